@@ -1,0 +1,56 @@
+# C# assemblies compiled with Debian's mcs, and the embedded Mono (Boehm) runtime.
+
+find_program(NORVA_MCS mcs REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MONO_HEADERS REQUIRED mono-2)
+find_library(NORVA_MONOBOEHM_LIBRARY monoboehm-2.0 REQUIRED)
+
+# The script runtime: Mono's embedding headers with the Boehm-collector library.
+if(NOT TARGET Norva::Mono)
+  add_library(Norva::Mono INTERFACE IMPORTED GLOBAL)
+  target_include_directories(Norva::Mono INTERFACE ${MONO_HEADERS_INCLUDE_DIRS})
+  target_compile_definitions(Norva::Mono INTERFACE _REENTRANT)
+  target_link_libraries(Norva::Mono INTERFACE ${NORVA_MONOBOEHM_LIBRARY} m pthread)
+endif()
+
+# norva_add_csharp(<name> SOURCES ... [REFERENCES ...] [OUTPUT_DIR dir] [TARGET library|exe])
+# Compiles <name>.dll (or .exe) with mcs; REFERENCES are other norva_add_csharp names or
+# framework assembly names (System.Core, ...).
+function(norva_add_csharp name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR;TARGET" "SOURCES;REFERENCES" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${PROJECT_BINARY_DIR}/Managed)
+  endif()
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET library)
+  endif()
+  if(ARG_TARGET STREQUAL "exe")
+    set(out ${ARG_OUTPUT_DIR}/${name}.exe)
+  else()
+    set(out ${ARG_OUTPUT_DIR}/${name}.dll)
+  endif()
+  set(srcs)
+  foreach(s ${ARG_SOURCES})
+    get_filename_component(abs ${s} ABSOLUTE)
+    list(APPEND srcs ${abs})
+  endforeach()
+  set(refs)
+  set(ref_deps)
+  foreach(r ${ARG_REFERENCES})
+    if(TARGET csharp_${r})
+      get_target_property(rpath csharp_${r} NORVA_ASSEMBLY)
+      list(APPEND refs -r:${rpath})
+      list(APPEND ref_deps csharp_${r} ${rpath})
+    else()
+      list(APPEND refs -r:${r}.dll)
+    endif()
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
+    COMMAND ${NORVA_MCS} -nologo -debug -optimize+ -target:${ARG_TARGET} -out:${out} ${refs} ${srcs}
+    DEPENDS ${srcs} ${ref_deps}
+    COMMENT "mcs ${name}"
+    VERBATIM)
+  add_custom_target(csharp_${name} ALL DEPENDS ${out})
+  set_target_properties(csharp_${name} PROPERTIES NORVA_ASSEMBLY ${out})
+endfunction()

@@ -1,0 +1,51 @@
+# Helpers that declare engine modules, tests and benchmarks the same way everywhere.
+
+# norva_add_module(<target> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library whose public headers are found from the repository root
+# (#include "Runtime/Core/Memory/MemoryManager.h").
+function(norva_add_module target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_PUBLIC_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS})
+  endif()
+  if(ARG_DEPS)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest executable whose cases are discovered by CTest when it runs.
+function(norva_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(labels native ${ARG_LABELS})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+               ENVIRONMENT "LANG=C.UTF-8;TZ=UTC;NORVA_SOURCE_DIR=${PROJECT_SOURCE_DIR};NORVA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# norva_add_benchmark(<target> SOURCES ... [LIBS ...])
+function(norva_add_benchmark target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(norva_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

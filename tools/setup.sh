@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine: installs what the build and the
+# tests need, configures, builds, and then runs the tests or the player.
+#   bash tools/setup.sh test     build everything and run every test suite
+#   bash tools/setup.sh build    install and build only
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${NORVA_BUILD_DIR:-$ROOT/build}"
+JOBS="$(nproc)"
+export LANG=C.UTF-8 TZ=UTC
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/norva-ccache}"
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config python3 python3-numpy
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console
+  glslang-tools libglm-dev
+  libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    local SUDO=""
+    [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+    echo "setup: installing ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+# Runs ctest in a build folder and adds its counts to the totals.
+PASSED=0; FAILED=0
+run_ctest() {
+  local dir="$1"; shift
+  local log="$dir/ctest.log" rc=0
+  (cd "$dir" && ctest -j "$JOBS" --output-on-failure "$@") 2>&1 | tee "$log" || rc=$?
+  local line
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+  if [[ -z "$line" ]]; then
+    if grep -q "No tests were found" "$log"; then return 0; fi
+    FAILED=$((FAILED + 1)); return 0
+  fi
+  local failed total
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+  PASSED=$((PASSED + total - failed)); FAILED=$((FAILED + failed))
+  if [[ $rc -ne 0 && $failed -eq 0 ]]; then FAILED=$((FAILED + 1)); fi
+}
+
+cmd="${1:-build}"
+install_packages
+case "$cmd" in
+  build)
+    configure_and_build "$BUILD/release"
+    ;;
+  test)
+    configure_and_build "$BUILD/release"
+    configure_and_build "$BUILD/asan" -DNORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    echo "== tests (release) =="
+    run_ctest "$BUILD/release"
+    echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    ASAN_OPTIONS=detect_leaks=0 run_ctest "$BUILD/asan" -L native -LE nosan
+    echo "tests: $PASSED passed, $FAILED failed"
+    [[ $FAILED -eq 0 ]]
+    ;;
+  *)
+    echo "usage: tools/setup.sh [build|test]" >&2; exit 2 ;;
+esac
