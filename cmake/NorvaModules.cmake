@@ -22,7 +22,12 @@ function(norva_add_gtest target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  set(labels native ${ARG_LABELS})
+  # One label per test (test discovery flattens lists): "nosan" keeps a test
+  # out of the sanitizer run, everything else is "native".
+  set(labels native)
+  if("nosan" IN_LIST ARG_LABELS)
+    set(labels nosan)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

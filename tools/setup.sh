@@ -71,7 +71,7 @@ case "$cmd" in
     echo "== tests (release) =="
     run_ctest "$BUILD/release"
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    ASAN_OPTIONS=detect_leaks=0 run_ctest "$BUILD/asan" -L native -LE nosan
+    ASAN_OPTIONS=detect_leaks=0 run_ctest "$BUILD/asan" -LE nosan
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;
