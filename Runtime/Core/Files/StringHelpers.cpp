@@ -1,0 +1,231 @@
+// String and number helpers.
+#include "Runtime/Core/Files/StringHelpers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    inline char ToLowerASCII(char c)
+    {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+
+    inline bool IsDigit(char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    inline int HexNibble(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 10;
+        return 0;
+    }
+
+    int ReleaseTypeCode(char c)
+    {
+        switch (ToLowerASCII(c))
+        {
+            case 'd': return 0x2;
+            case 'a': return 0x4;
+            case 'b': return 0x6;
+            case 'f':
+            case 'r': return 0x8;
+            case 'p': return 0xA;
+            default: return 0;
+        }
+    }
+
+    // The last decimal digits of a part, never negative, so that no part spills into its neighbour.
+    inline unsigned int LastDigits(int value, int modulo)
+    {
+        int r = value % modulo;
+        return static_cast<unsigned int>(r < 0 ? r + modulo : r);
+    }
+}
+
+int StrICmp(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const signed char ca = static_cast<signed char>(ToLowerASCII(*a));
+        const signed char cb = static_cast<signed char>(ToLowerASCII(*b));
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+int StrCmp(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const signed char ca = static_cast<signed char>(*a);
+        const signed char cb = static_cast<signed char>(*b);
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+bool BeginsWith(const char* text, const char* prefix)
+{
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+int StringToInt(const char* text)
+{
+    return static_cast<int>(strtol(text, nullptr, 10));
+}
+
+float SimpleStringToFloat(const char* text, int* consumed)
+{
+    const char* p = text;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    double value = 0.0;
+    while (IsDigit(*p))
+    {
+        value = value * 10.0 + (*p - '0');
+        ++p;
+    }
+    if (*p == '.')
+    {
+        ++p;
+        double weight = 0.1;
+        while (IsDigit(*p))
+        {
+            value += (*p - '0') * weight;
+            weight *= 0.1;
+            ++p;
+        }
+    }
+    if (consumed)
+        *consumed = static_cast<int>(p - text);
+    return static_cast<float>(negative ? -value : value);
+}
+
+std::vector<std::string> SplitString(const char* text, size_t length, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i)
+    {
+        if (i == length || text[i] == separator)
+        {
+            if (i > start)
+                pieces.emplace_back(text + start, i - start);
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+std::vector<std::string> SplitString(const std::string& text, char separator)
+{
+    return SplitString(text.data(), text.size(), separator);
+}
+
+std::string ConcatStrings(const char* a, const char* b)
+{
+    std::string result(a);
+    result += b;
+    return result;
+}
+
+std::string ConcatStrings(const std::string& a, const char* b)
+{
+    return a + b;
+}
+
+void ReplaceAllFrom(std::string& text, const std::string& search, const std::string& replacement, size_t startPosition)
+{
+    if (search.empty())
+        return;
+    size_t pos = text.find(search, startPosition);
+    while (pos != std::string::npos)
+    {
+        text.replace(pos, search.size(), replacement);
+        pos = text.find(search, pos + replacement.size());
+    }
+}
+
+void HexStringToBytes(const char* text, size_t count, void* out)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(out);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>((HexNibble(text[2 * i]) << 4) | HexNibble(text[2 * i + 1]));
+}
+
+void BytesToHex(const void* data, size_t count, char* out)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < count; ++i)
+    {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 0xF];
+    }
+}
+
+std::string BytesToHexString(const void* data, size_t count)
+{
+    std::string result(2 * count, '0');
+    if (count > 0)
+        BytesToHex(data, count, &result[0]);
+    return result;
+}
+
+int GetNumericVersion(const char* version)
+{
+    if (version == nullptr || version[0] == 0)
+        return 0;
+
+    const char* p = version;
+    int major = *p++ - '0';
+    if (IsDigit(*p))
+        major = major * 10 + (*p++ - '0');
+
+    int minor = 0;
+    int patch = 0;
+    int type = 'r';
+    int number = 0;
+    int* const dottedParts[] = { &minor, &patch };
+    bool ended = false;
+    for (int* part : dottedParts)
+    {
+        if (*p == 0)
+        {
+            ended = true;
+            break;
+        }
+        if (*p == '.')
+        {
+            ++p;
+            if (*p != 0)
+                *part = *p++ - '0';
+        }
+    }
+    if (!ended && *p != 0)
+    {
+        type = *p++;
+        for (int digits = 0; digits < 3 && *p != 0; ++digits)
+            number = number * 10 + (*p++ - '0');
+    }
+
+    const unsigned int majorDigits = LastDigits(major, 100);
+    const unsigned int numberDigits = LastDigits(number, 1000);
+    const unsigned int packed =
+        ((majorDigits / 10) << 28) | ((majorDigits % 10) << 24) |
+        (LastDigits(minor, 10) << 20) | (LastDigits(patch, 10) << 16) |
+        (static_cast<unsigned int>(ReleaseTypeCode(static_cast<char>(type))) << 12) |
+        ((numberDigits / 100) << 8) | (((numberDigits / 10) % 10) << 4) | (numberDigits % 10);
+    return static_cast<int>(packed);
+}

@@ -1,0 +1,39 @@
+// Small string and number helpers shared across the engine: ASCII comparisons,
+// a plain decimal parser, splitting, hexadecimal and engine version numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Difference of the first differing characters (ASCII A-Z folded to lower case), 0 when equal.
+int StrICmp(const char* a, const char* b);
+// The same without folding.
+int StrCmp(const char* a, const char* b);
+// The text's first strlen(prefix) characters equal the prefix (case-sensitive).
+bool BeginsWith(const char* text, const char* prefix);
+// The platform's long conversion, as int.
+int StringToInt(const char* text);
+
+// [+|-]digits[.digits], no exponent. consumed (when not null) gets the characters used.
+float SimpleStringToFloat(const char* text, int* consumed = nullptr);
+
+// The non-empty pieces between separators.
+std::vector<std::string> SplitString(const char* text, size_t length, char separator);
+std::vector<std::string> SplitString(const std::string& text, char separator);
+
+std::string ConcatStrings(const char* a, const char* b);
+std::string ConcatStrings(const std::string& a, const char* b);
+
+// From the start position on, replaces every occurrence of search, continuing after each replacement.
+void ReplaceAllFrom(std::string& text, const std::string& search, const std::string& replacement, size_t startPosition);
+
+// count bytes from 2 x count characters, high nibble first.
+void HexStringToBytes(const char* text, size_t count, void* out);
+// 2 x count lower-case hexadecimal digits, high nibble first (no terminator written).
+void BytesToHex(const void* data, size_t count, char* out);
+std::string BytesToHexString(const void* data, size_t count);
+
+// "4.6.3f1" -> 0x04638001: major as two BCD digits, minor, patch, release type, release number.
+int GetNumericVersion(const char* version);

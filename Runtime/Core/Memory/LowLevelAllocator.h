@@ -1,0 +1,21 @@
+// The system heap as the engine allocators see it: each block carries a 16-byte
+// header holding its requested size, and stays 16-byte aligned.
+#pragma once
+
+#include <cstddef>
+
+class LowLevelAllocator
+{
+public:
+    static constexpr size_t kHeaderSize = 16;
+
+    // Null when the system refuses (or the size cannot be represented).
+    static void* Malloc(size_t size);
+    // Zero-filled count x size bytes.
+    static void* Calloc(size_t count, size_t size);
+    // Rewrites the size word; null (old block kept) on failure.
+    static void* Realloc(void* ptr, size_t size);
+    static void Free(void* ptr);
+    // The size the block was last requested with.
+    static size_t GetSize(const void* ptr);
+};

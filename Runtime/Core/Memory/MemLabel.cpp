@@ -1,0 +1,37 @@
+// Names of the memory labels, as shown in reports.
+#include "Runtime/Core/Memory/MemLabel.h"
+
+namespace
+{
+    const char* const kMemLabelNames[kMemLabelCount] = {
+        "Default", "Permanent", "NewDelete", "MallocFree",
+        "Thread", "PVS", "Manager", "DynamicGeometry",
+        "VertexData", "ImmediateGeometry", "Geometry", "BatchedGeometry",
+        "Particles", "Texture", "Shader", "TextureCache",
+        "GfxDevice", "GfxThread", "Animation", "Audio",
+        "AudioData", "AudioProcessing", "FMOD", "FMODStream",
+        "FMODSample", "FMODExtraDSP", "Font", "Physics",
+        "Serialization", "Input", "IO", "IO2",
+        "ThreadStack", "TextAsset", "GarbageCollector", "GLib",
+        "GLibImage", "Mono", "MonoCode", "BaseObject",
+        "Resource", "Renderer", "Transform", "File",
+        "TempOverflow", "Network", "WebCam", "Profiler",
+        "MemoryProfiler", "MemoryProfilerString", "Culling", "Skinning",
+        "Terrain", "Shadow", "STL", "String",
+        "StaticString", "DynamicArray", "UTF16String", "Utility",
+        "Curl", "PoolAlloc", "Navigation", "AssetServerCache",
+        "TypeTree", "ScriptManager", "Substance", "Sprites",
+        "ClusterRenderer", "EditorGui", "EditorUtility", "VersionControl",
+        "UndoBuffer", "Undo", "AssetDatabase", "PreviewImage",
+        "AssetImporter", "FBXImporter", "TempAlloc", "PS3VideoMemory",
+        "PS3RingBuffers", "PS3RSXBuffers", "PS3DelayedRelease", "PSP2GXMBuffers",
+        "PSP2GXMVertexData", "WinRTTLS",
+    };
+}
+
+const char* GetMemLabelName(MemLabelId label)
+{
+    if (static_cast<unsigned>(label) >= static_cast<unsigned>(kMemLabelCount))
+        return "";
+    return kMemLabelNames[label];
+}

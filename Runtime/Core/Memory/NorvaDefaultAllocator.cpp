@@ -1,0 +1,113 @@
+// The engine heap allocator.
+#include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
+
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/internal/AllocationHeader.h"
+
+NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
+    : BaseAllocator(name)
+{
+}
+
+NorvaDefaultAllocator::~NorvaDefaultAllocator()
+{
+    // Live blocks stay where they are; only the ownership record goes.
+    m_PointerTable.Clear();
+}
+
+bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    size_t tableBytes = 0;
+    bool recorded = m_PointerTable.Insert(ptr, tableBytes);
+    m_BookKeepingMemoryUsage += tableBytes;
+    if (!recorded)
+        return false;
+    RegisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
+    m_TotalReservedMemory += size + AllocationHeader::kBookkeepingBytes;
+    return true;
+}
+
+void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    UnregisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
+    m_TotalReservedMemory -= size + AllocationHeader::kBookkeepingBytes;
+    m_BookKeepingMemoryUsage -= m_PointerTable.Remove(ptr);
+}
+
+void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
+{
+    size_t rawSize;
+    if (!AllocationHeader::RawSize(size, align, rawSize))
+        return nullptr;
+    void* raw = LowLevelAllocator::Malloc(rawSize);
+    if (raw == nullptr)
+        return nullptr;
+    void* ptr = AllocationHeader::Write(raw, size, align);
+    if (!RegisterAllocation(ptr, size))
+    {
+        LowLevelAllocator::Free(raw);
+        return nullptr;
+    }
+    return ptr;
+}
+
+void NorvaDefaultAllocator::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    UnregisterAllocation(ptr, AllocationHeader::GetSize(ptr));
+    LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+}
+
+void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+
+    size_t oldSize = AllocationHeader::GetSize(ptr);
+    size_t oldPad = AllocationHeader::GetPad(ptr);
+    size_t rawSize;
+    if (!AllocationHeader::RawSize(size, align, rawSize))
+        return nullptr;
+
+    UnregisterAllocation(ptr, oldSize);
+    char* raw = static_cast<char*>(LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), rawSize));
+    if (raw == nullptr)
+    {
+        // The old block is still valid: record it again. Should the table fail
+        // to grow here, the caller still gets its null and keeps its block.
+        RegisterAllocation(ptr, oldSize);
+        return nullptr;
+    }
+    size_t newPad = AllocationHeader::Pad(raw, align);
+    if (newPad != oldPad)
+        std::memmove(raw + newPad + AllocationHeader::kWordSize, raw + oldPad + AllocationHeader::kWordSize,
+                     std::min(oldSize, size));
+    void* newPtr = AllocationHeader::Write(raw, size, align);
+    if (!RegisterAllocation(newPtr, size))
+    {
+        LowLevelAllocator::Free(raw);
+        return nullptr;
+    }
+    return newPtr;
+}
+
+bool NorvaDefaultAllocator::Contains(const void* ptr)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_PointerTable.Contains(ptr);
+}
+
+size_t NorvaDefaultAllocator::GetPtrSize(const void* ptr) const
+{
+    return AllocationHeader::GetSize(ptr);
+}
+
+void* NorvaDefaultAllocator::GetAllocationHeader(const void* ptr) const
+{
+    return const_cast<void*>(ptr);
+}

@@ -1,0 +1,32 @@
+// The normal engine heap: system-heap blocks with an allocation header, every
+// live pointer recorded in a pointer table so that ownership can be answered.
+#pragma once
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+class NorvaDefaultAllocator : public BaseAllocator
+{
+public:
+    explicit NorvaDefaultAllocator(const char* name);
+    // Live blocks are not released; the pointer table is.
+    ~NorvaDefaultAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* ptr, size_t size, size_t align) override;
+    void Deallocate(void* ptr) override;
+    // True only for the 16-byte granule holding a live allocation's pointer.
+    bool Contains(const void* ptr) override;
+    size_t GetPtrSize(const void* ptr) const override;
+    void* GetAllocationHeader(const void* ptr) const override;
+
+private:
+    // Under the mutex: counters and table entry of one allocation. False when
+    // the table could not grow (nothing recorded).
+    bool RegisterAllocation(const void* ptr, size_t size);
+    void UnregisterAllocation(const void* ptr, size_t size);
+
+    AllocatorPointerTable m_PointerTable;
+    Mutex m_Mutex;
+};

@@ -1,0 +1,186 @@
+// The engine allocators against glibc malloc/free on the same allocation
+// patterns, on 1 and 8 threads.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/TLSF.h"
+
+namespace
+{
+    // One batch: sizes, and the order in which the batch is released.
+    struct Pattern
+    {
+        std::vector<size_t> sizes;
+        std::vector<int> releaseOrder;
+    };
+
+    Pattern MakePattern(int count, size_t minSize, size_t maxSize, bool lastInFirstOut, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> logSize(std::log2(double(minSize)), std::log2(double(maxSize)));
+        Pattern pattern;
+        for (int i = 0; i < count; ++i)
+        {
+            pattern.sizes.push_back(static_cast<size_t>(std::exp2(logSize(random))));
+            pattern.releaseOrder.push_back(lastInFirstOut ? count - 1 - i : i);
+        }
+        if (!lastInFirstOut)
+            std::shuffle(pattern.releaseOrder.begin(), pattern.releaseOrder.end(), random);
+        return pattern;
+    }
+
+    // Mixed heap traffic: 256 blocks of 16 B to 2 KiB, released in random order.
+    const Pattern& MixedPattern()
+    {
+        static const Pattern pattern = MakePattern(256, 16, 2048, false, 7);
+        return pattern;
+    }
+
+    // Temp traffic: 64 blocks of 16 to 512 B, released last-in first-out.
+    const Pattern& TempPattern()
+    {
+        static const Pattern pattern = MakePattern(64, 16, 512, true, 11);
+        return pattern;
+    }
+
+    // Same-size objects: 256 blocks of 64 B, released in random order.
+    const Pattern& FixedPattern()
+    {
+        static const Pattern pattern = [] {
+            Pattern p = MakePattern(256, 64, 64, false, 13);
+            std::fill(p.sizes.begin(), p.sizes.end(), 64);
+            return p;
+        }();
+        return pattern;
+    }
+
+    // Benchmark threads other than the main one get their temp memory like engine threads.
+    class ThreadMemoryScope
+    {
+    public:
+        ThreadMemoryScope() : m_Owned(!GetMemoryManager().GetTempAllocator()->IsAssigned())
+        {
+            if (m_Owned)
+                ThreadInitializeMemory();
+        }
+        ~ThreadMemoryScope()
+        {
+            if (m_Owned)
+                ThreadCleanupMemory();
+        }
+    private:
+        bool m_Owned;
+    };
+
+    template<class Allocate, class Release>
+    void RunPattern(benchmark::State& state, const Pattern& pattern, Allocate allocate, Release release)
+    {
+        const int count = static_cast<int>(pattern.sizes.size());
+        std::vector<void*> blocks(count);
+        for (auto _ : state)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                blocks[i] = allocate(pattern.sizes[i]);
+                *static_cast<char*>(blocks[i]) = static_cast<char>(i);
+            }
+            benchmark::ClobberMemory();
+            for (int i = 0; i < count; ++i)
+                release(blocks[pattern.releaseOrder[i]]);
+        }
+        state.SetItemsProcessed(state.iterations() * count);
+    }
+
+    void SystemMalloc(benchmark::State& state, const Pattern& pattern)
+    {
+        RunPattern(state, pattern, [](size_t size) { return std::malloc(size); }, [](void* ptr) { std::free(ptr); });
+    }
+
+    // glibc baselines, one per pattern.
+    void BM_Malloc_Mixed(benchmark::State& state) { SystemMalloc(state, MixedPattern()); }
+    void BM_Malloc_Temp(benchmark::State& state) { SystemMalloc(state, TempPattern()); }
+    void BM_Malloc_Fixed(benchmark::State& state) { SystemMalloc(state, FixedPattern()); }
+
+    void BM_DefaultAllocator_Mixed(benchmark::State& state)
+    {
+        ThreadMemoryScope memory;
+        RunPattern(state, MixedPattern(),
+                   [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
+                   [](void* ptr) { FreeWithLabel(ptr, kMemDefault); });
+    }
+
+    void BM_TempAllocator_Temp(benchmark::State& state)
+    {
+        ThreadMemoryScope memory;
+        RunPattern(state, TempPattern(),
+                   [](size_t size) { return MallocWithLabel(size, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__); },
+                   [](void* ptr) { FreeWithLabel(ptr, kMemTempAlloc); });
+    }
+
+    // A TLSF pool per thread, as a DynamicHeapAllocator pool would be carved.
+    void BM_TLSFPool_Mixed(benchmark::State& state)
+    {
+        const size_t poolBytes = 4 * 1024 * 1024;
+        void* block = LowLevelAllocator::Malloc(poolBytes);
+        tlsf_pool pool = tlsf_create(block, poolBytes);
+        RunPattern(state, MixedPattern(), [pool](size_t size) { return tlsf_malloc(pool, size); },
+                   [pool](void* ptr) { tlsf_free(pool, ptr); });
+        tlsf_destroy(pool);
+        LowLevelAllocator::Free(block);
+    }
+
+    // The whole pool allocator, shared by all threads behind its lock.
+    DynamicHeapAllocator* SharedDynamicHeap()
+    {
+        static DynamicHeapAllocator* heap = new DynamicHeapAllocator(1024 * 1024, 0, true, "BENCH_DYNAMIC");
+        return heap;
+    }
+
+    void BM_DynamicHeapAllocator_Mixed(benchmark::State& state)
+    {
+        DynamicHeapAllocator* heap = SharedDynamicHeap();
+        RunPattern(state, MixedPattern(), [heap](size_t size) { return heap->Allocate(size, 16); },
+                   [heap](void* ptr) { heap->Deallocate(ptr); });
+    }
+
+    // A block pool per thread (pools belong to one thread at a time).
+    void BM_MemoryPool_Fixed(benchmark::State& state)
+    {
+        ThreadMemoryScope memory;
+        MemoryPool pool(false, "BenchPool", 64, 64 * 1024);
+        RunPattern(state, FixedPattern(), [&pool](size_t size) { return pool.Allocate(size); },
+                   [&pool](void* ptr) { pool.Deallocate(ptr); });
+    }
+}
+
+BENCHMARK(BM_Malloc_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_DefaultAllocator_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_DynamicHeapAllocator_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TLSFPool_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Malloc_Temp)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TempAllocator_Temp)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Malloc_Fixed)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_MemoryPool_Fixed)->Threads(1)->Threads(8)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    // As the player does: the main thread sets up the engine allocators first.
+    ThreadInitializeMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ThreadCleanupMemory();
+    return 0;
+}

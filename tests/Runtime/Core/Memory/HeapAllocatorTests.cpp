@@ -1,0 +1,352 @@
+// The heap allocators: headers, counters, pool and large-allocation paths,
+// pointer-table ownership and the system-heap allocator.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include "MemoryTestLog.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
+#include "Runtime/Core/Memory/internal/AllocationHeader.h"
+#include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
+
+namespace
+{
+    const size_t kMiB = 1024 * 1024;
+
+    size_t AllPointerTableBytes()
+    {
+        size_t total = AllocatorPointerTable::kLeafBytes;
+        for (int level = 0; level < AllocatorPointerTable::kLevelCount; ++level)
+            total += AllocatorPointerTable::TableBytes(level);
+        return total;
+    }
+
+    bool IsAligned(const void* ptr, size_t align) { return reinterpret_cast<uintptr_t>(ptr) % align == 0; }
+
+    std::unique_ptr<DynamicHeapAllocator> MakeFallbackLike()
+    {
+        return std::make_unique<DynamicHeapAllocator>(kMiB, 0, true, "TEST_DYNAMIC");
+    }
+}
+
+TEST(AllocationHeader, RecordsSizeAndPadAndFindsTheRawBlock)
+{
+    alignas(64) unsigned char raw[256];
+    struct Case
+    {
+        size_t offset;
+        size_t align;
+    };
+    for (Case c : {Case{0, 16}, Case{8, 16}, Case{0, 64}, Case{16, 64}, Case{48, 64}})
+    {
+        void* start = raw + c.offset;
+        void* ptr = AllocationHeader::Write(start, 100, c.align);
+        EXPECT_TRUE(IsAligned(ptr, c.align));
+        EXPECT_EQ(AllocationHeader::GetSize(ptr), 100u);
+        EXPECT_EQ(AllocationHeader::GetRaw(ptr), start);
+        EXPECT_LE(static_cast<char*>(ptr) + 100, reinterpret_cast<char*>(start) + 100 + c.align + AllocationHeader::kWordSize - 1);
+    }
+}
+
+TEST(DynamicHeapAllocator, RequestSizesRoundToAThirtySecondOfTheirPowerOfTwo)
+{
+    const size_t extra = 16 + AllocationHeader::kWordSize - 1;  // header and worst pad at alignment 16
+    struct Case
+    {
+        size_t need;
+        size_t rounded;
+    };
+    for (Case c : {Case{32, 32}, Case{33, 33}, Case{63, 63}, Case{64, 64}, Case{65, 66}, Case{127, 128},
+                   Case{4096, 4096}, Case{4097, 4224}, Case{8191, 8192}})
+    {
+        if (c.need < extra)
+            continue;
+        size_t need = 0;
+        ASSERT_TRUE(DynamicHeapAllocator::RequestSize(c.need - extra, 16, need));
+        EXPECT_EQ(need, c.rounded) << "need " << c.need;
+    }
+    size_t need;
+    EXPECT_FALSE(DynamicHeapAllocator::RequestSize(SIZE_MAX - 8, 16, need));
+}
+
+TEST(DynamicHeapAllocator, AQuarterBlockGoesToTheLargeListAndJustBelowToAPool)
+{
+    auto below = MakeFallbackLike();
+    void* small = below->Allocate(kMiB / 4 - 1, 16);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(below->GetPoolCount(), 1);
+    EXPECT_EQ(below->GetLargeAllocationCount(), 0);
+    EXPECT_EQ(below->GetReservedMemorySize(), kMiB);
+    below->Deallocate(small);
+
+    auto quarter = MakeFallbackLike();
+    void* large = quarter->Allocate(kMiB / 4, 16);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(quarter->GetPoolCount(), 0);
+    EXPECT_EQ(quarter->GetLargeAllocationCount(), 1);
+    EXPECT_EQ(quarter->GetReservedMemorySize(), kMiB / 4);
+    EXPECT_TRUE(quarter->Contains(large));
+    EXPECT_FALSE(quarter->Contains(static_cast<char*>(large) + 16));  // large blocks answer for their pointer only
+    quarter->Deallocate(large);
+    EXPECT_EQ(quarter->GetLargeAllocationCount(), 0);
+}
+
+TEST(DynamicHeapAllocator, APoolDisappearsWithItsLastAllocationAndCountersReturnToZero)
+{
+    auto heap = MakeFallbackLike();
+    std::vector<void*> blocks;
+    for (size_t size : {300000, 1, 16, 100, 1000, 5000, 70000, 2})  // the first finds no pool yet
+        blocks.push_back(heap->Allocate(size, 16));
+    EXPECT_EQ(heap->GetNumberOfAllocations(), blocks.size());
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 300000u + 1 + 16 + 100 + 1000 + 5000 + 70000 + 2);
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), heap->GetAllocatedMemorySize());
+    EXPECT_EQ(heap->GetBookKeepingMemorySize(), blocks.size() * AllocationHeader::kBookkeepingBytes);
+    EXPECT_EQ(heap->GetReservedMemorySize(), kMiB + 300000);
+    EXPECT_TRUE(heap->CheckIntegrity());
+
+    for (void* ptr : blocks)
+        heap->Deallocate(ptr);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap->GetBookKeepingMemorySize(), 0u);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+}
+
+TEST(DynamicHeapAllocator, AlignmentsAreHonouredAndReallocationKeepsTheData)
+{
+    auto heap = MakeFallbackLike();
+    for (size_t align : {16, 32, 64, 256, 4096})
+    {
+        auto* ptr = static_cast<unsigned char*>(heap->Allocate(200, align));
+        ASSERT_TRUE(IsAligned(ptr, align)) << align;
+        EXPECT_EQ(heap->GetPtrSize(ptr), 200u);
+        EXPECT_EQ(heap->GetAllocationHeader(ptr), ptr);
+        for (int i = 0; i < 200; ++i)
+            ptr[i] = static_cast<unsigned char>(i);
+        for (size_t size : {3000, 50, 600})
+        {
+            ptr = static_cast<unsigned char*>(heap->Reallocate(ptr, size, align));
+            ASSERT_TRUE(IsAligned(ptr, align));
+            for (size_t i = 0; i < std::min<size_t>(size, 50); ++i)
+                ASSERT_EQ(ptr[i], i);
+        }
+        heap->Deallocate(ptr);
+    }
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+}
+
+TEST(DynamicHeapAllocator, ReallocatingALargeAllocationAlwaysMovesIt)
+{
+    auto heap = MakeFallbackLike();
+    auto* ptr = static_cast<unsigned char*>(heap->Allocate(400000, 16));
+    std::memset(ptr, 0x77, 400000);
+    auto* moved = static_cast<unsigned char*>(heap->Reallocate(ptr, 300000, 16));
+    EXPECT_NE(moved, ptr);
+    EXPECT_EQ(moved[0], 0x77);
+    EXPECT_EQ(moved[299999], 0x77);
+    EXPECT_EQ(heap->GetLargeAllocationCount(), 1);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 300000u);
+    heap->Deallocate(moved);
+}
+
+TEST(DynamicHeapAllocator, FreeingAForeignPointerReportsAndChangesNothing)
+{
+    auto heap = MakeFallbackLike();
+    auto other = MakeFallbackLike();
+    void* pooled = heap->Allocate(64, 16);
+    void* large = heap->Allocate(kMiB, 16);
+    void* foreign = other->Allocate(64, 16);
+    const size_t allocated = heap->GetAllocatedMemorySize();
+    {
+        MemoryTestLog log;
+        heap->Deallocate(foreign);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].message, "Could not find reallocpointer in LargeAllocationlist");
+        EXPECT_EQ(log.entries[0].mode, kLogError);
+        EXPECT_EQ(log.entries[0].line, 307);
+        EXPECT_EQ(log.entries[0].file, "");
+    }
+    EXPECT_EQ(heap->GetPoolCount(), 1);
+    EXPECT_EQ(heap->GetLargeAllocationCount(), 1);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), allocated);
+    EXPECT_TRUE(heap->Contains(pooled));
+    EXPECT_FALSE(heap->Contains(foreign));
+    heap->Deallocate(pooled);
+    heap->Deallocate(large);
+    other->Deallocate(foreign);
+}
+
+TEST(DynamicHeapAllocator, FullPoolsAreJoinedByNewOnesAndTheSuccessfulOneMovesToTheFront)
+{
+    auto heap = std::make_unique<DynamicHeapAllocator>(64 * 1024, 0, true, "TEST_SMALL_POOLS");
+    std::vector<void*> blocks;
+    while (heap->GetPoolCount() < 2)
+        blocks.push_back(heap->Allocate(4000, 16));
+    const size_t perPool = blocks.size() - 1;
+    while (blocks.size() < 2 * perPool)
+        blocks.push_back(heap->Allocate(4000, 16));
+    EXPECT_EQ(heap->GetPoolCount(), 2);
+    // Both pools are full; a hole in the older one (at the back) serves the next request.
+    heap->Deallocate(blocks[0]);
+    void* again = heap->Allocate(4000, 16);
+    EXPECT_EQ(again, blocks[0]);
+    EXPECT_EQ(heap->GetPoolCount(), 2);
+    blocks[0] = again;
+    for (void* ptr : blocks)
+        heap->Deallocate(ptr);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+}
+
+TEST(DynamicHeapAllocator, HistogramsCountFreeAndUsedBlocksByPowerOfTwo)
+{
+    auto heap = MakeFallbackLike();
+    void* ptr = heap->Allocate(1000, 16);  // a used block of 1024..2047 bytes
+    int counters[32];
+    heap->GetFreeBlockSizeHistogram(counters, 32);
+    int freeBlocks = 0;
+    for (int c : counters)
+        freeBlocks += c;
+    EXPECT_EQ(freeBlocks, 1);
+    EXPECT_EQ(counters[19], 1);  // the rest of the 1 MiB pool
+
+    heap->GetUsedBlockSizeHistogram(counters, 32);  // adds to what is there
+    EXPECT_EQ(counters[10], 1);
+    EXPECT_EQ(counters[19], 1);
+
+    heap->GetFreeBlockSizeHistogram(counters, 8);  // clamped into the last counter
+    EXPECT_EQ(counters[7], 1);
+    heap->Deallocate(ptr);
+}
+
+TEST(NorvaDefaultAllocator, ContainsAnswersForThePointersGranuleOnly)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    auto* ptr = static_cast<char*>(heap.Allocate(64, 16));
+    ASSERT_TRUE(IsAligned(ptr, 16));
+    EXPECT_TRUE(heap.Contains(ptr));
+    EXPECT_TRUE(heap.Contains(ptr + 15));
+    EXPECT_FALSE(heap.Contains(ptr + 16));
+    EXPECT_FALSE(heap.Contains(ptr + 48));
+    EXPECT_EQ(heap.GetAllocationHeader(ptr), ptr);
+    heap.Deallocate(ptr);
+    EXPECT_FALSE(heap.Contains(ptr));
+}
+
+TEST(NorvaDefaultAllocator, FreeingTheLastPointerOfALeafReleasesTheLeaf)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    void* ptr = heap.Allocate(32, 16);
+    EXPECT_EQ(heap.GetBookKeepingMemorySize(), AllPointerTableBytes() + AllocationHeader::kBookkeepingBytes);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 32 + AllocationHeader::kBookkeepingBytes);
+    heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetBookKeepingMemorySize(),
+              AllPointerTableBytes() - AllocatorPointerTable::kLeafBytes);
+    EXPECT_EQ(AllocatorPointerTable::kLeafBytes, 68u);
+}
+
+TEST(NorvaDefaultAllocator, CountersReturnToZeroAndTheTablesStayCounted)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    std::vector<void*> blocks;
+    size_t total = 0;
+    for (size_t size = 1; size < 200000; size = size * 3 + 1)
+    {
+        blocks.push_back(heap.Allocate(size, 16));
+        total += size;
+    }
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), total);
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), total);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), blocks.size());
+    for (void* ptr : blocks)
+        heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), total);
+    // Only upper tables remain: every leaf went with its last pointer.
+    EXPECT_GT(heap.GetBookKeepingMemorySize(), 0u);
+    EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
+}
+
+TEST(NorvaDefaultAllocator, ReallocationMovesDataWhenThePadChanges)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    auto* ptr = static_cast<unsigned char*>(heap.Allocate(100, 64));
+    for (int i = 0; i < 100; ++i)
+        ptr[i] = static_cast<unsigned char>(i + 1);
+    for (size_t size : {5000, 70, 100000})
+    {
+        unsigned char* moved = static_cast<unsigned char*>(heap.Reallocate(ptr, size, 64));
+        ASSERT_TRUE(IsAligned(moved, 64));
+        for (int i = 0; i < 70; ++i)
+            ASSERT_EQ(moved[i], i + 1);
+        if (moved != ptr)
+        {
+            EXPECT_FALSE(heap.Contains(ptr));
+        }
+        EXPECT_TRUE(heap.Contains(moved));
+        EXPECT_EQ(heap.GetPtrSize(moved), size);
+        ptr = moved;
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 100000u);
+    heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+}
+
+TEST(NorvaDefaultAllocator, UnrepresentableRequestsFail)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    EXPECT_EQ(heap.Allocate(SIZE_MAX - 4, 16), nullptr);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+TEST(IphoneNewLabelAllocator, ServesTheSystemHeapWithoutCounters)
+{
+    IphoneNewLabelAllocator heap;
+    EXPECT_STREQ(heap.GetName(), "IOS new_delete");
+    NorvaDefaultAllocator other("TEST_DEFAULT");
+
+    void* ptr = heap.Allocate(100, 16);
+    void* empty = heap.Allocate(0, 16);
+    void* plain = std::malloc(64);
+    void* engine = other.Allocate(64, 16);
+    EXPECT_TRUE(IsAligned(ptr, 16));
+    EXPECT_TRUE(heap.Contains(ptr));
+    EXPECT_TRUE(heap.Contains(empty));
+    EXPECT_GE(heap.GetSystemBlockSize(ptr), 100u);
+    EXPECT_GT(heap.GetSystemBlockSize(empty), 0u);
+    EXPECT_FALSE(heap.Contains(plain));
+    EXPECT_FALSE(heap.Contains(engine));
+    EXPECT_FALSE(heap.Contains(static_cast<char*>(ptr) + 16));
+    EXPECT_EQ(heap.GetPtrSize(ptr), 0u);
+    EXPECT_EQ(heap.GetAllocationHeader(ptr), nullptr);
+
+    std::memset(ptr, 0x42, 100);
+    void* grown = heap.Reallocate(ptr, 100000, 16);
+    EXPECT_TRUE(heap.Contains(grown));
+    EXPECT_EQ(static_cast<unsigned char*>(grown)[99], 0x42);
+
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    heap.Deallocate(grown);
+    heap.Deallocate(empty);
+    other.Deallocate(engine);
+    std::free(plain);
+}
+
+TEST(BaseAllocator, IdentifiersCountUpFromConstruction)
+{
+    NorvaDefaultAllocator first("A");
+    NorvaDefaultAllocator second("B");
+    EXPECT_EQ(second.GetAllocatorIdentifier(), first.GetAllocatorIdentifier() + 1);
+    EXPECT_GE(first.GetAllocatorIdentifier(), 1u);
+}
