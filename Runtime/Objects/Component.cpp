@@ -1,0 +1,101 @@
+// Component: owner reference, names, message forwarding, serialized form and
+// the check that the owner lists this component.
+#include "Runtime/Objects/Component.h"
+
+#include <string>
+#include <type_traits>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return static_cast<GameObject*>(m_GameObject.Resolve());
+}
+
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    m_GameObject.SetObject(gameObject);
+}
+
+const char* Component::GetName() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return GetClassName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+}
+
+void Component::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_GameObject.Resolve();
+}
+
+void Component::SendMessageAny(const MessageDescriptor& message, MessageArgs& args)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageAny(message, args);
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponentIndex(this) != -1)
+        return;
+    ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
+                      gameObject->GetInstanceID());
+    gameObject->AttachComponent(*this);
+}
+
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kCopyObjectStateInMemory) != 0)
+        return;
+    const uint32_t kOwnerFlags = 0x10041;
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+    {
+        transfer.TransferOnDemandReference(m_GameObject.GetStorage(), "m_GameObject", kOwnerFlags);
+    }
+    else
+    {
+        PPtr<GameObject> owner(m_GameObject.GetInstanceID());
+        transfer.Transfer(owner, "m_GameObject", kOwnerFlags);
+        if constexpr (TransferFunction::IsReading())
+            m_GameObject.SetInstanceID(owner.GetInstanceID());
+    }
+}
+
+void Component::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
+void Component::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
+void Component::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
+void Component::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+
+namespace
+{
+Object* ProduceComponent(MemLabelId label, ObjectCreationMode mode)
+{
+    return NewObjectForFactory<Component>(label, mode);
+}
+}
+
+void RegisterClass_Component()
+{
+    if (GetClassRTTI(EditorExtension::GetClassIDStatic()) == nullptr)
+        RegisterClass_EditorExtension();
+    RegisterClass(2, 18, "Component", sizeof(Component), ProduceComponent, false);
+}

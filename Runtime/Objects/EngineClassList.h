@@ -1,0 +1,44 @@
+// The engine's class list: every class ID with its name, base and abstract
+// flag, and the collection of each class's registration callbacks.
+#pragma once
+
+#include <cstddef>
+#include "Runtime/Objects/ClassRegistry.h"
+
+struct EngineClassInfo
+{
+    int classID;
+    const char* name;
+    int baseClassID;   // -1: none (Object)
+    bool isAbstract;
+};
+
+// The 158 classes in ascending class ID order.
+const EngineClassInfo* GetEngineClassList(size_t* count);
+// Null for IDs that name no class.
+const EngineClassInfo* FindEngineClassInfo(int classID);
+
+// The four phase callbacks of one class, as recorded with RegisterClassCallbacks.
+struct EngineClassCallbacks
+{
+    ClassCallback registration;
+    ClassCallback initialization;
+    ClassCallback postInitialization;
+    ClassCallback cleanup;
+};
+
+// Records the callback set of every class of the list, then runs the class
+// registration of the module table. Classes whose code is linked record their
+// own set; the others record a registration that enters their ID, name and base
+// with no factory, so the registry and the derivation matrix know every class
+// and producing one answers null until its module is built.
+void RegisterAllEngineClasses();
+
+// Registers a class of the list by its ID with its bases first: the linked
+// class's own registration, else the name-only one.
+void RegisterEngineClassByID(int classID);
+
+// The class registration callbacks of the optional modules (the module table);
+// nothing runs while no module has installed it.
+typedef void (*ModuleClassRegistration)();
+void SetModuleClassRegistration(ModuleClassRegistration callback);

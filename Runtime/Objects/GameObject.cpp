@@ -1,0 +1,744 @@
+// GameObject: component list, activation, the active lists, messages, and the
+// serialized form with its load-time repair.
+#include "Runtime/Objects/GameObject.h"
+
+#include <string>
+#include <type_traits>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace
+{
+enum { kTransformClassID = 4, kRectTransformClassID = 224 };
+enum { kActiveCacheUnknown = 255 };
+
+GameObjectLists* g_GameObjectLists = nullptr;
+
+bool IsTransformLike(int classID)
+{
+    return classID == kTransformClassID || classID == kRectTransformClassID;
+}
+
+Component* AsComponent(Object* object)
+{
+    return static_cast<Component*>(object);
+}
+
+// The game object of the transform's parent, or null (also when no transform module is present).
+GameObject* ParentGameObject(GameObject& gameObject)
+{
+    TransformServices& transforms = GetTransformServices();
+    if (transforms.getParent == nullptr)
+        return nullptr;
+    Component* transform = gameObject.QueryTransform();
+    if (transform == nullptr)
+        return nullptr;
+    Component* parent = transforms.getParent(transform);
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
+
+int ChildCount(Component* transform)
+{
+    TransformServices& transforms = GetTransformServices();
+    if (transform == nullptr || transforms.getChildCount == nullptr)
+        return 0;
+    return transforms.getChildCount(transform);
+}
+
+GameObject* ChildGameObject(Component* transform, int index)
+{
+    Component* child = GetTransformServices().getChild(transform, index);
+    return child != nullptr ? child->GetGameObjectPtr() : nullptr;
+}
+
+int FindChildIndex(Component* parent, Component* child)
+{
+    const int count = ChildCount(parent);
+    for (int i = 0; i < count; i++)
+        if (GetTransformServices().getChild(parent, i) == child)
+            return i;
+    return -1;
+}
+
+// Moves the removed transform's parent slot, children and (across classes) its
+// local pose into the transform that stays.
+void CopyTransformLinks(Component& source, Component& target, bool classesDiffer)
+{
+    TransformServices& t = GetTransformServices();
+    if (t.getParent == nullptr)
+        return;
+
+    t.setHandlesTransformChanged(&target, t.getHandlesTransformChanged(&source));
+
+    if (Component* parent = t.getParent(&source))
+    {
+        t.setParentRaw(&source, nullptr);
+        const int index = FindChildIndex(parent, &source);
+        if (index >= 0)
+        {
+            if (t.getParent(&target) != nullptr)
+                t.removeChildAt(parent, index);
+            else
+            {
+                t.setChildAt(parent, index, &target);
+                t.setParentRaw(&target, parent);
+            }
+        }
+    }
+
+    const int childCount = t.getChildCount(&source);
+    for (int i = 0; i < childCount; i++)
+    {
+        Component* child = t.getChild(&source, i);
+        if (child == nullptr || FindChildIndex(&target, child) >= 0)
+            continue;
+        t.setParentRaw(child, &target);
+        t.appendChild(&target, child);
+    }
+    t.clearChildren(&source);
+
+    if (classesDiffer)
+    {
+        const Vector3f position = t.getLocalPosition(&source);
+        t.setLocalTRSRaw(&target, position, t.getLocalRotation(&source), t.getLocalScale(&source));
+        if (target.GetClassID() == kRectTransformClassID && t.setAnchoredPosition != nullptr)
+            t.setAnchoredPosition(&target, position.x, position.y);
+        t.markChanged(&target, 1 | 2 | 8);
+        t.updateScaleType(&target);
+    }
+}
+}
+
+GameObjectLists* GetGameObjectLists()
+{
+    return g_GameObjectLists;
+}
+
+GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
+    : EditorExtension(label, mode)
+    , m_Layer(0)
+    , m_Tag(0)
+    , m_IsActive(0)
+    , m_IsActiveCached(kActiveCacheUnknown)
+    , m_IsDestroying(0)
+    , m_IsActivating(0)
+    , m_SupportedMessages(0)
+{
+    m_ActiveGONode.owner = this;
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.Unlink();
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.Assign(name != nullptr ? name : "", GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Object::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (Object* component = m_Component[i].component.Resolve())
+            component->SetHideFlags(flags);
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RefreshSupportedMessages();
+    RelinkActiveNode();
+}
+
+// ---- Component list ----
+
+Component* GameObject::GetComponentAtIndex(int index)
+{
+    return AsComponent(m_Component[index].component.Resolve());
+}
+
+Component* GameObject::QueryComponentExactType(int classID)
+{
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (m_Component[i].classID == classID)
+            if (Object* component = m_Component[i].component.Resolve())
+                return AsComponent(component);
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentImplementation(int classID)
+{
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (IsDerivedFromClassID(m_Component[i].classID, classID))
+            if (Object* component = m_Component[i].component.Resolve())
+                return AsComponent(component);
+    return nullptr;
+}
+
+Component* GameObject::QueryTransform()
+{
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (IsTransformLike(m_Component[i].classID))
+            if (Object* component = m_Component[i].component.Resolve())
+                return AsComponent(component);
+    return nullptr;
+}
+
+int GameObject::FindComponentIndex(Component* component)
+{
+    if (component == nullptr)
+        return -1;
+    const InstanceID id = component->GetInstanceID();
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (m_Component[i].component.GetInstanceID() == id)
+            return (int)i;
+    return -1;
+}
+
+int GameObject::CountComponentsDerivedFrom(int classID)
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (IsDerivedFromClassID(m_Component[i].classID, classID) && m_Component[i].component.Resolve() != nullptr)
+            count++;
+    return count;
+}
+
+Component* GameObject::FindConflictingComponent(int classID)
+{
+    ComponentServices& services = GetComponentServices();
+    if (services.getConflictingClasses == nullptr)
+        return nullptr;
+    const std::vector<int>* conflicts = services.getConflictingClasses(classID);
+    if (conflicts == nullptr || conflicts->empty())
+        return nullptr;
+    for (size_t i = 0; i < m_Component.size(); i++)
+        for (int conflicting : *conflicts)
+            if (IsDerivedFromClassID(m_Component[i].classID, conflicting))
+                if (Object* component = m_Component[i].component.Resolve())
+                    return AsComponent(component);
+    return nullptr;
+}
+
+void GameObject::AppendComponentEntry(Component& component)
+{
+    ComponentPair pair;
+    pair.classID = component.GetClassID();
+    pair.component.SetObject(&component);
+    m_Component.push_back(pair);
+    component.SetGameObjectInternal(this);
+}
+
+void GameObject::AttachComponent(Component& component)
+{
+    AppendComponentEntry(component);
+    component.SetHideFlags(GetHideFlags());
+    component.AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+    MessageArgs args = MessageArgs::Pointer(2, &component);
+    SendMessageAny(kOnDidAddComponent, args);
+    RefreshSupportedMessages();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Object* component = m_Component[index].component.Resolve();
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        AsComponent(component)->SetGameObjectInternal(nullptr);
+    RefreshSupportedMessages();
+}
+
+// ---- Activation ----
+
+bool GameObject::IsActive()
+{
+    if (m_IsActiveCached != kActiveCacheUnknown)
+        return m_IsActiveCached != 0;
+    // Objects that belong to a serialized asset are never active.
+    m_IsActiveCached = (m_IsActive != 0 && !IsPersistent()) ? 1 : 0;
+    if (m_IsActiveCached != 0)
+    {
+        if (GameObject* parent = ParentGameObject(*this))
+            m_IsActiveCached = parent->IsActive() ? 1 : 0;
+    }
+    return m_IsActiveCached != 0;
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = 1;
+    ActivateHierarchy(0);
+}
+
+void GameObject::Deactivate(int operation)
+{
+    if (IsActive())
+    {
+        m_IsActive = 0;
+        ActivateHierarchy(operation);
+    }
+    else
+    {
+        m_IsActive = 0;
+    }
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(0);
+}
+
+void GameObject::SetSelfActiveRecursively(uint8_t active)
+{
+    Component* transform = QueryTransform();
+    const int count = ChildCount(transform);
+    for (int i = 0; i < count; i++)
+        if (GameObject* child = ChildGameObject(transform, i))
+            child->SetSelfActiveRecursively(active);
+    m_IsActive = active;
+}
+
+void GameObject::SetActiveRecursively(bool active)
+{
+    SetSelfActiveRecursively(active ? 1 : 0);
+    ActivateHierarchy(0);
+}
+
+void GameObject::ActivateHierarchy(int operation)
+{
+    LoadAwakeQueue queue(kMemBaseObject);
+    ActivateHierarchyStep(operation, queue);
+    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+}
+
+void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+    m_IsActivating = 1;
+
+    const uint8_t oldCache = m_IsActiveCached;
+    m_IsActiveCached = kActiveCacheUnknown;
+    const bool state = IsActive();
+    const bool changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != state;
+
+    // Children first; callbacks may change the child count, so it is re-read at every step.
+    for (int i = 0;; i++)
+    {
+        Component* transform = QueryTransform();
+        if (i >= ChildCount(transform))
+            break;
+        if (GameObject* child = ChildGameObject(transform, i))
+            child->ActivateHierarchyStep(operation, queue);
+    }
+
+    if (changed)
+    {
+        for (size_t i = 0; i < m_Component.size(); i++)
+        {
+            Object* object = m_Component[i].component.Resolve();
+            if (object == nullptr)
+                continue;
+            Component* component = AsComponent(object);
+            if (state)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+            {
+                component->Deactivate(operation);
+            }
+        }
+        if (state)
+            RelinkActiveNode();
+        else
+            m_ActiveGONode.Unlink();
+    }
+
+    m_IsActivating = 0;
+}
+
+void GameObject::ReactivateIfKnown()
+{
+    if (m_IsActiveCached != kActiveCacheUnknown)
+        ActivateHierarchy(0);
+}
+
+void GameObject::MarkDestroying()
+{
+    m_IsDestroying = 1;
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (Object* component = m_Component[i].component.Resolve())
+            AsComponent(component)->WillDestroyComponent();
+}
+
+void GameObject::RelinkActiveNode()
+{
+    m_ActiveGONode.Unlink();
+    if (!IsActive() || g_GameObjectLists == nullptr)
+        return;
+    m_ActiveGONode.InsertBefore(m_Tag != 0 ? g_GameObjectLists->taggedHead : g_GameObjectLists->untaggedHead);
+}
+
+// ---- Layer and tag ----
+
+void GameObject::SetLayer(int layer)
+{
+    if ((unsigned)layer > 31u)
+    {
+        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = (uint32_t)layer;
+    MessageArgs args;
+    SendMessageAny(kOnLayersChanged, args);
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    m_Tag = (uint16_t)tag;
+    RelinkActiveNode();
+    MessageArgs args;
+    SendMessageAny(kOnLayersChanged, args);
+}
+
+// ---- Messages ----
+
+void GameObject::SendMessageAny(const MessageDescriptor& message, MessageArgs& args)
+{
+    MessageDispatchTable* table = GetMessageHandler();
+    const int number = message.messageID;
+    if (table == nullptr || !table->IsBuilt() || number < 0 || number >= table->GetMessageCount())
+        return;
+    const int classCount = table->GetClassCount();
+    // Handlers may add or remove components: the count is re-read at every step.
+    for (size_t i = 0; i < m_Component.size(); i++)
+    {
+        const int classID = m_Component[i].classID;
+        if (classID < 0 || classID >= classCount || !table->HasMessageCallback(number, classID))
+            continue;
+        if (Object* component = m_Component[i].component.Resolve())
+            table->HandleMessage(component, classID, number, args);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageDescriptor& message)
+{
+    MessageDispatchTable* table = GetMessageHandler();
+    const int number = message.messageID;
+    if (table == nullptr || !table->IsBuilt() || number < 0 || number >= table->GetMessageCount())
+        return false;
+    for (size_t i = 0; i < m_Component.size(); i++)
+    {
+        const int classID = m_Component[i].classID;
+        if (classID < 0 || classID >= table->GetClassCount() || !table->HasMessageCallback(number, classID))
+            continue;
+        Object* component = m_Component[i].component.Resolve();
+        if (component != nullptr && table->WillHandleMessage(component, classID, number))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::RefreshSupportedMessages()
+{
+    const uint32_t oldMask = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); i++)
+        if (Object* component = m_Component[i].component.Resolve())
+            mask |= AsComponent(component)->CalculateSupportedMessages();
+    m_SupportedMessages = mask;
+    if (mask != oldMask)
+    {
+        for (size_t i = 0; i < m_Component.size(); i++)
+            if (Object* component = m_Component[i].component.Resolve())
+                AsComponent(component)->SupportedMessagesDidChange(mask);
+    }
+}
+
+// ---- Load-time repair ----
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const InstanceID selfID = GetInstanceID();
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (!IsObjectAvailable(m_Component[i].component.GetInstanceID()))
+        {
+            ErrorStringObject(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
+                                           ClassIDToString(m_Component[i].classID).c_str()), selfID);
+            m_Component.erase(m_Component.begin() + i);
+        }
+        else
+            i++;
+    }
+
+    for (size_t i = 0; i < m_Component.size(); i++)
+        m_Component[i].component.Resolve();
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Object* object = m_Component[i].component.Resolve();
+        if (object == nullptr)
+        {
+            ErrorStringObject("Failed to load component (" + ClassIDToString(m_Component[i].classID) + ")! Removing it!", selfID);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        Component* component = AsComponent(object);
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+        {
+            i++;
+        }
+        else if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            ErrorStringObject(std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", selfID);
+            i++;
+        }
+        else
+        {
+            ErrorStringObject(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", selfID);
+            component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + i);
+        }
+    }
+
+    EnsureSingleTransformFirst(false, false);
+}
+
+void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
+{
+    Component* kept = nullptr;
+    int keptIndex = -1;
+    bool differentClassesMet = false;
+
+    for (int i = 0; i < (int)m_Component.size();)
+    {
+        if (!IsTransformLike(m_Component[i].classID))
+        {
+            i++;
+            continue;
+        }
+        Object* object = m_Component[i].component.Resolve();
+        if (object == nullptr)
+        {
+            i++;
+            continue;
+        }
+        Component* duplicate = AsComponent(object);
+        if (kept == nullptr)
+        {
+            kept = duplicate;
+            keptIndex = i;
+            i++;
+            continue;
+        }
+
+        if (!force && IsPersistent())
+            return;
+
+        if (m_Component[i].classID == m_Component[keptIndex].classID || differentClassesMet)
+        {
+            CopyTransformLinks(*duplicate, *kept, false);
+            m_Component.erase(m_Component.begin() + i);
+            DestroyObject(duplicate);
+            continue;
+        }
+
+        differentClassesMet = true;
+        if (m_Component[keptIndex].classID == kRectTransformClassID && !preferTransform)
+        {
+            CopyTransformLinks(*duplicate, *kept, true);
+            m_Component.erase(m_Component.begin() + i);
+            DestroyObject(duplicate);
+        }
+        else
+        {
+            CopyTransformLinks(*kept, *duplicate, true);
+            m_Component.erase(m_Component.begin() + keptIndex);
+            DestroyObject(kept);
+            kept = duplicate;
+            keptIndex = i - 1;
+        }
+    }
+
+    if (kept == nullptr)
+    {
+        ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        ComponentServices& services = GetComponentServices();
+        if (services.addComponent == nullptr)
+            return;
+        std::string error;
+        services.addComponent(*this, kTransformClassID, nullptr, &error);
+        if (m_Component.empty() || !IsTransformLike(m_Component.back().classID))
+            return;
+        keptIndex = (int)m_Component.size() - 1;
+    }
+
+    if (keptIndex > 0)
+        std::swap(m_Component[keptIndex], m_Component[0]);
+}
+
+// ---- Serialization ----
+
+namespace
+{
+template<class TransferFunction>
+void TransferComponentList(GameObject::Container& components, TransferFunction& transfer)
+{
+    const uint32_t kComponentListFlags = 0x10041;
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+    {
+        int32_t count = 0;
+        transfer.BeginField("m_Component", "vector", &components, kComponentListFlags);
+        transfer.BeginArrayField("Array", "Array", &count, 0);
+        transfer.BeginField("data", "pair", nullptr, 0);
+        int32_t first = 0;
+        transfer.Transfer(first, "first");
+        PPtr<Component> second;
+        transfer.Transfer(second, "second");
+        transfer.EndField();
+        transfer.EndArrayField();
+        transfer.EndField();
+    }
+    else if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
+    {
+        int32_t count = (int32_t)components.size();
+        transfer.TransferBasicData(count);
+        for (GameObject::ComponentPair& pair : components)
+        {
+            int32_t classID = pair.classID;
+            transfer.TransferBasicData(classID);
+            int32_t id = pair.component.GetInstanceID();
+            transfer.TransferPPtrInstanceID(id);
+        }
+    }
+    else if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+    {
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        // Class ID and the two reference words: 12 bytes per entry, checked before anything is allocated.
+        if (!transfer.ReserveElements(count, 12))
+        {
+            components.clear();
+            return;
+        }
+        components.resize((size_t)count);
+        for (GameObject::ComponentPair& pair : components)
+        {
+            int32_t classID = 0;
+            transfer.TransferBasicData(classID);
+            int32_t id = 0;
+            transfer.TransferPPtrInstanceID(id);
+            pair.classID = classID;
+            pair.component.SetInstanceID(id);
+        }
+    }
+    else
+    {
+        transfer.PushMetaFlag(kComponentListFlags);
+        for (GameObject::ComponentPair& pair : components)
+            transfer.TransferOnDemandReference(pair.component.GetStorage(), "second");
+        transfer.PopMetaFlag();
+    }
+}
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    if ((transfer.GetFlags() & kCopyObjectStateInMemory) == 0)
+        TransferComponentList(m_Component, transfer);
+
+    TRANSFER(m_Layer);
+
+    std::string name = m_Name.c_str();
+    transfer.Transfer(name, "m_Name");
+    if constexpr (TransferFunction::IsReading())
+        m_Name.Assign(name.c_str(), GetMemoryLabel());
+
+    TRANSFER(m_Tag);
+
+    bool isActive = m_IsActive != 0;
+    transfer.Transfer(isActive, "m_IsActive");
+    if constexpr (TransferFunction::IsReading())
+        m_IsActive = isActive ? 1 : 0;
+}
+
+void GameObject::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
+void GameObject::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
+void GameObject::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
+void GameObject::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+
+// ---- Class registration ----
+
+namespace
+{
+Object* ProduceGameObject(MemLabelId label, ObjectCreationMode mode)
+{
+    return NewObjectForFactory<GameObject>(label, mode);
+}
+}
+
+void RegisterClass_GameObject()
+{
+    if (GetClassRTTI(EditorExtension::GetClassIDStatic()) == nullptr)
+        RegisterClass_EditorExtension();
+    RegisterClass(1, 18, "GameObject", sizeof(GameObject), ProduceGameObject, false);
+}
+
+void InitializeClass_GameObject()
+{
+    if (g_GameObjectLists == nullptr)
+        g_GameObjectLists = new GameObjectLists();
+}
+
+void CleanupClass_GameObject()
+{
+    if (g_GameObjectLists != nullptr)
+    {
+        for (GameObjectListNode* head : { &g_GameObjectLists->taggedHead, &g_GameObjectLists->untaggedHead })
+            while (head->next != head)
+                head->next->Unlink();
+        delete g_GameObjectLists;
+        g_GameObjectLists = nullptr;
+    }
+    CleanupMessageDispatchTable();
+}

@@ -1,0 +1,165 @@
+// GameObject (class 1): the scene node, a named, layered, tagged holder of an
+// ordered component list, with activation through the hierarchy, the global
+// lists of active game objects and the fan-out of engine messages.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/InternedString.h"
+#include "Runtime/Objects/LazyObjectRef.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/internal/LabelAllocator.h"
+#include "Runtime/Serialization/TransferBase.h"
+
+class Component;
+class GameObject;
+class LoadAwakeQueue;
+
+// Node of a circular doubly linked list; a free-standing node is its own neighbour.
+struct GameObjectListNode
+{
+    GameObjectListNode* prev = this;
+    GameObjectListNode* next = this;
+    GameObject* owner = nullptr;
+
+    bool IsInList() const { return next != this; }
+    void Unlink()
+    {
+        prev->next = next;
+        next->prev = prev;
+        prev = next = this;
+    }
+    // Appends this node before head (at the end of head's list).
+    void InsertBefore(GameObjectListNode& head)
+    {
+        prev = head.prev;
+        next = &head;
+        head.prev->next = this;
+        head.prev = this;
+    }
+};
+
+// The tagged and untagged lists of game objects that are active in the hierarchy.
+struct GameObjectLists
+{
+    GameObjectListNode taggedHead;
+    GameObjectListNode untaggedHead;
+};
+// Null outside the GameObject class's initialisation and clean-up.
+GameObjectLists* GetGameObjectLists();
+
+// The game object's supported-messages mask bits.
+enum SupportedMessages : uint32_t
+{
+    kHasCollisionStay = 1,
+    kHasCollisionEnterExit = 2,
+    kTransformChangedMessage = 8,
+    kHasOnWillRenderObject = 16,
+    kWantsDidVelocityChange = 32,
+    kHasOnAnimatorMove = 64,
+    kHasOnAnimatorIK = 128,
+    kHasCollision2D = 256,
+};
+
+class GameObject : public EditorExtension
+{
+public:
+    typedef EditorExtension Super;
+
+    struct ComponentPair
+    {
+        int classID;
+        LazyObjectRef component;
+    };
+    typedef std::vector<ComponentPair, LabelAllocator<ComponentPair, kMemBaseObject>> Container;
+
+    GameObject(MemLabelId label, ObjectCreationMode mode);
+    ~GameObject() override;
+
+    int QueryClassID() const override { return 1; }
+    static int GetClassIDStatic() { return 1; }
+    static const char* GetClassStringStatic() { return "GameObject"; }
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+    void SetHideFlags(int flags) override;
+
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Component list and queries; each resolves what it returns.
+    int GetComponentCount() const { return (int)m_Component.size(); }
+    int GetComponentClassIDAtIndex(int index) const { return m_Component[index].classID; }
+    Component* GetComponentAtIndex(int index);
+    Component* QueryComponentExactType(int classID);
+    Component* QueryComponentImplementation(int classID);
+    Component* QueryTransform();
+    int FindComponentIndex(Component* component);
+    int CountComponentsDerivedFrom(int classID);
+    Component* FindConflictingComponent(int classID);
+    void AttachComponent(Component& component);
+    void AppendComponentEntry(Component& component);
+    void RemoveComponentAtIndex(int index);
+    Container& GetComponentContainer() { return m_Component; }
+
+    // Activation.
+    bool IsActive();
+    bool IsSelfActive() const { return m_IsActive != 0; }
+    void Activate();
+    void Deactivate(int operation);
+    void SetActive(bool active);
+    void SetActiveRecursively(bool active);
+    void ActivateHierarchy(int operation);
+    void ActivateHierarchyStep(int operation, LoadAwakeQueue& queue);
+    void ReactivateIfKnown();
+    bool IsActivating() const { return m_IsActivating != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
+    void MarkDestroying();
+
+    // Identity.
+    uint32_t GetLayer() const { return m_Layer; }
+    void SetLayer(int layer);
+    uint32_t GetLayerMask() const { return 1u << m_Layer; }
+    uint16_t GetTag() const { return m_Tag; }
+    void SetTag(uint32_t tag);
+    // The static flags are not used in this player.
+    bool IsStatic() const { return false; }
+    void SetIsStatic(bool) {}
+    bool IsStaticBatchable() const { return false; }
+
+    // Messages.
+    void SendMessageAny(const MessageDescriptor& message, MessageArgs& args);
+    bool WillHandleMessage(const MessageDescriptor& message);
+    uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+    void RefreshSupportedMessages();
+
+    // The single-transform rule: one Transform or RectTransform, at index 0.
+    void EnsureSingleTransformFirst(bool preferTransform, bool force);
+
+    GameObjectListNode& GetActiveNode() { return m_ActiveGONode; }
+    void RelinkActiveNode();
+
+private:
+    // Children first, then this object.
+    void SetSelfActiveRecursively(uint8_t active);
+
+    Container m_Component;
+    uint32_t m_Layer;
+    uint16_t m_Tag;
+    uint8_t m_IsActive;
+    uint8_t m_IsActiveCached;     // 0, 1, or 255: to be computed
+    uint8_t m_IsDestroying;
+    uint8_t m_IsActivating;
+    uint32_t m_SupportedMessages;
+    InternedString m_Name;
+    GameObjectListNode m_ActiveGONode;
+};
+
+void RegisterClass_GameObject();
+// Creates the game-object lists.
+void InitializeClass_GameObject();
+// Unlinks and frees the lists, then frees the message dispatch table.
+void CleanupClass_GameObject();

@@ -1,0 +1,44 @@
+// LazyObjectRef: a one-word object reference holding either the object's
+// address or, until first use, its instance ID with bit 0 set.
+#pragma once
+
+#include <cstdint>
+#include "Runtime/Objects/Object.h"
+
+class LazyObjectRef
+{
+public:
+    LazyObjectRef() : m_Word(0) {}
+    explicit LazyObjectRef(Object* object) : m_Word(reinterpret_cast<uintptr_t>(object)) {}
+
+    // Looks an unresolved ID up (loading the object when needed) and keeps the address.
+    Object* Resolve()
+    {
+        if (m_Word & 1)
+            m_Word = reinterpret_cast<uintptr_t>(DereferencePPtr(IDFromWord(m_Word)));
+        return reinterpret_cast<Object*>(m_Word);
+    }
+
+    InstanceID GetInstanceID() const
+    {
+        if (m_Word == 0 || (m_Word & 1))
+            return IDFromWord(m_Word);
+        return reinterpret_cast<Object*>(m_Word)->GetInstanceID();
+    }
+
+    void SetObject(Object* object) { m_Word = reinterpret_cast<uintptr_t>(object); }
+    // Stored unresolved; 0 is null.
+    void SetInstanceID(InstanceID id) { m_Word = id == 0 ? 0 : static_cast<uintptr_t>(static_cast<intptr_t>(id | 1)); }
+    bool IsNull() const { return m_Word == 0; }
+    bool IsResolved() const { return (m_Word & 1) == 0; }
+    // The raw word (address, ID | 1, or 0), as the reference remapper visits it.
+    uintptr_t& GetStorage() { return m_Word; }
+
+private:
+    static InstanceID IDFromWord(uintptr_t word)
+    {
+        return static_cast<InstanceID>(static_cast<intptr_t>(word & ~uintptr_t(1)));
+    }
+
+    uintptr_t m_Word;
+};

@@ -1,0 +1,46 @@
+// NamedObject: the asset name and its serialized form.
+#include "Runtime/Objects/NamedObject.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+void NamedObject::SetName(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    if (std::strcmp(name, m_Name.c_str()) == 0)
+        return;
+    m_Name.Assign(name, GetMemoryLabel());
+}
+
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+        return;
+    std::string name = m_Name.c_str();
+    transfer.Transfer(name, "m_Name", 1);
+    // Read names are assigned without the equality shortcut.
+    if constexpr (TransferFunction::IsReading())
+        m_Name.Assign(name.c_str(), GetMemoryLabel());
+}
+
+void NamedObject::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
+void NamedObject::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
+void NamedObject::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
+void NamedObject::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+
+void RegisterClass_NamedObject()
+{
+    if (GetClassRTTI(18) == nullptr)
+        RegisterClass_EditorExtension();
+    RegisterClass(130, 18, "NamedObject", sizeof(NamedObject), nullptr, true);
+}

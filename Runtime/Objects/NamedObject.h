@@ -1,0 +1,28 @@
+// NamedObject (class 130, abstract): the base of every asset that carries its own name.
+#pragma once
+
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/InternedString.h"
+#include "Runtime/Serialization/TransferBase.h"
+
+class NamedObject : public EditorExtension
+{
+public:
+    typedef EditorExtension Super;
+    NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+    int QueryClassID() const override { return 130; }
+    static int GetClassIDStatic() { return 130; }
+    static const char* GetClassStringStatic() { return "NamedObject"; }
+
+    const char* GetName() const override { return m_Name.c_str(); }
+    // Nothing happens when the text equals the current name.
+    void SetName(const char* name) override;
+
+    DECLARE_OBJECT_SERIALIZE()
+
+protected:
+    InternedString m_Name;
+};
+
+void RegisterClass_NamedObject();

@@ -1,0 +1,75 @@
+// What game objects, managers and the script-facing helpers need from parts of
+// the engine that live elsewhere (transforms, component rules, destruction,
+// awakening, the script bridge). Each subsystem fills its slots when it starts;
+// an empty slot is skipped (or answers "none") by the callers.
+#pragma once
+
+#include <string>
+#include <vector>
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/Object.h"
+
+class Component;
+class GameObject;
+
+// Transform hierarchy (class 4 and 224). Every operation takes the transform component.
+struct TransformServices
+{
+    Component* (*getParent)(Component* transform);                      // parent transform or null
+    int (*getChildCount)(Component* transform);
+    Component* (*getChild)(Component* transform, int index);
+    // Raw edits used by the single-transform repair; no messages are sent.
+    void (*setParentRaw)(Component* transform, Component* parent);
+    void (*removeChildAt)(Component* parent, int index);
+    void (*setChildAt)(Component* parent, int index, Component* child);
+    void (*appendChild)(Component* parent, Component* child);
+    void (*clearChildren)(Component* transform);                        // empties and frees the child list
+    // The cached byte: some component of the game object handles transform changes.
+    bool (*getHandlesTransformChanged)(Component* transform);
+    void (*setHandlesTransformChanged)(Component* transform, bool value);
+    Vector3f (*getLocalPosition)(Component* transform);
+    Quaternionf (*getLocalRotation)(Component* transform);
+    Vector3f (*getLocalScale)(Component* transform);
+    void (*setLocalTRSRaw)(Component* transform, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    void (*markChanged)(Component* transform, int changeBits);          // 1 position, 2 rotation, 8 scale
+    void (*updateScaleType)(Component* transform);
+    void (*setAnchoredPosition)(Component* rectTransform, float x, float y);
+};
+
+
+// Component adding, the component rules, destruction and creation.
+struct ComponentServices
+{
+    // New component or null with the reason in *error.
+    Component* (*addComponent)(GameObject& gameObject, int classID, Object* script, std::string* error);
+    // The same by class name.
+    Component* (*addComponentByName)(GameObject& gameObject, const char* className, std::string* error);
+    // Class IDs that conflict with classID (empty when none).
+    const std::vector<int>* (*getConflictingClasses)(int classID);
+    // The script-level destroy with its rules; accepts null.
+    void (*destroyObjectHighLevel)(Object* object, bool forceDestroy);
+    // New game object with the named components, registered and awake.
+    GameObject* (*createGameObject)(const char* name, const char* componentClassName);
+};
+
+// The script runtime bridge, seen from the script-facing object helpers. A
+// managed engine object is passed as an opaque pointer.
+struct ScriptingServices
+{
+    InstanceID (*getInstanceID)(void* wrapper);                 // 0 for null
+    Object* (*getCachedPtr)(void* wrapper);
+    void* (*objectToScriptingObject)(Object* object);            // wrapper, made on demand
+    void* (*scriptingClassFromType)(void* type);                 // null when none
+    bool (*isScriptComponentClass)(void* scriptingClass);        // derives from the script component base
+    Object* (*findScriptForClass)(void* scriptingClass);         // registered script asset or null
+    Object* (*createScriptAssetForClass)(void* scriptingClass);  // new script asset, reset, bound, awake
+    const char* (*getScriptingClassName)(void* scriptingClass);
+    // Internal-call registrations and the modules' second registration step.
+    void (*registerInternalCalls)();
+    void (*runModuleSecondRegistrationCallbacks)();
+};
+
+TransformServices& GetTransformServices();
+ComponentServices& GetComponentServices();
+ScriptingServices& GetScriptingServices();

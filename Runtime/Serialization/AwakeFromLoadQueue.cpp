@@ -1,0 +1,154 @@
+// Bucketed awakening of loaded objects in class order.
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+
+#include <algorithm>
+#include "Runtime/Objects/ClassRegistry.h"
+
+namespace
+{
+    enum
+    {
+        kClassGameObject = 1,
+        kClassComponent = 2,
+        kClassGameManager = 9,
+        kClassRigidbody2D = 50,
+        kClassRigidbody = 54,
+        kClassAnimator = 95,
+        kClassMonoBehaviour = 114,
+        kClassTerrainData = 156,
+        kClassCanvas = 223,
+    };
+
+    ScriptExecutionOrderProvider s_ScriptExecutionOrderProvider = nullptr;
+}
+
+void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider)
+{
+    s_ScriptExecutionOrderProvider = provider;
+}
+
+int GetScriptExecutionOrder(InstanceID instanceID)
+{
+    Object* object = DereferencePPtr(instanceID);
+    if (object == nullptr || !IsDerivedFromClassID(object->QueryClassID(), kClassMonoBehaviour))
+        return 0;
+    return s_ScriptExecutionOrderProvider != nullptr ? s_ScriptExecutionOrderProvider(*object) : 0;
+}
+
+LoadAwakeQueue::LoadAwakeQueue(MemLabelId label)
+    : m_Label(label)
+{
+}
+
+LoadAwakeQueue::~LoadAwakeQueue() = default;
+
+int LoadAwakeQueue::GetBucketForClassID(int classID)
+{
+    if (classID == kClassAnimator)
+        return 5;
+    if (classID == kClassMonoBehaviour)
+        return 7;
+    if (classID == kClassTerrainData)
+        return 6;
+    if (classID == kClassRigidbody2D || classID == kClassRigidbody)
+        return 2;
+    if (classID == kClassGameObject)
+        return 4;
+    if (classID == kClassCanvas)
+        return 3;
+    if (IsDerivedFromClassID(classID, kClassComponent))
+        return 4;
+    if (IsDerivedFromClassID(classID, kClassGameManager))
+        return 0;
+    return 1;
+}
+
+void LoadAwakeQueue::Reserve(size_t count)
+{
+    for (std::vector<Item>& bucket : m_Buckets)
+        bucket.reserve(count);
+}
+
+void LoadAwakeQueue::Add(Object& object)
+{
+    int classID = object.QueryClassID();
+    m_Buckets[GetBucketForClassID(classID)].push_back(Item{&object, object.GetInstanceID(), classID});
+}
+
+void LoadAwakeQueue::RegisterObjectsInIDMap()
+{
+    LockObjectCreation();
+    for (std::vector<Item>& bucket : m_Buckets)
+    {
+        for (Item& item : bucket)
+            AssignClassIDAndRegister(item.object);
+    }
+    UnlockObjectCreation();
+}
+
+void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode)
+{
+    for (const Item& item : bucket)
+    {
+        // The object may have been destroyed by an earlier awake; it is then loaded again or skipped.
+        Object* object = DereferencePPtr(item.instanceID);
+        if (object != nullptr)
+            object->AwakeFromLoad(mode);
+    }
+}
+
+void LoadAwakeQueue::AwakeAll(AwakeFromLoadMode mode)
+{
+    for (std::vector<Item>& bucket : m_Buckets)
+    {
+        std::sort(bucket.begin(), bucket.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        AwakeBucket(bucket, mode);
+    }
+}
+
+void LoadAwakeQueue::AwakeAllInScriptOrder(AwakeFromLoadMode mode)
+{
+    for (int index = 0; index < kBucketCount; ++index)
+    {
+        std::vector<Item>& bucket = m_Buckets[index];
+        if (index == kScriptComponentBucket)
+        {
+            struct Keyed
+            {
+                int order;
+                Item item;
+            };
+            std::vector<Keyed> keyed;
+            keyed.reserve(bucket.size());
+            for (const Item& item : bucket)
+                keyed.push_back(Keyed{GetScriptExecutionOrder(item.instanceID), item});
+            std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                if (a.order != b.order)
+                    return a.order < b.order;
+                return a.item.instanceID > b.item.instanceID;
+            });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                bucket[i] = keyed[i].item;
+        }
+        AwakeBucket(bucket, mode);
+    }
+}
+
+size_t LoadAwakeQueue::GetItemCount() const
+{
+    size_t count = 0;
+    for (const std::vector<Item>& bucket : m_Buckets)
+        count += bucket.size();
+    return count;
+}
+
+void LoadAwakeQueue::ClearBucket(int index)
+{
+    std::vector<Item>().swap(m_Buckets[index]);
+}
+
+void LoadAwakeQueue::Clear()
+{
+    for (int index = 0; index < kBucketCount; ++index)
+        ClearBucket(index);
+}

@@ -1,0 +1,54 @@
+// The load awake queue: collects a batch of freshly read objects into eight
+// buckets by class and awakens them bucket by bucket (managers, assets, rigid
+// bodies, canvases, game objects and components, animators, terrain data, scripts).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+#include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Objects/Object.h"
+
+class LoadAwakeQueue
+{
+public:
+    enum { kBucketCount = 8, kScriptComponentBucket = 7 };
+
+    struct Item
+    {
+        Object* object;
+        InstanceID instanceID;
+        int classID;
+    };
+
+    explicit LoadAwakeQueue(MemLabelId label);
+    ~LoadAwakeQueue();
+    LoadAwakeQueue(const LoadAwakeQueue&) = delete;
+    LoadAwakeQueue& operator=(const LoadAwakeQueue&) = delete;
+
+    void Reserve(size_t count);
+    void Add(Object& object);
+    // Under the object-creation lock: class ID bits and instance-ID map entry for every item.
+    void RegisterObjectsInIDMap();
+    // Every bucket in order, each sorted by instance ID.
+    void AwakeAll(AwakeFromLoadMode mode);
+    // Every bucket in order of adding, the script components by execution order.
+    void AwakeAllInScriptOrder(AwakeFromLoadMode mode);
+    void ClearBucket(int index);
+    void Clear();
+
+    static int GetBucketForClassID(int classID);
+    const std::vector<Item>& GetBucket(int index) const { return m_Buckets[index]; }
+    size_t GetItemCount() const;
+
+private:
+    void AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode);
+
+    MemLabelId m_Label;
+    std::vector<Item> m_Buckets[kBucketCount];
+};
+
+// The execution order of a script component's script, 0 for everything else.
+// Script assets install the answer once they exist; until then every order is 0.
+typedef int (*ScriptExecutionOrderProvider)(Object& scriptComponent);
+void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider);
+int GetScriptExecutionOrder(InstanceID instanceID);

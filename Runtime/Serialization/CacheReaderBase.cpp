@@ -1,0 +1,16 @@
+// Defaults of the source and sink bases.
+#include "Runtime/Serialization/CacheReaderBase.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+
+void* CacheReaderBase::GetAddressOfMemory()
+{
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    return nullptr;
+}
+
+void* CacheWriterBase::GetAddressOfMemory()
+{
+    ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");
+    return nullptr;
+}

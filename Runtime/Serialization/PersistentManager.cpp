@@ -1,0 +1,946 @@
+// Persistent manager: path names and file indices, lazy file opening, file-relative
+// reference translation, main-thread and loading-thread object loads, and the
+// main-thread integration of thread-loaded objects.
+#include "Runtime/Serialization/PersistentManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/TransferBase.h"
+
+namespace
+{
+    const char* const kBuiltinResourceFiles[] = {
+        "library/norva default resources",
+        "library/norva_web_old",
+        "library/norva editor resources",
+    };
+
+    double MonotonicSeconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+
+    std::string ToLowerASCII(const std::string& text)
+    {
+        std::string lower(text);
+        for (char& c : lower)
+        {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return lower;
+    }
+
+    // What the object system asks of the persistent manager.
+    class PersistentManagerObjectProvider : public PersistentObjectProvider
+    {
+    public:
+        Object* LoadObject(InstanceID id) override { return GetPersistentManager().LoadObject(id); }
+        Object* LoadObjectThreadSafe(InstanceID id) override { return GetPersistentManager().LoadObjectThreaded(id); }
+        bool IsObjectLoadable(InstanceID id) override { return GetPersistentManager().IsObjectAvailable(id); }
+        void MakeObjectUnpersistent(InstanceID id, int mode) override { GetPersistentManager().MakeObjectUnpersistent(id, mode == 1); }
+        LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
+        {
+            return GetPersistentManager().InstanceIDToFileIDAndPathID(id);
+        }
+        InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
+        {
+            return GetPersistentManager().FileIDAndPathIDToInstanceID(fileID, pathID);
+        }
+    };
+
+    PersistentManager* s_PersistentManager = nullptr;
+    PersistentManagerObjectProvider s_ObjectProvider;
+}
+
+void LoadProgress::Advance()
+{
+    done = std::min(done + 1.0f, total);
+    if (destination != nullptr)
+        *destination = total == 0.0f ? 1.0f : done * weight / total;
+}
+
+PersistentManager::PersistentManager(int maxCachedBlocks)
+    : m_Remapper(NORVA_NEW(Remapper, kMemSerialization))
+    , m_MaxCachedBlocks(maxCachedBlocks)
+    , m_AllowIntegration(false)
+    , m_TimeSource(&MonotonicSeconds)
+{
+}
+
+PersistentManager::~PersistentManager()
+{
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        NORVA_DELETE(m_Streams[i].stream, kMemSerialization);
+        m_Streams[i].stream = nullptr;
+        FreeResourceImages(m_Streams[i]);
+    }
+    // Objects read on the loading thread but never integrated are known to nobody else.
+    for (ThreadLoadedRecord& record : m_ThreadLoadedList)
+    {
+        if (record.object != nullptr)
+            DeleteObjectStorage(record.object);
+    }
+    NORVA_DELETE(m_Remapper, kMemSerialization);
+}
+
+void PersistentManager::AddStreamForNewPath()
+{
+    m_Streams.emplace_back();
+    m_GlobalToLocalNameSpace.emplace_back();
+    m_LocalToGlobalNameSpace.emplace_back();
+}
+
+void PersistentManager::SetPathRemap(const std::string& path, const std::string& realPath)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
+                                  [](const std::pair<std::string, std::string>& entry, const std::string& key) { return entry.first < key; });
+    const bool exists = found != m_PathRemap.end() && found->first == path;
+    if (realPath.empty())
+    {
+        if (exists)
+            m_PathRemap.erase(found);
+    }
+    else if (exists)
+        found->second = realPath;
+    else
+        m_PathRemap.insert(found, std::make_pair(path, realPath));
+}
+
+std::string PersistentManager::GetRealPath(const std::string& path)
+{
+    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
+                                  [](const std::pair<std::string, std::string>& entry, const std::string& key) { return entry.first < key; });
+    if (found != m_PathRemap.end() && found->first == path)
+        return found->second;
+    return PathToAbsolutePath(path);
+}
+
+bool PersistentManager::IsBuiltinResourceFile(const std::string& path) const
+{
+    for (const char* name : kBuiltinResourceFiles)
+    {
+        if (path == name)
+            return true;
+    }
+    return false;
+}
+
+void PersistentManager::FreeResourceImages(StreamEntry& entry)
+{
+    for (ResourceImage*& image : entry.resourceImages)
+    {
+        NORVA_DELETE(image, kMemSerialization);
+        image = nullptr;
+    }
+}
+
+PersistentManager::StreamEntry& PersistentManager::GetStream(int fileIndex)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Streams.size())
+    {
+        m_NoStream = StreamEntry();
+        return m_NoStream;
+    }
+    StreamEntry& entry = m_Streams[fileIndex];
+    if (entry.stream != nullptr)
+        return entry;
+
+    const std::string path = FileIndexToPathName(fileIndex);
+    if (path.empty())
+        return entry;
+    const std::string realPath = GetRealPath(path);
+    if (!IsFileCreated(realPath))
+        return entry;
+
+    const bool builtin = IsBuiltinResourceFile(path);
+    // Images stay with the file index for the manager's life: objects may hold addresses into them.
+    ResourceImageSet images;
+    for (int kind = 0; kind < kResourceImageKindCount; ++kind)
+    {
+        if (entry.resourceImages[kind] == nullptr)
+        {
+            const std::string imagePath = AppendPathExtension(realPath, GetResourceImageExtension(static_cast<ResourceImageKind>(kind)));
+            if (IsFileCreated(imagePath))
+                entry.resourceImages[kind] = NORVA_NEW(ResourceImage, kMemSerialization, imagePath, kind == kResourceImageStreamed);
+        }
+        images.images[kind] = entry.resourceImages[kind];
+    }
+
+    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
+    if (!file->InitializeRead(realPath, images, kSerializedFileBlockSize, m_MaxCachedBlocks, builtin ? uint32_t(kBuiltinResourceFileFlag) : 0u, 0))
+    {
+        NORVA_DELETE(file, kMemSerialization);
+        return entry;
+    }
+    entry.stream = file;
+    SetupNameSpace(fileIndex);
+    return m_Streams[fileIndex];
+}
+
+void PersistentManager::SetupNameSpace(int fileIndex)
+{
+    SerializedFile& file = *m_Streams[fileIndex].stream;
+    m_Streams[fileIndex].highestLocalID = std::max(m_Streams[fileIndex].highestLocalID, file.GetHighestPathID());
+    for (size_t i = 0; i < file.GetExternalCount(); ++i)
+    {
+        const int globalIndex = InsertPathName(file.GetExternal(i).pathName, true);
+        const int localIndex = static_cast<int>(i) + 1;
+        m_GlobalToLocalNameSpace[fileIndex][globalIndex] = localIndex;
+        m_LocalToGlobalNameSpace[fileIndex][localIndex] = globalIndex;
+    }
+    m_GlobalToLocalNameSpace[fileIndex][fileIndex] = 0;
+    m_LocalToGlobalNameSpace[fileIndex][0] = fileIndex;
+}
+
+void PersistentManager::DestroyStream(int fileIndex)
+{
+    StreamEntry& entry = m_Streams[fileIndex];
+    NORVA_DELETE(entry.stream, kMemSerialization);
+    entry.stream = nullptr;
+    m_GlobalToLocalNameSpace[fileIndex].clear();
+    m_LocalToGlobalNameSpace[fileIndex].clear();
+}
+
+SerializedFile* PersistentManager::GetSerializedFile(const std::string& path)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    return GetStream(InsertPathName(path, true)).stream;
+}
+
+bool PersistentManager::IsFileOpen(const std::string& path)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, false);
+    return fileIndex != -1 && m_Streams[fileIndex].stream != nullptr;
+}
+
+bool PersistentManager::LoadExternalStream(const std::string& path, const std::string& realPath)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, true);
+    if (m_Streams[fileIndex].stream != nullptr)
+        ErrorString("Tryng to load a stream which is already loaded.");
+    if (!IsFileCreated(realPath))
+        return false;
+
+    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
+    if (!file->InitializeRead(realPath, ResourceImageSet(), kSerializedFileBlockSize, m_MaxCachedBlocks, kReadFromSerializedFile, 0))
+    {
+        NORVA_DELETE(file, kMemSerialization);
+        return false;
+    }
+    DestroyStream(fileIndex);
+    m_Streams[fileIndex].stream = file;
+    file->SetExplicitlyLoaded(true);
+    SetupNameSpace(fileIndex);
+    Mutex::AutoLock nameLock(m_StreamNameMutex);
+    m_LoadedStreamNames.insert(path);
+    return true;
+}
+
+bool PersistentManager::LoadExternalStreamWithOptions(const std::string& path, const std::string& realPath, uint32_t options, size_t startOffset)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, true);
+    if (m_Streams[fileIndex].stream != nullptr || !IsFileCreated(realPath))
+        return false;
+
+    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
+    if (!file->InitializeRead(realPath, ResourceImageSet(), kSerializedFileBlockSize, m_MaxCachedBlocks, options, startOffset))
+    {
+        NORVA_DELETE(file, kMemSerialization);
+        return false;
+    }
+    m_Streams[fileIndex].stream = file;
+    file->SetExplicitlyLoaded(true);
+    SetupNameSpace(fileIndex);
+    Mutex::AutoLock nameLock(m_StreamNameMutex);
+    m_LoadedStreamNames.insert(path);
+    return true;
+}
+
+bool PersistentManager::LoadMemoryBlockStream(const std::string& path, uint8_t** blocks, size_t length, size_t startOffset)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, true);
+    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
+    const uint32_t options = IsBuiltinResourceFile(path) ? (kBuiltinResourceFileFlag | kReadFromSerializedFile) : kReadFromSerializedFile;
+    if (!file->InitializeReadFromMemory(blocks, length, startOffset, options))
+    {
+        NORVA_DELETE(file, kMemSerialization);
+        return false;
+    }
+    DestroyStream(fileIndex);
+    m_Streams[fileIndex].stream = file;
+    SetupNameSpace(fileIndex);
+    Mutex::AutoLock nameLock(m_StreamNameMutex);
+    m_LoadedStreamNames.insert(path);
+    return true;
+}
+
+bool PersistentManager::IsStreamLoaded(const std::string& path)
+{
+    Mutex::AutoLock nameLock(m_StreamNameMutex);
+    return m_LoadedStreamNames.count(path) != 0;
+}
+
+void PersistentManager::UnloadStream(const std::string& path)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, false);
+    if (fileIndex == -1 || m_Streams[fileIndex].stream == nullptr)
+        return;
+    DestroyStream(fileIndex);
+    Mutex::AutoLock nameLock(m_StreamNameMutex);
+    m_LoadedStreamNames.erase(path);
+}
+
+void PersistentManager::UnloadNonDirtyStreams()
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    int destroyed = 0;
+    int kept = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        SerializedFile* file = m_Streams[i].stream;
+        if (file == nullptr)
+            continue;
+        if (file->IsMemoryBacked() || file->IsExplicitlyLoaded())
+        {
+            ++kept;
+            continue;
+        }
+        DestroyStream(static_cast<int>(i));
+        ++destroyed;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n", destroyed, kept, 0);
+}
+
+InstanceID PersistentManager::GetInstanceIDFromPathAndLocalID(const std::string& path, int32_t localIdentifierInFile)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, true);
+    return m_Remapper->GetOrCreateInstanceID(ObjectFileKey{fileIndex, localIdentifierInFile});
+}
+
+int PersistentManager::GetClassIDFromPathAndLocalID(const std::string& path, int32_t localIdentifierInFile)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    SerializedFile* file = GetStream(InsertPathName(path, true)).stream;
+    if (file == nullptr || !file->IsAvailable(localIdentifierInFile))
+        return -1;
+    return file->GetClassID(localIdentifierInFile);
+}
+
+InstanceID PersistentManager::FileIDAndPathIDToInstanceID(int32_t fileID, int32_t pathID)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    if (pathID == 0 || m_ActiveFiles.empty())
+        return 0;
+    const int activeFile = m_ActiveFiles.back();
+    int globalIndex = activeFile;
+    if (fileID != 0)
+    {
+        const std::map<int, int>& localToGlobal = m_LocalToGlobalNameSpace[activeFile];
+        auto found = localToGlobal.find(fileID);
+        if (found == localToGlobal.end())
+            return 0;
+        globalIndex = found->second;
+    }
+    return m_Remapper->GetOrCreateInstanceID(ObjectFileKey{globalIndex, pathID});
+}
+
+LocalSerializedObjectIdentifier PersistentManager::InstanceIDToFileIDAndPathID(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    LocalSerializedObjectIdentifier result;
+    ObjectFileKey key;
+    if (instanceID == 0 || m_ActiveFiles.empty() || !m_Remapper->LookupInstanceID(instanceID, key))
+        return result;
+
+    const int activeFile = m_ActiveFiles.back();
+    std::map<int, int>& globalToLocal = m_GlobalToLocalNameSpace[activeFile];
+    auto found = globalToLocal.find(key.serializedFileIndex);
+    if (found != globalToLocal.end())
+    {
+        result.localSerializedFileIndex = found->second;
+        result.localIdentifierInFile = key.localIdentifierInFile;
+        return result;
+    }
+
+    SerializedFile* file = m_Streams[activeFile].stream;
+    if (file == nullptr)
+        return result;
+    ExternalReference external;
+    external.pathName = FileIndexToPathName(key.serializedFileIndex);
+    const int localIndex = file->AddExternal(external);
+    globalToLocal[key.serializedFileIndex] = localIndex;
+    m_LocalToGlobalNameSpace[activeFile][localIndex] = key.serializedFileIndex;
+    result.localSerializedFileIndex = localIndex;
+    result.localIdentifierInFile = key.localIdentifierInFile;
+    return result;
+}
+
+bool PersistentManager::ForgetObjectsOfFile(const std::string& path)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, false);
+    if (fileIndex == -1)
+        return false;
+    std::vector<InstanceID> removed;
+    m_Remapper->RemoveFile(fileIndex, removed);
+    return true;
+}
+
+void PersistentManager::MakeObjectUnpersistent(InstanceID instanceID, bool destroyInFile)
+{
+    Object* object = FindObjectByInstanceID(instanceID);
+    if (object != nullptr && !object->IsPersistent())
+        return;
+
+    Mutex::AutoLock lock(m_LoadingMutex);
+    if (destroyInFile)
+    {
+        ObjectFileKey key;
+        if (m_Remapper->LookupInstanceID(instanceID, key) && key.serializedFileIndex >= 0 &&
+            static_cast<size_t>(key.serializedFileIndex) < m_Streams.size() && m_Streams[key.serializedFileIndex].stream != nullptr)
+            m_Streams[key.serializedFileIndex].stream->MarkObjectDestroyed(key.localIdentifierInFile);
+    }
+    m_Remapper->Remove(instanceID);
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+bool PersistentManager::IsObjectAvailable(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    if (IsBeingThreadLoaded(instanceID))
+        return true;
+    ObjectFileKey key;
+    if (!m_Remapper->LookupInstanceID(instanceID, key))
+        return false;
+    SerializedFile* file = GetStream(key.serializedFileIndex).stream;
+    if (file == nullptr || !file->IsAvailable(key.localIdentifierInFile))
+        return false;
+    const RTTI* rtti = GetClassRTTI(file->GetClassID(key.localIdentifierInFile));
+    return rtti != nullptr && !rtti->isAbstract;
+}
+
+void PersistentManager::GetLoadedObjectsOfFile(const std::string& path, std::set<InstanceID>& out)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, false);
+    if (fileIndex != -1)
+        m_Remapper->CollectExistingObjectsOfFile(fileIndex, out);
+}
+
+void PersistentManager::PrepareForGlobalManagers()
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    m_Remapper->SetHighestInstanceID(std::max(m_Remapper->GetHighestInstanceID(), 10000));
+    ResetInstanceIDCounter();
+}
+
+Object* PersistentManager::LoadObject(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+
+    {
+        // A thread read in progress owns the ID: reading it here as well would make a second
+        // object under the same instance ID.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        auto found = m_ThreadLoadedMap.find(instanceID);
+        if (found != m_ThreadLoadedMap.end() && !found->second->completed)
+        {
+            ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+            return nullptr;
+        }
+    }
+    if (Object* integrated = ActivateThreadLoadedObject(instanceID))
+        return integrated;
+    if (Object* live = FindObjectByInstanceIDLocked(instanceID))
+        return live;
+
+    ObjectFileKey key;
+    if (!m_Remapper->LookupInstanceID(instanceID, key) || key.serializedFileIndex == -1)
+        return nullptr;
+    SerializedFile* file = GetStream(key.serializedFileIndex).stream;
+    if (file == nullptr)
+        return nullptr;
+
+    Object* object = nullptr;
+    PushActiveFile(key.serializedFileIndex);
+    file->ReadObject(key.localIdentifierInFile, instanceID, kCreateObjectDefault, true, object);
+    PopActiveFile();
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadFromDisk);
+    return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    ObjectFileKey key;
+    if (object == nullptr || !m_Remapper->LookupInstanceID(object->GetInstanceID(), key))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFile* file = GetStream(key.serializedFileIndex).stream;
+    if (file == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    PushActiveFile(key.serializedFileIndex);
+    file->ReadObject(key.localIdentifierInFile, object->GetInstanceID(), kCreateObjectDefault, true, object);
+    PopActiveFile();
+    object->AwakeFromLoad(kDidLoadFromDisk);
+    return true;
+}
+
+PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoadedRecord(InstanceID instanceID)
+{
+    m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, nullptr, false});
+    auto record = std::prev(m_ThreadLoadedList.end());
+    m_ThreadLoadedMap[instanceID] = record;
+    return record;
+}
+
+Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
+{
+    ThreadLoadedList::iterator record;
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        record = CreateThreadLoadedRecord(instanceID);
+    }
+    Object* object = nullptr;
+    file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        record->object = object;
+    }
+    if (progress != nullptr)
+        progress->Advance();
+    if (object != nullptr)
+        object->AwakeFromLoadOffMainThread();
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    record->completed = true;
+    return object;
+}
+
+Object* PersistentManager::LoadObjectThreaded(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        auto found = m_ThreadLoadedMap.find(instanceID);
+        // One record per ID: a second read would make a second object under the same ID.
+        if (found != m_ThreadLoadedMap.end())
+            return found->second->object;
+    }
+    if (Object* live = FindObjectByInstanceIDLocked(instanceID))
+        return live;
+
+    ObjectFileKey key;
+    if (!m_Remapper->LookupInstanceID(instanceID, key))
+        return nullptr;
+    SerializedFile* file = GetStream(key.serializedFileIndex).stream;
+    if (file == nullptr)
+        return nullptr;
+
+    PushActiveFile(key.serializedFileIndex);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.insert(instanceID);
+    }
+    Object* object = ReadObjectThreaded(*file, key.localIdentifierInFile, instanceID, !m_Remapper->IsInPreallocatedRange(instanceID), nullptr);
+    PopActiveFile();
+    return object;
+}
+
+void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int count, LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    std::vector<InstanceID> ids(instanceIDs, instanceIDs + std::max(count, 0));
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        for (InstanceID& id : ids)
+        {
+            if (HasThreadLoadedRecord(id))
+                id = 0;
+        }
+    }
+    LockObjectCreation();
+    for (InstanceID& id : ids)
+    {
+        if (id != 0 && FindObjectByInstanceID(id) != nullptr)
+            id = 0;
+    }
+    UnlockObjectCreation();
+
+    for (InstanceID id : ids)
+    {
+        bool skip = id == 0;
+        if (!skip)
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            // The loading set holds single-object reads; a record means the ID came twice.
+            skip = m_LoadingSet.count(id) != 0 || HasThreadLoadedRecord(id);
+        }
+        ObjectFileKey key;
+        SerializedFile* file = nullptr;
+        if (!skip && m_Remapper->LookupInstanceID(id, key))
+            file = GetStream(key.serializedFileIndex).stream;
+        if (file == nullptr)
+        {
+            if (progress != nullptr)
+                progress->Advance();
+            continue;
+        }
+        PushActiveFile(key.serializedFileIndex);
+        ReadObjectThreaded(*file, key.localIdentifierInFile, id, true, progress);
+        PopActiveFile();
+    }
+
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    m_LoadingSet.clear();
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::vector<int32_t>& localIDs, std::vector<InstanceID>& instanceIDs,
+                                                   int count, bool preallocate, LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, true);
+    SerializedFile* file = fileIndex != -1 ? GetStream(fileIndex).stream : nullptr;
+    if (file == nullptr)
+        return true;
+
+    if (count == -1)
+    {
+        localIDs.clear();
+        file->GetAllLoadableObjectIDs(localIDs);
+        count = static_cast<int>(localIDs.size());
+        if (progress != nullptr)
+            progress->total += static_cast<float>(count);
+    }
+    count = std::max(0, std::min(count, static_cast<int>(localIDs.size())));
+    instanceIDs.assign(static_cast<size_t>(count), 0);
+
+    // Path IDs come from the file: the range must hold them all without leaving 32 bits.
+    const InstanceID highest = m_Remapper->GetHighestInstanceID();
+    int64_t largest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (localIDs[i] < 0)
+            preallocate = false;
+        largest = std::max<int64_t>(largest, localIDs[i]);
+    }
+    const int64_t first = int64_t(highest) + 2;
+    if (first + 2 * largest > INT32_MAX)
+        preallocate = false;
+
+    if (preallocate)
+    {
+        const InstanceID last = static_cast<InstanceID>(first + 2 * largest);
+        m_Remapper->SetPreallocatedRange(static_cast<InstanceID>(first), last, fileIndex);
+        m_Remapper->SetHighestInstanceID(last);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = static_cast<InstanceID>(first + 2 * int64_t(localIDs[i]));
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(ObjectFileKey{fileIndex, localIDs[i]});
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            for (InstanceID& id : instanceIDs)
+            {
+                if (HasThreadLoadedRecord(id))
+                    id = 0;
+            }
+        }
+        LockObjectCreation();
+        for (InstanceID& id : instanceIDs)
+        {
+            if (id != 0 && FindObjectByInstanceID(id) != nullptr)
+                id = 0;
+        }
+        UnlockObjectCreation();
+    }
+
+    PushActiveFile(fileIndex);
+    for (int i = 0; i < count; ++i)
+    {
+        const InstanceID id = instanceIDs[i];
+        bool skip = id == 0;
+        if (!skip)
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            skip = m_LoadingSet.count(id) != 0 || HasThreadLoadedRecord(id);
+        }
+        if (skip)
+        {
+            if (progress != nullptr)
+                progress->Advance();
+            continue;
+        }
+        ReadObjectThreaded(*file, localIDs[i], id, !preallocate, progress);
+    }
+    PopActiveFile();
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.clear();
+    }
+    if (preallocate)
+        m_Remapper->ClearPreallocatedRange();
+    return false;
+}
+
+Object* PersistentManager::FindThreadLoadedObject(InstanceID instanceID)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    auto found = m_ThreadLoadedMap.find(instanceID);
+    return found != m_ThreadLoadedMap.end() ? found->second->object : nullptr;
+}
+
+bool PersistentManager::IsBeingThreadLoaded(InstanceID instanceID)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    return m_ThreadLoadedMap.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+}
+
+bool PersistentManager::HasThreadLoadedObjects()
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    return !m_ThreadLoadedList.empty();
+}
+
+Object* PersistentManager::IntegrateRecord(ThreadLoadedList::iterator record)
+{
+    Object* object = record->object;
+    m_ThreadLoadedMap.erase(record->instanceID);
+    m_ThreadLoadedList.erase(record);
+    if (object != nullptr)
+        RegisterObjectInIDMapLocked(object);
+    return object;
+}
+
+Object* PersistentManager::ActivateThreadLoadedObject(InstanceID instanceID)
+{
+    m_IntegrationMutex.Lock();
+    auto found = m_ThreadLoadedMap.find(instanceID);
+    if (found == m_ThreadLoadedMap.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    if (!found->second->completed)
+    {
+        m_IntegrationMutex.Unlock();
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        return nullptr;
+    }
+    Object* object = IntegrateRecord(found->second);
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadThreaded);
+    return object;
+}
+
+void PersistentManager::IntegrateThreadLoadedObjects(double timeLimit)
+{
+    if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
+        return;
+    if (!m_AllowIntegration.load())
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+
+    const double start = m_TimeSource();
+    while (!m_ThreadLoadedList.empty())
+    {
+        ThreadLoadedList::iterator record = m_ThreadLoadedList.begin();
+        if (!record->completed)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            break;
+        }
+        Object* object = IntegrateRecord(record);
+        m_IntegrationMutex.Unlock();
+        if (object != nullptr)
+            object->AwakeFromLoad(kDidLoadThreaded);
+        if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
+            return;
+        if (m_TimeSource() - start > timeLimit)
+            break;
+    }
+    m_IntegrationMutex.Unlock();
+}
+
+void PersistentManager::WaitForIntegrationOfThreadLoadedObjects()
+{
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_AllowIntegration.store(true);
+    }
+    for (;;)
+    {
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            if (m_ThreadLoadedList.empty())
+                break;
+        }
+        SleepSeconds(0.1);
+    }
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    m_AllowIntegration.store(false);
+}
+
+void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    queue.Reserve(m_ThreadLoadedList.size());
+    for (ThreadLoadedRecord& record : m_ThreadLoadedList)
+    {
+        if (record.object != nullptr)
+            queue.Add(*record.object);
+    }
+    m_ThreadLoadedList.clear();
+    m_ThreadLoadedMap.clear();
+}
+
+void PersistentManager::AwakeAllThreadLoadedObjects()
+{
+    LoadAwakeQueue queue(kMemTempAlloc);
+    MoveThreadLoadedObjectsToQueue(queue);
+    queue.RegisterObjectsInIDMap();
+    queue.AwakeAll(kDidLoadThreaded);
+    queue.Clear();
+}
+
+void PersistentManager::AwakeQueueAfterThreadedLoad(LoadAwakeQueue& queue)
+{
+    queue.AwakeAll(kDidLoadThreaded);
+}
+
+bool PersistentManager::WriteFile(const std::string& path, const std::string& realPath, const SerializedFileWriteSettings& settings)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const int fileIndex = InsertPathName(path, true);
+    // The file on disk is about to be replaced: an open reader of it goes.
+    DestroyStream(fileIndex);
+
+    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
+    file->InitializeWrite(IsBuiltinResourceFile(path) ? uint32_t(kBuiltinResourceFileFlag) : 0u);
+    m_Streams[fileIndex].stream = file;
+    m_GlobalToLocalNameSpace[fileIndex][fileIndex] = 0;
+    m_LocalToGlobalNameSpace[fileIndex][0] = fileIndex;
+
+    std::vector<InstanceID> ids;
+    m_Remapper->GetAllInstanceIDsOfFile(fileIndex, ids);
+    bool written = true;
+    PushActiveFile(fileIndex);
+    for (InstanceID id : ids)
+    {
+        Object* object = FindObjectByInstanceID(id);
+        ObjectFileKey key;
+        if (object == nullptr || !m_Remapper->LookupInstanceID(id, key))
+            continue;
+        written = file->WriteObject(*object, key.localIdentifierInFile) && written;
+    }
+    PopActiveFile();
+    for (int32_t strippedID : settings.strippedLocalIDs)
+        file->MarkObjectDestroyed(strippedID);
+
+    std::vector<uint8_t> image;
+    written = written && file->WriteFileImage(settings, image);
+    if (written)
+    {
+        const std::string destination = realPath.empty() ? PathToAbsolutePath(path) : realPath;
+        written = WriteBufferToFile(image.data(), image.size(), destination);
+        if (!written)
+            ErrorString(FormatString("Could not write serialized file '%s'.", destination.c_str()));
+    }
+    DestroyStream(fileIndex);
+    return written;
+}
+
+PathNamePersistentManager::PathNamePersistentManager(int maxCachedBlocks)
+    : PersistentManager(maxCachedBlocks)
+{
+}
+
+PathNamePersistentManager::~PathNamePersistentManager() = default;
+
+int PathNamePersistentManager::InsertPathName(const std::string& path, bool create)
+{
+    Lock();
+    const std::string key = ToLowerASCII(path);
+    auto found = m_PathToIndex.find(key);
+    int fileIndex = -1;
+    if (found != m_PathToIndex.end())
+        fileIndex = found->second;
+    else if (create)
+    {
+        fileIndex = static_cast<int>(m_IndexToPath.size());
+        m_PathToIndex.emplace(key, fileIndex);
+        m_IndexToPath.push_back(path);
+        AddStreamForNewPath();
+    }
+    Unlock();
+    return fileIndex;
+}
+
+std::string PathNamePersistentManager::FileIndexToPathName(int fileIndex)
+{
+    Lock();
+    std::string path;
+    if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_IndexToPath.size())
+        path = m_IndexToPath[fileIndex];
+    Unlock();
+    return path;
+}
+
+void InitPersistentManager()
+{
+    if (s_PersistentManager != nullptr)
+        return;
+    s_PersistentManager = NORVA_NEW(PathNamePersistentManager, kMemSerialization, 2);
+    SetPersistentObjectProvider(&s_ObjectProvider);
+}
+
+PersistentManager& GetPersistentManager()
+{
+    return *s_PersistentManager;
+}
+
+PersistentManager* GetPersistentManagerPtr()
+{
+    return s_PersistentManager;
+}
+
+void CleanupPersistentManager()
+{
+    if (s_PersistentManager == nullptr)
+        return;
+    if (GetPersistentObjectProvider() == &s_ObjectProvider)
+        SetPersistentObjectProvider(nullptr);
+    NORVA_DELETE(s_PersistentManager, kMemSerialization);
+    s_PersistentManager = nullptr;
+}

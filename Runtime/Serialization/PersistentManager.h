@@ -1,0 +1,182 @@
+// The persistent manager: owner of every open serialized file and the only way
+// persistent objects come into memory, on the main thread or the loading thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Serialization/Remapper.h"
+#include "Runtime/Serialization/ResourceImage.h"
+#include "Runtime/Serialization/SerializedFile.h"
+
+class LoadAwakeQueue;
+
+// Progress of a bulk load: each finished or skipped object advances done (up to total)
+// and writes done x weight / total (1 when total is 0) to the destination.
+struct LoadProgress
+{
+    float* destination = nullptr;
+    float weight = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+
+    void Advance();
+};
+
+class PersistentManager
+{
+public:
+    struct StreamEntry
+    {
+        SerializedFile* stream = nullptr;       // null while not open
+        int32_t highestLocalID = 0;
+        ResourceImage* resourceImages[kResourceImageKindCount] = {nullptr, nullptr, nullptr};
+    };
+
+    explicit PersistentManager(int maxCachedBlocks);
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // The file index of the path (case-insensitive), -1 when unknown and create is clear.
+    virtual int InsertPathName(const std::string& path, bool create) = 0;
+    virtual std::string FileIndexToPathName(int fileIndex) = 0;
+
+    // The loading lock, for callers that batch several calls.
+    void Lock() { m_LoadingMutex.Lock(); }
+    void Unlock() { m_LoadingMutex.Unlock(); }
+
+    // Points a path at a real file; an empty real path removes the entry.
+    void SetPathRemap(const std::string& path, const std::string& realPath);
+    // The stream of a file index, opening the file on first use.
+    StreamEntry& GetStream(int fileIndex);
+    SerializedFile* GetSerializedFile(const std::string& path);
+    bool IsFileOpen(const std::string& path);
+    bool LoadExternalStream(const std::string& path, const std::string& realPath);
+    bool LoadExternalStreamWithOptions(const std::string& path, const std::string& realPath, uint32_t options, size_t startOffset);
+    bool LoadMemoryBlockStream(const std::string& path, uint8_t** blocks, size_t length, size_t startOffset);
+    bool IsStreamLoaded(const std::string& path);
+    void UnloadStream(const std::string& path);
+    void UnloadNonDirtyStreams();
+
+    InstanceID GetInstanceIDFromPathAndLocalID(const std::string& path, int32_t localIdentifierInFile);
+    // -1 when the file cannot be opened or does not hold the object.
+    int GetClassIDFromPathAndLocalID(const std::string& path, int32_t localIdentifierInFile);
+    // Both relative to the file on top of the active-file stack.
+    InstanceID FileIDAndPathIDToInstanceID(int32_t fileID, int32_t pathID);
+    LocalSerializedObjectIdentifier InstanceIDToFileIDAndPathID(InstanceID instanceID);
+    bool ForgetObjectsOfFile(const std::string& path);
+    void MakeObjectUnpersistent(InstanceID instanceID, bool destroyInFile);
+    bool IsObjectAvailable(InstanceID instanceID);
+    void GetLoadedObjectsOfFile(const std::string& path, std::set<InstanceID>& out);
+    void PrepareForGlobalManagers();
+
+    // Main thread: the object of an ID, read from its file and awoken (mode 1) when needed.
+    Object* LoadObject(InstanceID instanceID);
+    bool ReloadFromDisk(Object* object);
+
+    // Loading thread: objects are read with creation mode 1 and stay out of the instance-ID
+    // map until the main thread integrates them.
+    Object* LoadObjectThreaded(InstanceID instanceID);
+    void LoadObjectsThreaded(const InstanceID* instanceIDs, int count, LoadProgress* progress);
+    // count -1 loads every loadable object and fills localIDs. True (nothing loaded) when
+    // the file is missing; false after loading.
+    bool LoadFileCompletelyThreaded(const std::string& path, std::vector<int32_t>& localIDs, std::vector<InstanceID>& instanceIDs,
+                                    int count, bool preallocate, LoadProgress* progress);
+
+    Object* FindThreadLoadedObject(InstanceID instanceID);
+    bool IsBeingThreadLoaded(InstanceID instanceID);
+    bool HasThreadLoadedObjects();
+    Object* ActivateThreadLoadedObject(InstanceID instanceID);
+    // Integrates in arrival order while the elapsed time does not exceed timeLimit seconds.
+    void IntegrateThreadLoadedObjects(double timeLimit);
+    void WaitForIntegrationOfThreadLoadedObjects();
+    void MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue);
+    void AwakeAllThreadLoadedObjects();
+    void AwakeQueueAfterThreadedLoad(LoadAwakeQueue& queue);
+
+    // Writes every live object of the file (as given to GetInstanceIDFromPathAndLocalID) into a
+    // new serialized file at realPath (the absolute form of path when empty).
+    bool WriteFile(const std::string& path, const std::string& realPath, const SerializedFileWriteSettings& settings);
+
+    Remapper& GetRemapper() { return *m_Remapper; }
+    // Seconds since some fixed point; the integration time limit is measured with it.
+    typedef double (*TimeSource)();
+    void SetTimeSource(TimeSource source) { m_TimeSource = source; }
+
+protected:
+    // A new file index gets an empty stream entry and empty tables.
+    void AddStreamForNewPath();
+
+private:
+    struct ThreadLoadedRecord
+    {
+        InstanceID instanceID;
+        Object* object;
+        bool completed;
+    };
+    typedef std::list<ThreadLoadedRecord> ThreadLoadedList;
+
+    void SetupNameSpace(int fileIndex);
+    void DestroyStream(int fileIndex);
+    void FreeResourceImages(StreamEntry& entry);
+    std::string GetRealPath(const std::string& path);
+    bool IsBuiltinResourceFile(const std::string& path) const;
+    void PushActiveFile(int fileIndex) { m_ActiveFiles.push_back(fileIndex); }
+    void PopActiveFile() { m_ActiveFiles.pop_back(); }
+
+    // Callers hold the integration lock.
+    ThreadLoadedList::iterator CreateThreadLoadedRecord(InstanceID instanceID);
+    bool HasThreadLoadedRecord(InstanceID instanceID) const { return m_ThreadLoadedMap.count(instanceID) != 0; }
+    Object* IntegrateRecord(ThreadLoadedList::iterator record);
+    // Reads one object on the loading thread into a fresh record.
+    Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
+
+    std::deque<StreamEntry> m_Streams;      // a deque: entries stay in place while paths are added
+    StreamEntry m_NoStream;
+    std::vector<std::map<int, int>> m_GlobalToLocalNameSpace;
+    std::vector<std::map<int, int>> m_LocalToGlobalNameSpace;
+    Remapper* m_Remapper;
+    std::vector<std::pair<std::string, std::string>> m_PathRemap;   // sorted by path
+    int m_MaxCachedBlocks;
+    std::deque<int> m_ActiveFiles;
+    std::set<std::string> m_LoadedStreamNames;
+    Mutex m_LoadingMutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_StreamNameMutex;
+    std::atomic<bool> m_AllowIntegration;
+    ThreadLoadedList m_ThreadLoadedList;
+    std::map<InstanceID, ThreadLoadedList::iterator> m_ThreadLoadedMap;
+    std::set<InstanceID> m_LoadingSet;
+    TimeSource m_TimeSource;
+};
+
+// Maps lower-cased path names to file indices; keeps the first spelling of each.
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    explicit PathNamePersistentManager(int maxCachedBlocks);
+    ~PathNamePersistentManager() override;
+
+    int InsertPathName(const std::string& path, bool create) override;
+    std::string FileIndexToPathName(int fileIndex) override;
+
+private:
+    std::map<std::string, int> m_PathToIndex;
+    std::vector<std::string> m_IndexToPath;
+};
+
+// The one persistent manager: created before any data file is read. It also answers the
+// object system's persistent-object questions.
+void InitPersistentManager();
+PersistentManager& GetPersistentManager();
+PersistentManager* GetPersistentManagerPtr();
+void CleanupPersistentManager();

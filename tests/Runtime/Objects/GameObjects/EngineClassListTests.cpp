@@ -1,0 +1,102 @@
+// The engine class list in the registry: IDs, names, bases, abstract flags and
+// the derivation matrix over every pair of classes.
+#include <gtest/gtest.h>
+
+#include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
+
+namespace
+{
+class EngineClassListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializeGameObjectTestEnvironment(); }
+};
+
+// Derivation by walking the list itself.
+bool DerivesByList(int classID, int baseID)
+{
+    for (int id = classID; id != -1;)
+    {
+        if (id == baseID)
+            return true;
+        id = FindEngineClassInfo(id)->baseClassID;
+    }
+    return false;
+}
+}
+
+TEST_F(EngineClassListTest, EveryClassOfTheListIsRegisteredWithItsNameBaseAndFlag)
+{
+    size_t count = 0;
+    const EngineClassInfo* list = GetEngineClassList(&count);
+    ASSERT_EQ(count, 158u);
+    EXPECT_EQ(list[count - 1].classID, 235);
+    for (size_t i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(list[i].name);
+        const RTTI* rtti = GetClassRTTI(list[i].classID);
+        ASSERT_NE(rtti, nullptr);
+        EXPECT_EQ(rtti->className, list[i].name);
+        EXPECT_EQ(StringToClassIDCStr(list[i].name), list[i].classID);
+        if (list[i].baseClassID == -1)
+            EXPECT_EQ(rtti->base, nullptr);
+        else
+        {
+            ASSERT_NE(rtti->base, nullptr);
+            EXPECT_EQ(rtti->base->classID, list[i].baseClassID);
+        }
+        EXPECT_EQ(rtti->isAbstract, list[i].isAbstract);
+        if (list[i].isAbstract)
+        {
+            EXPECT_EQ(rtti->factory, nullptr);
+        }
+    }
+    // Unlisted IDs have no record.
+    for (int id : { 7, 10, 22, 99, 139, 175, 210, 226, 228 })
+        EXPECT_EQ(GetClassRTTI(id), nullptr) << id;
+}
+
+TEST_F(EngineClassListTest, DerivationMatrixAnswersEveryPairAsTheListsChainsDo)
+{
+    size_t count = 0;
+    const EngineClassInfo* list = GetEngineClassList(&count);
+    for (size_t d = 0; d < count; d++)
+        for (size_t b = 0; b < count; b++)
+            ASSERT_EQ(IsDerivedFromClassID(list[d].classID, list[b].classID), DerivesByList(list[d].classID, list[b].classID))
+                << list[d].name << " / " << list[b].name;
+
+    // A 2D joint's chain of bases.
+    for (int base : { 235, 229, 230, 8, 2, 18, 0 })
+        EXPECT_TRUE(IsDerivedFromClassID(235, base)) << base;
+    for (int other : { 57, 53, 9, 1, 231 })
+        EXPECT_FALSE(IsDerivedFromClassID(235, other)) << other;
+}
+
+TEST_F(EngineClassListTest, ClassesWithoutCodeProduceNothing)
+{
+    // Name-only classes answer null: nothing is faked for a module that is not built.
+    EXPECT_EQ(ProduceObject(43, 0, kMemBaseObject, kCreateObjectDefault), nullptr);      // Mesh
+    EXPECT_EQ(ProduceObject(235, 0, kMemBaseObject, kCreateObjectDefault), nullptr);     // WheelJoint2D
+    EXPECT_EQ(ProduceObject(130, 0, kMemBaseObject, kCreateObjectDefault), nullptr);     // NamedObject, abstract
+    for (int abstractManager : { 3, 6, 9 })
+        EXPECT_EQ(ProduceObject(abstractManager, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+
+    Object* extension = ProduceObject(18, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->GetClassID(), 18);
+    EXPECT_LT(extension->GetInstanceID(), 0);
+    DestroyObject(extension);
+}
+
+TEST_F(EngineClassListTest, ConcreteManagerSearchSkipsTheAbstractFamily)
+{
+    std::vector<int> concrete, all;
+    FindAllDerivedClasses(9, concrete, true);
+    FindAllDerivedClasses(9, all, false);
+    for (int id : { 3, 6, 9 })
+    {
+        EXPECT_EQ(std::count(concrete.begin(), concrete.end(), id), 0) << id;
+        EXPECT_EQ(std::count(all.begin(), all.end(), id), 1) << id;
+    }
+    EXPECT_EQ(std::count(concrete.begin(), concrete.end(), 78), 1);
+}

@@ -1,0 +1,104 @@
+// Named objects and interned names: renaming, common-string sharing, the
+// serialized name, and the reference count limit of a shared copy.
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/InternedString.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
+
+namespace
+{
+// A concrete asset with nothing of its own.
+class TestAsset : public NamedObject
+{
+public:
+    TestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int QueryClassID() const override { return 130; }
+    static const char* GetClassStringStatic() { return "TestAsset"; }
+    const InternedString& Name() const { return m_Name; }
+};
+
+class NamedObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializeGameObjectTestEnvironment(); }
+    void TearDown() override
+    {
+        for (Object* asset : m_Assets)
+            DeleteObjectStorage(asset);
+    }
+    TestAsset& NewAsset()
+    {
+        m_Assets.push_back(NewObjectForFactory<TestAsset>(kMemBaseObject, kCreateObjectDefault));
+        return *static_cast<TestAsset*>(m_Assets.back());
+    }
+    std::vector<Object*> m_Assets;
+};
+}
+
+TEST_F(NamedObjectTest, RenamingToTheCurrentNameKeepsTheSameCopy)
+{
+    TestAsset& asset = NewAsset();
+    EXPECT_STREQ(asset.GetName(), "");
+    asset.SetName("Grass Texture");
+    const char* before = asset.GetName();
+    EXPECT_EQ(asset.Name().GetRefCount(), 1);
+    asset.SetName("Grass Texture");
+    EXPECT_EQ(asset.GetName(), before);
+}
+
+TEST_F(NamedObjectTest, NameReadFromDataSharesACommonString)
+{
+    TestAsset& asset = NewAsset();
+    asset.SetName("Camera");
+    EXPECT_TRUE(asset.Name().IsCommonString());
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(asset, bytes, 0);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{ 6, 0, 0, 0, 'C', 'a', 'm', 'e', 'r', 'a', 0, 0 }));
+
+    TestAsset& read = NewAsset();
+    DeserializeObjectFromBytes(read, bytes, 0);
+    EXPECT_STREQ(read.GetName(), "Camera");
+    EXPECT_TRUE(read.Name().IsCommonString());
+    EXPECT_EQ(read.GetName(), asset.GetName());
+
+    const std::vector<uint8_t> other = { 3, 0, 0, 0, 'R', 'o', 'c', 0 };
+    DeserializeObjectFromBytes(read, other, 0);
+    EXPECT_STREQ(read.GetName(), "Roc");
+    EXPECT_FALSE(read.Name().IsCommonString());
+}
+
+TEST_F(NamedObjectTest, TypeTreeOfTheName)
+{
+    TestAsset& asset = NewAsset();
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, &asset, sizeof(asset));
+    asset.TransferTypeTree(transfer);
+    EXPECT_EQ(tree.m_Type, "NamedObject");
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    const TypeTree& name = tree.m_Children.front();
+    EXPECT_EQ(name.m_Name, "m_Name");
+    EXPECT_EQ(name.m_Type, "string");
+    EXPECT_EQ(name.m_MetaFlag & 1u, 1u);
+    const TypeTree& array = name.m_Children.front();
+    EXPECT_EQ(array.m_Name, "Array");
+    EXPECT_EQ(array.m_MetaFlag & 1u, 1u);
+    EXPECT_NE(array.m_MetaFlag & kAlignBytesMetaFlag, 0u);
+}
+
+TEST_F(NamedObjectTest, AShareCountAtItsLimitStartsANewCopy)
+{
+    InternedString original;
+    original.Assign("Spawned Enemy", kMemBaseObject);
+    std::vector<InternedString> copies(70000);
+    for (InternedString& copy : copies)
+        copy = original;
+    EXPECT_LE(original.GetRefCount(), 0xFFFF);
+    EXPECT_STREQ(copies.back().c_str(), "Spawned Enemy");
+    EXPECT_NE(copies.back().c_str(), original.c_str());
+    copies.clear();
+    EXPECT_EQ(original.GetRefCount(), 1);
+}

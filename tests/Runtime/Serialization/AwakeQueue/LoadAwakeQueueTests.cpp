@@ -1,0 +1,224 @@
+// The load awake queue: bucket order by class, instance-ID order inside buckets,
+// script execution order for script components, and skipped stale items.
+#include <map>
+#include <gtest/gtest.h>
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+
+namespace
+{
+enum
+{
+    kGameObject = 1,
+    kComponent = 2,
+    kTransform = 4,
+    kTimeManager = 5,
+    kGlobalGameManager = 6,
+    kGameManager = 9,
+    kEditorExtension = 18,
+    kTexture2D = 28,
+    kRigidbody = 54,
+    kAnimator = 95,
+    kMonoBehaviour = 114,
+    kTerrainData = 156,
+    kCanvas = 223,
+};
+
+std::vector<InstanceID>& AwakeLog()
+{
+    static std::vector<InstanceID> s_Log;
+    return s_Log;
+}
+
+template<int kClassID>
+class Awakeable : public Object
+{
+public:
+    Awakeable(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    int QueryClassID() const override { return kClassID; }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        AwakeLog().push_back(GetInstanceID());
+        lastMode = mode;
+    }
+    int lastMode = -1;
+};
+
+template<int kClassID>
+void Register(int baseClassID, const char* name)
+{
+    RegisterClass(kClassID, baseClassID, name, sizeof(Awakeable<kClassID>), &NewObjectForFactory<Awakeable<kClassID>>, false);
+}
+
+std::map<InstanceID, int>& ScriptOrders()
+{
+    static std::map<InstanceID, int> s_Orders;
+    return s_Orders;
+}
+
+int OrderOf(Object& script)
+{
+    return ScriptOrders()[script.GetInstanceID()];
+}
+
+class LoadAwakeQueueTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeObjectSystem();
+        RegisterClass_Object();
+        RegisterClass(kEditorExtension, 0, "EditorExtension", sizeof(Object), nullptr, true);
+        RegisterClass(kGameManager, 0, "GameManager", sizeof(Object), nullptr, true);
+        RegisterClass(kGlobalGameManager, kGameManager, "GlobalGameManager", sizeof(Object), nullptr, true);
+        Register<kTimeManager>(kGlobalGameManager, "TimeManager");
+        Register<kComponent>(kEditorExtension, "Component");
+        Register<kGameObject>(kEditorExtension, "GameObject");
+        Register<kTransform>(kComponent, "Transform");
+        Register<kTexture2D>(kEditorExtension, "Texture2D");
+        Register<kRigidbody>(kComponent, "Rigidbody");
+        Register<kAnimator>(kComponent, "Animator");
+        Register<kMonoBehaviour>(kComponent, "MonoBehaviour");
+        Register<kTerrainData>(kEditorExtension, "TerrainData");
+        Register<kCanvas>(kComponent, "Canvas");
+        BuildDerivationMatrix();
+    }
+
+    void SetUp() override
+    {
+        AwakeLog().clear();
+        ScriptOrders().clear();
+    }
+
+    void TearDown() override
+    {
+        SetScriptExecutionOrderProvider(nullptr);
+        for (Object* object : m_Objects)
+            DeleteObjectUnderLock(object);
+    }
+
+    Object* Make(int classID)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Objects.push_back(object);
+        return object;
+    }
+
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(LoadAwakeQueueTest, BucketsFollowTheClassTable)
+{
+    const std::pair<int, int> expected[] = {
+        {kTimeManager, 0}, {kTexture2D, 1}, {kRigidbody, 2}, {50, 2}, {kCanvas, 3}, {kGameObject, 4},
+        {kTransform, 4}, {kComponent, 4}, {kAnimator, 5}, {kTerrainData, 6}, {kMonoBehaviour, 7},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(LoadAwakeQueue::GetBucketForClassID(e.first), e.second) << e.first;
+}
+
+TEST_F(LoadAwakeQueueTest, AwakeAllRunsBucketsInOrderAndSortsByID)
+{
+    // Made in forward order (IDs count down), queued in reverse.
+    Object* manager = Make(kTimeManager);
+    Object* texture = Make(kTexture2D);
+    Object* rigidbody = Make(kRigidbody);
+    Object* gameObject = Make(kGameObject);
+    Object* transform = Make(kTransform);
+    Object* animator = Make(kAnimator);
+    Object* script = Make(kMonoBehaviour);
+    LoadAwakeQueue queue(kMemTempAlloc);
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        queue.Add(**it);
+    EXPECT_EQ(queue.GetItemCount(), 7u);
+    queue.AwakeAll(kDidLoadThreaded);
+
+    const std::vector<InstanceID> expected = {
+        manager->GetInstanceID(), texture->GetInstanceID(), rigidbody->GetInstanceID(),
+        transform->GetInstanceID(), gameObject->GetInstanceID(), // ascending IDs: the transform was made later
+        animator->GetInstanceID(), script->GetInstanceID(),
+    };
+    EXPECT_EQ(AwakeLog(), expected);
+    EXPECT_EQ(static_cast<Awakeable<kMonoBehaviour>*>(script)->lastMode, kDidLoadThreaded);
+}
+
+TEST_F(LoadAwakeQueueTest, CanvasAndTerrainDataHaveTheirOwnPlaces)
+{
+    Object* terrain = Make(kTerrainData);
+    Object* animator = Make(kAnimator);
+    Object* gameObject = Make(kGameObject);
+    Object* canvas = Make(kCanvas);
+    Object* rigidbody = Make(kRigidbody);
+    LoadAwakeQueue queue(kMemTempAlloc);
+    for (Object* object : m_Objects)
+        queue.Add(*object);
+    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+    const std::vector<InstanceID> expected = {
+        rigidbody->GetInstanceID(), canvas->GetInstanceID(), gameObject->GetInstanceID(),
+        animator->GetInstanceID(), terrain->GetInstanceID(),
+    };
+    EXPECT_EQ(AwakeLog(), expected);
+}
+
+TEST_F(LoadAwakeQueueTest, ScriptOrderThenDescendingInstanceID)
+{
+    Object* first = Make(kMonoBehaviour);
+    Object* second = Make(kMonoBehaviour);
+    Object* early = Make(kMonoBehaviour);
+    Object* plain = Make(kTransform);
+    ScriptOrders()[early->GetInstanceID()] = -100;
+    SetScriptExecutionOrderProvider(&OrderOf);
+
+    LoadAwakeQueue queue(kMemTempAlloc);
+    queue.Add(*plain);
+    queue.Add(*second);
+    queue.Add(*first);
+    queue.Add(*early);
+    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+    // Run-time IDs count down: descending ID order is creation order.
+    const std::vector<InstanceID> expected = {plain->GetInstanceID(), early->GetInstanceID(), first->GetInstanceID(), second->GetInstanceID()};
+    EXPECT_EQ(AwakeLog(), expected);
+}
+
+TEST_F(LoadAwakeQueueTest, WithoutScriptAssetsEveryOrderIsZero)
+{
+    Object* script = Make(kMonoBehaviour);
+    Object* texture = Make(kTexture2D);
+    EXPECT_EQ(GetScriptExecutionOrder(script->GetInstanceID()), 0);
+    ScriptOrders()[texture->GetInstanceID()] = 7;
+    SetScriptExecutionOrderProvider(&OrderOf);
+    EXPECT_EQ(GetScriptExecutionOrder(texture->GetInstanceID()), 0);
+    EXPECT_EQ(GetScriptExecutionOrder(0), 0);
+}
+
+TEST_F(LoadAwakeQueueTest, ObjectsGoneBeforeTheirTurnAreSkipped)
+{
+    Object* kept = Make(kTexture2D);
+    Object* gone = Make(kTexture2D);
+    LoadAwakeQueue queue(kMemTempAlloc);
+    queue.Add(*kept);
+    queue.Add(*gone);
+    m_Objects.pop_back();
+    DeleteObjectUnderLock(gone);
+    queue.AwakeAll(kDidLoadFromDisk);
+    EXPECT_EQ(AwakeLog(), std::vector<InstanceID>{kept->GetInstanceID()});
+}
+
+TEST_F(LoadAwakeQueueTest, RegisterObjectsInIDMapEntersUnregisteredObjects)
+{
+    Object* loose = ProduceObject(kTexture2D, 70002, kMemBaseObject, kCreateObjectFromNonMainThread);
+    m_Objects.push_back(loose);
+    EXPECT_EQ(FindObjectByInstanceID(70002), nullptr);
+    LoadAwakeQueue queue(kMemTempAlloc);
+    queue.Add(*loose);
+    queue.RegisterObjectsInIDMap();
+    EXPECT_EQ(FindObjectByInstanceID(70002), loose);
+    EXPECT_EQ(loose->GetClassID(), kTexture2D);
+
+    queue.Clear();
+    EXPECT_EQ(queue.GetItemCount(), 0u);
+    queue.AwakeAll(kDidLoadFromDisk);
+    EXPECT_TRUE(AwakeLog().empty());
+}
+}
