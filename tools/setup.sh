@@ -18,6 +18,7 @@ PACKAGES=(
   mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  zlib1g-dev
 )
 
 install_packages() {

@@ -1,0 +1,60 @@
+// Box helpers on centre/extents and min/max boxes.
+#include "Runtime/Core/Utilities/AABBUtility.h"
+
+void ClosestPointOnAABB(const Vector3f& point, const AABB& box, Vector3f& closest, float& sqrDistance)
+{
+    const Vector3f diff = point - box.m_Center;
+    Vector3f clamped = diff;
+    sqrDistance = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float extent = box.m_Extent[i];
+        float cut = 0.0f;
+        if (diff[i] < -extent)
+        {
+            cut = diff[i] + extent;
+            clamped[i] = -extent;
+        }
+        else if (diff[i] > extent)
+        {
+            cut = diff[i] - extent;
+            clamped[i] = extent;
+        }
+        sqrDistance += cut * cut;
+    }
+    closest = box.m_Center + clamped;
+}
+
+float SqrDistancePointAABB(const Vector3f& point, const AABB& box)
+{
+    Vector3f closest;
+    float sqrDistance;
+    ClosestPointOnAABB(point, box, closest, sqrDistance);
+    return sqrDistance;
+}
+
+void GetAABBCorners(const AABB& box, Vector3f corners[8])
+{
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    for (int i = 0; i < 8; ++i)
+    {
+        corners[i] = Vector3f((i & 1) ? c.x + e.x : c.x - e.x,
+                              (i & 2) ? c.y + e.y : c.y - e.y,
+                              (i & 4) ? c.z + e.z : c.z - e.z);
+    }
+}
+
+void GetMinMaxAABBCorners(const MinMaxAABB& box, Vector3f corners[8])
+{
+    const Vector3f& mn = box.m_Min;
+    const Vector3f& mx = box.m_Max;
+    corners[0] = Vector3f(mn.x, mn.y, mn.z);
+    corners[1] = Vector3f(mx.x, mn.y, mn.z);
+    corners[2] = Vector3f(mx.x, mx.y, mn.z);
+    corners[3] = Vector3f(mn.x, mx.y, mn.z);
+    corners[4] = Vector3f(mn.x, mn.y, mx.z);
+    corners[5] = Vector3f(mx.x, mn.y, mx.z);
+    corners[6] = Vector3f(mx.x, mx.y, mx.z);
+    corners[7] = Vector3f(mn.x, mx.y, mx.z);
+}

@@ -1,0 +1,115 @@
+// Absolute time conversion, box helpers, user authorization, handle free lists
+// and the reverse shader property lookup.
+#include <gtest/gtest.h>
+#include "Runtime/Core/Utilities/AABBUtility.h"
+#include "Runtime/Core/Utilities/AbsoluteTime.h"
+#include "Runtime/Core/Utilities/IndexFreeList.h"
+#include "Runtime/Core/Utilities/ShaderPropertyNameLookup.h"
+#include "Runtime/Core/Utilities/UserAuthorizationManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+namespace
+{
+TEST(AbsoluteTimeTest, ConvertsWithTheTimebase)
+{
+    EXPECT_EQ(AbsoluteTimeToNanoseconds(3, AbsoluteTimebase{ 125, 3 }), 125u);
+    // The product wraps modulo 2^64 before the division.
+    EXPECT_EQ(AbsoluteTimeToNanoseconds(0x8000000000000001ull, AbsoluteTimebase{ 2, 1 }), 2u);
+    EXPECT_EQ(GetAbsoluteTimebase().numerator, 1u);
+    EXPECT_EQ(AbsoluteTimeToNanoseconds(123456789), 123456789u);
+}
+
+TEST(AABBUtilityTest, ClosestPointAndSquaredDistance)
+{
+    const AABB box(Vector3f(1, 1, 1), Vector3f(1, 2, 3));
+    Vector3f closest;
+    float sqrDistance = -1;
+    ClosestPointOnAABB(Vector3f(4, 4, 1), box, closest, sqrDistance);
+    EXPECT_EQ(closest, Vector3f(2, 3, 1));
+    EXPECT_EQ(sqrDistance, 5.0f);
+    EXPECT_EQ(SqrDistancePointAABB(Vector3f(4, 4, 1), box), 5.0f);
+
+    ClosestPointOnAABB(Vector3f(0.5f, -0.5f, 3.5f), box, closest, sqrDistance);
+    EXPECT_EQ(closest, Vector3f(0.5f, -0.5f, 3.5f));
+    EXPECT_EQ(sqrDistance, 0.0f);
+
+    EXPECT_EQ(SqrDistancePointAABB(Vector3f(-3, 1, -5), box), 9.0f + 9.0f);
+}
+
+TEST(AABBUtilityTest, CornerOrders)
+{
+    Vector3f corners[8];
+    GetAABBCorners(AABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)), corners);
+    const Vector3f expected[8] = { { -1, -2, -3 }, { 1, -2, -3 }, { -1, 2, -3 }, { 1, 2, -3 },
+                                   { -1, -2, 3 }, { 1, -2, 3 }, { -1, 2, 3 }, { 1, 2, 3 } };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(corners[i], expected[i]) << i;
+
+    GetMinMaxAABBCorners(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)), corners);
+    const Vector3f around[8] = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 2, 0 }, { 0, 2, 0 },
+                                 { 0, 0, 3 }, { 1, 0, 3 }, { 1, 2, 3 }, { 0, 2, 3 } };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(corners[i], around[i]) << i;
+}
+
+struct FakeOperation
+{
+    int completed = 0;
+    int released = 0;
+    static void Complete(void* op) { ++static_cast<FakeOperation*>(op)->completed; }
+    static void Release(void* op) { ++static_cast<FakeOperation*>(op)->released; }
+};
+
+TEST(UserAuthorizationTest, GrantedFromStartAndRepliesCompleteThePendingRequest)
+{
+    EXPECT_TRUE(HasUserAuthorization(3));
+    EXPECT_TRUE(HasUserAuthorization(kUserAuthorizationMicrophone));
+    EXPECT_FALSE(HasUserAuthorization(4));
+    EXPECT_EQ(GetUserAuthorizationManager().GetDialogBehaviour(), nullptr);
+
+    UserAuthorizationManager manager;
+    FakeOperation denied, granted;
+    manager.SetPendingRequest(4, UserAuthorizationManager::PendingOperation{ &denied, FakeOperation::Complete, FakeOperation::Release });
+    EXPECT_EQ(manager.GetRequestMode(), 4);
+    manager.ReplyToRequest(false, true);
+    EXPECT_FALSE(manager.HasUserAuthorization(4));
+    EXPECT_EQ(manager.GetRequestMode(), 0);
+    EXPECT_EQ(denied.completed, 1);
+    EXPECT_EQ(denied.released, 1);
+    EXPECT_FALSE(manager.HasPendingOperation());
+
+    manager.SetPendingRequest(4, UserAuthorizationManager::PendingOperation{ &granted, FakeOperation::Complete, FakeOperation::Release });
+    manager.ReplyToRequest(true, false);
+    EXPECT_TRUE(manager.HasUserAuthorization(7));
+    manager.ReplyToRequest(true, false); // nothing pending: nothing to complete
+    EXPECT_EQ(granted.completed, 1);
+    EXPECT_EQ(granted.released, 1);
+}
+
+TEST(IndexFreeListTest, HandsOutFromOneAndReusesLastFreedFirst)
+{
+    IndexFreeList list;
+    EXPECT_EQ(list.Allocate(), 1);
+    EXPECT_EQ(list.Allocate(), 2);
+    EXPECT_EQ(list.Allocate(), 3);
+    list.Free(2);
+    list.Free(1);
+    EXPECT_EQ(list.Allocate(), 1);
+    EXPECT_EQ(list.Allocate(), 2);
+    EXPECT_EQ(list.Allocate(), 4);
+    for (int i = 5; i < 100; ++i)
+        EXPECT_EQ(list.Allocate(), i);
+}
+
+TEST(ShaderPropertyNameLookupTest, NamesOfIDs)
+{
+    EXPECT_STREQ(GetShaderPropertyNameByID(-1), "<noninit>");
+    EXPECT_STREQ(GetShaderPropertyNameByID(0x40000000 | 34), "_LightColor0");
+    EXPECT_STREQ(GetShaderPropertyNameByID(int(0x80000000u | 5)), "_World2Shadow");
+    EXPECT_STREQ(GetShaderPropertyNameByID(int(0xC0000000u | 7)), "bump");
+    EXPECT_STREQ(GetShaderPropertyNameByID(int(0xC0000000u | 500)), "<noninit>");
+    const int id = GetFastPropertyNameID("_HelperLookupColor");
+    EXPECT_STREQ(GetShaderPropertyNameByID(id), "_HelperLookupColor");
+    EXPECT_STREQ(GetShaderPropertyNameByID(id + 1000), "<noninit>");
+}
+}
