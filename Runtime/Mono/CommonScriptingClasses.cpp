@@ -1,0 +1,203 @@
+// Looks up the common script classes and methods once, after the modules load.
+#include "Runtime/Mono/CommonScriptingClasses.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+
+namespace
+{
+const char kEngineAssembly[] = "NorvaEngine.dll";
+const char kEngineNamespace[] = "NorvaEngine";
+const char kCoreLibrary[] = "mscorlib.dll";
+const char kGameCenterNamespace[] = "NorvaEngine.SocialPlatforms.GameCenter";
+
+ScriptingClassPtr Required(const char* name) { return FindRequiredClass(kEngineAssembly, kEngineNamespace, name); }
+ScriptingClassPtr Optional(const char* name) { return GetScriptingClassInAssembly(kEngineAssembly, kEngineNamespace, name); }
+ScriptingClassPtr SystemClass(const char* name) { return FindRequiredClass(kCoreLibrary, "System", name); }
+
+ScriptingMethod RequiredMethod(const char* className, const char* methodName)
+{
+    return FindRequiredMethod(kEngineAssembly, kEngineNamespace, className, methodName);
+}
+
+ScriptingMethod OptionalMethod(const char* className, const char* methodName)
+{
+    return FindMethodByNames(kEngineAssembly, kEngineNamespace, className, methodName, 0);
+}
+}
+
+ScriptingClassPtr FindRequiredClass(const char* assembly, const char* nameSpace, const char* name)
+{
+    ScriptingClassPtr klass = GetScriptingClassInAssembly(assembly, nameSpace, name);
+    if (klass == nullptr)
+    {
+        std::string text = FormatString("Unable to find type [%s]%s.%s", assembly, nameSpace, name);
+        LogString(text.c_str(), 0, "", __LINE__, kLogError, 0, 0);
+    }
+    return klass;
+}
+
+ScriptingMethod FindRequiredMethod(const char* assembly, const char* nameSpace, const char* className, const char* methodName)
+{
+    ScriptingMethod method = FindMethodByNames(assembly, nameSpace, className, methodName, 0);
+    if (method.IsNull())
+    {
+        std::string text = FormatString("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className);
+        LogString(text.c_str(), 0, "", __LINE__, kLogError, 0, 0);
+    }
+    return method;
+}
+
+ScriptingMethod FindMethodByNames(const char* assembly, const char* nameSpace, const char* className, const char* methodName,
+                                  int filter)
+{
+    return FindScriptingMethodInAssembly(assembly, nameSpace, className, methodName, filter);
+}
+
+void ClearCommonScriptingClasses(CommonScriptingClasses& table)
+{
+    table = CommonScriptingClasses();
+}
+
+void FillCommonScriptingClasses(CommonScriptingClasses& t)
+{
+    t.monoBehaviour = Required("MonoBehaviour");
+    t.component = Required("Component");
+    t.scriptableObject = Required("ScriptableObject");
+    t.vector2 = Required("Vector2");
+    t.vector3 = Required("Vector3");
+    t.vector4 = Required("Vector4");
+    t.rect = Required("Rect");
+    t.rectOffset = Required("RectOffset");
+    t.quaternion = Required("Quaternion");
+    t.matrix4x4 = Required("Matrix4x4");
+    t.bounds = Required("Bounds");
+    t.resolution = Required("Resolution");
+    t.particle = Required("Particle");
+    t.color = Required("Color");
+    t.color32 = Required("Color32");
+    t.camera = Required("Camera");
+    t.renderTexture = Required("RenderTexture");
+    t.layerMask = Required("LayerMask");
+    t.serializeField = Required("SerializeField");
+    t.waitForSeconds = Required("WaitForSeconds");
+    t.waitForFixedUpdate = Required("WaitForFixedUpdate");
+    t.waitForEndOfFrame = Required("WaitForEndOfFrame");
+    t.characterInfo = Required("CharacterInfo");
+    t.assetBundleCreateRequest = Required("AssetBundleCreateRequest");
+    t.coroutine = Required("Coroutine");
+    t.event = Required("Event");
+    t.engineObject = Required("Object");
+    t.iSerializationCallbackReceiver = Required("ISerializationCallbackReceiver");
+    t.guiStyle = Required("GUIStyle");
+    t.textGenerator = Required("TextGenerator");
+    t.animationCurve = Required("AnimationCurve");
+    t.keyframe = Required("Keyframe");
+    t.boneWeight = Required("BoneWeight");
+    t.animationEvent = Required("AnimationEvent");
+    t.assetBundleRequest = Required("AssetBundleRequest");
+    t.resourceRequest = Required("ResourceRequest");
+    t.asyncOperation = Required("AsyncOperation");
+    t.cacheIndex = Required("CacheIndex");
+    t.guiEvent = Required("Event");
+    t.gradient = Required("Gradient");
+    t.gradientColorKey = Required("GradientColorKey");
+    t.gradientAlphaKey = Required("GradientAlphaKey");
+    t.animatorStateInfo = Required("AnimatorStateInfo");
+    t.animatorTransitionInfo = Required("AnimatorTransitionInfo");
+    t.animationInfo = Required("AnimationInfo");
+    t.skeletonBone = Required("SkeletonBone");
+    t.humanBone = Required("HumanBone");
+    t.uiVertex = Required("UIVertex");
+    t.uiCharInfo = Required("UICharInfo");
+    t.uiLineInfo = Required("UILineInfo");
+    t.gameCenterPlatform = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GameCenterPlatform");
+    t.gcScoreData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcScoreData");
+    t.gcAchievementData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcAchievementData");
+    t.gcAchievementDescriptionData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcAchievementDescriptionData");
+    t.gcUserProfileData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcUserProfileData");
+    t.display = Required("Display");
+
+    t.raycastHit = Optional("RaycastHit");
+    t.raycastHit2D = Optional("RaycastHit2D");
+    t.animationState = Optional("AnimationState");
+    t.collider = Optional("Collider");
+    t.www = Optional("WWW");
+    t.mesh = Optional("Mesh");
+    t.collision = Optional("Collision");
+    t.contactPoint = Optional("ContactPoint");
+    t.controllerColliderHit = Optional("ControllerColliderHit");
+    t.collision2D = Optional("Collision2D");
+    t.contactPoint2D = Optional("ContactPoint2D");
+    t.rpc = Optional("RPC");
+    t.hostData = Optional("HostData");
+    t.bitStream = Optional("BitStream");
+    t.networkPlayer = Optional("NetworkPlayer");
+    t.networkViewID = Optional("NetworkViewID");
+    t.networkMessageInfo = Optional("NetworkMessageInfo");
+    t.terrain = Optional("Terrain");
+    t.detailPrototype = Optional("DetailPrototype");
+    t.treePrototype = Optional("TreePrototype");
+    t.treeInstance = Optional("TreeInstance");
+    t.splatPrototype = Optional("SplatPrototype");
+    t.cachedFile = Optional("CachedFile");
+    t.imageEffectOpaque = Optional("ImageEffectOpaque");
+    t.imageEffectTransformsToLDR = Optional("ImageEffectTransformsToLDR");
+    t.proceduralPropertyDescription = Optional("ProceduralPropertyDescription");
+    t.webCamDevice = Optional("WebCamDevice");
+    t.adBannerView = Optional("ADBannerView");
+    t.adInterstitialAd = Optional("ADInterstitialAd");
+    t.localNotification = Optional("LocalNotification");
+    t.remoteNotification = Optional("RemoteNotification");
+
+    t.hideInInspector = GetScriptingClassByName("HideInInspector", kEngineNamespace, false);
+    t.formerlySerializedAsAttribute = GetScriptingClassByName("FormerlySerializedAsAttribute", "NorvaEngine.Serialization", false);
+    t.serializePrivateVariables = GetScriptingClassByName("SerializePrivateVariables", kEngineNamespace, false);
+
+    t.iEnumerator = FindRequiredClass(kCoreLibrary, "System.Collections", "IEnumerator");
+    t.systemObject = SystemClass("Object");
+    t.intPtr = SystemClass("IntPtr");
+    t.uInt16 = SystemClass("UInt16");
+    t.uInt32 = SystemClass("UInt32");
+    t.int16 = SystemClass("Int16");
+    t.boolean = SystemClass("Boolean");
+    t.multicastDelegate = SystemClass("MulticastDelegate");
+    t.byte = SystemClass("Byte");
+    t.int32 = SystemClass("Int32");
+    t.int64 = SystemClass("Int64");
+    t.string = SystemClass("String");
+    t.floatSingle = SystemClass("Single");
+    t.floatDouble = SystemClass("Double");
+
+    t.enumClass = mono_get_enum_class();
+    t.floatSingleArray = mono_array_class_get(mono_get_single_class(), 1);
+
+    t.fontInvokeTextureRebuilt = RequiredMethod("Font", "InvokeTextureRebuilt_Internal");
+    t.onBeforeSerialize = RequiredMethod("ISerializationCallbackReceiver", "OnBeforeSerialize");
+    t.onAfterDeserialize = RequiredMethod("ISerializationCallbackReceiver", "OnAfterDeserialize");
+    t.setupCoroutineInvokeMember = RequiredMethod("SetupCoroutine", "InvokeMember");
+    t.setupCoroutineInvokeStatic = RequiredMethod("SetupCoroutine", "InvokeStatic");
+    t.checkIsEditorScript = RequiredMethod("AttributeHelperEngine", "CheckIsEditorScript");
+    t.extractStackTrace = RequiredMethod("StackTraceUtility", "ExtractStackTrace");
+    t.extractStringFromExceptionInternal = RequiredMethod("StackTraceUtility", "ExtractStringFromExceptionInternal");
+    t.postprocessStacktrace = RequiredMethod("StackTraceUtility", "PostprocessStacktrace");
+    t.callLogCallback = RequiredMethod("Application", "CallLogCallback");
+    t.getRequiredComponents = RequiredMethod("AttributeHelperEngine", "GetRequiredComponents");
+    t.getParentTypeDisallowingMultipleInclusion = RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
+    t.beginGUI = RequiredMethod("GUIUtility", "BeginGUI");
+    t.endGUI = RequiredMethod("GUIUtility", "EndGUI");
+    t.callGUIWindowDelegate = RequiredMethod("GUI", "CallWindowDelegate");
+    t.makeMasterEventCurrent = RequiredMethod("Event", "Internal_MakeMasterEventCurrent");
+    t.doSendMouseEvents = RequiredMethod("SendMouseEvents", "DoSendMouseEvents");
+    t.setProjectFolder = RequiredMethod("StackTraceUtility", "SetProjectFolder");
+    t.recreateDisplayList = RequiredMethod("Display", "RecreateDisplayList");
+    t.fireDisplaysUpdated = RequiredMethod("Display", "FireDisplaysUpdated");
+
+    t.iEnumeratorMoveNext = FindRequiredMethod(kCoreLibrary, "System.Collections", "IEnumerator", "MoveNext");
+    t.iEnumeratorCurrent = FindRequiredMethod(kCoreLibrary, "System.Collections", "IEnumerator", "get_Current");
+    t.iDisposableDispose = FindRequiredMethod(kCoreLibrary, "System", "IDisposable", "Dispose");
+
+    t.fireBannerWasClicked = OptionalMethod("ADBannerView", "FireBannerWasClicked");
+    t.fireBannerWasLoaded = OptionalMethod("ADBannerView", "FireBannerWasLoaded");
+    t.fireInterstitialWasLoaded = OptionalMethod("ADInterstitialAd", "FireInterstitialWasLoaded");
+}

@@ -1,0 +1,86 @@
+// Start and end of the embedded Mono runtime.
+#include "Runtime/Mono/MonoManager/ScriptRuntime.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/threads.h>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ScriptingObjectHelpers.h"
+
+// Part of the runtime's embedding interface without a public header in this build.
+extern "C" {
+void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+int mono_parse_default_optimizations(const char* text);
+}
+
+namespace
+{
+// The runtime's root domain version: the class library this runtime ships.
+const char kRuntimeVersion[] = "v4.0.30319";
+
+std::vector<std::string>* gPlatformAssemblyPaths = nullptr;
+}
+
+const std::vector<std::string>& GetPlatformAssemblyPaths()
+{
+    static const std::vector<std::string> kNone;
+    return gPlatformAssemblyPaths != nullptr ? *gPlatformAssemblyPaths : kNone;
+}
+
+bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
+{
+    gPlatformAssemblyPaths = new std::vector<std::string>();
+
+    for (size_t i = 0; i < assemblyFolders.size(); ++i)
+        PrintConsole("Mono path[%d] = '%s'\n", static_cast<int>(i), assemblyFolders[i].c_str());
+    PrintConsole("Mono config path = '%s'\n", configFolder.c_str());
+
+    // The data folder carries only the game's assemblies; the class library and the
+    // runtime's configuration stay where the installed runtime keeps them.
+    // (Null keeps the runtime's own default; the strings are copied before they are replaced.)
+    const char* root = mono_assembly_getrootdir();
+    const char* config = mono_get_config_dir();
+    const std::string runtimeRoot = root != nullptr ? root : "";
+    const std::string runtimeConfig = config != nullptr ? config : "";
+    mono_set_dirs(root != nullptr ? runtimeRoot.c_str() : nullptr, config != nullptr ? runtimeConfig.c_str() : nullptr);
+
+    std::string searchPath;
+    for (size_t i = 0; i < assemblyFolders.size(); ++i)
+    {
+        if (i != 0)
+            searchPath += ':';
+        searchPath += assemblyFolders[i];
+    }
+    mono_set_assemblies_path(searchPath.c_str());
+    *gPlatformAssemblyPaths = assemblyFolders;
+
+    mono_config_parse(nullptr);
+    mono_set_defaults(0, static_cast<uint32_t>(mono_parse_default_optimizations(nullptr)));
+    // Source files and lines in managed stack traces come from the debug symbols.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+
+    MonoDomain* domain = mono_jit_init_version("Norva Root Domain", kRuntimeVersion);
+    if (domain == nullptr)
+        return false;
+    mono_thread_set_main(mono_thread_current());
+
+    InstallScriptingWrapperServices(true);
+    RegisterAllInternalCalls();
+    return true;
+}
+
+void CleanupScriptRuntime()
+{
+    SetLogPreprocessCallback(nullptr);
+    // Objects that outlive the runtime must not reach into it when they are destroyed.
+    InstallScriptingWrapperServices(false);
+    // This runtime's own clean-up stops its thread pool and other threads.
+    mono_runtime_set_shutting_down();
+    mono_jit_cleanup(mono_get_root_domain());
+    delete gPlatformAssemblyPaths;
+    gPlatformAssemblyPaths = nullptr;
+}

@@ -1,0 +1,192 @@
+// Managed wrappers of engine objects and tracked records.
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+
+#include <cstddef>
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+
+namespace
+{
+const int kMonoBehaviourClassID = 114;
+
+// Offsets from the wrapper's start, header included.
+struct WrapperLayout
+{
+    size_t instanceIDOffset = sizeof(MonoObject);
+    size_t nativePointerOffset = (sizeof(MonoObject) + sizeof(InstanceID) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+};
+WrapperLayout gWrapperLayout;
+
+char* FieldAddress(ScriptingObjectPtr wrapper, size_t offset)
+{
+    return reinterpret_cast<char*>(wrapper) + offset;
+}
+
+// Offset of the class's first instance field; the header size when it has none.
+size_t FirstInstanceFieldOffset(ScriptingClassPtr klass)
+{
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        if ((mono_field_get_flags(field) & 0x10) == 0)   // not static
+            return mono_field_get_offset(field);
+    }
+    return sizeof(MonoObject);
+}
+
+uint32_t BridgeHandleNew(void* wrapper) { return NewScriptingGCHandle(static_cast<ScriptingObjectPtr>(wrapper)); }
+void BridgeHandleFree(uint32_t handle) { FreeScriptingGCHandle(handle); }
+void BridgeSetNativeObject(void* wrapper, Object* native) { SetScriptingWrapperNativePointer(static_cast<ScriptingObjectPtr>(wrapper), native); }
+
+const ScriptingWrapperBridge kWrapperBridge = {BridgeHandleNew, BridgeHandleFree, BridgeSetNativeObject};
+
+InstanceID ServiceGetInstanceID(void* wrapper) { return GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)); }
+Object* ServiceGetCachedPtr(void* wrapper) { return GetScriptingWrapperNativePointer(static_cast<ScriptingObjectPtr>(wrapper)); }
+void* ServiceObjectToScriptingObject(Object* object) { return ObjectToScriptingObject(object); }
+void* ServiceClassFromType(void* type) { return GetScriptingClassFromSystemType(static_cast<ScriptingObjectPtr>(type)); }
+const char* ServiceClassName(void* klass) { return GetScriptingClassName(static_cast<ScriptingClassPtr>(klass)); }
+
+bool ServiceIsScriptComponentClass(void* klass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingClassPtr base = manager != nullptr ? manager->GetCommonClasses().monoBehaviour : nullptr;
+    return base != nullptr && klass != nullptr && ScriptingClassIsSubclassOf(static_cast<ScriptingClassPtr>(klass), base);
+}
+}
+
+ScriptingObjectPtr ObjectToScriptingObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (void* cached = object->GetCachedScriptingObject())
+        return static_cast<ScriptingObjectPtr>(cached);
+    int classID = object->GetClassID();
+    if (classID == kMonoBehaviourClassID)
+        return nullptr;
+    ScriptingObjectPtr wrapper = InstantiateScriptingWrapperForClassID(classID);
+    if (wrapper == nullptr)
+        return nullptr;
+    return ConnectScriptingWrapperToObject(wrapper, object);
+}
+
+ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingVTablePtr const* table = GetClassIDToVTableTable();
+    if (manager == nullptr || table == nullptr || classID < 0 ||
+        static_cast<size_t>(classID) >= manager->GetClassIDToScriptingClass().size())
+        return nullptr;
+    ScriptingVTablePtr vtable = table[classID];
+    return vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
+}
+
+ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object)
+{
+    LockObjectCreation();
+    // Another path may have linked one meanwhile: that one wins.
+    if (void* cached = object->GetCachedScriptingObject())
+    {
+        UnlockObjectCreation();
+        return static_cast<ScriptingObjectPtr>(cached);
+    }
+    SetScriptingWrapperNativePointer(wrapper, object);
+    SetScriptingWrapperInstanceID(wrapper, object->GetInstanceID());
+    object->SetCachedScriptingObject(wrapper);
+    UnlockObjectCreation();
+    return wrapper;
+}
+
+ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id)
+{
+    if (id == 0)
+        return nullptr;
+    return ObjectToScriptingObject(DereferencePPtr(id));
+}
+
+InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return 0;
+    return *reinterpret_cast<InstanceID*>(FieldAddress(wrapper, gWrapperLayout.instanceIDOffset));
+}
+
+void SetScriptingWrapperInstanceID(ScriptingObjectPtr wrapper, InstanceID id)
+{
+    *reinterpret_cast<InstanceID*>(FieldAddress(wrapper, gWrapperLayout.instanceIDOffset)) = id;
+}
+
+Object* GetScriptingWrapperNativePointer(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    return *reinterpret_cast<Object**>(FieldAddress(wrapper, gWrapperLayout.nativePointerOffset));
+}
+
+void SetScriptingWrapperNativePointer(ScriptingObjectPtr wrapper, void* pointer)
+{
+    *reinterpret_cast<void**>(FieldAddress(wrapper, gWrapperLayout.nativePointerOffset)) = pointer;
+}
+
+Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (Object* native = GetScriptingWrapperNativePointer(wrapper))
+        return native;
+    InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
+    return id != 0 ? DereferencePPtr(id) : nullptr;
+}
+
+ScriptingObjectPtr GetTrackedReferenceWrapper(TrackedReferenceBase* record, ScriptingClassPtr klass)
+{
+    if (record == nullptr)
+        return nullptr;
+    if (record->m_MonoObjectReference != 0)
+    {
+        if (ScriptingObjectPtr target = GetScriptingGCHandleTarget(record->m_MonoObjectReference))
+            return target;
+        FreeScriptingGCHandle(record->m_MonoObjectReference);
+        record->m_MonoObjectReference = 0;
+    }
+    ScriptingObjectPtr wrapper = ScriptingInstantiateObject(klass);
+    record->m_MonoObjectReference = NewScriptingGCHandle(wrapper);
+    *reinterpret_cast<void**>(FieldAddress(wrapper, FirstInstanceFieldOffset(klass))) = record;
+    return wrapper;
+}
+
+void UpdateScriptingWrapperLayout(ScriptingClassPtr managedObjectClass)
+{
+    gWrapperLayout = WrapperLayout();
+    if (managedObjectClass == nullptr)
+        return;
+    MonoClassField* fields[2] = {nullptr, nullptr};
+    int found = 0;
+    void* iterator = nullptr;
+    while (found < 2)
+    {
+        MonoClassField* field = mono_class_get_fields(managedObjectClass, &iterator);
+        if (field == nullptr)
+            break;
+        if ((mono_field_get_flags(field) & 0x10) == 0)
+            fields[found++] = field;
+    }
+    if (found == 2)
+    {
+        gWrapperLayout.instanceIDOffset = mono_field_get_offset(fields[0]);
+        gWrapperLayout.nativePointerOffset = mono_field_get_offset(fields[1]);
+    }
+}
+
+void InstallScriptingWrapperServices(bool install)
+{
+    SetScriptingWrapperBridge(install ? &kWrapperBridge : nullptr);
+    ScriptingServices& services = GetScriptingServices();
+    services.getInstanceID = install ? ServiceGetInstanceID : nullptr;
+    services.getCachedPtr = install ? ServiceGetCachedPtr : nullptr;
+    services.objectToScriptingObject = install ? ServiceObjectToScriptingObject : nullptr;
+    services.scriptingClassFromType = install ? ServiceClassFromType : nullptr;
+    services.isScriptComponentClass = install ? ServiceIsScriptComponentClass : nullptr;
+    services.getScriptingClassName = install ? ServiceClassName : nullptr;
+}

@@ -1,0 +1,43 @@
+// Managed wrappers of engine objects: one wrapper per object that scripts see,
+// holding its instance ID and native pointer; and wrappers of tracked records.
+#pragma once
+
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Objects/Object.h"
+
+// The wrapper of the object, made and linked on first use; null for null, for a
+// script component (its wrapper is its script instance) and without a managed class.
+ScriptingObjectPtr ObjectToScriptingObject(Object* object);
+// Links the wrapper unless the object has one already; answers the linked one.
+ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object);
+// A new wrapper of the class ID's managed class (no constructor run), or null.
+ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID);
+// 0 resolves to null; a persistent object is loaded when needed.
+ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id);
+
+// The wrapper's two fields. Null wrappers read as 0 and null.
+InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);
+void SetScriptingWrapperInstanceID(ScriptingObjectPtr wrapper, InstanceID id);
+Object* GetScriptingWrapperNativePointer(ScriptingObjectPtr wrapper);
+void SetScriptingWrapperNativePointer(ScriptingObjectPtr wrapper, void* pointer);
+inline void SetScriptingWrapperNativeObject(ScriptingObjectPtr wrapper, Object* object)
+{
+    SetScriptingWrapperNativePointer(wrapper, object);
+}
+// The engine object behind a wrapper: its native pointer, else its instance ID resolved.
+Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper);
+
+// A native record that scripts see through a wrapper of its own; the record
+// begins with the pinned handle of that wrapper (0 when none).
+struct TrackedReferenceBase
+{
+    ScriptingGCHandle m_MonoObjectReference = 0;
+};
+// The record's live wrapper, or a new one of the class (first field: the record).
+ScriptingObjectPtr GetTrackedReferenceWrapper(TrackedReferenceBase* record, ScriptingClassPtr klass);
+
+// Takes the wrapper field offsets from the managed "Object" class (its first two
+// instance fields); until then the runtime's natural layout is assumed.
+void UpdateScriptingWrapperLayout(ScriptingClassPtr managedObjectClass);
+// Connects the object model to the wrappers (handles, native pointers, service slots); false disconnects.
+void InstallScriptingWrapperServices(bool install);

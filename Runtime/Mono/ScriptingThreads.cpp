@@ -1,0 +1,96 @@
+// The attached-thread table: at most four native threads, each with a count so
+// that nested attach and detach pairs on one thread are cheap.
+#include "Runtime/Mono/ScriptingThreads.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+namespace
+{
+struct AttachedThreadSlot
+{
+    ThreadID thread;
+    ScriptingThreadPtr scriptingThread;
+    int referenceCount;
+};
+
+AttachedThreadSlot gAttachedThreads[kMaxAttachedScriptingThreads];
+
+Mutex& GetAttachedThreadsMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+}
+
+ScriptingThreadPtr AttachScriptingThread(ScriptingDomainPtr domain) { return mono_thread_attach(domain); }
+void DetachScriptingThread(ScriptingThreadPtr thread) { mono_thread_detach(thread); }
+
+ThreadID AttachCurrentThreadToScriptRuntime(ScriptingDomainPtr domain)
+{
+    Mutex::AutoLock lock(GetAttachedThreadsMutex());
+    ThreadID self = GetCurrentThreadID();
+    AttachedThreadSlot* empty = nullptr;
+    for (AttachedThreadSlot& slot : gAttachedThreads)
+    {
+        if (slot.referenceCount > 0 && pthread_equal(slot.thread, self))
+        {
+            ++slot.referenceCount;
+            return slot.thread;
+        }
+        if (empty == nullptr && slot.referenceCount == 0)
+            empty = &slot;
+    }
+    if (empty == nullptr)
+        return 0;
+    empty->thread = self;
+    empty->scriptingThread = AttachScriptingThread(domain);
+    empty->referenceCount = 1;
+    return empty->thread;
+}
+
+bool DetachCurrentThreadFromScriptRuntime()
+{
+    Mutex::AutoLock lock(GetAttachedThreadsMutex());
+    ThreadID self = GetCurrentThreadID();
+    for (AttachedThreadSlot& slot : gAttachedThreads)
+    {
+        if (slot.referenceCount == 0 || !pthread_equal(slot.thread, self))
+            continue;
+        if (--slot.referenceCount == 0)
+        {
+            DetachScriptingThread(slot.scriptingThread);
+            slot = AttachedThreadSlot();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool IsCurrentThreadAttachedToScriptRuntime()
+{
+    // This runtime's current-thread query aborts on a thread it does not know; a
+    // thread that is attached always has a current domain.
+    return mono_domain_get() != nullptr;
+}
+
+bool CheckCurrentThreadAttachedToScriptRuntime()
+{
+    if (IsCurrentThreadAttachedToScriptRuntime())
+        return true;
+    LogString("Thread is not attached to scripting runtime", 0, "", 441, 0x40001, 0, 0);
+    return false;
+}
+
+ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain)
+    : m_OnMainThread(CurrentThreadIsMainThread()), m_Attached(false)
+{
+    if (!m_OnMainThread)
+        m_Attached = AttachCurrentThreadToScriptRuntime(domain) != 0;
+}
+
+ScopedThreadAttach::~ScopedThreadAttach()
+{
+    if (m_Attached)
+        DetachCurrentThreadFromScriptRuntime();
+}

@@ -1,0 +1,117 @@
+// TextAsset: its text, its serialized form and the two script accessors.
+#include "Runtime/Mono/TextAsset.h"
+
+#include <cstring>
+#include <mono/metadata/loader.h>
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
+
+TextAsset::~TextAsset() = default;
+
+void TextAsset::SetScript(const std::string& text, bool raw)
+{
+    m_Script = text;
+    if (raw)
+        return;
+    // The runtime judges the text (up to its first zero byte) as UTF-8.
+    if (mono_domain_get() == nullptr || mono_string_new_wrapper(text.c_str()) != nullptr)
+        return;
+    m_Script.clear();
+    for (char c : text)
+    {
+        if (static_cast<unsigned char>(c) <= 0x7E)
+            m_Script += c;
+    }
+}
+
+const std::string& TextAsset::GetScriptClassName() const
+{
+    static const std::string kEmpty;
+    return kEmpty;
+}
+
+namespace
+{
+// NamedObject's fields through its compiled visitors (its field visit is not in its header).
+void TransferNamedObjectFields(NamedObject& object, BinaryWriteTransfer& transfer) { object.NamedObject::TransferWrite(transfer); }
+void TransferNamedObjectFields(NamedObject& object, BinaryReadTransfer& transfer) { object.NamedObject::TransferRead(transfer); }
+void TransferNamedObjectFields(NamedObject& object, PPtrRemapTransfer& transfer) { object.NamedObject::TransferRemapPPtrs(transfer); }
+void TransferNamedObjectFields(NamedObject& object, TypeTreeTransfer& transfer) { object.NamedObject::TransferTypeTree(transfer); }
+}
+
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    TransferNamedObjectFields(*this, transfer);
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+        return;
+    transfer.Transfer(m_Script, "m_Script", 1);
+    transfer.Transfer(m_PathName, "m_PathName", 1);
+}
+
+void TextAsset::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
+void TextAsset::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
+void TextAsset::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
+void TextAsset::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+
+namespace
+{
+Object* ProduceTextAsset(MemLabelId label, ObjectCreationMode mode)
+{
+    return NewObjectForFactory<TextAsset>(label, mode);
+}
+
+// The asset behind the managed this; none raises the null-reference exception.
+// Nothing here owns anything when the exception is raised.
+TextAsset* TextAssetFromScripting(ScriptingObjectPtr self)
+{
+    Object* object = ScriptingWrapperToObject(self);
+    if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), TextAsset::GetClassIDStatic()))
+        RaiseNullExceptionObject(self);
+    return static_cast<TextAsset*>(object);
+}
+}
+
+void RegisterClass_TextAsset()
+{
+    if (GetClassRTTI(NamedObject::GetClassIDStatic()) == nullptr)
+        RegisterClass_NamedObject();
+    RegisterClass(49, 130, "TextAsset", sizeof(TextAsset), ProduceTextAsset, false);
+}
+
+ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
+{
+    TextAsset* asset = TextAssetFromScripting(self);
+    // Text that is not valid UTF-8 reads as the empty string.
+    return CreateScriptingString(asset->GetScript().c_str());
+}
+
+ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
+{
+    TextAsset* asset = TextAssetFromScripting(self);
+    const std::string& bytes = asset->GetScript();
+    ScriptingClassPtr byteClass = GetScriptingManager().GetCommonClasses().byte;
+    ScriptingArrayPtr array = CreateScriptingArray(byteClass, 1, static_cast<int>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, 1), bytes.data(), bytes.size());
+    return array;
+}
+
+void RegisterTextAssetInternalCalls()
+{
+    // Raw: both create managed objects.
+    mono_dangerous_add_raw_internal_call("NorvaEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText));
+    mono_dangerous_add_raw_internal_call("NorvaEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes));
+}

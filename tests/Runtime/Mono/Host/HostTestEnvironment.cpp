@@ -1,0 +1,239 @@
+// Starts the script runtime once for the whole test process, through the host,
+// on a data folder made for the run.
+#include "HostTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/loader.h>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Mono/MonoManager/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EngineClassList.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "tools/DataWriter/DataWriter.h"
+
+// The runtime keeps a few tables of its own for the whole process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm\n";
+}
+
+const char* const kHostAssemblyNames[6] = {
+    "NorvaEngine.dll", "NorvaEditor.dll", "MonoHostTestScripts.dll", "MissingScripts.dll", "Corrupt.dll", "../Outside.dll",
+};
+
+namespace
+{
+std::mutex gCaptureMutex;
+std::string gConsole;
+std::vector<CapturedLogEntry> gEntries;
+std::string gLoadConsole;
+std::string gStartConsole;
+std::string gDataFolder;
+MonoManager* gManager = nullptr;
+bool gVerbose = false;
+
+int CaptureConsole(LogType type, const char* format, va_list args)
+{
+    char buffer[16384];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    gConsole += buffer;
+    return gVerbose ? 1 : 0;
+}
+
+void CaptureScriptLog(const char* message, const char* stackTrace, LogType type)
+{
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    gEntries.push_back({message ? message : "", stackTrace ? stackTrace : "", type});
+}
+
+// Raises what the managed probe asks for; the frame owns nothing when it raises.
+void NativeRaise(int kind, MonoString* message)
+{
+    char text[8192];
+    char* utf8 = mono_string_to_utf8(message);
+    snprintf(text, sizeof(text), "%s", utf8);
+    mono_free(utf8);
+    switch (kind)
+    {
+        case 0: RaiseNullException("%s", text);
+        case 1: RaiseArgumentException("%s", text);
+        case 2: RaiseOutOfRangeException("%s", text);
+        case 3: RaiseSecurityException("%s", text);
+        case 4: RaiseNorvaException("%s", text);
+        case 5: RaiseNullExceptionObject(nullptr);
+        case 6: CheckNotNullOrRaise(static_cast<int*>(nullptr)); return;
+        case 7:
+            SetPendingScriptingException("System", "InvalidOperationException", "%s", text);
+            return;
+        case 8: CheckNotNullOrRaise(&kind); return;
+        default: return;
+    }
+}
+
+void RegisterHostTestInternalCalls()
+{
+    mono_dangerous_add_raw_internal_call("HostTests.RaiseProbe::Raise", reinterpret_cast<const void*>(&NativeRaise));
+    RegisterTextAssetInternalCalls();
+}
+
+void CopyFile(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+class HostEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        gVerbose = getenv("NORVA_TEST_VERBOSE") != nullptr;
+        SetConsolePrintHook(CaptureConsole);
+        SetScriptLogCallback(CaptureScriptLog, false);
+
+        InitializeObjectSystem();
+        // Registered ahead of the registry's name-only entries for the same IDs.
+        RegisterClass_MonoManager();
+        RegisterClass_TextAsset();
+        InitializeDataWriterEngine();
+        InitializeManagerContext();
+
+        char folderTemplate[] = "/tmp/norva-mono-host-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        gDataFolder = folderTemplate;
+        const std::string managed = gDataFolder + "/Managed";
+        std::filesystem::create_directories(managed);
+        const std::string built = NORVA_HOST_MANAGED_DIR;
+        for (const char* file : {"NorvaEngine.dll", "NorvaEngine.dll.mdb", "MonoHostTestScripts.dll", "MonoHostTestScripts.dll.mdb"})
+            CopyFile(built + "/" + file, managed + "/" + file);
+        std::ofstream(managed + "/Corrupt.dll") << "MZ this is not an assembly";
+        // A real assembly outside the folder: only the name check keeps it out.
+        CopyFile(built + "/MonoHostTestScripts.dll", gDataFolder + "/Outside.dll");
+        SetBaseDirectory(gDataFolder);
+
+        // The manager is written to "mainData" through the data-folder writer ...
+        std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount 6\n";
+        for (const char* name : kHostAssemblyNames)
+            description += std::string("string \"") + name + "\"\n";
+        std::string error;
+        ASSERT_TRUE(WriteDataFolder(description, gDataFolder, error)) << error;
+
+        GetScriptingServices().registerInternalCalls = RegisterHostTestInternalCalls;
+        LogCapture::Clear();
+        ASSERT_TRUE(InitializeScriptRuntime({managed}, managed));
+        gStartConsole = LogCapture::Console();
+
+        // ... and read back like the player reads its global managers, which loads the assemblies.
+        LogCapture::Clear();
+        InstanceID managerID = GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", 1);
+        gManager = static_cast<MonoManager*>(GetPersistentManager().LoadObject(managerID));
+        gLoadConsole = LogCapture::Console();
+        ASSERT_NE(gManager, nullptr);
+        ASSERT_EQ(GetMonoManagerPtr(), gManager);
+        ASSERT_EQ(gManager->GetAssemblyCount(), 6);
+    }
+
+    void TearDown() override
+    {
+        DestroyObject(gManager);
+        gManager = nullptr;
+        CleanupScriptRuntime();
+        SetConsolePrintHook(nullptr);
+        SetScriptLogCallback(nullptr, false);
+        std::error_code ignored;
+        std::filesystem::remove_all(gDataFolder, ignored);
+    }
+};
+
+const ::testing::Environment* const gHostEnvironment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    gConsole.clear();
+    gEntries.clear();
+}
+
+std::string LogCapture::Console()
+{
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    // Entries whose text ends in a line feed put their location on a line of its
+    // own; show every entry on one line.
+    std::string console = gConsole;
+    const std::string split = "\n \n(Filename: ";
+    for (size_t at = console.find(split); at != std::string::npos; at = console.find(split, at))
+        console.replace(at, split.size(), " (Filename: ");
+    return console;
+}
+
+std::vector<CapturedLogEntry> LogCapture::Entries()
+{
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    return gEntries;
+}
+
+int LogCapture::CountConsole(const std::string& text)
+{
+    std::string console = Console();
+    int count = 0;
+    for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+std::string HostDataFolder() { return gDataFolder; }
+MonoManager& HostManager() { return *gManager; }
+const std::string& HostLoadConsole() { return gLoadConsole; }
+const std::string& HostStartConsole() { return gStartConsole; }
+
+ScriptingClassPtr HostScriptClass(const char* name)
+{
+    return gManager->GetClassInAssembly(kHostAssemblyNames[kHostScriptsIndex], "HostTests", name);
+}
+
+ScriptingClassPtr HostEngineClass(const char* name)
+{
+    return gManager->GetClassInAssembly(kHostAssemblyNames[kHostEngineIndex], "NorvaEngine", name);
+}
+
+ScriptingMethod HostMethod(ScriptingClassPtr klass, const char* name, int parameterCount)
+{
+    return FindScriptingMethod(klass, name, parameterCount, 0);
+}
+
+std::string HostThrowerSourcePath()
+{
+    return std::string(NORVA_HOST_SOURCE_DIR) + "/Managed/Scripts/Thrower.cs";
+}
+
+int HostThrowSiteLine()
+{
+    std::ifstream source(HostThrowerSourcePath());
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number)
+    {
+        if (line.find("THROW-SITE") != std::string::npos)
+            return number;
+    }
+    return -1;
+}
+
+int ReadStaticInt(ScriptingClassPtr klass, const char* field)
+{
+    int value = 0;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, field), &value);
+    return value;
+}

@@ -1,0 +1,55 @@
+// The one script runtime of the host tests: a data folder with the test
+// assemblies, the runtime started through the host, the manager loaded, and a
+// capture of everything logged or printed.
+#pragma once
+
+#include <string>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+
+// Assembly names of the test manager, in index order.
+extern const char* const kHostAssemblyNames[6];
+enum
+{
+    kHostEngineIndex = 0,
+    kHostScriptsIndex = 2,
+    kHostMissingIndex = 3,
+    kHostCorruptIndex = 4,
+    kHostOutsideIndex = 5,
+};
+
+struct CapturedLogEntry
+{
+    std::string message;
+    std::string stackTrace;
+    LogType type;
+};
+
+// Everything printed to the console (log entries with their "(Filename: ... Line: ...)"
+// suffix, and plain prints) and every log entry as the script callback sees it.
+class LogCapture
+{
+public:
+    static void Clear();
+    static std::string Console();
+    static std::vector<CapturedLogEntry> Entries();
+    static int CountConsole(const std::string& text);
+};
+
+std::string HostDataFolder();
+MonoManager& HostManager();
+// What the first load of the manager printed and logged.
+const std::string& HostLoadConsole();
+// What the runtime's start printed.
+const std::string& HostStartConsole();
+
+ScriptingClassPtr HostScriptClass(const char* name);     // namespace "HostTests"
+ScriptingClassPtr HostEngineClass(const char* name);     // namespace "NorvaEngine"
+ScriptingMethod HostMethod(ScriptingClassPtr klass, const char* name, int parameterCount = -1);
+// The line of the marked throw statement in the scripts' source.
+int HostThrowSiteLine();
+std::string HostThrowerSourcePath();
+// Reads a static int field of a managed class.
+int ReadStaticInt(ScriptingClassPtr klass, const char* field);
