@@ -59,6 +59,10 @@ namespace
         }
     };
 
+    // Thread-loaded list and map nodes: links plus a record or an (ID, list position) entry.
+    const int kThreadLoadedNodeSize = 48;
+    const int kPoolChunkSize = 16384;
+
     PersistentManager* s_PersistentManager = nullptr;
     PersistentManagerObjectProvider s_ObjectProvider;
 }
@@ -74,6 +78,10 @@ PersistentManager::PersistentManager(int maxCachedBlocks)
     : m_Remapper(NORVA_NEW(Remapper, kMemSerialization))
     , m_MaxCachedBlocks(maxCachedBlocks)
     , m_AllowIntegration(false)
+    , m_ListPool(false, "Remapper pool", kThreadLoadedNodeSize, kPoolChunkSize, kMemSerialization)
+    , m_MapPool(false, "RemapperMap pool", kThreadLoadedNodeSize, kPoolChunkSize, kMemSerialization)
+    , m_ThreadLoadedList(ThreadLoadedList::allocator_type(&m_ListPool))
+    , m_ThreadLoadedMap(std::less<InstanceID>(), ThreadLoadedMap::allocator_type(&m_MapPool))
     , m_TimeSource(&MonotonicSeconds)
 {
 }
@@ -523,23 +531,27 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoa
 
 Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
 {
-    ThreadLoadedList::iterator record;
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        record = CreateThreadLoadedRecord(instanceID);
+        CreateThreadLoadedRecord(instanceID);
     }
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    // The record is looked up again each time: the main thread may have emptied the list meanwhile.
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        record->object = object;
+        auto found = m_ThreadLoadedMap.find(instanceID);
+        if (found != m_ThreadLoadedMap.end())
+            found->second->object = object;
     }
     if (progress != nullptr)
         progress->Advance();
     if (object != nullptr)
         object->AwakeFromLoadOffMainThread();
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    record->completed = true;
+    auto found = m_ThreadLoadedMap.find(instanceID);
+    if (found != m_ThreadLoadedMap.end())
+        found->second->completed = true;
     return object;
 }
 

@@ -11,11 +11,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialization/Remapper.h"
 #include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/internal/PoolNodeAllocator.h"
 
 class LoadAwakeQueue;
 
@@ -123,7 +125,9 @@ private:
         Object* object;
         bool completed;
     };
-    typedef std::list<ThreadLoadedRecord> ThreadLoadedList;
+    typedef std::list<ThreadLoadedRecord, PoolNodeAllocator<ThreadLoadedRecord>> ThreadLoadedList;
+    typedef std::map<InstanceID, ThreadLoadedList::iterator, std::less<InstanceID>,
+                     PoolNodeAllocator<std::pair<const InstanceID, ThreadLoadedList::iterator>>> ThreadLoadedMap;
 
     void SetupNameSpace(int fileIndex);
     void DestroyStream(int fileIndex);
@@ -153,8 +157,10 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
     std::atomic<bool> m_AllowIntegration;
+    MemoryPool m_ListPool;                  // thread-loaded list nodes
+    MemoryPool m_MapPool;                   // thread-loaded map nodes
     ThreadLoadedList m_ThreadLoadedList;
-    std::map<InstanceID, ThreadLoadedList::iterator> m_ThreadLoadedMap;
+    ThreadLoadedMap m_ThreadLoadedMap;
     std::set<InstanceID> m_LoadingSet;
     TimeSource m_TimeSource;
 };

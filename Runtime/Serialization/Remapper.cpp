@@ -4,8 +4,18 @@
 #include <climits>
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace
+{
+    // A map node of either map: tree links and colour plus a 12-byte entry.
+    const int kRemapperNodeSize = 48;
+    const int kRemapperPoolChunkSize = 16384;
+}
+
 Remapper::Remapper()
-    : m_HighestInstanceID(0)
+    : m_Pool(false, "Remapper pool", kRemapperNodeSize, kRemapperPoolChunkSize, kMemSerialization)
+    , m_KeyToInstanceID(std::less<ObjectFileKey>(), KeyToInstanceIDMap::allocator_type(&m_Pool))
+    , m_InstanceIDToKey(std::less<InstanceID>(), InstanceIDToKeyMap::allocator_type(&m_Pool))
+    , m_HighestInstanceID(0)
     , m_PreallocatedFirst(0)
     , m_PreallocatedLast(0)
     , m_PreallocatedFileIndex(-1)

@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Serialization/internal/PoolNodeAllocator.h"
 
 struct ObjectFileKey
 {
@@ -62,8 +64,15 @@ public:
     size_t GetMappedCount() const { return m_InstanceIDToKey.size(); }
 
 private:
-    std::map<ObjectFileKey, InstanceID> m_KeyToInstanceID;
-    std::map<InstanceID, ObjectFileKey> m_InstanceIDToKey;
+    typedef std::map<ObjectFileKey, InstanceID, std::less<ObjectFileKey>,
+                     PoolNodeAllocator<std::pair<const ObjectFileKey, InstanceID>>> KeyToInstanceIDMap;
+    typedef std::map<InstanceID, ObjectFileKey, std::less<InstanceID>,
+                     PoolNodeAllocator<std::pair<const InstanceID, ObjectFileKey>>> InstanceIDToKeyMap;
+
+    // The nodes of both maps; declared first so it outlives them.
+    MemoryPool m_Pool;
+    KeyToInstanceIDMap m_KeyToInstanceID;
+    InstanceIDToKeyMap m_InstanceIDToKey;
     InstanceID m_HighestInstanceID;
     InstanceID m_PreallocatedFirst;
     InstanceID m_PreallocatedLast;

@@ -70,6 +70,7 @@ protected:
     {
         Reset();
         ClearBaseDirectory();
+        sftest::RemoveScratchFolder(m_Folder);
     }
 
     // Deletes every object that came from a file and starts a fresh manager.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ struct External
     int32_t type = 0;
 };
 
-struct Spec
+struct FileLayout
 {
     uint32_t version = 9;
     uint8_t endianess = 0;
@@ -92,13 +93,13 @@ private:
 // Lays out header, metadata and data: format 9 as header, metadata, data at a
 // 16-byte aligned data offset; earlier formats as header, data, then the
 // endianness byte and the metadata at the end of the file.
-inline std::vector<uint8_t> Build(const Spec& spec)
+inline std::vector<uint8_t> Build(const FileLayout& layout)
 {
-    const bool v9 = spec.version >= 9;
+    const bool layout9 = layout.version >= 9;
     std::vector<uint8_t> data;
     std::vector<uint32_t> starts;
-    const size_t base = v9 ? 0 : 24;
-    for (const Object& object : spec.objects)
+    const size_t base = layout9 ? 0 : 24;
+    for (const Object& object : layout.objects)
     {
         while ((base + data.size()) % 8 != 0)
             data.push_back(0);
@@ -106,23 +107,23 @@ inline std::vector<uint8_t> Build(const Spec& spec)
         data.insert(data.end(), object.data.begin(), object.data.end());
     }
 
-    MetadataBytes m(spec.endianess == 1);
-    if (spec.version >= 7)
-        m.Str(spec.engineVersion);
-    if (spec.version >= 8)
-        m.U32(uint32_t(spec.platform));
-    m.U32(spec.typeTrees);
-    if (spec.version >= 7)
-        m.U32(spec.longIDs ? 1 : 0);
-    m.U32(uint32_t(spec.objectCount.value_or(int64_t(spec.objects.size()))));
-    for (size_t i = 0; i < spec.objects.size(); ++i)
+    MetadataBytes m(layout.endianess == 1);
+    if (layout.version >= 7)
+        m.Str(layout.engineVersion);
+    if (layout.version >= 8)
+        m.U32(uint32_t(layout.platform));
+    m.U32(layout.typeTrees);
+    if (layout.version >= 7)
+        m.U32(layout.longIDs ? 1 : 0);
+    m.U32(uint32_t(layout.objectCount.value_or(int64_t(layout.objects.size()))));
+    for (size_t i = 0; i < layout.objects.size(); ++i)
     {
-        const Object& o = spec.objects[i];
-        if (spec.longIDs)
+        const Object& o = layout.objects[i];
+        if (layout.longIDs)
         {
             uint32_t high = o.pathID < 0 ? 0xFFFFFFFFu : 0u;
-            m.U32(spec.endianess == 1 ? high : uint32_t(o.pathID));
-            m.U32(spec.endianess == 1 ? uint32_t(o.pathID) : high);
+            m.U32(layout.endianess == 1 ? high : uint32_t(o.pathID));
+            m.U32(layout.endianess == 1 ? uint32_t(o.pathID) : high);
         }
         else
             m.U32(uint32_t(o.pathID));
@@ -132,12 +133,12 @@ inline std::vector<uint8_t> Build(const Spec& spec)
         m.U16(uint16_t(o.classID));
         m.U16(uint16_t(o.destroyed));
     }
-    m.U32(uint32_t(spec.externalCount.value_or(int64_t(spec.externals.size()))));
-    for (const External& e : spec.externals)
+    m.U32(uint32_t(layout.externalCount.value_or(int64_t(layout.externals.size()))));
+    for (const External& e : layout.externals)
     {
-        if (spec.version >= 5)
+        if (layout.version >= 5)
         {
-            if (spec.version >= 6)
+            if (layout.version >= 6)
                 m.Str("");
             for (uint32_t word : e.guid)
                 m.U32(word);
@@ -145,14 +146,14 @@ inline std::vector<uint8_t> Build(const Spec& spec)
         }
         m.Str(e.path);
     }
-    if (spec.version >= 5)
-        m.Str(spec.userText);
+    if (layout.version >= 5)
+        m.Str(layout.userText);
     const std::vector<uint8_t>& metadata = m.Bytes();
 
     std::vector<uint8_t> file(20, 0);
     uint32_t metadataSize;
     uint32_t dataOffset = 0;
-    if (v9)
+    if (layout9)
     {
         metadataSize = uint32_t(metadata.size());
         file.insert(file.end(), metadata.begin(), metadata.end());
@@ -160,19 +161,19 @@ inline std::vector<uint8_t> Build(const Spec& spec)
             file.push_back(0);
         dataOffset = uint32_t(file.size());
         file.insert(file.end(), data.begin(), data.end());
-        file[16] = spec.endianess;
+        file[16] = layout.endianess;
     }
     else
     {
         metadataSize = uint32_t(metadata.size() + 1);
         file.resize(24, 0);
         file.insert(file.end(), data.begin(), data.end());
-        file.push_back(spec.endianess);
+        file.push_back(layout.endianess);
         file.insert(file.end(), metadata.begin(), metadata.end());
     }
     PutBE32(file, 0, metadataSize);
     PutBE32(file, 4, uint32_t(file.size()));
-    PutBE32(file, 8, spec.version);
+    PutBE32(file, 8, layout.version);
     PutBE32(file, 12, dataOffset);
     return file;
 }
@@ -186,6 +187,13 @@ inline std::string MakeScratchFolder()
     const char* made = mkdtemp(buffer.data());
     EXPECT_NE(made, nullptr);
     return made != nullptr ? std::string(made) : std::string();
+}
+
+inline void RemoveScratchFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::remove_all(folder, ignored);
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -80,6 +80,7 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObjectUnderLock(object);
+        sftest::RemoveScratchFolder(m_Folder);
     }
 
     std::unique_ptr<SerializedFile> Open(const std::vector<uint8_t>& bytes, uint32_t options = 0, bool* opened = nullptr)
@@ -129,14 +130,14 @@ TEST_F(SerializedFileTest, EveryAcceptedFormatVersionParsesAndReads)
     {
         SCOPED_TRACE(version);
         sftest::LogCapture log;
-        sftest::Spec spec;
-        spec.version = version;
-        spec.objects = {PairEntry(3, 11, int32_t(version)), PairEntry(8, 12, 13)};
-        spec.externals = {{"sharedassets0.assets", {1, 2, 3, 4}, 3}};
+        sftest::FileLayout layout;
+        layout.version = version;
+        layout.objects = {PairEntry(3, 11, int32_t(version)), PairEntry(8, 12, 13)};
+        layout.externals = {{"sharedassets0.assets", {1, 2, 3, 4}, 3}};
         // Formats before 7 carry no engine version: only builtin resource files may hold objects.
         const uint32_t options = version < 7 ? uint32_t(kBuiltinResourceFileFlag) : 0u;
         bool opened = false;
-        std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), options, &opened);
+        std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), options, &opened);
         ASSERT_TRUE(opened);
         EXPECT_EQ(file->GetFormatVersion(), version);
         EXPECT_TRUE(file->IsAvailable(3));
@@ -163,11 +164,11 @@ TEST_F(SerializedFileTest, EveryAcceptedFormatVersionParsesAndReads)
 TEST_F(SerializedFileTest, OldFormatWithObjectsNeedsTheBuiltinFlag)
 {
     sftest::LogCapture log;
-    sftest::Spec spec;
-    spec.version = 6;
-    spec.objects = {PairEntry(1, 1, 2)};
+    sftest::FileLayout layout;
+    layout.version = 6;
+    layout.objects = {PairEntry(1, 1, 2)};
     bool opened = true;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     EXPECT_FALSE(opened);
     EXPECT_TRUE(log.Contains("Invalid serialized file version. File: \"" + file->GetSourceName() +
                              "\". Expected version: 4.6.3f1. Actual version: ."));
@@ -176,18 +177,18 @@ TEST_F(SerializedFileTest, OldFormatWithObjectsNeedsTheBuiltinFlag)
 TEST_F(SerializedFileTest, UnsupportedHeadersFailWithoutMessage)
 {
     sftest::LogCapture log;
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 1, 2)};
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 1, 2)};
     for (uint32_t version : {1u, 10u, 0xFFFFFFFFu})
     {
-        std::vector<uint8_t> bytes = sftest::Build(spec);
+        std::vector<uint8_t> bytes = sftest::Build(layout);
         sftest::PutBE32(bytes, 8, version);
         EXPECT_FALSE(Opens(bytes)) << version;
     }
-    std::vector<uint8_t> bytes = sftest::Build(spec);
+    std::vector<uint8_t> bytes = sftest::Build(layout);
     sftest::PutBE32(bytes, 0, 0xFFFFFFFFu);
     EXPECT_FALSE(Opens(bytes));
-    bytes = sftest::Build(spec);
+    bytes = sftest::Build(layout);
     bytes[16] = 2; // endianness byte
     EXPECT_FALSE(Opens(bytes));
     EXPECT_TRUE(log.Entries().empty());
@@ -198,10 +199,10 @@ TEST_F(SerializedFileTest, TruncatedAndOversizedHeadersFailWithoutMessage)
     sftest::LogCapture log;
     for (uint32_t version : {8u, 9u})
     {
-        sftest::Spec spec;
-        spec.version = version;
-        spec.objects = {PairEntry(1, 1, 2)};
-        std::vector<uint8_t> bytes = sftest::Build(spec);
+        sftest::FileLayout layout;
+        layout.version = version;
+        layout.objects = {PairEntry(1, 1, 2)};
+        std::vector<uint8_t> bytes = sftest::Build(layout);
         std::vector<uint8_t> truncated(bytes.begin(), bytes.end() - 1);
         EXPECT_FALSE(Opens(truncated)) << version;
 
@@ -210,15 +211,15 @@ TEST_F(SerializedFileTest, TruncatedAndOversizedHeadersFailWithoutMessage)
         sftest::PutBE32(huge, 4, 0xFFFFFFF0u);
         EXPECT_FALSE(Opens(huge)) << version;
     }
-    sftest::Spec v9;
-    v9.objects = {PairEntry(1, 1, 2)};
-    std::vector<uint8_t> bytes = sftest::Build(v9);
+    sftest::FileLayout layout9;
+    layout9.objects = {PairEntry(1, 1, 2)};
+    std::vector<uint8_t> bytes = sftest::Build(layout9);
     sftest::PutBE32(bytes, 12, uint32_t(bytes.size() + 1)); // data offset past the file
     EXPECT_FALSE(Opens(bytes));
 
-    sftest::Spec v8;
-    v8.version = 8;
-    bytes = sftest::Build(v8);
+    sftest::FileLayout layout8;
+    layout8.version = 8;
+    bytes = sftest::Build(layout8);
     sftest::PutBE32(bytes, 0, uint32_t(bytes.size() + 1)); // metadata larger than the file
     EXPECT_FALSE(Opens(bytes));
     sftest::PutBE32(bytes, 0, 0);
@@ -228,34 +229,34 @@ TEST_F(SerializedFileTest, TruncatedAndOversizedHeadersFailWithoutMessage)
 
 TEST_F(SerializedFileTest, Format8KeepsEndiannessByteAndMetadataAtTheEnd)
 {
-    sftest::Spec spec;
-    spec.version = 8;
-    spec.objects = {PairEntry(1, 5, 6)};
-    std::vector<uint8_t> bytes = sftest::Build(spec);
+    sftest::FileLayout layout;
+    layout.version = 8;
+    layout.objects = {PairEntry(1, 5, 6)};
+    std::vector<uint8_t> bytes = sftest::Build(layout);
     const uint32_t metadataSize = sftest::GetBE32(bytes, 0);
     EXPECT_EQ(bytes[bytes.size() - metadataSize], 0);
     EXPECT_TRUE(Opens(bytes));
 
     // Object data may use everything before the metadata block, but not reach into it.
     const int64_t limit = int64_t(bytes.size()) - metadataSize;
-    spec.objects[0].byteStart = limit - 8;
-    EXPECT_TRUE(Opens(sftest::Build(spec)));
-    spec.objects[0].byteStart = limit - 7;
+    layout.objects[0].byteStart = limit - 8;
+    EXPECT_TRUE(Opens(sftest::Build(layout)));
+    layout.objects[0].byteStart = limit - 7;
     sftest::LogCapture log;
-    EXPECT_FALSE(Opens(sftest::Build(spec)));
+    EXPECT_FALSE(Opens(sftest::Build(layout)));
     EXPECT_TRUE(log.Contains(kCorrupted));
 }
 
 TEST_F(SerializedFileTest, TargetPlatformMustBeNine)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    EXPECT_TRUE(Opens(sftest::Build(spec)));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    EXPECT_TRUE(Opens(sftest::Build(layout)));
 
-    spec.platform = 5;
+    layout.platform = 5;
     sftest::LogCapture log;
     bool opened = true;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     EXPECT_FALSE(opened);
     ASSERT_EQ(log.Entries().size(), 2u);
     EXPECT_EQ(log.Entries()[0],
@@ -284,12 +285,12 @@ TEST_F(SerializedFileTest, EngineVersionRules)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        sftest::Spec spec;
-        spec.engineVersion = c.version;
-        spec.objects = {PairEntry(1, 5, 6)};
+        sftest::FileLayout layout;
+        layout.engineVersion = c.version;
+        layout.objects = {PairEntry(1, 5, 6)};
         sftest::LogCapture log;
         bool opened = false;
-        std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+        std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
         EXPECT_EQ(opened, c.accepted);
         if (!c.accepted)
         {
@@ -300,7 +301,7 @@ TEST_F(SerializedFileTest, EngineVersionRules)
     }
 
     // Without objects, and for builtin resource files, the version is not checked.
-    sftest::Spec empty;
+    sftest::FileLayout empty;
     empty.engineVersion = "4.6.3f2";
     EXPECT_TRUE(Opens(sftest::Build(empty)));
     empty.objects = {PairEntry(1, 5, 6)};
@@ -309,12 +310,12 @@ TEST_F(SerializedFileTest, EngineVersionRules)
 
 TEST_F(SerializedFileTest, TypeTreesAreReportedAndSkipTheVersionCheck)
 {
-    sftest::Spec spec;
-    spec.typeTrees = 1;
-    spec.engineVersion = "not a version";
-    spec.objects = {PairEntry(1, 5, 6)};
+    sftest::FileLayout layout;
+    layout.typeTrees = 1;
+    layout.engineVersion = "not a version";
+    layout.objects = {PairEntry(1, 5, 6)};
     sftest::LogCapture log;
-    EXPECT_TRUE(Opens(sftest::Build(spec)));
+    EXPECT_TRUE(Opens(sftest::Build(layout)));
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0], "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
 }
@@ -324,13 +325,13 @@ TEST_F(SerializedFileTest, LongPathIDsKeepTheLowWordInBothByteOrders)
     for (uint8_t endianess : {uint8_t(0), uint8_t(1)})
     {
         SCOPED_TRACE(int(endianess));
-        sftest::Spec spec;
-        spec.endianess = endianess;
-        spec.longIDs = true;
-        spec.objects = {PairEntry(7, 1, 2)};
-        spec.externals = {{"level0", {0x01020304u, 0, 0, 0}, 2}};
+        sftest::FileLayout layout;
+        layout.endianess = endianess;
+        layout.longIDs = true;
+        layout.objects = {PairEntry(7, 1, 2)};
+        layout.externals = {{"level0", {0x01020304u, 0, 0, 0}, 2}};
         bool opened = false;
-        std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+        std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
         ASSERT_TRUE(opened);
         EXPECT_EQ(file->GetEndianess(), endianess);
         ASSERT_EQ(file->GetObjectTable().size(), 1u);
@@ -344,11 +345,11 @@ TEST_F(SerializedFileTest, LongPathIDsKeepTheLowWordInBothByteOrders)
 
 TEST_F(SerializedFileTest, ClassAndTypeID1012ReadAs1011)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    spec.objects[0].classID = 1012;
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    layout.objects[0].classID = 1012;
     bool opened = false;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     ASSERT_TRUE(opened);
     EXPECT_EQ(file->GetClassID(1), 1011);
     EXPECT_EQ(file->GetObjectTable()[0].typeID, 1011);
@@ -356,13 +357,13 @@ TEST_F(SerializedFileTest, ClassAndTypeID1012ReadAs1011)
 
 TEST_F(SerializedFileTest, ScriptLayoutMismatchIsReportedWithBothSizes)
 {
-    sftest::Spec spec;
+    sftest::FileLayout layout;
     sftest::Object script = PairEntry(1, 5, 6);
     script.classID = kScriptClassID;
     script.data.resize(12, 0);
-    spec.objects = {script};
+    layout.objects = {script};
     bool opened = false;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     ASSERT_TRUE(opened);
     sftest::LogCapture log;
     FakeScript* object = static_cast<FakeScript*>(Read(*file, 1, 30002));
@@ -376,10 +377,10 @@ TEST_F(SerializedFileTest, ScriptLayoutMismatchIsReportedWithBothSizes)
 
 TEST_F(SerializedFileTest, BuiltinClassMismatchNamesTheClass)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    spec.objects[0].data.resize(16, 0);
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    layout.objects[0].data.resize(16, 0);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     sftest::LogCapture log;
     ASSERT_NE(Read(*file, 1, 30004), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
@@ -388,10 +389,10 @@ TEST_F(SerializedFileTest, BuiltinClassMismatchNamesTheClass)
 
 TEST_F(SerializedFileTest, DataShorterThanTheClassReadsIsNotHandedOut)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    spec.objects[0].data.resize(4);
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    layout.objects[0].data.resize(4);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     const size_t before = GetLoadedObjectCount();
     sftest::LogCapture log;
     EXPECT_EQ(Read(*file, 1, 30006), nullptr);
@@ -402,11 +403,11 @@ TEST_F(SerializedFileTest, DataShorterThanTheClassReadsIsNotHandedOut)
 
 TEST_F(SerializedFileTest, BigEndianDataIsRefusedWithoutMakingAnObject)
 {
-    sftest::Spec spec;
-    spec.endianess = 1;
-    spec.objects = {PairEntry(1, 5, 6)};
+    sftest::FileLayout layout;
+    layout.endianess = 1;
+    layout.objects = {PairEntry(1, 5, 6)};
     bool opened = false;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), 0, &opened);
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(file->IsAvailable(1));
     const size_t before = GetLoadedObjectCount();
@@ -419,10 +420,10 @@ TEST_F(SerializedFileTest, BigEndianDataIsRefusedWithoutMakingAnObject)
 
 TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    spec.objects[0].classID = kUnregisteredClassID;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    layout.objects[0].classID = kUnregisteredClassID;
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     sftest::LogCapture log;
     EXPECT_EQ(Read(*file, 1, 30010), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
@@ -431,15 +432,15 @@ TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)
 
 TEST_F(SerializedFileTest, BuiltinResourceObjectsCarryAllHideFlags)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec), kBuiltinResourceFileFlag);
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), kBuiltinResourceFileFlag);
     Object* object = Read(*file, 1, 30012);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetFlags() & 0x78000u, 0x78000u);
     EXPECT_EQ(file->GetOptions(), uint32_t(kBuiltinResourceFileFlag | kReadFromSerializedFile));
 
-    std::unique_ptr<SerializedFile> plain = Open(sftest::Build(spec));
+    std::unique_ptr<SerializedFile> plain = Open(sftest::Build(layout));
     Object* other = Read(*plain, 1, 30014);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->GetFlags() & 0x78000u, 0u);
@@ -447,12 +448,12 @@ TEST_F(SerializedFileTest, BuiltinResourceObjectsCarryAllHideFlags)
 
 TEST_F(SerializedFileTest, LoadableIDsSkipDestroyedUnregisteredAndAbstract)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6), PairEntry(2, 5, 6), PairEntry(3, 5, 6), PairEntry(4, 5, 6), PairEntry(5, 5, 6)};
-    spec.objects[1].destroyed = 1;
-    spec.objects[2].classID = kUnregisteredClassID;
-    spec.objects[3].classID = kAbstractClassID;
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6), PairEntry(2, 5, 6), PairEntry(3, 5, 6), PairEntry(4, 5, 6), PairEntry(5, 5, 6)};
+    layout.objects[1].destroyed = 1;
+    layout.objects[2].classID = kUnregisteredClassID;
+    layout.objects[3].classID = kAbstractClassID;
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     std::vector<int32_t> ids;
     file->GetAllLoadableObjectIDs(ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 5}));
@@ -462,9 +463,9 @@ TEST_F(SerializedFileTest, LoadableIDsSkipDestroyedUnregisteredAndAbstract)
 
 TEST_F(SerializedFileTest, MarkObjectDestroyedInsertsMissingEntriesInOrder)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(2, 5, 6), PairEntry(9, 5, 6)};
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(2, 5, 6), PairEntry(9, 5, 6)};
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     EXPECT_FALSE(file->HasDestroyedObjects());
     EXPECT_TRUE(file->MarkObjectDestroyed(2));
     EXPECT_FALSE(file->IsAvailable(2));
@@ -479,7 +480,7 @@ TEST_F(SerializedFileTest, MarkObjectDestroyedInsertsMissingEntriesInOrder)
 
 TEST_F(SerializedFileTest, EmptyTableHasHighestPathIDZero)
 {
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(sftest::Spec()));
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(sftest::FileLayout()));
     EXPECT_EQ(file->GetHighestPathID(), 0);
 }
 
@@ -490,38 +491,38 @@ TEST_F(SerializedFileTest, GarbledMetadataIsRefusedAsCorrupted)
     struct Case
     {
         const char* name;
-        void (*garble)(sftest::Spec& spec, std::vector<uint8_t>& bytes);
+        void (*garble)(sftest::FileLayout& layout, std::vector<uint8_t>& bytes);
     };
     const Case cases[] = {
-        {"object count beyond the block", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.objectCount = 0x10000000; b = sftest::Build(s); }},
-        {"negative object count", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.objectCount = -1; b = sftest::Build(s); }},
-        {"external count beyond the block", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.externalCount = 0x7FFFFFFF; b = sftest::Build(s); }},
-        {"negative external count", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.externalCount = -5; b = sftest::Build(s); }},
-        {"metadata ends inside an entry", [](sftest::Spec& s, std::vector<uint8_t>& b) {
+        {"object count beyond the block", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objectCount = 0x10000000; b = sftest::Build(s); }},
+        {"negative object count", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objectCount = -1; b = sftest::Build(s); }},
+        {"external count beyond the block", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.externalCount = 0x7FFFFFFF; b = sftest::Build(s); }},
+        {"negative external count", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.externalCount = -5; b = sftest::Build(s); }},
+        {"metadata ends inside an entry", [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
              b = sftest::Build(s);
              // Cut the block inside the first entry's fields.
              sftest::PutBE32(b, 0, uint32_t(s.engineVersion.size() + 1 + 16 + 6));
          }},
-        {"metadata larger than the file", [](sftest::Spec& s, std::vector<uint8_t>& b) {
+        {"metadata larger than the file", [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
              b = sftest::Build(s);
              sftest::PutBE32(b, 0, uint32_t(b.size()));
          }},
-        {"path IDs out of order", [](sftest::Spec& s, std::vector<uint8_t>& b) {
+        {"path IDs out of order", [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
              std::swap(s.objects[0], s.objects[1]);
              b = sftest::Build(s);
          }},
-        {"negative byte start", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.objects[0].byteStart = 0x80000000u; b = sftest::Build(s); }},
-        {"negative byte size", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.objects[0].byteSize = 0xFFFFFFF8u; b = sftest::Build(s); }},
-        {"object past the file", [](sftest::Spec& s, std::vector<uint8_t>& b) { s.objects[1].byteSize = 0x7FFFFFF0; b = sftest::Build(s); }},
+        {"negative byte start", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objects[0].byteStart = 0x80000000u; b = sftest::Build(s); }},
+        {"negative byte size", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objects[0].byteSize = 0xFFFFFFF8u; b = sftest::Build(s); }},
+        {"object past the file", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objects[1].byteSize = 0x7FFFFFF0; b = sftest::Build(s); }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        sftest::Spec spec;
-        spec.objects = {PairEntry(1, 5, 6), PairEntry(2, 7, 8)};
-        spec.externals = {{"level0", {0, 0, 0, 0}, 0}};
+        sftest::FileLayout layout;
+        layout.objects = {PairEntry(1, 5, 6), PairEntry(2, 7, 8)};
+        layout.externals = {{"level0", {0, 0, 0, 0}, 0}};
         std::vector<uint8_t> bytes;
-        c.garble(spec, bytes);
+        c.garble(layout, bytes);
         sftest::LogCapture log;
         bool opened = true;
         std::unique_ptr<SerializedFile> file = Open(bytes, 0, &opened);
@@ -533,9 +534,9 @@ TEST_F(SerializedFileTest, GarbledMetadataIsRefusedAsCorrupted)
 
 TEST_F(SerializedFileTest, ReadsFromMemoryBlocksAtAStartOffset)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(4, 21, 22)};
-    std::vector<uint8_t> file = sftest::Build(spec);
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(4, 21, 22)};
+    std::vector<uint8_t> file = sftest::Build(layout);
     // Two 102400-byte blocks with the file 8 bytes into the first.
     std::vector<uint8_t> image(2 * kSerializedFileMemoryBlockSize, 0xCD);
     std::memcpy(image.data() + 8, file.data(), file.size());
@@ -551,9 +552,9 @@ TEST_F(SerializedFileTest, ReadsFromMemoryBlocksAtAStartOffset)
 
 TEST_F(SerializedFileTest, ThreadedReadsStayOutOfTheMap)
 {
-    sftest::Spec spec;
-    spec.objects = {PairEntry(1, 5, 6)};
-    std::unique_ptr<SerializedFile> file = Open(sftest::Build(spec));
+    sftest::FileLayout layout;
+    layout.objects = {PairEntry(1, 5, 6)};
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     Object* object = nullptr;
     file->ReadObject(1, 30020, kCreateObjectFromNonMainThread, false, object);
     ASSERT_NE(object, nullptr);

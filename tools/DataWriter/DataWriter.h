@@ -1,0 +1,19 @@
+// The data-folder writer: turns a small line-based description into serialized
+// files ("mainData", "level%d", "sharedassets%d.assets", ...) and their resource
+// images, through the engine's own object transfers and file writing path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The description format, as printed by the tool's --help.
+const char* GetDataWriterFormatHelp();
+
+// Writes every file of the description into outputFolder. The engine's object system,
+// class registry and persistent manager must be initialised. On failure error names the
+// line and the problem; files written before the failure stay.
+bool WriteDataFolder(const std::string& description, const std::string& outputFolder, std::string& error,
+                     std::vector<std::string>* writtenFiles = nullptr);
+
+// Object system, engine classes, sample classes and the persistent manager, once per process.
+void InitializeDataWriterEngine();
