@@ -2,12 +2,13 @@
 #include "Runtime/Objects/InternedString.h"
 
 #include <cstring>
-#include <set>
+#include <map>
 #include <string_view>
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/EngineClassList.h"
 
-const char InternedString::kEmpty[] = "";
+// Common strings are told apart from heap copies by bit 0: they sit at even addresses.
+alignas(4) const char InternedString::kEmpty[] = "";
 
 namespace
 {
@@ -20,16 +21,27 @@ uint32_t* HeaderOf(uintptr_t word)
 }
 
 // The common strings: the empty string and the engine class names (managers
-// and components are named after their class).
-const std::set<std::string_view>& CommonStrings()
+// and components are named after their class). Kept as 16-aligned copies: a
+// literal may sit at an odd address, which would read as a heap copy.
+struct CommonString
 {
-    static const std::set<std::string_view>* table = []() {
-        auto* set = new std::set<std::string_view>();
+    alignas(16) char text[48];
+};
+
+const std::map<std::string_view, const CommonString*>& CommonStrings()
+{
+    static const std::map<std::string_view, const CommonString*>* table = []() {
+        auto* map = new std::map<std::string_view, const CommonString*>();
         size_t count = 0;
         const EngineClassInfo* list = GetEngineClassList(&count);
+        CommonString* storage = new CommonString[count];
         for (size_t i = 0; i < count; i++)
-            set->insert(list[i].name);
-        return set;
+        {
+            std::strncpy(storage[i].text, list[i].name, sizeof(storage[i].text) - 1);
+            storage[i].text[sizeof(storage[i].text) - 1] = '\0';
+            map->emplace(std::string_view(storage[i].text), &storage[i]);
+        }
+        return map;
     }();
     return *table;
 }
@@ -41,7 +53,7 @@ const char* InternedString::FindCommonString(const char* text)
         return kEmpty;
     const auto& table = CommonStrings();
     auto found = table.find(std::string_view(text));
-    return found != table.end() ? found->data() : nullptr;
+    return found != table.end() ? found->second->text : nullptr;
 }
 
 InternedString::InternedString(const InternedString& other) : m_Word(reinterpret_cast<uintptr_t>(kEmpty))

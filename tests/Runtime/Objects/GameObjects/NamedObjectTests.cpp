@@ -102,3 +102,21 @@ TEST_F(NamedObjectTest, AShareCountAtItsLimitStartsANewCopy)
     copies.clear();
     EXPECT_EQ(original.GetRefCount(), 1);
 }
+
+TEST_F(NamedObjectTest, EveryClassNameIsACommonString)
+{
+    size_t count = 0;
+    const EngineClassInfo* list = GetEngineClassList(&count);
+    for (size_t i = 0; i < count; i++)
+    {
+        InternedString name;
+        name.Assign(list[i].name, kMemBaseObject);
+        EXPECT_TRUE(name.IsCommonString()) << list[i].name;
+        EXPECT_STREQ(name.c_str(), list[i].name);
+        InternedString copy = name;
+        EXPECT_EQ(copy.c_str(), name.c_str());
+    }
+    InternedString empty;
+    empty.Assign("", kMemBaseObject);
+    EXPECT_TRUE(empty.IsCommonString());
+}
