@@ -1,0 +1,290 @@
+// Job groups with lock-free hand-out; the scheduler lock only guards switching groups.
+#include "Runtime/Core/Threads/JobScheduler.h"
+
+#include <algorithm>
+#include <new>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+namespace
+{
+    const int kMaxJobWorkers = 128;
+    const int kJobGroupCount = 16;
+    const int kJobReserveGranularity = 256;
+
+    JobScheduler* gJobScheduler = nullptr;
+}
+
+int GetJobWorkerCountForProcessors(int processorCount)
+{
+    return std::clamp(processorCount - 1, 0, kMaxJobWorkers);
+}
+
+void CreateJobScheduler()
+{
+    gJobScheduler = NORVA_NEW(JobScheduler, kMemThread, GetJobWorkerCountForProcessors(GetProcessorCount()), kJobGroupCount, -1);
+}
+
+void DestroyJobScheduler()
+{
+    NORVA_DELETE(gJobScheduler, kMemThread);
+    gJobScheduler = nullptr;
+}
+
+JobScheduler* GetJobScheduler()
+{
+    return gJobScheduler;
+}
+
+JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
+    : m_Groups(nullptr)
+    , m_GroupCount(std::max(groupCount, 0))
+    , m_WorkerCount(std::max(workerCount, 0))
+    , m_Threads(nullptr)
+    , m_Quit(false)
+    , m_IdleWorkers(0)
+    , m_ActiveGroup(0)
+{
+    if (m_GroupCount > 0)
+    {
+        m_Groups = static_cast<JobGroup*>(NORVA_MALLOC(kMemThread, sizeof(JobGroup) * m_GroupCount));
+        for (int i = 0; i < m_GroupCount; ++i)
+            new (&m_Groups[i]) JobGroup();
+    }
+
+    if (m_WorkerCount >= 1)
+    {
+        m_Threads = static_cast<Thread*>(NORVA_MALLOC(kMemThread, sizeof(Thread) * m_WorkerCount));
+        for (int i = 0; i < m_WorkerCount; ++i)
+        {
+            Thread* thread = new (&m_Threads[i]) Thread();
+            thread->SetName("NorvaWorker");
+            // A worker that fails to start is reported by Thread; its share of
+            // the work is done by the threads waiting for their groups.
+            thread->Run(&JobScheduler::WorkerLoop, this, 0, firstProcessor >= 0 ? firstProcessor + i : -1);
+        }
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    if (m_WorkerCount >= 1)
+    {
+        m_Quit.store(true, std::memory_order_seq_cst);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_WorkSemaphore.Signal();
+        for (int i = 0; i < m_WorkerCount; ++i)
+        {
+            m_Threads[i].WaitForExit(true);
+            m_Threads[i].~Thread();
+        }
+        NORVA_FREE(kMemThread, m_Threads);
+    }
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        if (m_Groups[i].jobs)
+            NORVA_FREE(kMemDynamicArray, m_Groups[i].jobs);
+        m_Groups[i].~JobGroup();
+    }
+    if (m_Groups)
+        NORVA_FREE(kMemThread, m_Groups);
+}
+
+JobGroupID JobScheduler::BeginGroup(int maxJobs)
+{
+    maxJobs = std::max(maxJobs, 0);
+    int group = FindFreeGroup(maxJobs, false);
+    if (group == -1)
+        group = FindFreeGroup(maxJobs, true);
+    if (group == -1)
+    {
+        ErrorString("JobScheduler: too many job groups");
+        return -1;
+    }
+    return group;
+}
+
+int JobScheduler::FindFreeGroup(int maxJobs, bool takeBusy)
+{
+    m_Lock.Lock();
+    int found = -1;
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        if (m_Groups[i].pending.load() == -1 && (takeBusy || m_Groups[i].workersInside == 0))
+        {
+            found = i;
+            break;
+        }
+    }
+    if (found == -1)
+    {
+        m_Lock.Unlock();
+        return -1;
+    }
+
+    JobGroup& group = m_Groups[found];
+    group.pending.store(1);
+    // Workers still inside the group's previous use may read its jobs: let them leave first.
+    while (group.workersInside != 0)
+    {
+        m_Lock.Unlock();
+        m_Lock.Lock();
+    }
+
+    group.jobCount.store(0);
+    group.nextJob.store(0);
+    if (group.jobsCapacity < maxJobs)
+    {
+        long long rounded = (static_cast<long long>(maxJobs) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
+        int capacity = rounded > 0x7fffffff ? maxJobs : static_cast<int>(rounded);
+        group.jobs = static_cast<JobInfo*>(NORVA_REALLOC(kMemDynamicArray, group.jobs, sizeof(JobInfo) * static_cast<size_t>(capacity)));
+        group.jobsCapacity = capacity;
+    }
+    group.jobsSize = maxJobs;
+    m_Lock.Unlock();
+    return found;
+}
+
+bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, int* result)
+{
+    if (m_WorkerCount == 0)
+    {
+        int value = func(userData);
+        if (result)
+            *result = value;
+        return true;
+    }
+    if (groupID < 0 || groupID >= m_GroupCount)
+    {
+        ErrorString("Invalid job group ID");
+        return false;
+    }
+
+    JobGroup& group = m_Groups[groupID];
+    int index = group.jobCount.load();
+    // The job table holds the maxJobs the group was opened with; never write past it.
+    if (index >= group.jobsSize)
+    {
+        ErrorString("JobScheduler: too many jobs in group");
+        return false;
+    }
+
+    group.pending.fetch_add(1);
+    group.jobs[index] = JobInfo{func, userData, result};
+    int newJobCount = group.jobCount.fetch_add(1) + 1;
+
+    AwakeIdleWorkers(newJobCount - group.nextJob.load());
+    return true;
+}
+
+void JobScheduler::AwakeIdleWorkers(int count)
+{
+    for (int i = 0; i < count && m_IdleWorkers.load() >= 1; ++i)
+    {
+        if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
+        {
+            m_IdleWorkers.fetch_add(1);
+            break;
+        }
+        m_WorkSemaphore.Signal();
+    }
+}
+
+bool JobScheduler::TryGetJob(JobGroup& group, JobInfo& job)
+{
+    int next = group.nextJob.load();
+    while (next < group.jobCount.load())
+    {
+        if (group.nextJob.compare_exchange_weak(next, next + 1))
+        {
+            job = group.jobs[next];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool JobScheduler::TakeJob(int& lastGroup, JobInfo& job)
+{
+    if (lastGroup >= 0 && lastGroup == m_ActiveGroup.load() && TryGetJob(m_Groups[lastGroup], job))
+        return true;
+
+    m_Lock.Lock();
+    if (lastGroup >= 0)
+        m_Groups[lastGroup].workersInside--;
+
+    int active = m_ActiveGroup.load();
+    int found = -1;
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        int index = (active + i) % m_GroupCount;
+        if (TryGetJob(m_Groups[index], job))
+        {
+            found = index;
+            break;
+        }
+    }
+    if (found >= 0)
+    {
+        m_Groups[found].workersInside++;
+        m_ActiveGroup.store(found);
+    }
+    lastGroup = found;
+    m_Lock.Unlock();
+    return found >= 0;
+}
+
+void JobScheduler::ExecuteJob(const JobInfo& job, JobGroup& group)
+{
+    int value = job.func(job.userData);
+    if (job.result)
+    {
+        *job.result = value;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    // Only the fall to 0 signals, and the owner's share holds pending above 0
+    // until it waits: one signal per use of the group.
+    if (group.pending.fetch_sub(1) - 1 == 0)
+        group.doneSemaphore.Signal();
+}
+
+int JobScheduler::WorkerLoop(void* argument)
+{
+    JobScheduler* scheduler = static_cast<JobScheduler*>(argument);
+    int lastGroup = -1;
+    while (!scheduler->m_Quit.load())
+    {
+        JobInfo job;
+        if (scheduler->TakeJob(lastGroup, job))
+        {
+            scheduler->ExecuteJob(job, scheduler->m_Groups[lastGroup]);
+        }
+        else
+        {
+            scheduler->m_IdleWorkers.fetch_add(1);
+            scheduler->m_WorkSemaphore.WaitForSignal();
+        }
+    }
+    return 0;
+}
+
+void JobScheduler::WaitForGroup(JobGroupID groupID)
+{
+    if (groupID < 0 || groupID >= m_GroupCount)
+    {
+        ErrorString("Invalid job group ID");
+        return;
+    }
+
+    JobGroup& group = m_Groups[groupID];
+    if (group.pending.fetch_sub(1) - 1 != 0)
+    {
+        m_ActiveGroup.store(groupID);
+        JobInfo job;
+        while (TryGetJob(group, job))
+            ExecuteJob(job, group);
+        group.doneSemaphore.WaitForSignal();
+    }
+    group.pending.fetch_sub(1);
+}

@@ -1,0 +1,80 @@
+// Pool of worker threads running short independent jobs in groups; a thread
+// waiting for its group runs the group's remaining jobs itself.
+#pragma once
+
+#include <atomic>
+#include "Runtime/Core/Threads/Semaphore.h"
+
+class Thread;
+
+typedef int (*JobFunc)(void* userData);
+typedef int JobGroupID;
+
+class JobScheduler
+{
+public:
+    JobScheduler(int workerCount, int groupCount, int firstProcessor);
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // Opens a group for at most maxJobs jobs; -1 (reported) when every group is in use.
+    JobGroupID BeginGroup(int maxJobs);
+    // Queues a job whose result goes through result (when not null). Without
+    // worker threads the job runs at once on the caller. False (reported) for
+    // an invalid group or one already holding maxJobs jobs.
+    bool SubmitJob(JobGroupID group, JobFunc func, void* userData, int* result);
+    // Returns when every job of the group has finished; the group ID is free again.
+    void WaitForGroup(JobGroupID group);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+    int GetGroupCount() const { return m_GroupCount; }
+
+private:
+    struct JobInfo
+    {
+        JobFunc func;
+        void* userData;
+        int* result;
+    };
+
+    struct JobGroup
+    {
+        // -1 free; 1 when opened; +1 per submitted job, -1 per finished job and
+        // -1 when the owner waits: 0 means every submitted job has finished.
+        std::atomic<int> pending{-1};
+        // Workers that took their last job from here; changed only under m_Lock.
+        int workersInside = 0;
+        std::atomic<int> nextJob{0};
+        std::atomic<int> jobCount{0};
+        JobInfo* jobs = nullptr;
+        int jobsSize = 0;
+        int jobsCapacity = 0;
+        Semaphore doneSemaphore;
+    };
+
+    static int WorkerLoop(void* scheduler);
+    int FindFreeGroup(int maxJobs, bool takeBusy);
+    void AwakeIdleWorkers(int count);
+    static bool TryGetJob(JobGroup& group, JobInfo& job);
+    bool TakeJob(int& lastGroup, JobInfo& job);
+    void ExecuteJob(const JobInfo& job, JobGroup& group);
+
+    JobGroup* m_Groups;
+    int m_GroupCount;
+    int m_WorkerCount;
+    Thread* m_Threads;
+    std::atomic<bool> m_Quit;
+    SemaphoreLock m_Lock;
+    Semaphore m_WorkSemaphore;
+    std::atomic<int> m_IdleWorkers;
+    std::atomic<int> m_ActiveGroup;
+};
+
+// Workers for a device with processorCount processors: one fewer, at most 128, never negative.
+int GetJobWorkerCountForProcessors(int processorCount);
+
+// The process-wide scheduler, from engine graphics start-up to clean-up.
+void CreateJobScheduler();
+void DestroyJobScheduler();
+JobScheduler* GetJobScheduler();

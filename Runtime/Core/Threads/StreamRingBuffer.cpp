@@ -1,0 +1,391 @@
+// Ring positions, the wrap and the sleep/wake handshake between the writer and
+// the reader; the growable and read-only forms share the same record protocol.
+#include "Runtime/Core/Threads/StreamRingBuffer.h"
+
+#include <algorithm>
+#include <chrono>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+
+namespace
+{
+    const uint32_t kDefaultGrowStep = 8192;
+    const uint32_t kStreamingChunkMarker = 1234;
+    const MemLabelId kStreamRingBufferLabel = kMemUtility;
+
+    uint32_t LoadShared(const uint32_t& field)
+    {
+        return std::atomic_ref<const uint32_t>(field).load(std::memory_order_seq_cst);
+    }
+
+    void StoreShared(uint32_t& field, uint32_t value)
+    {
+        std::atomic_ref<uint32_t>(field).store(value, std::memory_order_seq_cst);
+    }
+
+    double SecondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+StreamRingBuffer::StreamRingBuffer()
+    : m_Mode(kModeReadOnly)
+    , m_Buffer(nullptr)
+    , m_Size(0)
+    , m_GrowStep(kDefaultGrowStep)
+    , m_Reader(&m_States[0])
+    , m_Writer(&m_States[1])
+    , m_States{}
+    , m_OwnsBuffer(false)
+    , m_WriterWaiting(0)
+    , m_ReaderWaiting(0)
+    , m_ReaderWaitTime(0.0)
+    , m_WriterWaitTime(0.0)
+{
+}
+
+StreamRingBuffer::~StreamRingBuffer()
+{
+    Destroy();
+}
+
+void StreamRingBuffer::CreateSynchronisation()
+{
+    m_Mutex.emplace();
+    m_WriterSemaphore.emplace();
+    m_ReaderSemaphore.emplace();
+}
+
+void StreamRingBuffer::DestroySynchronisation()
+{
+    m_Mutex.reset();
+    m_WriterSemaphore.reset();
+    m_ReaderSemaphore.reset();
+}
+
+void StreamRingBuffer::Create(int mode, uint32_t size)
+{
+    Destroy();
+    m_Mode = mode;
+    m_Reader = &m_States[0];
+    m_Writer = &m_States[1];
+    if (size != 0)
+    {
+        m_Buffer = static_cast<uint8_t*>(NORVA_MALLOC(kStreamRingBufferLabel, size));
+        m_OwnsBuffer = true;
+    }
+    m_Size = size;
+    Reset();
+    if (mode == kModeThreaded)
+        CreateSynchronisation();
+}
+
+void StreamRingBuffer::CreateFromMemory(int mode, void* block, uint32_t blockSize)
+{
+    Destroy();
+    const uint32_t statesSize = 2 * sizeof(PositionState);
+    if (block == nullptr || blockSize < statesSize)
+    {
+        ErrorString(FormatString("StreamRingBuffer: a memory block of %u bytes cannot hold the stream", blockSize));
+        return;
+    }
+    m_Mode = mode;
+    m_Reader = static_cast<PositionState*>(block);
+    m_Writer = m_Reader + 1;
+    m_Buffer = static_cast<uint8_t*>(block) + statesSize;
+    m_Size = blockSize - statesSize;
+    m_OwnsBuffer = false;
+    // The writer may fill the ring, not the whole block: the states take its head.
+    Reset();
+    if (mode == kModeThreaded)
+        CreateSynchronisation();
+}
+
+void StreamRingBuffer::CreateReadOnly(const void* buffer, uint32_t size)
+{
+    Destroy();
+    m_Mode = kModeReadOnly;
+    m_Reader = &m_States[0];
+    m_Writer = &m_States[1];
+    m_Buffer = static_cast<uint8_t*>(const_cast<void*>(buffer));
+    m_Size = size;
+    m_OwnsBuffer = false;
+    *m_Reader = PositionState{};
+    *m_Writer = PositionState{};
+    m_Reader->limit = size;
+    // Everything in the buffer counts as written, so an overflow check agrees with the limit.
+    m_Writer->position = size;
+    m_Writer->publishedPosition = size;
+}
+
+void StreamRingBuffer::Destroy()
+{
+    if (m_Buffer == nullptr && !m_Mutex)
+        return;
+    if (m_OwnsBuffer)
+        NORVA_FREE(kStreamRingBufferLabel, m_Buffer);
+    *m_Reader = PositionState{};
+    *m_Writer = PositionState{};
+    DestroySynchronisation();
+
+    m_Mode = kModeReadOnly;
+    m_Buffer = nullptr;
+    m_Size = 0;
+    m_GrowStep = kDefaultGrowStep;
+    m_Reader = &m_States[0];
+    m_Writer = &m_States[1];
+    m_OwnsBuffer = false;
+    m_WriterWaiting.store(0);
+    m_ReaderWaiting.store(0);
+    m_ReaderWaitTime = 0.0;
+    m_WriterWaitTime = 0.0;
+}
+
+void StreamRingBuffer::Reset()
+{
+    *m_Reader = PositionState{};
+    *m_Writer = PositionState{};
+    m_Writer->limit = m_Size;
+}
+
+uint32_t StreamRingBuffer::GetCurrentSize() const
+{
+    return m_Mode == kModeGrowable ? m_Writer->position : m_Size;
+}
+
+void StreamRingBuffer::Publish(PositionState& state)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (state.publishedLap == state.lap)
+    {
+        StoreShared(state.publishedPosition, state.position);
+    }
+    else
+    {
+        // The other side must never pair a position of one lap with the number of another.
+        if (m_Mutex)
+            m_Mutex->Lock();
+        StoreShared(state.publishedPosition, state.position);
+        StoreShared(state.publishedLap, state.lap);
+        if (m_Mutex)
+            m_Mutex->Unlock();
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void StreamRingBuffer::SignalReader()
+{
+    int expected = 1;
+    if (m_ReaderWaiting.compare_exchange_strong(expected, 0) && m_ReaderSemaphore)
+        m_ReaderSemaphore->Signal();
+}
+
+void StreamRingBuffer::SignalWriter()
+{
+    int expected = 1;
+    if (m_WriterWaiting.compare_exchange_strong(expected, 0) && m_WriterSemaphore)
+        m_WriterSemaphore->Signal();
+}
+
+void StreamRingBuffer::WriteSubmitData()
+{
+    Publish(*m_Writer);
+    SignalReader();
+}
+
+void StreamRingBuffer::ReadReleaseData()
+{
+    Publish(*m_Reader);
+    SignalWriter();
+}
+
+bool StreamRingBuffer::HandleWriteOverflow(size_t& start, size_t& end)
+{
+    if (m_Mode == kModeGrowable)
+    {
+        size_t newSize = m_Size + std::max<size_t>(m_GrowStep, end - start);
+        // A large alignment can put start past the old end: the grow step alone may fall short.
+        newSize = std::max(newSize, end);
+        if (newSize > UINT32_MAX)
+        {
+            ErrorString(FormatString("StreamRingBuffer: cannot grow past %u bytes", m_Size));
+            return false;
+        }
+        if (m_OwnsBuffer)
+        {
+            m_Buffer = static_cast<uint8_t*>(NORVA_REALLOC(kStreamRingBufferLabel, m_Buffer, newSize));
+        }
+        else
+        {
+            // Caller memory is never resized in place: move the contents into our own.
+            uint8_t* grown = static_cast<uint8_t*>(NORVA_MALLOC(kStreamRingBufferLabel, newSize));
+            if (m_Size != 0)
+                std::memcpy(grown, m_Buffer, m_Size);
+            m_Buffer = grown;
+            m_OwnsBuffer = true;
+        }
+        m_Size = static_cast<uint32_t>(newSize);
+        m_Writer->limit = m_Size;
+        return true;
+    }
+    if (m_Mode == kModeReadOnly)
+    {
+        ErrorString("StreamRingBuffer: cannot write to a read-only stream");
+        return false;
+    }
+    return WaitForRoom(*m_Writer, *m_Reader, true, start, end);
+}
+
+bool StreamRingBuffer::HandleReadOverflow(size_t& start, size_t& end)
+{
+    return WaitForRoom(*m_Reader, *m_Writer, false, start, end);
+}
+
+// Both sides: wrap when the record runs past the end, then move the limit up
+// to what the other side has published, sleeping until that is enough.
+bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end)
+{
+    if (end - start > m_Size)
+    {
+        // Waiting could never make room: no lap holds a record larger than the ring.
+        ErrorString(FormatString("StreamRingBuffer: a record of %zu bytes does not fit a ring of %u bytes", end - start, m_Size));
+        return false;
+    }
+
+    const bool threaded = m_Mode == kModeThreaded;
+    const PositionState saved = own;
+    size_t newStart = start;
+    size_t newEnd = end;
+
+    if (threaded)
+        m_Mutex->Lock();
+    if (newEnd > m_Size)
+    {
+        newEnd -= newStart;
+        newStart = 0;
+        own.position = 0;
+        own.lap += 1;
+    }
+
+    for (;;)
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const uint32_t otherPosition = LoadShared(other.publishedPosition);
+        const uint32_t otherLap = LoadShared(other.publishedLap);
+        uint32_t limit;
+        if (isWriter)
+            limit = otherLap == own.lap ? m_Size : (own.lap == otherLap + 1 ? otherPosition : 0);
+        else
+            limit = otherLap == own.lap ? otherPosition : (otherLap == own.lap + 1 ? m_Size : 0);
+
+        if (newEnd <= limit)
+        {
+            own.limit = limit;
+            if (threaded)
+                m_Mutex->Unlock();
+            start = newStart;
+            end = newEnd;
+            return true;
+        }
+
+        if (!threaded)
+        {
+            // Nobody else will ever publish more: leave the side as it was.
+            own = saved;
+            if (isWriter)
+                ErrorString(FormatString("StreamRingBuffer: no room for a record of %zu bytes", end - start));
+            else
+                ErrorString("StreamRingBuffer: read past the end of the data");
+            return false;
+        }
+
+        std::atomic<int>& waitingFlag = isWriter ? m_WriterWaiting : m_ReaderWaiting;
+        waitingFlag.fetch_add(1);
+        m_Mutex->Unlock();
+
+        // The other side may have published between our look and the announcement;
+        // then it saw no announcement to answer, so answer it ourselves.
+        if (LoadShared(other.publishedPosition) != otherPosition || LoadShared(other.publishedLap) != otherLap)
+        {
+            if (isWriter)
+                SignalWriter();
+            else
+                SignalReader();
+        }
+        // Let the other side see what this side has published before we sleep.
+        if (isWriter)
+            SignalReader();
+        else
+            SignalWriter();
+
+        const auto waitStart = std::chrono::steady_clock::now();
+        if (isWriter)
+        {
+            m_WriterSemaphore->WaitForSignal();
+            m_WriterWaitTime += SecondsSince(waitStart);
+        }
+        else
+        {
+            m_ReaderSemaphore->WaitForSignal();
+            m_ReaderWaitTime += SecondsSince(waitStart);
+        }
+        m_Mutex->Lock();
+    }
+}
+
+bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+{
+    if (chunkSize == 0 && size != 0)
+    {
+        ErrorString("StreamRingBuffer: streaming data needs a chunk size above 0");
+        return false;
+    }
+    void* sizeWord = GetWriteDataPointer(sizeof(uint32_t), 4);
+    if (sizeWord == nullptr)
+        return false;
+    std::memcpy(sizeWord, &size, sizeof(uint32_t));
+
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
+    {
+        const uint32_t n = std::min(size - offset, chunkSize);
+        void* chunk = GetWriteDataPointer(n, alignment);
+        if (chunk == nullptr)
+            return false;
+        std::memcpy(chunk, bytes + offset, n);
+        void* marker = GetWriteDataPointer(sizeof(uint32_t), 4);
+        if (marker == nullptr)
+            return false;
+        std::memcpy(marker, &kStreamingChunkMarker, sizeof(uint32_t));
+        WriteSubmitData();
+    }
+    WriteSubmitData();
+    return true;
+}
+
+bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+{
+    if (chunkSize == 0 && size != 0)
+    {
+        ErrorString("StreamRingBuffer: streaming data needs a chunk size above 0");
+        return false;
+    }
+    if (GetReadDataPointer(sizeof(uint32_t), 4) == nullptr)
+        return false;
+
+    uint8_t* bytes = static_cast<uint8_t*>(destination);
+    for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
+    {
+        const uint32_t n = std::min(size - offset, chunkSize);
+        const void* chunk = GetReadDataPointer(n, alignment);
+        if (chunk == nullptr)
+            return false;
+        if (bytes)
+            std::memcpy(bytes + offset, chunk, n);
+        if (GetReadDataPointer(sizeof(uint32_t), 4) == nullptr)
+            return false;
+        ReadReleaseData();
+    }
+    return true;
+}

@@ -1,0 +1,136 @@
+// A stream of variable-sized records from one writer thread to one reader
+// thread through a fixed ring; also a growable write buffer and a read-only view.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+
+class StreamRingBuffer
+{
+public:
+    enum Mode : int
+    {
+        kModeThreaded = 0,  // one writer thread, one reader thread
+        kModeReadOnly = 1,  // reads a buffer owned by someone else
+        kModeGrowable = 2,  // one thread writes; the buffer grows instead of wrapping
+    };
+
+    // One per side. Position and limit belong to that side's thread; the
+    // published pair is what the other side may see.
+    struct PositionState
+    {
+        uint32_t position;
+        uint32_t limit;
+        uint32_t lap;
+        uint32_t publishedPosition;
+        uint32_t publishedLap;
+    };
+
+    StreamRingBuffer();
+    ~StreamRingBuffer();
+    StreamRingBuffer(const StreamRingBuffer&) = delete;
+    StreamRingBuffer& operator=(const StreamRingBuffer&) = delete;
+
+    void Create(int mode, uint32_t size);
+    // The block holds the reader state, the writer state, then the ring. The block is never freed here.
+    void CreateFromMemory(int mode, void* block, uint32_t blockSize);
+    void CreateReadOnly(const void* buffer, uint32_t size);
+    void Destroy();
+    void Reset();
+
+    // Mode 2: bytes written; otherwise the ring size.
+    uint32_t GetCurrentSize() const;
+    uint8_t* GetBuffer() const { return m_Buffer; }
+    int GetMode() const { return m_Mode; }
+    void SetGrowStep(uint32_t step) { m_GrowStep = step; }
+
+    // Writer side: room for size bytes at an alignment-aligned position; null
+    // (reported) only when the record can never fit.
+    void* GetWriteDataPointer(size_t size, size_t alignment)
+    {
+        size_t start = Align(m_Writer->position, alignment);
+        size_t end = start + Align(size, alignment);
+        if (end > m_Writer->limit && !HandleWriteOverflow(start, end))
+            return nullptr;
+        m_Writer->position = static_cast<uint32_t>(end);
+        return m_Buffer + start;
+    }
+
+    template<typename T>
+    void WriteValueType(const T& value, size_t alignment = alignof(T))
+    {
+        if (void* p = GetWriteDataPointer(sizeof(T), alignment))
+            std::memcpy(p, &value, sizeof(T));
+    }
+
+    // Makes everything written so far visible to the reader.
+    void WriteSubmitData();
+
+    // Reader side: the next size bytes at an alignment-aligned position; null
+    // (reported) only when the data can never arrive.
+    const void* GetReadDataPointer(size_t size, size_t alignment)
+    {
+        size_t start = Align(m_Reader->position, alignment);
+        size_t end = start + Align(size, alignment);
+        if (end > m_Reader->limit && !HandleReadOverflow(start, end))
+            return nullptr;
+        m_Reader->position = static_cast<uint32_t>(end);
+        return m_Buffer + start;
+    }
+
+    template<typename T>
+    T ReadValueType(size_t alignment = alignof(T))
+    {
+        T value{};
+        if (const void* p = GetReadDataPointer(sizeof(T), alignment))
+            std::memcpy(&value, p, sizeof(T));
+        return value;
+    }
+
+    // Hands everything read so far back to the writer.
+    void ReadReleaseData();
+
+    // Called at a side's limit; they may move start and end (wrap) and wait
+    // for the other side. False when the record cannot ever fit.
+    bool HandleWriteOverflow(size_t& start, size_t& end);
+    bool HandleReadOverflow(size_t& start, size_t& end);
+
+    // Moves a block larger than the ring through it in chunks; both sides pass
+    // the same size, alignment and chunk size. A null destination discards.
+    bool WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+    bool ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+
+    double GetReaderWaitTime() const { return m_ReaderWaitTime; }
+    double GetWriterWaitTime() const { return m_WriterWaitTime; }
+
+private:
+    static size_t Align(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+
+    void CreateSynchronisation();
+    void DestroySynchronisation();
+    void Publish(PositionState& state);
+    void SignalReader();
+    void SignalWriter();
+    bool WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end);
+
+    int m_Mode;
+    uint8_t* m_Buffer;
+    uint32_t m_Size;
+    uint32_t m_GrowStep;
+    PositionState* m_Reader;
+    PositionState* m_Writer;
+    PositionState m_States[2];
+    bool m_OwnsBuffer;
+    std::optional<Mutex> m_Mutex;
+    std::optional<Semaphore> m_WriterSemaphore;  // signalled when space is released
+    std::optional<Semaphore> m_ReaderSemaphore;  // signalled when data is submitted
+    std::atomic<int> m_WriterWaiting;
+    std::atomic<int> m_ReaderWaiting;
+    double m_ReaderWaitTime;
+    double m_WriterWaitTime;
+};

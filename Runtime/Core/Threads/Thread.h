@@ -1,0 +1,96 @@
+// The engine's one way to start a platform thread, plus thread identity helpers.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <pthread.h>
+
+typedef pthread_t ThreadID;
+
+// Any value other than these is treated as lowest.
+enum ThreadPriority : int
+{
+    kLowPriority = 0,
+    kBelowNormalPriority = 1,
+    kNormalPriority = 2,
+    kHighPriority = 4,
+};
+
+class Thread;
+
+// The operating-system side of a Thread.
+class PlatformThread
+{
+public:
+    PlatformThread() = default;
+
+    // Starts the thread; false (after reporting why) when the platform refused.
+    bool Create(Thread* thread, size_t stackSize, int processor);
+    void Join(const Thread* thread);
+    void UpdatePriority(const Thread* thread) const;
+    bool HasThread() const { return m_HasThread; }
+    ThreadID GetThreadID() const { return m_Thread; }
+
+private:
+    pthread_t m_Thread{};
+    bool m_HasThread = false;
+    int m_DefaultPriority = 0;  // scheduling priority the thread had at creation
+    int m_Processor = -1;       // recorded only: no affinity is applied
+};
+
+class Thread
+{
+public:
+    typedef int (*EntryFunction)(void* userData);
+
+    Thread() = default;
+    // Does not stop or join the thread: owners call WaitForExit first.
+    ~Thread() = default;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts entry(userData) on a new thread. stackSize 0: platform default;
+    // processor -1: any. Returns false, with the failure reported, when no
+    // thread could be started; the object is then idle again.
+    bool Run(EntryFunction entry, void* userData, size_t stackSize = 0, int processor = -1);
+    // Joins the thread (asking it to quit first when requestQuit). Returns 0.
+    int WaitForExit(bool requestQuit = false);
+
+    bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
+    bool IsQuitRequested() const { return m_QuitRequested.load(std::memory_order_acquire); }
+
+    // Applied only to a running thread whose priority differs; ignored otherwise.
+    void SetPriority(ThreadPriority priority);
+    ThreadPriority GetPriority() const { return m_Priority; }
+
+    // Not owned; shown in the self-join error.
+    void SetName(const char* name) { m_Name = name; }
+    const char* GetName() const { return m_Name; }
+
+    ThreadID GetThreadID() const { return m_Thread.GetThreadID(); }
+
+private:
+    friend class PlatformThread;
+    static void* ThreadEntry(void* thread);
+
+    PlatformThread m_Thread;
+    void* m_UserData = nullptr;
+    EntryFunction m_EntryPoint = nullptr;
+    std::atomic<bool> m_Running{false};
+    std::atomic<bool> m_QuitRequested{false};
+    ThreadPriority m_Priority = kNormalPriority;
+    const char* m_Name = nullptr;
+};
+
+// Scheduling priority for an engine priority under a policy whose range is
+// [minPriority, maxPriority], given the priority the thread had at creation.
+int ComputeSchedulingPriority(int priority, int minPriority, int maxPriority, int defaultPriority);
+
+ThreadID GetCurrentThreadID();
+// Records the calling thread as the main thread; runs during static initialisation.
+void RecordMainThread();
+ThreadID GetMainThreadID();
+bool CurrentThreadIsMainThread();
+void SleepSeconds(double seconds);
+// Processors the system reports; sizes the job scheduler's worker pool.
+int GetProcessorCount();

@@ -1,0 +1,88 @@
+// The stream ring buffer between two threads against memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+#include "Runtime/Core/Threads/StreamRingBuffer.h"
+
+namespace
+{
+    const size_t kStreamBytes = size_t(64) << 20;
+    const uint32_t kRingSize = 1 << 20;
+
+    std::vector<uint8_t>& Source()
+    {
+        static std::vector<uint8_t> bytes = [] {
+            std::vector<uint8_t> b(kStreamBytes);
+            for (size_t i = 0; i < b.size(); ++i)
+                b[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+            return b;
+        }();
+        return bytes;
+    }
+
+    void BM_RingBufferStreaming(benchmark::State& state)
+    {
+        const uint32_t chunk = static_cast<uint32_t>(state.range(0));
+        const std::vector<uint8_t>& source = Source();
+        std::vector<uint8_t> destination(source.size());
+        StreamRingBuffer ring;
+        ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
+        for (auto _ : state)
+        {
+            std::thread writer([&] { ring.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), 4, chunk); });
+            ring.ReadStreamingData(destination.data(), static_cast<uint32_t>(destination.size()), 4, chunk);
+            writer.join();
+            benchmark::DoNotOptimize(destination.data());
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+    }
+
+    // Records of a fixed size, one submit and one release each.
+    void BM_RingBufferRecords(benchmark::State& state)
+    {
+        const uint32_t recordSize = static_cast<uint32_t>(state.range(0));
+        const std::vector<uint8_t>& source = Source();
+        std::vector<uint8_t> destination(source.size());
+        const size_t records = source.size() / recordSize;
+        StreamRingBuffer ring;
+        ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
+        for (auto _ : state)
+        {
+            std::thread writer([&] {
+                for (size_t i = 0; i < records; ++i)
+                {
+                    std::memcpy(ring.GetWriteDataPointer(recordSize, 4), &source[i * recordSize], recordSize);
+                    ring.WriteSubmitData();
+                }
+            });
+            for (size_t i = 0; i < records; ++i)
+            {
+                std::memcpy(&destination[i * recordSize], ring.GetReadDataPointer(recordSize, 4), recordSize);
+                ring.ReadReleaseData();
+            }
+            writer.join();
+            benchmark::DoNotOptimize(destination.data());
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(records * recordSize));
+    }
+
+    // Baseline: one memcpy of the same bytes.
+    void BM_Memcpy(benchmark::State& state)
+    {
+        const std::vector<uint8_t>& source = Source();
+        std::vector<uint8_t> destination(source.size());
+        for (auto _ : state)
+        {
+            std::memcpy(destination.data(), source.data(), source.size());
+            benchmark::DoNotOptimize(destination.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+    }
+}
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RingBufferStreaming)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RingBufferRecords)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();

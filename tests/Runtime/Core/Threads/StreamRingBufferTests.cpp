@@ -1,0 +1,307 @@
+// Stream ring buffer: a long two-thread stream, the wrap, growth, read-only views and refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Runtime/Core/Threads/StreamRingBuffer.h"
+#include "tests/Runtime/Core/Threads/ConsoleCapture.h"
+
+namespace
+{
+    struct StreamShape
+    {
+        uint32_t ringSize;
+        uint32_t maxRecord;
+        uint32_t maxChunk;
+        uint32_t maxBlock;
+        size_t totalBytes;
+    };
+
+    // One step of the stream; writer and reader draw the same sequence from the same seed.
+    struct Step
+    {
+        bool streaming;
+        uint32_t size;
+        uint32_t alignment;
+        uint32_t chunkSize;
+    };
+
+    class StepSource
+    {
+    public:
+        StepSource(const StreamShape& shape, uint32_t seed) : m_Shape(shape), m_Random(seed) {}
+
+        Step Next()
+        {
+            static const uint32_t alignments[] = {1, 2, 4, 8, 16};
+            Step step;
+            step.streaming = m_Random() % 4 == 0;
+            step.alignment = alignments[m_Random() % 5];
+            if (step.streaming)
+            {
+                step.size = m_Random() % (m_Shape.maxBlock + 1);
+                step.chunkSize = 1 + m_Random() % m_Shape.maxChunk;
+            }
+            else
+            {
+                step.size = 1 + m_Random() % m_Shape.maxRecord;
+                step.chunkSize = 0;
+            }
+            return step;
+        }
+
+    private:
+        StreamShape m_Shape;
+        std::mt19937 m_Random;
+    };
+
+    std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
+    {
+        std::vector<uint8_t> bytes(count);
+        std::mt19937_64 random(seed);
+        for (size_t i = 0; i + 8 <= count; i += 8)
+        {
+            uint64_t value = random();
+            std::memcpy(&bytes[i], &value, 8);
+        }
+        return bytes;
+    }
+}
+
+class StreamRingBufferThreadedTest : public ::testing::TestWithParam<StreamShape> {};
+
+TEST_P(StreamRingBufferThreadedTest, LargeStreamArrivesIntact)
+{
+    const StreamShape shape = GetParam();
+    const std::vector<uint8_t> source = RandomBytes(shape.totalBytes + shape.maxBlock + shape.maxRecord, 42);
+    const uint32_t seed = 7;
+
+    StreamRingBuffer ring;
+    ring.Create(StreamRingBuffer::kModeThreaded, shape.ringSize);
+    EXPECT_EQ(ring.GetCurrentSize(), shape.ringSize);
+
+    std::thread writer([&] {
+        StepSource steps(shape, seed);
+        size_t offset = 0;
+        while (offset < shape.totalBytes)
+        {
+            Step step = steps.Next();
+            if (step.streaming)
+            {
+                ASSERT_TRUE(ring.WriteStreamingData(&source[offset], step.size, step.alignment, step.chunkSize));
+            }
+            else
+            {
+                void* record = ring.GetWriteDataPointer(step.size, step.alignment);
+                ASSERT_NE(record, nullptr);
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(record) % step.alignment, 0u);
+                std::memcpy(record, &source[offset], step.size);
+                ring.WriteSubmitData();
+            }
+            offset += step.size;
+        }
+    });
+
+    StepSource steps(shape, seed);
+    std::vector<uint8_t> received(shape.maxBlock + 1);
+    size_t offset = 0;
+    size_t mismatches = 0;
+    while (offset < shape.totalBytes)
+    {
+        Step step = steps.Next();
+        if (step.streaming)
+        {
+            ASSERT_TRUE(ring.ReadStreamingData(received.data(), step.size, step.alignment, step.chunkSize));
+            if (step.size != 0 && std::memcmp(received.data(), &source[offset], step.size) != 0)
+                ++mismatches;
+        }
+        else
+        {
+            const void* record = ring.GetReadDataPointer(step.size, step.alignment);
+            ASSERT_NE(record, nullptr);
+            if (std::memcmp(record, &source[offset], step.size) != 0)
+                ++mismatches;
+            ring.ReadReleaseData();
+        }
+        offset += step.size;
+    }
+    writer.join();
+    EXPECT_EQ(mismatches, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StreamRingBufferThreadedTest, ::testing::Values(
+    // Tens of megabytes through a 64 KiB ring.
+    StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(40) << 20},
+    // A tiny ring: both sides wait all the time.
+    StreamShape{512, 100, 120, 4000, size_t(2) << 20}),
+    [](const ::testing::TestParamInfo<StreamShape>& info) { return "Ring" + std::to_string(info.param.ringSize); });
+
+TEST(StreamRingBufferTest, RecordThatDoesNotFitStartsTheNextLap)
+{
+    StreamRingBuffer ring;
+    ring.Create(StreamRingBuffer::kModeThreaded, 256);
+    uint8_t* base = ring.GetBuffer();
+
+    uint8_t* first = static_cast<uint8_t*>(ring.GetWriteDataPointer(200, 4));
+    ASSERT_EQ(first, base);
+    std::memset(first, 0xAB, 200);
+    ring.WriteSubmitData();
+    ASSERT_EQ(ring.GetReadDataPointer(200, 4), base);
+    ring.ReadReleaseData();
+
+    // 100 bytes no longer fit after offset 200: the 56 bytes at the end are skipped by both sides.
+    uint8_t* second = static_cast<uint8_t*>(ring.GetWriteDataPointer(100, 4));
+    ASSERT_EQ(second, base);
+    std::memset(second, 0xCD, 100);
+    ring.WriteSubmitData();
+    const uint8_t* read = static_cast<const uint8_t*>(ring.GetReadDataPointer(100, 4));
+    ASSERT_EQ(read, base);
+    EXPECT_EQ(read[0], 0xCD);
+    EXPECT_EQ(read[99], 0xCD);
+    ring.ReadReleaseData();
+}
+
+TEST(StreamRingBufferTest, RecordLargerThanTheRingIsRefused)
+{
+    ConsoleCapture console;
+    StreamRingBuffer ring;
+    ring.Create(StreamRingBuffer::kModeThreaded, 256);
+    EXPECT_EQ(ring.GetWriteDataPointer(300, 4), nullptr);
+    EXPECT_TRUE(console.Saw("StreamRingBuffer: a record of 300 bytes does not fit a ring of 256 bytes"));
+    // The writer is unharmed.
+    EXPECT_EQ(ring.GetWriteDataPointer(16, 4), ring.GetBuffer());
+}
+
+TEST(StreamRingBufferTest, GrowableBufferGrowsByTheGrowStep)
+{
+    StreamRingBuffer ring;
+    ring.Create(StreamRingBuffer::kModeGrowable, 8192);
+    uint8_t* first = static_cast<uint8_t*>(ring.GetWriteDataPointer(8190, 1));
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 8190; ++i)
+        first[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(ring.GetCurrentSize(), 8190u);
+
+    uint8_t* second = static_cast<uint8_t*>(ring.GetWriteDataPointer(100, 1));
+    ASSERT_EQ(second, ring.GetBuffer() + 8190);
+    EXPECT_EQ(ring.GetCurrentSize(), 8290u);
+    // The writer may now go up to 16384 bytes without growing again.
+    uint8_t* before = ring.GetBuffer();
+    ASSERT_NE(ring.GetWriteDataPointer(16384 - 8290, 1), nullptr);
+    EXPECT_EQ(ring.GetBuffer(), before);
+    for (int i = 0; i < 8190; ++i)
+        ASSERT_EQ(ring.GetBuffer()[i], static_cast<uint8_t>(i * 7));
+
+    // A record bigger than the grow step grows by its own size.
+    ASSERT_NE(ring.GetWriteDataPointer(20000, 1), nullptr);
+    EXPECT_EQ(ring.GetCurrentSize(), 16384u + 20000u);
+}
+
+TEST(StreamRingBufferTest, EmptyStreamingBlockIsOnlyTheSizeWord)
+{
+    StreamRingBuffer writer;
+    writer.Create(StreamRingBuffer::kModeGrowable, 0);
+    ASSERT_TRUE(writer.WriteStreamingData(nullptr, 0, 4, 4096));
+    EXPECT_EQ(writer.GetCurrentSize(), 4u);
+    writer.WriteValueType<uint32_t>(77);
+
+    StreamRingBuffer reader;
+    reader.CreateReadOnly(writer.GetBuffer(), writer.GetCurrentSize());
+    ASSERT_TRUE(reader.ReadStreamingData(nullptr, 0, 4, 4096));
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 77u);
+}
+
+TEST(StreamRingBufferTest, StreamingLayoutOfAGrowableBuffer)
+{
+    // Size word, then each chunk at its alignment followed by the marker 1234.
+    const uint8_t data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    StreamRingBuffer writer;
+    writer.Create(StreamRingBuffer::kModeGrowable, 0);
+    ASSERT_TRUE(writer.WriteStreamingData(data, 10, 8, 6));
+
+    StreamRingBuffer reader;
+    reader.CreateReadOnly(writer.GetBuffer(), writer.GetCurrentSize());
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 10u);
+    const uint8_t* chunk = static_cast<const uint8_t*>(reader.GetReadDataPointer(6, 8));
+    EXPECT_EQ(chunk, writer.GetBuffer() + 8);
+    EXPECT_EQ(std::memcmp(chunk, data, 6), 0);
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 1234u);
+    chunk = static_cast<const uint8_t*>(reader.GetReadDataPointer(4, 8));
+    EXPECT_EQ(chunk, writer.GetBuffer() + 24);
+    EXPECT_EQ(std::memcmp(chunk, data + 6, 4), 0);
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 1234u);
+    EXPECT_EQ(writer.GetCurrentSize(), 36u);
+}
+
+TEST(StreamRingBufferTest, ReadOnlyViewRefusesToReadOrWritePastItsData)
+{
+    ConsoleCapture console;
+    const uint32_t words[2] = {11, 22};
+    StreamRingBuffer reader;
+    reader.CreateReadOnly(words, sizeof(words));
+    EXPECT_EQ(reader.GetMode(), StreamRingBuffer::kModeReadOnly);
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 11u);
+    EXPECT_EQ(reader.GetReadDataPointer(8, 4), nullptr);
+    EXPECT_TRUE(console.Saw("StreamRingBuffer: read past the end of the data"));
+    // The failed read left the reader where it was.
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 22u);
+
+    EXPECT_EQ(reader.GetWriteDataPointer(4, 4), nullptr);
+    EXPECT_TRUE(console.Saw("StreamRingBuffer: cannot write to a read-only stream"));
+    EXPECT_EQ(words[0], 11u);
+}
+
+TEST(StreamRingBufferTest, StreamOverCallerMemoryStaysInsideTheBlock)
+{
+    ConsoleCapture console;
+    const uint32_t ringSize = 256;
+    alignas(16) uint8_t block[40 + ringSize + 64];
+    std::memset(block, 0xEE, sizeof(block));
+    {
+        StreamRingBuffer ring;
+        // Mode 3 has no synchronisation objects: a full ring is refused instead of waited on.
+        ring.CreateFromMemory(3, block, 40 + ringSize);
+        EXPECT_EQ(ring.GetBuffer(), block + 40);
+        EXPECT_EQ(ring.GetCurrentSize(), ringSize);
+        uint8_t* all = static_cast<uint8_t*>(ring.GetWriteDataPointer(ringSize, 4));
+        ASSERT_EQ(all, block + 40);
+        std::memset(all, 0x11, ringSize);
+        ring.WriteSubmitData();
+        EXPECT_EQ(ring.GetWriteDataPointer(4, 4), nullptr);
+        EXPECT_TRUE(console.Saw("StreamRingBuffer: no room for a record of 4 bytes"));
+        ring.Destroy();
+        EXPECT_EQ(ring.GetBuffer(), nullptr);
+    }
+    for (size_t i = 40 + ringSize; i < sizeof(block); ++i)
+        ASSERT_EQ(block[i], 0xEE) << i;
+}
+
+TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
+{
+    const uint32_t ringSize = 1024;
+    std::vector<uint8_t> block(40 + ringSize);
+    const std::vector<uint8_t> source = RandomBytes(1 << 20, 3);
+    StreamRingBuffer ring;
+    ring.CreateFromMemory(StreamRingBuffer::kModeThreaded, block.data(), static_cast<uint32_t>(block.size()));
+    std::thread writer([&] { ring.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), 4, 300); });
+    std::vector<uint8_t> received(source.size());
+    ASSERT_TRUE(ring.ReadStreamingData(received.data(), static_cast<uint32_t>(received.size()), 4, 300));
+    writer.join();
+    EXPECT_TRUE(received == source);
+}
+
+TEST(StreamRingBufferTest, DefaultAndDestroyedStateIsAnEmptyReadOnlyStream)
+{
+    StreamRingBuffer ring;
+    EXPECT_EQ(ring.GetMode(), StreamRingBuffer::kModeReadOnly);
+    EXPECT_EQ(ring.GetBuffer(), nullptr);
+    EXPECT_EQ(ring.GetCurrentSize(), 0u);
+    ring.Create(StreamRingBuffer::kModeThreaded, 128);
+    ring.Destroy();
+    EXPECT_EQ(ring.GetMode(), StreamRingBuffer::kModeReadOnly);
+    EXPECT_EQ(ring.GetBuffer(), nullptr);
+    ring.Destroy();
+}
