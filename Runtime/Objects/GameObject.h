@@ -9,7 +9,7 @@
 #include "Runtime/Objects/InternedString.h"
 #include "Runtime/Objects/LazyObjectRef.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/internal/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Serialization/TransferBase.h"
 
 class Component;

@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/internal/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 template<class T>
 struct KeyframeTpl
@@ -52,7 +52,7 @@ class AnimationCurveTpl
 {
 public:
     typedef KeyframeTpl<T> Keyframe;
-    typedef std::vector<Keyframe, MathLabelAllocator<Keyframe, kMemAnimation>> KeyframeContainer;
+    typedef std::vector<Keyframe, LabelAllocator<Keyframe, kMemAnimation>> KeyframeContainer;
 
     // Coefficients of one segment: value = ((c0 u + c1) u + c2) u + c3, u = t - time.
     struct Cache

@@ -1,4 +1,5 @@
-// An STL allocator that takes its memory from one memory label.
+// An STL allocator that takes its memory from one memory label, so standard
+// containers inside engine types are counted under the right label.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@ struct LabelAllocator
     LabelAllocator() = default;
     template<class U> LabelAllocator(const LabelAllocator<U, Label>&) {}
 
-    T* allocate(size_t n) { return static_cast<T*>(NORVA_MALLOC(Label, n * sizeof(T))); }
+    T* allocate(size_t n) { return static_cast<T*>(NORVA_MALLOC_ALIGNED(Label, n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16)); }
     void deallocate(T* p, size_t) { NORVA_FREE(Label, p); }
 
     template<class U> bool operator==(const LabelAllocator<U, Label>&) const { return true; }
