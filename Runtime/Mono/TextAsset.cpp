@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
@@ -42,19 +42,10 @@ const std::string& TextAsset::GetScriptClassName() const
     return kEmpty;
 }
 
-namespace
-{
-// NamedObject's fields through its compiled visitors (its field visit is not in its header).
-void TransferNamedObjectFields(NamedObject& object, BinaryWriteTransfer& transfer) { object.NamedObject::TransferWrite(transfer); }
-void TransferNamedObjectFields(NamedObject& object, BinaryReadTransfer& transfer) { object.NamedObject::TransferRead(transfer); }
-void TransferNamedObjectFields(NamedObject& object, PPtrRemapTransfer& transfer) { object.NamedObject::TransferRemapPPtrs(transfer); }
-void TransferNamedObjectFields(NamedObject& object, TypeTreeTransfer& transfer) { object.NamedObject::TransferTypeTree(transfer); }
-}
-
 template<class TransferFunction>
 void TextAsset::Transfer(TransferFunction& transfer)
 {
-    TransferNamedObjectFields(*this, transfer);
+    Super::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
         return;
     transfer.Transfer(m_Script, "m_Script", 1);

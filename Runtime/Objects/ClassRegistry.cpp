@@ -239,7 +239,12 @@ void FindAllDerivedClasses(int baseClassID, std::vector<int>& out, bool onlyNonA
     }
 }
 
-size_t FindAllDerivedObjectIDs(int baseClassID, std::vector<InstanceID>* out, bool sort)
+namespace
+{
+// Calls visit(instanceID, object) for every live object derived from the class;
+// answers how many there were.
+template <class Visit>
+size_t ForEachDerivedObject(int baseClassID, Visit visit)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (map == nullptr)
@@ -251,9 +256,18 @@ size_t FindAllDerivedObjectIDs(int baseClassID, std::vector<InstanceID>* out, bo
         if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), baseClassID))
             continue;
         ++found;
-        if (out != nullptr)
-            out->push_back(it->first);
+        visit(it->first, object);
     }
+    return found;
+}
+}
+
+size_t FindAllDerivedObjectIDs(int baseClassID, std::vector<InstanceID>* out, bool sort)
+{
+    const size_t found = ForEachDerivedObject(baseClassID, [out](InstanceID id, Object*) {
+        if (out != nullptr)
+            out->push_back(id);
+    });
     if (out != nullptr && sort && found > 0)
         std::sort(out->begin(), out->end());
     return found;
@@ -261,19 +275,10 @@ size_t FindAllDerivedObjectIDs(int baseClassID, std::vector<InstanceID>* out, bo
 
 size_t FindAllDerivedObjects(int baseClassID, std::vector<Object*>* out, bool sort)
 {
-    InstanceIDMap* map = GetInstanceIDMap();
-    if (map == nullptr)
-        return 0;
-    size_t found = 0;
-    for (InstanceIDMap::iterator it = map->begin(); it != map->end(); ++it)
-    {
-        Object* object = it->second;
-        if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), baseClassID))
-            continue;
-        ++found;
+    const size_t found = ForEachDerivedObject(baseClassID, [out](InstanceID, Object* object) {
         if (out != nullptr)
             out->push_back(object);
-    }
+    });
     if (out != nullptr && sort && found > 0)
         std::sort(out->begin(), out->end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });

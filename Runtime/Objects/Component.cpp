@@ -8,7 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
@@ -79,6 +79,8 @@ void Component::Transfer(TransferFunction& transfer)
             m_GameObject.SetInstanceID(owner.GetInstanceID());
     }
 }
+
+INSTANTIATE_OBJECT_TRANSFER(Component)
 
 void Component::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
 void Component::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }

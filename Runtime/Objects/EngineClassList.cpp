@@ -1,5 +1,8 @@
 // The engine class list and RegisterAllEngineClasses.
 #include "Runtime/Objects/EngineClassList.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+#include <vector>
 
 #include <algorithm>
 #include <utility>
@@ -180,8 +183,8 @@ struct LinkedClass
     EngineClassCallbacks callbacks;
 };
 
-// Classes whose code is linked into the core build. A module that lands adds its
-// classes' sets here, which replaces their name-only registration.
+// Classes whose code is linked into the object model itself. Modules built on top
+// of it (scene, scripting, ...) link theirs with LinkEngineClass.
 const LinkedClass kLinkedClasses[] = {
     { 0, { RegisterClass_Object, nullptr, nullptr, nullptr } },
     { 1, { RegisterClass_GameObject, InitializeClass_GameObject, nullptr, CleanupClass_GameObject } },
@@ -196,9 +199,18 @@ const LinkedClass kLinkedClasses[] = {
 
 ModuleClassRegistration g_ModuleClassRegistration = nullptr;
 
+std::vector<LinkedClass>& ModuleLinkedClasses()
+{
+    static std::vector<LinkedClass> s_Linked;
+    return s_Linked;
+}
+
 const LinkedClass* FindLinkedClass(int classID)
 {
     for (const LinkedClass& linked : kLinkedClasses)
+        if (linked.classID == classID)
+            return &linked;
+    for (const LinkedClass& linked : ModuleLinkedClasses())
         if (linked.classID == classID)
             return &linked;
     return nullptr;
@@ -261,6 +273,24 @@ void RegisterEngineClassByID(int classID)
         linked->callbacks.registration();
     else
         RegisterNameOnly(classID);
+}
+
+void LinkEngineClass(int classID, const EngineClassCallbacks& callbacks)
+{
+    if (FindEngineClassInfo(classID) == nullptr || callbacks.registration == nullptr)
+    {
+        ErrorString(FormatString("LinkEngineClass: class ID %d is not in the engine class list", classID));
+        return;
+    }
+    for (LinkedClass& linked : ModuleLinkedClasses())
+    {
+        if (linked.classID == classID)
+        {
+            linked.callbacks = callbacks;
+            return;
+        }
+    }
+    ModuleLinkedClasses().push_back(LinkedClass{ classID, callbacks });
 }
 
 void SetModuleClassRegistration(ModuleClassRegistration callback)

@@ -38,6 +38,11 @@ void RegisterAllEngineClasses();
 // class's own registration, else the name-only one.
 void RegisterEngineClassByID(int classID);
 
+// Links a class of the list whose code lives in a module above the object model
+// (scene, scripting, ...): RegisterAllEngineClasses then records these callbacks
+// instead of the name-only registration. Call before RegisterAllEngineClasses.
+void LinkEngineClass(int classID, const EngineClassCallbacks& callbacks);
+
 // The class registration callbacks of the optional modules (the module table);
 // nothing runs while no module has installed it.
 typedef void (*ModuleClassRegistration)();

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
@@ -32,6 +32,8 @@ void NamedObject::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         m_Name.Assign(name.c_str(), GetMemoryLabel());
 }
+
+INSTANTIATE_OBJECT_TRANSFER(NamedObject)
 
 void NamedObject::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
 void NamedObject::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }

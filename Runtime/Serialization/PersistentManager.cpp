@@ -188,12 +188,9 @@ PersistentManager::StreamEntry& PersistentManager::GetStream(int fileIndex)
         images.images[kind] = entry.resourceImages[kind];
     }
 
-    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
-    if (!file->InitializeRead(realPath, images, kSerializedFileBlockSize, m_MaxCachedBlocks, builtin ? uint32_t(kBuiltinResourceFileFlag) : 0u, 0))
-    {
-        NORVA_DELETE(file, kMemSerialization);
+    SerializedFile* file = OpenForRead(realPath, images, builtin ? uint32_t(kBuiltinResourceFileFlag) : 0u, 0);
+    if (file == nullptr)
         return entry;
-    }
     entry.stream = file;
     SetupNameSpace(fileIndex);
     return m_Streams[fileIndex];
@@ -212,6 +209,25 @@ void PersistentManager::SetupNameSpace(int fileIndex)
     }
     m_GlobalToLocalNameSpace[fileIndex][fileIndex] = 0;
     m_LocalToGlobalNameSpace[fileIndex][0] = fileIndex;
+}
+
+SerializedFile* PersistentManager::OpenForRead(const std::string& realPath, const ResourceImageSet& images, uint32_t options, size_t startOffset)
+{
+    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
+    if (!file->InitializeRead(realPath, images, kSerializedFileBlockSize, m_MaxCachedBlocks, options, startOffset))
+    {
+        NORVA_DELETE(file, kMemSerialization);
+        return nullptr;
+    }
+    return file;
+}
+
+void PersistentManager::InstallLoadedStream(int fileIndex, SerializedFile* file, const std::string& path)
+{
+    m_Streams[fileIndex].stream = file;
+    SetupNameSpace(fileIndex);
+    Mutex::AutoLock nameLock(m_StreamNameMutex);
+    m_LoadedStreamNames.insert(path);
 }
 
 void PersistentManager::DestroyStream(int fileIndex)
@@ -245,18 +261,12 @@ bool PersistentManager::LoadExternalStream(const std::string& path, const std::s
     if (!IsFileCreated(realPath))
         return false;
 
-    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
-    if (!file->InitializeRead(realPath, ResourceImageSet(), kSerializedFileBlockSize, m_MaxCachedBlocks, kReadFromSerializedFile, 0))
-    {
-        NORVA_DELETE(file, kMemSerialization);
+    SerializedFile* file = OpenForRead(realPath, ResourceImageSet(), kReadFromSerializedFile, 0);
+    if (file == nullptr)
         return false;
-    }
     DestroyStream(fileIndex);
-    m_Streams[fileIndex].stream = file;
     file->SetExplicitlyLoaded(true);
-    SetupNameSpace(fileIndex);
-    Mutex::AutoLock nameLock(m_StreamNameMutex);
-    m_LoadedStreamNames.insert(path);
+    InstallLoadedStream(fileIndex, file, path);
     return true;
 }
 
@@ -267,17 +277,11 @@ bool PersistentManager::LoadExternalStreamWithOptions(const std::string& path, c
     if (m_Streams[fileIndex].stream != nullptr || !IsFileCreated(realPath))
         return false;
 
-    SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
-    if (!file->InitializeRead(realPath, ResourceImageSet(), kSerializedFileBlockSize, m_MaxCachedBlocks, options, startOffset))
-    {
-        NORVA_DELETE(file, kMemSerialization);
+    SerializedFile* file = OpenForRead(realPath, ResourceImageSet(), options, startOffset);
+    if (file == nullptr)
         return false;
-    }
-    m_Streams[fileIndex].stream = file;
     file->SetExplicitlyLoaded(true);
-    SetupNameSpace(fileIndex);
-    Mutex::AutoLock nameLock(m_StreamNameMutex);
-    m_LoadedStreamNames.insert(path);
+    InstallLoadedStream(fileIndex, file, path);
     return true;
 }
 
@@ -293,10 +297,7 @@ bool PersistentManager::LoadMemoryBlockStream(const std::string& path, uint8_t**
         return false;
     }
     DestroyStream(fileIndex);
-    m_Streams[fileIndex].stream = file;
-    SetupNameSpace(fileIndex);
-    Mutex::AutoLock nameLock(m_StreamNameMutex);
-    m_LoadedStreamNames.insert(path);
+    InstallLoadedStream(fileIndex, file, path);
     return true;
 }
 
@@ -585,10 +586,8 @@ Object* PersistentManager::LoadObjectThreaded(InstanceID instanceID)
     return object;
 }
 
-void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int count, LoadProgress* progress)
+void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids)
 {
-    Mutex::AutoLock lock(m_LoadingMutex);
-    std::vector<InstanceID> ids(instanceIDs, instanceIDs + std::max(count, 0));
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         for (InstanceID& id : ids)
@@ -604,19 +603,28 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int c
             id = 0;
     }
     UnlockObjectCreation();
+}
+
+bool PersistentManager::SkipThreadedRead(InstanceID id)
+{
+    if (id == 0)
+        return true;
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    // The loading set holds single-object reads; a record means the ID came twice.
+    return m_LoadingSet.count(id) != 0 || HasThreadLoadedRecord(id);
+}
+
+void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int count, LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_LoadingMutex);
+    std::vector<InstanceID> ids(instanceIDs, instanceIDs + std::max(count, 0));
+    ClearLoadedIDs(ids);
 
     for (InstanceID id : ids)
     {
-        bool skip = id == 0;
-        if (!skip)
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            // The loading set holds single-object reads; a record means the ID came twice.
-            skip = m_LoadingSet.count(id) != 0 || HasThreadLoadedRecord(id);
-        }
         ObjectFileKey key;
         SerializedFile* file = nullptr;
-        if (!skip && m_Remapper->LookupInstanceID(id, key))
+        if (!SkipThreadedRead(id) && m_Remapper->LookupInstanceID(id, key))
             file = GetStream(key.serializedFileIndex).stream;
         if (file == nullptr)
         {
@@ -678,34 +686,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     {
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(ObjectFileKey{fileIndex, localIDs[i]});
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            for (InstanceID& id : instanceIDs)
-            {
-                if (HasThreadLoadedRecord(id))
-                    id = 0;
-            }
-        }
-        LockObjectCreation();
-        for (InstanceID& id : instanceIDs)
-        {
-            if (id != 0 && FindObjectByInstanceID(id) != nullptr)
-                id = 0;
-        }
-        UnlockObjectCreation();
+        ClearLoadedIDs(instanceIDs);
     }
 
     PushActiveFile(fileIndex);
     for (int i = 0; i < count; ++i)
     {
         const InstanceID id = instanceIDs[i];
-        bool skip = id == 0;
-        if (!skip)
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            skip = m_LoadingSet.count(id) != 0 || HasThreadLoadedRecord(id);
-        }
-        if (skip)
+        if (SkipThreadedRead(id))
         {
             if (progress != nullptr)
                 progress->Advance();

@@ -130,6 +130,10 @@ private:
                      PoolNodeAllocator<std::pair<const InstanceID, ThreadLoadedList::iterator>>> ThreadLoadedMap;
 
     void SetupNameSpace(int fileIndex);
+    // A file opened for reading with the manager's block settings; null when it cannot be read.
+    SerializedFile* OpenForRead(const std::string& realPath, const ResourceImageSet& images, uint32_t options, size_t startOffset);
+    // Makes an opened file the stream of the index and records its path as loaded.
+    void InstallLoadedStream(int fileIndex, SerializedFile* file, const std::string& path);
     void DestroyStream(int fileIndex);
     void FreeResourceImages(StreamEntry& entry);
     std::string GetRealPath(const std::string& path);
@@ -141,6 +145,10 @@ private:
     ThreadLoadedList::iterator CreateThreadLoadedRecord(InstanceID instanceID);
     bool HasThreadLoadedRecord(InstanceID instanceID) const { return m_ThreadLoadedMap.count(instanceID) != 0; }
     Object* IntegrateRecord(ThreadLoadedList::iterator record);
+    // Sets to 0 the IDs that are thread-loaded already or exist as objects: nothing to read.
+    void ClearLoadedIDs(std::vector<InstanceID>& ids);
+    // True for 0 and for an ID this load has read already.
+    bool SkipThreadedRead(InstanceID id);
     // Reads one object on the loading thread into a fresh record.
     Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
 

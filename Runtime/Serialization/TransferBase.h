@@ -151,6 +151,15 @@ struct SerializeTraits<PPtr<T>>
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;             \
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
+// In the .cpp of a class that others derive from, after its Transfer template:
+// compiles the field visit for the four visitors so that a derived class in any
+// module can call Super::Transfer.
+#define INSTANTIATE_OBJECT_TRANSFER(ClassName)                                            \
+    template void ClassName::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);        \
+    template void ClassName::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);          \
+    template void ClassName::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);            \
+    template void ClassName::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
+
 // In the class's .cpp, after its Transfer template and the four visitor headers.
 #define IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                                            \
     void ClassName::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }                 \

@@ -54,8 +54,9 @@ static void BM_BareRuntimeInvoke(benchmark::State& state)
 }
 BENCHMARK(BM_BareRuntimeInvoke);
 
-// The host's invocation as the engine makes it: arguments added, then Invoke.
-static void BM_HostInvocation(benchmark::State& state)
+// The host's invocation as the engine makes it: arguments added, then invoke(call).
+template <class Invoke>
+static void AddThroughHostInvocation(benchmark::State& state, Invoke invoke)
 {
     const ScriptingMethod add = GetRuntime().add;
     int sum = 0;
@@ -64,27 +65,22 @@ static void BM_HostInvocation(benchmark::State& state)
         ScriptingInvocation call(add);
         call.arguments.AddInt(sum);
         call.arguments.AddInt(1);
-        sum = Unbox(call.Invoke());
+        sum = Unbox(invoke(call));
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
+}
+
+static void BM_HostInvocation(benchmark::State& state)
+{
+    AddThroughHostInvocation(state, [](ScriptingInvocation& call) { return call.Invoke(); });
 }
 BENCHMARK(BM_HostInvocation);
 
 // The same with the call checks (signature, target, argument classes) first.
 static void BM_HostCheckAndInvoke(benchmark::State& state)
 {
-    const ScriptingMethod add = GetRuntime().add;
-    int sum = 0;
-    for (auto _ : state)
-    {
-        ScriptingInvocation call(add);
-        call.arguments.AddInt(sum);
-        call.arguments.AddInt(1);
-        sum = Unbox(call.CheckAndInvoke());
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    AddThroughHostInvocation(state, [](ScriptingInvocation& call) { return call.CheckAndInvoke(); });
 }
 BENCHMARK(BM_HostCheckAndInvoke);
 

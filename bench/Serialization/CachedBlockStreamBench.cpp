@@ -45,9 +45,10 @@ namespace
     }
     BENCHMARK(BM_MemcpyReadValues);
 
-    void BM_BlockReaderReadValues(benchmark::State& state)
+    // Every 4-byte value of the buffer through a block reader over source.
+    template <class Source>
+    void ReadValuesThroughBlocks(benchmark::State& state, Source& source)
     {
-        MemoryCacheReader source(Source());
         for (auto _ : state)
         {
             CachedBlockReader reader;
@@ -64,6 +65,12 @@ namespace
             benchmark::DoNotOptimize(sum);
         }
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+    }
+
+    void BM_BlockReaderReadValues(benchmark::State& state)
+    {
+        MemoryCacheReader source(Source());
+        ReadValuesThroughBlocks(state, source);
     }
     BENCHMARK(BM_BlockReaderReadValues);
 
@@ -75,26 +82,12 @@ namespace
         for (size_t start = 0; start < kBytes; start += blockSize)
             blocks.push_back(Source().data() + start);
         MemoryCacherReadBlocks source(blocks.data(), kBytes, blockSize);
-        for (auto _ : state)
-        {
-            CachedBlockReader reader;
-            reader.Attach(&source, 0, kBytes);
-            uint32_t sum = 0;
-            for (size_t i = 0; i < kValues; ++i)
-            {
-                uint32_t value;
-                reader.ReadValue(value);
-                sum += value;
-                benchmark::DoNotOptimize(source);
-            }
-            reader.Detach();
-            benchmark::DoNotOptimize(sum);
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        ReadValuesThroughBlocks(state, source);
     }
     BENCHMARK(BM_BlockArrayReaderReadValues);
 
-    void BM_MemcpyReadBulk(benchmark::State& state)
+    // The bulk baseline, for reads and writes alike.
+    void MemcpyBulk(benchmark::State& state)
     {
         std::vector<uint8_t> destination(kBytes);
         for (auto _ : state)
@@ -104,7 +97,7 @@ namespace
         }
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
     }
-    BENCHMARK(BM_MemcpyReadBulk);
+    BENCHMARK(MemcpyBulk)->Name("BM_MemcpyReadBulk");
 
     void BM_BlockReaderReadBulk(benchmark::State& state)
     {
@@ -183,17 +176,7 @@ namespace
     }
     BENCHMARK(BM_BlockListWriterWriteValues);
 
-    void BM_MemcpyWriteBulk(benchmark::State& state)
-    {
-        std::vector<uint8_t> destination(kBytes);
-        for (auto _ : state)
-        {
-            std::memcpy(destination.data(), Source().data(), kBytes);
-            benchmark::DoNotOptimize(destination.data());
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
-    }
-    BENCHMARK(BM_MemcpyWriteBulk);
+    BENCHMARK(MemcpyBulk)->Name("BM_MemcpyWriteBulk");
 
     void BM_BlockWriterWriteBulk(benchmark::State& state)
     {

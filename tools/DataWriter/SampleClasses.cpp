@@ -6,45 +6,13 @@
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-
-namespace
-{
-    // The base class's fields through its visitor entry points (its field visit template
-    // is not visible outside its own module).
-    template<class Base, class TransferFunction>
-    void TransferSuper(Base& self, TransferFunction& transfer)
-    {
-        if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
-            self.Base::TransferRead(transfer);
-        else if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
-            self.Base::TransferWrite(transfer);
-        else if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
-            self.Base::TransferRemapPPtrs(transfer);
-        else
-            self.Base::TransferTypeTree(transfer);
-    }
-
-    // The type tree's root node is "Base" of the class name; a base class visited from a
-    // derived one runs inside the derived root.
-    template<class T>
-    void TransferTypeTreeRoot(T& object, TypeTreeTransfer& transfer)
-    {
-        if (transfer.GetActiveNode() != nullptr)
-        {
-            object.Transfer(transfer);
-            return;
-        }
-        transfer.BeginField("Base", T::GetClassStringStatic(), &object, 0);
-        object.Transfer(transfer);
-        transfer.EndField();
-    }
-}
 
 template<class TransferFunction>
 void SampleAsset::Transfer(TransferFunction& transfer)
 {
-    TransferSuper<Super>(*this, transfer);
+    Super::Transfer(transfer);
     TRANSFER(m_Value);
     TRANSFER(m_Scale);
     TRANSFER(m_Enabled);
@@ -57,12 +25,12 @@ void SampleAsset::Transfer(TransferFunction& transfer)
 void SampleAsset::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
 void SampleAsset::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
 void SampleAsset::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void SampleAsset::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeRoot(*this, transfer); }
+void SampleAsset::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
 
 template<class TransferFunction>
 void SampleImage::Transfer(TransferFunction& transfer)
 {
-    TransferSuper<Super>(*this, transfer);
+    Super::Transfer(transfer);
     TRANSFER(m_ImageKind);
     TRANSFER(m_ByteSize);
     TRANSFER(m_Offset);
@@ -86,19 +54,19 @@ void SampleImage::Transfer(TransferFunction& transfer)
 void SampleImage::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
 void SampleImage::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
 void SampleImage::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void SampleImage::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeRoot(*this, transfer); }
+void SampleImage::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
 
 template<class TransferFunction>
 void SampleManager::Transfer(TransferFunction& transfer)
 {
-    TransferSuper<Super>(*this, transfer);
+    Super::Transfer(transfer);
     TRANSFER(m_Value);
 }
 
 void SampleManager::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
 void SampleManager::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
 void SampleManager::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void SampleManager::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeRoot(*this, transfer); }
+void SampleManager::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
 
 namespace
 {

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Scene/SceneClasses.h"
 #include "tools/DataWriter/DataWriter.h"
 
 namespace
@@ -61,6 +63,9 @@ int main(int argc, char** argv)
         text << in.rdbuf();
     }
 
+    // Scene and script classes (Transform, MonoManager, ...) can be written too.
+    LinkSceneClasses();
+    LinkScriptingClasses();
     InitializeDataWriterEngine();
     std::string error;
     std::vector<std::string> written;

@@ -105,15 +105,7 @@ void GradientNEW::SetColorKeys(const ColorKey* keys, int count)
         std::swap(ctime[a], ctime[b]);
     });
 
-    if (n < 2)
-    {
-        m_NumColorKeys = 2;
-        key[1].r = key[0].r;
-        key[1].g = key[0].g;
-        key[1].b = key[0].b;
-        ctime[0] = 0;
-        ctime[1] = 65535;
-    }
+    PadColorKeys();
 }
 
 void GradientNEW::SetAlphaKeys(const AlphaKey* keys, int count)
@@ -131,13 +123,7 @@ void GradientNEW::SetAlphaKeys(const AlphaKey* keys, int count)
         std::swap(atime[a], atime[b]);
     });
 
-    if (n < 2)
-    {
-        m_NumAlphaKeys = 2;
-        key[1].a = key[0].a;
-        atime[0] = 0;
-        atime[1] = 65535;
-    }
+    PadAlphaKeys();
 }
 
 void GradientNEW::SetKeys(const ColorKey* colorKeys, int colorCount, const AlphaKey* alphaKeys, int alphaCount)
@@ -230,20 +216,28 @@ void GradientNEW::RepairKeyCounts()
     if (m_NumAlphaKeys > kGradientMaxNumKeys)
         m_NumAlphaKeys = kGradientMaxNumKeys;
 
-    if (m_NumColorKeys < 2)
-    {
-        m_NumColorKeys = 2;
-        key[1].r = key[0].r;
-        key[1].g = key[0].g;
-        key[1].b = key[0].b;
-        ctime[0] = 0;
-        ctime[1] = 65535;
-    }
-    if (m_NumAlphaKeys < 2)
-    {
-        m_NumAlphaKeys = 2;
-        key[1].a = key[0].a;
-        atime[0] = 0;
-        atime[1] = 65535;
-    }
+    PadColorKeys();
+    PadAlphaKeys();
+}
+
+void GradientNEW::PadColorKeys()
+{
+    if (m_NumColorKeys >= 2)
+        return;
+    m_NumColorKeys = 2;
+    key[1].r = key[0].r;
+    key[1].g = key[0].g;
+    key[1].b = key[0].b;
+    ctime[0] = 0;
+    ctime[1] = 65535;
+}
+
+void GradientNEW::PadAlphaKeys()
+{
+    if (m_NumAlphaKeys >= 2)
+        return;
+    m_NumAlphaKeys = 2;
+    key[1].a = key[0].a;
+    atime[0] = 0;
+    atime[1] = 65535;
 }

@@ -61,6 +61,9 @@ private:
     int UsedColorKeys() const { return m_NumColorKeys < kGradientMaxNumKeys ? m_NumColorKeys : kGradientMaxNumKeys; }
     int UsedAlphaKeys() const { return m_NumAlphaKeys < kGradientMaxNumKeys ? m_NumAlphaKeys : kGradientMaxNumKeys; }
     void RepairKeyCounts();
+    // Fewer than two keys become two equal keys at 0 and 1: a constant gradient.
+    void PadColorKeys();
+    void PadAlphaKeys();
 
     ColorRGBA32 key[kGradientMaxNumKeys];   // colour key i: r, g, b; alpha key i: a
     uint16_t ctime[kGradientMaxNumKeys];    // colour key times, 65535 = 1

@@ -153,13 +153,8 @@ Matrix4x4f& Matrix4x4f::SetPerspective(float fovY, float aspect, float zNear, fl
 {
     const float halfAngle = ((fovY * 0.5f) / 360.0f) * 2.0f * kPI;
     const float cotangent = std::cos(halfAngle) / std::sin(halfAngle);
-    SetZero();
+    SetPerspectiveCotan(cotangent, zNear, zFar);
     m_Data[0] = cotangent / aspect;
-    m_Data[5] = cotangent;
-    m_Data[10] = (zNear + zFar) / (zNear - zFar);
-    m_Data[14] = 2.0f * zNear * zFar / (zNear - zFar);
-    m_Data[11] = -1.0f;
-    m_Data[15] = 0.0f;
     return *this;
 }
 
@@ -467,7 +462,9 @@ void TransformPointArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* out,
         out[i] = m.MultiplyPoint3(in[i]);
 }
 
-void TransformDirectionArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
+// Applies transform to count vectors read and written at byte strides (unaligned).
+template <class Transform>
+static void TransformArrayStrided(const void* in, int inStride, void* out, int outStride, int count, Transform transform)
 {
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);
@@ -475,20 +472,17 @@ void TransformDirectionArrayStrided(const Matrix4x4f& m, const void* in, int inS
     {
         Vector3f v;
         std::memcpy(&v, src, sizeof(v));
-        v = m.MultiplyVector3(v);
+        v = transform(v);
         std::memcpy(dst, &v, sizeof(v));
     }
 }
 
+void TransformDirectionArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
+{
+    TransformArrayStrided(in, inStride, out, outStride, count, [&m](const Vector3f& v) { return m.MultiplyVector3(v); });
+}
+
 void TransformPointArrayStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride, int count)
 {
-    const char* src = static_cast<const char*>(in);
-    char* dst = static_cast<char*>(out);
-    for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
-    {
-        Vector3f v;
-        std::memcpy(&v, src, sizeof(v));
-        v = m.MultiplyPoint3(v);
-        std::memcpy(dst, &v, sizeof(v));
-    }
+    TransformArrayStrided(in, inStride, out, outStride, count, [&m](const Vector3f& v) { return m.MultiplyPoint3(v); });
 }

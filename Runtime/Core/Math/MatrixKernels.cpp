@@ -29,11 +29,14 @@ void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     StoreColumns(out.m_Data, Product(ca, cb));
 }
 
-void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+namespace
+{
+// out[i] = finish(a[i] * b[i]); the next pair is loaded while the current product is formed.
+template <class Finish>
+void MultiplyPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count, Finish finish)
 {
     if (count <= 0)
         return;
-    // The next pair is loaded while the current product is formed.
     Columns ca = LoadColumns(a[0].m_Data);
     Columns cb = LoadColumns(b[0].m_Data);
     for (int i = 0; i < count; ++i)
@@ -45,26 +48,18 @@ void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f
             ca = LoadColumns(a[i + 1].m_Data);
             cb = LoadColumns(b[i + 1].m_Data);
         }
-        StoreColumns(out[i].m_Data, Product(currentA, currentB));
+        StoreColumns(out[i].m_Data, finish(Product(currentA, currentB)));
     }
+}
+}
+
+void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+    MultiplyPairs(a, b, out, count, [](const Columns& product) { return product; });
 }
 
 void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
 {
-    if (count <= 0)
-        return;
     const Columns cbase = LoadColumns(base.m_Data);
-    Columns ca = LoadColumns(a[0].m_Data);
-    Columns cb = LoadColumns(b[0].m_Data);
-    for (int i = 0; i < count; ++i)
-    {
-        const Columns currentA = ca;
-        const Columns currentB = cb;
-        if (i + 1 < count)
-        {
-            ca = LoadColumns(a[i + 1].m_Data);
-            cb = LoadColumns(b[i + 1].m_Data);
-        }
-        StoreColumns(out[i].m_Data, Product(cbase, Product(currentA, currentB)));
-    }
+    MultiplyPairs(a, b, out, count, [&cbase](const Columns& product) { return Product(cbase, product); });
 }

@@ -19,7 +19,7 @@
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/internal/TypeTreeRoot.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"

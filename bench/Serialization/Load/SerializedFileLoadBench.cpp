@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
 
 namespace
@@ -49,19 +50,6 @@ const std::string& BenchFile()
     return s_Path;
 }
 
-void DeleteFileObjects()
-{
-    std::vector<Object*> objects;
-    FindAllDerivedObjects(0, &objects, false);
-    for (Object* object : objects)
-    {
-        if (object->GetInstanceID() > 0)
-            DeleteObjectUnderLock(object);
-    }
-    CleanupPersistentManager();
-    InitPersistentManager();
-}
-
 // Baseline: the file's bytes into memory.
 void BM_ReadFileBytes(benchmark::State& state)
 {
@@ -96,7 +84,7 @@ void BM_LoadFileCompletely(benchmark::State& state)
         state.PauseTiming();
         if (GetLoadedObjectCount() < size_t(kObjectCount))
             state.SkipWithError("objects missing");
-        DeleteFileObjects();
+        UnloadFileObjects();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
@@ -113,7 +101,7 @@ void BM_LoadObjectsOnMainThread(benchmark::State& state)
         for (int i = 1; i <= kObjectCount; ++i)
             benchmark::DoNotOptimize(manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(kFileName, i)));
         state.PauseTiming();
-        DeleteFileObjects();
+        UnloadFileObjects();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);

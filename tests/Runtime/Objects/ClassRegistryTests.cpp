@@ -4,7 +4,7 @@
 
 #include <string>
 #include "Runtime/Objects/ClassRegistry.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Runtime/Objects/TestClasses.h"
 
 namespace
@@ -73,7 +73,7 @@ TEST_F(ClassRegistryTest, RecordsAndLookups)
 
 TEST_F(ClassRegistryTest, RegisteringTwiceKeepsTheFirstRecordSilently)
 {
-    LogModeCapture log;
+    LogCapture log;
     RegisterClass(kChain1, 0, "Impostor", 99, nullptr, true);
     EXPECT_EQ(ClassIDToString(kChain1), "Chain1");
     EXPECT_EQ(GetClassRTTI(kChain1)->size, 24);
@@ -171,7 +171,7 @@ TEST_F(ClassRegistryTest, PhasesRunInClassIDOrderAndSeeLateRegistrations)
 TEST_F(ClassRegistryTest, RegisteringCallbacksTwiceReportsAndKeepsTheSecondSet)
 {
     gPhaseLog.clear();
-    LogModeCapture log;
+    LogCapture log;
     RegisterClassCallbacks(7, &Reg1, nullptr, nullptr, nullptr);
     EXPECT_EQ(log.Count(), 0u);
     RegisterClassCallbacks(7, &Reg5, nullptr, nullptr, nullptr);

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/internal/FileInternal.h"
-#include "tests/Runtime/Core/Files/LogCapture.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Runtime/Core/Files/TempFolder.h"
 
 namespace
@@ -66,8 +66,8 @@ TEST_F(FileTest, OpenRetriesAndReportsByFlags)
         ASSERT_EQ(logs.Count(), c.reports) << c.flags;
         if (c.reports)
         {
-            EXPECT_EQ(logs.Logs()[0].message, "Failed to open file at path: " + missing);
-            EXPECT_EQ(logs.Logs()[0].type, kLogTypeError);
+            EXPECT_EQ(logs.Entries()[0].message, "Failed to open file at path: " + missing);
+            EXPECT_EQ(logs.Entries()[0].type, kLogTypeError);
         }
     }
 }
@@ -150,10 +150,10 @@ TEST_F(FileTest, UseWithoutAStreamIsReported)
     EXPECT_TRUE(file.Close());
 
     ASSERT_EQ(logs.Count(), 4u);
-    EXPECT_EQ(logs.Logs()[0].message, "Reading failed because the file was not opened");
-    EXPECT_EQ(logs.Logs()[1].message, "Reading failed because the file was not opened");
-    EXPECT_EQ(logs.Logs()[2].message, "Writing failed because the file was not opened");
-    EXPECT_EQ(logs.Logs()[3].message, "Writing failed because the file was not opened");
+    EXPECT_EQ(logs.Entries()[0].message, "Reading failed because the file was not opened");
+    EXPECT_EQ(logs.Entries()[1].message, "Reading failed because the file was not opened");
+    EXPECT_EQ(logs.Entries()[2].message, "Writing failed because the file was not opened");
+    EXPECT_EQ(logs.Entries()[3].message, "Writing failed because the file was not opened");
 }
 
 TEST_F(FileTest, UnknownModeIndexOpensNothing)

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "tests/Runtime/Core/Files/LogCapture.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Runtime/Core/Files/TempFolder.h"
 
 namespace
@@ -93,7 +93,7 @@ TEST_F(FileUtilitiesTest, WriteBufferToFileReportsAnUnopenablePath)
     const std::string path = m_Folder / "no/such/folder/file";
     EXPECT_FALSE(WriteBufferToFile("x", 1, path));
     ASSERT_EQ(logs.Count(), 1u);
-    EXPECT_EQ(logs.Logs()[0].message, "Failed to open file at path: " + path);
+    EXPECT_EQ(logs.Entries()[0].message, "Failed to open file at path: " + path);
 }
 
 TEST_F(FileUtilitiesTest, ExistenceTestsFollowLinks)

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Core/Files/RegisterInitAndCleanup.h"
 #include "Runtime/Core/Files/internal/RegisterInitAndCleanupInternal.h"
-#include "tests/Runtime/Core/Files/LogCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -83,8 +83,8 @@ TEST_F(RegisterInitAndCleanupTest, RegistrationsPastCapacityAreDroppedAndReporte
     RunRegisteredInits();
     EXPECT_EQ(gCalls.size(), static_cast<size_t>(kMaxInitAndCleanupEntries));
     ASSERT_EQ(logs.Count(), 1u);
-    EXPECT_EQ(logs.Logs()[0].type, kLogTypeError);
-    EXPECT_NE(logs.Logs()[0].message.find("2 registration(s) were dropped"), std::string::npos);
+    EXPECT_EQ(logs.Entries()[0].type, kLogTypeError);
+    EXPECT_NE(logs.Entries()[0].message.find("2 registration(s) were dropped"), std::string::npos);
 
     // Once the engine runs, a further overflow is reported at once.
     RegisterInitAndCleanup late(&CountingInit, nullptr, 0);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include "MemoryTestLog.h"
+#include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
@@ -164,13 +164,13 @@ TEST(DynamicHeapAllocator, FreeingAForeignPointerReportsAndChangesNothing)
     void* foreign = other->Allocate(64, 16);
     const size_t allocated = heap->GetAllocatedMemorySize();
     {
-        MemoryTestLog log;
+        LogCapture log;
         heap->Deallocate(foreign);
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].message, "Could not find reallocpointer in LargeAllocationlist");
-        EXPECT_EQ(log.entries[0].mode, kLogError);
-        EXPECT_EQ(log.entries[0].line, 307);
-        EXPECT_EQ(log.entries[0].file, "");
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "Could not find reallocpointer in LargeAllocationlist");
+        EXPECT_EQ(log.Entries()[0].mode, kLogError);
+        EXPECT_EQ(log.Entries()[0].line, 307);
+        EXPECT_EQ(log.Entries()[0].file, "");
     }
     EXPECT_EQ(heap->GetPoolCount(), 1);
     EXPECT_EQ(heap->GetLargeAllocationCount(), 1);

@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 #include <vector>
-#include "MemoryTestLog.h"
+#include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -303,25 +303,25 @@ TEST(MemoryManager, FailuresReportOutOfMemoryUnlessTheCallerHandlesThem)
 {
     const size_t impossible = size_t(1) << 62;
     {
-        MemoryTestLog log;
+        LogCapture log;
         EXPECT_EQ(MallocWithLabel(impossible, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "OOM.cpp", 1), nullptr);
-        EXPECT_TRUE(log.entries.empty());
-        EXPECT_TRUE(log.console.empty());
+        EXPECT_TRUE(log.Entries().empty());
+        EXPECT_TRUE(log.Console(kLogTypePlain).empty());
     }
 
-    MemoryTestLog log;
+    LogCapture log;
     EXPECT_EQ(MallocWithLabel(impossible, 8, kMemTexture, kAllocateOptionNone, "OOM.cpp", 4242), nullptr);
     std::string overview;
     Manager().AppendMemoryOverview(overview);
     const std::string expected = "Could not allocate memory: System out of memory!\n"
                                  "Trying to allocate: " + std::to_string(impossible) + "B with 16 alignment. MemoryLabel: Texture\n"
                                  "Allocation happend at: Line:4242 in OOM.cpp\n" + overview;
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].message, expected);
-    EXPECT_EQ(log.entries[0].mode, 0x8011);
-    EXPECT_EQ(log.entries[0].line, 920);
-    EXPECT_EQ(log.entries[0].file, "");
-    EXPECT_EQ(log.console, expected);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, expected);
+    EXPECT_EQ(log.Entries()[0].mode, 0x8011);
+    EXPECT_EQ(log.Entries()[0].line, 920);
+    EXPECT_EQ(log.Entries()[0].file, "");
+    EXPECT_EQ(log.Console(kLogTypePlain), expected);
     // The report's own text was temp memory and is gone again.
     EXPECT_TRUE(MainStack()->IsEmpty());
 }
@@ -331,12 +331,12 @@ TEST(MemoryManager, AFailedReallocationKeepsTheOldBlock)
     void* ptr = Malloc(64, kMemTexture);
     Fill(ptr, 64, 0x19);
     {
-        MemoryTestLog log;
+        LogCapture log;
         EXPECT_EQ(ReallocWithLabel(ptr, size_t(1) << 62, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__), nullptr);
-        EXPECT_TRUE(log.entries.empty());
+        EXPECT_TRUE(log.Entries().empty());
         EXPECT_EQ(ReallocWithLabel(ptr, size_t(1) << 62, 16, kMemTexture, kAllocateOptionNone, "Grow.cpp", 7), nullptr);
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_NE(log.entries[0].message.find("MemoryLabel: Texture\nAllocation happend at: Line:7 in Grow.cpp\n"), std::string::npos);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_NE(log.Entries()[0].message.find("MemoryLabel: Texture\nAllocation happend at: Line:7 in Grow.cpp\n"), std::string::npos);
     }
     EXPECT_TRUE(AllocatorOf(kMemTexture)->Contains(ptr));
     EXPECT_TRUE(Holds(ptr, 64, 0x19));
@@ -392,29 +392,29 @@ TEST(MemoryManager, OperatorNewOfZeroBytesGivesADistinctFreeableBlock)
 TEST(MemoryManager, ADuplicateTrackedAddressIsReportedAndTheFirstRecordKept)
 {
     int dummy[4];
-    MemoryTestLog log;
+    LogCapture log;
     RegisterAllocation(&dummy[0], 64, nullptr, "first.cpp", 10);
     RegisterAllocation(&dummy[1], 16, &dummy[0], "other.cpp", 11);
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.Entries().empty());
 
     RegisterAllocation(&dummy[0], 32, nullptr, "second.cpp", 20);
-    ASSERT_EQ(log.entries.size(), 1u);
+    ASSERT_EQ(log.Entries().size(), 1u);
     char expected[256];
     snprintf(expected, sizeof(expected), "allocation 0x%p already registered @ first.cpp:l10 size 64; now calling from second.cpp:l20 size 32?",
              static_cast<void*>(&dummy[0]));
-    EXPECT_EQ(log.entries[0].message, expected);
-    EXPECT_EQ(log.entries[0].mode, kLogError);
-    EXPECT_EQ(log.entries[0].line, 1151);
+    EXPECT_EQ(log.Entries()[0].message, expected);
+    EXPECT_EQ(log.Entries()[0].mode, kLogError);
+    EXPECT_EQ(log.Entries()[0].line, 1151);
 
     // The first record stayed: a third registration still names first.cpp.
     RegisterAllocation(&dummy[0], 8, nullptr, "third.cpp", 30);
-    ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_NE(log.entries[1].message.find("@ first.cpp:l10 size 64"), std::string::npos);
+    ASSERT_EQ(log.Entries().size(), 2u);
+    EXPECT_NE(log.Entries()[1].message.find("@ first.cpp:l10 size 64"), std::string::npos);
 
     UnregisterAllocation(&dummy[0]);
     UnregisterAllocation(nullptr);
     RegisterAllocation(&dummy[0], 8, nullptr, "again.cpp", 40);
-    EXPECT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.Entries().size(), 2u);
     UnregisterAllocation(&dummy[0]);
     UnregisterAllocation(&dummy[1]);
 }

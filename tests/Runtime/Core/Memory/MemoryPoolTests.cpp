@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include "MemoryTestLog.h"
+#include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 
 TEST(MemoryPool, TinyBlockSizesAreRaisedToTheMinimum)
@@ -34,11 +34,11 @@ TEST(MemoryPool, ChunksAreTakenWhenTheFreeListRunsDry)
 TEST(MemoryPool, OversizedRequestsReportAndTakeNoChunk)
 {
     MemoryPool pool(false, "Sixteens", 16, 64);
-    MemoryTestLog log;
+    LogCapture log;
     EXPECT_EQ(pool.Allocate(17), nullptr);
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].message, "requested larger amount than block size! requested: 17, blocksize: 16");
-    EXPECT_EQ(log.entries[0].mode, kLogError);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "requested larger amount than block size! requested: 17, blocksize: 16");
+    EXPECT_EQ(log.Entries()[0].mode, kLogError);
     EXPECT_EQ(pool.GetChunkCount(), 0u);
 }
 
@@ -83,9 +83,9 @@ TEST(MemoryPool, APoolThatMayNotGrowAnswersNull)
 TEST(MemoryPool, AChunkSmallerThanABlockReportsOutOfMemory)
 {
     MemoryPool pool(false, "Empty", 64, 32);
-    MemoryTestLog log;
+    LogCapture log;
     EXPECT_EQ(pool.Allocate(), nullptr);
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].message, "out of memory!");
-    EXPECT_EQ(log.entries[0].mode, kLogError);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "out of memory!");
+    EXPECT_EQ(log.Entries()[0].mode, kLogError);
 }

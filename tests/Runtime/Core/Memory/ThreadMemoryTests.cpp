@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 #include <vector>
-#include "MemoryTestLog.h"
+#include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Files/RegisterInitAndCleanup.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -197,13 +197,13 @@ TEST(ThreadMemory, ConcurrentUseOfEveryLabelBalancesOut)
 
 TEST(ThreadMemory, ASecondTLSAllocatorIsReportedAndSharesTheThreadSlot)
 {
-    MemoryTestLog log;
+    LogCapture log;
     {
         TLSAllocator second("SECOND_TEMP");
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].message, "Only one instance of the TLS allocator is allowed because of TLS implementation");
-        EXPECT_EQ(log.entries[0].mode, kLogError);
-        EXPECT_EQ(log.entries[0].line, 18);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "Only one instance of the TLS allocator is allowed because of TLS implementation");
+        EXPECT_EQ(log.Entries()[0].mode, kLogError);
+        EXPECT_EQ(log.Entries()[0].line, 18);
 
         void* ptr = second.Allocate(64, 16);
         EXPECT_TRUE(Temp()->GetCurrentAllocator()->InBlock(ptr));
@@ -214,7 +214,7 @@ TEST(ThreadMemory, ASecondTLSAllocatorIsReportedAndSharesTheThreadSlot)
         EXPECT_TRUE(second.TryDeallocate(ptr));
         EXPECT_TRUE(Temp()->GetCurrentAllocator()->IsEmpty());
     }
-    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.Entries().size(), 1u);
 }
 
 TEST(ThreadMemory, RegisteredPoolsAreDestroyedByTheRegistryCleanUp)

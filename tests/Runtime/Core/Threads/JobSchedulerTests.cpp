@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "tests/Runtime/Core/Threads/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -81,7 +81,7 @@ TEST_P(JobSchedulerWorkersTest, GroupWithoutJobsReturnsAtOnce)
 
 TEST_P(JobSchedulerWorkersTest, SeventeenthOpenGroupIsRefused)
 {
-    ConsoleCapture console;
+    LogCapture console;
     JobScheduler scheduler(GetParam(), 16, -1);
     std::vector<JobGroupID> groups;
     for (int i = 0; i < 16; ++i)
@@ -89,9 +89,9 @@ TEST_P(JobSchedulerWorkersTest, SeventeenthOpenGroupIsRefused)
         groups.push_back(scheduler.BeginGroup(4));
         ASSERT_EQ(groups.back(), i);
     }
-    EXPECT_TRUE(console.Take().empty());
+    EXPECT_TRUE(console.TakePrints().empty());
     EXPECT_EQ(scheduler.BeginGroup(4), -1);
-    std::vector<std::string> lines = console.Take();
+    std::vector<std::string> lines = console.TakePrints();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("JobScheduler: too many job groups\n", 0), 0u);
 
@@ -99,16 +99,16 @@ TEST_P(JobSchedulerWorkersTest, SeventeenthOpenGroupIsRefused)
     for (JobGroupID group : groups)
         scheduler.WaitForGroup(group);
     RunGroup(scheduler, 20, 3);
-    EXPECT_TRUE(console.Take().empty());
+    EXPECT_TRUE(console.TakePrints().empty());
 }
 
 TEST_P(JobSchedulerWorkersTest, InvalidGroupIDs)
 {
-    ConsoleCapture console;
+    LogCapture console;
     JobScheduler scheduler(GetParam(), 16, -1);
     scheduler.WaitForGroup(16);
     scheduler.WaitForGroup(-1);
-    std::vector<std::string> lines = console.Take();
+    std::vector<std::string> lines = console.TakePrints();
     ASSERT_EQ(lines.size(), 2u);
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("Invalid job group ID\n", 0), 0u);
@@ -122,13 +122,13 @@ TEST_P(JobSchedulerWorkersTest, InvalidGroupIDs)
         EXPECT_TRUE(submitted);
         EXPECT_EQ(job.output, 36);
         EXPECT_EQ(result, 7);
-        EXPECT_TRUE(console.Take().empty());
+        EXPECT_TRUE(console.TakePrints().empty());
     }
     else
     {
         EXPECT_FALSE(submitted);
         EXPECT_EQ(job.output, 0);
-        EXPECT_TRUE(console.Saw("Invalid job group ID\n"));
+        EXPECT_TRUE(console.Printed("Invalid job group ID\n"));
     }
 }
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, JobSchedulerWorkersTest, ::testing::Values(0, 
 
 TEST(JobSchedulerTest, JobsBeyondTheGroupsCapacityAreRefused)
 {
-    ConsoleCapture console;
+    LogCapture console;
     JobScheduler scheduler(3, 16, -1);
     SquareJob jobs[3] = {{2, 0}, {3, 0}, {4, 0}};
     int results[3] = {0, 0, 0};
@@ -145,7 +145,7 @@ TEST(JobSchedulerTest, JobsBeyondTheGroupsCapacityAreRefused)
     EXPECT_TRUE(scheduler.SubmitJob(group, Square, &jobs[1], &results[1]));
     EXPECT_FALSE(scheduler.SubmitJob(group, Square, &jobs[2], &results[2]));
     scheduler.WaitForGroup(group);
-    EXPECT_TRUE(console.Saw("JobScheduler: too many jobs in group\n"));
+    EXPECT_TRUE(console.Printed("JobScheduler: too many jobs in group\n"));
     EXPECT_EQ(results[0], 3);
     EXPECT_EQ(results[1], 4);
     EXPECT_EQ(results[2], 0);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
-#include "tests/Runtime/Core/Threads/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -166,11 +166,11 @@ TEST(StreamRingBufferTest, RecordThatDoesNotFitStartsTheNextLap)
 
 TEST(StreamRingBufferTest, RecordLargerThanTheRingIsRefused)
 {
-    ConsoleCapture console;
+    LogCapture console;
     StreamRingBuffer ring;
     ring.Create(StreamRingBuffer::kModeThreaded, 256);
     EXPECT_EQ(ring.GetWriteDataPointer(300, 4), nullptr);
-    EXPECT_TRUE(console.Saw("StreamRingBuffer: a record of 300 bytes does not fit a ring of 256 bytes"));
+    EXPECT_TRUE(console.Printed("StreamRingBuffer: a record of 300 bytes does not fit a ring of 256 bytes"));
     // The writer is unharmed.
     EXPECT_EQ(ring.GetWriteDataPointer(16, 4), ring.GetBuffer());
 }
@@ -238,25 +238,25 @@ TEST(StreamRingBufferTest, StreamingLayoutOfAGrowableBuffer)
 
 TEST(StreamRingBufferTest, ReadOnlyViewRefusesToReadOrWritePastItsData)
 {
-    ConsoleCapture console;
+    LogCapture console;
     const uint32_t words[2] = {11, 22};
     StreamRingBuffer reader;
     reader.CreateReadOnly(words, sizeof(words));
     EXPECT_EQ(reader.GetMode(), StreamRingBuffer::kModeReadOnly);
     EXPECT_EQ(reader.ReadValueType<uint32_t>(), 11u);
     EXPECT_EQ(reader.GetReadDataPointer(8, 4), nullptr);
-    EXPECT_TRUE(console.Saw("StreamRingBuffer: read past the end of the data"));
+    EXPECT_TRUE(console.Printed("StreamRingBuffer: read past the end of the data"));
     // The failed read left the reader where it was.
     EXPECT_EQ(reader.ReadValueType<uint32_t>(), 22u);
 
     EXPECT_EQ(reader.GetWriteDataPointer(4, 4), nullptr);
-    EXPECT_TRUE(console.Saw("StreamRingBuffer: cannot write to a read-only stream"));
+    EXPECT_TRUE(console.Printed("StreamRingBuffer: cannot write to a read-only stream"));
     EXPECT_EQ(words[0], 11u);
 }
 
 TEST(StreamRingBufferTest, StreamOverCallerMemoryStaysInsideTheBlock)
 {
-    ConsoleCapture console;
+    LogCapture console;
     const uint32_t ringSize = 256;
     alignas(16) uint8_t block[40 + ringSize + 64];
     std::memset(block, 0xEE, sizeof(block));
@@ -271,7 +271,7 @@ TEST(StreamRingBufferTest, StreamOverCallerMemoryStaysInsideTheBlock)
         std::memset(all, 0x11, ringSize);
         ring.WriteSubmitData();
         EXPECT_EQ(ring.GetWriteDataPointer(4, 4), nullptr);
-        EXPECT_TRUE(console.Saw("StreamRingBuffer: no room for a record of 4 bytes"));
+        EXPECT_TRUE(console.Printed("StreamRingBuffer: no room for a record of 4 bytes"));
         ring.Destroy();
         EXPECT_EQ(ring.GetBuffer(), nullptr);
     }

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "tests/Runtime/Core/Threads/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -85,17 +85,17 @@ TEST(ThreadTest, StartFailureIsReportedAndSeenByTheCaller)
     };
     for (const Case& c : cases)
     {
-        ConsoleCapture console;
+        LogCapture console;
         Thread thread;
         thread.SetName("Doomed");
         Counter counter;
         EXPECT_FALSE(thread.Run(AddOne, &counter, c.stackSize)) << c.stackSize;
         EXPECT_FALSE(thread.IsRunning());
-        EXPECT_TRUE(console.Saw(c.message)) << c.message;
+        EXPECT_TRUE(console.Printed(c.message)) << c.message;
         // Nothing to join: no join error either.
-        console.Take();
+        console.TakePrints();
         thread.WaitForExit(true);
-        EXPECT_TRUE(console.Take().empty());
+        EXPECT_TRUE(console.TakePrints().empty());
         EXPECT_EQ(counter.value.load(), 0);
     }
 }
@@ -122,7 +122,7 @@ namespace
 
 TEST(ThreadTest, JoiningItselfIsReportedAndDoesNotWait)
 {
-    ConsoleCapture console;
+    LogCapture console;
     Thread thread;
     thread.SetName("Loner");
     SelfJoin self{&thread, {}};
@@ -132,8 +132,8 @@ TEST(ThreadTest, JoiningItselfIsReportedAndDoesNotWait)
         std::this_thread::yield();
     // The self-join cleared the handle; join the platform thread here so it does not linger.
     pthread_join(self.handle, nullptr);
-    EXPECT_TRUE(console.Saw("***Thread 'Loner' tried to join itself!***"));
-    EXPECT_TRUE(console.Saw(FormatString("Error joining threads: %d", EDEADLK)));
+    EXPECT_TRUE(console.Printed("***Thread 'Loner' tried to join itself!***"));
+    EXPECT_TRUE(console.Printed(FormatString("Error joining threads: %d", EDEADLK)));
 }
 
 TEST(ThreadTest, PriorityOfAThreadNotRunningIsIgnored)
@@ -243,9 +243,9 @@ TEST(SemaphoreTest, CountsSignals)
 
 TEST(SemaphoreTest, FailureReportFormat)
 {
-    ConsoleCapture console;
+    LogCapture console;
     ReportSemaphoreError("post to", EOVERFLOW);
-    std::vector<std::string> lines = console.Take();
+    std::vector<std::string> lines = console.TakePrints();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(FormatString("Failed to post to a semaphore (errno:%d)\n\n \n(Filename:  Line: ", EOVERFLOW), 0), 0u);
 }

@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -35,29 +36,11 @@ const char* const kHostAssemblyNames[6] = {
 
 namespace
 {
-std::mutex gCaptureMutex;
-std::string gConsole;
-std::vector<CapturedLogEntry> gEntries;
+std::optional<LogCapture> gLog;
 std::string gLoadConsole;
 std::string gStartConsole;
 std::string gDataFolder;
 MonoManager* gManager = nullptr;
-bool gVerbose = false;
-
-int CaptureConsole(LogType type, const char* format, va_list args)
-{
-    char buffer[16384];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
-    gConsole += buffer;
-    return gVerbose ? 1 : 0;
-}
-
-void CaptureScriptLog(const char* message, const char* stackTrace, LogType type)
-{
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
-    gEntries.push_back({message ? message : "", stackTrace ? stackTrace : "", type});
-}
 
 // Raises what the managed probe asks for; the frame owns nothing when it raises.
 void NativeRaise(int kind, MonoString* message)
@@ -99,14 +82,10 @@ class HostEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        gVerbose = getenv("NORVA_TEST_VERBOSE") != nullptr;
-        SetConsolePrintHook(CaptureConsole);
-        SetScriptLogCallback(CaptureScriptLog, false);
+        gLog.emplace();
 
         InitializeObjectSystem();
-        // Registered ahead of the registry's name-only entries for the same IDs.
-        RegisterClass_MonoManager();
-        RegisterClass_TextAsset();
+        LinkScriptingClasses();
         InitializeDataWriterEngine();
         InitializeManagerContext();
 
@@ -131,15 +110,15 @@ public:
         ASSERT_TRUE(WriteDataFolder(description, gDataFolder, error)) << error;
 
         GetScriptingServices().registerInternalCalls = RegisterHostTestInternalCalls;
-        LogCapture::Clear();
+        gLog->Clear();
         ASSERT_TRUE(InitializeScriptRuntime({managed}, managed));
-        gStartConsole = LogCapture::Console();
+        gStartConsole = HostConsole();
 
         // ... and read back like the player reads its global managers, which loads the assemblies.
-        LogCapture::Clear();
+        gLog->Clear();
         InstanceID managerID = GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", 1);
         gManager = static_cast<MonoManager*>(GetPersistentManager().LoadObject(managerID));
-        gLoadConsole = LogCapture::Console();
+        gLoadConsole = HostConsole();
         ASSERT_NE(gManager, nullptr);
         ASSERT_EQ(GetMonoManagerPtr(), gManager);
         ASSERT_EQ(gManager->GetAssemblyCount(), 6);
@@ -150,8 +129,7 @@ public:
         DestroyObject(gManager);
         gManager = nullptr;
         CleanupScriptRuntime();
-        SetConsolePrintHook(nullptr);
-        SetScriptLogCallback(nullptr, false);
+        gLog.reset();
         std::error_code ignored;
         std::filesystem::remove_all(gDataFolder, ignored);
     }
@@ -160,34 +138,22 @@ public:
 const ::testing::Environment* const gHostEnvironment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
 }
 
-void LogCapture::Clear()
-{
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
-    gConsole.clear();
-    gEntries.clear();
-}
+LogCapture& HostLog() { return *gLog; }
 
-std::string LogCapture::Console()
+std::string HostConsole()
 {
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
     // Entries whose text ends in a line feed put their location on a line of its
     // own; show every entry on one line.
-    std::string console = gConsole;
+    std::string console = gLog->Console();
     const std::string split = "\n \n(Filename: ";
     for (size_t at = console.find(split); at != std::string::npos; at = console.find(split, at))
         console.replace(at, split.size(), " (Filename: ");
     return console;
 }
 
-std::vector<CapturedLogEntry> LogCapture::Entries()
+int CountHostConsole(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
-    return gEntries;
-}
-
-int LogCapture::CountConsole(const std::string& text)
-{
-    std::string console = Console();
+    std::string console = HostConsole();
     int count = 0;
     for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
         ++count;

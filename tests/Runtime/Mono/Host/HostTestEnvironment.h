@@ -5,9 +5,9 @@
 
 #include <string>
 #include <vector>
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "tests/Support/LogCapture.h"
 
 // Assembly names of the test manager, in index order.
 extern const char* const kHostAssemblyNames[6];
@@ -20,23 +20,11 @@ enum
     kHostOutsideIndex = 5,
 };
 
-struct CapturedLogEntry
-{
-    std::string message;
-    std::string stackTrace;
-    LogType type;
-};
-
-// Everything printed to the console (log entries with their "(Filename: ... Line: ...)"
-// suffix, and plain prints) and every log entry as the script callback sees it.
-class LogCapture
-{
-public:
-    static void Clear();
-    static std::string Console();
-    static std::vector<CapturedLogEntry> Entries();
-    static int CountConsole(const std::string& text);
-};
+// Everything logged or printed while the runtime is up.
+LogCapture& HostLog();
+// HostLog's console with each entry on one line, its location included.
+std::string HostConsole();
+int CountHostConsole(const std::string& text);
 
 std::string HostDataFolder();
 MonoManager& HostManager();

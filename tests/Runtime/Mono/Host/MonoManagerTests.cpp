@@ -102,12 +102,12 @@ TEST(MonoManagerLookup, ClassesByAssemblyNamespaceAndName)
 
 TEST(MonoManagerLookup, EngineModuleClassLookupReportsMissingClassUnlessOptional)
 {
-    LogCapture::Clear();
+    HostLog().Clear();
     EXPECT_NE(HostManager().GetEngineScriptingClass("GameObject", false), nullptr);
     EXPECT_EQ(HostManager().GetEngineScriptingClass("Rigidbody", true), nullptr);
-    EXPECT_EQ(LogCapture::Console(), "");
+    EXPECT_EQ(HostConsole(), "");
     EXPECT_EQ(HostManager().GetEngineScriptingClass("Rigidbody", false), nullptr);
-    EXPECT_NE(LogCapture::Console().find("Mono Class Rigidbody couldn't be found! This might lead to random crashes later on! "
+    EXPECT_NE(HostConsole().find("Mono Class Rigidbody couldn't be found! This might lead to random crashes later on! "
                                          "(Filename:  Line: 1660)"),
               std::string::npos);
 }
@@ -172,14 +172,14 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
 
     // Missing required entries are reported once each at fill time; optional ones never.
     CommonScriptingClasses refilled;
-    LogCapture::Clear();
+    HostLog().Clear();
     FillCommonScriptingClasses(refilled);
-    EXPECT_EQ(LogCapture::CountConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.Coroutine "), 1);
-    EXPECT_EQ(LogCapture::CountConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.SocialPlatforms.GameCenter.GcScoreData "), 1);
-    EXPECT_EQ(LogCapture::CountConsole("Unable to find method InvokeMember in [NorvaEngine.dll]NorvaEngine.SetupCoroutine "), 1);
-    EXPECT_EQ(LogCapture::CountConsole("Collision"), 0);
-    EXPECT_EQ(LogCapture::CountConsole("ADBannerView"), 0);
-    EXPECT_EQ(LogCapture::CountConsole("Mono Class HideInInspector couldn't be found!"), 1);
+    EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.Coroutine "), 1);
+    EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.SocialPlatforms.GameCenter.GcScoreData "), 1);
+    EXPECT_EQ(CountHostConsole("Unable to find method InvokeMember in [NorvaEngine.dll]NorvaEngine.SetupCoroutine "), 1);
+    EXPECT_EQ(CountHostConsole("Collision"), 0);
+    EXPECT_EQ(CountHostConsole("ADBannerView"), 0);
+    EXPECT_EQ(CountHostConsole("Mono Class HideInInspector couldn't be found!"), 1);
 
     // Clearing and filling again gives the same handles.
     ClearCommonScriptingClasses(refilled);
@@ -205,10 +205,10 @@ TEST(MonoManagerLoad, SecondLoadIsReportedButProceeds)
     MonoManager& manager = HostManager();
     ScriptingClassPtr thrower = HostScriptClass("Thrower");
     int registrations = ReadStaticInt(HostEngineClass("UnhandledExceptionHandler"), "Registrations");
-    LogCapture::Clear();
+    HostLog().Clear();
     manager.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(ReadStaticInt(HostEngineClass("UnhandledExceptionHandler"), "Registrations"), registrations + 1);
-    EXPECT_EQ(LogCapture::CountConsole("Reload Assembly may not be called multiple times in the player (Filename:  Line: 1301)"), 1);
+    EXPECT_EQ(CountHostConsole("Reload Assembly may not be called multiple times in the player (Filename:  Line: 1301)"), 1);
     EXPECT_NE(manager.GetAssemblyImage(kHostScriptsIndex), nullptr);
     EXPECT_EQ(HostScriptClass("Thrower"), thrower);
     EXPECT_EQ(manager.GetCommonClass(1), HostEngineClass("GameObject"));
@@ -325,13 +325,13 @@ TEST(ScriptRuntimeStart, FoldersArePrintedAndKeptForThePlatformCheck)
     EXPECT_EQ(HostStartConsole(), "Mono path[0] = '" + managed + "'\nMono config path = '" + managed + "'\n");
     EXPECT_EQ(GetPlatformAssemblyPaths(), std::vector<std::string>{managed});
 
-    LogCapture::Clear();
+    HostLog().Clear();
     EXPECT_TRUE(IsPlatformAssemblyPath((managed + "/Game.dll").c_str()));
     std::string windowsStyle = managed + "\\Game.dll";
     EXPECT_TRUE(IsPlatformAssemblyPath(windowsStyle.c_str()));
     EXPECT_FALSE(IsPlatformAssemblyPath("/elsewhere/Game.dll"));
     EXPECT_FALSE(IsPlatformAssemblyPath("Game.dll"));
-    EXPECT_EQ(LogCapture::Console(), "Platform assembly: " + managed + "/Game.dll (this message is harmless)\n"
+    EXPECT_EQ(HostConsole(), "Platform assembly: " + managed + "/Game.dll (this message is harmless)\n"
                                      "Platform assembly: " + windowsStyle + " (this message is harmless)\n"
                                      "Non platform assembly: /elsewhere/Game.dll (this message is harmless)\n"
                                      "Non platform assembly: Game.dll (this message is harmless)\n");

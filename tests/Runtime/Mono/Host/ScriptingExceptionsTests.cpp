@@ -49,7 +49,7 @@ TEST(ScriptExceptions, ScriptExceptionIsLoggedWithFileAndLineAndTheCallerGoesOn)
 {
     ScriptingClassPtr thrower = HostScriptClass("Thrower");
     int callsBefore = ReadStaticInt(thrower, "Calls");
-    LogCapture::Clear();
+    HostLog().Clear();
     ScriptingInvocation call(HostMethod(thrower, "Throw"));
     call.objectInstanceIDContextForException = 1234;
     ScriptingExceptionPtr exception = nullptr;
@@ -58,13 +58,13 @@ TEST(ScriptExceptions, ScriptExceptionIsLoggedWithFileAndLineAndTheCallerGoesOn)
     EXPECT_EQ(call.exception, exception);
     EXPECT_EQ(ReadStaticInt(thrower, "Calls"), callsBefore + 1);
 
-    std::vector<CapturedLogEntry> entries = LogCapture::Entries();
+    std::vector<CapturedLogEntry> entries = HostLog().Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "InvalidOperationException: boom");
     EXPECT_EQ(entries[0].type, kLogTypeException);
     EXPECT_NE(entries[0].stackTrace.find("HostTests.Thrower:Throw ()"), std::string::npos);
     std::string where = "(Filename: " + HostThrowerSourcePath() + " Line: " + std::to_string(HostThrowSiteLine()) + ")";
-    EXPECT_NE(LogCapture::Console().find(where), std::string::npos) << LogCapture::Console();
+    EXPECT_NE(HostConsole().find(where), std::string::npos) << HostConsole();
 
     // The engine carries on: the next call runs normally.
     ScriptingInvocation next(HostMethod(thrower, "Answer"));
@@ -76,9 +76,9 @@ TEST(ScriptExceptions, ExtractionGivesMessageTracesFileAndLine)
     ScriptingInvocation call(HostMethod(HostScriptClass("Thrower"), "Throw"));
     call.logException = false;
     ScriptingExceptionPtr exception = nullptr;
-    LogCapture::Clear();
+    HostLog().Clear();
     call.Invoke(&exception);
-    EXPECT_TRUE(LogCapture::Entries().empty());
+    EXPECT_TRUE(HostLog().Entries().empty());
     ASSERT_NE(exception, nullptr);
 
     ScriptingExceptionInfo info;
@@ -89,10 +89,10 @@ TEST(ScriptExceptions, ExtractionGivesMessageTracesFileAndLine)
     EXPECT_EQ(info.line, HostThrowSiteLine());
     EXPECT_EQ(info.strippedStackTrace, info.stackTrace);
 
-    LogCapture::Clear();
+    HostLog().Clear();
     LogScriptingException(exception, 0, "Prefix: ");
-    ASSERT_EQ(LogCapture::Entries().size(), 1u);
-    EXPECT_EQ(LogCapture::Entries()[0].message, "Prefix: InvalidOperationException: boom");
+    ASSERT_EQ(HostLog().Entries().size(), 1u);
+    EXPECT_EQ(HostLog().Entries()[0].message, "Prefix: InvalidOperationException: boom");
 }
 
 TEST(ScriptExceptions, FailingPostprocessLeavesTheTextAsItWas)
@@ -103,10 +103,10 @@ TEST(ScriptExceptions, FailingPostprocessLeavesTheTextAsItWas)
     fail.CheckAndInvoke();
 
     std::string result = "unchanged";
-    LogCapture::Clear();
+    HostLog().Clear();
     PostprocessStacktrace("some trace", result);
     EXPECT_EQ(result, "unchanged");
-    EXPECT_EQ(LogCapture::CountConsole("Failed to postprocess stacktrace\n"), 1);
+    EXPECT_EQ(CountHostConsole("Failed to postprocess stacktrace\n"), 1);
 
     // Without post-processing the file and line come from nothing.
     ScriptingInvocation call(HostMethod(HostScriptClass("Thrower"), "Throw"));

@@ -126,10 +126,10 @@ TEST(ScriptingObjects, ConstructorsAndBooleans)
     RunScriptingDefaultConstructor(throwing, &exception);
     ASSERT_NE(exception, nullptr);
     EXPECT_STREQ(mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(exception))), "NotSupportedException");
-    LogCapture::Clear();
+    HostLog().Clear();
     RunScriptingDefaultConstructorLogged(throwing);
-    ASSERT_EQ(LogCapture::Entries().size(), 1u);
-    EXPECT_EQ(LogCapture::Entries()[0].message, "NotSupportedException: ctor");
+    ASSERT_EQ(HostLog().Entries().size(), 1u);
+    EXPECT_EQ(HostLog().Entries()[0].message, "NotSupportedException: ctor");
 
     bool yes = true;
     int one = 1;

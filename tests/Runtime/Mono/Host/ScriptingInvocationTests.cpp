@@ -60,9 +60,9 @@ TEST(ScriptingInvocationCall, IllFormedCallsAreRefusedWithTheirTexts)
         ScriptingInvocationNoArgs call(c.method);
         call.object = c.target;
         call.objectInstanceIDContextForException = 77;
-        LogCapture::Clear();
+        HostLog().Clear();
         EXPECT_EQ(call.CheckAndInvoke(), nullptr);
-        EXPECT_EQ(LogCapture::CountConsole(c.text), 1) << LogCapture::Console();
+        EXPECT_EQ(CountHostConsole(c.text), 1) << HostConsole();
         EXPECT_EQ(ReadStaticInt(thrower, "Calls"), calls);
     }
 
@@ -108,11 +108,11 @@ TEST(ScriptingInvocationCall, RaisingBooleanMethodAnswersFalseAndLogsOnce)
 {
     ScriptingInvocation call(HostMethod(HostScriptClass("Thrower"), "ThrowingBool"));
     ScriptingExceptionPtr exception = nullptr;
-    LogCapture::Clear();
+    HostLog().Clear();
     EXPECT_FALSE(call.InvokeReturningBool(&exception));
     EXPECT_NE(exception, nullptr);
-    ASSERT_EQ(LogCapture::Entries().size(), 1u);
-    EXPECT_EQ(LogCapture::Entries()[0].message, "ArgumentException: no bool");
+    ASSERT_EQ(HostLog().Entries().size(), 1u);
+    EXPECT_EQ(HostLog().Entries()[0].message, "ArgumentException: no bool");
 }
 
 TEST(ScriptingInvocationCall, NamedInvocationsFindTheirMethods)
@@ -132,18 +132,18 @@ TEST(ScriptingInvocationCall, StaticCallsByName)
     arguments.AddInt(3);
     EXPECT_EQ(UnboxInt(CallStaticMethod(HostScriptClass("Thrower"), "Add", &arguments)), 5);
 
-    LogCapture::Clear();
+    HostLog().Clear();
     EXPECT_EQ(CallStaticMethod(HostScriptClass("Thrower"), "Nope", nullptr), nullptr);
-    EXPECT_EQ(LogCapture::CountConsole("Couldn't call method Nope in class Thrower because it wasn't found."), 1);
+    EXPECT_EQ(CountHostConsole("Couldn't call method Nope in class Thrower because it wasn't found."), 1);
     EXPECT_EQ(CallStaticMethod("NoSuchClass", "Run", nullptr), nullptr);
-    EXPECT_EQ(LogCapture::CountConsole("Couldn't call method Run because the class NoSuchClass or method couldn't be found."), 1);
+    EXPECT_EQ(CountHostConsole("Couldn't call method Run because the class NoSuchClass or method couldn't be found."), 1);
 
     // Found through the engine namespaces; its exception is logged and gives null.
-    LogCapture::Clear();
+    HostLog().Clear();
     ScriptingArguments setFail;
     setFail.AddBoolean(false);
     EXPECT_EQ(CallStaticMethod("StackTraceUtility", "SetFailPostprocess", &setFail), nullptr);
-    EXPECT_TRUE(LogCapture::Entries().empty());
+    EXPECT_TRUE(HostLog().Entries().empty());
     EXPECT_EQ(CallStaticMethod(HostScriptClass("Thrower"), "Throw", nullptr), nullptr);
-    EXPECT_EQ(LogCapture::Entries().size(), 1u);
+    EXPECT_EQ(HostLog().Entries().size(), 1u);
 }

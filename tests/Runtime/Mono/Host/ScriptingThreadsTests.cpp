@@ -105,7 +105,7 @@ TEST(ScriptingThreads, CallsFromUnattachedThreadsAreSkippedAndReported)
     ScriptingMethodPtr answer = HostMethod(HostScriptClass("Thrower"), "Answer").method;
     ScriptingObjectPtr result = reinterpret_cast<ScriptingObjectPtr>(1);
     bool attached = true;
-    LogCapture::Clear();
+    HostLog().Clear();
     std::thread worker([&] {
         attached = IsCurrentThreadAttachedToScriptRuntime();
         result = InvokeStaticRaw(answer, nullptr);
@@ -113,7 +113,7 @@ TEST(ScriptingThreads, CallsFromUnattachedThreadsAreSkippedAndReported)
     worker.join();
     EXPECT_FALSE(attached);
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(LogCapture::CountConsole("Thread is not attached to scripting runtime (Filename:  Line: 441)"), 1);
+    EXPECT_EQ(CountHostConsole("Thread is not attached to scripting runtime (Filename:  Line: 441)"), 1);
 }
 
 TEST(ScriptingThreads, ScopedAttachOnlyOffTheMainThread)

@@ -13,7 +13,7 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -206,7 +206,7 @@ TEST_F(GameObjectSerializationTest, RoundTripThroughASerializedFileMatchesTheFix
     EXPECT_EQ(reader.GetObjectTable()[0].classID, 1);
     EXPECT_EQ(reader.GetObjectTable()[1].byteSize, 8u);
 
-    LogModeCapture capture;
+    LogCapture capture;
     GameObject* loaded = static_cast<GameObject*>(DereferencePPtr(goID));
     ASSERT_NE(loaded, nullptr);
     loaded->CheckConsistency();
@@ -250,12 +250,12 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     const InstanceID otherID = other->GetInstanceID();
     file.WriteAndUnload();
 
-    LogModeCapture capture;
+    LogCapture capture;
     GameObject* loaded = static_cast<GameObject*>(DereferencePPtr(goID));
     ASSERT_NE(loaded, nullptr);
     loaded->CheckConsistency();
     std::vector<std::string> messages;
-    for (const LoggedEntry& entry : capture.Entries())
+    for (const CapturedLogEntry& entry : capture.Entries())
     {
         messages.push_back(entry.message);
         EXPECT_EQ(entry.mode & 1, 1);
@@ -285,7 +285,7 @@ TEST_F(GameObjectSerializationTest, AnAssetGameObjectWithTwoTransformsIsLeftAsIt
     const InstanceID goID = go->GetInstanceID();
     file.WriteAndUnload();
 
-    LogModeCapture capture;
+    LogCapture capture;
     GameObject* loaded = static_cast<GameObject*>(DereferencePPtr(goID));
     loaded->CheckConsistency();
     EXPECT_EQ(capture.Count(), 0u);
@@ -314,7 +314,7 @@ TEST_F(GameObjectSerializationTest, AComponentCountBeyondTheRemainingBytesAlloca
     WriteFileBytes(patched, image);
 
     const InstanceID patchedID = GetPersistentManager().GetInstanceIDFromPathAndLocalID(patched, 1);
-    LogModeCapture capture;
+    LogCapture capture;
     GameObject* loaded = static_cast<GameObject*>(DereferencePPtr(patchedID));
     if (loaded != nullptr)
     {
@@ -380,7 +380,7 @@ TEST_F(GameObjectSerializationTest, ATransformAtIndexTwoMovesToTheFrontAndAMissi
     EXPECT_EQ(go->GetComponentClassIDAtIndex(2), kCameraClassID);
 
     GameObject* bare = MakeGameObject("B", {});
-    LogModeCapture capture;
+    LogCapture capture;
     bare->CheckConsistency();
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Transform component could not be found on game object. Adding one!");
@@ -395,7 +395,7 @@ TEST_F(GameObjectSerializationTest, AComponentTheOwnerDoesNotListIsAttached)
     GameObject* go = MakeGameObject("O", { 4 });
     Component* camera = static_cast<Component*>(ProduceObject(kCameraClassID, 0, kMemBaseObject, kCreateObjectDefault));
     camera->SetGameObjectInternal(go);
-    LogModeCapture capture;
+    LogCapture capture;
     camera->CheckConsistency();
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "CheckConsistency: GameObject does not reference component Camera. Fixing.");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -187,7 +187,7 @@ TEST_F(GameObjectTest, ReentrantActivationIsRefusedAndTheOuterWalkFinishes)
     Camera(child).onDeactivate = [](Component& c) { c.GetGameObject().Activate(); };
     EventLog().clear();
 
-    LogModeCapture capture;
+    LogCapture capture;
     parent->Deactivate(0);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "GameObject is already being activated or deactivated.");
@@ -240,7 +240,7 @@ TEST_F(GameObjectTest, LayerOutOfRangeIsRefusedAndAValidOneTellsTheComponents)
     EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "25:OnLayersChanged:L" }));
     MessageLog().clear();
 
-    LogModeCapture capture;
+    LogCapture capture;
     go->SetLayer(32);
     go->SetLayer(-1);
     EXPECT_EQ(go->GetLayer(), 7u);

@@ -2,24 +2,15 @@
 // the preload and validation errors, level managers and slot clean-up.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdlib>
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
-std::vector<std::string> g_Console;
-
-int CaptureConsole(LogType, const char* format, va_list args)
-{
-    g_Console.push_back(FormatStringV(format, args));
-    return 0;
-}
-
 void DestroyAllManagers()
 {
     std::vector<Object*> managers;
@@ -37,12 +28,10 @@ protected:
         DestroyAllManagers();
         char pattern[] = "/tmp/norva-managers-XXXXXX";
         m_Dir = mkdtemp(pattern);
-        g_Console.clear();
-        SetConsolePrintHook(&CaptureConsole);
+        m_Log.Clear();
     }
     void TearDown() override
     {
-        SetConsolePrintHook(nullptr);
         DestroyAllManagers();
     }
 
@@ -70,6 +59,7 @@ protected:
     }
 
     std::string m_Dir;
+    LogCapture m_Log;
 };
 }
 
@@ -93,7 +83,7 @@ TEST_F(ManagerContextTest, ManagersLoadFromTheMainDataFileAndAMissingOneIsCreate
     }
 
     EXPECT_EQ(PlayerLoadGlobalManagers(path.c_str()), "");
-    EXPECT_EQ(g_Console, (std::vector<std::string>{ "Loading manager failed, creating from code 5\n" }));
+    EXPECT_EQ(m_Log.Prints(), (std::vector<std::string>{ "Loading manager failed, creating from code 5\n" }));
     for (int slot = 0; slot < kGlobalManagerCount; slot++)
     {
         Object* manager = GetManagerFromContext(slot);
@@ -149,11 +139,11 @@ TEST_F(ManagerContextTest, LevelManagersAreResolvedCreatedAndDestroyed)
     LoadAwakeQueue queue(kMemBaseObject);
     queue.Add(*halo);
 
-    LogModeCapture capture;
+    m_Log.Clear();
     ResolveLevelManagers(queue);
     EXPECT_TRUE(queue.GetBucket(0).empty());
-    ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Entries()[0].message, "Multiple managers are loaded of type: SceneSettings");
+    ASSERT_EQ(m_Log.Count(), 1u);
+    EXPECT_EQ(m_Log.Entries()[0].message, "Multiple managers are loaded of type: SceneSettings");
     EXPECT_EQ(GetManagerFromContext(kSceneSettings), std::min(sceneA, sceneB));
     EXPECT_EQ(GetManagerFromContext(kHaloManager), halo);
     // No RenderSettings in the level: made from code, without an error.

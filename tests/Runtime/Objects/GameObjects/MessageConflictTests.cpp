@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/MessageHandler.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ MessageDescriptor kRepeatedLayersChanged("OnLayersChanged", kMessageParamNone, 0
 
 TEST(MessageConflicts, ReportsEachDifferingFieldAndKeepsTheFirstDefinition)
 {
-    LogModeCapture capture;
+    LogCapture capture;
     CreateMessageDispatchTable();
 
     const std::string definitions = "There are conflicting definitions of the message: OnTransformChanged. "
@@ -23,7 +23,7 @@ TEST(MessageConflicts, ReportsEachDifferingFieldAndKeepsTheFirstDefinition)
     EXPECT_EQ(capture.Entries()[0].message, definitions);
     EXPECT_EQ(capture.Entries()[1].message, definitions);
     EXPECT_EQ(capture.Entries()[2].message, "There are conflicting options of the message: OnTransformChanged");
-    for (const LoggedEntry& entry : capture.Entries())
+    for (const CapturedLogEntry& entry : capture.Entries())
         EXPECT_EQ(entry.mode & 1, 1);
 
     MessageDispatchTable& table = GetMessageHandlerRef();

@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ TEST_F(MessageDispatchTest, RegisteredParameterTypeZeroIsAcceptedAndAWrongOneLea
     MessageDispatchTable& table = GetMessageHandlerRef();
     EXPECT_TRUE(table.HasMessageCallback(kOnTransformChanged.messageID, kCameraClassID));
 
-    LogModeCapture capture;
+    LogCapture capture;
     RebuildDispatchTable(&RegisterCameraWithWrongType);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message,

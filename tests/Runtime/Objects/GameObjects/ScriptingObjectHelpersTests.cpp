@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/ScriptingObjectHelpers.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -150,7 +150,7 @@ TEST_F(ScriptingObjectHelpersTest, DefaultGameObjectAndAddingComponents)
         }
         return AddWithScript(target, classID, nullptr, error);
     };
-    LogModeCapture capture;
+    LogCapture capture;
     EXPECT_EQ(AddComponentByName(go, "NoSuchClass"), nullptr);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Can't add component because class 'NoSuchClass' doesn't exist!");

@@ -4,7 +4,7 @@
 
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -73,7 +73,7 @@ TEST_F(TagManagerTest, BuiltinTagsAndLayers)
     EXPECT_EQ(StringToLayer("Water"), 4);
     EXPECT_EQ(StringToLayer("Nope"), -1);
 
-    LogModeCapture capture;
+    LogCapture capture;
     EXPECT_EQ(LayerToString(32), "");
     EXPECT_EQ(LayerToString((uint32_t)-1), "");
     ASSERT_EQ(capture.Count(), 2u);
@@ -120,7 +120,7 @@ TEST_F(TagManagerTest, AUserLayerNamedLikeABuiltinOneKeepsTheBuiltinLookup)
     TagData data;
     data.tags = { "" };
     data.layers[9] = "Default";
-    LogModeCapture capture;
+    LogCapture capture;
     Read(data);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Default GameObject BitMask: Default already registered");
@@ -133,7 +133,7 @@ TEST_F(TagManagerTest, AUserLayerNamedLikeABuiltinOneKeepsTheBuiltinLookup)
     RegisterDefaultTag(6, "Other");
     RegisterDefaultLayer(5, "Another");
     std::vector<std::string> messages;
-    for (const LoggedEntry& e : capture.Entries())
+    for (const CapturedLogEntry& e : capture.Entries())
         messages.push_back(e.message);
     EXPECT_EQ(messages, (std::vector<std::string>{ "Default GameObject Tag: Player already registered",
                                                    "Default GameObject Tag for name: Other already registered",
@@ -188,7 +188,7 @@ TEST_F(TagManagerTest, ATagCountBeyondTheRemainingBytesAllocatesNothing)
     data.tags = { "One" };
     std::vector<uint8_t> bytes = data.Bytes();
     bytes[0] = 0xF0; bytes[1] = 0xFF; bytes[2] = 0xFF; bytes[3] = 0x3F;   // 0x3FFFFFF0 tags
-    LogModeCapture capture;
+    LogCapture capture;
     DeserializeObjectFromBytes(*m_Manager, bytes, 0);
     ASSERT_GE(capture.Count(), 1u);
     EXPECT_NE(capture.Entries()[0].message.find("is corrupted!"), std::string::npos);

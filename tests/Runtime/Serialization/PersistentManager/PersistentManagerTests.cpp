@@ -9,6 +9,8 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
 #include "tools/DataWriter/SampleClasses.h"
 
@@ -68,23 +70,9 @@ protected:
 
     void TearDown() override
     {
-        Reset();
+        UnloadFileObjects();
         ClearBaseDirectory();
         sftest::RemoveScratchFolder(m_Folder);
-    }
-
-    // Deletes every object that came from a file and starts a fresh manager.
-    void Reset()
-    {
-        std::vector<Object*> objects;
-        FindAllDerivedObjects(0, &objects, false);
-        for (Object* object : objects)
-        {
-            if (object->GetInstanceID() > 0)
-                DeleteObjectUnderLock(object);
-        }
-        CleanupPersistentManager();
-        InitPersistentManager();
     }
 
     void Write(const std::string& description)
@@ -161,7 +149,7 @@ TEST_F(PersistentManagerTest, EveryAcceptedFormatLoadsWithReferencesRemapped)
         EXPECT_EQ(third->m_Reference.GetInstanceID(), 0);
         EXPECT_EQ(LoadPersistentObject(first->GetInstanceID()), first);
         EXPECT_EQ(first->GetHideFlags(), version < 7 ? 0xF : 0);
-        Reset();
+        UnloadFileObjects();
     }
 }
 
@@ -214,7 +202,7 @@ TEST_F(PersistentManagerTest, ActivationErrorNeverReadsTheObjectASecondTime)
     Write("file level0\n" + Asset(1, "r", 1, "", {}, "ReentrantAsset"));
     const InstanceID id = ID("level0", 1);
     const size_t before = GetLoadedObjectCount();
-    sftest::LogCapture log;
+    LogCapture log;
     ReentrantAsset* asset = static_cast<ReentrantAsset*>(PM().LoadObjectThreaded(id));
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->threadAwakes, 1);
@@ -332,9 +320,9 @@ TEST_F(PersistentManagerTest, UnloadNonDirtyStreamsKeepsExplicitAndMemoryFiles)
     EXPECT_TRUE(PM().IsStreamLoaded("memory"));
     EXPECT_FALSE(PM().IsStreamLoaded("level0"));
 
-    sftest::LogCapture log;
+    LogCapture log;
     PM().UnloadNonDirtyStreams();
-    EXPECT_EQ(log.ConsoleText(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)\n");
+    EXPECT_EQ(log.Console(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)\n");
     EXPECT_FALSE(PM().IsFileOpen("level0"));
     EXPECT_TRUE(PM().IsFileOpen("explicit"));
     EXPECT_TRUE(PM().IsFileOpen("memory"));
@@ -346,7 +334,7 @@ TEST_F(PersistentManagerTest, ExplicitStreamsLoadOnceAndUnload)
 {
     Write("file level0\n" + Asset(1, "a", 7, ""));
     ASSERT_TRUE(PM().LoadExternalStream("bundle", m_Folder + "/level0"));
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_TRUE(PM().LoadExternalStream("bundle", m_Folder + "/level0"));
     EXPECT_TRUE(log.Contains("Tryng to load a stream which is already loaded."));
     EXPECT_FALSE(PM().LoadExternalStreamWithOptions("bundle", m_Folder + "/level0", 0, 0));
@@ -359,7 +347,7 @@ TEST_F(PersistentManagerTest, ExplicitStreamsLoadOnceAndUnload)
 
 TEST_F(PersistentManagerTest, MissingFilesAreAbsent)
 {
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(Load("absent", 1), nullptr);
     EXPECT_EQ(PM().GetClassIDFromPathAndLocalID("absent", 1), -1);
     EXPECT_FALSE(PM().IsObjectAvailable(ID("absent", 1)));
@@ -412,7 +400,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredState)
     EXPECT_EQ(a->m_AwakeModes, (std::vector<int>{kDidLoadFromDisk, kDidLoadFromDisk}));
 
     Object* loose = ProduceObject(kSampleAssetClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_FALSE(PM().ReloadFromDisk(loose));
     EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));
     DeleteObjectUnderLock(loose);
@@ -440,7 +428,7 @@ TEST_F(PersistentManagerTest, TruncatedAndGarbledFilesMakeNoObjects)
     const std::vector<uint8_t> good = sftest::ReadBytes(m_Folder + "/level0");
     const size_t before = GetLoadedObjectCount();
     {
-        sftest::LogCapture log;
+        LogCapture log;
         sftest::WriteBytes(m_Folder + "/level0", std::vector<uint8_t>(good.begin(), good.end() - 3));
         EXPECT_EQ(Load("level0", 1), nullptr);
         std::vector<uint8_t> garbled = good;

@@ -1,9 +1,7 @@
 // Test support for serialized files: a file builder written from the format's
-// description (independent of the engine's writer), log and console capture,
-// and scratch folders.
+// description (independent of the engine's writer) and scratch folders.
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +12,6 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace sftest
 {
@@ -218,64 +215,4 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     std::fclose(file);
     return bytes;
 }
-
-// Collects every LogString message and console print while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        Messages().clear();
-        Console().clear();
-        SetLogPreprocessCallback(&Collect);
-        SetConsolePrintHook(&CollectConsole);
-    }
-    ~LogCapture()
-    {
-        SetLogPreprocessCallback(nullptr);
-        SetConsolePrintHook(nullptr);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& Entries() const { return Messages(); }
-    const std::string& ConsoleText() const { return Console(); }
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& message : Messages())
-        {
-            if (message.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    void Clear()
-    {
-        Messages().clear();
-        Console().clear();
-    }
-
-private:
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> s_Messages;
-        return s_Messages;
-    }
-    static std::string& Console()
-    {
-        static std::string s_Console;
-        return s_Console;
-    }
-    static void Collect(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int)
-    {
-        Messages().push_back(message);
-    }
-    static int CollectConsole(LogType, const char* format, va_list args)
-    {
-        char buffer[1024];
-        std::vsnprintf(buffer, sizeof(buffer), format, args);
-        Console() += buffer;
-        return 0;
-    }
-};
 }

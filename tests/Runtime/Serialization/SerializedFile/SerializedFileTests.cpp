@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -117,7 +118,7 @@ protected:
 
 TEST_F(SerializedFileTest, FilesShorterThanTheHeaderFailWithoutMessage)
 {
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_FALSE(Opens(std::vector<uint8_t>(19, 0)));
     EXPECT_FALSE(Opens(std::vector<uint8_t>()));
     EXPECT_TRUE(log.Entries().empty());
@@ -129,7 +130,7 @@ TEST_F(SerializedFileTest, EveryAcceptedFormatVersionParsesAndReads)
     for (uint32_t version : versions)
     {
         SCOPED_TRACE(version);
-        sftest::LogCapture log;
+        LogCapture log;
         sftest::FileLayout layout;
         layout.version = version;
         layout.objects = {PairEntry(3, 11, int32_t(version)), PairEntry(8, 12, 13)};
@@ -163,7 +164,7 @@ TEST_F(SerializedFileTest, EveryAcceptedFormatVersionParsesAndReads)
 
 TEST_F(SerializedFileTest, OldFormatWithObjectsNeedsTheBuiltinFlag)
 {
-    sftest::LogCapture log;
+    LogCapture log;
     sftest::FileLayout layout;
     layout.version = 6;
     layout.objects = {PairEntry(1, 1, 2)};
@@ -176,7 +177,7 @@ TEST_F(SerializedFileTest, OldFormatWithObjectsNeedsTheBuiltinFlag)
 
 TEST_F(SerializedFileTest, UnsupportedHeadersFailWithoutMessage)
 {
-    sftest::LogCapture log;
+    LogCapture log;
     sftest::FileLayout layout;
     layout.objects = {PairEntry(1, 1, 2)};
     for (uint32_t version : {1u, 10u, 0xFFFFFFFFu})
@@ -196,7 +197,7 @@ TEST_F(SerializedFileTest, UnsupportedHeadersFailWithoutMessage)
 
 TEST_F(SerializedFileTest, TruncatedAndOversizedHeadersFailWithoutMessage)
 {
-    sftest::LogCapture log;
+    LogCapture log;
     for (uint32_t version : {8u, 9u})
     {
         sftest::FileLayout layout;
@@ -242,7 +243,7 @@ TEST_F(SerializedFileTest, Format8KeepsEndiannessByteAndMetadataAtTheEnd)
     layout.objects[0].byteStart = limit - 8;
     EXPECT_TRUE(Opens(sftest::Build(layout)));
     layout.objects[0].byteStart = limit - 7;
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_FALSE(Opens(sftest::Build(layout)));
     EXPECT_TRUE(log.Contains(kCorrupted));
 }
@@ -254,16 +255,16 @@ TEST_F(SerializedFileTest, TargetPlatformMustBeNine)
     EXPECT_TRUE(Opens(sftest::Build(layout)));
 
     layout.platform = 5;
-    sftest::LogCapture log;
+    LogCapture log;
     bool opened = true;
     std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     EXPECT_FALSE(opened);
     ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_EQ(log.Entries()[0],
+    EXPECT_EQ(log.Entries()[0].message,
               "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
               "Please make sure to build asset bundles using the build target platform that it is used by.\n"
               "File's Build target is: 5\n");
-    EXPECT_EQ(log.Entries()[1], "Failed to read file '" + file->GetSourceName() + "' because it is corrupted.");
+    EXPECT_EQ(log.Entries()[1].message, "Failed to read file '" + file->GetSourceName() + "' because it is corrupted.");
 }
 
 TEST_F(SerializedFileTest, EngineVersionRules)
@@ -288,14 +289,14 @@ TEST_F(SerializedFileTest, EngineVersionRules)
         sftest::FileLayout layout;
         layout.engineVersion = c.version;
         layout.objects = {PairEntry(1, 5, 6)};
-        sftest::LogCapture log;
+        LogCapture log;
         bool opened = false;
         std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
         EXPECT_EQ(opened, c.accepted);
         if (!c.accepted)
         {
             ASSERT_EQ(log.Entries().size(), 2u);
-            EXPECT_EQ(log.Entries()[0], "Invalid serialized file version. File: \"" + file->GetSourceName() +
+            EXPECT_EQ(log.Entries()[0].message, "Invalid serialized file version. File: \"" + file->GetSourceName() +
                                             "\". Expected version: 4.6.3f1. Actual version: " + c.version + ".");
         }
     }
@@ -314,10 +315,10 @@ TEST_F(SerializedFileTest, TypeTreesAreReportedAndSkipTheVersionCheck)
     layout.typeTrees = 1;
     layout.engineVersion = "not a version";
     layout.objects = {PairEntry(1, 5, 6)};
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_TRUE(Opens(sftest::Build(layout)));
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0], "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
+    EXPECT_EQ(log.Entries()[0].message, "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
 }
 
 TEST_F(SerializedFileTest, LongPathIDsKeepTheLowWordInBothByteOrders)
@@ -365,12 +366,12 @@ TEST_F(SerializedFileTest, ScriptLayoutMismatchIsReportedWithBothSizes)
     bool opened = false;
     std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     ASSERT_TRUE(opened);
-    sftest::LogCapture log;
+    LogCapture log;
     FakeScript* object = static_cast<FakeScript*>(Read(*file, 1, 30002));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->b, 6);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0],
+    EXPECT_EQ(log.Entries()[0].message,
               "A script behaviour has a different serialization layout when loading. (Read 8 bytes but expected 12 bytes)\n"
               "Did you #ifdef NORVA_EDITOR a section of your serialized properties in any of your scripts?");
 }
@@ -381,10 +382,10 @@ TEST_F(SerializedFileTest, BuiltinClassMismatchNamesTheClass)
     layout.objects = {PairEntry(1, 5, 6)};
     layout.objects[0].data.resize(16, 0);
     std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
-    sftest::LogCapture log;
+    LogCapture log;
     ASSERT_NE(Read(*file, 1, 30004), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0], "Mismatched serialization in the builtin class 'Pair'. (Read 8 bytes but expected 16 bytes)");
+    EXPECT_EQ(log.Entries()[0].message, "Mismatched serialization in the builtin class 'Pair'. (Read 8 bytes but expected 16 bytes)");
 }
 
 TEST_F(SerializedFileTest, DataShorterThanTheClassReadsIsNotHandedOut)
@@ -394,7 +395,7 @@ TEST_F(SerializedFileTest, DataShorterThanTheClassReadsIsNotHandedOut)
     layout.objects[0].data.resize(4);
     std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
     const size_t before = GetLoadedObjectCount();
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(Read(*file, 1, 30006), nullptr);
     EXPECT_EQ(FindObjectByInstanceID(30006), nullptr);
     EXPECT_EQ(GetLoadedObjectCount(), before);
@@ -411,11 +412,11 @@ TEST_F(SerializedFileTest, BigEndianDataIsRefusedWithoutMakingAnObject)
     ASSERT_TRUE(opened);
     EXPECT_TRUE(file->IsAvailable(1));
     const size_t before = GetLoadedObjectCount();
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(Read(*file, 1, 30008), nullptr);
     EXPECT_EQ(GetLoadedObjectCount(), before);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_NE(log.Entries()[0].find("big-endian"), std::string::npos);
+    EXPECT_NE(log.Entries()[0].message.find("big-endian"), std::string::npos);
 }
 
 TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)
@@ -424,10 +425,10 @@ TEST_F(SerializedFileTest, UnknownClassCannotBeProduced)
     layout.objects = {PairEntry(1, 5, 6)};
     layout.objects[0].classID = kUnregisteredClassID;
     std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout));
-    sftest::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(Read(*file, 1, 30010), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0], "Could not produce class with ID 99");
+    EXPECT_EQ(log.Entries()[0].message, "Could not produce class with ID 99");
 }
 
 TEST_F(SerializedFileTest, BuiltinResourceObjectsCarryAllHideFlags)
@@ -523,7 +524,7 @@ TEST_F(SerializedFileTest, GarbledMetadataIsRefusedAsCorrupted)
         layout.externals = {{"level0", {0, 0, 0, 0}, 0}};
         std::vector<uint8_t> bytes;
         c.garble(layout, bytes);
-        sftest::LogCapture log;
+        LogCapture log;
         bool opened = true;
         std::unique_ptr<SerializedFile> file = Open(bytes, 0, &opened);
         EXPECT_FALSE(opened);

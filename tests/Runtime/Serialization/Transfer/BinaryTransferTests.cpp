@@ -5,7 +5,7 @@
 #include <functional>
 #include "Runtime/Serialization/ByteVectorWriter.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Runtime/Serialization/Transfer/SampleObjects.h"
 
 namespace
@@ -239,7 +239,7 @@ TEST_F(BinaryTransferTest, WholeObjectRoundTripAndExactLayout)
     EXPECT_EQ(bytes, expected);
 
     SampleObject* destination = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    LogModeCapture log;
+    LogCapture log;
     DeserializeObjectFromBytes(*destination, bytes, 0);
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(destination->m_Int, 5);
@@ -291,7 +291,7 @@ TEST_F(BinaryTransferTest, CountsPastTheRemainingBytesAreRefusedBeforeAllocating
     };
     for (const Case& c : cases)
     {
-        LogModeCapture log;
+        LogCapture log;
         std::vector<int32_t> values{42};
         int32_t after = -1;
         ReadBytes(c.bytes, [&](BinaryReadTransfer& t) {
@@ -305,7 +305,7 @@ TEST_F(BinaryTransferTest, CountsPastTheRemainingBytesAreRefusedBeforeAllocating
     }
 
     // Strings and blobs are bounded the same way.
-    LogModeCapture log;
+    LogCapture log;
     std::string text = "keep";
     ReadBytes(Cat({Le32(100), {'a', 'b', 'c', 'd'}}), [&](BinaryReadTransfer& t) { t.Transfer(text, "text"); });
     EXPECT_EQ(text, "");
@@ -320,7 +320,7 @@ TEST_F(BinaryTransferTest, TruncatedObjectsReadZerosAndReport)
 {
     SampleObject* object = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
     object->m_Name = "stays?";
-    LogModeCapture log;
+    LogCapture log;
     DeserializeObjectFromBytes(*object, Bytes{7, 0, 0, 0, 1, 9}, 0);
     EXPECT_EQ(object->m_Int, 7);
     EXPECT_TRUE(object->m_Enabled);
@@ -352,7 +352,7 @@ namespace
 TEST_F(BinaryTransferTest, ReadingBeyondTheArrayIsReported)
 {
     SkippingObject object(kMemBaseObject, kCreateObjectDefault);
-    LogModeCapture log;
+    LogCapture log;
     DeserializeObjectFromBytes(object, Bytes{0, 0, 0, 0, 1, 2, 3, 4}, 0);
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries().back().message, "Error while reading serialized data.");
@@ -367,7 +367,7 @@ TEST_F(BinaryTransferTest, CopyObjectStateCopiesOnlyBetweenMatchingTypes)
     source->m_Name = "copied";
     source->m_Values = {1, 2, 3};
 
-    LogModeCapture log;
+    LogCapture log;
     CopyObjectState(*source, *destination);
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(destination->m_Name, "copied");

@@ -14,7 +14,7 @@
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/ResourceImage.h"
-#include "tests/Runtime/Objects/LogModeCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -147,7 +147,7 @@ TEST(CachedBlockReader, WindowEndingInsideABlockReportsOnceAndGivesZeros)
     RecordingSource source(64, 16);
     CachedBlockReader reader;
     reader.Attach(&source, 4, 20);
-    LogModeCapture log;
+    LogCapture log;
     Bytes inside(20);
     reader.Read(inside.data(), 20);
     EXPECT_EQ(inside, PatternRange(4, 20));
@@ -183,7 +183,7 @@ TEST(CachedBlockReader, PositionsOutsideTheWindowOrTheSource)
         RecordingSource source(64, 16);
         CachedBlockReader reader;
         reader.Attach(&source, c.windowStart, c.windowSize);
-        LogModeCapture log;
+        LogCapture log;
         Bytes out(c.readSize, 0xEE);
         reader.Seek(c.seek);
         if (c.readSize > 0)
@@ -220,7 +220,7 @@ TEST(CachedBlockReader, EmptyWindowOnAnEmptySource)
     Bytes empty;
     MemoryCacheReader source(empty);
     CachedBlockReader reader;
-    LogModeCapture log;
+    LogCapture log;
     reader.Attach(&source, 0, 0);
     EXPECT_EQ(reader.Detach(), 0u);
     EXPECT_EQ(log.Count(), 0u);
@@ -306,7 +306,7 @@ TEST(MemorySources, BlocksPastTheEndHaveNoMemory)
 
 TEST(CacheBases, UnsupportedOperationsReport)
 {
-    LogModeCapture log;
+    LogCapture log;
     Bytes bytes;
     MemoryCacheWriter memoryWriter(bytes);
     BlockMemoryCacheWriter blockWriter(kMemTempAlloc);
@@ -372,7 +372,7 @@ TEST(FileCacherRead, ServesBlocksAndEvictsTheLeastRecentlyLockedBlock)
 TEST(FileCacherRead, MissingFilesAndShortRanges)
 {
     TempDirectory folder;
-    LogModeCapture log;
+    LogCapture log;
     std::string missing = folder.Path() + "/nothing.bin";
     FileCacherRead absent(missing, 16, 2);
     EXPECT_EQ(absent.GetSourceLength(), 0u);
@@ -415,7 +415,7 @@ TEST(ResourceImages, LoadedStreamedAndBoundedFetches)
     images.images[kResourceImageStreamed] = &streamed;
     reader.SetResourceImageSet(images);
 
-    LogModeCapture log;
+    LogCapture log;
     EXPECT_EQ(reader.FetchResourceImageData(0, 4), nullptr);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "Resource image for 'MemoryStream' couldn't be loaded!");

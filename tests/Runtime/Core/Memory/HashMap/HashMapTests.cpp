@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 #include "Runtime/Core/Memory/HashMap.h"
-#include "tests/Runtime/Core/Files/LogCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -264,7 +264,7 @@ TEST(DenseHashMap, ReservedKeysCanNotBeStored)
     EXPECT_EQ(map.Size(), 1u);
     EXPECT_EQ(Contents(map), (std::map<int, void*>{ { 1, Ptr(1) } }));
     ASSERT_EQ(logs.Count(), 2u);
-    EXPECT_EQ(logs.Logs()[0].type, kLogTypeAssert);
+    EXPECT_EQ(logs.Entries()[0].type, kLogTypeAssert);
 }
 
 TEST(DenseHashMap, MisuseBeforeTheMarkersAreSetIsRefused)

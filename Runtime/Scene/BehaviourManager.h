@@ -1,0 +1,91 @@
+// The behaviour update managers: per-phase call lists ordered by queue index,
+// safe against behaviours joining and leaving during a pass.
+#pragma once
+
+#include <map>
+
+class Behaviour;
+
+// A link in one manager's list, embedded in the behaviour that uses the manager.
+// A node with a null previous link is in no list.
+struct BehaviourListNode
+{
+    BehaviourListNode* prev = nullptr;
+    BehaviourListNode* next = nullptr;
+    Behaviour* behaviour = nullptr;
+
+    explicit BehaviourListNode(Behaviour* owner = nullptr) : behaviour(owner) {}
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+
+    bool IsInList() const { return prev != nullptr; }
+};
+
+class BaseBehaviourManager
+{
+public:
+    BaseBehaviourManager() = default;
+    // Unlinks the behaviours still in the lists, then frees the list heads.
+    virtual ~BaseBehaviourManager();
+    BaseBehaviourManager(const BaseBehaviourManager&) = delete;
+    BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
+
+    // One pass over every behaviour, lower queue indices first.
+    virtual void Update() = 0;
+
+    // Appends the node to the pending list of the index (unlinking it first when linked);
+    // it runs from the next pass on.
+    void AddBehaviour(BehaviourListNode& node, int queueIndex);
+    // Unlinks the node from whichever list holds it; nothing when it is in none.
+    static void RemoveBehaviour(BehaviourListNode& node);
+
+    // Whether the index has (possibly empty) lists.
+    bool HasQueueIndex(int queueIndex) const { return m_Lists.count(queueIndex) != 0; }
+
+protected:
+    // Runs the member function on every active behaviour.
+    template<void (Behaviour::*Call)()> void CommonUpdate();
+
+private:
+    // Circular lists; a head points to itself when empty.
+    struct Lists
+    {
+        BehaviourListNode* active;
+        BehaviourListNode* pending;
+    };
+    std::map<int, Lists> m_Lists;
+};
+
+class BehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;    // Behaviour::Update
+};
+
+class FixedBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;    // Behaviour::FixedUpdate
+};
+
+class LateBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;    // Behaviour::LateUpdate
+};
+
+// A second Update list that the frame runs late.
+class UpdateManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;    // Behaviour::Update
+};
+
+BehaviourManager& GetBehaviourManager();
+FixedBehaviourManager& GetFixedBehaviourManager();
+LateBehaviourManager& GetLateBehaviourManager();
+UpdateManager& GetUpdateManager();
+
+// Class 8's initialisation and clean-up: the four process-wide managers.
+void CreateBehaviourManagers();
+void DestroyBehaviourManagers();
