@@ -22,6 +22,7 @@ function(norva_add_gtest target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # LANG and TZ are pinned by tools/setup.sh for the whole run.
   # One label per test (test discovery flattens lists): "nosan" keeps a test
   # out of the sanitizer run, everything else is "native".
   set(labels native)
@@ -31,8 +32,7 @@ function(norva_add_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300
-               ENVIRONMENT "LANG=C.UTF-8;TZ=UTC;NORVA_SOURCE_DIR=${PROJECT_SOURCE_DIR};NORVA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
 # norva_add_benchmark(<target> SOURCES ... [LIBS ...])
