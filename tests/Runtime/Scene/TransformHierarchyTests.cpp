@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scene/RectTransformHooks.h"
@@ -593,18 +594,41 @@ TEST_F(TransformHierarchyTest, RemappingMapsChildrenAndFatherAndStoresThemTagged
     DestroyObject(&t);
 }
 
+namespace
+{
+// A resource image file holding the given words; the file is gone once the image has it.
+std::unique_ptr<ResourceImage> MakeResourceImage(const void* data, size_t size)
+{
+    char path[] = "/tmp/norva-scene-resXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return nullptr;
+    const bool written = write(fd, data, size) == (ssize_t)size;
+    close(fd);
+    std::unique_ptr<ResourceImage> image = written ? std::make_unique<ResourceImage>(path, false) : nullptr;
+    unlink(path);
+    return image;
+}
+
+// Attaches a read transfer to bytes whose children list is stored in the CPU image.
+void AttachWithResourceImage(BinaryReadTransfer& transfer, MemoryCacheReader& reader, size_t size, ResourceImage& image)
+{
+    transfer.GetCachedReader().Attach(&reader, 0, size);
+    ResourceImageSet images;
+    images.images[kResourceImageCPU] = &image;
+    transfer.GetCachedReader().SetResourceImageSet(images);
+    transfer.GetCachedReader().SetActiveResourceImage(kResourceImageCPU);
+}
+}
+
 TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageAreCopiedIntoOwnedMemory)
 {
     Transform& a = Root("A");
     Transform& b = Root("B");
     const int32_t entries[] = { 0x7A7A7A7A, a.GetInstanceID(), b.GetInstanceID() };
-    char path[] = "/tmp/norva-scene-resXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, entries, sizeof(entries)), (ssize_t)sizeof(entries));
-    close(fd);
-    ResourceImage image(path, false);
-    unlink(path);
+    std::unique_ptr<ResourceImage> imageFile = MakeResourceImage(entries, sizeof(entries));
+    ASSERT_NE(imageFile, nullptr);
+    ResourceImage& image = *imageFile;
     ASSERT_EQ(image.GetSize(), sizeof(entries));
 
     TransformBytes stream;
@@ -612,11 +636,7 @@ TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageAreCopiedIntoOwnedMemor
     std::vector<uint8_t> bytes = stream.Get();
     MemoryCacheReader reader(bytes);
     BinaryReadTransfer transfer(0);
-    transfer.GetCachedReader().Attach(&reader, 0, bytes.size());
-    ResourceImageSet images;
-    images.images[kResourceImageCPU] = &image;
-    transfer.GetCachedReader().SetResourceImageSet(images);
-    transfer.GetCachedReader().SetActiveResourceImage(kResourceImageCPU);
+    AttachWithResourceImage(transfer, reader, bytes.size(), image);
 
     Transform& t = NewFreeTransform();
     t.TransferRead(transfer);
@@ -637,24 +657,16 @@ TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageAreCopiedIntoOwnedMemor
 TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageOutOfRangeAreDropped)
 {
     const int32_t entries[] = { 1, 2 };
-    char path[] = "/tmp/norva-scene-resXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, entries, sizeof(entries)), (ssize_t)sizeof(entries));
-    close(fd);
-    ResourceImage image(path, false);
-    unlink(path);
+    std::unique_ptr<ResourceImage> imageFile = MakeResourceImage(entries, sizeof(entries));
+    ASSERT_NE(imageFile, nullptr);
+    ResourceImage& image = *imageFile;
 
     TransformBytes stream;
     stream.Pose(0, Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1)).Int(1000).Int(4).Reference(0);
     std::vector<uint8_t> bytes = stream.Get();
     MemoryCacheReader reader(bytes);
     BinaryReadTransfer transfer(0);
-    transfer.GetCachedReader().Attach(&reader, 0, bytes.size());
-    ResourceImageSet images;
-    images.images[kResourceImageCPU] = &image;
-    transfer.GetCachedReader().SetResourceImageSet(images);
-    transfer.GetCachedReader().SetActiveResourceImage(kResourceImageCPU);
+    AttachWithResourceImage(transfer, reader, bytes.size(), image);
 
     LogCapture capture;
     Transform& t = NewFreeTransform();
