@@ -8,6 +8,7 @@
 #include <ctime>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -30,16 +31,6 @@ namespace
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
 
-    std::string ToLowerASCII(const std::string& text)
-    {
-        std::string lower(text);
-        for (char& c : lower)
-        {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return lower;
-    }
 
     // What the object system asks of the persistent manager.
     class PersistentManagerObjectProvider : public PersistentObjectProvider

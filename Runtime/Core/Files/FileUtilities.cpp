@@ -10,6 +10,7 @@
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/Core/Files/StringHelpers.h"
 
 namespace
 {
@@ -19,11 +20,6 @@ namespace
     {
         static std::string s_BaseDirectory;
         return s_BaseDirectory;
-    }
-
-    inline char ToLowerASCII(char c)
-    {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
 
     bool EqualsIgnoreCaseASCII(const char* a, size_t length, const char* b)

@@ -1,13 +1,6 @@
 // Path string functions: '/' is the only separator.
 #include "Runtime/Core/Files/PathNameUtility.h"
-
-namespace
-{
-    inline char ToLowerASCII(char c)
-    {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-}
+#include "Runtime/Core/Files/StringHelpers.h"
 
 std::string AppendPathName(const std::string& a, const std::string& b)
 {

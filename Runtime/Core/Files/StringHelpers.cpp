@@ -6,11 +6,6 @@
 
 namespace
 {
-    inline char ToLowerASCII(char c)
-    {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-
     inline bool IsDigit(char c)
     {
         return c >= '0' && c <= '9';
@@ -47,6 +42,14 @@ namespace
         int r = value % modulo;
         return static_cast<unsigned int>(r < 0 ? r + modulo : r);
     }
+}
+
+std::string ToLowerASCII(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = ToLowerASCII(c);
+    return lower;
 }
 
 int StrICmp(const char* a, const char* b)
