@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console libnunit-cil-dev
+  libmono-system-numerics-vectors4.0-cil
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev
