@@ -100,8 +100,8 @@ namespace NorvaEngine
 
         public static float Distance(Vector3 a, Vector3 b)
         {
-            Vector3 d = new Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
-            return Mathf.Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+            return Mathf.Sqrt(dx * dx + dy * dy + dz * dz);
         }
 
         public static float Dot(Vector3 lhs, Vector3 rhs) { return lhs.x * rhs.x + lhs.y * rhs.y + lhs.z * rhs.z; }
