@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
@@ -417,26 +418,9 @@ const StructLayout kMathLayouts[] = {
 };
 
 static_assert(offsetof(Matrix4x4f, m_Data) == 0, "the matrix elements start the record");
-}
 
-void RegisterMathBindings()
+bool CheckLayoutsInImage(MonoImage* image, std::string& error)
 {
-    for (const InternalCall& call : kMathInternalCalls)
-        mono_add_internal_call(call.name, call.function);
-    // It may log, and the log reaches the script log callback: registered raw so
-    // that it runs in the state in which managed code may be entered.
-    mono_dangerous_add_raw_internal_call("NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation",
-                                         reinterpret_cast<const void*>(&Quaternion_LookRotation));
-}
-
-bool CheckMathBindingLayouts(std::string& error)
-{
-    MonoImage* image = mono_image_loaded("NorvaEngine");
-    if (image == nullptr)
-    {
-        error = "NorvaEngine is not loaded";
-        return false;
-    }
     for (const StructLayout& layout : kMathLayouts)
     {
         MonoClass* klass = mono_class_from_name(image, "NorvaEngine", layout.name);
@@ -467,4 +451,43 @@ bool CheckMathBindingLayouts(std::string& error)
         }
     }
     return true;
+}
+
+// Checks the layouts as soon as the engine assembly is loaded, before any script runs.
+void CheckLayoutsOnLoad(MonoAssembly* assembly, void*)
+{
+    MonoAssemblyName* name = mono_assembly_get_name(assembly);
+    if (name == nullptr || std::strcmp(mono_assembly_name_get_name(name), "NorvaEngine") != 0)
+        return;
+    std::string error;
+    if (!CheckLayoutsInImage(mono_assembly_get_image(assembly), error))
+        LogString(("Math types of the engine assembly do not match the engine: " + error).c_str(), 0, __FILE__, __LINE__, kLogAssert, 0, 0);
+}
+}
+
+void RegisterMathBindings()
+{
+    static bool hooked = false;
+    if (!hooked)
+    {
+        mono_install_assembly_load_hook(CheckLayoutsOnLoad, nullptr);
+        hooked = true;
+    }
+    for (const InternalCall& call : kMathInternalCalls)
+        mono_add_internal_call(call.name, call.function);
+    // It may log, and the log reaches the script log callback: registered raw so
+    // that it runs in the state in which managed code may be entered.
+    mono_dangerous_add_raw_internal_call("NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation",
+                                         reinterpret_cast<const void*>(&Quaternion_LookRotation));
+}
+
+bool CheckMathBindingLayouts(std::string& error, const char* assemblyName)
+{
+    MonoImage* image = mono_image_loaded(assemblyName);
+    if (image == nullptr)
+    {
+        error = std::string(assemblyName) + " is not loaded";
+        return false;
+    }
+    return CheckLayoutsInImage(image, error);
 }

@@ -4,10 +4,12 @@
 
 #include <string>
 
-// Registers every math internal call with the script runtime.
+// Registers every math internal call with the script runtime, and checks the
+// layouts below when the engine assembly loads (a mismatch is logged as an assertion).
 void RegisterMathBindings();
 
-// Compares the sizes and field offsets of the managed math structs in the loaded
-// engine assembly with the native records they cross internal calls as. False,
-// with a description of the first mismatch, when one differs or is missing.
-bool CheckMathBindingLayouts(std::string& error);
+// Compares the sizes and field offsets of the managed math structs in a loaded
+// assembly (the engine's by default) with the native records they cross internal
+// calls as. False, with a description of the first mismatch, when one differs or
+// is missing.
+bool CheckMathBindingLayouts(std::string& error, const char* assemblyName = "NorvaEngine");

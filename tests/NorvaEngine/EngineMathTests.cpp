@@ -26,6 +26,7 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 MonoImage* gTestImage = nullptr;
+std::vector<CapturedLogEntry> gLoadLog;
 
 void RegisterEngineMathBindings()
 {
@@ -40,13 +41,15 @@ public:
     {
         const std::string dir = NORVA_MATH_TEST_DIR;
         GetScriptingServices().registerInternalCalls = RegisterEngineMathBindings;
-        LogCapture quiet;
+        LogCapture log;
         ASSERT_TRUE(InitializeScriptRuntime({dir}, dir));
+        log.Clear();
         MonoAssembly* engine = mono_domain_assembly_open(mono_domain_get(), (dir + "/NorvaEngine.dll").c_str());
         ASSERT_NE(engine, nullptr);
         MonoAssembly* tests = mono_domain_assembly_open(mono_domain_get(), (dir + "/NorvaEngineMathTests.dll").c_str());
         ASSERT_NE(tests, nullptr);
         gTestImage = mono_assembly_get_image(tests);
+        gLoadLog = log.Entries();
     }
 
     void TearDown() override { CleanupScriptRuntime(); }
@@ -84,6 +87,20 @@ TEST(EngineMath, ManagedLayoutsMatchTheNativeRecords)
 {
     std::string error;
     EXPECT_TRUE(CheckMathBindingLayouts(error)) << error;
+    // The check at load time found nothing to report either.
+    for (const CapturedLogEntry& entry : gLoadLog)
+        EXPECT_EQ(entry.mode & kLogAssert, 0) << entry.message;
+}
+
+TEST(EngineMath, MisplacedFieldsAreNamed)
+{
+    MonoAssembly* misplaced = mono_domain_assembly_open(mono_domain_get(), NORVA_MATH_TEST_DIR "/MisplacedLayouts.dll");
+    ASSERT_NE(misplaced, nullptr);
+    std::string error;
+    EXPECT_FALSE(CheckMathBindingLayouts(error, "MisplacedLayouts"));
+    EXPECT_EQ(error, "NorvaEngine.Vector3.y is not where the native record keeps it");
+    EXPECT_FALSE(CheckMathBindingLayouts(error, "NotLoaded"));
+    EXPECT_EQ(error, "NotLoaded is not loaded");
 }
 
 TEST(EngineMath, EveryManagedCasePassesWithTheInternalCalls)
