@@ -51,24 +51,6 @@ Quaternionf AxisAngleFromHalfAngle(const Vector3f& axis, float half)
     return Quaternionf(v.x, v.y, v.z, std::cos(half));
 }
 
-Quaternionf QuaternionSlerp(const Quaternionf& a, const Quaternionf& bIn, float t)
-{
-    Quaternionf b = bIn;
-    float cosAngle = Dot(a, b);
-    if (cosAngle < 0.0f)
-    {
-        cosAngle = -cosAngle;
-        b = -b;
-    }
-    if (cosAngle < 0.95f)
-    {
-        const float angle = std::acos(cosAngle);
-        return (b * std::sin(t * angle) + a * std::sin((1.0f - t) * angle)) / std::sin(angle);
-    }
-    const Quaternionf blend = a + (b - a) * t;
-    return blend / Magnitude(blend);
-}
-
 // Vector3
 
 Vector3f Vector3_Slerp(const Vector3f* from, const Vector3f* to, float t)
@@ -139,12 +121,12 @@ Quaternionf Quaternion_LookRotation(const Vector3f* forward, const Vector3f* upw
 
 Quaternionf Quaternion_Slerp(const Quaternionf* a, const Quaternionf* b, float t)
 {
-    return QuaternionSlerp(*a, *b, Clamp01(t));
+    return Slerp(*a, *b, Clamp01(t));
 }
 
 Quaternionf Quaternion_UnclampedSlerp(const Quaternionf* a, const Quaternionf* b, float t)
 {
-    return QuaternionSlerp(*a, *b, t);
+    return Slerp(*a, *b, t);
 }
 
 Quaternionf Quaternion_Lerp(const Quaternionf* a, const Quaternionf* bIn, float t)

@@ -30,59 +30,42 @@ void BM_XorShift128CLoop(benchmark::State& state)
 }
 BENCHMARK(BM_XorShift128CLoop);
 
-void BM_RandDraw(benchmark::State& state)
+// kDraws results of draw(rand) per iteration, summed so that none is dropped.
+template <typename Result, typename Draw>
+void RunDraws(benchmark::State& state, Draw draw)
 {
     Rand rand(0);
     for (auto _ : state)
     {
-        uint32_t sum = 0;
+        Result sum = 0;
         for (int i = 0; i < kDraws; ++i)
-            sum += rand.Get();
+            sum += draw(rand);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+void BM_RandDraw(benchmark::State& state)
+{
+    RunDraws<uint32_t>(state, [](Rand& r) { return r.Get(); });
 }
 BENCHMARK(BM_RandDraw);
 
 void BM_RandValue(benchmark::State& state)
 {
-    Rand rand(0);
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < kDraws; ++i)
-            sum += rand.GetFloat();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws);
+    RunDraws<float>(state, [](Rand& r) { return r.GetFloat(); });
 }
 BENCHMARK(BM_RandValue);
 
 void BM_RandRangeInt(benchmark::State& state)
 {
-    Rand rand(0);
-    for (auto _ : state)
-    {
-        int sum = 0;
-        for (int i = 0; i < kDraws; ++i)
-            sum += RangedRandom(rand, 0, 100);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws);
+    RunDraws<int>(state, [](Rand& r) { return RangedRandom(r, 0, 100); });
 }
 BENCHMARK(BM_RandRangeInt);
 
 void BM_RandOnUnitSphere(benchmark::State& state)
 {
-    Rand rand(0);
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < kDraws; ++i)
-            sum += RandomUnitVector(rand).z;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws);
+    RunDraws<float>(state, [](Rand& r) { return RandomUnitVector(r).z; });
 }
 BENCHMARK(BM_RandOnUnitSphere);
 }

@@ -139,12 +139,10 @@ Quaternionf Slerp(const Quaternionf& q1, const Quaternionf& q2In, float t)
     {
         const float angle = std::acos(dot);
         const float sinAngle = std::sin(angle);
-        return (q2 * std::sin(t * angle) + q1 * std::sin((1.0f - t) * angle)) * (1.0f / sinAngle);
+        return (q2 * std::sin(t * angle) + q1 * std::sin((1.0f - t) * angle)) / sinAngle;
     }
 
     // Nearly parallel: normalised linear interpolation.
-    if (Dot(q1, q2) < 0.0f)
-        q2 = -q2;
     const Quaternionf r = q1 + (q2 - q1) * t;
     return r / Magnitude(r);
 }
