@@ -166,7 +166,7 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly(ReloadState& state)
         ReleaseScriptComponentInstance(DereferencePPtr(id));
 
     std::vector<Object*> objects;
-    FindAllDerivedObjects(0, &objects, false);
+    FindAllDerivedObjects(kClassObject, &objects, false);
     for (Object* object : objects)
     {
         if (object->GetCachedScriptingObject() != nullptr)
