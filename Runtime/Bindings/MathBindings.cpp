@@ -25,6 +25,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
 {
@@ -322,15 +323,9 @@ float Mathf_PerlinNoise(float x, float y)
     return (PerlinNoise2D(x, y) + 0.69f) / 1.483f;
 }
 
-struct InternalCall
-{
-    const char* name;
-    const void* function;
-};
+#define NORVA_ICALL(managed, native) { managed, reinterpret_cast<const void*>(&native), false }
 
-#define NORVA_ICALL(managed, native) { managed, reinterpret_cast<const void*>(&native) }
-
-const InternalCall kMathInternalCalls[] = {
+const InternalCallEntry kMathInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Vector3::INTERNAL_CALL_Slerp", Vector3_Slerp),
     NORVA_ICALL("NorvaEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2", Vector3_OrthoNormalize2),
     NORVA_ICALL("NorvaEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3", Vector3_OrthoNormalize3),
@@ -338,6 +333,9 @@ const InternalCall kMathInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis", Quaternion_AngleAxis),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_AxisAngle", Quaternion_AxisAngle),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_FromToRotation", Quaternion_FromToRotation),
+    // It may log, and the log reaches the script log callback, which enters
+    // managed code: entered raw like the calls that create managed objects.
+    { "NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation", reinterpret_cast<const void*>(&Quaternion_LookRotation), true },
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_Slerp", Quaternion_Slerp),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp", Quaternion_UnclampedSlerp),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_Lerp", Quaternion_Lerp),
@@ -445,9 +443,8 @@ void CheckLayoutsOnLoad(MonoAssembly* assembly, void*)
     if (!CheckLayoutsInImage(mono_assembly_get_image(assembly), error))
         LogString(("Math types of the engine assembly do not match the engine: " + error).c_str(), 0, __FILE__, __LINE__, kLogAssert, 0, 0);
 }
-}
 
-void RegisterMathBindings()
+void InitializeMathBindings()
 {
     static bool hooked = false;
     if (!hooked)
@@ -455,13 +452,14 @@ void RegisterMathBindings()
         mono_install_assembly_load_hook(CheckLayoutsOnLoad, nullptr);
         hooked = true;
     }
-    for (const InternalCall& call : kMathInternalCalls)
-        mono_add_internal_call(call.name, call.function);
-    // It may log, and the log reaches the script log callback: registered raw so
-    // that it runs in the state in which managed code may be entered.
-    mono_dangerous_add_raw_internal_call("NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation",
-                                         reinterpret_cast<const void*>(&Quaternion_LookRotation));
 }
+
+const ModuleDescription kMathBindingsModule = {
+    "mathbindings", {}, {}, kMathInternalCalls, InitializeMathBindings, nullptr, {},
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaBindingsMath, kMathBindingsModule)
 
 bool CheckMathBindingLayouts(std::string& error, const char* assemblyName)
 {

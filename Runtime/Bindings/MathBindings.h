@@ -4,9 +4,9 @@
 
 #include <string>
 
-// Registers every math internal call with the script runtime, and checks the
-// layouts below when the engine assembly loads (a mismatch is logged as an assertion).
-void RegisterMathBindings();
+// The module "mathbindings" enters these internal calls, and from engine start
+// checks the layouts below whenever the engine assembly loads (a mismatch is
+// logged as an assertion).
 
 // Compares the sizes and field offsets of the managed math structs in a loaded
 // assembly (the engine's by default) with the native records they cross internal

@@ -2,8 +2,8 @@
 #include "Runtime/Bindings/RandomBindings.h"
 
 #include <ctime>
-#include <mono/metadata/loader.h>
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
 {
@@ -58,24 +58,40 @@ Quaternionf Random_GetRotationUniform()
 }
 }
 
+namespace
+{
+#define NORVA_ICALL(managed, native) { managed, reinterpret_cast<const void*>(&native), false }
+
+const InternalCallEntry kRandomInternalCalls[] = {
+    NORVA_ICALL("NorvaEngine.Random::get_seed", Random_GetSeed),
+    NORVA_ICALL("NorvaEngine.Random::set_seed", Random_SetSeed),
+    NORVA_ICALL("NorvaEngine.Random::Range", Random_Range),
+    NORVA_ICALL("NorvaEngine.Random::RandomRangeInt", Random_RandomRangeInt),
+    NORVA_ICALL("NorvaEngine.Random::get_value", Random_GetValue),
+    NORVA_ICALL("NorvaEngine.Random::get_insideUnitSphere", Random_GetInsideUnitSphere),
+    NORVA_ICALL("NorvaEngine.Random::GetRandomUnitCircle", Random_GetRandomUnitCircle),
+    NORVA_ICALL("NorvaEngine.Random::get_onUnitSphere", Random_GetOnUnitSphere),
+    NORVA_ICALL("NorvaEngine.Random::get_rotation", Random_GetRotation),
+    NORVA_ICALL("NorvaEngine.Random::get_rotationUniform", Random_GetRotationUniform),
+};
+
+#undef NORVA_ICALL
+
+// Seeds the generator at engine start, before any script runs.
+void InitializeRandomBindings()
+{
+    GetScriptingRand();
+}
+
+const ModuleDescription kRandomBindingsModule = {
+    "randombindings", {}, {}, kRandomInternalCalls, InitializeRandomBindings, nullptr, {},
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaBindingsRandom, kRandomBindingsModule)
+
 Rand& GetScriptingRand()
 {
     static Rand rand(uint32_t(std::time(nullptr)));
     return rand;
-}
-
-void RegisterRandomBindings()
-{
-    // Seeded before any script runs.
-    GetScriptingRand();
-    mono_add_internal_call("NorvaEngine.Random::get_seed", reinterpret_cast<const void*>(&Random_GetSeed));
-    mono_add_internal_call("NorvaEngine.Random::set_seed", reinterpret_cast<const void*>(&Random_SetSeed));
-    mono_add_internal_call("NorvaEngine.Random::Range", reinterpret_cast<const void*>(&Random_Range));
-    mono_add_internal_call("NorvaEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_RandomRangeInt));
-    mono_add_internal_call("NorvaEngine.Random::get_value", reinterpret_cast<const void*>(&Random_GetValue));
-    mono_add_internal_call("NorvaEngine.Random::get_insideUnitSphere", reinterpret_cast<const void*>(&Random_GetInsideUnitSphere));
-    mono_add_internal_call("NorvaEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle));
-    mono_add_internal_call("NorvaEngine.Random::get_onUnitSphere", reinterpret_cast<const void*>(&Random_GetOnUnitSphere));
-    mono_add_internal_call("NorvaEngine.Random::get_rotation", reinterpret_cast<const void*>(&Random_GetRotation));
-    mono_add_internal_call("NorvaEngine.Random::get_rotationUniform", reinterpret_cast<const void*>(&Random_GetRotationUniform));
 }

@@ -3,8 +3,7 @@
 
 class Rand;
 
-// Registers the Random internal calls with the script runtime.
-void RegisterRandomBindings();
+// The module "randombindings" enters the Random internal calls.
 
 // The generator behind script random numbers, seeded from the calendar time
 // (whole seconds) on first use.

@@ -14,7 +14,7 @@
 #include "Runtime/Bindings/MathBindings.h"
 #include "Runtime/Bindings/RandomBindings.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
-#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Objects/EngineStart.h"
 #include "tests/Support/LogCapture.h"
 
 // The runtime keeps a few tables of its own for the whole process.
@@ -28,20 +28,15 @@ namespace
 MonoImage* gTestImage = nullptr;
 std::vector<CapturedLogEntry> gLoadLog;
 
-void RegisterEngineMathBindings()
-{
-    RegisterMathBindings();
-    RegisterRandomBindings();
-}
-
 class EngineMathEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         const std::string dir = NORVA_MATH_TEST_DIR;
-        GetScriptingServices().registerInternalCalls = RegisterEngineMathBindings;
         LogCapture log;
+        // The binding modules enter their internal calls when the runtime starts.
+        ASSERT_TRUE(InitializeEngine());
         ASSERT_TRUE(InitializeScriptRuntime({dir}, dir));
         log.Clear();
         MonoAssembly* engine = mono_domain_assembly_open(mono_domain_get(), (dir + "/NorvaEngine.dll").c_str());
@@ -52,7 +47,11 @@ public:
         gLoadLog = log.Entries();
     }
 
-    void TearDown() override { CleanupScriptRuntime(); }
+    void TearDown() override
+    {
+        CleanupScriptRuntime();
+        CleanupEngine();
+    }
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new EngineMathEnvironment);
