@@ -294,6 +294,16 @@ private:
     uint16_t* m_StaticBatchIndices;
 };
 
+// A device that a render worker thread can drive (the GLES and Metal devices).
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    // The worker announces itself when it starts driving the device.
+    virtual void SetWorkerThreadActive(bool) {}
+    // Binds a native texture to a texture ID in a device's own table; 0 when it has none.
+    virtual int SetNativeTextureForID(TextureID, NativeTextureHandle) { return 0; }
+};
+
 // Fills the four builtin vectors of light `index` from a light and the view matrix
 // held in the device's builtin block.
 void SetLightBuiltinValues(GfxDevice& device, int index, const GfxVertexLight& light);
