@@ -32,6 +32,20 @@ struct RenderSurfaceBase
     uint32_t flags = 0;
     bool colorSurface = true;
     bool backBuffer = false;
+
+    // The description a device's Create*Surface was given.
+    void Describe(TextureID id, int w, int h, int sampleCount, int volumeDepth, int dim, int fmt, uint32_t createFlags, bool color)
+    {
+        textureID = id;
+        width = w;
+        height = h;
+        samples = sampleCount;
+        depth = volumeDepth;
+        dimension = dim;
+        format = fmt;
+        flags = createFlags;
+        colorSurface = color;
+    }
 };
 typedef RenderSurfaceBase* RenderSurfaceHandle;
 

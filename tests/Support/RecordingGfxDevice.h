@@ -194,16 +194,14 @@ public:
     RenderSurfaceHandle CreateRenderColorSurface(TextureID id, int w, int h, int samples, int depth, int dim, int format, uint32_t flags) override
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
-        s->textureID = id; s->width = w; s->height = h; s->samples = samples; s->depth = depth;
-        s->dimension = dim; s->format = format; s->flags = flags;
+        s->Describe(id, w, h, samples, depth, dim, format, flags, true);
         Record("CreateRenderColorSurface", {double(w), double(h)});
         return s;
     }
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int w, int h, int samples, int dim, int format, uint32_t flags) override
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
-        s->textureID = id; s->width = w; s->height = h; s->samples = samples;
-        s->dimension = dim; s->format = format; s->flags = flags; s->colorSurface = false;
+        s->Describe(id, w, h, samples, 1, dim, format, flags, false);
         Record("CreateRenderDepthSurface", {double(w), double(h)});
         return s;
     }

@@ -525,14 +525,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
                                                               int dimension, int format, uint32_t createFlags)
 {
     RenderSurfaceGLES* s = new RenderSurfaceGLES();
-    s->textureID = textureID;
-    s->width = width;
-    s->height = height;
-    s->samples = samples;
-    s->depth = depth;
-    s->dimension = dimension;
-    s->format = format;
-    s->flags = createFlags;
+    s->Describe(textureID, width, height, samples, depth, dimension, format, createFlags, true);
     if (textureID != 0)
     {
         GLES_CALL(glGenTextures(1, &s->textureName));
@@ -558,14 +551,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
                                                               int dimension, int depthFormat, uint32_t createFlags)
 {
     RenderSurfaceGLES* s = new RenderSurfaceGLES();
-    s->textureID = textureID;
-    s->width = width;
-    s->height = height;
-    s->samples = samples;
-    s->dimension = dimension;
-    s->format = depthFormat;
-    s->flags = createFlags;
-    s->colorSurface = false;
+    s->Describe(textureID, width, height, samples, 1, dimension, depthFormat, createFlags, false);
     if (depthFormat == 0)
         return s;
     GLES_CALL(glGenRenderbuffers(1, &s->renderbuffer));

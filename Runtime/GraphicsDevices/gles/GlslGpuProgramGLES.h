@@ -5,6 +5,7 @@
 #include <string>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevices/gles/GLESUniforms.h"
+#include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
 
 class ShaderChannelBinding;
 struct GfxFogParams;
@@ -45,13 +46,6 @@ private:
     int m_FogParamsLocations[kFogModeCount];
     bool m_FogFailed[kFogModeCount];
 };
-
-// The section between "#ifdef <name>" and its matching "#endif" (nested #if kept);
-// rest becomes the text without the section and its two directives.
-std::string ExtractIfdefSection(const char* name, const std::string& text, std::string& rest);
-// The fragment text with a default precision statement after its leading
-// preprocessor lines.
-std::string InsertDefaultPrecision(const std::string& fragmentText, bool highp);
 
 bool CompileShader(unsigned shader, int kind, const std::string& text);
 void BindGLProgram(unsigned program);
