@@ -19,11 +19,7 @@ NorvaDefaultAllocator::~NorvaDefaultAllocator()
 
 bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
 {
-    size_t tableBytes = 0;
-    bool recorded = m_PointerTable.Insert(ptr, tableBytes);
-    if (tableBytes != 0)
-        m_TableBytes.fetch_add(tableBytes, std::memory_order_relaxed);
-    if (!recorded)
+    if (!m_PointerTable.Insert(ptr))
         return false;
     m_Counters.Add(size);
     return true;
@@ -32,8 +28,7 @@ bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
 void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
 {
     m_Counters.Remove(size);
-    if (size_t released = m_PointerTable.Remove(ptr))
-        m_TableBytes.fetch_sub(released, std::memory_order_relaxed);
+    m_PointerTable.Remove(ptr);
 }
 
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
@@ -109,7 +104,7 @@ size_t NorvaDefaultAllocator::GetAllocatedMemorySize() const
 size_t NorvaDefaultAllocator::GetAllocatorSizeTotalUsed() const
 {
     AllocationCounters::Totals totals = m_Counters.Read();
-    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes + m_TableBytes.load(std::memory_order_relaxed);
+    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
 }
 
 size_t NorvaDefaultAllocator::GetReservedMemorySize() const
@@ -125,7 +120,7 @@ size_t NorvaDefaultAllocator::GetPeakAllocatedMemorySize() const
 
 size_t NorvaDefaultAllocator::GetBookKeepingMemorySize() const
 {
-    return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes + m_TableBytes.load(std::memory_order_relaxed);
+    return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
 }
 
 size_t NorvaDefaultAllocator::GetNumberOfAllocations() const

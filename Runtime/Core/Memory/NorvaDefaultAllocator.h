@@ -4,7 +4,6 @@
 // the counters are kept per thread.
 #pragma once
 
-#include <atomic>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationCounters.h"
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
@@ -39,5 +38,4 @@ private:
 
     AllocatorPointerTable m_PointerTable;
     AllocationCounters m_Counters;
-    std::atomic<size_t> m_TableBytes{0};
 };

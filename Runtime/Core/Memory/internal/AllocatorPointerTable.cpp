@@ -34,64 +34,118 @@ namespace
     }
 }
 
-bool AllocatorPointerTable::Insert(const void* ptr, size_t& addedBytes)
+namespace
 {
-    uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    addedBytes = 0;
+    std::atomic<uint64_t> s_NextTableId{1};
+
+    // The leaf this thread used last, for the 8 KiB of addresses it covers.
+    struct LastLeaf
+    {
+        uint64_t tableId;
+        uintptr_t leafAddress;
+        AllocatorPointerTable::Leaf* leaf;
+    };
+    constinit thread_local LastLeaf t_LastLeaf = {0, 0, nullptr};
+
+    const int kLeafShift = 13;
+}
+
+AllocatorPointerTable::AllocatorPointerTable()
+    : m_Root(nullptr)
+    , m_Id(s_NextTableId.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+AllocatorPointerTable::Leaf* AllocatorPointerTable::FindLeaf(uintptr_t address, bool create) const
+{
+    LastLeaf& last = t_LastLeaf;
+    if (last.tableId == m_Id && last.leafAddress == (address >> kLeafShift))
+        return last.leaf;
+
     Slot* slot = &m_Root;
     bool made = false;
-    for (int level = 0; level < kLevelCount; ++level)
+    Leaf* leaf = nullptr;
+    if (create)
     {
-        void* table = GetOrCreate(*slot, TableBytes(level), made);
-        if (table == nullptr)
-            return false;
-        if (made)
-            addedBytes += TableBytes(level);
-        slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
+        for (int level = 0; level < kLevelCount; ++level)
+        {
+            void* table = GetOrCreate(*slot, TableBytes(level), made);
+            if (table == nullptr)
+                return nullptr;
+            slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
+        }
+        leaf = static_cast<Leaf*>(GetOrCreate(*slot, kLeafBytes, made));
     }
-    // A leaf counts while it holds a bit, whether or not its memory is new.
-    Leaf* leaf = static_cast<Leaf*>(GetOrCreate(*slot, kLeafBytes, made));
+    else
+    {
+        for (int level = 0; level < kLevelCount; ++level)
+        {
+            void* table = slot->load(std::memory_order_acquire);
+            if (table == nullptr)
+                return nullptr;
+            slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
+        }
+        leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
+    }
+    if (leaf != nullptr)
+        last = LastLeaf{m_Id, address >> kLeafShift, leaf};
+    return leaf;
+}
+
+bool AllocatorPointerTable::Insert(const void* ptr)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    Leaf* leaf = FindLeaf(address, true);
     if (leaf == nullptr)
         return false;
-    uint32_t mask = BitMask(address);
-    if ((leaf->bits[WordIndex(address)].fetch_or(mask, std::memory_order_acq_rel) & mask) == 0 &&
-        leaf->count.fetch_add(1, std::memory_order_acq_rel) == 0)
-        addedBytes += kLeafBytes;
+    leaf->bits[WordIndex(address)].fetch_or(BitMask(address), std::memory_order_release);
     return true;
 }
 
-const AllocatorPointerTable::Slot* AllocatorPointerTable::FindLeafSlot(uintptr_t address) const
-{
-    const Slot* slot = &m_Root;
-    for (int level = 0; level < kLevelCount; ++level)
-    {
-        void* table = slot->load(std::memory_order_acquire);
-        if (table == nullptr)
-            return nullptr;
-        slot = static_cast<const Slot*>(table) + IndexAt(address, kLevels[level]);
-    }
-    return slot;
-}
-
-size_t AllocatorPointerTable::Remove(const void* ptr)
+void AllocatorPointerTable::Remove(const void* ptr)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const Slot* slot = FindLeafSlot(address);
-    Leaf* leaf = slot ? static_cast<Leaf*>(slot->load(std::memory_order_acquire)) : nullptr;
-    if (leaf == nullptr)
-        return 0;
-    uint32_t mask = BitMask(address);
-    if ((leaf->bits[WordIndex(address)].fetch_and(~mask, std::memory_order_acq_rel) & mask) == 0)
-        return 0;
-    return leaf->count.fetch_sub(1, std::memory_order_acq_rel) == 1 ? kLeafBytes : 0;
+    if (Leaf* leaf = FindLeaf(address, false))
+        leaf->bits[WordIndex(address)].fetch_and(~BitMask(address), std::memory_order_release);
 }
 
 bool AllocatorPointerTable::Contains(const void* ptr) const
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const Slot* slot = FindLeafSlot(address);
-    const Leaf* leaf = slot ? static_cast<const Leaf*>(slot->load(std::memory_order_acquire)) : nullptr;
+    const Leaf* leaf = FindLeaf(address, false);
     return leaf != nullptr && (leaf->bits[WordIndex(address)].load(std::memory_order_acquire) & BitMask(address)) != 0;
+}
+
+size_t AllocatorPointerTable::CountTable(const Slot* table, int level)
+{
+    size_t bytes = TableBytes(level);
+    for (size_t i = 0; i < (size_t(1) << kLevels[level].bits); ++i)
+    {
+        void* entry = table[i].load(std::memory_order_acquire);
+        if (entry == nullptr)
+            continue;
+        if (level + 1 < kLevelCount)
+        {
+            bytes += CountTable(static_cast<const Slot*>(entry), level + 1);
+            continue;
+        }
+        const Leaf* leaf = static_cast<const Leaf*>(entry);
+        for (const std::atomic<uint32_t>& word : leaf->bits)
+        {
+            if (word.load(std::memory_order_relaxed) != 0)
+            {
+                bytes += kLeafBytes;
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+size_t AllocatorPointerTable::GetCountedBytes() const
+{
+    void* root = m_Root.load(std::memory_order_acquire);
+    return root ? CountTable(static_cast<const Slot*>(root), 0) : 0;
 }
 
 size_t AllocatorPointerTable::ClearTable(Slot* table, int level)
@@ -106,8 +160,14 @@ size_t AllocatorPointerTable::ClearTable(Slot* table, int level)
             released += ClearTable(static_cast<Slot*>(entry), level + 1);
         else
         {
-            if (static_cast<Leaf*>(entry)->count.load(std::memory_order_acquire) != 0)
-                released += kLeafBytes;
+            for (const std::atomic<uint32_t>& word : static_cast<Leaf*>(entry)->bits)
+            {
+                if (word.load(std::memory_order_relaxed) != 0)
+                {
+                    released += kLeafBytes;
+                    break;
+                }
+            }
             LowLevelAllocator::Free(entry);
         }
     }

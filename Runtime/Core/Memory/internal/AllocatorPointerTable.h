@@ -1,7 +1,8 @@
 // One bit per 16-byte address granule for every live pointer of an allocator,
 // kept in a radix tree whose tables and leaves are made on demand. Insert,
 // Remove and Contains take no lock: tables are published with a compare-and-swap
-// and bits are set and cleared atomically.
+// and bits are set and cleared atomically. Tables and leaves are kept until
+// Clear, so each thread remembers the last leaf it used.
 #pragma once
 
 #include <atomic>
@@ -11,23 +12,24 @@
 class AllocatorPointerTable
 {
 public:
-    // Leaf: 16 words of 32 bits (one bit per granule) and a count of the set bits.
+    // Leaf: 16 words of 32 bits (one bit per granule) and one extra word.
     struct Leaf
     {
         std::atomic<uint32_t> bits[16];
-        std::atomic<uint32_t> count;
+        uint32_t reserved;
     };
 
-    // Table level: the address bits it is indexed by. A 64-bit host gets two
-    // levels above the 32-bit address range; the leaf covers bits 4-12.
+    // Table level: the address bits it is indexed by. A 64-bit host covers its
+    // 48-bit addresses with three wide levels (few loads per lookup; untouched
+    // parts of a table stay unbacked zero pages); the leaf covers bits 4-12.
     struct Level
     {
         int shift;
         int bits;
     };
 #if UINTPTR_MAX > 0xFFFFFFFFu
-    static constexpr int kLevelCount = 5;
-    static constexpr Level kLevels[kLevelCount] = {{39, 9}, {32, 7}, {25, 7}, {18, 7}, {13, 5}};
+    static constexpr int kLevelCount = 3;
+    static constexpr Level kLevels[kLevelCount] = {{35, 13}, {24, 11}, {13, 11}};
 #else
     static constexpr int kLevelCount = 3;
     static constexpr Level kLevels[kLevelCount] = {{25, 7}, {18, 7}, {13, 5}};
@@ -37,27 +39,31 @@ public:
     static constexpr size_t TableBytes(int level) { return (size_t(1) << kLevels[level].bits) * sizeof(void*) + sizeof(void*); }
     static constexpr size_t kLeafBytes = sizeof(Leaf);
 
-    AllocatorPointerTable() : m_Root(nullptr) {}
+    AllocatorPointerTable();
     // Releases every table and leaf; returns the bytes counted for them. Not
     // safe against concurrent use.
     size_t Clear();
 
-    // Sets the pointer's bit. addedBytes receives the table storage counted for
-    // it: new tables, and a leaf whose first bit this is. False (nothing
-    // changed) when a table could not be had.
-    bool Insert(const void* ptr, size_t& addedBytes);
-    // Clears the pointer's bit and returns the table storage released: a leaf
-    // whose last bit goes stops counting. Its memory is kept for reuse, since a
-    // concurrent reader may still be looking at it; upper tables stay.
-    size_t Remove(const void* ptr);
+    // Sets the pointer's bit. False (nothing changed) when a table could not be had.
+    bool Insert(const void* ptr);
+    // Clears the pointer's bit.
+    void Remove(const void* ptr);
     bool Contains(const void* ptr) const;
+
+    // The storage the table counts: every table, and every leaf that holds at
+    // least one bit (a leaf whose last bit goes stops counting; its memory is
+    // kept for concurrent readers). Walks the tree.
+    size_t GetCountedBytes() const;
 
 private:
     typedef std::atomic<void*> Slot;
 
     static size_t ClearTable(Slot* table, int level);
-    // The leaf slot for an address, or null when a table on the way is missing.
-    const Slot* FindLeafSlot(uintptr_t address) const;
+    static size_t CountTable(const Slot* table, int level);
+    // The leaf for an address, made on demand when create is set; null when missing.
+    Leaf* FindLeaf(uintptr_t address, bool create) const;
 
-    Slot m_Root;
+    mutable Slot m_Root;
+    // Tells tables apart in the threads' last-leaf memory; never reused.
+    const uint64_t m_Id;
 };
