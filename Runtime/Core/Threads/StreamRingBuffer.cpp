@@ -26,8 +26,8 @@ namespace
     }
 
     // How long a side polls the other's published state before it announces a
-    // wait and sleeps: a record or two's worth of the other side's work.
-    const std::chrono::microseconds kPollBeforeSleep(20);
+    // wait and sleeps: about one large chunk of the other side's work.
+    const std::chrono::microseconds kPollBeforeSleep(50);
 
     inline void CpuRelax()
     {
