@@ -187,7 +187,11 @@ void* SmallBlockCache::Allocate(size_t bytes)
     {
         if (FreeBlock* block = heap->free[index])
         {
-            heap->free[index] = block->next;
+            // The next pop reads the new head's link: start fetching it now,
+            // freed blocks are often cold.
+            FreeBlock* next = block->next;
+            heap->free[index] = next;
+            __builtin_prefetch(next);
             return block;
         }
     }
