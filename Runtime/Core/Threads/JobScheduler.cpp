@@ -18,15 +18,6 @@ namespace
     // burn a core when there is nothing to do.
     const std::chrono::microseconds kIdleSpinTime(50);
 
-    inline void CpuRelax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
-    }
-
     JobScheduler* gJobScheduler = nullptr;
 }
 

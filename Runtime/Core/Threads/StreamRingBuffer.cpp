@@ -6,6 +6,7 @@
 #include <chrono>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {
@@ -28,15 +29,6 @@ namespace
     // How long a side polls the other's published state before it announces a
     // wait and sleeps: about one large chunk of the other side's work.
     const std::chrono::microseconds kPollBeforeSleep(50);
-
-    inline void CpuRelax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
-    }
 
     double SecondsSince(std::chrono::steady_clock::time_point start)
     {

@@ -48,6 +48,15 @@ namespace
     constinit thread_local LastLeaf t_LastLeaf = {0, 0, nullptr};
 
     const int kLeafShift = 13;
+
+    // A leaf counts as table storage while it records a pointer.
+    bool HoldsBits(const AllocatorPointerTable::Leaf& leaf)
+    {
+        for (const std::atomic<uint32_t>& word : leaf.bits)
+            if (word.load(std::memory_order_relaxed) != 0)
+                return true;
+        return false;
+    }
 }
 
 AllocatorPointerTable::AllocatorPointerTable()
@@ -129,15 +138,8 @@ size_t AllocatorPointerTable::CountTable(const Slot* table, int level)
             bytes += CountTable(static_cast<const Slot*>(entry), level + 1);
             continue;
         }
-        const Leaf* leaf = static_cast<const Leaf*>(entry);
-        for (const std::atomic<uint32_t>& word : leaf->bits)
-        {
-            if (word.load(std::memory_order_relaxed) != 0)
-            {
-                bytes += kLeafBytes;
-                break;
-            }
-        }
+        if (HoldsBits(*static_cast<const Leaf*>(entry)))
+            bytes += kLeafBytes;
     }
     return bytes;
 }
@@ -160,14 +162,8 @@ size_t AllocatorPointerTable::ClearTable(Slot* table, int level)
             released += ClearTable(static_cast<Slot*>(entry), level + 1);
         else
         {
-            for (const std::atomic<uint32_t>& word : static_cast<Leaf*>(entry)->bits)
-            {
-                if (word.load(std::memory_order_relaxed) != 0)
-                {
-                    released += kLeafBytes;
-                    break;
-                }
-            }
+            if (HoldsBits(*static_cast<const Leaf*>(entry)))
+                released += kLeafBytes;
             LowLevelAllocator::Free(entry);
         }
     }
