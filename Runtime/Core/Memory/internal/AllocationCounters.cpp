@@ -42,7 +42,7 @@ AllocationCounters::Slot& AllocationCounters::FindOrMakeSlot()
             found = slot;
     if (found == nullptr)
     {
-        void* memory = std::calloc(1, sizeof(Slot));
+        void* memory = std::aligned_alloc(alignof(Slot), sizeof(Slot));
         if (memory == nullptr)
             std::abort();
         found = ::new (memory) Slot();

@@ -55,8 +55,9 @@ public:
 private:
     static constexpr intptr_t kFoldBytes = 1 << 20;
 
-    // Written by one thread only; read by readers under the fold lock.
-    struct Slot
+    // Written by one thread only; read by readers under the fold lock. A line
+    // of its own, so that threads do not share the lines they write.
+    struct alignas(64) Slot
     {
         std::atomic<intptr_t> bytes{0};
         std::atomic<intptr_t> count{0};
