@@ -37,7 +37,8 @@ const std::string& BenchFile(int objectCount)
     char folder[] = "/tmp/norva_load_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr)
         std::abort();
-    InitializeDataWriterEngine();
+    if (!InitializeDataWriterEngine())
+        std::abort();
     std::string description = "file sharedassets0.assets\n";
     description.reserve(size_t(objectCount) * 120);
     for (int i = 1; i <= objectCount; ++i)
