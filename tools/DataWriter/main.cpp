@@ -69,7 +69,11 @@ int main(int argc, char** argv)
     InitializeDataWriterEngine();
     std::string error;
     std::vector<std::string> written;
-    if (!WriteDataFolder(text.str(), outputFolder, error, &written))
+    std::vector<std::string> warnings;
+    const bool ok = WriteDataFolder(text.str(), outputFolder, error, &written, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "norva-datawriter: warning: %s\n", warning.c_str());
+    if (!ok)
     {
         std::fprintf(stderr, "norva-datawriter: %s\n", error.c_str());
         return 1;
