@@ -219,6 +219,12 @@ TEST_F(HostileFileTest, ParentChainDeeperThanTheLimitIsCut)
     }
     Write(objects);
     LogCapture log;
+    // From the leaf on the main thread, each parent is loaded (and checked) while its child's check waits.
+    ASSERT_NE(Load(2 * levels), nullptr);
+    EXPECT_TRUE(log.Contains("Transform hierarchy is deeper than 2000 levels; removed the parent link"));
+    UnloadFileObjects();
+    log.Clear();
+
     std::vector<int32_t> localIDs;
     std::vector<InstanceID> instanceIDs;
     GetPersistentManager().LoadFileCompletelyThreaded("level", localIDs, instanceIDs, -1, false, nullptr);
