@@ -5,46 +5,30 @@
 #include <algorithm>
 #include <tuple>
 #include <gtest/gtest.h>
-#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Serialization/Fuzz/SerializedFileFuzz.h"
 #include "tests/Runtime/Serialization/HostileFiles/HostileFileSupport.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/DataFolderTest.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/PersistentFiles.h"
-#include "tools/DataWriter/DataWriter.h"
 
 using namespace hostile;
 
 namespace
 {
-class HostileFileTest : public ::testing::Test
+class HostileFileTest : public DataFolderTest
 {
 protected:
     static void SetUpTestSuite() { FuzzSerializedFileInitialize(); }
 
-    void SetUp() override
-    {
-        m_Folder = sftest::MakeScratchFolder();
-        SetBaseDirectory(m_Folder);
-    }
-    void TearDown() override
-    {
-        UnloadFileObjects();
-        ClearBaseDirectory();
-        sftest::RemoveScratchFolder(m_Folder);
-    }
-
     // Writes "level" from the description and starts from a fresh manager.
-    void Write(const std::string& objects)
+    void WriteLevel(const std::string& objects)
     {
-        std::string error;
-        ASSERT_TRUE(WriteDataFolder("file level\n" + objects, m_Folder, error)) << error;
+        Write("file level\n" + objects);
         UnloadFileObjects();
     }
     template<class T = Object>
@@ -57,7 +41,6 @@ protected:
         return FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID));
     }
 
-    std::string m_Folder;
 };
 
 struct ReferenceCase
@@ -96,7 +79,7 @@ TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
     for (const ReferenceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Write(c.objects);
+        WriteLevel(c.objects);
         LogCapture log;
         ASSERT_NE(Load(c.load), nullptr);
         GameObject* one = Load<GameObject>(1);
@@ -164,7 +147,7 @@ TEST_F(HostileFileTest, TransformCyclesAreBrokenWithAnError)
     for (const HierarchyCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Write(c.objects);
+        WriteLevel(c.objects);
         LogCapture log;
         if (c.threaded)
         {
@@ -217,7 +200,7 @@ TEST_F(HostileFileTest, ParentChainDeeperThanTheLimitIsCut)
         objects += GameObjectLines(gameObject, "node", Components({{4, gameObject + 1}}));
         objects += TransformLines(gameObject + 1, gameObject, {}, i == 0 ? 0 : gameObject - 1);
     }
-    Write(objects);
+    WriteLevel(objects);
     LogCapture log;
     // From the leaf on the main thread, each parent is loaded (and checked) while its child's check waits.
     ASSERT_NE(Load(2 * levels), nullptr);
@@ -252,7 +235,7 @@ TEST_F(HostileFileTest, BoolBytesOtherThanZeroAndOneReadAsTrue)
     for (uint8_t flag : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(255)})
     {
         SCOPED_TRACE(static_cast<int>(flag));
-        Write(GameObjectLines(1, name, Components({{4, 2}})) + TransformLines(2, 1, {}, 0) + TextAssetLines(3));
+        WriteLevel(GameObjectLines(1, name, Components({{4, 2}})) + TransformLines(2, 1, {}, 0) + TextAssetLines(3));
         const std::string path = m_Folder + "/level";
         std::vector<uint8_t> file = sftest::ReadBytes(path);
         const auto found = std::search(file.begin(), file.end(), name.begin(), name.end());
