@@ -1,13 +1,12 @@
 // Any bytes as a serialized file of the real engine classes.
 #include "tests/Runtime/Serialization/Fuzz/SerializedFileFuzz.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Scene/SceneClasses.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
 #include "tools/DataWriter/DataWriter.h"
@@ -31,9 +30,9 @@ void FuzzSerializedFileInitialize()
     s_Done = true;
     SetConsolePrintHook(&Quiet);
     SetLogPreprocessCallback(&Drop);
-    LinkSceneClasses();
-    LinkScriptingClasses();
-    InitializeDataWriterEngine();
+    // The engine start-up with every module this program links, plus the writer's samples.
+    if (!InitializeDataWriterEngine())
+        abort();
 }
 
 size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)

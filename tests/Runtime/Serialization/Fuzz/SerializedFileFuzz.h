@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Every engine class that is built (game objects, components, transforms, text assets,
-// the managers) and the writer's sample classes; silences the log. Once per process.
+// The engine start-up with every module linked (game objects, components, transforms,
+// text assets, the managers: each registered class with a factory can be produced) and
+// the writer's sample classes; silences the log. Once per process.
 void FuzzSerializedFileInitialize();
 // Opens the bytes as a file in memory, loads its objects (at most 64) as the main thread
 // does, then destroys them and starts a fresh persistent manager. Returns the number of
