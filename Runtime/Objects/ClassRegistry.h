@@ -45,6 +45,17 @@ void CallCleanupClassCallbacks();
 
 // Whether classID is baseClassID or derives from it: one bit of the matrix.
 bool IsDerivedFromClassID(int classID, int baseClassID);
+// The object when it is of the class or derives from it, else null. References read
+// from files name objects of any class: every loader casts them through this.
+inline Object* CheckedObjectCast(Object* object, int classID)
+{
+    return object != nullptr && IsDerivedFromClassID(object->GetClassID(), classID) ? object : nullptr;
+}
+template<class T>
+T* CheckedObjectCast(Object* object)
+{
+    return static_cast<T*>(CheckedObjectCast(object, T::GetClassIDStatic()));
+}
 // Rebuilds the matrix from the registered records (InitializeClassRegistry does this).
 void BuildDerivationMatrix();
 

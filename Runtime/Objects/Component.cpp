@@ -16,7 +16,7 @@
 
 GameObject* Component::GetGameObjectPtr() const
 {
-    return static_cast<GameObject*>(m_GameObject.Resolve());
+    return m_GameObject.ResolveAs<GameObject>();
 }
 
 void Component::SetGameObjectInternal(GameObject* gameObject)
@@ -40,7 +40,7 @@ void Component::SetName(const char* name)
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_GameObject.Resolve();
+    GetGameObjectPtr();
 }
 
 void Component::SendMessageAny(const MessageDescriptor& message, MessageArgs& args)

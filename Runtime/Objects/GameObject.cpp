@@ -29,9 +29,13 @@ bool IsTransformLike(int classID)
     return classID == kClassTransform || classID == kClassRectTransform;
 }
 
-Component* AsComponent(Object* object)
+// An entry read from a file may name any object under any class ID: only a component
+// of the entry's class is taken, anything else resolves to null.
+Component* ResolveEntry(GameObject::ComponentPair& pair)
 {
-    return static_cast<Component*>(object);
+    if (!pair.component.IsResolved() && !IsDerivedFromClassID(pair.classID, Component::GetClassIDStatic()))
+        pair.component.SetObject(nullptr);
+    return static_cast<Component*>(pair.component.ResolveAs(pair.classID));
 }
 
 // The game object of the transform's parent, or null (also when no transform module is present).
@@ -158,7 +162,7 @@ void GameObject::SetHideFlags(int flags)
 {
     Object::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); i++)
-        if (Object* component = m_Component[i].component.Resolve())
+        if (Component* component = ResolveEntry(m_Component[i]))
             component->SetHideFlags(flags);
 }
 
@@ -173,15 +177,15 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 
 Component* GameObject::GetComponentAtIndex(int index)
 {
-    return AsComponent(m_Component[index].component.Resolve());
+    return ResolveEntry(m_Component[index]);
 }
 
 Component* GameObject::QueryComponentExactType(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); i++)
         if (m_Component[i].classID == classID)
-            if (Object* component = m_Component[i].component.Resolve())
-                return AsComponent(component);
+            if (Component* component = ResolveEntry(m_Component[i]))
+                return component;
     return nullptr;
 }
 
@@ -189,8 +193,8 @@ Component* GameObject::QueryComponentImplementation(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); i++)
         if (IsDerivedFromClassID(m_Component[i].classID, classID))
-            if (Object* component = m_Component[i].component.Resolve())
-                return AsComponent(component);
+            if (Component* component = ResolveEntry(m_Component[i]))
+                return component;
     return nullptr;
 }
 
@@ -198,8 +202,8 @@ Component* GameObject::QueryTransform()
 {
     for (size_t i = 0; i < m_Component.size(); i++)
         if (IsTransformLike(m_Component[i].classID))
-            if (Object* component = m_Component[i].component.Resolve())
-                return AsComponent(component);
+            if (Component* component = ResolveEntry(m_Component[i]))
+                return component;
     return nullptr;
 }
 
@@ -218,7 +222,7 @@ int GameObject::CountComponentsDerivedFrom(int classID)
 {
     int count = 0;
     for (size_t i = 0; i < m_Component.size(); i++)
-        if (IsDerivedFromClassID(m_Component[i].classID, classID) && m_Component[i].component.Resolve() != nullptr)
+        if (IsDerivedFromClassID(m_Component[i].classID, classID) && ResolveEntry(m_Component[i]) != nullptr)
             count++;
     return count;
 }
@@ -234,8 +238,8 @@ Component* GameObject::FindConflictingComponent(int classID)
     for (size_t i = 0; i < m_Component.size(); i++)
         for (int conflicting : *conflicts)
             if (IsDerivedFromClassID(m_Component[i].classID, conflicting))
-                if (Object* component = m_Component[i].component.Resolve())
-                    return AsComponent(component);
+                if (Component* component = ResolveEntry(m_Component[i]))
+                    return component;
     return nullptr;
 }
 
@@ -260,10 +264,10 @@ void GameObject::AttachComponent(Component& component)
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    Object* component = m_Component[index].component.Resolve();
+    Component* component = ResolveEntry(m_Component[index]);
     m_Component.erase(m_Component.begin() + index);
     if (component != nullptr)
-        AsComponent(component)->SetGameObjectInternal(nullptr);
+        component->SetGameObjectInternal(nullptr);
     RefreshSupportedMessages();
 }
 
@@ -273,13 +277,30 @@ bool GameObject::IsActive()
 {
     if (m_IsActiveCached != kActiveCacheUnknown)
         return m_IsActiveCached != 0;
-    // Objects that belong to a serialized asset are never active.
-    m_IsActiveCached = (m_IsActive != 0 && !IsPersistent()) ? 1 : 0;
-    if (m_IsActiveCached != 0)
+    // Up the parents without recursion (a loaded chain may be deep), until a known state,
+    // an inactive object or the root. Each one is marked active while its parents are
+    // asked, so a chain that leads back into itself ends there.
+    std::vector<GameObject*> pending;
+    bool active = true;
+    for (GameObject* level = this; level != nullptr; level = ParentGameObject(*level))
     {
-        if (GameObject* parent = ParentGameObject(*this))
-            m_IsActiveCached = parent->IsActive() ? 1 : 0;
+        if (level->m_IsActiveCached != kActiveCacheUnknown)
+        {
+            active = level->m_IsActiveCached != 0;
+            break;
+        }
+        // Objects that belong to a serialized asset are never active.
+        if (level->m_IsActive == 0 || level->IsPersistent())
+        {
+            level->m_IsActiveCached = 0;
+            active = false;
+            break;
+        }
+        level->m_IsActiveCached = 1;
+        pending.push_back(level);
     }
+    for (GameObject* level : pending)
+        level->m_IsActiveCached = active ? 1 : 0;
     return m_IsActiveCached != 0;
 }
 
@@ -363,10 +384,9 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     {
         for (size_t i = 0; i < m_Component.size(); i++)
         {
-            Object* object = m_Component[i].component.Resolve();
-            if (object == nullptr)
+            Component* component = ResolveEntry(m_Component[i]);
+            if (component == nullptr)
                 continue;
-            Component* component = AsComponent(object);
             if (state)
             {
                 component->SetGameObjectInternal(this);
@@ -396,8 +416,8 @@ void GameObject::MarkDestroying()
 {
     m_IsDestroying = 1;
     for (size_t i = 0; i < m_Component.size(); i++)
-        if (Object* component = m_Component[i].component.Resolve())
-            AsComponent(component)->WillDestroyComponent();
+        if (Component* component = ResolveEntry(m_Component[i]))
+            component->WillDestroyComponent();
 }
 
 void GameObject::RelinkActiveNode()
@@ -445,7 +465,7 @@ void GameObject::SendMessageAny(const MessageDescriptor& message, MessageArgs& a
         const int classID = m_Component[i].classID;
         if (classID < 0 || classID >= classCount || !table->HasMessageCallback(number, classID))
             continue;
-        if (Object* component = m_Component[i].component.Resolve())
+        if (Component* component = ResolveEntry(m_Component[i]))
             table->HandleMessage(component, classID, number, args);
     }
 }
@@ -461,7 +481,7 @@ bool GameObject::WillHandleMessage(const MessageDescriptor& message)
         const int classID = m_Component[i].classID;
         if (classID < 0 || classID >= table->GetClassCount() || !table->HasMessageCallback(number, classID))
             continue;
-        Object* component = m_Component[i].component.Resolve();
+        Component* component = ResolveEntry(m_Component[i]);
         if (component != nullptr && table->WillHandleMessage(component, classID, number))
             return true;
     }
@@ -476,14 +496,14 @@ void GameObject::RefreshSupportedMessages()
         return;
     uint32_t mask = 0;
     for (size_t i = 0; i < m_Component.size(); i++)
-        if (Object* component = m_Component[i].component.Resolve())
-            mask |= AsComponent(component)->CalculateSupportedMessages();
+        if (Component* component = ResolveEntry(m_Component[i]))
+            mask |= component->CalculateSupportedMessages();
     m_SupportedMessages = mask;
     if (mask != oldMask)
     {
         for (size_t i = 0; i < m_Component.size(); i++)
-            if (Object* component = m_Component[i].component.Resolve())
-                AsComponent(component)->SupportedMessagesDidChange(mask);
+            if (Component* component = ResolveEntry(m_Component[i]))
+                component->SupportedMessagesDidChange(mask);
     }
 }
 
@@ -507,18 +527,17 @@ void GameObject::CheckConsistency()
     }
 
     for (size_t i = 0; i < m_Component.size(); i++)
-        m_Component[i].component.Resolve();
+        ResolveEntry(m_Component[i]);
 
     for (size_t i = 0; i < m_Component.size();)
     {
-        Object* object = m_Component[i].component.Resolve();
-        if (object == nullptr)
+        Component* component = ResolveEntry(m_Component[i]);
+        if (component == nullptr)
         {
             ErrorStringObject("Failed to load component (" + ClassIDToString(m_Component[i].classID) + ")! Removing it!", selfID);
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
-        Component* component = AsComponent(object);
         GameObject* owner = component->GetGameObjectPtr();
         if (owner == this)
         {
@@ -554,13 +573,12 @@ void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
             i++;
             continue;
         }
-        Object* object = m_Component[i].component.Resolve();
-        if (object == nullptr)
+        Component* duplicate = ResolveEntry(m_Component[i]);
+        if (duplicate == nullptr)
         {
             i++;
             continue;
         }
-        Component* duplicate = AsComponent(object);
         if (kept == nullptr)
         {
             kept = duplicate;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 
 class LazyObjectRef
@@ -12,12 +13,22 @@ public:
     explicit LazyObjectRef(Object* object) : m_Word(reinterpret_cast<uintptr_t>(object)) {}
 
     // Looks an unresolved ID up (loading the object when needed) and keeps the address.
-    Object* Resolve()
+    // An ID read from a file may name an object of any class: one that is not of classID
+    // (or derived from it) turns the reference into null.
+    Object* ResolveAs(int classID)
     {
-        if (m_Word & 1)
-            m_Word = reinterpret_cast<uintptr_t>(DereferencePPtr(IDFromWord(m_Word)));
+        while (m_Word & 1)
+        {
+            const uintptr_t word = m_Word;
+            Object* object = CheckedObjectCast(DereferencePPtr(IDFromWord(word)), classID);
+            // Loading may run repairs that change this very reference: their result stands.
+            if (m_Word == word)
+                m_Word = reinterpret_cast<uintptr_t>(object);
+        }
         return reinterpret_cast<Object*>(m_Word);
     }
+    template<class T>
+    T* ResolveAs() { return static_cast<T*>(ResolveAs(T::GetClassIDStatic())); }
 
     InstanceID GetInstanceID() const
     {

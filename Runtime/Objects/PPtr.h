@@ -20,10 +20,7 @@ public:
     // The object, loaded when needed; null for 0, for unloadable IDs and for objects of another class.
     T* Resolve() const
     {
-        Object* object = DereferencePPtr(m_InstanceID);
-        if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), T::GetClassIDStatic()))
-            return nullptr;
-        return static_cast<T*>(object);
+        return CheckedObjectCast<T>(DereferencePPtr(m_InstanceID));
     }
     operator T*() const { return Resolve(); }
     T* operator->() const { return Resolve(); }

@@ -59,6 +59,9 @@ void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+    // A flag byte: any non-zero value from a file is true, and kept as 1.
+    if constexpr (TransferFunction::IsReading())
+        m_Enabled = m_Enabled != 0 ? 1 : 0;
     transfer.Align();
 }
 

@@ -28,7 +28,7 @@ namespace
 bool RefersTo(const LazyObjectRef& entry, const Transform* transform)
 {
     if (entry.IsResolved())
-        return const_cast<LazyObjectRef&>(entry).Resolve() == transform;
+        return const_cast<LazyObjectRef&>(entry).ResolveAs<Transform>() == transform;
     return entry.GetInstanceID() == transform->GetInstanceID();
 }
 
@@ -57,16 +57,7 @@ RectTransformHooks& GetRectTransformHooks()
 
 Transform* ResolveTransformReference(LazyObjectRef& reference)
 {
-    if (reference.IsResolved())
-        return static_cast<Transform*>(reference.Resolve());
-    Object* object = reference.Resolve();
-    // A reference read from a file may name anything; only transforms are accepted.
-    if (object != nullptr && !IsDerivedFromClassID(object->GetClassID(), Transform::GetClassIDStatic()))
-    {
-        reference.SetObject(nullptr);
-        return nullptr;
-    }
-    return static_cast<Transform*>(object);
+    return reference.ResolveAs<Transform>();
 }
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
@@ -79,6 +70,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_PendingChangeMask(kPositionRotationScaleChanged)
     , m_ScaleType(0)
     , m_HasChangeListeners(0)
+    , m_WalkMark(0)
 {
 }
 
@@ -103,6 +95,8 @@ void Transform::Reset()
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((mode & kDidLoadFromDisk) != 0)
+        BreakParentChainCycles();
     InvalidateMatrixCacheRecursive();
     // Loads from a file (modes 1 and 3) were announced by the scene they came with.
     if ((mode & kDidLoadFromDisk) == 0)
@@ -155,28 +149,86 @@ Transform* Transform::GetChild(int index)
     return ResolveChildAt(static_cast<size_t>(index));
 }
 
+// The walks up stop after kMaxHierarchyDepth steps: loads never keep a deeper or cyclic
+// chain, and the raw link edits of the transform repair must not make these loop either.
 Transform& Transform::GetRoot()
 {
     Transform* root = this;
-    while (Transform* parent = root->GetParent())
+    for (int steps = 0; steps < kMaxHierarchyDepth; steps++)
+    {
+        Transform* parent = root->GetParent();
+        if (parent == nullptr)
+            break;
         root = parent;
+    }
     return *root;
 }
 
 int Transform::GetDepth()
 {
     int depth = 0;
-    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    for (Transform* parent = GetParent(); parent != nullptr && depth < kMaxHierarchyDepth; parent = parent->GetParent())
         depth++;
     return depth;
 }
 
 bool IsChildOrSameTransform(Transform& transform, Transform& candidateAncestor)
 {
-    for (Transform* walk = &transform; walk != nullptr; walk = walk->GetParent())
+    Transform* walk = &transform;
+    for (int steps = 0; walk != nullptr && steps <= Transform::kMaxHierarchyDepth; steps++, walk = walk->GetParent())
         if (walk == &candidateAncestor)
             return true;
     return false;
+}
+
+namespace
+{
+uint32_t NextWalkMark()
+{
+    static uint32_t s_LastMark = 0;
+    if (++s_LastMark == 0)
+        s_LastMark = 1;
+    return s_LastMark;
+}
+}
+
+void Transform::DetachFromParentRaw(Transform* parent)
+{
+    m_Father.SetObject(nullptr);
+    for (size_t slot = parent->FindChildSlot(this); slot < parent->m_Children.size(); slot = parent->FindChildSlot(this))
+        parent->m_Children.erase(slot);
+}
+
+void Transform::BreakParentChainCycles()
+{
+    // Resolving a parent may load it, and its own check runs then; the depth bound ends
+    // this walk even when such a nested check re-marks transforms of this chain.
+    const uint32_t mark = NextWalkMark();
+    m_WalkMark = mark;
+    Transform* level = this;
+    for (int depth = 1;; depth++)
+    {
+        Transform* parent = level->GetParent();
+        if (parent == nullptr)
+            return;
+        if (parent->m_WalkMark == mark)
+        {
+            ErrorStringObject("Transform parent links form a cycle; removed the parent link", level->GetInstanceID());
+            level->DetachFromParentRaw(parent);
+            return;
+        }
+        if (depth > kMaxHierarchyDepth)
+        {
+            // This transform becomes a root: the levels above it stay as they are.
+            ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the parent link", static_cast<int>(kMaxHierarchyDepth)),
+                              GetInstanceID());
+            if (Transform* ownParent = GetParent())
+                DetachFromParentRaw(ownParent);
+            return;
+        }
+        parent->m_WalkMark = mark;
+        level = parent;
+    }
 }
 
 size_t Transform::FindChildSlot(const Transform* child) const
@@ -389,11 +441,40 @@ void Transform::MarkPendingChange(int mask)
 
 void Transform::InvalidateMatrixCacheRecursive()
 {
+    InvalidateMatrixCacheWalk(NextWalkMark(), 0);
+}
+
+void Transform::InvalidateMatrixCacheWalk(uint32_t walkMark, int depth)
+{
+    m_WalkMark = walkMark;
     m_MatrixCacheValid = 0;
     m_HasChanged = 1;
-    for (size_t i = 0; i < m_Children.size(); i++)
-        if (Transform* child = ResolveChildAt(i))
-            child->InvalidateMatrixCacheRecursive();
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        // Resolving may load the child, whose own load checks can edit this list.
+        Transform* child = ResolveChildAt(i);
+        if (child == nullptr)
+        {
+            i++;
+            continue;
+        }
+        if (child->m_WalkMark == walkMark || depth >= kMaxHierarchyDepth)
+        {
+            if (child->m_WalkMark == walkMark)
+                ErrorStringObject("Transform child is linked twice in the hierarchy (a cycle or a second parent); removed the link",
+                                  child->GetInstanceID());
+            else
+                ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the child link", static_cast<int>(kMaxHierarchyDepth)),
+                                  child->GetInstanceID());
+            if (i < m_Children.size() && RefersTo(m_Children[i], child))
+                m_Children.erase(i);
+            else
+                i++;
+            continue;
+        }
+        child->InvalidateMatrixCacheWalk(walkMark, depth + 1);
+        i++;
+    }
 }
 
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
@@ -463,6 +544,7 @@ void Transform::CheckConsistency()
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
 
+    BreakParentChainCycles();
     if (Transform* parent = GetParent())
         if (parent->FindChildSlot(this) == parent->m_Children.size())
             parent->m_Children.push_back(LazyObjectRef(this));

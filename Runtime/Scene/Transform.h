@@ -52,6 +52,9 @@ class Transform : public Component
 public:
     // How deep the matrix cache walk goes before it falls back to the iterative form.
     enum { kMaxCachedAncestors = 30 };
+    // Deepest hierarchy a load keeps: links that would make a chain deeper are removed,
+    // so the recursive walks over children stay within this many levels.
+    enum { kMaxHierarchyDepth = 2000 };
 
     Transform(MemLabelId label, ObjectCreationMode mode);
     ~Transform() override;
@@ -181,6 +184,14 @@ public:
 private:
     void SendBeforeParentChangedRecursive();
     Transform* ResolveChildAt(size_t index);
+    // Load-time guard of the parent links: a chain that leads back into itself or is deeper
+    // than kMaxHierarchyDepth loses the link that closes it (with an error).
+    void BreakParentChainCycles();
+    // Clears the parent link and takes this transform out of that parent's children.
+    void DetachFromParentRaw(Transform* parent);
+    // The matrix-cache walk; a child met twice in one walk (a cycle or a second link) or
+    // past kMaxHierarchyDepth is removed from the list with an error.
+    void InvalidateMatrixCacheWalk(uint32_t walkMark, int depth);
     template<class TransferFunction> void TransferHierarchy(TransferFunction& transfer);
 
     Quaternionf m_LocalRotation;
@@ -193,6 +204,7 @@ private:
     uint8_t m_PendingChangeMask;
     uint8_t m_ScaleType;
     uint8_t m_HasChangeListeners;
+    uint32_t m_WalkMark;          // the last hierarchy walk that reached this transform
     TransformChildList m_Children;
     mutable LazyObjectRef m_Father;
 };

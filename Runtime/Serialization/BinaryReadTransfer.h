@@ -26,6 +26,13 @@ public:
 
     template<class T>
     void TransferBasicData(T& data) { m_Cache.ReadValue(data); }
+    // Files may hold any byte where a bool is stored: read as a byte, non-zero is true.
+    void TransferBasicData(bool& data)
+    {
+        uint8_t byte = 0;
+        m_Cache.ReadValue(byte);
+        data = byte != 0;
+    }
 
     void ReadDirect(void* destination, size_t size) { m_Cache.Read(destination, size); }
     void Align() { m_Cache.Align(); }

@@ -28,6 +28,12 @@ public:
 
     template<class T>
     void TransferBasicData(T& data) { m_Cache.WriteValue(data); }
+    // One byte, 0 or 1.
+    void TransferBasicData(bool& data)
+    {
+        uint8_t byte = data ? 1 : 0;
+        m_Cache.WriteValue(byte);
+    }
 
     void WriteDirect(const void* source, size_t size) { m_Cache.Write(source, size); }
     // Zero bytes up to the next multiple of 4 (at most 3).

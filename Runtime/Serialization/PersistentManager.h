@@ -58,6 +58,8 @@ public:
     void Lock() { m_LoadingMutex.Lock(); }
     void Unlock() { m_LoadingMutex.Unlock(); }
 
+    // One of the three builtin resource file names (exact comparison).
+    bool IsBuiltinResourceFile(const std::string& path) const;
     // Points a path at a real file; an empty real path removes the entry.
     void SetPathRemap(const std::string& path, const std::string& realPath);
     // The stream of a file index, opening the file on first use.
@@ -139,7 +141,6 @@ private:
     void DestroyStream(int fileIndex);
     void FreeResourceImages(StreamEntry& entry);
     std::string GetRealPath(const std::string& path);
-    bool IsBuiltinResourceFile(const std::string& path) const;
     void PushActiveFile(int fileIndex) { m_ActiveFiles.push_back(fileIndex); }
     void PopActiveFile() { m_ActiveFiles.pop_back(); }
 

@@ -4,13 +4,17 @@
 #include "tools/DataWriter/DataWriter.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
@@ -28,9 +32,11 @@ const char* GetDataWriterFormatHelp()
         "\n"
         "  file NAME [version N] [bigendian] [longids] [engine TEXT] [platform N] [user TEXT]\n"
         "      starts a serialized file (NAME relative to the output folder, e.g. mainData,\n"
-        "      level0, sharedassets0.assets). version: format 0 or 2-9 (default 9);\n"
-        "      bigendian: big-endian metadata; longids: 8-byte path IDs (format 7+);\n"
-        "      engine: version text (default 4.6.3f1); platform: target (default 9).\n"
+        "      level0, sharedassets0.assets; no \"..\", not absolute; names must differ in\n"
+        "      more than case). version: format 0 or 2-9 (default 9); longids: 8-byte path\n"
+        "      IDs (format 7+); engine: version text (default 4.6.3f1); platform: target\n"
+        "      (default 9). bigendian is refused: the engine reads little-endian object\n"
+        "      data only. Files the engine would refuse to read are written with a warning.\n"
         "  object PATHID CLASS\n"
         "      starts an object of the class (name or class ID) under the path ID; the\n"
         "      field lines that follow give its fields in the class's transfer order.\n"
@@ -85,6 +91,7 @@ namespace
 
     struct FileDescription
     {
+        int line = 0;
         std::string name;
         SerializedFileWriteSettings settings;
         std::vector<ObjectDescription> objects;
@@ -302,10 +309,21 @@ namespace
             if (!needArguments(1))
                 return false;
             char* end = nullptr;
+            errno = 0;
             double number = std::strtod(t[1].c_str(), &end);
             if (t[1].empty() || *end != 0)
             {
                 error = FormatString("'%s' is not a number", t[1].c_str());
+                return false;
+            }
+            // "inf" and "nan" are written as given; any other number must fit its type
+            // without turning into infinity or rounding away to zero.
+            const bool isFloat = kind == "float";
+            const bool overflows = std::isinf(number) ? errno == ERANGE : isFloat && std::isfinite(number) && std::fabs(number) > FLT_MAX;
+            const bool underflows = number == 0.0 ? errno == ERANGE : isFloat && static_cast<float>(number) == 0.0f;
+            if (overflows || underflows)
+            {
+                error = FormatString("'%s' is out of range for %s", t[1].c_str(), kind.c_str());
                 return false;
             }
             if (kind == "float")
@@ -394,6 +412,57 @@ namespace
         return true;
     }
 
+    bool IsStatement(const std::string& word)
+    {
+        static const char* const kStatements[] = {"file", "object", "stripped", "int", "count", "uint", "int16", "uint16", "int8",
+                                                  "uint8", "bool", "int64", "uint64", "float", "double", "string", "align", "pptr",
+                                                  "bytes", "blob", "image"};
+        for (const char* statement : kStatements)
+            if (word == statement)
+                return true;
+        return false;
+    }
+
+    // A relative name whose parts are never "..": the file and its side files stay in the folder.
+    bool IsNameInsideOutputFolder(const std::string& name)
+    {
+        if (name[0] == '/')
+            return false;
+        size_t start = 0;
+        while (start <= name.size())
+        {
+            size_t end = name.find('/', start);
+            if (end == std::string::npos)
+                end = name.size();
+            if (name.compare(start, end - start, "..") == 0)
+                return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    // Why the engine's reader would refuse the file's objects, or "".
+    std::string EngineRefusal(const FileDescription& file)
+    {
+        bool hasObjects = false;
+        for (const ObjectDescription& object : file.objects)
+            hasObjects = hasObjects || !object.stripped;
+        const SerializedFileWriteSettings& settings = file.settings;
+        if (settings.formatVersion >= 8 && settings.targetPlatform != kSerializedFileTargetPlatform)
+            return FormatString("its target platform is %d, the engine reads %d", settings.targetPlatform, int(kSerializedFileTargetPlatform));
+        if (!hasObjects || GetPersistentManager().IsBuiltinResourceFile(file.name))
+            return std::string();
+        if (settings.formatVersion < 7)
+            return FormatString("format %u carries no engine version", settings.formatVersion);
+        const std::string& engine = settings.engineVersion;
+        const size_t newline = engine.find('\n');
+        const bool accepted = newline != std::string::npos ? engine.compare(newline + 1, std::string::npos, "1") == 0
+                                                           : engine == kSerializedFileEngineVersion;
+        if (!accepted)
+            return FormatString("its engine version '%s' is not accepted", engine.c_str());
+        return std::string();
+    }
+
     bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, std::string& error)
     {
         int64_t value = 0;
@@ -402,7 +471,10 @@ namespace
             const std::string& option = t[i];
             const bool hasValue = i + 1 < t.size();
             if (option == "bigendian")
-                file.settings.metadataEndianess = 1;
+            {
+                error = "bigendian is refused: the engine reads object data in little-endian order only";
+                return false;
+            }
             else if (option == "longids")
                 file.settings.longPathIDs = true;
             else if (option == "version" && hasValue && ParseInteger(t[i + 1], 0, kLatestSerializedFileVersion, value) && value != 1)
@@ -457,18 +529,25 @@ namespace
                 continue;
 
             int64_t value = 0;
-            if (t[0] == "file")
+            if (!IsStatement(t[0]))
+                problem = FormatString("unknown statement '%s'", t[0].c_str());
+            else if (t[0] == "file")
             {
                 if (t.size() < 2 || t[1].empty())
                     problem = "file needs a name";
+                else if (!IsNameInsideOutputFolder(t[1]))
+                    problem = FormatString("file name '%s' leads outside the output folder (absolute, or with \"..\")", t[1].c_str());
                 else
                 {
+                    // The persistent manager and case-insensitive file systems take such names for one file.
                     for (const FileDescription& other : files)
                     {
-                        if (other.name == t[1])
-                            problem = FormatString("file '%s' is described twice", t[1].c_str());
+                        if (ToLowerASCII(other.name) == ToLowerASCII(t[1]))
+                            problem = other.name == t[1] ? FormatString("file '%s' is described twice", t[1].c_str())
+                                                         : FormatString("file '%s' differs from '%s' only in case", t[1].c_str(), other.name.c_str());
                     }
                     FileDescription file;
+                    file.line = lineNumber;
                     file.name = t[1];
                     if (problem.empty() && ParseFileOptions(t, file, problem))
                         files.push_back(std::move(file));
@@ -505,6 +584,11 @@ namespace
                 return false;
             }
         }
+        if (files.empty())
+        {
+            error = FormatString("line %d: the description holds no file statement", lineNumber);
+            return false;
+        }
         return true;
     }
 
@@ -523,12 +607,33 @@ namespace
     }
 }
 
-bool WriteDataFolder(const std::string& description, const std::string& outputFolder, std::string& error,
-                     std::vector<std::string>* writtenFiles)
+bool WriteDataFolder(const std::string& description, const std::string& outputFolderGiven, std::string& error,
+                     std::vector<std::string>* writtenFiles, std::vector<std::string>* warnings)
 {
     std::vector<FileDescription> files;
     if (!Parse(description, files, error))
         return false;
+
+    // Relative to the working directory, not to the engine's data folder.
+    std::error_code failure;
+    const std::string outputFolder = std::filesystem::absolute(outputFolderGiven.empty() ? "." : outputFolderGiven, failure).lexically_normal().string();
+    if (failure || (!IsDirectoryCreated(outputFolder) && !CreateDirectoryWithParents(outputFolder)))
+    {
+        error = FormatString("could not create the output folder '%s'", outputFolderGiven.c_str());
+        return false;
+    }
+    const std::filesystem::path realOutputFolder = std::filesystem::canonical(outputFolder, failure);
+    if (failure)
+    {
+        error = FormatString("could not open the output folder '%s'", outputFolderGiven.c_str());
+        return false;
+    }
+    for (const FileDescription& file : files)
+    {
+        const std::string refusal = EngineRefusal(file);
+        if (!refusal.empty() && warnings != nullptr)
+            warnings->push_back(FormatString("'%s' is written, but the engine will not read its objects: %s", file.name.c_str(), refusal.c_str()));
+    }
 
     PersistentManager& manager = GetPersistentManager();
     bool ok = true;
@@ -583,6 +688,15 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
         const std::string folder = GetParentPath(realPath);
         if (!folder.empty() && !IsDirectoryCreated(folder))
             CreateDirectoryWithParents(folder);
+        // A link inside the output folder must not lead the file out of it either.
+        const std::filesystem::path realFolder = std::filesystem::canonical(folder, failure);
+        const std::filesystem::path inside = realFolder.lexically_relative(realOutputFolder);
+        if (failure || inside.empty() || *inside.begin() == "..")
+        {
+            error = FormatString("line %d: '%s' leads outside the output folder", file.line, file.name.c_str());
+            ok = false;
+            break;
+        }
         if (!manager.WriteFile(file.name, realPath, file.settings))
         {
             error = FormatString("could not write '%s'", realPath.c_str());

@@ -71,8 +71,11 @@ int main(int argc, char** argv)
     }
     std::string error;
     std::vector<std::string> written;
-    const bool ok = WriteDataFolder(text.str(), outputFolder, error, &written);
+    std::vector<std::string> warnings;
+    const bool ok = WriteDataFolder(text.str(), outputFolder, error, &written, &warnings);
     CleanupEngine();
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "norva-datawriter: warning: %s\n", warning.c_str());
     if (!ok)
     {
         std::fprintf(stderr, "norva-datawriter: %s\n", error.c_str());

@@ -9,6 +9,7 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/DataFolderTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
@@ -51,7 +52,7 @@ std::string Asset(int pathID, const std::string& name, int value, const std::str
     return text;
 }
 
-class PersistentManagerTest : public ::testing::Test
+class PersistentManagerTest : public DataFolderTest
 {
 protected:
     static void SetUpTestSuite()
@@ -62,25 +63,6 @@ protected:
         BuildDerivationMatrix();
     }
 
-    void SetUp() override
-    {
-        m_Folder = sftest::MakeScratchFolder();
-        SetBaseDirectory(m_Folder);
-    }
-
-    void TearDown() override
-    {
-        UnloadFileObjects();
-        ClearBaseDirectory();
-        sftest::RemoveScratchFolder(m_Folder);
-    }
-
-    void Write(const std::string& description)
-    {
-        std::string error;
-        ASSERT_TRUE(WriteDataFolder(description, m_Folder, error)) << error;
-    }
-
     PersistentManager& PM() { return GetPersistentManager(); }
     InstanceID ID(const std::string& path, int32_t pathID) { return PM().GetInstanceIDFromPathAndLocalID(path, pathID); }
     SampleAsset* Load(const std::string& path, int32_t pathID)
@@ -89,7 +71,6 @@ protected:
         return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassSampleAsset) ? static_cast<SampleAsset*>(object) : nullptr;
     }
 
-    std::string m_Folder;
 };
 
 TEST_F(PersistentManagerTest, PathNamesIgnoreCaseAndKeepTheFirstSpelling)

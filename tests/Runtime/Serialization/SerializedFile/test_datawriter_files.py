@@ -71,10 +71,10 @@ class DataWriterFilesTest(unittest.TestCase):
         else:
             self.assertEqual(parsed["data_offset"], 0)
 
-    def test_every_format_version_and_byte_order(self):
+    def test_every_format_version(self):
         for version in (0, 2, 3, 4, 5, 6, 7, 8, 9):
-            for endian in ("", " bigendian"):
-                with self.subTest(version=version, endian=endian):
+            for endian in ("",):
+                with self.subTest(version=version):
                     longids = " longids" if version >= 7 else ""
                     description = (
                         "file sharedassets0.assets version %d%s%s user \"made by test\"\n" % (version, endian, longids)
@@ -82,15 +82,17 @@ class DataWriterFilesTest(unittest.TestCase):
                         + asset(3, "three", -3, "")
                         + "stripped 2\n"
                     )
-                    folder = os.path.join(SCRATCH, "v%d%s" % (version, endian.strip()))
+                    folder = os.path.join(SCRATCH, "v%d" % version)
                     result = run_tool(description, folder)
                     self.assertEqual(result.returncode, 0, result.stderr)
+                    # Formats before 7 carry no engine version: the engine refuses their objects.
+                    self.assertEqual("warning" in result.stderr, version < 7, result.stderr)
                     with open(os.path.join(folder, "sharedassets0.assets"), "rb") as f:
                         data = f.read()
                     parsed = read_serialized_file(data)
                     self.check_layout(parsed, data)
                     self.assertEqual(parsed["version"], version)
-                    self.assertEqual(parsed["endianness"], 1 if endian else 0)
+                    self.assertEqual(parsed["endianness"], 0)
                     self.assertEqual(parsed["type_trees"], 0)
                     if version >= 7:
                         self.assertEqual(parsed["engine_version"], "4.6.3f1")
@@ -156,19 +158,76 @@ class DataWriterFilesTest(unittest.TestCase):
             self.assertEqual(image[offset:offset + size], expected[obj["path_id"]])
 
     def test_bad_descriptions_are_refused_with_the_line(self):
+        sandbox = os.path.join(SCRATCH, "sandbox")
+        manager = "object 1 SampleManager\nint 1\n"
+        asset_head = "file a\nobject 1 SampleAsset\nstring x\nint 1\n"
         cases = [
-            ("object 1 SampleAsset\n", "line 1"),
-            ("file a\nobject 1 NoSuchClass\n", "line 2"),
-            ("file a version 1\n", "line 1"),
-            ("file a\nobject 1 SampleManager\nint 5\nint 6\n", "line 2"),
-            ("file a\nobject 1 SampleManager\nint nine\n", "line 3"),
-            ("file a version 6 longids\n", "line 1"),
+            ("object 1 SampleAsset\n", "line 1", ""),
+            ("file a\nobject 1 NoSuchClass\n", "line 2", ""),
+            ("file a version 1\n", "line 1", ""),
+            ("file a\nobject 1 SampleManager\nint 5\nint 6\n", "line 2", ""),
+            ("file a\nobject 1 SampleManager\nint nine\n", "line 3", ""),
+            ("file a version 6 longids\n", "line 1", ""),
+            # Names that lead outside the output folder, for the file and its side files.
+            ("file ../escape\n" + manager, "line 1", "outside the output folder"),
+            ("file sub/../../escape\n" + manager, "line 1", "outside the output folder"),
+            ("file %s/absolute\n" % sandbox + manager, "line 1", "outside the output folder"),
+            ("file ok\nfile ../image\nobject 1 SampleImage\nstring i\nint 0\nimage resG 00\n", "line 2",
+             "outside the output folder"),
+            ("file link/escape\n" + manager, "line 1", "outside the output folder"),
+            # Names equal under case folding would be one file.
+            ("file level0\n" + manager + "file Level0\n", "line 4", "only in case"),
+            ("", "line 1", "no file statement"),
+            ("# a comment only\n\n", "line 3", "no file statement"),
+            ("file a bigendian\n", "line 1", "bigendian"),
+            (asset_head + "float 1e39\n", "line 5", "out of range"),
+            (asset_head + "float 1e-50\n", "line 5", "out of range"),
+            (asset_head + "double 1e400\n", "line 5", "out of range"),
+            ("file a\nobject 1 SampleManager\nint 2147483648\n", "line 3", "not a valid int"),
+            ("file a\nobject 1 SampleManager\nuint8 256\n", "line 3", "not a valid uint8"),
+            ("fiel a\n", "line 1", "unknown statement 'fiel'"),
+            ("file a\nwhat 1\n", "line 2", "unknown statement 'what'"),
         ]
-        for description, where in cases:
+        for description, where, why in cases:
             with self.subTest(description=description):
-                result = run_tool(description, os.path.join(SCRATCH, "bad"))
-                self.assertEqual(result.returncode, 1)
-                self.assertIn(where, result.stderr)
+                if os.path.isdir(sandbox):
+                    shutil.rmtree(sandbox)
+                os.makedirs(os.path.join(sandbox, "outside"))
+                os.makedirs(os.path.join(sandbox, "out"))
+                os.symlink(os.path.join(sandbox, "outside"), os.path.join(sandbox, "out", "link"))
+                with open(os.path.join(sandbox, "description.txt"), "w") as f:
+                    f.write(description)
+                result = subprocess.run([TOOL, "--out", "out", "description.txt"], cwd=sandbox,
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(where + ":", result.stderr)
+                self.assertIn(why, result.stderr)
+                found = sorted(os.path.relpath(os.path.join(d, n), sandbox)
+                               for d, dirs, names in os.walk(sandbox) for n in names)
+                self.assertTrue(all(p.startswith("out/") or p == "description.txt" for p in found), found)
+                self.assertEqual(os.listdir(os.path.join(sandbox, "outside")), [])
+
+    def test_relative_output_folder_is_created_with_its_parents(self):
+        sandbox = os.path.join(SCRATCH, "relative")
+        if os.path.isdir(sandbox):
+            shutil.rmtree(sandbox)
+        os.makedirs(sandbox)
+        with open(os.path.join(sandbox, "description.txt"), "w") as f:
+            f.write("file sub/level0\nobject 1 SampleManager\nint 1\n")
+        result = subprocess.run([TOOL, "--out", "new/data", "description.txt"], cwd=sandbox,
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(sandbox, "new", "data", "sub", "level0")))
+
+    def test_formats_the_engine_refuses_are_written_with_a_warning(self):
+        for option, reason in (("version 9 platform 3", "target platform is 3"), ("version 5", "no engine version"),
+                               ("engine 1.0.0", "engine version '1.0.0'")):
+            with self.subTest(option=option):
+                result = run_tool("file a %s\nobject 1 SampleManager\nint 1\n" % option,
+                                  os.path.join(SCRATCH, "warned"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("warning: 'a' is written, but the engine will not read its objects", result.stderr)
+                self.assertIn(reason, result.stderr)
 
     def test_help_describes_the_format(self):
         result = subprocess.run([TOOL, "--help"], capture_output=True, text=True)

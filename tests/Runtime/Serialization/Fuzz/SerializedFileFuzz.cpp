@@ -1,0 +1,83 @@
+// Any bytes as a serialized file of the real engine classes.
+#include "tests/Runtime/Serialization/Fuzz/SerializedFileFuzz.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFile.h"
+#include "tools/DataWriter/DataWriter.h"
+
+namespace
+{
+    // Loading every object of a huge table proves nothing more than a few do.
+    const size_t kMaxObjectsPerInput = 64;
+    // Its awake reloads the script assemblies, which needs the started script runtime.
+    const int kMonoManagerClassID = 116;
+
+    int Quiet(LogType, const char*, va_list) { return 0; }
+    void Drop(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {}
+}
+
+void FuzzSerializedFileInitialize()
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
+    SetConsolePrintHook(&Quiet);
+    SetLogPreprocessCallback(&Drop);
+    // The engine start-up with every module this program links, plus the writer's samples.
+    if (!InitializeDataWriterEngine())
+        abort();
+}
+
+size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
+{
+    // The blocks are reused between inputs: only the first size bytes are ever read.
+    const size_t blockSize = kSerializedFileMemoryBlockSize;
+    static std::vector<uint8_t> image;
+    const size_t needed = ((size + blockSize - 1) / blockSize + 1) * blockSize;
+    if (image.size() < needed)
+        image.resize(needed);
+    if (size != 0)
+        std::memcpy(image.data(), data, size);
+    std::vector<uint8_t*> blocks;
+    for (size_t offset = 0; offset < image.size(); offset += blockSize)
+        blocks.push_back(image.data() + offset);
+
+    PersistentManager& manager = GetPersistentManager();
+    if (manager.LoadMemoryBlockStream("fuzz", blocks.data(), size, 0))
+    {
+        SerializedFile* file = manager.GetSerializedFile("fuzz");
+        std::vector<int32_t> ids;
+        for (const ObjectTableEntry& entry : file->GetObjectTable())
+        {
+            if (ids.size() == kMaxObjectsPerInput)
+                break;
+            if (entry.classID != kMonoManagerClassID)
+                ids.push_back(entry.localIdentifierInFile);
+        }
+        // Loading one object may load others it refers to: all of them are freed below.
+        for (int32_t id : ids)
+            manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID("fuzz", id));
+    }
+    std::vector<Object*> objects;
+    FindAllDerivedObjects(0, &objects, false);
+    size_t loaded = 0;
+    for (Object* object : objects)
+    {
+        if (object->GetInstanceID() > 0)
+        {
+            DeleteObjectUnderLock(object);
+            loaded++;
+        }
+    }
+    // A fresh manager per input keeps the remapper and path tables small.
+    CleanupPersistentManager();
+    InitPersistentManager();
+    return loaded;
+}

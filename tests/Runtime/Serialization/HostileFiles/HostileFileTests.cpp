@@ -1,0 +1,258 @@
+// Well-formed files whose references and flags are chosen to hurt: references to
+// objects of the wrong class, transform cycles and too deep chains, bool bytes that
+// are neither 0 nor 1. Each loads without a crash, with its repair or error, and
+// leaves the file's other objects intact.
+#include <algorithm>
+#include <tuple>
+#include <gtest/gtest.h>
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Runtime/Serialization/Fuzz/SerializedFileFuzz.h"
+#include "tests/Runtime/Serialization/HostileFiles/HostileFileSupport.h"
+#include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/DataFolderTest.h"
+#include "tests/Support/LogCapture.h"
+
+using namespace hostile;
+
+namespace
+{
+class HostileFileTest : public DataFolderTest
+{
+protected:
+    static void SetUpTestSuite() { FuzzSerializedFileInitialize(); }
+
+    // Writes "level" from the description and starts from a fresh manager.
+    void WriteLevel(const std::string& objects)
+    {
+        Write("file level\n" + objects);
+        UnloadFileObjects();
+    }
+    template<class T = Object>
+    T* Load(int pathID)
+    {
+        return static_cast<T*>(GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID)));
+    }
+    Object* Find(int pathID)
+    {
+        return FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID));
+    }
+
+};
+
+struct ReferenceCase
+{
+    const char* name;
+    std::string objects;
+    int load;                           // path ID loaded first; its awake meets the bad reference
+    std::vector<std::string> repairs;   // errors of CheckConsistency on game object 1 (the
+                                        // awake made a wrong-class entry null: a missing one)
+};
+
+// Game object 1 with a transform 2, beside text asset 3 and game object 5 (transform 6).
+std::string Scene(const std::string& gameObjectComponents, int transformOwner = 1)
+{
+    return GameObjectLines(1, "one", gameObjectComponents) + TransformLines(2, transformOwner, {}, 0) + TextAssetLines(3) +
+           GameObjectLines(5, "five", Components({{4, 6}})) + TransformLines(6, 5, {}, 0);
+}
+}
+
+TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
+{
+    const ReferenceCase cases[] = {
+        {"component entry is a text asset", Scene(Components({{4, 2}, {49, 3}})), 1,
+         {"Component TextAsset could not be loaded when loading game object. Cleaning up!"}},
+        {"component entry claims a transform but is a text asset", Scene(Components({{4, 3}, {4, 2}})), 1,
+         {"Component Transform could not be loaded when loading game object. Cleaning up!"}},
+        {"component entry is the game object itself", Scene(Components({{4, 2}, {1, 1}})), 1,
+         {"Component GameObject could not be loaded when loading game object. Cleaning up!"}},
+        {"component entry is another game object", Scene(Components({{4, 2}, {4, 5}})), 1,
+         {"Component Transform could not be loaded when loading game object. Cleaning up!"}},
+        {"transform's game object is a text asset", Scene(Components({{4, 2}}), 3), 2,
+         {"Component (Transform) has a broken GameObject reference. Fixing!"}},
+        {"transform's game object is the transform itself", Scene(Components({{4, 2}}), 2), 2,
+         {"Component (Transform) has a broken GameObject reference. Fixing!"}},
+    };
+    for (const ReferenceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteLevel(c.objects);
+        LogCapture log;
+        ASSERT_NE(Load(c.load), nullptr);
+        GameObject* one = Load<GameObject>(1);
+        ASSERT_NE(one, nullptr);
+        one->RefreshSupportedMessages();
+        one->CheckConsistency();
+        for (const std::string& repair : c.repairs)
+            EXPECT_TRUE(log.Contains(repair)) << repair;
+
+        // The repair leaves exactly the real transform, owned by game object 1.
+        ASSERT_EQ(one->GetComponentCount(), 1);
+        Transform* transform = dynamic_cast<Transform*>(one->GetComponentAtIndex(0));
+        ASSERT_NE(transform, nullptr);
+        EXPECT_EQ(transform, Find(2));
+        EXPECT_EQ(transform->GetGameObjectPtr(), one);
+        TextAsset* text = Load<TextAsset>(3);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetScript(), "hello");
+        GameObject* five = Load<GameObject>(5);
+        ASSERT_NE(five, nullptr);
+        EXPECT_EQ(five->QueryTransform(), Find(6));
+        UnloadFileObjects();
+    }
+}
+
+namespace
+{
+struct HierarchyCase
+{
+    const char* name;
+    std::string objects;
+    bool threaded;               // loaded on the loading thread and awoken together
+    const char* error;
+    // Transforms expected afterwards: path ID, parent path ID (0 root), child path IDs.
+    std::vector<std::tuple<int, int, std::vector<int>>> shape;
+};
+
+// Transforms 2, 4, 6, 8 on game objects 1, 3, 5, 7.
+std::string Hierarchy(const std::vector<std::pair<std::vector<int>, int>>& links)
+{
+    std::string text;
+    for (size_t i = 0; i < links.size(); i++)
+    {
+        const int gameObject = 1 + 2 * static_cast<int>(i);
+        text += GameObjectLines(gameObject, "node", Components({{4, gameObject + 1}}));
+        text += TransformLines(gameObject + 1, gameObject, links[i].first, links[i].second);
+    }
+    return text;
+}
+}
+
+TEST_F(HostileFileTest, TransformCyclesAreBrokenWithAnError)
+{
+    const char* kTwice = "Transform child is linked twice in the hierarchy (a cycle or a second parent); removed the link";
+    const char* kParentCycle = "Transform parent links form a cycle; removed the parent link";
+    const HierarchyCase cases[] = {
+        {"child list holds the transform itself", Hierarchy({{{2}, 0}}), false, kTwice, {{2, 0, {}}}},
+        {"parent is the transform itself", Hierarchy({{{}, 2}}), false, kParentCycle, {{2, 0, {}}}},
+        {"two transforms list each other", Hierarchy({{{4}, 4}, {{2}, 2}}), false, kParentCycle, {{2, 0, {4}}, {4, 2, {}}}},
+        {"cycle of children only", Hierarchy({{{4}, 0}, {{6}, 0}, {{2}, 0}}), false, kTwice, {{2, 0, {4}}, {4, 0, {}}, {6, 0, {2}}}},
+        {"cycle of parents only", Hierarchy({{{}, 6}, {{}, 2}, {{}, 4}}), false, kParentCycle, {{2, 6, {}}, {4, 2, {}}, {6, 0, {}}}},
+        {"child listed twice", Hierarchy({{{4, 4}, 0}, {{}, 2}}), false, kTwice, {{2, 0, {4}}, {4, 2, {}}}},
+        {"cycle loaded on the loading thread", Hierarchy({{{4}, 6}, {{6}, 2}, {{2}, 4}}), true, kParentCycle, {}},
+    };
+    for (const HierarchyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteLevel(c.objects);
+        LogCapture log;
+        if (c.threaded)
+        {
+            std::vector<int32_t> localIDs;
+            std::vector<InstanceID> instanceIDs;
+            GetPersistentManager().LoadFileCompletelyThreaded("level", localIDs, instanceIDs, -1, false, nullptr);
+            GetPersistentManager().AwakeAllThreadLoadedObjects();
+        }
+        else
+        {
+            ASSERT_NE(Load(2), nullptr);
+        }
+        EXPECT_TRUE(log.Contains(c.error));
+
+        // Every transform stays loaded; root and depth queries end; matrices can be computed.
+        for (int pathID = 2; Find(pathID) != nullptr; pathID += 2)
+        {
+            Transform* transform = Load<Transform>(pathID);
+            ASSERT_NE(transform, nullptr);
+            EXPECT_LE(transform->GetDepth(), 3);
+            transform->GetRoot();
+            Matrix4x4f matrix;
+            transform->GetLocalToWorldMatrix(matrix);
+            transform->InvalidateMatrixCacheRecursive();
+            GameObject* gameObject = Load<GameObject>(pathID - 1);
+            ASSERT_NE(gameObject, nullptr);
+            gameObject->IsActive();
+        }
+        for (const auto& [pathID, parentID, children] : c.shape)
+        {
+            Transform* transform = Load<Transform>(pathID);
+            ASSERT_NE(transform, nullptr);
+            EXPECT_EQ(transform->GetParent(), parentID == 0 ? nullptr : Find(parentID)) << pathID;
+            ASSERT_EQ(transform->GetChildrenCount(), static_cast<int>(children.size())) << pathID;
+            for (size_t i = 0; i < children.size(); i++)
+                EXPECT_EQ(transform->GetChild(static_cast<int>(i)), Find(children[i])) << pathID;
+        }
+        UnloadFileObjects();
+    }
+}
+
+TEST_F(HostileFileTest, ParentChainDeeperThanTheLimitIsCut)
+{
+    // Transform 2k's parent is transform 2k - 2, one level more each.
+    const int levels = Transform::kMaxHierarchyDepth + 5;
+    std::string objects;
+    for (int i = 0; i < levels; i++)
+    {
+        const int gameObject = 1 + 2 * i;
+        objects += GameObjectLines(gameObject, "node", Components({{4, gameObject + 1}}));
+        objects += TransformLines(gameObject + 1, gameObject, {}, i == 0 ? 0 : gameObject - 1);
+    }
+    WriteLevel(objects);
+    LogCapture log;
+    // From the leaf on the main thread, each parent is loaded (and checked) while its child's check waits.
+    ASSERT_NE(Load(2 * levels), nullptr);
+    EXPECT_TRUE(log.Contains("Transform hierarchy is deeper than 2000 levels; removed the parent link"));
+    UnloadFileObjects();
+    log.Clear();
+
+    std::vector<int32_t> localIDs;
+    std::vector<InstanceID> instanceIDs;
+    GetPersistentManager().LoadFileCompletelyThreaded("level", localIDs, instanceIDs, -1, false, nullptr);
+    GetPersistentManager().AwakeAllThreadLoadedObjects();
+    EXPECT_TRUE(log.Contains("Transform hierarchy is deeper than 2000 levels; removed the parent link"));
+    // The first transform too deep becomes a root; the levels above it and below it stay linked.
+    Transform* cut = static_cast<Transform*>(Find(2 * (Transform::kMaxHierarchyDepth + 2)));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->GetParent(), nullptr);
+    Transform* leaf = static_cast<Transform*>(Find(2 * levels));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->GetDepth(), 3);
+    EXPECT_EQ(&leaf->GetRoot(), cut);
+    Transform* above = static_cast<Transform*>(Find(2 * (Transform::kMaxHierarchyDepth + 1)));
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(above->GetDepth(), static_cast<int>(Transform::kMaxHierarchyDepth));
+    EXPECT_EQ(above->GetChildrenCount(), 0);
+}
+
+TEST_F(HostileFileTest, BoolBytesOtherThanZeroAndOneReadAsTrue)
+{
+    // The active flag is the game object's last byte: after its name ("flagged-object",
+    // 14 bytes and 2 of padding) and its 16-bit tag.
+    const std::string name = "flagged-object";
+    for (uint8_t flag : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(255)})
+    {
+        SCOPED_TRACE(static_cast<int>(flag));
+        WriteLevel(GameObjectLines(1, name, Components({{4, 2}})) + TransformLines(2, 1, {}, 0) + TextAssetLines(3));
+        const std::string path = m_Folder + "/level";
+        std::vector<uint8_t> file = sftest::ReadBytes(path);
+        const auto found = std::search(file.begin(), file.end(), name.begin(), name.end());
+        ASSERT_NE(found, file.end());
+        const size_t flagAt = static_cast<size_t>(found - file.begin()) + 16 + 2;
+        ASSERT_EQ(file[flagAt], 1);
+        file[flagAt] = flag;
+        sftest::WriteBytes(path, file);
+
+        GameObject* one = Load<GameObject>(1);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->IsSelfActive(), flag != 0);
+        std::vector<uint8_t> bytes;
+        SerializeObjectToBytes(*one, bytes, 0);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.back(), flag != 0 ? 1 : 0);
+        EXPECT_NE(Load(3), nullptr);
+        UnloadFileObjects();
+    }
+}
