@@ -1,0 +1,39 @@
+// The texts and numbers of the protocol that client and server must share:
+// transport keys, class-object keys, tunnel commands and limits. The test peers
+// read this file too, so every entry stays a one-line constant.
+namespace Mpx.Core
+{
+    public static class MpProtocolTable
+    {
+        // Transport object of every frame payload.
+        public const string ControllerIdKey = "c";
+        public const string ActionIdKey = "a";
+        public const string UserIdKey = "u";
+        public const string PacketIdKey = "i";
+        public const string ParametersKey = "p";
+
+        // Extension answers: the room the answer comes from.
+        public const string ExtensionRoomKey = "r";
+
+        // Class-object form.
+        public const string ClassMarkerKey = "$C";
+        public const string ClassFieldsKey = "$F";
+        public const string FieldNameKey = "N";
+        public const string FieldValueKey = "V";
+
+        // Request keys whose values are never logged in the clear.
+        public const string SessionTokenKey = "tk";
+        public const string LoginPasswordKey = "pw";
+        public const string LoginParamsKey = "lp";
+        public const string MaskedValue = "********";
+
+        // Controllers.
+        public const int SystemControllerId = 0;
+        public const int ExtensionControllerId = 1;
+
+        // Deepest container nesting the decoder accepts.
+        public const int MaxNestingDepth = 100;
+
+        public static readonly string[] SensitiveKeys = { SessionTokenKey, LoginPasswordKey, LoginParamsKey };
+    }
+}
