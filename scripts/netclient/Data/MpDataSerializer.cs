@@ -89,12 +89,26 @@ namespace Mpx.Entities.Data
                 + (value == null ? "no value" : value.GetType().Name));
         }
 
-        // Each value is built in a buffer of its own, so a failure leaves the target unchanged.
+        // A value that fails part-way is cut off again, so the target is left unchanged.
         ByteArray EncodeValue(ByteArray buffer, int code, object value)
         {
             if (code >= 20 || code < 0)
                 throw new MpCodecError("Unknown type code for encoding: " + code);
-            var part = new ByteArray();
+            int start = buffer.Length;
+            try
+            {
+                WriteValue(buffer, code, value);
+            }
+            catch
+            {
+                buffer.TruncateTo(start);
+                throw;
+            }
+            return buffer;
+        }
+
+        void WriteValue(ByteArray part, int code, object value)
+        {
             switch ((MpDataType)code)
             {
                 case MpDataType.Null:
@@ -177,8 +191,6 @@ namespace Mpx.Entities.Data
                     WriteObject(part, ClassToObject(value));
                     break;
             }
-            buffer.WriteBytes(part.Bytes, 0, part.Length);
-            return buffer;
         }
 
         static void WriteCount(ByteArray part, int code, int count)

@@ -87,6 +87,13 @@ namespace Mpx.Util
             return at;
         }
 
+        // Drops what was appended after the given length (the encoder's undo of a failed value).
+        internal void TruncateTo(int newLength)
+        {
+            if (newLength >= 0 && newLength < length)
+                length = newLength;
+        }
+
         public void WriteByte(byte value)
         {
             int at = Grow(1);
@@ -165,7 +172,7 @@ namespace Mpx.Util
 
         public void WriteFloat(float value)
         {
-            WriteInt(BitConverter.ToInt32(BitConverter.GetBytes(value), 0));
+            WriteInt(BitConverter.SingleToInt32Bits(value));
         }
 
         public void WriteDouble(double value)
@@ -246,7 +253,7 @@ namespace Mpx.Util
 
         public float ReadFloat()
         {
-            return BitConverter.ToSingle(BitConverter.GetBytes(ReadInt()), 0);
+            return BitConverter.Int32BitsToSingle(ReadInt());
         }
 
         public double ReadDouble()
