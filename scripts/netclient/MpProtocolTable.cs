@@ -27,6 +27,22 @@ namespace Mpx.Core
         public const string LoginParamsKey = "lp";
         public const string MaskedValue = "********";
 
+        // HTTP tunnel: commands, null marker, request parameter and path.
+        public const string TunnelConnectCommand = "connect";
+        public const string TunnelPollCommand = "poll";
+        public const string TunnelDataCommand = "data";
+        public const string TunnelErrorCommand = "error";
+        public const string TunnelNullMarker = "null";
+        public const string TunnelParameterName = "mpHttp";
+        public const string TunnelPath = "/mp/tunnel";
+
+        // UDP channel: the key of the initialisation request and its answer.
+        public const string UdpHandshakeKey = "h";
+
+        // Ports used when none is given.
+        public const int DefaultTcpPort = 9339;
+        public const int DefaultTunnelPort = 8080;
+
         // Controllers.
         public const int SystemControllerId = 0;
         public const int ExtensionControllerId = 1;

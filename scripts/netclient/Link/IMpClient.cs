@@ -10,5 +10,7 @@ namespace Mpx.Link
         MpLogger Logger { get; }
         // The logged-in user's id, or -1 while there is none.
         int MySelfId { get; }
+        // The configuration's tunnel polling rate in milliseconds, or -1 without a configuration.
+        int TunnelPollingRate { get; }
     }
 }
