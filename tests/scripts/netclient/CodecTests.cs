@@ -36,6 +36,7 @@ namespace NetClientTests
         public MpLogger Logger { get { return logger; } }
         public IMpClient Client { get { return this; } }
         public int MySelfId { get { return UserId; } }
+        public int TunnelPollingRate { get { return -1; } }
         public long NextUdpPacketId() { return udpPacketId++; }
 
         public IController GetController(int id)
