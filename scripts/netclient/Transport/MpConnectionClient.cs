@@ -369,10 +369,12 @@ namespace Mpx.Transport
                 socket.Connect(IPAddress.Parse(lastHost), lastTcpPort);
         }
 
+        // Resources go first: a listener that connects again at once must find the
+        // thread manager stopped, so that its Connect starts a fresh pair of threads.
         void HandleDisconnection()
         {
-            Raise(MpConnectionEvent.DISCONNECT, Params(MpConnectionEvent.ReasonKey, MpConnectionEvent.UnknownReason));
             ReleaseResources();
+            Raise(MpConnectionEvent.DISCONNECT, Params(MpConnectionEvent.ReasonKey, MpConnectionEvent.UnknownReason));
         }
 
         void ReleaseResources()
