@@ -86,19 +86,23 @@ namespace Mpx.Transport
             }
         }
 
+        // A reader whose connection was closed locally, or replaced by a newer
+        // one, ends without reporting: the close was not the peer's.
         void Read()
         {
+            TcpClient mine = connection;
             try
             {
                 NetworkStream stream = networkStream;
-                while (State == MpTcpSocketState.Connected)
+                while (State == MpTcpSocketState.Connected && connection == mine)
                 {
                     if (PollSleep > 0)
                         Thread.Sleep(10);
                     int count = stream.Read(byteBuffer, 0, READ_BUFFER_SIZE);
                     if (count < 1)
                     {
-                        HandleError("Connection closed by the remote side");
+                        if (!isDisconnecting && connection == mine)
+                            HandleError("Connection closed by the remote side");
                         break;
                     }
                     HandleBinaryData(byteBuffer, count);
@@ -106,7 +110,9 @@ namespace Mpx.Transport
             }
             catch (Exception e)
             {
-                if (State == MpTcpSocketState.Connected && log != null)
+                if (isDisconnecting || connection != mine)
+                    return;
+                if (log != null)
                     log.Debug("Read ended:", e.Message);
                 Disconnect();
             }
