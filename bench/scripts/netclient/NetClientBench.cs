@@ -1,11 +1,20 @@
 // Multiplayer client throughput against anchors measured in the same run:
 // encoding and decoding a 1 MB nested object against Buffer.BlockCopy of the
-// same bytes, and level-9 compression against Python's zlib on the same data.
+// same bytes, level-9 compression against Python's zlib on the same data, the
+// packet reader over loopback TCP against a raw socket read loop of the same
+// bytes, and the thread manager's round trip against a Monitor.Wait/Pulse queue.
 using System;
 using System.Diagnostics;
 using System.Globalization;
 using System.IO;
+using System.Net;
+using System.Net.Sockets;
+using System.Threading;
+using Mpx.Core;
 using Mpx.Entities.Data;
+using Mpx.Link;
+using Mpx.Logging;
+using Mpx.Transport;
 using Mpx.Util;
 
 public static class NetClientBench
@@ -84,7 +93,7 @@ public static class NetClientBench
     static void Report(string name, double mbPerSecond, string anchor, double anchorMbPerSecond)
     {
         Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
-            "{0,-28} {1,9:F1} MB/s   {2,-22} {3,9:F1} MB/s   ratio {4:F3}",
+            "{0,-28} {1,9:F1} MB/s   {2,-22} {3,9:F1} MB/s   ratio {4:G3}",
             name, mbPerSecond, anchor, anchorMbPerSecond, mbPerSecond / anchorMbPerSecond));
     }
 
@@ -110,6 +119,179 @@ public static class NetClientBench
         byte[] packedBytes = packed.Bytes;
         double inflate = Time(() => new ByteArray((byte[])packedBytes.Clone()).Uncompress());
         Report("ByteArray.Uncompress", mb / inflate, "Buffer.BlockCopy", mb / copy);
+
+        TransportBenchmarks();
         return 0;
+    }
+
+    class Facade : IMpClient
+    {
+        readonly MpLogger logger;
+        public Facade() { logger = new MpLogger(this); logger.EnableConsoleTrace = false; logger.EnableEventDispatching = false; }
+        public bool Debug { get { return false; } }
+        public MpLogger Logger { get { return logger; } }
+        public int MySelfId { get { return -1; } }
+        public int TunnelPollingRate { get { return -1; } }
+        public void DispatchEvent(BaseEvent evt) { }
+        public void AddEventListener(string type, MpEventListener listener) { }
+    }
+
+    class Counter : MpControllerBase
+    {
+        public int Count;
+        public readonly ManualResetEventSlim Done = new ManualResetEventSlim();
+        public int Target;
+        public Counter() : base(null) { }
+        public override void HandleMessage(IMessage message)
+        {
+            if (++Count == Target) Done.Set();
+        }
+    }
+
+    // A local server thread that writes the given bytes to its one client.
+    static TcpListener Serve(byte[] stream)
+    {
+        var listener = new TcpListener(IPAddress.Loopback, 0);
+        listener.Start();
+        var thread = new Thread(() =>
+        {
+            using (TcpClient peer = listener.AcceptTcpClient())
+            {
+                peer.GetStream().Write(stream, 0, stream.Length);
+                peer.Client.Shutdown(SocketShutdown.Send);
+                var sink = new byte[16];
+                try { while (peer.GetStream().Read(sink, 0, sink.Length) > 0) { } } catch (IOException) { }
+            }
+            listener.Stop();
+        }) { IsBackground = true };
+        thread.Start();
+        return listener;
+    }
+
+    static void TransportBenchmarks()
+    {
+        const int messages = 50000;
+        var content = new MpDataObject();
+        content.PutUtfString("name", "player_12345");
+        content.PutInt("score", 4242);
+        content.PutFloatArray("pos", new[] { 1f, 2f, 3f });
+        var transport = new MpDataObject();
+        transport.PutByte(MpProtocolCodec.CONTROLLER_ID, 5);
+        transport.PutShort(MpProtocolCodec.ACTION_ID, 1);
+        transport.PutMpObject(MpProtocolCodec.PARAM_ID, content);
+        byte[] payload = transport.ToBinary().Bytes;
+        var all = new MemoryStream();
+        for (int i = 0; i < messages; ++i)
+        {
+            all.WriteByte(0x80);
+            all.WriteByte((byte)(payload.Length >> 8));
+            all.WriteByte((byte)payload.Length);
+            all.Write(payload, 0, payload.Length);
+        }
+        byte[] stream = all.ToArray();
+        double mb = stream.Length / 1048576.0;
+
+        double raw = double.MaxValue, reader = double.MaxValue;
+        for (int round = 0; round < 3; ++round)
+        {
+            var listener = Serve(stream);
+            var watch = Stopwatch.StartNew();
+            using (var socket = new TcpClient())
+            {
+                socket.Connect(IPAddress.Loopback, ((IPEndPoint)listener.LocalEndpoint).Port);
+                var buffer = new byte[4096];
+                long total = 0;
+                int n;
+                NetworkStream s = socket.GetStream();
+                while ((n = s.Read(buffer, 0, buffer.Length)) > 0)
+                {
+                    var copy = new byte[n];
+                    Buffer.BlockCopy(buffer, 0, copy, 0, n);
+                    total += n;
+                }
+                if (total != stream.Length) throw new Exception("short read");
+            }
+            raw = Math.Min(raw, watch.Elapsed.TotalSeconds);
+
+            listener = Serve(stream);
+            var client = new MpConnectionClient(new Facade());
+            client.IoHandler = new MpIOHandler(client);
+            client.Init();
+            var counter = new Counter { Target = messages };
+            client.AddController(5, counter);
+            watch = Stopwatch.StartNew();
+            client.Connect("127.0.0.1", ((IPEndPoint)listener.LocalEndpoint).Port);
+            if (!counter.Done.Wait(120000)) throw new Exception("packet reader did not finish");
+            reader = Math.Min(reader, watch.Elapsed.TotalSeconds);
+            client.Destroy();
+        }
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+            "packet reader over TCP: {0:F0} msg/s, {1:F1} MB/s; raw socket read loop {2:F1} MB/s; ratio {3:G3}",
+            messages / reader, mb / reader, mb / raw, raw / reader));
+
+        // Round trip through the in-thread and the out-thread against a Monitor queue pair.
+        const int trips = 200;
+        var manager = new MpThreadManager();
+        manager.Start();
+        var back = new ManualResetEventSlim();
+        var header = new PacketHeader(false, false, false, false);
+        var empty = new ByteArray();
+        MpWriteCallback onOut = (h, p, u) => back.Set();
+        MpDataCallback onIn = d => manager.EnqueueSend(onOut, header, empty, false);
+        var watchTm = Stopwatch.StartNew();
+        for (int i = 0; i < trips; ++i)
+        {
+            back.Reset();
+            manager.EnqueueDataCall(onIn, empty.Bytes);
+            back.Wait();
+        }
+        double managerTrip = watchTm.Elapsed.TotalSeconds / trips;
+        manager.Stop();
+
+        var inQueue = new MonitorQueue();
+        var outQueue = new MonitorQueue();
+        var monitorBack = new ManualResetEventSlim();
+        var inThread = new Thread(() => { while (inQueue.Take() != null) outQueue.Put(1); outQueue.Put(null); }) { IsBackground = true };
+        var outThread = new Thread(() => { while (outQueue.Take() != null) monitorBack.Set(); }) { IsBackground = true };
+        inThread.Start();
+        outThread.Start();
+        var watchMq = Stopwatch.StartNew();
+        for (int i = 0; i < trips * 10; ++i)
+        {
+            monitorBack.Reset();
+            inQueue.Put(1);
+            monitorBack.Wait();
+        }
+        double monitorTrip = watchMq.Elapsed.TotalSeconds / (trips * 10);
+        inQueue.Put(null);
+        inThread.Join();
+        outThread.Join();
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+            "thread manager round trip: {0:F3} ms; Monitor.Wait/Pulse queue {1:F4} ms; ratio {2:F1}",
+            managerTrip * 1000, monitorTrip * 1000, managerTrip / monitorTrip));
+    }
+
+    class MonitorQueue
+    {
+        readonly System.Collections.Generic.Queue<object> items = new System.Collections.Generic.Queue<object>();
+
+        public void Put(object item)
+        {
+            lock (items)
+            {
+                items.Enqueue(item);
+                Monitor.Pulse(items);
+            }
+        }
+
+        public object Take()
+        {
+            lock (items)
+            {
+                while (items.Count == 0)
+                    Monitor.Wait(items);
+                return items.Dequeue();
+            }
+        }
     }
 }
