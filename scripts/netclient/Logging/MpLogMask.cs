@@ -22,30 +22,24 @@ namespace Mpx.Logging
             if (depth >= MpProtocolTable.MaxNestingDepth)
                 return true;
             foreach (string key in obj.GetKeys())
-            {
-                if (IsSensitive(key))
+                if (IsSensitive(key) || NeedsNested(obj.GetData(key).Data, depth))
                     return true;
-                var nested = obj.GetData(key).Data;
-                if (nested is IMpDataObject && Needs((IMpDataObject)nested, depth + 1))
-                    return true;
-                if (nested is IMpDataArray && Needs((IMpDataArray)nested, depth + 1))
-                    return true;
-            }
             return false;
         }
 
-        static bool Needs(IMpDataArray array, int depth)
+        static bool NeedsNested(object value, int depth)
         {
-            if (depth >= MpProtocolTable.MaxNestingDepth)
+            var obj = value as IMpDataObject;
+            if (obj != null)
+                return Needs(obj, depth + 1);
+            var array = value as IMpDataArray;
+            if (array == null)
+                return false;
+            if (depth + 1 >= MpProtocolTable.MaxNestingDepth)
                 return true;
             for (int i = 0; i < array.Size(); ++i)
-            {
-                var nested = array.GetWrappedElementAt(i).Data;
-                if (nested is IMpDataObject && Needs((IMpDataObject)nested, depth + 1))
+                if (NeedsNested(array.GetWrappedElementAt(i).Data, depth + 1))
                     return true;
-                if (nested is IMpDataArray && Needs((IMpDataArray)nested, depth + 1))
-                    return true;
-            }
             return false;
         }
 

@@ -1,4 +1,4 @@
-// The keyed error record that socket layers queue for the in-thread.
+// What the socket layers hand to the in-thread: received bytes and keyed error records.
 using System.Collections;
 using System.Net.Sockets;
 
@@ -17,6 +17,17 @@ namespace Mpx.Transport
             record[ErrorKey] = text;
             record[SocketErrorKey] = code;
             return record;
+        }
+
+        public static void QueueData(MpThreadManager threads, System.Action<byte[]> onData, byte[] data)
+        {
+            if (onData != null)
+                threads.EnqueueDataCall(d => onData(d), data);
+        }
+
+        public static void QueueError(MpThreadManager threads, MpCustomCallback callback, string text, SocketError code = NoCode)
+        {
+            threads.EnqueueCustom(callback, Record(text, code));
         }
     }
 }

@@ -122,19 +122,12 @@ namespace Mpx.Transport
         {
             var data = new byte[size];
             Buffer.BlockCopy(buffer, 0, data, 0, size);
-            var onData = OnData;
-            if (onData != null)
-                connectionClient.ThreadManager.EnqueueDataCall(d => onData(d), data);
+            MpSocketErrors.QueueData(connectionClient.ThreadManager, OnData, data);
         }
 
-        void HandleError(string text)
+        void HandleError(string text, SocketError code = MpSocketErrors.NoCode)
         {
-            HandleError(text, MpSocketErrors.NoCode);
-        }
-
-        void HandleError(string text, SocketError code)
-        {
-            connectionClient.ThreadManager.EnqueueCustom(HandleErrorCallback, MpSocketErrors.Record(text, code));
+            MpSocketErrors.QueueError(connectionClient.ThreadManager, HandleErrorCallback, text, code);
         }
 
         void HandleErrorCallback(Hashtable record)

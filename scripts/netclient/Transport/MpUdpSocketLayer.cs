@@ -92,19 +92,12 @@ namespace Mpx.Transport
 
         void HandleBinaryData(byte[] data)
         {
-            var onData = OnData;
-            if (onData != null)
-                connectionClient.ThreadManager.EnqueueDataCall(d => onData(d), data);
+            MpSocketErrors.QueueData(connectionClient.ThreadManager, OnData, data);
         }
 
-        void HandleError(string text)
+        void HandleError(string text, SocketError code = MpSocketErrors.NoCode)
         {
-            HandleError(text, MpSocketErrors.NoCode);
-        }
-
-        void HandleError(string text, SocketError code)
-        {
-            connectionClient.ThreadManager.EnqueueCustom(HandleErrorCallback, MpSocketErrors.Record(text, code));
+            MpSocketErrors.QueueError(connectionClient.ThreadManager, HandleErrorCallback, text, code);
         }
 
         void HandleErrorCallback(Hashtable record)

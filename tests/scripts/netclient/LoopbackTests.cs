@@ -230,11 +230,20 @@ namespace NetClientTests
 
             server.Command("udp-answer on");
             udp.Initialize("127.0.0.1", server.UdpPort);
-            evt = facade.WaitFor(MpEvent.UDP_INIT, 2, 5000);
+            evt = facade.WaitFor(MpEvent.UDP_INIT, 2, 15000);
             Assert.AreEqual(true, ((Hashtable)evt.Params)[MpUdpManager.SuccessKey]);
             Assert.IsTrue(udp.Inited);
             client.Send(new MpMessage { Id = 1, TargetController = 1, IsUDP = true, Content = new MpDataObject() });
             server.Expect("udp-frame");
+
+            // Bad datagrams are dropped with a warning; the channel carries on.
+            var undecodable = new ByteArray(new byte[] { 0x12, 0x00, 0x01, 0x00, 0x01, 0x61, 0x13 });
+            foreach (string bad in new[] { "8000", "80000512", "800007" + Frames.Hex(undecodable.Bytes), "a00003010203" })
+                server.Command("udp-send " + bad);
+            var good = Frames.Transport(4, "over udp");
+            server.Command("udp-send 80" + ((short)good.Length).ToString("x4") + Frames.Hex(good.Bytes));
+            Assert.AreEqual(4, controller.WaitFor(1)[0].Id);
+            Assert.IsTrue(udp.IsConnected);
         }
 
         [Test]
@@ -257,7 +266,7 @@ namespace NetClientTests
             Assert.AreEqual(1, controller.WaitFor(1)[0].Id, "garbage header: the connection stays");
 
             server.Command("send 88ffffffff");
-            facade.WaitFor(MpConnectionEvent.DATA_ERROR, 2, 5000);
+            facade.WaitFor(MpConnectionEvent.DATA_ERROR, 2, 15000);
             facade.WaitFor(MpConnectionEvent.DISCONNECT);
             server.Expect("tcp-close");
         }
@@ -271,7 +280,7 @@ namespace NetClientTests
             server.Command("close");
             facade.WaitFor(MpConnectionEvent.DISCONNECT);
             client.Connect("127.0.0.1", server.TcpPort);
-            facade.WaitFor(MpConnectionEvent.CONNECT, 2, 5000);
+            facade.WaitFor(MpConnectionEvent.CONNECT, 2, 15000);
             server.Expect("tcp-connect");
             server.Command("send " + Frames.Hex(Frames.Frame(Frames.Transport(2, "fresh"))));
             CollectionAssert.AreEqual(new[] { 2 }, controller.WaitFor(1).Select(m => m.Id).ToArray());

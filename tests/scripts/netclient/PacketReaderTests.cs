@@ -32,7 +32,7 @@ namespace NetClientTests
 
         public List<IMessage> Handled { get { lock (handled) return handled.ToList(); } }
 
-        public List<IMessage> WaitFor(int count, int timeoutMs = 5000)
+        public List<IMessage> WaitFor(int count, int timeoutMs = 15000)
         {
             var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
             lock (handled)

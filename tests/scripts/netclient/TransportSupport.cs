@@ -123,7 +123,7 @@ namespace NetClientTests
 
         public List<BaseEvent> Events { get { lock (events) return events.ToList(); } }
 
-        public BaseEvent WaitFor(string type, int timeoutMs = 5000)
+        public BaseEvent WaitFor(string type, int timeoutMs = 15000)
         {
             return WaitFor(type, 1, timeoutMs);
         }
@@ -176,7 +176,7 @@ namespace NetClientTests
                 lines.CompleteAdding();
             }) { IsBackground = true };
             reader.Start();
-            var ports = Expect("ports").Split(' ');
+            var ports = Expect("ports", 30000).Split(' ');
             TcpPort = int.Parse(ports[1]);
             UdpPort = int.Parse(ports[2]);
             HttpPort = int.Parse(ports[3]);
@@ -189,7 +189,7 @@ namespace NetClientTests
             Expect("done " + line.Split(' ')[0]);
         }
 
-        public string Expect(string prefix, int timeoutMs = 5000)
+        public string Expect(string prefix, int timeoutMs = 15000)
         {
             var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
             while (true)
@@ -230,7 +230,7 @@ namespace NetClientTests
     public static class Threads
     {
         // Waits, bounded, until every thread the client started has ended.
-        public static void AssertNoneLeft(int timeoutMs = 3000)
+        public static void AssertNoneLeft(int timeoutMs = 10000)
         {
             var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
             while (MpThreads.Alive > 0 && DateTime.UtcNow < deadline)

@@ -5,7 +5,7 @@ reads the client's protocol table. The test drives it through stdin lines and
 reads what it saw on stdout:
   out: "ports TCP UDP HTTP", "tcp-connect", "tcp-close", "tcp-frame HEADER PAYLOAD",
        "udp-frame PAYLOAD", "tunnel-connect", "tunnel-frame HEADER PAYLOAD", "tunnel-poll"
-  in:  "send HEX", "sendsplit HEX OFFSET", "close", "refuse", "tunnel HEX",
+  in:  "send HEX", "sendsplit HEX OFFSET", "close", "refuse", "tunnel HEX", "udp-send HEX",
        "udp-answer on|off", "tunnel-stall on|off", "tunnel-error", "quit"
 Every wait is bounded; the server ends when stdin closes."""
 import asyncio
@@ -161,6 +161,8 @@ class Server:
             elif cmd == "refuse":
                 self.tcp_server.close()
                 await self.tcp_server.wait_closed()
+            elif cmd == "udp-send" and self.udp_peer:
+                self.udp.sendto(bytes.fromhex(arg), self.udp_peer)
             elif cmd == "tunnel":
                 self.tunnel_queue += bytes.fromhex(arg)
             elif cmd == "udp-answer":
