@@ -1,0 +1,297 @@
+// Multiplayer client throughput against anchors measured in the same run:
+// encoding and decoding a 1 MB nested object against Buffer.BlockCopy of the
+// same bytes, level-9 compression against Python's zlib on the same data, the
+// packet reader over loopback TCP against a raw socket read loop of the same
+// bytes, and the thread manager's round trip against a Monitor.Wait/Pulse queue.
+using System;
+using System.Diagnostics;
+using System.Globalization;
+using System.IO;
+using System.Net;
+using System.Net.Sockets;
+using System.Threading;
+using Mpx.Core;
+using Mpx.Entities.Data;
+using Mpx.Link;
+using Mpx.Logging;
+using Mpx.Transport;
+using Mpx.Util;
+
+public static class NetClientBench
+{
+    // Best seconds per call over repeated runs lasting at least minSeconds.
+    static double Time(Action action, double minSeconds = 1.0)
+    {
+        action();
+        double best = double.MaxValue, total = 0;
+        while (total < minSeconds)
+        {
+            var watch = Stopwatch.StartNew();
+            action();
+            double s = watch.Elapsed.TotalSeconds;
+            total += s;
+            best = Math.Min(best, s);
+        }
+        return best;
+    }
+
+    static MpDataObject Payload()
+    {
+        var rng = new Random(24);
+        var root = new MpDataObject();
+        var rooms = new MpDataArray();
+        for (int r = 0; r < 720; ++r)
+        {
+            var room = new MpDataObject();
+            room.PutInt("id", r);
+            room.PutUtfString("name", "Room number " + r);
+            room.PutBool("game", r % 3 == 0);
+            var users = new MpDataArray();
+            for (int u = 0; u < 12; ++u)
+            {
+                var user = new MpDataObject();
+                user.PutInt("id", rng.Next());
+                user.PutUtfString("name", "player_" + rng.Next(100000));
+                user.PutShort("privilege", (short)rng.Next(4));
+                user.PutFloatArray("pos", new[] { (float)rng.NextDouble(), (float)rng.NextDouble(), 0f });
+                user.PutLong("seen", rng.Next());
+                users.AddMpObject(user);
+            }
+            room.PutMpArray("users", users);
+            var vars = new byte[400];
+            rng.NextBytes(vars);
+            room.PutByteArray("blob", new ByteArray(vars));
+            rooms.AddMpObject(room);
+        }
+        root.PutMpArray("rooms", rooms);
+        return root;
+    }
+
+    static double PythonZlibSeconds(byte[] data)
+    {
+        string path = Path.GetTempFileName();
+        try
+        {
+            File.WriteAllBytes(path, data);
+            var start = new ProcessStartInfo("python3", "-c \"import sys,time,zlib\n"
+                + "d=open(sys.argv[1],'rb').read()\nbest=9e9\nt0=time.perf_counter()\n"
+                + "while time.perf_counter()-t0<1.0:\n s=time.perf_counter(); zlib.compress(d,9); best=min(best,time.perf_counter()-s)\n"
+                + "print(best)\" " + path) { UseShellExecute = false, RedirectStandardOutput = true };
+            using (var p = Process.Start(start))
+            {
+                string output = p.StandardOutput.ReadToEnd();
+                p.WaitForExit();
+                return double.Parse(output.Trim(), CultureInfo.InvariantCulture);
+            }
+        }
+        finally
+        {
+            File.Delete(path);
+        }
+    }
+
+    static void Report(string name, double mbPerSecond, string anchor, double anchorMbPerSecond)
+    {
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+            "{0,-28} {1,9:F1} MB/s   {2,-22} {3,9:F1} MB/s   ratio {4:G3}",
+            name, mbPerSecond, anchor, anchorMbPerSecond, mbPerSecond / anchorMbPerSecond));
+    }
+
+    public static int Main()
+    {
+        MpDataObject payload = Payload();
+        byte[] wire = payload.ToBinary().Bytes;
+        double mb = wire.Length / 1048576.0;
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture, "payload: {0} bytes", wire.Length));
+
+        var target = new byte[wire.Length];
+        double copy = Time(() => Buffer.BlockCopy(wire, 0, target, 0, wire.Length));
+        double encode = Time(() => payload.ToBinary());
+        double decode = Time(() => MpDataObject.NewFromBinaryData(new ByteArray(wire)));
+        Report("encode 1 MB nested object", mb / encode, "Buffer.BlockCopy", mb / copy);
+        Report("decode 1 MB nested object", mb / decode, "Buffer.BlockCopy", mb / copy);
+
+        double compress = Time(() => new ByteArray((byte[])wire.Clone()).Compress());
+        double python = PythonZlibSeconds(wire);
+        Report("ByteArray.Compress level 9", mb / compress, "python zlib level 9", mb / python);
+        var packed = new ByteArray((byte[])wire.Clone());
+        packed.Compress();
+        byte[] packedBytes = packed.Bytes;
+        double inflate = Time(() => new ByteArray((byte[])packedBytes.Clone()).Uncompress());
+        Report("ByteArray.Uncompress", mb / inflate, "Buffer.BlockCopy", mb / copy);
+
+        TransportBenchmarks();
+        return 0;
+    }
+
+    class Facade : IMpClient
+    {
+        readonly MpLogger logger;
+        public Facade() { logger = new MpLogger(this); logger.EnableConsoleTrace = false; logger.EnableEventDispatching = false; }
+        public bool Debug { get { return false; } }
+        public MpLogger Logger { get { return logger; } }
+        public int MySelfId { get { return -1; } }
+        public int TunnelPollingRate { get { return -1; } }
+        public void DispatchEvent(BaseEvent evt) { }
+        public void AddEventListener(string type, MpEventListener listener) { }
+    }
+
+    class Counter : MpControllerBase
+    {
+        public int Count;
+        public readonly ManualResetEventSlim Done = new ManualResetEventSlim();
+        public int Target;
+        public Counter() : base(null) { }
+        public override void HandleMessage(IMessage message)
+        {
+            if (++Count == Target) Done.Set();
+        }
+    }
+
+    // A local server thread that writes the given bytes to its one client.
+    static TcpListener Serve(byte[] stream)
+    {
+        var listener = new TcpListener(IPAddress.Loopback, 0);
+        listener.Start();
+        var thread = new Thread(() =>
+        {
+            using (TcpClient peer = listener.AcceptTcpClient())
+            {
+                peer.GetStream().Write(stream, 0, stream.Length);
+                peer.Client.Shutdown(SocketShutdown.Send);
+                var sink = new byte[16];
+                try { while (peer.GetStream().Read(sink, 0, sink.Length) > 0) { } } catch (IOException) { }
+            }
+            listener.Stop();
+        }) { IsBackground = true };
+        thread.Start();
+        return listener;
+    }
+
+    static void TransportBenchmarks()
+    {
+        const int messages = 50000;
+        var content = new MpDataObject();
+        content.PutUtfString("name", "player_12345");
+        content.PutInt("score", 4242);
+        content.PutFloatArray("pos", new[] { 1f, 2f, 3f });
+        var transport = new MpDataObject();
+        transport.PutByte(MpProtocolCodec.CONTROLLER_ID, 5);
+        transport.PutShort(MpProtocolCodec.ACTION_ID, 1);
+        transport.PutMpObject(MpProtocolCodec.PARAM_ID, content);
+        byte[] payload = transport.ToBinary().Bytes;
+        var all = new MemoryStream();
+        for (int i = 0; i < messages; ++i)
+        {
+            all.WriteByte(0x80);
+            all.WriteByte((byte)(payload.Length >> 8));
+            all.WriteByte((byte)payload.Length);
+            all.Write(payload, 0, payload.Length);
+        }
+        byte[] stream = all.ToArray();
+        double mb = stream.Length / 1048576.0;
+
+        double raw = double.MaxValue, reader = double.MaxValue;
+        for (int round = 0; round < 3; ++round)
+        {
+            var listener = Serve(stream);
+            var watch = Stopwatch.StartNew();
+            using (var socket = new TcpClient())
+            {
+                socket.Connect(IPAddress.Loopback, ((IPEndPoint)listener.LocalEndpoint).Port);
+                var buffer = new byte[4096];
+                long total = 0;
+                int n;
+                NetworkStream s = socket.GetStream();
+                while ((n = s.Read(buffer, 0, buffer.Length)) > 0)
+                {
+                    var copy = new byte[n];
+                    Buffer.BlockCopy(buffer, 0, copy, 0, n);
+                    total += n;
+                }
+                if (total != stream.Length) throw new Exception("short read");
+            }
+            raw = Math.Min(raw, watch.Elapsed.TotalSeconds);
+
+            listener = Serve(stream);
+            var client = new MpConnectionClient(new Facade());
+            client.IoHandler = new MpIOHandler(client);
+            client.Init();
+            var counter = new Counter { Target = messages };
+            client.AddController(5, counter);
+            watch = Stopwatch.StartNew();
+            client.Connect("127.0.0.1", ((IPEndPoint)listener.LocalEndpoint).Port);
+            if (!counter.Done.Wait(120000)) throw new Exception("packet reader did not finish");
+            reader = Math.Min(reader, watch.Elapsed.TotalSeconds);
+            client.Destroy();
+        }
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+            "packet reader over TCP: {0:F0} msg/s, {1:F1} MB/s; raw socket read loop {2:F1} MB/s; ratio {3:G3}",
+            messages / reader, mb / reader, mb / raw, raw / reader));
+
+        // Round trip through the in-thread and the out-thread against a Monitor queue pair.
+        const int trips = 200;
+        var manager = new MpThreadManager();
+        manager.Start();
+        var back = new ManualResetEventSlim();
+        var header = new PacketHeader(false, false, false, false);
+        var empty = new ByteArray();
+        MpWriteCallback onOut = (h, p, u) => back.Set();
+        MpDataCallback onIn = d => manager.EnqueueSend(onOut, header, empty, false);
+        var watchTm = Stopwatch.StartNew();
+        for (int i = 0; i < trips; ++i)
+        {
+            back.Reset();
+            manager.EnqueueDataCall(onIn, empty.Bytes);
+            back.Wait();
+        }
+        double managerTrip = watchTm.Elapsed.TotalSeconds / trips;
+        manager.Stop();
+
+        var inQueue = new MonitorQueue();
+        var outQueue = new MonitorQueue();
+        var monitorBack = new ManualResetEventSlim();
+        var inThread = new Thread(() => { while (inQueue.Take() != null) outQueue.Put(1); outQueue.Put(null); }) { IsBackground = true };
+        var outThread = new Thread(() => { while (outQueue.Take() != null) monitorBack.Set(); }) { IsBackground = true };
+        inThread.Start();
+        outThread.Start();
+        var watchMq = Stopwatch.StartNew();
+        for (int i = 0; i < trips * 10; ++i)
+        {
+            monitorBack.Reset();
+            inQueue.Put(1);
+            monitorBack.Wait();
+        }
+        double monitorTrip = watchMq.Elapsed.TotalSeconds / (trips * 10);
+        inQueue.Put(null);
+        inThread.Join();
+        outThread.Join();
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+            "thread manager round trip: {0:F3} ms; Monitor.Wait/Pulse queue {1:F4} ms; ratio {2:F1}",
+            managerTrip * 1000, monitorTrip * 1000, managerTrip / monitorTrip));
+    }
+
+    class MonitorQueue
+    {
+        readonly System.Collections.Generic.Queue<object> items = new System.Collections.Generic.Queue<object>();
+
+        public void Put(object item)
+        {
+            lock (items)
+            {
+                items.Enqueue(item);
+                Monitor.Pulse(items);
+            }
+        }
+
+        public object Take()
+        {
+            lock (items)
+            {
+                while (items.Count == 0)
+                    Monitor.Wait(items);
+                return items.Dequeue();
+            }
+        }
+    }
+}

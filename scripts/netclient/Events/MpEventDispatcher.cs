@@ -1,0 +1,45 @@
+// Per event type, the listeners registered for it, called synchronously in
+// registration order on the dispatching thread.
+using System.Collections.Generic;
+
+namespace Mpx.Core
+{
+    public class MpEventDispatcher
+    {
+        readonly object target;
+        readonly Dictionary<string, MpEventListener> listeners = new Dictionary<string, MpEventListener>();
+
+        public MpEventDispatcher(object target)
+        {
+            this.target = target;
+        }
+
+        public void AddEventListener(string type, MpEventListener listener)
+        {
+            MpEventListener current;
+            listeners.TryGetValue(type, out current);
+            listeners[type] = current + listener;
+        }
+
+        public void RemoveEventListener(string type, MpEventListener listener)
+        {
+            MpEventListener current;
+            if (listeners.TryGetValue(type, out current))
+                listeners[type] = current - listener;
+        }
+
+        public void DispatchEvent(BaseEvent evt)
+        {
+            MpEventListener current;
+            if (!listeners.TryGetValue(evt.Type, out current) || current == null)
+                return;
+            evt.Target = target;
+            current(evt);
+        }
+
+        public void RemoveAll()
+        {
+            listeners.Clear();
+        }
+    }
+}

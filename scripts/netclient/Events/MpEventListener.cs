@@ -1,0 +1,5 @@
+// The listener callback of MpEventDispatcher.
+namespace Mpx.Core
+{
+    public delegate void MpEventListener(BaseEvent evt);
+}

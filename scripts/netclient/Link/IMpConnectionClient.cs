@@ -1,0 +1,14 @@
+// What the codec and the controllers use of the connection client.
+using Mpx.Logging;
+
+namespace Mpx.Link
+{
+    public interface IMpConnectionClient
+    {
+        bool Debug { get; }
+        MpLogger Logger { get; }
+        IMpClient Client { get; }
+        long NextUdpPacketId();
+        IController GetController(int id);
+    }
+}

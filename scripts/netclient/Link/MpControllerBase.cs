@@ -1,0 +1,37 @@
+// The base of the controllers that receive decoded messages by controller id.
+using Mpx.Exceptions;
+using Mpx.Logging;
+
+namespace Mpx.Link
+{
+    public abstract class MpControllerBase : IController
+    {
+        protected IMpClient mpClient;
+        protected IMpConnectionClient connectionClient;
+        protected MpLogger log;
+        protected int id = -1;
+
+        protected MpControllerBase(IMpConnectionClient connectionClient)
+        {
+            this.connectionClient = connectionClient;
+            if (connectionClient != null)
+            {
+                log = connectionClient.Logger;
+                mpClient = connectionClient.Client;
+            }
+        }
+
+        public int Id
+        {
+            get { return id; }
+            set
+            {
+                if (id != -1)
+                    throw new MpError("Controller id is already set: " + id + ". It can be set only once");
+                id = value;
+            }
+        }
+
+        public abstract void HandleMessage(IMessage message);
+    }
+}

@@ -1,0 +1,241 @@
+// Test support for the transports: a stepped clock, a recording facade and the
+// loopback server process.
+using System;
+using System.Collections;
+using System.Collections.Concurrent;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Threading;
+using Mpx.Core;
+using Mpx.Link;
+using Mpx.Logging;
+using Mpx.Util;
+using NUnit.Framework;
+
+namespace NetClientTests
+{
+    // Time moves only when the test advances it; due timers fire on the test's thread.
+    public class ManualClock : IMpClock
+    {
+        readonly object gate = new object();
+        readonly List<ManualTimer> timers = new List<ManualTimer>();
+        DateTime now = new DateTime(2026, 1, 1, 0, 0, 0);
+        int armed;
+
+        public DateTime Now { get { lock (gate) return now; } }
+        public int ArmedCount { get { return Volatile.Read(ref armed); } }
+
+        public IMpTimer CreateTimer()
+        {
+            var timer = new ManualTimer(this);
+            lock (gate) timers.Add(timer);
+            return timer;
+        }
+
+        public void Advance(int ms)
+        {
+            DateTime target;
+            lock (gate) target = now.AddMilliseconds(ms);
+            while (true)
+            {
+                ManualTimer due;
+                lock (gate)
+                {
+                    due = timers.Where(t => t.Due.HasValue && t.Due.Value <= target).OrderBy(t => t.Due.Value).FirstOrDefault();
+                    if (due == null)
+                    {
+                        now = target;
+                        return;
+                    }
+                    now = due.Due.Value;
+                }
+                due.Fire();
+            }
+        }
+
+        public class ManualTimer : IMpTimer
+        {
+            readonly ManualClock clock;
+            Action callback;
+            public DateTime? Due;
+
+            public ManualTimer(ManualClock clock) { this.clock = clock; }
+
+            public void Start(int delayMs, Action action)
+            {
+                lock (clock.gate)
+                {
+                    Due = clock.now.AddMilliseconds(delayMs);
+                    callback = action;
+                }
+                Interlocked.Increment(ref clock.armed);
+            }
+
+            public void Stop() { lock (clock.gate) Due = null; }
+            public void Dispose() { Stop(); }
+
+            public void Fire()
+            {
+                Action action;
+                lock (clock.gate)
+                {
+                    action = callback;
+                    Due = null;
+                }
+                if (action != null)
+                    action();
+            }
+        }
+    }
+
+    // The facade's part for the transports: records every event it is handed.
+    public class StubFacade : IMpClient
+    {
+        readonly MpLogger logger;
+        readonly List<BaseEvent> events = new List<BaseEvent>();
+        public int UserId = -1;
+        public bool DebugOn;
+
+        public StubFacade()
+        {
+            logger = new MpLogger(this);
+            logger.EnableConsoleTrace = false;
+            logger.EnableEventDispatching = false;
+        }
+
+        public bool Debug { get { return DebugOn; } }
+        public MpLogger Logger { get { return logger; } }
+        public int MySelfId { get { return UserId; } }
+        public int TunnelPollingRate { get { return -1; } }
+
+        public void DispatchEvent(BaseEvent evt)
+        {
+            lock (events)
+            {
+                events.Add(evt);
+                Monitor.PulseAll(events);
+            }
+        }
+
+        public void AddEventListener(string type, MpEventListener listener) { }
+
+        public List<BaseEvent> Events { get { lock (events) return events.ToList(); } }
+
+        public BaseEvent WaitFor(string type, int timeoutMs = 15000)
+        {
+            return WaitFor(type, 1, timeoutMs);
+        }
+
+        public BaseEvent WaitFor(string type, int count, int timeoutMs)
+        {
+            var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
+            lock (events)
+            {
+                while (true)
+                {
+                    var hits = events.Where(e => e.Type == type).ToList();
+                    if (hits.Count >= count)
+                        return hits[count - 1];
+                    var left = deadline - DateTime.UtcNow;
+                    if (left <= TimeSpan.Zero)
+                        Assert.Fail("no event " + type + " (x" + count + ") within " + timeoutMs + " ms; saw: "
+                            + string.Join(", ", events.Select(e => e.Type)));
+                    Monitor.Wait(events, left);
+                }
+            }
+        }
+    }
+
+    // The loopback server process; lines it prints are queued for Expect.
+    public class LoopbackServer : IDisposable
+    {
+        readonly Process process;
+        readonly BlockingCollection<string> lines = new BlockingCollection<string>();
+        public readonly int TcpPort, UdpPort, HttpPort;
+
+        public static string TestDir
+        {
+            get { return Environment.GetEnvironmentVariable("NETCLIENT_TEST_DIR"); }
+        }
+
+        public LoopbackServer()
+        {
+            string table = Path.Combine(TestDir, "..", "..", "..", "scripts", "netclient", "MpProtocolTable.cs");
+            var start = new ProcessStartInfo("python3", "-u \"" + Path.Combine(TestDir, "loopback_server.py") + "\" \"" + table + "\"")
+            {
+                UseShellExecute = false, RedirectStandardInput = true, RedirectStandardOutput = true
+            };
+            process = Process.Start(start);
+            var reader = new Thread(() =>
+            {
+                string line;
+                while ((line = process.StandardOutput.ReadLine()) != null)
+                    lines.Add(line);
+                lines.CompleteAdding();
+            }) { IsBackground = true };
+            reader.Start();
+            var ports = Expect("ports", 30000).Split(' ');
+            TcpPort = int.Parse(ports[1]);
+            UdpPort = int.Parse(ports[2]);
+            HttpPort = int.Parse(ports[3]);
+        }
+
+        public void Command(string line)
+        {
+            process.StandardInput.WriteLine(line);
+            process.StandardInput.Flush();
+            Expect("done " + line.Split(' ')[0]);
+        }
+
+        public string Expect(string prefix, int timeoutMs = 15000)
+        {
+            var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
+            while (true)
+            {
+                string line;
+                var left = deadline - DateTime.UtcNow;
+                if (left <= TimeSpan.Zero || !lines.TryTake(out line, left))
+                    throw new AssertionException("loopback server did not report '" + prefix + "' within " + timeoutMs + " ms");
+                if (line.StartsWith(prefix))
+                    return line;
+            }
+        }
+
+        // Nothing with the prefix arrives within the time given.
+        public void ExpectNone(string prefix, int ms)
+        {
+            var deadline = DateTime.UtcNow.AddMilliseconds(ms);
+            string line;
+            TimeSpan left;
+            while ((left = deadline - DateTime.UtcNow) > TimeSpan.Zero && lines.TryTake(out line, left))
+                if (line.StartsWith(prefix))
+                    throw new AssertionException("unexpected '" + line + "'");
+        }
+
+        public void Dispose()
+        {
+            try
+            {
+                process.StandardInput.Close();
+                if (!process.WaitForExit(5000))
+                    process.Kill();
+            }
+            catch (Exception) { }
+            process.Dispose();
+        }
+    }
+
+    public static class Threads
+    {
+        // Waits, bounded, until every thread the client started has ended.
+        public static void AssertNoneLeft(int timeoutMs = 10000)
+        {
+            var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
+            while (MpThreads.Alive > 0 && DateTime.UtcNow < deadline)
+                Thread.Sleep(5);
+            Assert.AreEqual(0, MpThreads.Alive, "client threads still running");
+        }
+    }
+}
