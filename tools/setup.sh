@@ -18,7 +18,7 @@ PACKAGES=(
   mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console libnunit-cil-dev
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
-  zlib1g-dev
+  zlib1g-dev libpng-dev pngcheck
 )
 
 install_packages() {
