@@ -1,6 +1,7 @@
 // Input axis presets, the per-frame update and the serialized record.
 #include "Runtime/Core/Input/InputAxis.h"
 
+#include <cstring>
 #include <type_traits>
 #include "Runtime/Core/Input/InputManager.h"
 #include "Runtime/Core/Input/KeyNames.h"
@@ -163,6 +164,14 @@ void TransferKeyName(TransferFunction& transfer, int& code, const char* name)
     if constexpr (TransferFunction::IsReading())
         code = StringToKey(keyName);
 }
+
+// A flag byte read from a file may hold any value: any non-zero byte is true.
+void NormalizeReadFlag(bool& flag)
+{
+    uint8_t byte;
+    memcpy(&byte, &flag, 1);
+    flag = byte != 0;
+}
 }
 
 template<class TransferFunction>
@@ -181,6 +190,11 @@ void InputAxis::Transfer(TransferFunction& transfer)
     TRANSFER_WITH_FLAGS(sensitivity, kAxisFieldMetaFlag);
     TRANSFER(snap);
     TRANSFER(invert);
+    if constexpr (TransferFunction::IsReading())
+    {
+        NormalizeReadFlag(snap);
+        NormalizeReadFlag(invert);
+    }
     transfer.Align();
     TRANSFER_WITH_FLAGS(type, kAxisFieldMetaFlag);
     TRANSFER(axis);

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include "Runtime/Core/Input/InputEvent.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EngineClassList.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
@@ -239,10 +238,8 @@ void InputManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Axes, "m_Axes", kAxesMetaFlag);
 }
 
-void InputManager::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void InputManager::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void InputManager::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void InputManager::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(InputManager)
+IMPLEMENT_ENGINE_CLASS(InputManager, kEngineClassNoFlags)
 
 InputManager* GetInputManagerPtr()
 {
@@ -276,30 +273,4 @@ void FinishInputFrame()
     GetInputEventQueue().Clear();
     if (manager != nullptr && !g_TextFieldInputBeforeGUI && manager->GetTextFieldInput())
         manager->ResetInputAxes();
-}
-
-namespace
-{
-Object* ProduceInputManager(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<InputManager>(label, mode);
-}
-
-void InitializeClass_InputManager()
-{
-    CreateKeyNameTables();
-    BuildKeyNameTables();
-}
-}
-
-void RegisterClass_InputManager()
-{
-    if (GetClassRTTI(GlobalGameManager::GetClassIDStatic()) == nullptr)
-        RegisterClass_GlobalGameManager();
-    RegisterClass(13, 6, "InputManager", sizeof(InputManager), ProduceInputManager, false);
-}
-
-void LinkInputClasses()
-{
-    LinkEngineClass(13, { RegisterClass_InputManager, InitializeClass_InputManager, nullptr, DestroyKeyNameTables });
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Input/InputAxis.h"
 #include "Runtime/Core/Input/KeyNames.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
 
 // One bit per key code 0..569, in 18 32-bit words; the bits above 569 stay 0.
@@ -39,7 +40,8 @@ public:
 class InputManager : public GlobalGameManager
 {
 public:
-    typedef GlobalGameManager Super;
+    DECLARE_ENGINE_CLASS(InputManager, GlobalGameManager)
+
     enum
     {
         kJoystickRowCount = 12,   // row 0: all joysticks merged; rows 1..11: one joystick
@@ -48,9 +50,6 @@ public:
 
     InputManager(MemLabelId label, ObjectCreationMode mode);
 
-    int QueryClassID() const override { return 13; }
-    static int GetClassIDStatic() { return 13; }
-    static const char* GetClassStringStatic() { return "InputManager"; }
     bool HasNoObjectReferences() const override { return true; }
 
     DECLARE_OBJECT_SERIALIZE()
@@ -167,9 +166,3 @@ void SetHasModalWindowCallback(HasModalWindowCallback callback);
 // input during this frame.
 void RecordTextFieldInputBeforeGUI();
 void FinishInputFrame();
-
-// Links the input manager class (registration, key name tables at class
-// initialisation and clean-up) into the engine class list; call before
-// RegisterAllEngineClasses.
-void LinkInputClasses();
-void RegisterClass_InputManager();

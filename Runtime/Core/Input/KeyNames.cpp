@@ -102,6 +102,12 @@ void BuildKeyNameTables()
         tables.codeByName[entry.second] = entry.first;
 }
 
+void InitializeKeyNameTables()
+{
+    CreateKeyNameTables();
+    BuildKeyNameTables();
+}
+
 void DestroyKeyNameTables()
 {
     if (g_KeyNames != nullptr)

@@ -20,7 +20,9 @@ int StringToKey(const std::string& name);
 int StringToKey(const char* name);
 
 // Fills both tables once; later calls return at once. The input manager's class
-// initialisation creates and builds them, its clean-up destroys them.
+// initialisation creates and builds them (InitializeKeyNameTables), its clean-up
+// destroys them.
 void CreateKeyNameTables();
 void BuildKeyNameTables();
+void InitializeKeyNameTables();
 void DestroyKeyNameTables();

@@ -259,7 +259,7 @@ struct AxisBytes
     void F32(float f) { uint32_t v; memcpy(&v, &f, 4); I32(v); }
     void Str(const std::string& s) { I32((uint32_t)s.size()); out.insert(out.end(), s.begin(), s.end()); while (out.size() % 4) out.push_back(0); }
     void Axis(const std::string& name, const char* negative, const char* positive, float gravity, float sensitivity,
-              bool snap, bool invert, int type, int axis, int joyNum)
+              uint8_t snap, uint8_t invert, int type, int axis, int joyNum)
     {
         Str(name);
         Str("");
@@ -312,6 +312,25 @@ TEST_F(InputManagerTest, ReadsAndWritesTheAxisList)
     expected.I32(2);
     expected.Axis("Throttle", "s", "w", 2.5f, 4.0f, true, false, 0, 0, 0);
     expected.Axis("Stick", "", "", 0.0f, 1.0f, false, true, 2, 3, 4);
+    EXPECT_EQ(written, expected.out);
+}
+
+// Flag bytes other than 0 and 1 read as true and are written back as 1.
+TEST_F(InputManagerTest, AnyNonZeroFlagByteIsTrue)
+{
+    AxisBytes bytes;
+    bytes.I32(1);
+    bytes.Axis("Odd", "", "", 1, 1, 7, 0xFF, 0, 0, 0);
+    DeserializeObjectFromBytes(*manager, bytes.out, 0);
+    ASSERT_EQ(manager->GetAxes().size(), 1u);
+    EXPECT_TRUE(manager->GetAxes()[0].snap);
+    EXPECT_TRUE(manager->GetAxes()[0].invert);
+    manager->ProcessInput();
+    std::vector<uint8_t> written;
+    SerializeObjectToBytes(*manager, written, 0);
+    AxisBytes expected;
+    expected.I32(1);
+    expected.Axis("Odd", "", "", 1, 1, 1, 1, 0, 0, 0);
     EXPECT_EQ(written, expected.out);
 }
 

@@ -1,26 +1,13 @@
 // The shared engine set-up and scripted touch driver of the input tests.
 #include "tests/Runtime/Core/Input/InputTestEnvironment.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EngineClassList.h"
+#include <gtest/gtest.h>
+#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandler.h"
 
 void InitializeInputTestEnvironment()
 {
-    static bool s_Initialized = false;
-    if (s_Initialized)
-        return;
-    s_Initialized = true;
-    InitializeObjectSystem();
-    LinkInputClasses();
-    RegisterAllEngineClasses();
-    InitializeClassRegistry();
-    InitializeManagerContext();
-    CreateMessageDispatchTable();
-    CallInitializeClassCallbacks();
-    CallPostInitializeClassCallbacks();
-    BuildMessageDispatchTable();
+    ASSERT_TRUE(InitializeEngine());
 }
 
 InputManager& MakeInputManager(const SteppedInputClock& clock)

@@ -14,6 +14,7 @@ public:
     float deltaTime = 0.1f;
 };
 
+// Starts the engine once (later calls do nothing).
 void InitializeInputTestEnvironment();
 // A fresh manager in slot 1 (the previous one destroyed), stepping with clock.
 InputManager& MakeInputManager(const SteppedInputClock& clock);
