@@ -5,6 +5,7 @@
 
 #include <GLES3/gl3.h>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <vector>
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -13,8 +14,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Player/ScreenCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Platform/GLES/GLContext.h"
 #include "tests/Runtime/Core/Files/TempFolder.h"
-#include "tests/Runtime/Core/Utilities/HeadlessGLContext.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -28,7 +29,8 @@ public:
     {
         m_Width = width;
         m_Height = height;
-        if (!m_Context.Create(3))
+        m_Context = std::make_unique<HeadlessGLContext>(3, width, height);
+        if (!m_Context->IsValid() || !m_Context->MakeCurrent())
             return false;
         glGenFramebuffers(1, &m_Framebuffer);
         glGenRenderbuffers(1, &m_Color);
@@ -47,7 +49,7 @@ public:
             glDeleteRenderbuffers(1, &m_Color);
         }
     }
-    const std::string& Error() const { return m_Context.Error(); }
+    std::string Error() const { return m_Context ? m_Context->Error() : ""; }
 
     void GetWindowRect(float& x, float& y, float& width, float& height) override
     {
@@ -102,7 +104,7 @@ public:
     bool failReadBack = false;
 
 private:
-    HeadlessGLContext m_Context;
+    std::unique_ptr<HeadlessGLContext> m_Context;
     GLuint m_Framebuffer = 0;
     GLuint m_Color = 0;
     int m_Width = 0;
