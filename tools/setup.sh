@@ -19,7 +19,7 @@ PACKAGES=(
   libmono-system-numerics-vectors4.0-cil
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
-  zlib1g-dev
+  zlib1g-dev libpng-dev pngcheck
 )
 
 install_packages() {

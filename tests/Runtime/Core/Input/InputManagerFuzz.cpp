@@ -1,0 +1,39 @@
+// The input manager's serialized read under arbitrary bytes.
+#include "tests/Runtime/Core/Input/InputManagerFuzz.h"
+
+#include <vector>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Runtime/Core/Input/InputTestEnvironment.h"
+
+namespace
+{
+int SilentConsole(LogType, const char*, va_list) { return 0; }
+void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {}
+SteppedInputClock g_Clock;
+}
+
+void FuzzInputManagerInitialize()
+{
+    InitializeInputTestEnvironment();
+    SetConsolePrintHook(&SilentConsole);
+    SetLogPreprocessCallback(&DropEntry);
+}
+
+void FuzzInputManagerOneInput(const uint8_t* data, size_t size)
+{
+    InputManager& manager = MakeInputManager(g_Clock);
+    std::vector<uint8_t> bytes(data, data + size);
+    DeserializeObjectFromBytes(manager, bytes, 0);
+    // Whatever was read must be safe to run and to write.
+    for (int key = 0; key < kKeyCodeCount; key += 37)
+        manager.SetKeyState(key, 1);
+    manager.SetJoystickAxis(1, 0, 0.5f);
+    manager.ProcessInput();
+    manager.GetAxis("Horizontal");
+    manager.GetButtonDown("Fire1");
+    manager.InputEndFrame();
+    std::vector<uint8_t> written;
+    SerializeObjectToBytes(manager, written, 0);
+    DestroyInputManager();
+}
