@@ -82,7 +82,8 @@ case "$cmd" in
     echo "== tests (release) =="
     run_ctest "$BUILD/release"
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    ASAN_OPTIONS=detect_leaks=0 run_ctest "$BUILD/asan" -LE nosan
+    # Leak detection stays on: a leak fails the test that leaks.
+    run_ctest "$BUILD/asan" -LE nosan
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;

@@ -2,7 +2,11 @@
 #include "tests/Runtime/Core/Utilities/HeadlessGLContext.h"
 
 #include <cstdio>
+#define EGL_NO_X11
+#include <EGL/egl.h>
 #include <EGL/eglext.h>
+
+static_assert(sizeof(EGLDisplay) == sizeof(void*) && sizeof(EGLContext) == sizeof(void*) && sizeof(EGLSurface) == sizeof(void*));
 
 bool HeadlessGLContext::Create(int clientVersion)
 {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <EGL/egl.h>
 
 class HeadlessGLContext
 {
@@ -20,8 +19,9 @@ public:
     const std::string& Error() const { return m_Error; }
 
 private:
-    EGLDisplay m_Display = EGL_NO_DISPLAY;
-    EGLContext m_Context = EGL_NO_CONTEXT;
-    EGLSurface m_Surface = EGL_NO_SURFACE;
+    // EGL's display, context and surface handles; EGL's headers stay in the .cpp.
+    void* m_Display = nullptr;
+    void* m_Context = nullptr;
+    void* m_Surface = nullptr;
     std::string m_Error;
 };

@@ -16,7 +16,7 @@ namespace
     const size_t kMaxObjectsPerInput = 64;
 
     int Quiet(LogType, const char*, va_list) { return 0; }
-    void Drop(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {}
+    void Drop(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 
     void Initialize()
     {
