@@ -54,3 +54,18 @@ function(norva_add_csharp name)
   add_custom_target(csharp_${name} ALL DEPENDS ${out})
   set_target_properties(csharp_${name} PROPERTIES NORVA_ASSEMBLY ${out})
 endfunction()
+
+# norva_add_nunit(<name> SOURCES ... [REFERENCES ...])
+# An NUnit test assembly run by nunit-console under CTest. The run prints one
+# "N passed, N failed" line (CTest cannot read NUnit's own summary).
+function(norva_add_nunit name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;REFERENCES" ${ARGN})
+  find_program(NORVA_NUNIT_CONSOLE nunit-console REQUIRED)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  norva_add_csharp(${name} SOURCES ${ARG_SOURCES} OUTPUT_DIR ${dir}
+    REFERENCES ${ARG_REFERENCES} /usr/lib/cli/nunit.framework-2.6.3/nunit.framework)
+  add_test(NAME ${name}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/run_nunit.py ${NORVA_NUNIT_CONSOLE} ${dir}/${name}.dll
+    WORKING_DIRECTORY ${dir})
+  set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 600)
+endfunction()

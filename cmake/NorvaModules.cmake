@@ -15,6 +15,15 @@ function(norva_add_module target)
   endif()
 endfunction()
 
+# norva_engine_module(<target> <Identifier>)
+# The target's module description file registers itself with
+# NORVA_REGISTER_MODULE(<Identifier>, ...). Every program that links the target
+# keeps that file, though nothing calls into it: the linker is told to resolve
+# its anchor symbol.
+function(norva_engine_module target identifier)
+  target_link_options(${target} INTERFACE "LINKER:--undefined=NorvaModuleAnchor_${identifier}")
+endfunction()
+
 # norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest executable whose cases are discovered by CTest when it runs.
 function(norva_add_gtest target)

@@ -15,7 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 python3-numpy
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console
+  mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console libnunit-cil-dev
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev
@@ -83,7 +83,7 @@ case "$cmd" in
     run_ctest "$BUILD/release"
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     # Leak detection stays on: a leak fails the test that leaks.
-    run_ctest "$BUILD/asan" -LE nosan
+    run_ctest "$BUILD/asan" -LE "nosan|managed"
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;

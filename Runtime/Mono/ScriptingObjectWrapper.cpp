@@ -12,10 +12,10 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
-const int kMonoBehaviourClassID = 114;
 
 // Offsets from the wrapper's start, header included.
 struct WrapperLayout
@@ -69,7 +69,7 @@ ScriptingObjectPtr ObjectToScriptingObject(Object* object)
     if (void* cached = object->GetCachedScriptingObject())
         return static_cast<ScriptingObjectPtr>(cached);
     int classID = object->GetClassID();
-    if (classID == kMonoBehaviourClassID)
+    if (classID == kClassMonoBehaviour)
         return nullptr;
     ScriptingObjectPtr wrapper = InstantiateScriptingWrapperForClassID(classID);
     if (wrapper == nullptr)
@@ -188,11 +188,17 @@ void UpdateScriptingWrapperLayout(ScriptingClassPtr managedObjectClass)
 void InstallScriptingWrapperServices(bool install)
 {
     SetScriptingWrapperBridge(install ? &kWrapperBridge : nullptr);
-    ScriptingServices& services = GetScriptingServices();
-    services.getInstanceID = install ? ServiceGetInstanceID : nullptr;
-    services.getCachedPtr = install ? ServiceGetCachedPtr : nullptr;
-    services.objectToScriptingObject = install ? ServiceObjectToScriptingObject : nullptr;
-    services.scriptingClassFromType = install ? ServiceClassFromType : nullptr;
-    services.isScriptComponentClass = install ? ServiceIsScriptComponentClass : nullptr;
-    services.getScriptingClassName = install ? ServiceClassName : nullptr;
+    if (!install)
+    {
+        ScriptingServicesSlot().Clear();
+        return;
+    }
+    ScriptingServices services = ScriptingServicesSlot().Table();
+    services.getInstanceID = ServiceGetInstanceID;
+    services.getCachedPtr = ServiceGetCachedPtr;
+    services.objectToScriptingObject = ServiceObjectToScriptingObject;
+    services.scriptingClassFromType = ServiceClassFromType;
+    services.isScriptComponentClass = ServiceIsScriptComponentClass;
+    services.getScriptingClassName = ServiceClassName;
+    ScriptingServicesSlot().Fill(services);
 }

@@ -58,18 +58,10 @@ void TextAsset::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PathName, "m_PathName", 1);
 }
 
-void TextAsset::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void TextAsset::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void TextAsset::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void TextAsset::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
 
 namespace
 {
-Object* ProduceTextAsset(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<TextAsset>(label, mode);
-}
-
 // The asset behind the managed this; none raises the null-reference exception.
 // Nothing here owns anything when the exception is raised.
 TextAsset* TextAssetFromScripting(ScriptingObjectPtr self)
@@ -81,12 +73,7 @@ TextAsset* TextAssetFromScripting(ScriptingObjectPtr self)
 }
 }
 
-void RegisterClass_TextAsset()
-{
-    if (GetClassRTTI(NamedObject::GetClassIDStatic()) == nullptr)
-        RegisterClass_NamedObject();
-    RegisterClass(49, 130, "TextAsset", sizeof(TextAsset), ProduceTextAsset, false);
-}
+IMPLEMENT_ENGINE_CLASS(TextAsset, kEngineClassNoFlags)
 
 ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
 {
@@ -106,9 +93,8 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
     return array;
 }
 
-void RegisterTextAssetInternalCalls()
-{
-    // Raw: both create managed objects.
-    mono_dangerous_add_raw_internal_call("NorvaEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText));
-    mono_dangerous_add_raw_internal_call("NorvaEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes));
-}
+const InternalCallEntry kTextAssetInternalCalls[2] = {
+    // Both create managed objects.
+    { "NorvaEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText), true },
+    { "NorvaEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes), true },
+};

@@ -5,17 +5,16 @@
 #include <string>
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 
 class TextAsset : public NamedObject
 {
+    DECLARE_ENGINE_CLASS(TextAsset, NamedObject)
+
 public:
-    typedef NamedObject Super;
     TextAsset(MemLabelId label, ObjectCreationMode mode);
     ~TextAsset() override;
-
-    int QueryClassID() const override { return 49; }
-    static int GetClassIDStatic() { return 49; }
-    static const char* GetClassStringStatic() { return "TextAsset"; }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override {}
     DECLARE_OBJECT_SERIALIZE()
@@ -38,9 +37,8 @@ protected:
     std::string m_Script;
 };
 
-void RegisterClass_TextAsset();
-
 // The internal calls "NorvaEngine.TextAsset::get_text" and "::get_bytes".
 ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self);
 ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self);
-void RegisterTextAssetInternalCalls();
+// The two calls above, for the scripting module's internal-call table.
+extern const InternalCallEntry kTextAssetInternalCalls[2];

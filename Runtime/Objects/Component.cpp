@@ -82,22 +82,6 @@ void Component::Transfer(TransferFunction& transfer)
 
 INSTANTIATE_OBJECT_TRANSFER(Component)
 
-void Component::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void Component::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void Component::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void Component::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(Component)
 
-namespace
-{
-Object* ProduceComponent(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<Component>(label, mode);
-}
-}
-
-void RegisterClass_Component()
-{
-    if (GetClassRTTI(EditorExtension::GetClassIDStatic()) == nullptr)
-        RegisterClass_EditorExtension();
-    RegisterClass(2, 18, "Component", sizeof(Component), ProduceComponent, false);
-}
+IMPLEMENT_ENGINE_CLASS(Component, kEngineClassNoFlags)

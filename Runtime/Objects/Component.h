@@ -6,18 +6,16 @@
 #include "Runtime/Objects/LazyObjectRef.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class GameObject;
 
 class Component : public EditorExtension
 {
-public:
-    typedef EditorExtension Super;
-    Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    DECLARE_ENGINE_CLASS(Component, EditorExtension)
 
-    int QueryClassID() const override { return 2; }
-    static int GetClassIDStatic() { return 2; }
-    static const char* GetClassStringStatic() { return "Component"; }
+public:
+    Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 
     // The game object's name when attached, else the class name.
     const char* GetName() const override;
@@ -50,4 +48,3 @@ private:
     mutable LazyObjectRef m_GameObject;
 };
 
-void RegisterClass_Component();

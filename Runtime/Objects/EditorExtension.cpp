@@ -3,17 +3,4 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 
-namespace
-{
-Object* ProduceEditorExtension(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<EditorExtension>(label, mode);
-}
-}
-
-void RegisterClass_EditorExtension()
-{
-    if (GetClassRTTI(0) == nullptr)
-        RegisterClass_Object();
-    RegisterClass(18, 0, "EditorExtension", sizeof(EditorExtension), ProduceEditorExtension, false);
-}
+IMPLEMENT_ENGINE_CLASS(EditorExtension, kEngineClassNoFlags)

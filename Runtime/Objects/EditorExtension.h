@@ -2,18 +2,15 @@
 #pragma once
 
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class EditorExtension : public Object
 {
-public:
-    typedef Object Super;
-    EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    DECLARE_ENGINE_CLASS(EditorExtension, Object)
 
-    int QueryClassID() const override { return 18; }
-    static int GetClassIDStatic() { return 18; }
-    static const char* GetClassStringStatic() { return "EditorExtension"; }
+public:
+    EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 };
 
-void RegisterClass_EditorExtension();

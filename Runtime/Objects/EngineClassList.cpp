@@ -177,40 +177,32 @@ const EngineClassInfo kEngineClasses[] = {
 
 const size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
 
-struct LinkedClass
-{
-    int classID;
-    EngineClassCallbacks callbacks;
-};
-
 // Classes whose code is linked into the object model itself. Modules built on top
 // of it (scene, scripting, ...) link theirs with LinkEngineClass.
-const LinkedClass kLinkedClasses[] = {
-    { 0, { RegisterClass_Object, nullptr, nullptr, nullptr } },
-    { 1, { RegisterClass_GameObject, InitializeClass_GameObject, nullptr, CleanupClass_GameObject } },
-    { 2, { RegisterClass_Component, nullptr, nullptr, nullptr } },
-    { 3, { RegisterClass_LevelGameManager, nullptr, nullptr, nullptr } },
-    { 6, { RegisterClass_GlobalGameManager, nullptr, nullptr, nullptr } },
-    { 9, { RegisterClass_GameManager, nullptr, nullptr, nullptr } },
-    { 18, { RegisterClass_EditorExtension, nullptr, nullptr, nullptr } },
-    { 78, { RegisterClass_TagManager, nullptr, nullptr, nullptr } },
-    { 130, { RegisterClass_NamedObject, nullptr, nullptr, nullptr } },
+const ModuleClassEntry kObjectModelClasses[] = {
+    { kClassObject, { &RegisterClass_Object, nullptr, nullptr, nullptr } },
+    { kClassGameObject, { &GameObject::RegisterClassStatic, InitializeClass_GameObject, nullptr, CleanupClass_GameObject } },
+    { kClassComponent, { &Component::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassLevelGameManager, { &LevelGameManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassGlobalGameManager, { &GlobalGameManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassGameManager, { &GameManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassEditorExtension, { &EditorExtension::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassTagManager, { &TagManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassNamedObject, { &NamedObject::RegisterClassStatic, nullptr, nullptr, nullptr } },
 };
 
-ModuleClassRegistration g_ModuleClassRegistration = nullptr;
-
-std::vector<LinkedClass>& ModuleLinkedClasses()
+std::vector<ModuleClassEntry>& ModuleLinkedClasses()
 {
-    static std::vector<LinkedClass> s_Linked;
+    static std::vector<ModuleClassEntry> s_Linked;
     return s_Linked;
 }
 
-const LinkedClass* FindLinkedClass(int classID)
+const ModuleClassEntry* FindLinkedClass(int classID)
 {
-    for (const LinkedClass& linked : kLinkedClasses)
+    for (const ModuleClassEntry& linked : kObjectModelClasses)
         if (linked.classID == classID)
             return &linked;
-    for (const LinkedClass& linked : ModuleLinkedClasses())
+    for (const ModuleClassEntry& linked : ModuleLinkedClasses())
         if (linked.classID == classID)
             return &linked;
     return nullptr;
@@ -252,6 +244,11 @@ NameOnlyTable<(int)I...> MakeNameOnlyTable(std::index_sequence<I...>);
 using AllNameOnly = decltype(MakeNameOnlyTable(std::make_index_sequence<kLargestClassIDPlusOne>()));
 }
 
+std::span<const ModuleClassEntry> GetObjectModelClasses()
+{
+    return kObjectModelClasses;
+}
+
 const EngineClassInfo* GetEngineClassList(size_t* count)
 {
     if (count != nullptr)
@@ -269,7 +266,7 @@ const EngineClassInfo* FindEngineClassInfo(int classID)
 
 void RegisterEngineClassByID(int classID)
 {
-    if (const LinkedClass* linked = FindLinkedClass(classID))
+    if (const ModuleClassEntry* linked = FindLinkedClass(classID))
         linked->callbacks.registration();
     else
         RegisterNameOnly(classID);
@@ -282,7 +279,7 @@ void LinkEngineClass(int classID, const EngineClassCallbacks& callbacks)
         ErrorString(FormatString("LinkEngineClass: class ID %d is not in the engine class list", classID));
         return;
     }
-    for (LinkedClass& linked : ModuleLinkedClasses())
+    for (ModuleClassEntry& linked : ModuleLinkedClasses())
     {
         if (linked.classID == classID)
         {
@@ -290,12 +287,7 @@ void LinkEngineClass(int classID, const EngineClassCallbacks& callbacks)
             return;
         }
     }
-    ModuleLinkedClasses().push_back(LinkedClass{ classID, callbacks });
-}
-
-void SetModuleClassRegistration(ModuleClassRegistration callback)
-{
-    g_ModuleClassRegistration = callback;
+    ModuleLinkedClasses().push_back(ModuleClassEntry{ classID, callbacks });
 }
 
 void RegisterAllEngineClasses()
@@ -303,7 +295,7 @@ void RegisterAllEngineClasses()
     for (size_t i = 0; i < kEngineClassCount; i++)
     {
         const int classID = kEngineClasses[i].classID;
-        if (const LinkedClass* linked = FindLinkedClass(classID))
+        if (const ModuleClassEntry* linked = FindLinkedClass(classID))
         {
             const EngineClassCallbacks& c = linked->callbacks;
             RegisterClassCallbacks(classID, c.registration, c.initialization, c.postInitialization, c.cleanup);
@@ -313,6 +305,4 @@ void RegisterAllEngineClasses()
             RegisterClassCallbacks(classID, AllNameOnly::Get(classID), nullptr, nullptr, nullptr);
         }
     }
-    if (g_ModuleClassRegistration != nullptr)
-        g_ModuleClassRegistration();
 }

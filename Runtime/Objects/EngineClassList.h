@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include "Runtime/Objects/ClassRegistry.h"
 
 struct EngineClassInfo
@@ -27,8 +28,18 @@ struct EngineClassCallbacks
     ClassCallback cleanup;
 };
 
-// Records the callback set of every class of the list, then runs the class
-// registration of the module table. Classes whose code is linked record their
+// One engine class of a module with its phase callbacks (registration required).
+struct ModuleClassEntry
+{
+    int classID;
+    EngineClassCallbacks callbacks;
+};
+
+// The object model's own classes (Object, GameObject, Component, the manager
+// bases, EditorExtension, NamedObject, TagManager): always linked.
+std::span<const ModuleClassEntry> GetObjectModelClasses();
+
+// Records the callback set of every class of the list. Classes whose code is linked record their
 // own set; the others record a registration that enters their ID, name and base
 // with no factory, so the registry and the derivation matrix know every class
 // and producing one answers null until its module is built.
@@ -40,10 +51,6 @@ void RegisterEngineClassByID(int classID);
 
 // Links a class of the list whose code lives in a module above the object model
 // (scene, scripting, ...): RegisterAllEngineClasses then records these callbacks
-// instead of the name-only registration. Call before RegisterAllEngineClasses.
+// instead of the name-only registration. InitializeEngine links the classes of
+// every started module before it calls RegisterAllEngineClasses.
 void LinkEngineClass(int classID, const EngineClassCallbacks& callbacks);
-
-// The class registration callbacks of the optional modules (the module table);
-// nothing runs while no module has installed it.
-typedef void (*ModuleClassRegistration)();
-void SetModuleClassRegistration(ModuleClassRegistration callback);

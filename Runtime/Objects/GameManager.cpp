@@ -29,9 +29,6 @@ void TransferGameManagerBase(TypeTreeTransfer& transfer, const char* typeName)
     transfer.EndField();
 }
 
-namespace
-{}
-
 void LevelGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
 {
     Transfer(transfer);
@@ -42,26 +39,11 @@ void GlobalGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
     Transfer(transfer);
 }
 
-void RegisterClass_GameManager()
-{
-    if (GetClassRTTI(0) == nullptr)
-        RegisterClass_Object();
-    RegisterClass(9, 0, "GameManager", sizeof(GameManager), nullptr, true);
-}
+IMPLEMENT_ENGINE_CLASS(GameManager, kEngineClassAbstract)
 
-void RegisterClass_LevelGameManager()
-{
-    if (GetClassRTTI(9) == nullptr)
-        RegisterClass_GameManager();
-    RegisterClass(3, 9, "LevelGameManager", sizeof(LevelGameManager), nullptr, true);
-}
+IMPLEMENT_ENGINE_CLASS(LevelGameManager, kEngineClassAbstract)
 
-void RegisterClass_GlobalGameManager()
-{
-    if (GetClassRTTI(9) == nullptr)
-        RegisterClass_GameManager();
-    RegisterClass(6, 9, "GlobalGameManager", sizeof(GlobalGameManager), nullptr, true);
-}
+IMPLEMENT_ENGINE_CLASS(GlobalGameManager, kEngineClassAbstract)
 
 Object* GetManagerIfPresent(int index)
 {

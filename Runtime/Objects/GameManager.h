@@ -4,6 +4,7 @@
 
 #include <type_traits>
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class TypeTreeTransfer;
 
@@ -13,15 +14,12 @@ void TransferGameManagerBase(TypeTreeTransfer& transfer, const char* typeName);
 
 class GameManager : public Object
 {
+    DECLARE_ENGINE_CLASS(GameManager, Object)
+
 public:
-    typedef Object Super;
     GameManager(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
     // Clears every slot of the global manager table that holds this manager.
     ~GameManager() override;
-
-    int QueryClassID() const override { return 9; }
-    static int GetClassIDStatic() { return 9; }
-    static const char* GetClassStringStatic() { return "GameManager"; }
 
     // Overridden by the network manager and the master-server interface only.
     virtual void OnApplicationQuitting() {}
@@ -30,13 +28,10 @@ public:
 
 class LevelGameManager : public GameManager
 {
-public:
-    typedef GameManager Super;
-    LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
+    DECLARE_ENGINE_CLASS(LevelGameManager, GameManager)
 
-    int QueryClassID() const override { return 3; }
-    static int GetClassIDStatic() { return 3; }
-    static const char* GetClassStringStatic() { return "LevelGameManager"; }
+public:
+    LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
 
     // The binary forms add nothing; the type tree adds the "Base" node.
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -54,13 +49,10 @@ public:
 
 class GlobalGameManager : public GameManager
 {
-public:
-    typedef GameManager Super;
-    GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
+    DECLARE_ENGINE_CLASS(GlobalGameManager, GameManager)
 
-    int QueryClassID() const override { return 6; }
-    static int GetClassIDStatic() { return 6; }
-    static const char* GetClassStringStatic() { return "GlobalGameManager"; }
+public:
+    GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
 
     // The binary forms add nothing; the type tree adds the "Base" node.
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -73,10 +65,6 @@ public:
     const char* GetName() const override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 };
-
-void RegisterClass_GameManager();
-void RegisterClass_LevelGameManager();
-void RegisterClass_GlobalGameManager();
 
 // The manager in that slot of the global manager table, or null.
 Object* GetManagerIfPresent(int index);

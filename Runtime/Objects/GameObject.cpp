@@ -16,17 +16,17 @@
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
-enum { kTransformClassID = 4, kRectTransformClassID = 224 };
 enum { kActiveCacheUnknown = 255 };
 
 GameObjectLists* g_GameObjectLists = nullptr;
 
 bool IsTransformLike(int classID)
 {
-    return classID == kTransformClassID || classID == kRectTransformClassID;
+    return classID == kClassTransform || classID == kClassRectTransform;
 }
 
 Component* AsComponent(Object* object)
@@ -111,7 +111,7 @@ void CopyTransformLinks(Component& source, Component& target, bool classesDiffer
     {
         const Vector3f position = t.getLocalPosition(&source);
         t.setLocalTRSRaw(&target, position, t.getLocalRotation(&source), t.getLocalScale(&source));
-        if (target.GetClassID() == kRectTransformClassID && t.setAnchoredPosition != nullptr)
+        if (target.GetClassID() == kClassRectTransform && t.setAnchoredPosition != nullptr)
             t.setAnchoredPosition(&target, position.x, position.y);
         t.markChanged(&target, 1 | 2 | 8);
         t.updateScaleType(&target);
@@ -581,7 +581,7 @@ void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
         }
 
         differentClassesMet = true;
-        if (m_Component[keptIndex].classID == kRectTransformClassID && !preferTransform)
+        if (m_Component[keptIndex].classID == kClassRectTransform && !preferTransform)
         {
             CopyTransformLinks(*duplicate, *kept, true);
             m_Component.erase(m_Component.begin() + i);
@@ -604,7 +604,7 @@ void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
         if (services.addComponent == nullptr)
             return;
         std::string error;
-        services.addComponent(*this, kTransformClassID, nullptr, &error);
+        services.addComponent(*this, kClassTransform, nullptr, &error);
         if (m_Component.empty() || !IsTransformLike(m_Component.back().classID))
             return;
         keptIndex = (int)m_Component.size() - 1;
@@ -702,27 +702,11 @@ void GameObject::Transfer(TransferFunction& transfer)
         m_IsActive = isActive ? 1 : 0;
 }
 
-void GameObject::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void GameObject::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void GameObject::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void GameObject::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 // ---- Class registration ----
 
-namespace
-{
-Object* ProduceGameObject(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<GameObject>(label, mode);
-}
-}
-
-void RegisterClass_GameObject()
-{
-    if (GetClassRTTI(EditorExtension::GetClassIDStatic()) == nullptr)
-        RegisterClass_EditorExtension();
-    RegisterClass(1, 18, "GameObject", sizeof(GameObject), ProduceGameObject, false);
-}
+IMPLEMENT_ENGINE_CLASS(GameObject, kEngineClassNoFlags)
 
 void InitializeClass_GameObject()
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class Component;
 class GameObject;
@@ -64,8 +65,9 @@ enum SupportedMessages : uint32_t
 
 class GameObject : public EditorExtension
 {
+    DECLARE_ENGINE_CLASS(GameObject, EditorExtension)
+
 public:
-    typedef EditorExtension Super;
 
     struct ComponentPair
     {
@@ -76,10 +78,6 @@ public:
 
     GameObject(MemLabelId label, ObjectCreationMode mode);
     ~GameObject() override;
-
-    int QueryClassID() const override { return 1; }
-    static int GetClassIDStatic() { return 1; }
-    static const char* GetClassStringStatic() { return "GameObject"; }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -158,7 +156,6 @@ private:
     GameObjectListNode m_ActiveGONode;
 };
 
-void RegisterClass_GameObject();
 // Creates the game-object lists.
 void InitializeClass_GameObject();
 // Unlinks and frees the lists, then frees the message dispatch table.

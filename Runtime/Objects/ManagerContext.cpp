@@ -10,6 +10,7 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ std::vector<FileManagerEntry> CollectFileManagers(const char* path)
         for (int32_t localID : objects)
         {
             const int classID = file->GetClassID(localID);
-            if (classID >= 0 && IsDerivedFromClassID(classID, 6))
+            if (classID >= 0 && IsDerivedFromClassID(classID, kClassGlobalGameManager))
                 managers.push_back({ classID, persistent->GetInstanceIDFromPathAndLocalID(path, localID) });
         }
     }
@@ -107,7 +108,7 @@ Object* FindFileManager(const std::vector<FileManagerEntry>& managers, int class
     if (found == managers.end() || found->classID != classID)
         return nullptr;
     Object* manager = DereferencePPtr(found->instanceID);
-    if (manager == nullptr || !IsDerivedFromClassID(manager->GetClassID(), 0))
+    if (manager == nullptr || !IsDerivedFromClassID(manager->GetClassID(), kClassObject))
         return nullptr;
     return manager;
 }
@@ -164,7 +165,7 @@ std::string PlayerLoadGlobalManagers(const char* mainDataPath)
 std::string ValidateGlobalManagers()
 {
     std::vector<Object*> found;
-    FindAllDerivedObjects(9, &found, false);
+    FindAllDerivedObjects(kClassGameManager, &found, false);
     std::string error;
     for (int slot = 0; slot < kManagerCount; slot++)
     {
@@ -201,7 +202,7 @@ void ResolveLevelManagers(LoadAwakeQueue& queue)
     queue.ClearBucket(0);
 
     std::vector<Object*> found;
-    FindAllDerivedObjects(9, &found, false);
+    FindAllDerivedObjects(kClassGameManager, &found, false);
     std::map<int, std::vector<Object*>> byClass;
     for (Object* object : found)
         byClass[object->GetClassID()].push_back(object);
@@ -231,7 +232,7 @@ void CollectLevelManagerIDs(std::vector<InstanceID>& ids)
     for (int slot = 0; slot < kManagerCount; slot++)
     {
         Object* manager = g_ManagerContext.m_Managers[slot];
-        if (manager != nullptr && IsDerivedFromClassID(manager->GetClassID(), 3))
+        if (manager != nullptr && IsDerivedFromClassID(manager->GetClassID(), kClassLevelGameManager))
             ids.push_back(manager->GetInstanceID());
     }
 }

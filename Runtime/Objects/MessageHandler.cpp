@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ int MaxComponentClassID()
     if (g_MaxComponentClassID < 0)
     {
         std::vector<int> classes;
-        FindAllDerivedClasses(2, classes, false);
+        FindAllDerivedClasses(kClassComponent, classes, false);
         g_MaxComponentClassID = 0;
         for (int classID : classes)
             if (classID > g_MaxComponentClassID)

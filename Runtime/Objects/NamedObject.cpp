@@ -35,14 +35,6 @@ void NamedObject::Transfer(TransferFunction& transfer)
 
 INSTANTIATE_OBJECT_TRANSFER(NamedObject)
 
-void NamedObject::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void NamedObject::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void NamedObject::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void NamedObject::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 
-void RegisterClass_NamedObject()
-{
-    if (GetClassRTTI(18) == nullptr)
-        RegisterClass_EditorExtension();
-    RegisterClass(130, 18, "NamedObject", sizeof(NamedObject), nullptr, true);
-}
+IMPLEMENT_ENGINE_CLASS(NamedObject, kEngineClassAbstract)

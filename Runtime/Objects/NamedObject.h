@@ -4,16 +4,14 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/InternedString.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class NamedObject : public EditorExtension
 {
-public:
-    typedef EditorExtension Super;
-    NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    DECLARE_ENGINE_CLASS(NamedObject, EditorExtension)
 
-    int QueryClassID() const override { return 130; }
-    static int GetClassIDStatic() { return 130; }
-    static const char* GetClassStringStatic() { return "NamedObject"; }
+public:
+    NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 
     const char* GetName() const override { return m_Name.c_str(); }
     // Nothing happens when the text equals the current name.
@@ -25,4 +23,3 @@ protected:
     InternedString m_Name;
 };
 
-void RegisterClass_NamedObject();

@@ -1,13 +1,20 @@
-// The service slots that other subsystems fill when they start.
+// The object model's hook slots.
 #include "Runtime/Objects/ObjectModelServices.h"
 
-namespace
+HookSlot<TransformServices>& TransformServicesSlot()
 {
-TransformServices g_TransformServices = {};
-ComponentServices g_ComponentServices = {};
-ScriptingServices g_ScriptingServices = {};
+    static HookSlot<TransformServices> s_Slot("TransformServices", "scene");
+    return s_Slot;
 }
 
-TransformServices& GetTransformServices() { return g_TransformServices; }
-ComponentServices& GetComponentServices() { return g_ComponentServices; }
-ScriptingServices& GetScriptingServices() { return g_ScriptingServices; }
+HookSlot<ComponentServices>& ComponentServicesSlot()
+{
+    static HookSlot<ComponentServices> s_Slot("ComponentServices", "player");
+    return s_Slot;
+}
+
+HookSlot<ScriptingServices>& ScriptingServicesSlot()
+{
+    static HookSlot<ScriptingServices> s_Slot("ScriptingServices", "scripting", kHookFilledAtScriptRuntimeStart);
+    return s_Slot;
+}

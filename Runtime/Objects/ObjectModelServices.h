@@ -1,13 +1,15 @@
 // What game objects, managers and the script-facing helpers need from parts of
 // the engine that live elsewhere (transforms, component rules, destruction,
-// awakening, the script bridge). Each subsystem fills its slots when it starts;
-// an empty slot is skipped (or answers "none") by the callers.
+// awakening, the script bridge): one hook slot each, filled by its provider
+// module. A built provider must fill its slot (checked at start-up); when the
+// provider is not built the slot is absent and callers answer "none".
 #pragma once
 
 #include <string>
 #include <vector>
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Objects/Object.h"
 
 class Component;
@@ -65,11 +67,16 @@ struct ScriptingServices
     Object* (*findScriptForClass)(void* scriptingClass);         // registered script asset or null
     Object* (*createScriptAssetForClass)(void* scriptingClass);  // new script asset, reset, bound, awake
     const char* (*getScriptingClassName)(void* scriptingClass);
-    // Internal-call registrations and the modules' second registration step.
-    void (*registerInternalCalls)();
-    void (*runModuleSecondRegistrationCallbacks)();
 };
 
-TransformServices& GetTransformServices();
-ComponentServices& GetComponentServices();
-ScriptingServices& GetScriptingServices();
+// Provider "scene" (the transform class initialisation).
+HookSlot<TransformServices>& TransformServicesSlot();
+// Provider "player" (the component rules and the script-level destroy).
+HookSlot<ComponentServices>& ComponentServicesSlot();
+// Provider "scripting", filled while the script runtime runs.
+HookSlot<ScriptingServices>& ScriptingServicesSlot();
+
+// The slots' tables (all calls null while a slot is empty or absent).
+inline TransformServices& GetTransformServices() { return TransformServicesSlot().Table(); }
+inline ComponentServices& GetComponentServices() { return ComponentServicesSlot().Table(); }
+inline ScriptingServices& GetScriptingServices() { return ScriptingServicesSlot().Table(); }

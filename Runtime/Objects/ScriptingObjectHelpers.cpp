@@ -7,10 +7,10 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
-enum { kMonoBehaviourClassID = 114 };
 
 void* WrapperOf(Object* object)
 {
@@ -34,7 +34,7 @@ bool IsScriptingObjectAlive(void* wrapper)
     if (object == nullptr)
         return false;
     const int classID = object->GetClassID();
-    return IsDerivedFromClassID(classID, 0) && classID != kMonoBehaviourClassID;
+    return IsDerivedFromClassID(classID, kClassObject) && classID != kClassMonoBehaviour;
 }
 
 bool CompareBaseObjects(void* lhs, void* rhs)
@@ -82,7 +82,7 @@ void* AddComponentByScriptType(GameObject* gameObject, void* scriptType)
     Object* script = nullptr;
     if (scripting.isScriptComponentClass(scriptClass))
     {
-        classID = kMonoBehaviourClassID;
+        classID = kClassMonoBehaviour;
         script = scripting.findScriptForClass(scriptClass);
         if (script == nullptr)
             script = scripting.createScriptAssetForClass(scriptClass);
@@ -103,13 +103,4 @@ void* AddComponentByScriptType(GameObject* gameObject, void* scriptType)
     if (!error.empty())
         LogInfo(error, 82, FindObjectByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0);
     return nullptr;
-}
-
-void RegisterAllInternalCalls()
-{
-    ScriptingServices& scripting = GetScriptingServices();
-    if (scripting.registerInternalCalls != nullptr)
-        scripting.registerInternalCalls();
-    if (scripting.runModuleSecondRegistrationCallbacks != nullptr)
-        scripting.runModuleSecondRegistrationCallbacks();
 }

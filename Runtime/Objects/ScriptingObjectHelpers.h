@@ -1,7 +1,6 @@
 // Script-facing object helpers: the equality behind the managed engine-object
-// operators, game-object creation and component adding from scripts, and the
-// driver that installs the internal calls. Managed objects are opaque pointers
-// read through the script bridge's service slots.
+// operators, game-object creation and component adding from scripts. Managed
+// objects are opaque pointers read through the script bridge's service slots.
 #pragma once
 
 class GameObject;
@@ -16,5 +15,3 @@ GameObject* CreateDefaultGameObject(const char* name);
 // The managed wrapper of the new component, or null (the reason is logged).
 void* AddComponentByName(GameObject* gameObject, const char* className);
 void* AddComponentByScriptType(GameObject* gameObject, void* scriptType);
-// Installs every internal call, then runs the modules' second registration step.
-void RegisterAllInternalCalls();

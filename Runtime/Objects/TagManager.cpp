@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ TagTables& Tables()
 TagManager* GetTagManager()
 {
     Object* manager = GetManagerFromContext(kTagManager);
-    if (manager == nullptr || !IsDerivedFromClassID(manager->GetClassID(), 78))
+    if (manager == nullptr || !IsDerivedFromClassID(manager->GetClassID(), kClassTagManager))
         return nullptr;
     return static_cast<TagManager*>(manager);
 }
@@ -260,25 +261,9 @@ void TagManager::Transfer(TransferFunction& transfer)
     }
 }
 
-void TagManager::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void TagManager::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void TagManager::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void TagManager::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
-namespace
-{
-Object* ProduceTagManager(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<TagManager>(label, mode);
-}
-}
-
-void RegisterClass_TagManager()
-{
-    if (GetClassRTTI(6) == nullptr)
-        RegisterClass_GlobalGameManager();
-    RegisterClass(78, 6, "TagManager", sizeof(TagManager), ProduceTagManager, false);
-}
+IMPLEMENT_ENGINE_CLASS(TagManager, kEngineClassNoFlags)
 
 // ---- Sorting layers ----
 

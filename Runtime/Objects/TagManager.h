@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Objects/EngineClass.h"
 
 struct SortingLayerEntry
 {
@@ -31,13 +32,11 @@ struct SerializeTraits<SortingLayerEntry>
 
 class TagManager : public GlobalGameManager
 {
+    DECLARE_ENGINE_CLASS(TagManager, GlobalGameManager)
+
 public:
-    typedef GlobalGameManager Super;
     TagManager(MemLabelId label, ObjectCreationMode mode);
 
-    int QueryClassID() const override { return 78; }
-    static int GetClassIDStatic() { return 78; }
-    static const char* GetClassStringStatic() { return "TagManager"; }
     bool HasNoObjectReferences() const override { return true; }
 
     DECLARE_OBJECT_SERIALIZE()
@@ -51,8 +50,6 @@ private:
     std::vector<SortingLayerEntry> m_SortingLayers;
     int m_DefaultSortingLayerIndex;
 };
-
-void RegisterClass_TagManager();
 
 enum
 {

@@ -69,9 +69,4 @@ void Behaviour::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer);
 void Behaviour::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Super::Transfer(transfer); }
 void Behaviour::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
 
-void RegisterClass_Behaviour()
-{
-    if (GetClassRTTI(Component::GetClassIDStatic()) == nullptr)
-        RegisterClass_Component();
-    RegisterClass(8, 2, "Behaviour", sizeof(Behaviour), nullptr, true);
-}
+IMPLEMENT_ENGINE_CLASS(Behaviour, kEngineClassAbstract)

@@ -5,16 +5,14 @@
 
 #include <cstdint>
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class Behaviour : public Component
 {
-public:
-    typedef Component Super;
-    Behaviour(MemLabelId label, ObjectCreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0) {}
+    DECLARE_ENGINE_CLASS(Behaviour, Component)
 
-    int QueryClassID() const override { return 8; }
-    static int GetClassIDStatic() { return 8; }
-    static const char* GetClassStringStatic() { return "Behaviour"; }
+public:
+    Behaviour(MemLabelId label, ObjectCreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0) {}
 
     // Resolves the game object, then registers when active and enabled.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -47,4 +45,3 @@ private:
     uint8_t m_IsAdded;
 };
 
-void RegisterClass_Behaviour();

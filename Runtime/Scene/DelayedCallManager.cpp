@@ -192,17 +192,4 @@ DelayedCallManager& GetDelayedCallManager()
     return *static_cast<DelayedCallManager*>(GetManagerFromContext(kDelayedCallManager));
 }
 
-namespace
-{
-Object* ProduceDelayedCallManager(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<DelayedCallManager>(label, mode);
-}
-}
-
-void RegisterClass_DelayedCallManager()
-{
-    if (GetClassRTTI(GlobalGameManager::GetClassIDStatic()) == nullptr)
-        RegisterClass_GlobalGameManager();
-    RegisterClass(98, 6, "DelayedCallManager", sizeof(DelayedCallManager), ProduceDelayedCallManager, false);
-}
+IMPLEMENT_ENGINE_CLASS(DelayedCallManager, kEngineClassNoFlags)

@@ -7,6 +7,7 @@
 #include <set>
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Scene/internal/DelayedCallPool.h"
+#include "Runtime/Objects/EngineClass.h"
 
 typedef void DelayedCall(Object* object, void* userData);
 typedef void CleanupUserData(void* userData);
@@ -50,16 +51,13 @@ struct DelayedCallRecord
 
 class DelayedCallManager : public GlobalGameManager
 {
+    DECLARE_ENGINE_CLASS(DelayedCallManager, GlobalGameManager)
+
 public:
-    typedef GlobalGameManager Super;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     // Runs every record's clean-up.
     ~DelayedCallManager() override;
-
-    int QueryClassID() const override { return 98; }
-    static int GetClassIDStatic() { return 98; }
-    static const char* GetClassStringStatic() { return "DelayedCallManager"; }
 
     // Queues call(object, userData) after delay seconds (0 means "before anything due now"),
     // then every repeatRate seconds when it is not 0.
@@ -103,4 +101,3 @@ private:
 // The manager in global manager slot 8.
 DelayedCallManager& GetDelayedCallManager();
 
-void RegisterClass_DelayedCallManager();

@@ -17,12 +17,12 @@
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 using namespace TransformMath;
 
 namespace
 {
-enum { kRectTransformClassID = 224 };
 
 // Whether the word refers to the transform: its address, or its instance ID not yet resolved.
 bool RefersTo(const LazyObjectRef& entry, const Transform* transform)
@@ -34,7 +34,7 @@ bool RefersTo(const LazyObjectRef& entry, const Transform* transform)
 
 bool IsRectTransform(const Transform& transform)
 {
-    return transform.GetClassID() == kRectTransformClassID;
+    return transform.GetClassID() == kClassRectTransform;
 }
 
 void SendToGameObject(Transform* transform, const MessageDescriptor& message)
@@ -624,20 +624,12 @@ void Transform::Transfer(TransferFunction& transfer)
         TransferHierarchy(transfer);
 }
 
-void Transform::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void Transform::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void Transform::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void Transform::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 // ---- Registration and the object model's services ----
 
 namespace
 {
-Object* ProduceTransform(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<Transform>(label, mode);
-}
-
 Transform* T(Component* component)
 {
     return static_cast<Transform*>(component);
@@ -667,22 +659,17 @@ const TransformServices kTransformServices = {
 };
 }
 
-void RegisterClass_Transform()
-{
-    if (GetClassRTTI(Component::GetClassIDStatic()) == nullptr)
-        RegisterClass_Component();
-    RegisterClass(4, 2, "Transform", sizeof(Transform), ProduceTransform, false);
-}
+IMPLEMENT_ENGINE_CLASS(Transform, kEngineClassNoFlags)
 
 void InitializeClass_Transform()
 {
-    // The canvas module may have filled the anchored-position slot already.
-    void (*setAnchoredPosition)(Component*, float, float) = GetTransformServices().setAnchoredPosition;
-    GetTransformServices() = kTransformServices;
-    GetTransformServices().setAnchoredPosition = setAnchoredPosition;
+    // The canvas module may have filled the anchored-position call already.
+    TransformServices services = kTransformServices;
+    services.setAnchoredPosition = GetTransformServices().setAnchoredPosition;
+    TransformServicesSlot().Fill(services);
 }
 
 void CleanupClass_Transform()
 {
-    GetTransformServices() = TransformServices{};
+    TransformServicesSlot().Clear();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/LazyObjectRef.h"
 #include "Runtime/Scene/internal/TransformChildList.h"
+#include "Runtime/Objects/EngineClass.h"
 
 // Bits of a scale type (one level) and of a transform type (a level and all its ancestors).
 enum TransformTypeBits : int
@@ -46,18 +47,14 @@ struct MessageArgs;
 
 class Transform : public Component
 {
-public:
-    typedef Component Super;
+    DECLARE_ENGINE_CLASS(Transform, Component)
 
+public:
     // How deep the matrix cache walk goes before it falls back to the iterative form.
     enum { kMaxCachedAncestors = 30 };
 
     Transform(MemLabelId label, ObjectCreationMode mode);
     ~Transform() override;
-
-    int QueryClassID() const override { return 4; }
-    static int GetClassIDStatic() { return 4; }
-    static const char* GetClassStringStatic() { return "Transform"; }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Load-time repair: finite values, a unit rotation, a children list that agrees with the parents.
@@ -207,7 +204,6 @@ bool IsChildOrSameTransform(Transform& transform, Transform& candidateAncestor);
 // cannot be loaded or names an object that is not a transform.
 Transform* ResolveTransformReference(LazyObjectRef& reference);
 
-void RegisterClass_Transform();
 // Fills the object model's transform services with this class's operations.
 void InitializeClass_Transform();
 // Empties the services again.

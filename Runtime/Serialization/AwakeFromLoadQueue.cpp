@@ -3,22 +3,10 @@
 
 #include <algorithm>
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
-    enum
-    {
-        kClassGameObject = 1,
-        kClassComponent = 2,
-        kClassGameManager = 9,
-        kClassRigidbody2D = 50,
-        kClassRigidbody = 54,
-        kClassAnimator = 95,
-        kClassMonoBehaviour = 114,
-        kClassTerrainData = 156,
-        kClassCanvas = 223,
-    };
-
     ScriptExecutionOrderProvider s_ScriptExecutionOrderProvider = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/FileCacherRead.h"
 #include "Runtime/Serialization/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 const char* const kSerializedFileEngineVersion = "4.6.3f1";
 
@@ -19,7 +20,6 @@ namespace
 {
     enum
     {
-        kClassMonoBehaviour = 114,
         kOldEditorClassID = 1012,
         kRemappedEditorClassID = 1011,
         kWriteObjectAlignment = 8,

@@ -1,6 +1,7 @@
 // Calling a managed method from native code through the host's checked invocation,
 // against a bare runtime invoke and against managed-to-managed calls in a C# loop.
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Objects/EngineStart.h"
 
 namespace
 {
@@ -22,7 +24,8 @@ struct Runtime
 
     Runtime()
     {
-        InitializeScriptRuntime({NORVA_BENCH_MANAGED_DIR}, NORVA_BENCH_MANAGED_DIR);
+        if (!InitializeEngine() || !InitializeScriptRuntime({NORVA_BENCH_MANAGED_DIR}, NORVA_BENCH_MANAGED_DIR))
+            std::abort();
         MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), NORVA_BENCH_MANAGED_DIR "/NorvaMonoBenchCalls.dll");
         ScriptingClassPtr klass = mono_class_from_name(mono_assembly_get_image(assembly), "Norva.Bench", "Calls");
         add = FindScriptingMethod(klass, "Add", 2, 0);

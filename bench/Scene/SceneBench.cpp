@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/BehaviourManager.h"
@@ -44,9 +45,7 @@ void InitializeOnce()
     if (s_Done)
         return;
     s_Done = true;
-    InitializeObjectSystem();
-    RegisterClass_Transform();
-    BuildDerivationMatrix();
+    InitializeEngine();
 }
 
 // Transforms made through the class factory, linked by parent index (-1 for the root).
@@ -58,7 +57,7 @@ public:
         InitializeOnce();
         for (size_t i = 0; i < parents.size(); i++)
         {
-            Transform* t = static_cast<Transform*>(ProduceObject(4, 0, kMemBaseObject, kCreateObjectDefault));
+            Transform* t = static_cast<Transform*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
             t->Reset();
             t->SetLocalTRS(poses[i].position, poses[i].rotation, poses[i].scale);
             if (parents[i] >= 0)

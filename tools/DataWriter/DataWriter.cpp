@@ -14,6 +14,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
+#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tools/DataWriter/SampleClasses.h"
@@ -609,16 +610,9 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
     return ok;
 }
 
-void InitializeDataWriterEngine()
+bool InitializeDataWriterEngine()
 {
-    static bool s_Initialized = false;
-    if (s_Initialized)
-        return;
-    s_Initialized = true;
-    InitializeObjectSystem();
-    RegisterAllEngineClasses();
-    RegisterSampleClassCallbacks();
-    InitializeClassRegistry();
-    CallInitializeClassCallbacks();
-    InitPersistentManager();
+    EngineOptions options;
+    options.registerStandInClasses = &RegisterSampleClassCallbacks;
+    return InitializeEngine(options);
 }

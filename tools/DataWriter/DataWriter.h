@@ -15,5 +15,6 @@ const char* GetDataWriterFormatHelp();
 bool WriteDataFolder(const std::string& description, const std::string& outputFolder, std::string& error,
                      std::vector<std::string>* writtenFiles = nullptr);
 
-// Object system, engine classes, sample classes and the persistent manager, once per process.
-void InitializeDataWriterEngine();
+// Starts the engine with every module this program links, plus the sample
+// classes; a second call does nothing. False when the engine did not start.
+bool InitializeDataWriterEngine();

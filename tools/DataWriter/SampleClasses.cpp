@@ -22,10 +22,7 @@ void SampleAsset::Transfer(TransferFunction& transfer)
     TRANSFER(m_Text);
 }
 
-void SampleAsset::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void SampleAsset::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void SampleAsset::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void SampleAsset::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(SampleAsset)
 
 template<class TransferFunction>
 void SampleImage::Transfer(TransferFunction& transfer)
@@ -51,10 +48,7 @@ void SampleImage::Transfer(TransferFunction& transfer)
     }
 }
 
-void SampleImage::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void SampleImage::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void SampleImage::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void SampleImage::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(SampleImage)
 
 template<class TransferFunction>
 void SampleManager::Transfer(TransferFunction& transfer)
@@ -63,48 +57,25 @@ void SampleManager::Transfer(TransferFunction& transfer)
     TRANSFER(m_Value);
 }
 
-void SampleManager::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void SampleManager::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void SampleManager::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void SampleManager::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(SampleManager)
 
-namespace
-{
-    void RegisterClass_SampleAsset()
-    {
-        if (GetClassRTTI(130) == nullptr)
-            RegisterClass_NamedObject();
-        RegisterClass(kSampleAssetClassID, 130, "SampleAsset", sizeof(SampleAsset), &NewObjectForFactory<SampleAsset>, false);
-    }
-
-    void RegisterClass_SampleImage()
-    {
-        if (GetClassRTTI(130) == nullptr)
-            RegisterClass_NamedObject();
-        RegisterClass(kSampleImageClassID, 130, "SampleImage", sizeof(SampleImage), &NewObjectForFactory<SampleImage>, false);
-    }
-
-    void RegisterClass_SampleManager()
-    {
-        if (GetClassRTTI(6) == nullptr)
-            RegisterClass_GlobalGameManager();
-        RegisterClass(kSampleManagerClassID, 6, "SampleManager", sizeof(SampleManager), &NewObjectForFactory<SampleManager>, false);
-    }
-}
+IMPLEMENT_ENGINE_CLASS(SampleAsset, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(SampleImage, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(SampleManager, kEngineClassNoFlags)
 
 void RegisterSampleClassCallbacks()
 {
-    RegisterClassCallbacks(kSampleAssetClassID, &RegisterClass_SampleAsset, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kSampleImageClassID, &RegisterClass_SampleImage, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kSampleManagerClassID, &RegisterClass_SampleManager, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassSampleAsset, &SampleAsset::RegisterClassStatic, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassSampleImage, &SampleImage::RegisterClassStatic, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassSampleManager, &SampleManager::RegisterClassStatic, nullptr, nullptr, nullptr);
 }
 
 void RegisterSampleClasses()
 {
-    if (GetClassRTTI(0) == nullptr)
+    if (GetClassRTTI(kClassObject) == nullptr)
         RegisterClass_Object();
-    RegisterClass_SampleAsset();
-    RegisterClass_SampleImage();
-    RegisterClass_SampleManager();
+    SampleAsset::RegisterClassStatic();
+    SampleImage::RegisterClassStatic();
+    SampleManager::RegisterClassStatic();
     BuildDerivationMatrix();
 }

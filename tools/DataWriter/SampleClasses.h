@@ -9,25 +9,24 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialization/ResourceImage.h"
+#include "Runtime/Objects/EngineClass.h"
 
 // Class IDs the engine leaves unused.
 enum SampleClassIDs
 {
-    kSampleAssetClassID = 172,
-    kSampleImageClassID = 173,
-    kSampleManagerClassID = 174,
+    kClassSampleAsset = 172,
+    kClassSampleImage = 173,
+    kClassSampleManager = 174,
 };
 
 // A named asset with one field of each common shape.
 class SampleAsset : public NamedObject
 {
+    DECLARE_ENGINE_CLASS(SampleAsset, NamedObject)
+
 public:
-    typedef NamedObject Super;
     SampleAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-    int QueryClassID() const override { return kSampleAssetClassID; }
-    static int GetClassIDStatic() { return kSampleAssetClassID; }
-    static const char* GetClassStringStatic() { return "SampleAsset"; }
     void AwakeFromLoad(AwakeFromLoadMode mode) override { m_AwakeModes.push_back(mode); }
 
     DECLARE_OBJECT_SERIALIZE()
@@ -44,13 +43,10 @@ public:
 // Bytes that live in one of the file's resource images: kind, size, offset.
 class SampleImage : public NamedObject
 {
-public:
-    typedef NamedObject Super;
-    SampleImage(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    DECLARE_ENGINE_CLASS(SampleImage, NamedObject)
 
-    int QueryClassID() const override { return kSampleImageClassID; }
-    static int GetClassIDStatic() { return kSampleImageClassID; }
-    static const char* GetClassStringStatic() { return "SampleImage"; }
+public:
+    SampleImage(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -64,13 +60,10 @@ public:
 // A global manager with one value, for the global-manager files.
 class SampleManager : public GlobalGameManager
 {
-public:
-    typedef GlobalGameManager Super;
-    SampleManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    DECLARE_ENGINE_CLASS(SampleManager, GlobalGameManager)
 
-    int QueryClassID() const override { return kSampleManagerClassID; }
-    static int GetClassIDStatic() { return kSampleManagerClassID; }
-    static const char* GetClassStringStatic() { return "SampleManager"; }
+public:
+    SampleManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
     DECLARE_OBJECT_SERIALIZE()
 

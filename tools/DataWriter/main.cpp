@@ -6,8 +6,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Runtime/Mono/ScriptingClasses.h"
-#include "Runtime/Scene/SceneClasses.h"
+#include "Runtime/Objects/EngineStart.h"
 #include "tools/DataWriter/DataWriter.h"
 
 namespace
@@ -63,13 +62,18 @@ int main(int argc, char** argv)
         text << in.rdbuf();
     }
 
-    // Scene and script classes (Transform, MonoManager, ...) can be written too.
-    LinkSceneClasses();
-    LinkScriptingClasses();
-    InitializeDataWriterEngine();
+    // The scene and scripting modules are linked: their classes (Transform,
+    // MonoManager, ...) can be written too.
+    if (!InitializeDataWriterEngine())
+    {
+        std::fprintf(stderr, "norva-datawriter: the engine did not start\n");
+        return 1;
+    }
     std::string error;
     std::vector<std::string> written;
-    if (!WriteDataFolder(text.str(), outputFolder, error, &written))
+    const bool ok = WriteDataFolder(text.str(), outputFolder, error, &written);
+    CleanupEngine();
+    if (!ok)
     {
         std::fprintf(stderr, "norva-datawriter: %s\n", error.c_str());
         return 1;

@@ -29,6 +29,7 @@
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 // Part of the runtime's embedding interface without a public header in this build.
 extern "C" {
@@ -38,8 +39,6 @@ void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 
 namespace
 {
-const int kMonoBehaviourClassID = 114;
-const int kMonoScriptClassID = 115;
 const char kManagedFolder[] = "Managed";
 
 // The data of the class-ID-to-vtable table while it is built; wrapper creation reads it.
@@ -145,10 +144,7 @@ void MonoManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
-void MonoManager::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }
-void MonoManager::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }
-void MonoManager::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void MonoManager::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -170,12 +166,12 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly(ReloadState& state)
     if (!m_ScriptImages.empty())
         LogError("Reload Assembly may not be called multiple times in the player", 1301);
 
-    FindAllDerivedObjectIDs(kMonoBehaviourClassID, &state.scriptComponentIDs, false);
+    FindAllDerivedObjectIDs(kClassMonoBehaviour, &state.scriptComponentIDs, false);
     for (InstanceID id : state.scriptComponentIDs)
         ReleaseScriptComponentInstance(DereferencePPtr(id));
 
     std::vector<Object*> objects;
-    FindAllDerivedObjects(0, &objects, false);
+    FindAllDerivedObjects(kClassObject, &objects, false);
     for (Object* object : objects)
     {
         if (object->GetCachedScriptingObject() != nullptr)
@@ -223,9 +219,9 @@ bool MonoManager::EndReloadAssembly(const ReloadState& state, const AssemblyMask
     RebuildClassIDToVTable();
     RebuildCommonScriptingClasses();
 
-    if (FindAllDerivedObjectIDs(kMonoBehaviourClassID, nullptr, false) != 0)
+    if (FindAllDerivedObjectIDs(kClassMonoBehaviour, nullptr, false) != 0)
         LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", 1581);
-    if (FindAllDerivedObjectIDs(kMonoScriptClassID, nullptr, false) != 0)
+    if (FindAllDerivedObjectIDs(kClassMonoScript, nullptr, false) != 0)
         LogError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 1582);
 
     float seconds = static_cast<float>(static_cast<double>(NowNanoseconds() - state.startTimeNanoseconds) * 1e-9);
@@ -495,17 +491,4 @@ bool IsSafeAssemblyFileName(const std::string& name)
     return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
 }
 
-namespace
-{
-Object* ProduceMonoManager(MemLabelId label, ObjectCreationMode mode)
-{
-    return NewObjectForFactory<MonoManager>(label, mode);
-}
-}
-
-void RegisterClass_MonoManager()
-{
-    if (GetClassRTTI(GlobalGameManager::GetClassIDStatic()) == nullptr)
-        RegisterClass_GlobalGameManager();
-    RegisterClass(116, 6, "MonoManager", sizeof(MonoManager), ProduceMonoManager, false);
-}
+IMPLEMENT_ENGINE_CLASS(MonoManager, kEngineClassNoFlags)

@@ -8,11 +8,13 @@
 #include <vector>
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Objects/EngineClass.h"
 
 class MonoManager : public ScriptingManager
 {
+    DECLARE_ENGINE_CLASS(MonoManager, ScriptingManager)
+
 public:
-    typedef ScriptingManager Super;
     // Bit i stands for assembly name i.
     typedef std::vector<bool> AssemblyMask;
 
@@ -29,10 +31,6 @@ public:
 
     MonoManager(MemLabelId label, ObjectCreationMode mode);
     ~MonoManager() override;
-
-    int QueryClassID() const override { return 116; }
-    static int GetClassIDStatic() { return 116; }
-    static const char* GetClassStringStatic() { return "MonoManager"; }
 
     // Clears the process-wide vtable table and the log hook.
     int ReleaseMainThreadResources() override;
@@ -90,4 +88,3 @@ bool IsPlatformAssemblyPath(const char* path);
 // An assembly name from the data is a plain file name: no separators, no "..".
 bool IsSafeAssemblyFileName(const std::string& name);
 
-void RegisterClass_MonoManager();

@@ -4,6 +4,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/threads.h>
@@ -12,7 +13,8 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
-#include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Objects/ObjectModelServices.h"
 
 // Part of the runtime's embedding interface without a public header in this build.
 extern "C" {
@@ -26,6 +28,21 @@ namespace
 const char kRuntimeVersion[] = "v4.0.30319";
 
 std::vector<std::string>* gPlatformAssemblyPaths = nullptr;
+}
+
+void RegisterModuleInternalCalls()
+{
+    for (const ModuleDescription* module : GetRegisteredModules())
+    {
+        for (const InternalCallEntry& call : module->internalCalls)
+        {
+            // This runtime lets only raw internal calls create managed objects.
+            if (call.allocates)
+                mono_dangerous_add_raw_internal_call(call.name, call.function);
+            else
+                mono_add_internal_call(call.name, call.function);
+        }
+    }
 }
 
 const std::vector<std::string>& GetPlatformAssemblyPaths()
@@ -72,8 +89,8 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
     mono_thread_set_main(mono_thread_current());
 
     InstallScriptingWrapperServices(true);
-    RegisterAllInternalCalls();
-    return true;
+    RegisterModuleInternalCalls();
+    return CheckHookSlots(kHookFilledAtScriptRuntimeStart);
 }
 
 void CleanupScriptRuntime()

@@ -9,10 +9,10 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
-const int kMonoBehaviourClassID = 114;
 
 // The managed class named like the engine class, when it derives from the managed "Object".
 ScriptingClassPtr FindManagedClassForClassID(int classID, ScriptingClassPtr managedObject)
@@ -44,7 +44,7 @@ ScriptingManager::~ScriptingManager() = default;
 void ScriptingManager::RebuildClassIDToScriptingClass()
 {
     std::vector<int> classIDs;
-    FindAllDerivedClasses(0, classIDs, false);
+    FindAllDerivedClasses(kClassObject, classIDs, false);
     int largest = classIDs.empty() ? 0 : *std::max_element(classIDs.begin(), classIDs.end());
     m_ClassIDToScriptingClass.assign(static_cast<size_t>(largest) + 1, nullptr);
     m_ScriptingClassToClassID.clear();
@@ -157,7 +157,7 @@ int ClassIDForScriptingClass(ScriptingClassPtr klass)
         // A name shared by an engine class counts only when both sides agree on being a script.
         bool isScript = (common.monoBehaviour != nullptr && ScriptingClassIsSubclassOf(klass, common.monoBehaviour)) ||
                         (common.scriptableObject != nullptr && ScriptingClassIsSubclassOf(klass, common.scriptableObject));
-        if (IsRegisteredClassID(classID) && IsDerivedFromClassID(classID, kMonoBehaviourClassID) != isScript)
+        if (IsRegisteredClassID(classID) && IsDerivedFromClassID(classID, kClassMonoBehaviour) != isScript)
             classID = -1;
         if (IsRegisteredClassID(classID))
             return classID;

@@ -26,7 +26,8 @@ const std::string& BenchFile()
     char folder[] = "/tmp/norva_load_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr)
         std::abort();
-    InitializeDataWriterEngine();
+    if (!InitializeDataWriterEngine())
+        std::abort();
     std::string description = "file sharedassets0.assets\n";
     description.reserve(kObjectCount * 120);
     for (int i = 1; i <= kObjectCount; ++i)

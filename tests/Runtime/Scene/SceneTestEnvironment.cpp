@@ -1,13 +1,12 @@
 // The shared engine set-up of the scene tests.
 #include "tests/Runtime/Scene/SceneTestEnvironment.h"
 
+#include <gtest/gtest.h>
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
-#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/SceneClasses.h"
-#include "Runtime/Serialization/PersistentManager.h"
 
 std::vector<std::string>& SceneMessageLog()
 {
@@ -48,36 +47,23 @@ void RegisterRecordingHandlers()
 
 void InitializeSceneTestEnvironment()
 {
-    static bool s_Initialized = false;
-    if (s_Initialized)
-        return;
-    s_Initialized = true;
-
-    InitializeObjectSystem();
-    InitPersistentManager();
-    LinkSceneClasses();
-    RegisterAllEngineClasses();
-
-    RegisterConcrete<TransformListener>(kListenerClassID, 25);
-    RegisterConcrete<HierarchyObserver>(kObserverClassID, 2);
-    RegisterConcrete<TestBehaviour>(kTestBehaviourClassID, 8);
-    RegisterConcrete<TestRectTransform>(kRectTransformClassID, 4);
-
-    InitializeClassRegistry();
-    InitializeManagerContext();
-    CreateMessageDispatchTable();
-    CallInitializeClassCallbacks();
-    RegisterRecordingHandlers();
-    CallPostInitializeClassCallbacks();
-    BuildMessageDispatchTable();
+    EngineOptions options;
+    options.registerStandInClasses = []() {
+        RegisterConcrete<TransformListener>(kListenerClassID, 25);
+        RegisterConcrete<HierarchyObserver>(kObserverClassID, 2);
+        RegisterConcrete<TestBehaviour>(kTestBehaviourClassID, 8);
+        RegisterConcrete<TestRectTransform>(kRectTransformClassID, 4);
+    };
+    options.beforePostInitialize = &RegisterRecordingHandlers;
+    ASSERT_TRUE(InitializeEngine(options));
 }
 
 GameObject* MakeSceneObject(const char* name, Transform* parent, const std::vector<int>& components, bool active)
 {
-    GameObject* go = static_cast<GameObject*>(ProduceObject(1, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* go = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
     go->Reset();
     go->SetName(name);
-    Transform* transform = static_cast<Transform*>(ProduceObject(4, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* transform = static_cast<Transform*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
     transform->Reset();
     go->AttachComponent(*transform);
     for (int classID : components)

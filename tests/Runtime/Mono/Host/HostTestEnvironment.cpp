@@ -20,15 +20,16 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
+#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tools/DataWriter/DataWriter.h"
+#include "tools/DataWriter/SampleClasses.h"
 
 // The runtime keeps a few tables of its own for the whole process.
 extern "C" const char* __lsan_default_suppressions()
@@ -72,11 +73,14 @@ void NativeRaise(int kind, MonoString* message)
     }
 }
 
-void RegisterHostTestInternalCalls()
-{
-    mono_dangerous_add_raw_internal_call("HostTests.RaiseProbe::Raise", reinterpret_cast<const void*>(&NativeRaise));
-    RegisterTextAssetInternalCalls();
-}
+// The probe's call, entered through the registry like a module's table.
+const InternalCallEntry kHostTestInternalCalls[] = {
+    { "HostTests.RaiseProbe::Raise", reinterpret_cast<const void*>(&NativeRaise), true },
+};
+
+const ModuleDescription kHostTestModule = {
+    "host-tests", {}, {}, kHostTestInternalCalls, nullptr, nullptr, {},
+};
 
 void CopyFile(const std::string& from, const std::string& to)
 {
@@ -90,10 +94,10 @@ public:
     {
         gLog.emplace();
 
-        InitializeObjectSystem();
-        LinkScriptingClasses();
-        InitializeDataWriterEngine();
-        InitializeManagerContext();
+        EngineOptions options;
+        options.standInModules = { &kHostTestModule };
+        options.registerStandInClasses = &RegisterSampleClassCallbacks;
+        ASSERT_TRUE(InitializeEngine(options));
 
         char folderTemplate[] = "/tmp/norva-mono-host-XXXXXX";
         ASSERT_NE(mkdtemp(folderTemplate), nullptr);
@@ -115,7 +119,6 @@ public:
         std::string error;
         ASSERT_TRUE(WriteDataFolder(description, gDataFolder, error)) << error;
 
-        GetScriptingServices().registerInternalCalls = RegisterHostTestInternalCalls;
         gLog->Clear();
         ASSERT_TRUE(InitializeScriptRuntime({managed}, managed));
         gStartConsole = HostConsole();
@@ -135,6 +138,7 @@ public:
         DestroyObject(gManager);
         gManager = nullptr;
         CleanupScriptRuntime();
+        CleanupEngine();
         gLog.reset();
         std::error_code ignored;
         std::filesystem::remove_all(gDataFolder, ignored);

@@ -2,6 +2,9 @@
 // the derivation matrix over every pair of classes.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "Runtime/Objects/NamedObject.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
 
 namespace
@@ -99,4 +102,65 @@ TEST_F(EngineClassListTest, ConcreteManagerSearchSkipsTheAbstractFamily)
         EXPECT_EQ(std::count(all.begin(), all.end(), id), 1) << id;
     }
     EXPECT_EQ(std::count(concrete.begin(), concrete.end(), 78), 1);
+}
+
+TEST(ClassIDHeaderTest, AgreesWithTheEngineClassListBothWays)
+{
+    struct Named
+    {
+        const char* name;
+        int classID;
+    };
+    const Named header[] = {
+#define NORVA_NAMED_CLASS_ID(name, id) { #name, kClass##name },
+        NORVA_ENGINE_CLASS_IDS(NORVA_NAMED_CLASS_ID)
+#undef NORVA_NAMED_CLASS_ID
+    };
+    size_t count = 0;
+    const EngineClassInfo* list = GetEngineClassList(&count);
+    ASSERT_EQ(sizeof(header) / sizeof(header[0]), count);
+    for (size_t i = 0; i < count; i++)
+    {
+        EXPECT_EQ(header[i].classID, list[i].classID) << header[i].name;
+        EXPECT_STREQ(header[i].name, list[i].name);
+    }
+}
+
+TEST_F(EngineClassListTest, DeclaredClassesAnswerTheirListedIDNameAndBase)
+{
+    struct Declared
+    {
+        int staticID;
+        int queriedID;
+        const char* name;
+        int superID;
+    };
+    // Every class declared with DECLARE_ENGINE_CLASS that this test links.
+    auto declared = [](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T* object = static_cast<T*>(ProduceObject(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+        Declared d{ T::GetClassIDStatic(), object != nullptr ? object->QueryClassID() : T::GetClassIDStatic(),
+                    T::GetClassStringStatic(), T::Super::GetClassIDStatic() };
+        if (object != nullptr)
+            DestroyObject(object);
+        return d;
+    };
+    const Declared classes[] = {
+        declared((EditorExtension*)nullptr), declared((Component*)nullptr), declared((GameObject*)nullptr),
+        declared((GameManager*)nullptr), declared((LevelGameManager*)nullptr), declared((GlobalGameManager*)nullptr),
+        declared((NamedObject*)nullptr), declared((TagManager*)nullptr),
+    };
+    for (const Declared& d : classes)
+    {
+        SCOPED_TRACE(d.name);
+        const EngineClassInfo* info = FindEngineClassInfo(d.staticID);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->name, d.name);
+        EXPECT_EQ(info->baseClassID, d.superID);
+        EXPECT_EQ(d.queriedID, d.staticID);
+        const RTTI* rtti = GetClassRTTI(d.staticID);
+        ASSERT_NE(rtti, nullptr);
+        EXPECT_EQ(rtti->isAbstract, info->isAbstract);
+        EXPECT_EQ(rtti->factory == nullptr, info->isAbstract);
+    }
 }

@@ -2,6 +2,8 @@
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
 
 #include <utility>
+#include <gtest/gtest.h>
+#include "Runtime/Objects/EngineStart.h"
 
 namespace
 {
@@ -66,6 +68,27 @@ Component* TestAddComponent(GameObject& go, int classID, Object* script, std::st
     return component;
 }
 
+// ---- Stand-in modules for the transform and component hook slots ----
+HookSlotBase& TransformSlot() { return TransformServicesSlot(); }
+HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
+const HookSlotAccessor kTransformHooks[] = { &TransformSlot };
+const HookSlotAccessor kComponentHooks[] = { &ComponentSlot };
+
+const ModuleDescription kTransformStandIn = {
+    "scene", {}, {}, {}, []() { TransformServicesSlot().Fill(kTestTransformServices); }, nullptr, kTransformHooks,
+};
+
+const ModuleDescription kComponentStandIn = {
+    "player", {}, {}, {},
+    []() {
+        ComponentServices services = {};
+        services.addComponent = &TestAddComponent;
+        services.destroyObjectHighLevel = [](Object* object, bool) { DestroyObject(object); };
+        ComponentServicesSlot().Fill(services);
+    },
+    nullptr, kComponentHooks,
+};
+
 // ---- Message handlers ----
 template<int kClassID>
 void LogMessage(void* receiver, int messageID, MessageArgs& args)
@@ -106,38 +129,23 @@ void RebuildDispatchTable(void (*extraRegistrations)())
 
 void InitializeGameObjectTestEnvironment()
 {
-    static bool s_Initialized = false;
-    if (s_Initialized)
-        return;
-    s_Initialized = true;
-
-    InitializeObjectSystem();
-    InitPersistentManager();
-    RegisterAllEngineClasses();
-
+    EngineOptions options;
+    options.standInModules = { &kTransformStandIn, &kComponentStandIn };
     // Stand-ins for classes whose modules are built elsewhere, registered before the
     // registry's name-only registration of the same IDs.
-    RegisterConcrete<TestTransform>(4, 2);
-    RegisterConcrete<TestRectTransform>(224, 4);
-    RegisterConcrete<RecordingComponent<kCameraClassID>>(kCameraClassID, 8);
-    RegisterConcrete<RecordingComponent<kMeshRendererClassID>>(kMeshRendererClassID, 25);
-    RegisterConcrete<RecordingComponent<kMeshFilterClassID>>(kMeshFilterClassID, 2);
-    RegisterConcrete<RecordingComponent<kMonoBehaviourClassID>>(kMonoBehaviourClassID, 8);
-    RegisterConcrete<RecordingComponent<kSpriteRendererClassID>>(kSpriteRendererClassID, 25);
-    RegisterGlobalManagers(std::integer_sequence<int, 129, 13, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19>());
-    RegisterLevelManagers(std::integer_sequence<int, 29, 104, 127, 157, 196>());
-
-    InitializeClassRegistry();
-    InitializeManagerContext();
-    CreateMessageDispatchTable();
-    CallInitializeClassCallbacks();
-    RegisterStandardTestMessageHandlers();
-    CallPostInitializeClassCallbacks();
-    BuildMessageDispatchTable();
-
-    GetTransformServices() = kTestTransformServices;
-    GetComponentServices().addComponent = &TestAddComponent;
-    GetComponentServices().destroyObjectHighLevel = [](Object* object, bool) { DestroyObject(object); };
+    options.registerStandInClasses = []() {
+        RegisterConcrete<TestTransform>(kClassTransform, kClassComponent);
+        RegisterConcrete<TestRectTransform>(kClassRectTransform, kClassTransform);
+        RegisterConcrete<RecordingComponent<kCameraClassID>>(kCameraClassID, 8);
+        RegisterConcrete<RecordingComponent<kMeshRendererClassID>>(kMeshRendererClassID, 25);
+        RegisterConcrete<RecordingComponent<kMeshFilterClassID>>(kMeshFilterClassID, 2);
+        RegisterConcrete<RecordingComponent<kMonoBehaviourClassID>>(kMonoBehaviourClassID, 8);
+        RegisterConcrete<RecordingComponent<kSpriteRendererClassID>>(kSpriteRendererClassID, 25);
+        RegisterGlobalManagers(std::integer_sequence<int, 129, 13, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19>());
+        RegisterLevelManagers(std::integer_sequence<int, 29, 104, 127, 157, 196>());
+    };
+    options.beforePostInitialize = &RegisterStandardTestMessageHandlers;
+    ASSERT_TRUE(InitializeEngine(options));
 }
 
 GameObject* MakeGameObject(const char* name, const std::vector<int>& components, bool active)

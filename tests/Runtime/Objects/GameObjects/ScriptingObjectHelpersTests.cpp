@@ -188,13 +188,3 @@ TEST_F(ScriptingObjectHelpersTest, DefaultGameObjectAndAddingComponents)
     DestroyObject(g_RegisteredScript);
     DestroyGameObjectAndComponents(go);
 }
-
-TEST_F(ScriptingObjectHelpersTest, InternalCallsThenModuleRegistrations)
-{
-    static std::vector<std::string> order;
-    order.clear();
-    GetScriptingServices().registerInternalCalls = []() { order.push_back("calls"); };
-    GetScriptingServices().runModuleSecondRegistrationCallbacks = []() { order.push_back("modules"); };
-    RegisterAllInternalCalls();
-    EXPECT_EQ(order, (std::vector<std::string>{ "calls", "modules" }));
-}

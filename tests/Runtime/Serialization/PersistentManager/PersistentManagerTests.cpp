@@ -56,8 +56,8 @@ class PersistentManagerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InitializeDataWriterEngine();
-        RegisterClass(kReentrantClassID, kSampleAssetClassID, "ReentrantAsset", sizeof(ReentrantAsset),
+        ASSERT_TRUE(InitializeDataWriterEngine());
+        RegisterClass(kReentrantClassID, kClassSampleAsset, "ReentrantAsset", sizeof(ReentrantAsset),
                       &NewObjectForFactory<ReentrantAsset>, false);
         BuildDerivationMatrix();
     }
@@ -86,7 +86,7 @@ protected:
     SampleAsset* Load(const std::string& path, int32_t pathID)
     {
         Object* object = DereferencePPtr(ID(path, pathID));
-        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kSampleAssetClassID) ? static_cast<SampleAsset*>(object) : nullptr;
+        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassSampleAsset) ? static_cast<SampleAsset*>(object) : nullptr;
     }
 
     std::string m_Folder;
@@ -327,7 +327,7 @@ TEST_F(PersistentManagerTest, UnloadNonDirtyStreamsKeepsExplicitAndMemoryFiles)
     EXPECT_TRUE(PM().IsFileOpen("explicit"));
     EXPECT_TRUE(PM().IsFileOpen("memory"));
     // An unloaded file opens again on the next access.
-    EXPECT_EQ(PM().GetClassIDFromPathAndLocalID("level0", 1), kSampleAssetClassID);
+    EXPECT_EQ(PM().GetClassIDFromPathAndLocalID("level0", 1), kClassSampleAsset);
 }
 
 TEST_F(PersistentManagerTest, ExplicitStreamsLoadOnceAndUnload)
@@ -399,7 +399,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredState)
     EXPECT_EQ(a->m_Value, 5);
     EXPECT_EQ(a->m_AwakeModes, (std::vector<int>{kDidLoadFromDisk, kDidLoadFromDisk}));
 
-    Object* loose = ProduceObject(kSampleAssetClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* loose = ProduceObject(kClassSampleAsset, 0, kMemBaseObject, kCreateObjectDefault);
     LogCapture log;
     EXPECT_FALSE(PM().ReloadFromDisk(loose));
     EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));

@@ -1,0 +1,134 @@
+// The module registry: every engine module describes itself once, in its own
+// folder (name, engine classes, internal calls, init and clean-up, the hook
+// slots it fills), and registers that description statically. A program holds
+// exactly the modules it links.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+#include "Runtime/Objects/EngineClassList.h"
+
+// One internal call: the managed method's full name ("Namespace.Class::Method"),
+// the native function, and whether it creates managed objects (such calls are
+// entered as raw internal calls).
+struct InternalCallEntry
+{
+    const char* name;
+    const void* function;
+    bool allocates;
+};
+
+class HookSlotBase;
+typedef HookSlotBase& (*HookSlotAccessor)();
+
+struct ModuleDescription
+{
+    const char* name;                                   // "objects", "scene", "scripting", ...
+    std::span<const char* const> dependencies;          // modules that start before this one
+    std::span<const ModuleClassEntry> classes;
+    std::span<const InternalCallEntry> internalCalls;
+    void (*initialize)();                               // after the class initialisation; may be null
+    void (*cleanup)();                                  // before the class clean-up; may be null
+    std::span<const HookSlotAccessor> filledHooks;      // slots this module fills
+};
+
+// Enters a description at static initialisation. Use NORVA_REGISTER_MODULE.
+class ModuleRegistration
+{
+public:
+    explicit ModuleRegistration(const ModuleDescription& description);
+};
+
+// In the module's description file. Identifier is the module's CMake name as
+// given to norva_engine_module(): its anchor keeps this file in every program
+// that links the module, though nothing calls into it.
+#define NORVA_REGISTER_MODULE(Identifier, description)                         \
+    extern "C" void NorvaModuleAnchor_##Identifier() {}                        \
+    namespace                                                                  \
+    {                                                                          \
+    const ModuleRegistration s_ModuleRegistration_##Identifier(description);   \
+    }
+
+// Enters a description at run time: a test's stand-in for a module this program
+// does not build. False (and an error) when a module of that name is registered.
+bool RegisterStandInModule(const ModuleDescription& description);
+
+// The registered modules, by name.
+std::vector<const ModuleDescription*> GetRegisteredModules();
+// The registered modules in start order: dependencies first, otherwise by name.
+// False, with an error for each, when a dependency is not built or they form a cycle.
+bool GetModulesInStartOrder(std::vector<const ModuleDescription*>& ordered);
+// Null when the module is not built into this program.
+const ModuleDescription* FindRegisteredModule(const char* name);
+
+// When a slot's provider fills it.
+enum HookFillTime : int
+{
+    kHookFilledAtEngineStart = 0,        // checked at the end of InitializeEngine
+    kHookFilledAtScriptRuntimeStart = 1, // checked when the script runtime has started
+};
+
+// A named extension point: a table of calls that one provider module fills and
+// others call. When the provider is built, the slot must be filled once the
+// provider has started (a missing fill is a start-up error); when it is not
+// built, the slot is absent and every caller must handle that.
+class HookSlotBase
+{
+public:
+    HookSlotBase(const char* name, const char* provider, HookFillTime fillTime);
+    HookSlotBase(const HookSlotBase&) = delete;
+    HookSlotBase& operator=(const HookSlotBase&) = delete;
+
+    const char* GetName() const { return m_Name; }
+    const char* GetProvider() const { return m_Provider; }
+    HookFillTime GetFillTime() const { return m_FillTime; }
+    bool IsFilled() const { return m_Filled; }
+    // The provider module is not built into this program.
+    bool IsAbsent() const { return FindRegisteredModule(m_Provider) == nullptr; }
+
+protected:
+    void SetFilled(bool filled) { m_Filled = filled; }
+
+private:
+    const char* m_Name;
+    const char* m_Provider;
+    HookFillTime m_FillTime;
+    bool m_Filled = false;
+};
+
+// A slot holding a table T of calls. Table() is the storage the callers read
+// (an empty table answers null calls); Fill and Clear mark what the provider did.
+template<class T>
+class HookSlot : public HookSlotBase
+{
+public:
+    HookSlot(const char* name, const char* provider, HookFillTime fillTime = kHookFilledAtEngineStart)
+        : HookSlotBase(name, provider, fillTime)
+    {
+    }
+
+    T& Table() { return m_Table; }
+    void Fill(const T& table)
+    {
+        m_Table = table;
+        SetFilled(true);
+    }
+    void Clear()
+    {
+        m_Table = T{};
+        SetFilled(false);
+    }
+
+private:
+    T m_Table = {};
+};
+
+// Every slot constructed so far, in construction order.
+const std::vector<HookSlotBase*>& GetHookSlots();
+
+// Checks the slots of the given fill time: each one listed by a built module
+// must name that module as its provider, and each slot whose provider is built
+// must be filled. Reports every problem with ErrorString; true when none.
+bool CheckHookSlots(HookFillTime fillTime);

@@ -1,0 +1,15 @@
+// The serialization module: transfers, type trees, serialized files and the
+// persistent manager, which it creates at start and destroys at clean-up.
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Serialization/PersistentManager.h"
+
+namespace
+{
+const char* const kDependencies[] = { "objects" };
+
+const ModuleDescription kSerializationModule = {
+    "serialization", kDependencies, {}, {}, InitPersistentManager, CleanupPersistentManager, {},
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaSerialization, kSerializationModule)
