@@ -8,7 +8,7 @@ between targets. Exit 0 without a cycle; exit 1 printing each cycle found.
     tools/check_target_cycles.py <graph.dot>
     tools/check_target_cycles.py --modules <graph.dot> > modules.dot
 
---modules writes the engine's libraries (Norva* static libraries, no tests,
+--modules writes the engine's libraries (Norva* static and object libraries, no tests,
 benchmarks or tools) and the libraries they use as a dot graph, the source of
 the picture in docs/modules.md.
 """
@@ -89,7 +89,8 @@ def find_cycles(graph):
 
 
 def write_modules(graph, shapes, out):
-    modules = sorted(n for n in graph if n.startswith("Norva") and shapes.get(n) == "octagon")
+    # Static and object libraries of our own; imported targets carry "::".
+    modules = sorted(n for n in graph if n.startswith("Norva") and "::" not in n and shapes.get(n) in ("octagon", "hexagon"))
     shown = set(modules)
     for m in modules:
         shown.update(graph[m])
