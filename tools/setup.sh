@@ -13,7 +13,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/norva-ccache}"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 python3-numpy
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libtbb-dev
   clang libclang-rt-14-dev
   mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console libnunit-cil-dev
   glslang-tools libglm-dev

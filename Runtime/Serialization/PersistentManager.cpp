@@ -72,7 +72,7 @@ PersistentManager::PersistentManager(int maxCachedBlocks)
     , m_ListPool(false, "Remapper pool", kThreadLoadedNodeSize, kPoolChunkSize, kMemSerialization)
     , m_MapPool(false, "RemapperMap pool", kThreadLoadedNodeSize, kPoolChunkSize, kMemSerialization)
     , m_ThreadLoadedList(ThreadLoadedList::allocator_type(&m_ListPool))
-    , m_ThreadLoadedMap(std::less<InstanceID>(), ThreadLoadedMap::allocator_type(&m_MapPool))
+    , m_ThreadLoadedMap(0, std::hash<InstanceID>(), std::equal_to<InstanceID>(), ThreadLoadedMap::allocator_type(&m_MapPool))
     , m_TimeSource(&MonotonicSeconds)
 {
 }

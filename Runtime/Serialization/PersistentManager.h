@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Memory/MemoryPool.h"
@@ -126,8 +128,8 @@ private:
         bool completed;
     };
     typedef std::list<ThreadLoadedRecord, PoolNodeAllocator<ThreadLoadedRecord>> ThreadLoadedList;
-    typedef std::map<InstanceID, ThreadLoadedList::iterator, std::less<InstanceID>,
-                     PoolNodeAllocator<std::pair<const InstanceID, ThreadLoadedList::iterator>>> ThreadLoadedMap;
+    typedef std::unordered_map<InstanceID, ThreadLoadedList::iterator, std::hash<InstanceID>, std::equal_to<InstanceID>,
+                               PoolNodeAllocator<std::pair<const InstanceID, ThreadLoadedList::iterator>>> ThreadLoadedMap;
 
     void SetupNameSpace(int fileIndex);
     // A file opened for reading with the manager's block settings; null when it cannot be read.
@@ -169,7 +171,7 @@ private:
     MemoryPool m_MapPool;                   // thread-loaded map nodes
     ThreadLoadedList m_ThreadLoadedList;
     ThreadLoadedMap m_ThreadLoadedMap;
-    std::set<InstanceID> m_LoadingSet;
+    std::unordered_set<InstanceID> m_LoadingSet;
     TimeSource m_TimeSource;
 };
 

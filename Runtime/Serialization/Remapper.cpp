@@ -1,20 +1,20 @@
 // Instance-ID bookkeeping for the objects of serialized files.
 #include "Runtime/Serialization/Remapper.h"
 
+#include <algorithm>
 #include <climits>
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
-    // A map node of either map: tree links and colour plus a 12-byte entry.
-    const int kRemapperNodeSize = 48;
+    // A table node of either kind: a link plus an entry of at most 12 bytes.
+    const int kRemapperNodeSize = 32;
     const int kRemapperPoolChunkSize = 16384;
 }
 
 Remapper::Remapper()
     : m_Pool(false, "Remapper pool", kRemapperNodeSize, kRemapperPoolChunkSize, kMemSerialization)
-    , m_KeyToInstanceID(std::less<ObjectFileKey>(), KeyToInstanceIDMap::allocator_type(&m_Pool))
-    , m_InstanceIDToKey(std::less<InstanceID>(), InstanceIDToKeyMap::allocator_type(&m_Pool))
+    , m_InstanceIDToKey(0, std::hash<InstanceID>(), std::equal_to<InstanceID>(), InstanceIDToKeyMap::allocator_type(&m_Pool))
     , m_HighestInstanceID(0)
     , m_PreallocatedFirst(0)
     , m_PreallocatedLast(0)
@@ -45,15 +45,35 @@ InstanceID Remapper::GetOrCreateInstanceID(const ObjectFileKey& key)
             return static_cast<InstanceID>(id);
     }
 
-    auto found = m_KeyToInstanceID.find(key);
-    if (found != m_KeyToInstanceID.end())
+    if (key.serializedFileIndex < 0)
+        return 0;
+    while (m_KeyToInstanceID.size() <= size_t(key.serializedFileIndex))
+        m_KeyToInstanceID.emplace_back(0, std::hash<int32_t>(), std::equal_to<int32_t>(), PathIDToInstanceIDMap::allocator_type(&m_Pool));
+    PathIDToInstanceIDMap& fileMap = m_KeyToInstanceID[key.serializedFileIndex];
+    auto found = fileMap.find(key.localIdentifierInFile);
+    if (found != fileMap.end())
         return found->second;
 
     m_HighestInstanceID += 2;
     InstanceID id = m_HighestInstanceID;
-    m_KeyToInstanceID.emplace(key, id);
+    fileMap.emplace(key.localIdentifierInFile, id);
     m_InstanceIDToKey.emplace(id, key);
     return id;
+}
+
+const Remapper::PathIDToInstanceIDMap* Remapper::FileMap(int32_t serializedFileIndex) const
+{
+    if (serializedFileIndex < 0 || size_t(serializedFileIndex) >= m_KeyToInstanceID.size())
+        return nullptr;
+    return &m_KeyToInstanceID[serializedFileIndex];
+}
+
+void Remapper::SortedEntriesOfFile(int32_t serializedFileIndex, std::vector<std::pair<int32_t, InstanceID>>& out) const
+{
+    out.clear();
+    if (const PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
+        out.assign(fileMap->begin(), fileMap->end());
+    std::sort(out.begin(), out.end());
 }
 
 bool Remapper::LookupInstanceID(InstanceID id, ObjectFileKey& key) const
@@ -80,39 +100,40 @@ void Remapper::Remove(InstanceID id)
     auto found = m_InstanceIDToKey.find(id);
     if (found == m_InstanceIDToKey.end())
         return;
-    m_KeyToInstanceID.erase(found->second);
+    if (size_t(found->second.serializedFileIndex) < m_KeyToInstanceID.size())
+        m_KeyToInstanceID[found->second.serializedFileIndex].erase(found->second.localIdentifierInFile);
     m_InstanceIDToKey.erase(found);
 }
 
 void Remapper::RemoveFile(int32_t serializedFileIndex, std::vector<InstanceID>& outIDs)
 {
-    auto begin = m_KeyToInstanceID.lower_bound(ObjectFileKey{serializedFileIndex, INT32_MIN});
-    auto end = m_KeyToInstanceID.upper_bound(ObjectFileKey{serializedFileIndex, INT32_MAX});
-    for (auto i = begin; i != end; ++i)
+    std::vector<std::pair<int32_t, InstanceID>> entries;
+    SortedEntriesOfFile(serializedFileIndex, entries);
+    for (const auto& entry : entries)
     {
-        if (i->first.serializedFileIndex != serializedFileIndex)
-            AssertString("i->first.serializedFileIndex != serializedFileIndex");
-        outIDs.push_back(i->second);
-        m_InstanceIDToKey.erase(i->second);
+        outIDs.push_back(entry.second);
+        m_InstanceIDToKey.erase(entry.second);
     }
-    m_KeyToInstanceID.erase(begin, end);
+    if (!entries.empty())
+        m_KeyToInstanceID[serializedFileIndex].clear();
 }
 
 void Remapper::CollectExistingObjectsOfFile(int32_t serializedFileIndex, std::set<InstanceID>& outIDs) const
 {
-    auto begin = m_KeyToInstanceID.lower_bound(ObjectFileKey{serializedFileIndex, INT32_MIN});
-    auto end = m_KeyToInstanceID.upper_bound(ObjectFileKey{serializedFileIndex, INT32_MAX});
-    for (auto i = begin; i != end; ++i)
+    if (const PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
     {
-        if (FindObjectByInstanceID(i->second) != nullptr)
-            outIDs.insert(i->second);
+        for (const auto& entry : *fileMap)
+        {
+            if (FindObjectByInstanceID(entry.second) != nullptr)
+                outIDs.insert(entry.second);
+        }
     }
 }
 
 void Remapper::GetAllInstanceIDsOfFile(int32_t serializedFileIndex, std::vector<InstanceID>& outIDs) const
 {
-    auto begin = m_KeyToInstanceID.lower_bound(ObjectFileKey{serializedFileIndex, INT32_MIN});
-    auto end = m_KeyToInstanceID.upper_bound(ObjectFileKey{serializedFileIndex, INT32_MAX});
-    for (auto i = begin; i != end; ++i)
-        outIDs.push_back(i->second);
+    std::vector<std::pair<int32_t, InstanceID>> entries;
+    SortedEntriesOfFile(serializedFileIndex, entries);
+    for (const auto& entry : entries)
+        outIDs.push_back(entry.second);
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Objects/Object.h"
@@ -64,14 +64,20 @@ public:
     size_t GetMappedCount() const { return m_InstanceIDToKey.size(); }
 
 private:
-    typedef std::map<ObjectFileKey, InstanceID, std::less<ObjectFileKey>,
-                     PoolNodeAllocator<std::pair<const ObjectFileKey, InstanceID>>> KeyToInstanceIDMap;
-    typedef std::map<InstanceID, ObjectFileKey, std::less<InstanceID>,
-                     PoolNodeAllocator<std::pair<const InstanceID, ObjectFileKey>>> InstanceIDToKeyMap;
+    // Path ID to instance ID for one file; one table per file index.
+    typedef std::unordered_map<int32_t, InstanceID, std::hash<int32_t>, std::equal_to<int32_t>,
+                               PoolNodeAllocator<std::pair<const int32_t, InstanceID>>> PathIDToInstanceIDMap;
+    typedef std::unordered_map<InstanceID, ObjectFileKey, std::hash<InstanceID>, std::equal_to<InstanceID>,
+                               PoolNodeAllocator<std::pair<const InstanceID, ObjectFileKey>>> InstanceIDToKeyMap;
 
-    // The nodes of both maps; declared first so it outlives them.
+    // The file's table, or null when the file has none.
+    const PathIDToInstanceIDMap* FileMap(int32_t serializedFileIndex) const;
+    // The file's (path ID, instance ID) pairs in path-ID order.
+    void SortedEntriesOfFile(int32_t serializedFileIndex, std::vector<std::pair<int32_t, InstanceID>>& out) const;
+
+    // The nodes of all tables; declared first so it outlives them.
     MemoryPool m_Pool;
-    KeyToInstanceIDMap m_KeyToInstanceID;
+    std::vector<PathIDToInstanceIDMap> m_KeyToInstanceID;
     InstanceIDToKeyMap m_InstanceIDToKey;
     InstanceID m_HighestInstanceID;
     InstanceID m_PreallocatedFirst;

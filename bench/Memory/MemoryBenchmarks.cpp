@@ -1,10 +1,12 @@
-// The engine allocators against glibc malloc/free on the same allocation
-// patterns, on 1 and 8 threads.
+// The engine allocators against glibc malloc/free and mimalloc on the same
+// allocation patterns, on 1 and 8 threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -64,6 +66,76 @@ namespace
         return pattern;
     }
 
+    // Random lifetimes: each step frees the block in a random slot (when there is
+    // one) and puts a new block of 16-512 B there. The steps are drawn once.
+    struct LifetimeStep
+    {
+        uint32_t slot;
+        uint32_t size;
+    };
+    const int kLifetimeSlots = 2048;
+    const int kLifetimeSteps = 1 << 16;
+
+    const std::vector<LifetimeStep>& LifetimeSteps()
+    {
+        static const std::vector<LifetimeStep> steps = [] {
+            std::mt19937 random(17);
+            std::vector<LifetimeStep> out(kLifetimeSteps);
+            for (LifetimeStep& step : out)
+                step = LifetimeStep{uint32_t(random() % kLifetimeSlots), uint32_t(16 + random() % 497)};
+            return out;
+        }();
+        return steps;
+    }
+
+    // mimalloc, loaded privately: its library also exports malloc, which must
+    // not replace glibc's for the other baselines of this run.
+    struct Mimalloc
+    {
+        void* (*malloc)(size_t) = nullptr;
+        void (*free)(void*) = nullptr;
+    };
+
+    const Mimalloc& GetMimalloc()
+    {
+        static const Mimalloc functions = [] {
+            Mimalloc m;
+            void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr)
+                return m;
+            m.malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+            m.free = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+            return m;
+        }();
+        return functions;
+    }
+
+    template<class Allocate, class Release>
+    void RunLifetimes(benchmark::State& state, Allocate allocate, Release release)
+    {
+        const std::vector<LifetimeStep>& steps = LifetimeSteps();
+        std::vector<void*> slots(kLifetimeSlots, nullptr);
+        // Each thread starts at its own place in the steps.
+        size_t at = size_t(state.thread_index()) * 7919 % steps.size();
+        for (auto _ : state)
+        {
+            for (int i = 0; i < 1024; ++i)
+            {
+                const LifetimeStep& step = steps[at];
+                at = (at + 1) & (steps.size() - 1);
+                if (void* old = slots[step.slot])
+                    release(old);
+                void* ptr = allocate(step.size);
+                *static_cast<char*>(ptr) = 1;
+                slots[step.slot] = ptr;
+            }
+        }
+        for (void* ptr : slots)
+            if (ptr != nullptr)
+                release(ptr);
+        state.SetItemsProcessed(state.iterations() * 1024);
+    }
+
     // Benchmark threads other than the main one get their temp memory like engine threads.
     class ThreadMemoryScope
     {
@@ -104,6 +176,29 @@ namespace
     void SystemMalloc(benchmark::State& state, const Pattern& pattern)
     {
         RunPattern(state, pattern, [](size_t size) { return std::malloc(size); }, [](void* ptr) { std::free(ptr); });
+    }
+
+    void BM_Malloc_Lifetimes(benchmark::State& state)
+    {
+        RunLifetimes(state, [](size_t size) { return std::malloc(size); }, [](void* ptr) { std::free(ptr); });
+    }
+
+    void BM_Mimalloc_Lifetimes(benchmark::State& state)
+    {
+        const Mimalloc& mi = GetMimalloc();
+        if (mi.malloc == nullptr || mi.free == nullptr)
+        {
+            state.SkipWithError("libmimalloc.so.2 not found");
+            return;
+        }
+        RunLifetimes(state, mi.malloc, mi.free);
+    }
+
+    void BM_DefaultAllocator_Lifetimes(benchmark::State& state)
+    {
+        ThreadMemoryScope memory;
+        RunLifetimes(state, [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
+                     [](void* ptr) { FreeWithLabel(ptr, kMemDefault); });
     }
 
     // glibc baselines, one per pattern.
@@ -153,6 +248,12 @@ namespace
                    [heap](void* ptr) { heap->Deallocate(ptr); });
     }
 
+    void BM_DynamicHeapAllocator_Lifetimes(benchmark::State& state)
+    {
+        DynamicHeapAllocator* heap = SharedDynamicHeap();
+        RunLifetimes(state, [heap](size_t size) { return heap->Allocate(size, 16); }, [heap](void* ptr) { heap->Deallocate(ptr); });
+    }
+
     // A block pool per thread (pools belong to one thread at a time).
     void BM_MemoryPool_Fixed(benchmark::State& state)
     {
@@ -163,6 +264,11 @@ namespace
     }
 }
 
+// The mixed 16-512 B workload with random lifetimes, against glibc and mimalloc.
+BENCHMARK(BM_Malloc_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Mimalloc_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_DefaultAllocator_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_DynamicHeapAllocator_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Malloc_Mixed)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DefaultAllocator_Mixed)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DynamicHeapAllocator_Mixed)->Threads(1)->Threads(8)->UseRealTime();

@@ -1,5 +1,10 @@
-// The job scheduler against a plain pool of std::thread workers running the same jobs.
+// The job scheduler against TBB (task_group and parallel_for), a plain pool of
+// std::thread workers and a serial loop, all running the same jobs.
 #include <benchmark/benchmark.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -155,10 +160,72 @@ namespace
         state.SetItemsProcessed(state.iterations() * jobCount);
         state.counters["workers"] = WorkerCount();
     }
+
+    // TBB with as many threads as the scheduler's workers plus the caller.
+    tbb::task_arena& Arena()
+    {
+        static tbb::task_arena arena(WorkerCount() + 1);
+        return arena;
+    }
+
+    void BM_TbbTaskGroup(benchmark::State& state)
+    {
+        const int jobCount = static_cast<int>(state.range(0));
+        std::vector<WorkItem> items = MakeItems(jobCount, static_cast<int>(state.range(1)));
+        std::vector<int> results(jobCount);
+        Arena().execute([&] {
+            for (auto _ : state)
+            {
+                tbb::task_group group;
+                for (int i = 0; i < jobCount; ++i)
+                    group.run([&, i] { results[i] = DoWork(&items[i]); });
+                group.wait();
+                benchmark::DoNotOptimize(results.data());
+            }
+        });
+        state.SetItemsProcessed(state.iterations() * jobCount);
+    }
+
+    void BM_TbbParallelFor(benchmark::State& state)
+    {
+        const int jobCount = static_cast<int>(state.range(0));
+        std::vector<WorkItem> items = MakeItems(jobCount, static_cast<int>(state.range(1)));
+        std::vector<int> results(jobCount);
+        Arena().execute([&] {
+            for (auto _ : state)
+            {
+                tbb::parallel_for(tbb::blocked_range<int>(0, jobCount), [&](const tbb::blocked_range<int>& range) {
+                    for (int i = range.begin(); i < range.end(); ++i)
+                        results[i] = DoWork(&items[i]);
+                });
+                benchmark::DoNotOptimize(results.data());
+            }
+        });
+        state.SetItemsProcessed(state.iterations() * jobCount);
+    }
+
+    void BM_Serial(benchmark::State& state)
+    {
+        const int jobCount = static_cast<int>(state.range(0));
+        std::vector<WorkItem> items = MakeItems(jobCount, static_cast<int>(state.range(1)));
+        std::vector<int> results(jobCount);
+        for (auto _ : state)
+        {
+            for (int i = 0; i < jobCount; ++i)
+                results[i] = DoWork(&items[i]);
+            benchmark::DoNotOptimize(results.data());
+        }
+        state.SetItemsProcessed(state.iterations() * jobCount);
+    }
 }
 
-// (jobs per group, work per job): tiny jobs show the hand-out cost, larger ones the scaling.
-BENCHMARK(BM_JobScheduler)->Args({1024, 16})->Args({1024, 2000})->Args({64, 20000})->UseRealTime();
-BENCHMARK(BM_PlainThreadLoop)->Args({1024, 16})->Args({1024, 2000})->Args({64, 20000})->UseRealTime();
+// (jobs per group, work per job): tiny jobs show the hand-out cost; 20,000
+// steps are about 25 us of work and show the scaling.
+#define NORVA_JOB_SHAPES ->Args({1024, 16})->Args({1024, 2000})->Args({1024, 20000})->Args({64, 20000})->UseRealTime()
+BENCHMARK(BM_JobScheduler) NORVA_JOB_SHAPES;
+BENCHMARK(BM_TbbTaskGroup) NORVA_JOB_SHAPES;
+BENCHMARK(BM_TbbParallelFor) NORVA_JOB_SHAPES;
+BENCHMARK(BM_PlainThreadLoop) NORVA_JOB_SHAPES;
+BENCHMARK(BM_Serial) NORVA_JOB_SHAPES;
 
 BENCHMARK_MAIN();

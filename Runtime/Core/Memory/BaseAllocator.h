@@ -47,8 +47,8 @@ public:
     virtual void FrameMaintenance(bool cleanup);
 
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    size_t GetBookKeepingMemorySize() const { return m_BookKeepingMemoryUsage; }
-    size_t GetNumberOfAllocations() const { return m_NumAllocations; }
+    virtual size_t GetBookKeepingMemorySize() const { return m_BookKeepingMemoryUsage; }
+    virtual size_t GetNumberOfAllocations() const { return m_NumAllocations; }
 
 protected:
     // Counter updates for one allocation; callers hold their own lock.

@@ -1,39 +1,73 @@
-// System-heap blocks with a size header.
+// System-heap blocks with a size header. Small blocks come from the calling
+// thread's size-class cache; word 1 of the header names the cache owner, or is
+// 0 for a block straight from the system heap.
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
 namespace
 {
     const size_t kMaxRequest = SIZE_MAX - LowLevelAllocator::kHeaderSize;
+    const size_t kMaxCachedRequest = SmallBlockCache::kMaxBlockBytes - LowLevelAllocator::kHeaderSize;
 
-    void* ToUser(void* raw, size_t size)
+    struct Header
     {
-        *static_cast<size_t*>(raw) = size;
+        size_t size;
+        uintptr_t owner;
+    };
+    static_assert(sizeof(Header) == LowLevelAllocator::kHeaderSize, "header layout");
+
+    inline Header* HeaderOf(const void* ptr)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - LowLevelAllocator::kHeaderSize);
+    }
+
+    inline void* ToUser(void* raw, size_t size)
+    {
+        static_cast<Header*>(raw)->size = size;
         return static_cast<char*>(raw) + LowLevelAllocator::kHeaderSize;
     }
 
-    void* ToRaw(void* ptr)
+    void* SystemBlock(size_t size, bool zeroed)
     {
-        return static_cast<char*>(ptr) - LowLevelAllocator::kHeaderSize;
+        void* raw = zeroed ? std::calloc(1, size + LowLevelAllocator::kHeaderSize) : std::malloc(size + LowLevelAllocator::kHeaderSize);
+        if (raw == nullptr)
+            return nullptr;
+        static_cast<Header*>(raw)->owner = 0;
+        return ToUser(raw, size);
     }
 }
 
 void* LowLevelAllocator::Malloc(size_t size)
 {
+    if (size <= kMaxCachedRequest)
+    {
+        if (void* raw = SmallBlockCache::Allocate(size + kHeaderSize))
+            return ToUser(raw, size);
+    }
     if (size > kMaxRequest)
         return nullptr;
-    void* raw = std::malloc(size + kHeaderSize);
-    return raw ? ToUser(raw, size) : nullptr;
+    return SystemBlock(size, false);
 }
 
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
 {
     if (size != 0 && count > kMaxRequest / size)
         return nullptr;
-    void* raw = std::calloc(1, count * size + kHeaderSize);
-    return raw ? ToUser(raw, count * size) : nullptr;
+    size_t bytes = count * size;
+    if (bytes <= kMaxCachedRequest)
+    {
+        if (void* raw = SmallBlockCache::Allocate(bytes + kHeaderSize))
+        {
+            void* ptr = ToUser(raw, bytes);
+            std::memset(ptr, 0, bytes);
+            return ptr;
+        }
+    }
+    return SystemBlock(bytes, true);
 }
 
 void* LowLevelAllocator::Realloc(void* ptr, size_t size)
@@ -42,17 +76,38 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t size)
         return Malloc(size);
     if (size > kMaxRequest)
         return nullptr;
-    void* raw = std::realloc(ToRaw(ptr), size + kHeaderSize);
+    Header* header = HeaderOf(ptr);
+    if (header->owner != 0)
+    {
+        // A cached block grows in place while its class holds the size.
+        if (size + kHeaderSize <= SmallBlockCache::BlockBytes(header->owner))
+        {
+            header->size = size;
+            return ptr;
+        }
+        void* moved = Malloc(size);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, ptr, header->size < size ? header->size : size);
+        Free(ptr);
+        return moved;
+    }
+    void* raw = std::realloc(header, size + kHeaderSize);
     return raw ? ToUser(raw, size) : nullptr;
 }
 
 void LowLevelAllocator::Free(void* ptr)
 {
-    if (ptr != nullptr)
-        std::free(ToRaw(ptr));
+    if (ptr == nullptr)
+        return;
+    Header* header = HeaderOf(ptr);
+    if (header->owner != 0)
+        SmallBlockCache::Free(header, header->owner);
+    else
+        std::free(header);
 }
 
 size_t LowLevelAllocator::GetSize(const void* ptr)
 {
-    return *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kHeaderSize);
+    return HeaderOf(ptr)->size;
 }

@@ -19,23 +19,16 @@ NorvaDefaultAllocator::~NorvaDefaultAllocator()
 
 bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    size_t tableBytes = 0;
-    bool recorded = m_PointerTable.Insert(ptr, tableBytes);
-    m_BookKeepingMemoryUsage += tableBytes;
-    if (!recorded)
+    if (!m_PointerTable.Insert(ptr))
         return false;
-    RegisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
-    m_TotalReservedMemory += size + AllocationHeader::kBookkeepingBytes;
+    m_Counters.Add(size);
     return true;
 }
 
 void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    UnregisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
-    m_TotalReservedMemory -= size + AllocationHeader::kBookkeepingBytes;
-    m_BookKeepingMemoryUsage -= m_PointerTable.Remove(ptr);
+    m_Counters.Remove(size);
+    m_PointerTable.Remove(ptr);
 }
 
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
@@ -98,8 +91,41 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
 
 bool NorvaDefaultAllocator::Contains(const void* ptr)
 {
-    Mutex::AutoLock lock(m_Mutex);
     return m_PointerTable.Contains(ptr);
+}
+
+// Every live allocation carries kBookkeepingBytes of header and pad, reserved
+// together with its bytes; the table storage is bookkeeping too.
+size_t NorvaDefaultAllocator::GetAllocatedMemorySize() const
+{
+    return m_Counters.Read().bytes;
+}
+
+size_t NorvaDefaultAllocator::GetAllocatorSizeTotalUsed() const
+{
+    AllocationCounters::Totals totals = m_Counters.Read();
+    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
+}
+
+size_t NorvaDefaultAllocator::GetReservedMemorySize() const
+{
+    AllocationCounters::Totals totals = m_Counters.Read();
+    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes;
+}
+
+size_t NorvaDefaultAllocator::GetPeakAllocatedMemorySize() const
+{
+    return m_Counters.Read().peak;
+}
+
+size_t NorvaDefaultAllocator::GetBookKeepingMemorySize() const
+{
+    return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
+}
+
+size_t NorvaDefaultAllocator::GetNumberOfAllocations() const
+{
+    return m_Counters.Read().count;
 }
 
 size_t NorvaDefaultAllocator::GetPtrSize(const void* ptr) const

@@ -1,10 +1,12 @@
 // The normal engine heap: system-heap blocks with an allocation header, every
 // live pointer recorded in a pointer table so that ownership can be answered.
+// Allocate, Deallocate and Contains take no lock: the table is lock-free and
+// the counters are kept per thread.
 #pragma once
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/internal/AllocationCounters.h"
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
-#include "Runtime/Core/Threads/Mutex.h"
 
 class NorvaDefaultAllocator : public BaseAllocator
 {
@@ -21,12 +23,19 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     void* GetAllocationHeader(const void* ptr) const override;
 
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+    size_t GetNumberOfAllocations() const override;
+
 private:
-    // Under the mutex: counters and table entry of one allocation. False when
-    // the table could not grow (nothing recorded).
+    // Counters and table entry of one allocation. False when the table could
+    // not grow (nothing recorded).
     bool RegisterAllocation(const void* ptr, size_t size);
     void UnregisterAllocation(const void* ptr, size_t size);
 
     AllocatorPointerTable m_PointerTable;
-    Mutex m_Mutex;
+    AllocationCounters m_Counters;
 };

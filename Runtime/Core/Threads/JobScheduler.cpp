@@ -2,6 +2,7 @@
 #include "Runtime/Core/Threads/JobScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -12,6 +13,10 @@ namespace
     const int kMaxJobWorkers = 128;
     const int kJobGroupCount = 16;
     const int kJobReserveGranularity = 256;
+    // How long an idle worker polls for work before it sleeps: long enough to
+    // bridge the gaps between the batches of one frame, short enough not to
+    // burn a core when there is nothing to do.
+    const std::chrono::microseconds kIdleSpinTime(50);
 
     JobScheduler* gJobScheduler = nullptr;
 }
@@ -44,6 +49,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     , m_Threads(nullptr)
     , m_Quit(false)
     , m_IdleWorkers(0)
+    , m_SpinningWorkers(0)
     , m_ActiveGroup(0)
 {
     if (m_GroupCount > 0)
@@ -172,10 +178,38 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, i
 
     group.pending.fetch_add(1);
     group.jobs[index] = JobInfo{func, userData, result};
-    int newJobCount = group.jobCount.fetch_add(1) + 1;
+    // One owner submits to a group: publishing the job is a release store.
+    int newJobCount = index + 1;
+    group.jobCount.store(newJobCount, std::memory_order_seq_cst);
 
-    AwakeIdleWorkers(newJobCount - group.nextJob.load());
+    // A polling worker takes the job and wakes the next sleeper itself.
+    if (m_SpinningWorkers.load(std::memory_order_seq_cst) == 0)
+        AwakeIdleWorkers(std::min(newJobCount - group.nextJob.load(std::memory_order_relaxed), 1));
     return true;
+}
+
+bool JobScheduler::HasQueuedJobs() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const JobGroup& group = m_Groups[i];
+        if (group.nextJob.load(std::memory_order_seq_cst) < group.jobCount.load(std::memory_order_seq_cst))
+            return true;
+    }
+    return false;
+}
+
+bool JobScheduler::SpinForWork(std::chrono::steady_clock::time_point end)
+{
+    for (int round = 0;; ++round)
+    {
+        if (HasQueuedJobs() || m_Quit.load(std::memory_order_relaxed))
+            return true;
+        for (int i = 0; i < 16; ++i)
+            CpuRelax();
+        if ((round & 15) == 15 && std::chrono::steady_clock::now() >= end)
+            return false;
+    }
 }
 
 void JobScheduler::AwakeIdleWorkers(int count)
@@ -238,14 +272,12 @@ bool JobScheduler::TakeJob(int& lastGroup, JobInfo& job)
 void JobScheduler::ExecuteJob(const JobInfo& job, JobGroup& group)
 {
     int value = job.func(job.userData);
+    // The decrement below releases the result to the thread that waits.
     if (job.result)
-    {
         *job.result = value;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    }
     // Only the fall to 0 signals, and the owner's share holds pending above 0
     // until it waits: one signal per use of the group.
-    if (group.pending.fetch_sub(1) - 1 == 0)
+    if (group.pending.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
         group.doneSemaphore.Signal();
 }
 
@@ -253,19 +285,49 @@ int JobScheduler::WorkerLoop(void* argument)
 {
     JobScheduler* scheduler = static_cast<JobScheduler*>(argument);
     int lastGroup = -1;
+    bool spinning = false;
+    std::chrono::steady_clock::time_point spinEnd;
     while (!scheduler->m_Quit.load())
     {
         JobInfo job;
         if (scheduler->TakeJob(lastGroup, job))
         {
+            // The last poller to find work hands the polling on, so that
+            // the rest of a batch finds a worker awake.
+            if (spinning)
+            {
+                spinning = false;
+                if (scheduler->m_SpinningWorkers.fetch_sub(1) == 1 && scheduler->HasQueuedJobs())
+                    scheduler->AwakeIdleWorkers(1);
+            }
             scheduler->ExecuteJob(job, scheduler->m_Groups[lastGroup]);
+            continue;
         }
-        else
+        if (!spinning)
         {
-            scheduler->m_IdleWorkers.fetch_add(1);
-            scheduler->m_WorkSemaphore.WaitForSignal();
+            spinning = true;
+            scheduler->m_SpinningWorkers.fetch_add(1);
+            spinEnd = std::chrono::steady_clock::now() + kIdleSpinTime;
         }
+        if (scheduler->SpinForWork(spinEnd))
+            continue;
+
+        spinning = false;
+        scheduler->m_SpinningWorkers.fetch_sub(1);
+        scheduler->m_IdleWorkers.fetch_add(1);
+        // A job queued while this worker stopped polling may have found no
+        // one to wake: take an idle mark back and look again. When the marks
+        // are already claimed, a signal is on its way.
+        if (scheduler->HasQueuedJobs())
+        {
+            if (scheduler->m_IdleWorkers.fetch_sub(1) >= 1)
+                continue;
+            scheduler->m_IdleWorkers.fetch_add(1);
+        }
+        scheduler->m_WorkSemaphore.WaitForSignal();
     }
+    if (spinning)
+        scheduler->m_SpinningWorkers.fetch_sub(1);
     return 0;
 }
 
@@ -284,6 +346,15 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         JobInfo job;
         while (TryGetJob(group, job))
             ExecuteJob(job, group);
+        // The last jobs are usually about to finish: poll briefly before
+        // sleeping. The signal of the fall to 0 is taken either way.
+        const auto end = std::chrono::steady_clock::now() + kIdleSpinTime;
+        for (int round = 0; group.pending.load(std::memory_order_acquire) != 0; ++round)
+        {
+            CpuRelax();
+            if ((round & 255) == 255 && std::chrono::steady_clock::now() >= end)
+                break;
+        }
         group.doneSemaphore.WaitForSignal();
     }
     group.pending.fetch_sub(1);

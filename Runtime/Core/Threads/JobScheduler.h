@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include "Runtime/Core/Threads/Semaphore.h"
 
 class Thread;
@@ -56,6 +57,10 @@ private:
     static int WorkerLoop(void* scheduler);
     int FindFreeGroup(int maxJobs, bool takeBusy);
     void AwakeIdleWorkers(int count);
+    // Whether any group has a job left to claim (plain reads, no lock).
+    bool HasQueuedJobs() const;
+    // Polls for work until `end`; true when some was seen (or quit was set).
+    bool SpinForWork(std::chrono::steady_clock::time_point end);
     static bool TryGetJob(JobGroup& group, JobInfo& job);
     bool TakeJob(int& lastGroup, JobInfo& job);
     void ExecuteJob(const JobInfo& job, JobGroup& group);
@@ -68,6 +73,9 @@ private:
     SemaphoreLock m_Lock;
     Semaphore m_WorkSemaphore;
     std::atomic<int> m_IdleWorkers;
+    // Workers polling for work before they sleep: while one is, submitting
+    // wakes nobody, and the poller that finds work wakes the next sleeper.
+    alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_ActiveGroup;
 };
 

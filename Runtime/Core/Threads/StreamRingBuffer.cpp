@@ -6,6 +6,7 @@
 #include <chrono>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {
@@ -13,15 +14,21 @@ namespace
     const uint32_t kStreamingChunkMarker = 1234;
     const MemLabelId kStreamRingBufferLabel = kMemUtility;
 
+    // Published fields: a release store pairs with an acquire load, so the
+    // records behind a published position are visible with it.
     uint32_t LoadShared(const uint32_t& field)
     {
-        return std::atomic_ref<const uint32_t>(field).load(std::memory_order_seq_cst);
+        return std::atomic_ref<const uint32_t>(field).load(std::memory_order_acquire);
     }
 
-    void StoreShared(uint32_t& field, uint32_t value)
+    void StoreShared(uint32_t& field, uint32_t value, std::memory_order order = std::memory_order_release)
     {
-        std::atomic_ref<uint32_t>(field).store(value, std::memory_order_seq_cst);
+        std::atomic_ref<uint32_t>(field).store(value, order);
     }
+
+    // How long a side polls the other's published state before it announces a
+    // wait and sleeps: about one large chunk of the other side's work.
+    const std::chrono::microseconds kPollBeforeSleep(50);
 
     double SecondsSince(std::chrono::steady_clock::time_point start)
     {
@@ -154,38 +161,60 @@ uint32_t StreamRingBuffer::GetCurrentSize() const
     return m_Mode == kModeGrowable ? m_Writer->position : m_Size;
 }
 
+// The last store is sequentially consistent: it orders the publication before
+// the read of the other side's waiting flag (the one full barrier of a submit),
+// so that a side announcing its wait either sees the new position or is seen.
 void StreamRingBuffer::Publish(PositionState& state)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (state.publishedLap == state.lap)
     {
-        StoreShared(state.publishedPosition, state.position);
+        StoreShared(state.publishedPosition, state.position, std::memory_order_seq_cst);
     }
     else
     {
-        // The other side must never pair a position of one lap with the number of another.
+        // The other side must never pair a position of one lap with the number
+        // of another: the lap is stored last, and read first.
         if (m_Mutex)
             m_Mutex->Lock();
         StoreShared(state.publishedPosition, state.position);
-        StoreShared(state.publishedLap, state.lap);
+        StoreShared(state.publishedLap, state.lap, std::memory_order_seq_cst);
         if (m_Mutex)
             m_Mutex->Unlock();
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
+// A compare-and-swap only when a wait was announced.
 void StreamRingBuffer::SignalReader()
 {
     int expected = 1;
-    if (m_ReaderWaiting.compare_exchange_strong(expected, 0) && m_ReaderSemaphore)
+    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 1 && m_ReaderWaiting.compare_exchange_strong(expected, 0) &&
+        m_ReaderSemaphore)
         m_ReaderSemaphore->Signal();
 }
 
 void StreamRingBuffer::SignalWriter()
 {
     int expected = 1;
-    if (m_WriterWaiting.compare_exchange_strong(expected, 0) && m_WriterSemaphore)
+    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 1 && m_WriterWaiting.compare_exchange_strong(expected, 0) &&
+        m_WriterSemaphore)
         m_WriterSemaphore->Signal();
+}
+
+uint32_t StreamRingBuffer::LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
+                                    uint32_t* seenLap, uint32_t* seenPosition) const
+{
+    // Lap first: a position published with a newer lap is visible with it. A
+    // newer position read with an older lap only ever gives a smaller limit.
+    const uint32_t otherLap = LoadShared(other.publishedLap);
+    const uint32_t otherPosition = LoadShared(other.publishedPosition);
+    if (seenLap != nullptr)
+    {
+        *seenLap = otherLap;
+        *seenPosition = otherPosition;
+    }
+    if (isWriter)
+        return otherLap == own.lap ? m_Size : (own.lap == otherLap + 1 ? otherPosition : 0);
+    return otherLap == own.lap ? otherPosition : (otherLap == own.lap + 1 ? m_Size : 0);
 }
 
 void StreamRingBuffer::WriteSubmitData()
@@ -258,8 +287,7 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
     size_t newStart = start;
     size_t newEnd = end;
 
-    if (threaded)
-        m_Mutex->Lock();
+    // The side's own state is its thread's alone: wrapping needs no lock.
     if (newEnd > m_Size)
     {
         newEnd -= newStart;
@@ -268,16 +296,33 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
         own.lap += 1;
     }
 
+    if (threaded)
+    {
+        // Most of the time the other side has already published enough, or
+        // is about to: look without the lock for a short while first.
+        const auto pollEnd = std::chrono::steady_clock::now() + kPollBeforeSleep;
+        for (int round = 0;; ++round)
+        {
+            uint32_t limit = LimitFor(own, other, isWriter);
+            if (newEnd <= limit)
+            {
+                own.limit = limit;
+                start = newStart;
+                end = newEnd;
+                return true;
+            }
+            CpuRelax();
+            if ((round & 63) == 63 && std::chrono::steady_clock::now() >= pollEnd)
+                break;
+        }
+        m_Mutex->Lock();
+    }
+
     for (;;)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        const uint32_t otherPosition = LoadShared(other.publishedPosition);
-        const uint32_t otherLap = LoadShared(other.publishedLap);
-        uint32_t limit;
-        if (isWriter)
-            limit = otherLap == own.lap ? m_Size : (own.lap == otherLap + 1 ? otherPosition : 0);
-        else
-            limit = otherLap == own.lap ? otherPosition : (otherLap == own.lap + 1 ? m_Size : 0);
+        uint32_t otherLap = 0;
+        uint32_t otherPosition = 0;
+        uint32_t limit = LimitFor(own, other, isWriter, &otherLap, &otherPosition);
 
         if (newEnd <= limit)
         {
@@ -301,12 +346,12 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
         }
 
         std::atomic<int>& waitingFlag = isWriter ? m_WriterWaiting : m_ReaderWaiting;
-        waitingFlag.fetch_add(1);
+        waitingFlag.fetch_add(1, std::memory_order_seq_cst);
         m_Mutex->Unlock();
 
         // The other side may have published between our look and the announcement;
         // then it saw no announcement to answer, so answer it ourselves.
-        if (LoadShared(other.publishedPosition) != otherPosition || LoadShared(other.publishedLap) != otherLap)
+        if (LoadShared(other.publishedLap) != otherLap || LoadShared(other.publishedPosition) != otherPosition)
         {
             if (isWriter)
                 SignalWriter();

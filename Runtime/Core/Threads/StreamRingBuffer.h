@@ -117,6 +117,10 @@ private:
     void SignalReader();
     void SignalWriter();
     bool WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end);
+    // How far a side may advance, from the other side's published state (which
+    // is passed back when asked for).
+    uint32_t LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
+                      uint32_t* seenLap = nullptr, uint32_t* seenPosition = nullptr) const;
 
     int m_Mode;
     uint8_t* m_Buffer;

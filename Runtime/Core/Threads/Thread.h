@@ -92,5 +92,15 @@ void RecordMainThread();
 ThreadID GetMainThreadID();
 bool CurrentThreadIsMainThread();
 void SleepSeconds(double seconds);
+
+// One pause of a spin-wait loop: lets the core's other thread run and saves power.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 // Processors the system reports; sizes the job scheduler's worker pool.
 int GetProcessorCount();

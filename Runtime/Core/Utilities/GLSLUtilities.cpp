@@ -122,17 +122,6 @@ bool SkipPastStatementEnd(const std::string& source, size_t& pos)
     return pos < source.size();
 }
 
-void ReplaceAllFrom(std::string& text, const std::string& search, const std::string& replacement, size_t start)
-{
-    if (search.empty())
-        return;
-    for (size_t pos = text.find(search, start); pos != std::string::npos; pos = text.find(search, pos))
-    {
-        text.replace(pos, search.size(), replacement);
-        pos += replacement.size();
-    }
-}
-
 bool PatchShaderForFog(std::string& vertexSource, std::string& fragmentSource, int fogMode, bool roomForTwoVaryings)
 {
     const size_t vertexInsert = FindDeclarationInsertPoint(vertexSource);

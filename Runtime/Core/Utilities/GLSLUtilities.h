@@ -3,6 +3,9 @@
 // source inspection helpers.
 #pragma once
 
+// Text replacement (ReplaceAllFrom) comes from the string helpers.
+#include "Runtime/Core/Files/StringHelpers.h"
+
 #include <string>
 
 // Fog modes of the device: 1 linear, 2 exponential, 3 exponential squared; any
@@ -38,5 +41,3 @@ size_t FindDeclarationInsertPoint(const std::string& source);
 // Moves pos just past the next ';' and any line breaks after it; true when pos is
 // still inside the text.
 bool SkipPastStatementEnd(const std::string& source, size_t& pos);
-// Replaces every occurrence of search from start on, continuing after each replacement.
-void ReplaceAllFrom(std::string& text, const std::string& search, const std::string& replacement, size_t start);

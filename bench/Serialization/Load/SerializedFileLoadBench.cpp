@@ -1,12 +1,15 @@
-// Loading a serialized file of 100,000 small objects through the persistent
+// Loading serialized files of 1k to 1M small objects through the persistent
 // manager, against reading the same file's bytes (the baseline) in the same run.
+// The memory manager is set up first, as the player does.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tests/Support/PersistentFiles.h"
@@ -14,27 +17,35 @@
 
 namespace
 {
-const int kObjectCount = 100000;
 const char* const kFileName = "sharedassets0.assets";
 
-// Writes the file once per process: small named assets, each referring to the next.
-const std::string& BenchFile()
+// Folders written by this process, removed at exit.
+std::map<int, std::string>& BenchFolders()
 {
-    static std::string s_Path;
-    if (!s_Path.empty())
-        return s_Path;
+    static std::map<int, std::string> folders;
+    return folders;
+}
+
+// Writes the file of objectCount objects once per process: small named
+// assets, each referring to the next.
+const std::string& BenchFile(int objectCount)
+{
+    static std::map<int, std::string> s_Paths;
+    std::string& path = s_Paths[objectCount];
+    if (!path.empty())
+        return path;
     char folder[] = "/tmp/norva_load_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr)
         std::abort();
     if (!InitializeDataWriterEngine())
         std::abort();
     std::string description = "file sharedassets0.assets\n";
-    description.reserve(kObjectCount * 120);
-    for (int i = 1; i <= kObjectCount; ++i)
+    description.reserve(size_t(objectCount) * 120);
+    for (int i = 1; i <= objectCount; ++i)
     {
         description += "object " + std::to_string(i) + " SampleAsset\nstring \"asset" + std::to_string(i) +
                        "\"\nint " + std::to_string(i) + "\nfloat 1\nbool 1\nalign\npptr sharedassets0.assets " +
-                       std::to_string(i % kObjectCount + 1) + "\ncount 0\nstring \"\"\n";
+                       std::to_string(i % objectCount + 1) + "\ncount 0\nstring \"\"\n";
     }
     std::string error;
     if (!WriteDataFolder(description, folder, error))
@@ -42,19 +53,25 @@ const std::string& BenchFile()
         std::fprintf(stderr, "%s\n", error.c_str());
         std::abort();
     }
-    s_Path = std::string(folder) + "/" + kFileName;
-    static std::string s_Folder = folder;
-    std::atexit([] {
-        std::remove(s_Path.c_str());
-        rmdir(s_Folder.c_str());
-    });
-    return s_Path;
+    path = std::string(folder) + "/" + kFileName;
+    if (BenchFolders().empty())
+    {
+        std::atexit([] {
+            for (auto& entry : BenchFolders())
+            {
+                std::remove((entry.second + "/" + kFileName).c_str());
+                rmdir(entry.second.c_str());
+            }
+        });
+    }
+    BenchFolders()[objectCount] = folder;
+    return path;
 }
 
 // Baseline: the file's bytes into memory.
 void BM_ReadFileBytes(benchmark::State& state)
 {
-    const std::string& path = BenchFile();
+    const std::string& path = BenchFile(int(state.range(0)));
     std::vector<uint8_t> buffer;
     for (auto _ : state)
     {
@@ -73,7 +90,8 @@ void BM_ReadFileBytes(benchmark::State& state)
 // The whole file on the loading thread's path, then integrated on the main thread.
 void BM_LoadFileCompletely(benchmark::State& state)
 {
-    const std::string& path = BenchFile();
+    const int objectCount = int(state.range(0));
+    const std::string& path = BenchFile(objectCount);
     std::vector<int32_t> localIDs;
     std::vector<InstanceID> instanceIDs;
     for (auto _ : state)
@@ -83,33 +101,46 @@ void BM_LoadFileCompletely(benchmark::State& state)
         manager.LoadFileCompletelyThreaded(kFileName, localIDs, instanceIDs, -1, false, nullptr);
         manager.AwakeAllThreadLoadedObjects();
         state.PauseTiming();
-        if (GetLoadedObjectCount() < size_t(kObjectCount))
+        if (GetLoadedObjectCount() < size_t(objectCount))
             state.SkipWithError("objects missing");
         UnloadFileObjects();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    state.SetItemsProcessed(int64_t(state.iterations()) * objectCount);
 }
 
 // Object by object on the main thread, as references are first dereferenced.
 void BM_LoadObjectsOnMainThread(benchmark::State& state)
 {
-    const std::string& path = BenchFile();
+    const int objectCount = int(state.range(0));
+    const std::string& path = BenchFile(objectCount);
     for (auto _ : state)
     {
         PersistentManager& manager = GetPersistentManager();
         manager.SetPathRemap(kFileName, path);
-        for (int i = 1; i <= kObjectCount; ++i)
+        for (int i = 1; i <= objectCount; ++i)
             benchmark::DoNotOptimize(manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(kFileName, i)));
         state.PauseTiming();
         UnloadFileObjects();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    state.SetItemsProcessed(int64_t(state.iterations()) * objectCount);
 }
 }
 
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadObjectsOnMainThread)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+#define NORVA_OBJECT_COUNTS ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ReadFileBytes) NORVA_OBJECT_COUNTS;
+BENCHMARK(BM_LoadFileCompletely) NORVA_OBJECT_COUNTS;
+BENCHMARK(BM_LoadObjectsOnMainThread) NORVA_OBJECT_COUNTS;
+
+int main(int argc, char** argv)
+{
+    // As the player does: the main thread sets up the engine allocators first.
+    ThreadInitializeMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,93 +12,159 @@ namespace
 
     inline uint32_t WordIndex(uintptr_t address) { return (address >> 9) & 15; }
     inline uint32_t BitMask(uintptr_t address) { return 1u << ((address >> 4) & 31); }
+
+    // Returns what the slot points at, publishing a fresh zeroed block of
+    // `bytes` when it is empty; `made` tells whether this call's block won.
+    void* GetOrCreate(std::atomic<void*>& slot, size_t bytes, bool& made)
+    {
+        made = false;
+        void* current = slot.load(std::memory_order_acquire);
+        if (current != nullptr)
+            return current;
+        void* fresh = LowLevelAllocator::Calloc(1, bytes);
+        if (fresh == nullptr)
+            return nullptr;
+        if (slot.compare_exchange_strong(current, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            made = true;
+            return fresh;
+        }
+        LowLevelAllocator::Free(fresh);
+        return current;
+    }
 }
 
-bool AllocatorPointerTable::Insert(const void* ptr, size_t& addedBytes)
+namespace
+{
+    std::atomic<uint64_t> s_NextTableId{1};
+
+    // The leaf this thread used last, for the 8 KiB of addresses it covers.
+    struct LastLeaf
+    {
+        uint64_t tableId;
+        uintptr_t leafAddress;
+        AllocatorPointerTable::Leaf* leaf;
+    };
+    constinit thread_local LastLeaf t_LastLeaf = {0, 0, nullptr};
+
+    const int kLeafShift = 13;
+
+    // A leaf counts as table storage while it records a pointer.
+    bool HoldsBits(const AllocatorPointerTable::Leaf& leaf)
+    {
+        for (const std::atomic<uint32_t>& word : leaf.bits)
+            if (word.load(std::memory_order_relaxed) != 0)
+                return true;
+        return false;
+    }
+}
+
+AllocatorPointerTable::AllocatorPointerTable()
+    : m_Root(nullptr)
+    , m_Id(s_NextTableId.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+AllocatorPointerTable::Leaf* AllocatorPointerTable::FindLeaf(uintptr_t address, bool create) const
+{
+    LastLeaf& last = t_LastLeaf;
+    if (last.tableId == m_Id && last.leafAddress == (address >> kLeafShift))
+        return last.leaf;
+
+    Slot* slot = &m_Root;
+    bool made = false;
+    Leaf* leaf = nullptr;
+    if (create)
+    {
+        for (int level = 0; level < kLevelCount; ++level)
+        {
+            void* table = GetOrCreate(*slot, TableBytes(level), made);
+            if (table == nullptr)
+                return nullptr;
+            slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
+        }
+        leaf = static_cast<Leaf*>(GetOrCreate(*slot, kLeafBytes, made));
+    }
+    else
+    {
+        for (int level = 0; level < kLevelCount; ++level)
+        {
+            void* table = slot->load(std::memory_order_acquire);
+            if (table == nullptr)
+                return nullptr;
+            slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
+        }
+        leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
+    }
+    if (leaf != nullptr)
+        last = LastLeaf{m_Id, address >> kLeafShift, leaf};
+    return leaf;
+}
+
+bool AllocatorPointerTable::Insert(const void* ptr)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    addedBytes = 0;
-    void** slot = reinterpret_cast<void**>(&m_Root);
-    // Each step makes the table that the slot should point at when it is missing.
-    for (int level = 0; level < kLevelCount; ++level)
-    {
-        if (*slot == nullptr)
-        {
-            *slot = LowLevelAllocator::Calloc(1, TableBytes(level));
-            if (*slot == nullptr)
-                return false;
-            addedBytes += TableBytes(level);
-        }
-        slot = static_cast<void**>(*slot) + IndexAt(address, kLevels[level]);
-    }
-    if (*slot == nullptr)
-    {
-        *slot = LowLevelAllocator::Calloc(1, kLeafBytes);
-        if (*slot == nullptr)
-            return false;
-        addedBytes += kLeafBytes;
-    }
-    Leaf* leaf = static_cast<Leaf*>(*slot);
-    uint32_t& word = leaf->bits[WordIndex(address)];
-    if ((word & BitMask(address)) == 0)
-    {
-        word |= BitMask(address);
-        ++leaf->count;
-    }
+    Leaf* leaf = FindLeaf(address, true);
+    if (leaf == nullptr)
+        return false;
+    leaf->bits[WordIndex(address)].fetch_or(BitMask(address), std::memory_order_release);
     return true;
 }
 
-size_t AllocatorPointerTable::Remove(const void* ptr)
+void AllocatorPointerTable::Remove(const void* ptr)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    void** slot = reinterpret_cast<void**>(&m_Root);
-    for (int level = 0; level < kLevelCount; ++level)
-    {
-        if (*slot == nullptr)
-            return 0;
-        slot = static_cast<void**>(*slot) + IndexAt(address, kLevels[level]);
-    }
-    Leaf* leaf = static_cast<Leaf*>(*slot);
-    if (leaf == nullptr)
-        return 0;
-    uint32_t& word = leaf->bits[WordIndex(address)];
-    if ((word & BitMask(address)) == 0)
-        return 0;
-    word &= ~BitMask(address);
-    if (--leaf->count != 0)
-        return 0;
-    LowLevelAllocator::Free(leaf);
-    *slot = nullptr;
-    return kLeafBytes;
+    if (Leaf* leaf = FindLeaf(address, false))
+        leaf->bits[WordIndex(address)].fetch_and(~BitMask(address), std::memory_order_release);
 }
 
 bool AllocatorPointerTable::Contains(const void* ptr) const
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    void* const* slot = reinterpret_cast<void* const*>(&m_Root);
-    for (int level = 0; level < kLevelCount; ++level)
-    {
-        if (*slot == nullptr)
-            return false;
-        slot = static_cast<void* const*>(*slot) + IndexAt(address, kLevels[level]);
-    }
-    const Leaf* leaf = static_cast<const Leaf*>(*slot);
-    return leaf != nullptr && (leaf->bits[WordIndex(address)] & BitMask(address)) != 0;
+    const Leaf* leaf = FindLeaf(address, false);
+    return leaf != nullptr && (leaf->bits[WordIndex(address)].load(std::memory_order_acquire) & BitMask(address)) != 0;
 }
 
-size_t AllocatorPointerTable::ClearTable(void** table, int level)
+size_t AllocatorPointerTable::CountTable(const Slot* table, int level)
+{
+    size_t bytes = TableBytes(level);
+    for (size_t i = 0; i < (size_t(1) << kLevels[level].bits); ++i)
+    {
+        void* entry = table[i].load(std::memory_order_acquire);
+        if (entry == nullptr)
+            continue;
+        if (level + 1 < kLevelCount)
+        {
+            bytes += CountTable(static_cast<const Slot*>(entry), level + 1);
+            continue;
+        }
+        if (HoldsBits(*static_cast<const Leaf*>(entry)))
+            bytes += kLeafBytes;
+    }
+    return bytes;
+}
+
+size_t AllocatorPointerTable::GetCountedBytes() const
+{
+    void* root = m_Root.load(std::memory_order_acquire);
+    return root ? CountTable(static_cast<const Slot*>(root), 0) : 0;
+}
+
+size_t AllocatorPointerTable::ClearTable(Slot* table, int level)
 {
     size_t released = TableBytes(level);
     for (size_t i = 0; i < (size_t(1) << kLevels[level].bits); ++i)
     {
-        if (table[i] == nullptr)
+        void* entry = table[i].load(std::memory_order_acquire);
+        if (entry == nullptr)
             continue;
         if (level + 1 < kLevelCount)
-            released += ClearTable(static_cast<void**>(table[i]), level + 1);
+            released += ClearTable(static_cast<Slot*>(entry), level + 1);
         else
         {
-            LowLevelAllocator::Free(table[i]);
-            released += kLeafBytes;
+            if (HoldsBits(*static_cast<const Leaf*>(entry)))
+                released += kLeafBytes;
+            LowLevelAllocator::Free(entry);
         }
     }
     LowLevelAllocator::Free(table);
@@ -107,7 +173,6 @@ size_t AllocatorPointerTable::ClearTable(void** table, int level)
 
 size_t AllocatorPointerTable::Clear()
 {
-    size_t released = m_Root ? ClearTable(m_Root, 0) : 0;
-    m_Root = nullptr;
-    return released;
+    void* root = m_Root.exchange(nullptr, std::memory_order_acq_rel);
+    return root ? ClearTable(static_cast<Slot*>(root), 0) : 0;
 }

@@ -11,7 +11,7 @@
 
 #if defined(NORVA_FOG_TEST_MESA)
 #include <GLES3/gl3.h>
-#include "tests/Runtime/Core/Utilities/HeadlessGLContext.h"
+#include "Platform/GLES/GLContext.h"
 #endif
 
 namespace
@@ -111,8 +111,8 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& log)
 
 TEST(FogShaderMesaTest, PatchedSamplesCompileAndLink)
 {
-    HeadlessGLContext context;
-    ASSERT_TRUE(context.Create(3)) << context.Error();
+    HeadlessGLContext context(3, 16, 16);
+    ASSERT_TRUE(context.IsValid()) << context.Error();
 
     for (const PatchedPair& pair : PatchAllSamples())
     {

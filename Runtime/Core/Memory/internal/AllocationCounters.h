@@ -1,0 +1,95 @@
+// Allocated bytes, live count and peak of one allocator without a shared write
+// per allocation: each thread adds into a slot of its own, and the slot is
+// folded into the shared totals only when it has drifted far, or when read.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+class AllocationCounters
+{
+public:
+    struct Totals
+    {
+        size_t bytes;
+        size_t count;
+        size_t peak;
+    };
+
+    AllocationCounters();
+    ~AllocationCounters();
+    AllocationCounters(const AllocationCounters&) = delete;
+    AllocationCounters& operator=(const AllocationCounters&) = delete;
+
+    void Add(size_t bytes)
+    {
+        Slot& slot = SlotForThread();
+        intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
+        slot.bytes.store(value, std::memory_order_relaxed);
+        slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (value > slot.high.load(std::memory_order_relaxed))
+        {
+            slot.high.store(value, std::memory_order_relaxed);
+            if (value > kFoldBytes)
+                Fold(slot);
+        }
+    }
+
+    void Remove(size_t bytes)
+    {
+        Slot& slot = SlotForThread();
+        intptr_t value = slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes);
+        slot.bytes.store(value, std::memory_order_relaxed);
+        slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        if (value < -kFoldBytes)
+            Fold(slot);
+    }
+
+    // Exact once the writers are done. While they run, the peak is the highest
+    // total that the slots' own high marks allow, and never below a total that
+    // an earlier read returned.
+    Totals Read() const;
+
+private:
+    static constexpr intptr_t kFoldBytes = 1 << 20;
+
+    // Written by one thread only; read by readers under the fold lock. A line
+    // of its own, so that threads do not share the lines they write.
+    struct alignas(64) Slot
+    {
+        std::atomic<intptr_t> bytes{0};
+        std::atomic<intptr_t> count{0};
+        // Highest value `bytes` reached since the last fold.
+        std::atomic<intptr_t> high{0};
+        const void* thread = nullptr;
+        Slot* next = nullptr;
+    };
+
+    Slot& SlotForThread()
+    {
+        for (CachedSlot& cached : t_Slots)
+            if (cached.owner == m_Id)
+                return *cached.slot;
+        return FindOrMakeSlot();
+    }
+    Slot& FindOrMakeSlot();
+    void Fold(Slot& slot);
+
+    struct CachedSlot
+    {
+        uint64_t owner;
+        Slot* slot;
+    };
+    static constexpr int kCachedSlots = 8;
+    static constinit thread_local CachedSlot t_Slots[kCachedSlots];
+    static constinit thread_local unsigned t_NextVictim;
+
+    const uint64_t m_Id;
+    std::atomic<Slot*> m_Slots{nullptr};
+    mutable std::mutex m_FoldMutex;
+    size_t m_Bytes = 0;
+    size_t m_Count = 0;
+    mutable size_t m_Peak = 0;
+};

@@ -1,0 +1,35 @@
+// Index and vertex append helpers of static and dynamic batching: strip joins,
+// index rebasing and vertex transformation into a shared buffer.
+#pragma once
+
+#include <cstdint>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+
+struct VertexStreamSource;
+
+// Default byte size of each vertex channel in a batch (position 12, normal 12,
+// colour 4, two texture coordinates 8 each, tangent 16).
+int GetDefaultChannelSize(int channel);
+// Sum of the default sizes of the channels whose bit is set.
+int GetBatchVertexStride(uint32_t channelMask);
+
+// Appends count indices at dst[dstCount] (dstCount updated); strips are joined
+// with degenerate triangles and padded to an even length.
+void AppendStaticBatchIndices(uint16_t* dst, unsigned& dstCount, const uint16_t* src, unsigned count, int topology);
+
+// Copies count indices starting srcByteOffset bytes into src, each shifted by
+// batchVertexCount - firstVertex; returns the number written (strip joins included).
+int AppendDynamicBatchIndices(uint16_t* dst, const uint16_t* src, unsigned srcByteOffset, int count, int firstVertex,
+                              int batchVertexCount, bool isStrip);
+
+// Writes vertexCount vertices of the masked channels, in channel order with their
+// default sizes; positions transformed as points, normals and tangents as directions.
+int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source,
+                               int firstVertex, int vertexCount, uint32_t channelMask);
+
+// Sprite vertices (position, uv) become position [normal], colour, uv [tangent];
+// indices are copied with indexOffset added.
+void AppendSpriteBatchGeometry(uint8_t* dstVertices, uint16_t* dstIndices, uint32_t channelMask, const void* spriteVertices,
+                               const Matrix4x4f& matrix, int vertexCount, const uint16_t* indices, int indexCount,
+                               ColorRGBA32 color, int indexOffset);

@@ -1,0 +1,328 @@
+// The abstract graphics device every renderer talks to, with the state and
+// behaviours its base gives all concrete devices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+
+class GpuProgram;
+struct CreateGpuProgramOutput;
+class VBO;
+class DynamicVBO;
+class RenderTexture;
+struct VertexStreamSource;
+
+// A device-owned colour or depth surface of a render texture (or the back buffer).
+struct RenderSurfaceBase
+{
+    TextureID textureID = 0;
+    int width = 0;
+    int height = 0;
+    int samples = 1;
+    int depth = 1;
+    int dimension = 2;
+    int format = 0;
+    uint32_t flags = 0;
+    bool colorSurface = true;
+    bool backBuffer = false;
+
+    // The description a device's Create*Surface was given.
+    void Describe(TextureID id, int w, int h, int sampleCount, int volumeDepth, int dim, int fmt, uint32_t createFlags, bool color)
+    {
+        textureID = id;
+        width = w;
+        height = h;
+        samples = sampleCount;
+        depth = volumeDepth;
+        dimension = dim;
+        format = fmt;
+        flags = createFlags;
+        colorSurface = color;
+    }
+};
+typedef RenderSurfaceBase* RenderSurfaceHandle;
+
+// Pending material values (4-byte words) and textures, as a property block gives them.
+struct GfxMaterialProperties
+{
+    std::vector<uint32_t> values;
+    std::vector<TextureID> textures;
+};
+
+// One texture unit as a property sheet binds it.
+struct TexEnvBinding
+{
+    TextureID textureID = 0;
+    int32_t samplerUnit = 0;
+    int32_t bias = 0;
+    uint16_t flags = 0;     // bits 0-3 dimension, 4-7 texture-coordinate generation, 8 identity matrix
+    Matrix4x4f matrix;
+};
+
+enum ImmediateShapeKind
+{
+    kImmediateShapeBox = 0,
+    kImmediateShapeSphere = 1,
+};
+
+enum { kStaticBatchIndexCapacity = 0x18000 / 2 }; // 49,152 16-bit indices
+
+class GfxDevice
+{
+public:
+    GfxDevice();
+    virtual ~GfxDevice();
+
+    virtual void InvalidateState() = 0;
+    virtual void BeforePluginRender() { InvalidateState(); }
+    virtual void AfterPluginRender() { InvalidateState(); }
+    virtual void SetMaxBufferedFrames(int frames) { m_MaxBufferedFrames = frames; }
+    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
+    virtual void SetInvertProjectionMatrix(bool enable);
+    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+
+    virtual DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void RecordSetBlendState(const DeviceBlendState* state, float alphaRef);
+    virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    virtual void SetUserBackfaceMode(bool enable) = 0;
+    virtual void SetWireframe(bool wire) = 0;
+    virtual bool GetWireframe() const = 0;
+
+    // World matrix, then normalisation mode type & 3 and negative scale (type >> 2) & 1.
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, int type);
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void GetWorldViewMatrix(Matrix4x4f& out) const = 0;
+    virtual const Matrix4x4f& GetWorldMatrix() const = 0;
+    virtual const Matrix4x4f& GetViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const = 0;
+    virtual void SetInverseScale(float invScale);
+    virtual void SetNormalizationBackface(int mode, bool backface) = 0;
+    virtual void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) = 0;
+    virtual void RecordSetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                                const float emissive[4], float shininess);
+    virtual void SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                          const float emissive[4], float shininess) = 0;
+    virtual void RecordSetColor(const float color[4]);
+    virtual void SetColor(const float color[4]) = 0;
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual GfxRect GetViewport() const = 0;
+    virtual void SetScissorRect(int x, int y, int width, int height) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual GfxRect GetScissorRect() const = 0;
+
+    virtual void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) = 0;
+    virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
+    virtual void SetMaterialProperties(const GfxMaterialProperties& properties);
+    virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
+    virtual bool IsShaderActive(ShaderType stage) const = 0;
+    // Deletes the program (null is ignored) and clears the pointer.
+    virtual void DestroySubProgram(GpuProgram*& program);
+    virtual void SetConstantBufferInfo(int, int) {}
+
+    virtual void DisableLights(int startLight) = 0;
+    virtual void SetLight(int light, const GfxVertexLight& data) = 0;
+    virtual void SetAmbient(const float ambient[4]) = 0;
+    virtual void RecordEnableFog(const GfxFogParams& fog);
+    virtual void EnableFog(const GfxFogParams& fog) = 0;
+    virtual void DisableFog() = 0;
+
+    // Every implementation registers the new buffer (RegisterVertexBuffer) and
+    // unregisters it on delete.
+    virtual VBO* CreateVBO() = 0;
+    virtual void DeleteVBO(VBO* vbo) = 0;
+    virtual DynamicVBO& GetDynamicVBO() = 0;
+
+    virtual void BeginSkinning(int maxSkinCount);
+    virtual bool SkinMesh(const SkinMeshInfo& info, VBO* vbo);
+    virtual void EndSkinning();
+
+    virtual bool BeginStaticBatching(const ChannelAssigns& channels, int topology);
+    // False (reported, nothing appended) when the sub-mesh would pass the index limit.
+    virtual bool StaticBatchMesh(unsigned firstVertex, unsigned vertexCount, const uint16_t* indices, unsigned firstIndexByte, unsigned indexCount);
+    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType);
+    virtual bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, int maxVertices, int maxIndices, int topology);
+    virtual bool DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, int firstVertex, int vertexCount,
+                                  const uint16_t* indices, int firstIndex, int indexCount);
+    virtual int DynamicBatchSprite(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
+                                   const uint16_t* indices, int indexCount, ColorRGBA32 color);
+    virtual void EndDynamicBatching(int transformType);
+    virtual void AddBatchingStats(int primitives, int vertices, int drawCalls);
+
+    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                         int dimension, int format, uint32_t createFlags) = 0;
+    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                         int dimension, int depthFormat, uint32_t createFlags) = 0;
+    virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) = 0;
+    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face) = 0;
+    virtual void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face, uint32_t flags);
+    virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) = 0;
+    virtual void DiscardContents(RenderSurfaceHandle& surface) = 0;
+    virtual void MarkActiveSurfacesRestoreExpected() {}
+    virtual void MarkSurfaceRestoreExpected(RenderSurfaceHandle) {}
+    virtual void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) {}
+    virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index) const = 0;
+    virtual RenderSurfaceHandle GetActiveRenderDepthSurface() const = 0;
+    virtual RenderSurfaceHandle GetBackBufferColorSurface() const { return m_BackBufferColor; }
+    virtual RenderSurfaceHandle GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
+    virtual void SetBackBufferColorSurface(RenderSurfaceHandle surface) { m_BackBufferColor = surface; }
+    virtual void SetBackBufferDepthSurface(RenderSurfaceHandle surface) { m_BackBufferDepth = surface; }
+    virtual bool IsRenderTargetConfigValid(int width, int height, int colorFormat, int depthFormat) const;
+    virtual void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) = 0;
+
+    // Process-wide, first value 1, never reused.
+    virtual TextureID CreateTextureID();
+    virtual void FreeTextureID(TextureID) {}
+    virtual TextureID RegisterNativeTexture(TextureID native) const { return native; }
+    virtual void UpdateExternalTexture(TextureID texture, NativeTextureHandle native);
+    virtual void DeleteTexture(TextureID texture) = 0;
+
+    virtual bool PresentsAtEndOfFrame() const { return true; }
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void PresentFrame() = 0;
+    virtual void PresentFrameWithParams(const void*) { PresentFrame(); }
+    virtual bool IsValidState() const = 0;
+    virtual bool HandleInvalidState() { return true; }
+    virtual void FinishRendering() = 0;
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual uint32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(uint32_t) {}
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
+    // A box (0) or a dodecahedron (1) through the immediate operations.
+    virtual void ImmediateShape(float x, float y, float z, float size, int shape);
+    virtual void ImmediateVertex(float x, float y, float z) = 0;
+    virtual void ImmediateNormal(float x, float y, float z) = 0;
+    virtual void ImmediateColor(float r, float g, float b, float a) = 0;
+    virtual void ImmediateTexCoordAll(float x, float y, float z) = 0;
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z) = 0;
+    virtual void ImmediateBegin(int topology) = 0;
+    virtual void ImmediateEnd() = 0;
+
+    // 8-bit RGBA of the frame buffer, bottom row first.
+    virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
+    virtual void BeforeDrawCall() = 0;
+
+    virtual bool IsPositionRequiredForTexGenUnit(int unit) const = 0;
+    virtual bool IsNormalRequiredForTexGenUnit(int unit) const = 0;
+    virtual bool IsPositionRequiredForTexGen() const = 0;
+    virtual bool IsNormalRequiredForTexGen() const = 0;
+
+    virtual void ResetFrameStats() { m_Stats.ResetFrameCounters(); }
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveStats() { m_SavedStats.CopyFrameData(m_Stats); }
+    virtual void RestoreStats() { m_Stats.CopyFrameData(m_SavedStats); }
+    virtual void SyncFrameStats() {}
+    virtual int GetCurrentTargetWidth() const { return 0; }
+    virtual int GetCurrentTargetHeight() const { return 0; }
+    virtual void ReloadResources() = 0;
+    virtual int GetDefaultRTFormat() const { return 0; }
+    virtual int GetDefaultHDRRTFormat() const { return 2; }
+    virtual void* GetNativeDevicePointer() { return nullptr; }
+    virtual void* GetNativeTexturePointer(TextureID) { return nullptr; }
+    // The native handle registered for the ID; 0 when none.
+    virtual NativeTextureHandle GetNativeTextureID(TextureID texture) const;
+    virtual ComputeBufferID CreateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID) {}
+    virtual void DrawNullGeometry(int, int, int) {}
+    virtual void DrawNullGeometryIndirect(int, ComputeBufferID, uint32_t) {}
+    virtual void SetStereoTarget(int) {}
+
+    // Base state.
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
+    int GetRenderer() const { return m_Renderer; }
+    bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
+    const GfxMaterialProperties& GetPendingMaterialProperties() const { return m_PendingProperties; }
+    const BuiltinInstanceParams& GetInstanceParams(int stage) const { return *m_StageInstanceParams[stage]; }
+
+    // The device's vertex buffers, for registration and the walks after a lost context.
+    void RegisterVertexBuffer(VBO& vbo);
+    static void UnregisterVertexBuffer(VBO& vbo);
+    void RecreateVertexBuffers();
+    void ResetVertexBuffers();
+    int CountVertexBuffers() const;
+
+    // Monotonic ticks in nanoseconds for batch and frame times; tests step their own.
+    typedef uint64_t (*TickSource)();
+    static void SetTickSource(TickSource source);
+    static uint64_t GetTicks();
+
+protected:
+    // Clears statistics, frame flag, switches, active texture, invert flag and
+    // back-buffer depth format; points the stage tables at the device's own slots.
+    void ResetBaseState();
+
+    BuiltinShaderParamValues m_BuiltinParamValues;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_InsideFrame;
+    bool m_DeviceSwitchA;
+    bool m_DeviceSwitchB;
+    RenderTexture* m_ActiveRenderTexture;
+    const BuiltinInstanceParams* m_StageInstanceParams[kShaderTypeCount];
+    BuiltinInstanceParams m_OwnInstanceParams;
+    GfxMaterialProperties m_PendingProperties;
+    bool m_InvertProjectionMatrix;
+    int m_Renderer;
+    bool m_UsesOpenGLTextureCoords;
+    bool m_DeviceSwitchC;
+    int m_MaxBufferedFrames;
+    int m_BackBufferDepthFormat;
+    RenderSurfaceHandle m_BackBufferColor;
+    RenderSurfaceHandle m_BackBufferDepth;
+
+private:
+    struct BatchState;
+    VBO* m_VertexBufferList;
+    BatchState* m_Batch;
+    uint16_t* m_StaticBatchIndices;
+};
+
+// A device that a render worker thread can drive (the GLES and Metal devices).
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    // The worker announces itself when it starts driving the device.
+    virtual void SetWorkerThreadActive(bool) {}
+    // Binds a native texture to a texture ID in a device's own table; 0 when it has none.
+    virtual int SetNativeTextureForID(TextureID, NativeTextureHandle) { return 0; }
+};
+
+// Fills the four builtin vectors of light `index` from a light and the view matrix
+// held in the device's builtin block.
+void SetLightBuiltinValues(GfxDevice& device, int index, const GfxVertexLight& light);
+// Binds one texture unit for the fragment stage, with its texture transform for units 0-7.
+void SetTextureForUnit(GfxDevice& device, int unit, int samplerUnit, const TexEnvBinding& binding);
+// The projection in the convention of the graphics interface: unchanged for OpenGL
+// style; otherwise row 1 negated when invertY, and depth mapped from -1..1 to 0..1.
+void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool openGLStyle, bool invertY);

@@ -1,0 +1,117 @@
+// Process-wide device pointers and device creation by renderer type.
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <thread>
+#include "Runtime/Core/Files/CommandLine.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace
+{
+GfxDevice* s_GfxDevice = nullptr;
+GfxDevice* s_RealGfxDevice = nullptr;
+std::thread::id s_RenderThread;
+int s_ThreadingMode = kGfxThreadingModeNotSet;
+int s_RenderingInterface = 0;
+
+struct FactoryEntry
+{
+    int renderer;
+    RealGfxDeviceFactory factory;
+};
+FactoryEntry s_Factories[8] = {};
+}
+
+GfxDevice& GetGfxDevice()
+{
+    if (s_GfxDevice == nullptr)
+        AssertString("GetGfxDevice called before graphics start-up");
+    return *s_GfxDevice;
+}
+
+GfxDevice& GetGfxDeviceRaw() { return *s_GfxDevice; }
+void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
+bool IsGfxDevice() { return s_GfxDevice != nullptr; }
+GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice ? *s_RealGfxDevice : *s_GfxDevice; }
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealGfxDevice = device;
+    SetRenderThread();
+}
+
+void SetRenderThread() { s_RenderThread = std::this_thread::get_id(); }
+bool IsRenderThread() { return s_RenderThread == std::this_thread::get_id(); }
+
+void DestroyRealGfxDevice()
+{
+    if (s_RealGfxDevice == nullptr)
+        return;
+    delete s_RealGfxDevice;
+    s_RealGfxDevice = nullptr;
+}
+
+void SetGfxThreadingMode(int mode) { s_ThreadingMode = mode; }
+int GetGfxThreadingMode() { return s_ThreadingMode; }
+void SetChosenRenderingInterface(int code) { s_RenderingInterface = code; }
+int GetChosenRenderingInterface() { return s_RenderingInterface; }
+
+int GetRendererForRenderingInterface(int code)
+{
+    switch (code)
+    {
+    case 2: return kGfxRendererOpenGLES20;
+    case 3: return kGfxRendererOpenGLES30;
+    case 4: return kGfxRendererMetal;
+    default: return kGfxRendererNull;
+    }
+}
+
+void RegisterRealGfxDeviceFactory(int renderer, RealGfxDeviceFactory factory)
+{
+    for (FactoryEntry& entry : s_Factories)
+    {
+        if (entry.factory == nullptr || entry.renderer == renderer)
+        {
+            entry.renderer = renderer;
+            entry.factory = factory;
+            return;
+        }
+    }
+    ErrorString("Too many graphics device kinds registered");
+}
+
+GfxDevice* CreateRealGfxDevice(int renderer)
+{
+    for (const FactoryEntry& entry : s_Factories)
+        if (entry.factory != nullptr && entry.renderer == renderer)
+            return entry.factory();
+    return nullptr;
+}
+
+int GetGfxDeviceCreationFlags(int processorCount, bool batchMode, bool automated, int threadingMode)
+{
+    const bool threaded = threadingMode == kGfxThreadingModeThreaded ||
+                          (processorCount > 1 && !batchMode && !automated && threadingMode != kGfxThreadingModeNonThreadedClient);
+    return (threaded ? 1 : 0) | 4;
+}
+
+bool InitializeGfxDevice()
+{
+    SetGfxThreadingMode(kGfxThreadingModeNotSet);
+    // Bit 2 asks for the real device directly: no client or render worker is built.
+    const int flags = GetGfxDeviceCreationFlags(GetProcessorCount(), HasARGV("batchmode"), HasARGV("automated"), GetGfxThreadingMode());
+    (void)flags;
+    SetGfxDevice(CreateRealGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
+    return IsGfxDevice();
+}
+
+void CleanupGfxDevice()
+{
+    if (s_RealGfxDevice == s_GfxDevice)
+        s_RealGfxDevice = nullptr;
+    DestroyRealGfxDevice();
+    delete s_GfxDevice;
+    s_GfxDevice = nullptr;
+}

@@ -1,0 +1,44 @@
+// The current graphics device, the real device behind a threaded client, and
+// device creation by renderer type at graphics start-up.
+#pragma once
+
+class GfxDevice;
+
+GfxDevice& GetGfxDevice();
+GfxDevice& GetGfxDeviceRaw();
+void SetGfxDevice(GfxDevice* device);
+bool IsGfxDevice();
+// The real device when one is set, else the current device.
+GfxDevice& GetRealGfxDevice();
+void SetRealGfxDevice(GfxDevice* device);
+bool IsRenderThread();
+void SetRenderThread();
+void DestroyRealGfxDevice();
+
+enum GfxThreadingMode
+{
+    kGfxThreadingModeNotSet = 0,
+    kGfxThreadingModeThreaded = 1,
+    kGfxThreadingModeNonThreadedClient = 2,
+};
+void SetGfxThreadingMode(int mode);
+int GetGfxThreadingMode();
+
+// Rendering interface chosen by the application layer: 2 GLES 2, 3 GLES 3, 4 Metal.
+void SetChosenRenderingInterface(int code);
+int GetChosenRenderingInterface();
+// Renderer type of a rendering interface code; 4 (none) for anything unknown.
+int GetRendererForRenderingInterface(int code);
+
+// Device modules register the constructor of their renderer type.
+typedef GfxDevice* (*RealGfxDeviceFactory)();
+void RegisterRealGfxDeviceFactory(int renderer, RealGfxDeviceFactory factory);
+GfxDevice* CreateRealGfxDevice(int renderer);
+
+// Creation flags the start-up step asks for: bit 0 threaded wish, bit 2 real device.
+int GetGfxDeviceCreationFlags(int processorCount, bool batchMode, bool automated, int threadingMode);
+
+// Chooses the renderer, creates the device and makes it current; false without one.
+bool InitializeGfxDevice();
+// Destroys the current device (and the real one behind it).
+void CleanupGfxDevice();

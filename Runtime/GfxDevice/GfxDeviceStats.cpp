@@ -1,0 +1,62 @@
+// Device statistics: frame counters, batch totals and screen memory.
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+
+#include <algorithm>
+#include <cstring>
+
+GfxDeviceStats::GfxDeviceStats()
+    : m_BatchTime(0), m_ScreenWidth(64), m_ScreenHeight(64), m_FrontBytes(4), m_BackBytes(4), m_DepthBytes(4),
+      m_Samples(0), m_ScreenBytes(64 * 64 * (4 + 1 * (4 + 4))), m_RenderTextureBytes(0), m_FrameStart(0.0),
+      m_FrameTime(0.0), m_InsideFrame(false)
+{
+    std::memset(m_Counters, 0, sizeof(m_Counters));
+}
+
+void GfxDeviceStats::SetScreenParams(int width, int height, int backBytes, int frontBytes, int depthBytes, int samples)
+{
+    m_ScreenWidth = width;
+    m_ScreenHeight = height;
+    if (backBytes >= 0)
+        m_BackBytes = backBytes;
+    if (frontBytes >= 0)
+        m_FrontBytes = frontBytes;
+    if (depthBytes >= 0)
+        m_DepthBytes = depthBytes;
+    if (samples >= 0)
+        m_Samples = samples;
+    m_ScreenBytes = width * height * (m_FrontBytes + std::max(m_Samples, 1) * (m_BackBytes + m_DepthBytes));
+}
+
+void GfxDeviceStats::ResetFrameCounters()
+{
+    std::memset(m_Counters, 0, sizeof(m_Counters));
+    m_BatchTime = 0;
+}
+
+void GfxDeviceStats::CopyFrameData(const GfxDeviceStats& from)
+{
+    std::memcpy(m_Counters, from.m_Counters, sizeof(m_Counters));
+    m_BatchTime = from.m_BatchTime;
+    m_FrameTime = from.m_FrameTime;
+}
+
+void GfxDeviceStats::AddBatch(int primitives, int vertices, int drawCalls, int64_t ticks)
+{
+    m_Counters[kBatches] += 1;
+    m_Counters[kBatchedDrawCalls] += drawCalls;
+    m_Counters[kBatchedPrimitives] += primitives;
+    m_Counters[kBatchedVertices] += vertices;
+    m_BatchTime += ticks;
+}
+
+void GfxDeviceStats::BeginFrame(double now)
+{
+    m_InsideFrame = true;
+    m_FrameStart = now;
+}
+
+void GfxDeviceStats::EndFrame(double now)
+{
+    m_InsideFrame = false;
+    m_FrameTime += now - m_FrameStart;
+}

@@ -1,0 +1,169 @@
+// Parameter lists of a GPU program and their sorted name index.
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+#include <algorithm>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace
+{
+bool ByNameID(const GpuProgramParameters::ValueParameter& a, const GpuProgramParameters::ValueParameter& b)
+{
+    return a.nameID < b.nameID;
+}
+
+bool IsOrdinaryName(int nameID)
+{
+    return nameID == -1 || (nameID >= 0 && nameID < int(kShaderPropBuiltinVector));
+}
+}
+
+GpuProgramParameters::GpuProgramParameters()
+    : m_ValuesSize(0), m_State(kNew)
+{
+}
+
+void GpuProgramParameters::AddUsedName(UsedPropertyNames* usedNames, int nameID, int bytes)
+{
+    if (usedNames == nullptr || !IsOrdinaryName(nameID))
+        return;
+    std::vector<int32_t>& ids = usedNames->ids;
+    std::vector<int32_t>::iterator at = std::lower_bound(ids.begin(), ids.end(), nameID);
+    if (at != ids.end() && *at == nameID)
+        return;
+    ids.insert(at, nameID);
+    usedNames->byteTotal += bytes;
+}
+
+bool GpuProgramParameters::AddValueParam(int nameID, const ValueParameter& param, int constantBuffer)
+{
+    std::vector<ValueParameter>* list = &m_ValueParams;
+    if (constantBuffer >= 0)
+    {
+        if (constantBuffer >= int(m_ConstantBuffers.size()))
+        {
+            ErrorString("Shader parameter in unknown constant buffer " + std::to_string(constantBuffer));
+            return false;
+        }
+        list = &m_ConstantBuffers[constantBuffer].values;
+    }
+    if (list->size() >= kMaxParamsPerList)
+    {
+        ErrorString("Too many shader parameters in one list");
+        return false;
+    }
+    ValueParameter p = param;
+    p.nameID = nameID;
+    list->push_back(p);
+    return true;
+}
+
+bool GpuProgramParameters::AddVectorParam(const char* name, int type, int index, int columns, int constantBuffer, UsedPropertyNames* usedNames)
+{
+    const int nameID = GetFastPropertyNameID(name);
+    if (SetInstanceVectorParam(m_InstanceParams, name, index, columns, constantBuffer))
+        return true;
+    ValueParameter p{nameID, index, 1, type, 1, static_cast<uint8_t>(columns)};
+    if (!AddValueParam(nameID, p, constantBuffer))
+        return false;
+    m_ValuesSize += kVectorBytes;
+    m_State = kChanged;
+    AddUsedName(usedNames, nameID, kVectorBytes);
+    return true;
+}
+
+bool GpuProgramParameters::AddMatrixParam(const char* name, int type, int index, int rows, int columns, int constantBuffer, UsedPropertyNames* usedNames)
+{
+    const int nameID = GetFastPropertyNameID(name);
+    if (SetInstanceMatrixParam(m_InstanceParams, name, index, rows, columns, constantBuffer))
+        return true;
+    ValueParameter p{nameID, index, 1, type, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns)};
+    if (!AddValueParam(nameID, p, constantBuffer))
+        return false;
+    m_ValuesSize += kMatrixBytes;
+    m_State = kChanged;
+    AddUsedName(usedNames, nameID, kMatrixBytes);
+    return true;
+}
+
+bool GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dimension, UsedPropertyNames* usedNames)
+{
+    if (m_TextureParams.size() >= kMaxParamsPerList)
+    {
+        ErrorString("Too many texture parameters in one program");
+        return false;
+    }
+    const int nameID = GetFastPropertyNameID(name);
+    m_TextureParams.push_back(TextureParameter{nameID, index, samplerIndex, dimension});
+    m_ValuesSize += kTextureBytes;
+    m_State = kChanged;
+    AddUsedName(usedNames, nameID, kTextureBytes);
+    return true;
+}
+
+bool GpuProgramParameters::AddBufferParam(int index, const char* name, UsedPropertyNames* usedNames)
+{
+    if (m_BufferParams.size() >= kMaxParamsPerList)
+    {
+        ErrorString("Too many buffer parameters in one program");
+        return false;
+    }
+    const int nameID = GetFastPropertyNameID(name);
+    m_BufferParams.push_back(BufferParameter{nameID, index});
+    m_ValuesSize += kBufferBytes;
+    AddUsedName(usedNames, nameID, kBufferBytes);
+    return true;
+}
+
+int GpuProgramParameters::AddConstantBuffer(int id, int size, int bindIndex)
+{
+    ConstantBuffer cb;
+    cb.id = id;
+    cb.size = size;
+    cb.bindIndex = bindIndex;
+    m_ConstantBuffers.push_back(cb);
+    return int(m_ConstantBuffers.size()) - 1;
+}
+
+void GpuProgramParameters::MakeReady()
+{
+    if (m_State != kChanged)
+        return;
+    m_NameIndex.clear();
+    std::sort(m_ValueParams.begin(), m_ValueParams.end(), ByNameID);
+    for (size_t i = 0; i < m_ValueParams.size(); ++i)
+        m_NameIndex.push_back(NameIndexEntry{m_ValueParams[i].nameID, -1, static_cast<int16_t>(i)});
+    for (size_t j = 0; j < m_ConstantBuffers.size(); ++j)
+    {
+        std::vector<ValueParameter>& values = m_ConstantBuffers[j].values;
+        std::sort(values.begin(), values.end(), ByNameID);
+        for (size_t i = 0; i < values.size(); ++i)
+            m_NameIndex.push_back(NameIndexEntry{values[i].nameID, static_cast<int16_t>(j), static_cast<int16_t>(i)});
+    }
+    std::sort(m_NameIndex.begin(), m_NameIndex.end(),
+              [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.nameID < b.nameID; });
+    m_State = kReady;
+}
+
+const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindValueParam(int nameID, int* outConstantBuffer) const
+{
+    for (const NameIndexEntry& entry : m_NameIndex)
+    {
+        if (entry.nameID != nameID)
+            continue;
+        if (outConstantBuffer)
+            *outConstantBuffer = entry.constantBuffer;
+        if (entry.constantBuffer < 0)
+            return &m_ValueParams[entry.listIndex];
+        return &m_ConstantBuffers[entry.constantBuffer].values[entry.listIndex];
+    }
+    return nullptr;
+}
+
+const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureParam(int nameID, int dimension) const
+{
+    for (const TextureParameter& t : m_TextureParams)
+        if (t.nameID == nameID && t.dimension == dimension)
+            return &t;
+    return nullptr;
+}

@@ -1,0 +1,17 @@
+// The device capability record, filled once when the device is created and read
+// by everything above it.
+#pragma once
+
+struct GraphicsCaps
+{
+    int maxRenderTextureSize = 2048;
+    int maxTextureSize = 2048;
+    int maxTextureUnits = 8;
+    bool hasRenderToTexture = true;
+    bool hasInstancing = false;
+    bool hasComputeShaders = false;
+    // Clear through the device even when the viewport covers part of the target.
+    bool alwaysDeviceClear = false;
+};
+
+GraphicsCaps& GetGraphicsCaps();

@@ -1,0 +1,250 @@
+// GL entry points found at run time and the GLES capability detection.
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+#include "Platform/GLES/GLContext.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+
+namespace
+{
+GLESEntryPoints s_GLES2EntryPoints;
+const GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
+std::atomic<uint64_t> s_GLESCallCount{0};
+
+void* Lookup(const char* name)
+{
+    return LookupGLFunction(name);
+}
+
+void* LookupWithSuffix(const char* name)
+{
+    void* f = Lookup(name);
+    static const char* const kSuffixes[] = {"KHR", "OES", "EXT", "NV"};
+    for (const char* suffix : kSuffixes)
+    {
+        if (f)
+            break;
+        f = Lookup((std::string(name) + suffix).c_str());
+    }
+    return f;
+}
+
+void* LookupEither(const char* first, const char* second)
+{
+    void* f = Lookup(first);
+    return f ? f : Lookup(second);
+}
+
+void LoadSharedGLEntryPoints(GLESEntryPoints& t)
+{
+    t.glPushGroupMarkerEXT = Lookup("glPushGroupMarkerEXT");
+    t.glPopGroupMarkerEXT = Lookup("glPopGroupMarkerEXT");
+    t.glAlphaFuncQCOM = Lookup("glAlphaFuncQCOM");
+    t.glQueryCounter = LookupEither("glQueryCounterEXT", "glQueryCounterNV");
+    t.glGetQueryObjectui64v = LookupEither("glGetQueryObjectui64vEXT", "glGetQueryObjectui64vNV");
+    t.glDebugMessageControl = Lookup("glDebugMessageControlKHR");
+    t.glDebugMessageCallback = Lookup("glDebugMessageCallbackKHR");
+    if (!t.glDebugMessageControl && !t.glDebugMessageCallback)
+    {
+        t.glDebugMessageControl = Lookup("glDebugMessageControl");
+        t.glDebugMessageCallback = Lookup("glDebugMessageCallback");
+    }
+}
+
+const char* GLString(GLenum name)
+{
+    const GLubyte* s = GLES_CALL(glGetString(name));
+    return s ? reinterpret_cast<const char*>(s) : nullptr;
+}
+
+int GetInteger(GLenum name)
+{
+    GLint value = 0;
+    GLES_CALL(glGetIntegerv(name, &value));
+    return value;
+}
+
+int PhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? int((int64_t(pages) * pageSize) >> 20) : 1024;
+}
+
+void DetectMultisampleExtensions(GfxCapabilitiesGLES& caps, GLESEntryPoints& t)
+{
+    const std::string& ext = caps.extensions;
+    if (HasGLExtension(ext, "GL_APPLE_framebuffer_multisample"))
+    {
+        t.glRenderbufferStorageMultisample = Lookup("glRenderbufferStorageMultisampleAPPLE");
+        t.glResolveMultisampleFramebuffer = Lookup("glResolveMultisampleFramebufferAPPLE");
+        if (t.glRenderbufferStorageMultisample && t.glResolveMultisampleFramebuffer)
+        {
+            caps.hasMultisampleApple = true;
+            caps.maxSamplesQueryEnum = 0x8D57;
+        }
+        else
+        {
+            t.glRenderbufferStorageMultisample = t.glResolveMultisampleFramebuffer = nullptr;
+        }
+    }
+    const bool img = HasGLExtension(ext, "GL_IMG_multisampled_render_to_texture");
+    if (img || HasGLExtension(ext, "GL_EXT_multisampled_render_to_texture"))
+    {
+        t.glRenderbufferStorageMultisample = Lookup(img ? "glRenderbufferStorageMultisampleIMG" : "glRenderbufferStorageMultisampleEXT");
+        t.glFramebufferTexture2DMultisample = Lookup(img ? "glFramebufferTexture2DMultisampleIMG" : "glFramebufferTexture2DMultisampleEXT");
+        if (t.glRenderbufferStorageMultisample && t.glFramebufferTexture2DMultisample)
+        {
+            caps.hasMultisampleIMGorEXT = true;
+            caps.maxSamplesQueryEnum = img ? 0x9135 : 0x8D57;
+        }
+        else
+        {
+            t.glRenderbufferStorageMultisample = t.glFramebufferTexture2DMultisample = nullptr;
+        }
+    }
+}
+}
+
+uint64_t GetGLESCallCount() { return s_GLESCallCount.load(std::memory_order_relaxed); }
+void CountGLESCall() { s_GLESCallCount.fetch_add(1, std::memory_order_relaxed); }
+
+GfxCapabilitiesGLES& GetGLESCapabilities()
+{
+    static GfxCapabilitiesGLES caps;
+    return caps;
+}
+
+const GLESEntryPoints& GetGLESEntryPoints() { return *s_ActiveEntryPoints; }
+
+void LoadGLES2EntryPoints()
+{
+    GLESEntryPoints& t = s_GLES2EntryPoints;
+    LoadSharedGLEntryPoints(t);
+    t.glGenQueries = LookupWithSuffix("glGenQueries");
+    t.glDeleteQueries = LookupWithSuffix("glDeleteQueries");
+    t.glBeginQuery = LookupWithSuffix("glBeginQuery");
+    t.glEndQuery = LookupWithSuffix("glEndQuery");
+    t.glGetQueryObjectuiv = LookupWithSuffix("glGetQueryObjectuiv");
+    t.glGetProgramBinary = Lookup("glGetProgramBinaryOES");
+    t.glProgramBinary = Lookup("glProgramBinaryOES");
+    t.glMapBufferRange = LookupWithSuffix("glMapBufferRange");
+    t.glFlushMappedBufferRange = LookupWithSuffix("glFlushMappedBufferRange");
+    t.glUnmapBuffer = LookupWithSuffix("glUnmapBuffer");
+    t.glGetActiveUniformBlockiv = t.glGetActiveUniformBlockName = t.glUniformBlockBinding = nullptr;
+    t.glGetActiveUniformsiv = t.glBindBufferBase = nullptr;
+    s_ActiveEntryPoints = &t;
+    t.glDiscardFramebuffer = Lookup("glDiscardFramebufferEXT");
+    t.glMapBuffer = Lookup("glMapBufferOES");
+    t.glDrawBuffers = Lookup("glDrawBuffersNV");
+    t.glRenderbufferStorageMultisample = t.glResolveMultisampleFramebuffer = t.glFramebufferTexture2DMultisample = nullptr;
+}
+
+std::string ParseGLESDriverVersion(const std::string& version)
+{
+    size_t spaces[3];
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        spaces[i] = version.find(' ', pos);
+        if (spaces[i] == std::string::npos)
+            return "n/a";
+        pos = spaces[i] + 1;
+    }
+    if (version.compare(0, 6, "OpenGL") != 0 || version.compare(spaces[0] + 1, 2, "ES") != 0)
+        return "n/a";
+    const char digit = spaces[1] + 1 < version.size() ? version[spaces[1] + 1] : '\0';
+    if (digit < '0' || digit > '9')
+        return "n/a";
+    return version.substr(spaces[2] + 1);
+}
+
+float VideoMemoryForPhysicalMB(int physicalMB)
+{
+    int power = 1;
+    while (power < physicalMB)
+        power <<= 1;
+    return float(power) / 4.0f;
+}
+
+bool HasGLExtension(const std::string& extensions, const char* name)
+{
+    const size_t length = std::strlen(name);
+    size_t pos = 0;
+    while ((pos = extensions.find(name, pos)) != std::string::npos)
+    {
+        const bool startOk = pos == 0 || extensions[pos - 1] == ' ';
+        const bool endOk = pos + length == extensions.size() || extensions[pos + length] == ' ';
+        if (startOk && endOk)
+            return true;
+        pos += length;
+    }
+    return false;
+}
+
+void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps)
+{
+    caps.vendorID = 0;
+    caps.deviceID = 0;
+    const char* renderer = GLString(GL_RENDERER);
+    const char* vendor = GLString(GL_VENDOR);
+    const char* version = GLString(GL_VERSION);
+    caps.rendererString = renderer ? renderer : "<unknown>";
+    caps.vendorString = vendor ? vendor : "<unknown>";
+    caps.versionString = version ? version : "<unknown>";
+    caps.driverVersionString = ParseGLESDriverVersion(caps.versionString);
+    caps.deviceVersionString = caps.versionString;
+    caps.videoMemoryMB = VideoMemoryForPhysicalMB(PhysicalMemoryMB());
+    caps.maxVertexAttribs = GetInteger(GL_MAX_VERTEX_ATTRIBS);
+    caps.maxVaryingVectors = GetInteger(GL_MAX_VARYING_VECTORS);
+    caps.maxVertexTextureUnits = GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS);
+    if (caps.maxSamplesQueryEnum == 0)
+        caps.maxSamplesQueryEnum = 0x8D57;
+    if (caps.hasMultisample)
+        caps.maxSamples = GetInteger(caps.maxSamplesQueryEnum);
+
+    caps.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
+    caps.isMali = caps.rendererString.find("Mali") != std::string::npos;
+    caps.isAdreno = caps.rendererString.find("Adreno") != std::string::npos;
+    caps.isTegra = caps.rendererString.find("Tegra") != std::string::npos;
+    caps.isIntel = caps.rendererString.find("Intel") != std::string::npos;
+    // Every device of the target platform is of this family.
+    caps.isPowerVR = true;
+    caps.clearOnLoad = true;
+
+    const GLESEntryPoints& t = GetGLESEntryPoints();
+    caps.hasDebugMarkers = HasGLExtension(caps.extensions, "GL_EXT_debug_marker") && t.glPushGroupMarkerEXT && t.glPopGroupMarkerEXT;
+    caps.hasAlphaTestQCOM = HasGLExtension(caps.extensions, "GL_QCOM_alpha_test") && t.glAlphaFuncQCOM;
+    caps.hasDebugOutput = HasGLExtension(caps.extensions, "GL_KHR_debug") && t.glDebugMessageControl && t.glDebugMessageCallback;
+    caps.bufferDataInsteadOfSubData = false;
+    caps.forceBufferForDynamicData = false;
+
+    PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
+    PrintConsole("Vendor:   %s\n", caps.vendorString.c_str());
+    PrintConsole("Version:  %s\n", caps.versionString.c_str());
+    const char* extensions = GLString(GL_EXTENSIONS);
+    if (extensions)
+        PrintConsoleLines(extensions);
+    else
+        PrintConsole("glGetString(GL_EXTENSIONS) - failure");
+}
+
+void FinishGLES2Capabilities(GfxCapabilitiesGLES& caps)
+{
+    const char* extensions = GLString(GL_EXTENSIONS);
+    caps.extensions = extensions ? extensions : "";
+    LoadGLES2EntryPoints();
+    DetectMultisampleExtensions(caps, s_GLES2EntryPoints);
+    caps.hasMultisampleRenderToTexture = caps.hasMultisampleIMGorEXT;
+    caps.hasMultisample = caps.hasMultisampleApple || caps.hasMultisampleIMGorEXT;
+    DetectGLRendererAndLimits(caps);
+    caps.halfFloatType = 0x8D61;
+    // The program binary cache is not built yet.
+    caps.hasProgramBinaryCache = false;
+    caps.hasUniformBuffers = false;
+    caps.defaultHighpFragment = caps.isTegra || caps.isAdreno;
+}

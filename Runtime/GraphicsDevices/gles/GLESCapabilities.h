@@ -1,0 +1,99 @@
+// The GLES part of the engine-wide capability record and the table of GL
+// functions found at run time, filled once when a GLES device is created.
+#pragma once
+
+#include <string>
+
+struct GfxCapabilitiesGLES
+{
+    std::string rendererString;
+    std::string vendorString;
+    std::string versionString;
+    std::string deviceVersionString;
+    std::string driverVersionString;
+    std::string extensions;
+    int vendorID = 0;
+    int deviceID = 0;
+    float videoMemoryMB = 0.0f;
+    int maxVertexAttribs = 0;
+    int maxVaryingVectors = 0;
+    int maxVertexTextureUnits = 0;
+    int maxTextureUnits = 0;
+    int maxTextureSize = 0;
+    int maxRenderTextureSize = 0;
+    unsigned maxSamplesQueryEnum = 0;
+    int maxSamples = 1;
+    bool hasMultisampleApple = false;
+    bool hasMultisampleIMGorEXT = false;
+    bool hasMultisampleRenderToTexture = false;
+    bool hasMultisample = false;
+    bool isPowerVR = false;
+    bool isMali = false;
+    bool isAdreno = false;
+    bool isTegra = false;
+    bool isIntel = false;
+    bool clearOnLoad = false;
+    bool hasDebugMarkers = false;
+    bool hasAlphaTestQCOM = false;
+    bool hasDebugOutput = false;
+    bool hasBlendMinMax = false;
+    bool hasSeparateStencil = false;
+    bool hasDepthTexture = false;
+    bool bufferDataInsteadOfSubData = false;
+    bool forceBufferForDynamicData = false;
+    unsigned halfFloatType = 0;
+    bool hasProgramBinaryCache = false;
+    bool hasUniformBuffers = false;
+    bool defaultHighpFragment = false;
+};
+
+GfxCapabilitiesGLES& GetGLESCapabilities();
+
+// GL functions that are not linked directly; null when the driver lacks them.
+struct GLESEntryPoints
+{
+    void* glPushGroupMarkerEXT = nullptr;
+    void* glPopGroupMarkerEXT = nullptr;
+    void* glGenQueries = nullptr;
+    void* glDeleteQueries = nullptr;
+    void* glBeginQuery = nullptr;
+    void* glEndQuery = nullptr;
+    void* glGetQueryObjectuiv = nullptr;
+    void* glGetProgramBinary = nullptr;
+    void* glProgramBinary = nullptr;
+    void* glGetActiveUniformBlockiv = nullptr;
+    void* glGetActiveUniformBlockName = nullptr;
+    void* glUniformBlockBinding = nullptr;
+    void* glGetActiveUniformsiv = nullptr;
+    void* glBindBufferBase = nullptr;
+    void* glMapBufferRange = nullptr;
+    void* glUnmapBuffer = nullptr;
+    void* glFlushMappedBufferRange = nullptr;
+    void* glRenderbufferStorageMultisample = nullptr;
+    void* glAlphaFuncQCOM = nullptr;
+    void* glDebugMessageControl = nullptr;
+    void* glDebugMessageCallback = nullptr;
+    void* glQueryCounter = nullptr;
+    void* glGetQueryObjectui64v = nullptr;
+    void* glDiscardFramebuffer = nullptr;
+    void* glMapBuffer = nullptr;
+    void* glResolveMultisampleFramebuffer = nullptr;
+    void* glFramebufferTexture2DMultisample = nullptr;
+    void* glDrawBuffers = nullptr;
+};
+
+// The table of the API level in use (set by its loader).
+const GLESEntryPoints& GetGLESEntryPoints();
+void LoadGLES2EntryPoints();
+
+// The rest of the version string after "OpenGL ES <digit...>", else "n/a".
+std::string ParseGLESDriverVersion(const std::string& version);
+// Next power of two at or above the physical memory in MB, divided by 4.
+float VideoMemoryForPhysicalMB(int physicalMB);
+bool HasGLExtension(const std::string& extensions, const char* name);
+
+// Reads strings, limits, GPU family and extension flags of the current context and
+// prints the "Renderer:", "Vendor:" and "Version:" lines and the extensions.
+void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps);
+// The shared first steps of the GLES2 device's capability detection.
+void FinishGLES2Capabilities(GfxCapabilitiesGLES& caps);

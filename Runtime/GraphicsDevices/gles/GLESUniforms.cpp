@@ -1,0 +1,221 @@
+// Uniform discovery, value caches and builtin value upload.
+#include "Runtime/GraphicsDevices/gles/GLESUniforms.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+
+namespace
+{
+struct BuiltinUniformName
+{
+    std::string glsl;
+    std::string property;
+};
+
+const std::vector<BuiltinUniformName>& BuiltinUniformNameTable()
+{
+    static const std::vector<BuiltinUniformName> table = [] {
+        std::vector<BuiltinUniformName> t = {
+            {"gl_ProjectionMatrix", "glstate_matrix_projection"},
+            {"gl_NormalMatrix", "_glesNormalMatrix"},
+            {"gl_ModelViewProjectionMatrix", "glstate_matrix_mvp"},
+            {"gl_ModelViewMatrixTranspose", "glstate_matrix_transpose_modelview0"},
+            {"gl_ModelViewMatrixInverseTranspose", "glstate_matrix_invtrans_modelview0"},
+            {"gl_ModelViewMatrix", "glstate_matrix_modelview0"},
+        };
+        for (int i = 0; i < 8; ++i)
+            t.push_back({"gl_TextureMatrix" + std::to_string(i), "glstate_matrix_texture" + std::to_string(i)});
+        static const char* const kFields[] = {"diffuse", "position", "spotDirection", "atten"};
+        for (int f = 0; f < 4; ++f)
+            for (int i = 0; i < 4; ++i)
+                t.push_back({"_glesLightSource[" + std::to_string(i) + "]." + kFields[f], GetBuiltinVectorName(f * 8 + i)});
+        t.push_back({"_glesLightModel.ambient", "glstate_lightmodel_ambient"});
+        return t;
+    }();
+    return table;
+}
+
+const int kMaxUniformArraySize = 99;
+
+void AddValue(GpuProgramParameters& params, const std::string& name, int type, int components, int location, int matrixRows)
+{
+    if (matrixRows > 0)
+        params.AddMatrixParam(name.c_str(), type, location, matrixRows, matrixRows, -1, nullptr);
+    else
+        params.AddVectorParam(name.c_str(), type, location, components, -1, nullptr);
+}
+}
+
+void UniformValueCache::Allocate(const GpuProgramParameters& params, int fogColorLocation, int fogParamsLocation)
+{
+    Free();
+    int largest = std::max(fogColorLocation, fogParamsLocation);
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+        if (p.rows == 1 && p.arraySize == 1)
+            largest = std::max(largest, p.index);
+    const BuiltinInstanceParams& instance = params.GetInstanceParams();
+    for (const InstanceMatrixSlot& slot : instance.matrices)
+        largest = std::max(largest, slot.location);
+    largest = std::max(largest, instance.vector.location);
+    count = largest + 1;
+    slots = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemGfxDevice, size_t(count) * 16 + 16, 16));
+    std::memset(slots, 0xFF, size_t(count) * 16);
+}
+
+void UniformValueCache::Free()
+{
+    if (slots)
+        NORVA_FREE(kMemGfxDevice, slots);
+    slots = nullptr;
+    count = 0;
+}
+
+void SetUniformCached(UniformValueCache& cache, int components, bool integer, int location, const float* values)
+{
+    if (location < 0 || components < 1 || components > 4)
+        return;
+    if (location < cache.count)
+    {
+        uint8_t* slot = cache.slots + size_t(location) * 16;
+        if (std::memcmp(slot, values, size_t(components) * 4) == 0)
+            return;
+        std::memcpy(slot, values, size_t(components) * 4);
+    }
+    if (integer)
+    {
+        GLint v[4];
+        for (int i = 0; i < components; ++i)
+            v[i] = GLint(values[i]);
+        switch (components)
+        {
+        case 1: GLES_CALL(glUniform1iv(location, 1, v)); break;
+        case 2: GLES_CALL(glUniform2iv(location, 1, v)); break;
+        case 3: GLES_CALL(glUniform3iv(location, 1, v)); break;
+        default: GLES_CALL(glUniform4iv(location, 1, v)); break;
+        }
+        return;
+    }
+    switch (components)
+    {
+    case 1: GLES_CALL(glUniform1fv(location, 1, values)); break;
+    case 2: GLES_CALL(glUniform2fv(location, 1, values)); break;
+    case 3: GLES_CALL(glUniform3fv(location, 1, values)); break;
+    default: GLES_CALL(glUniform4fv(location, 1, values)); break;
+    }
+}
+
+const char* LookupBuiltinUniformName(const char* glslName)
+{
+    for (const BuiltinUniformName& row : BuiltinUniformNameTable())
+        if (row.glsl == glslName)
+            return row.property.c_str();
+    return nullptr;
+}
+
+void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool registerTextures)
+{
+    GLint uniformCount = 0;
+    GLES_CALL(glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniformCount));
+    int textureUnit = 0;
+    for (GLint u = 0; u < uniformCount; ++u)
+    {
+        char buffer[1024];
+        GLsizei length = 0;
+        GLint arraySize = 0;
+        GLenum type = 0;
+        GLES_CALL(glGetActiveUniform(program, GLuint(u), sizeof(buffer), &length, &arraySize, &type, buffer));
+        std::string glslName(buffer, size_t(length));
+        if (glslName == "_norva_FogParams" || glslName == "_norva_FogColor")
+            continue;
+        const char* builtin = LookupBuiltinUniformName(glslName.c_str());
+        if (glslName.compare(0, 3, "gl_") == 0)
+            continue;
+        const GLint location = GLES_CALL(glGetUniformLocation(program, glslName.c_str()));
+
+        const bool endsWithZero = glslName.size() >= 4 && glslName.compare(glslName.size() - 3, 3, "[0]") == 0;
+        const bool isArray = endsWithZero || arraySize > 1;
+        std::string baseName = glslName;
+        if (endsWithZero)
+            baseName.erase(baseName.size() - 3);
+        if (arraySize > kMaxUniformArraySize)
+        {
+            ErrorString("GLSL: array sizes larger than 99 not supported");
+            arraySize = kMaxUniformArraySize;
+        }
+        const std::string name = builtin ? std::string(builtin) : (endsWithZero ? baseName + "0" : glslName);
+
+        int valueType = -1, components = 0, rows = 0;
+        switch (type)
+        {
+        case GL_FLOAT: valueType = 0; components = 1; break;
+        case GL_FLOAT_VEC2: valueType = 0; components = 2; break;
+        case GL_FLOAT_VEC3: valueType = 0; components = 3; break;
+        case GL_FLOAT_VEC4: valueType = 0; components = 4; break;
+        case GL_INT: valueType = 1; components = 1; break;
+        case GL_INT_VEC2: valueType = 1; components = 2; break;
+        case GL_INT_VEC3: valueType = 1; components = 3; break;
+        case GL_INT_VEC4: valueType = 1; components = 4; break;
+        case GL_BOOL: valueType = 2; components = 1; break;
+        case GL_BOOL_VEC2: valueType = 2; components = 2; break;
+        case GL_BOOL_VEC3: valueType = 2; components = 3; break;
+        case GL_BOOL_VEC4: valueType = 2; components = 4; break;
+        case GL_FLOAT_MAT3: valueType = 0; rows = 3; break;
+        case GL_FLOAT_MAT4: valueType = 0; rows = 4; break;
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_CUBE:
+            if (registerTextures)
+            {
+                GLES_CALL(glUniform1i(location, textureUnit));
+                params.AddTextureParam(textureUnit, -1, name.c_str(), type == GL_SAMPLER_CUBE ? 4 : 2, nullptr);
+                ++textureUnit;
+            }
+            continue;
+        default:
+            continue;
+        }
+        if (!isArray || arraySize <= 1)
+        {
+            AddValue(params, name, valueType, components, location, rows);
+            continue;
+        }
+        for (int i = 0; i < arraySize; ++i)
+        {
+            const GLint elementLocation = GLES_CALL(glGetUniformLocation(program, (baseName + "[" + std::to_string(i) + "]").c_str()));
+            AddValue(params, baseName + std::to_string(i), valueType, components, elementLocation, rows);
+        }
+    }
+}
+
+void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins)
+{
+    params.MakeReadyIfChanged();
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+    {
+        const uint32_t id = uint32_t(p.nameID);
+        const uint32_t kind = id & kShaderPropBuiltinMask;
+        const int index = int(id & kShaderPropBuiltinIndexMask);
+        if (kind == kShaderPropBuiltinVector && p.rows == 1)
+        {
+            SetUniformCached(cache, p.columns, p.type != 0, p.index, builtins.GetVector(index).GetPtr());
+        }
+        else if (kind == kShaderPropBuiltinMatrix && p.rows >= 3)
+        {
+            const Matrix4x4f& m = builtins.GetMatrix(index);
+            if (p.rows == 3)
+            {
+                const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+                GLES_CALL(glUniformMatrix3fv(p.index, 1, GL_FALSE, m3));
+            }
+            else
+            {
+                GLES_CALL(glUniformMatrix4fv(p.index, 1, GL_FALSE, m.GetPtr()));
+            }
+        }
+    }
+}

@@ -1,0 +1,718 @@
+// The OpenGL ES 2.0 device core.
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+
+#include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+
+namespace
+{
+const GLenum kCompareFuncs[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kBlendFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
+                                  GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+                                  GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendEquations[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
+
+GLenum Lookup(const GLenum* table, int count, int value)
+{
+    return value >= 0 && value < count ? table[value] : table[0];
+}
+
+// The streaming buffer of the next graphics issue; until then no chunk is given,
+// so callers draw their meshes one by one.
+class NoDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t, int, int, int, void**, void**) override { return false; }
+    void ReleaseChunk(int, int) override {}
+    void DrawChunk(const ChannelAssigns&) override {}
+};
+
+GfxDevice* CreateGLES20() { return new GfxDeviceGLES20(); }
+
+// Index of a builtin vector the fixed-function emulation writes.
+int BuiltinVector(const char* name)
+{
+    int index = -1;
+    FindBuiltinVectorParam(name, index);
+    return index;
+}
+}
+
+void RegisterGfxDeviceGLES20()
+{
+    RegisterRealGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGLES20);
+    RegisterGlslGpuProgramGLES();
+}
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+    : m_TransformDirty(0), m_UserBackface(false), m_NegativeScale(false), m_NormalizationMode(0), m_Lighting(false),
+      m_SeparateSpecular(false), m_ColorMaterial(0), m_LightCount(0), m_Shininess(0.0f), m_ActiveColor(nullptr),
+      m_ActiveDepth(nullptr), m_TargetWidth(0), m_TargetHeight(0), m_BackBufferWidth(0), m_BackBufferHeight(0),
+      m_DynamicVBO(new NoDynamicVBO()), m_Program(nullptr), m_ProgramParams(nullptr)
+{
+    m_Renderer = kGfxRendererOpenGLES20;
+    m_UsesOpenGLTextureCoords = true;
+    m_MaxBufferedFrames = 1;
+    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    FinishGLES2Capabilities(caps);
+    caps.maxTextureUnits = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &v)); return int(v); }();
+    caps.maxTextureSize = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v)); return int(v); }();
+    caps.maxRenderTextureSize = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &v)); return int(v); }();
+    caps.hasBlendMinMax = HasGLExtension(caps.extensions, "GL_EXT_blend_minmax");
+    caps.hasSeparateStencil = HasGLExtension(caps.extensions, "GL_OES_packed_depth_stencil");
+    caps.hasDepthTexture = HasGLExtension(caps.extensions, "GL_OES_depth_texture");
+    SetMaxVaryingVectors(caps.maxVaryingVectors);
+    GraphicsCaps& shared = GetGraphicsCaps();
+    shared.maxRenderTextureSize = caps.maxRenderTextureSize;
+    shared.maxTextureSize = caps.maxTextureSize;
+    shared.maxTextureUnits = caps.maxTextureUnits;
+    shared.hasRenderToTexture = true;
+
+    GLint depthBits = 0;
+    GLES_CALL(glGetIntegerv(GL_DEPTH_BITS, &depthBits));
+    m_BackBufferDepthFormat = depthBits == 16 ? 1 : depthBits != 0 ? 2 : 0;
+    GLint viewport[4] = {};
+    GLES_CALL(glGetIntegerv(GL_VIEWPORT, viewport));
+    m_BackBufferColorSurface.reset(new RenderSurfaceGLES());
+    m_BackBufferColorSurface->backBuffer = true;
+    m_BackBufferDepthSurface.reset(new RenderSurfaceGLES());
+    m_BackBufferDepthSurface->backBuffer = true;
+    m_BackBufferDepthSurface->colorSurface = false;
+    ResetBaseState();
+    m_BackBufferDepthFormat = depthBits == 16 ? 1 : depthBits != 0 ? 2 : 0;
+    m_DeviceSwitchB = true;
+    SetBackBufferColorSurface(m_BackBufferColorSurface.get());
+    SetBackBufferDepthSurface(m_BackBufferDepthSurface.get());
+    SetBackBufferSize(viewport[2], viewport[3]);
+    m_ActiveColor = m_BackBufferColorSurface.get();
+    m_ActiveDepth = m_BackBufferDepthSurface.get();
+    m_Viewport = GfxRect{viewport[0], viewport[1], viewport[2], viewport[3]};
+    InvalidateState();
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20()
+{
+    for (const FramebufferEntry& entry : m_Framebuffers)
+        GLES_CALL(glDeleteFramebuffers(1, &entry.framebuffer));
+    ResetCurrentGLProgram();
+}
+
+void GfxDeviceGLES20::SetBackBufferSize(int width, int height)
+{
+    m_BackBufferWidth = width;
+    m_BackBufferHeight = height;
+    m_BackBufferColorSurface->width = m_BackBufferDepthSurface->width = width;
+    m_BackBufferColorSurface->height = m_BackBufferDepthSurface->height = height;
+    if (m_ActiveColor == nullptr || m_ActiveColor == m_BackBufferColorSurface.get())
+    {
+        m_TargetWidth = width;
+        m_TargetHeight = height;
+    }
+}
+
+void GfxDeviceGLES20::ResetGLStateCaches()
+{
+    m_ColorMask = m_BlendEnabled = -1;
+    for (int& f : m_BlendFactors)
+        f = -1;
+    m_BlendEquations[0] = m_BlendEquations[1] = -1;
+    m_CullMode = m_DepthTest = m_DepthFunc = m_DepthWrite = -1;
+    m_PolygonOffset[0] = m_PolygonOffset[1] = -1e30f;
+    m_ScissorEnabled = -1;
+    m_FrontFace = -1;
+    m_AlphaFunc = -1;
+    m_AlphaRef = -1.0f;
+    m_StencilRef = -1;
+}
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    m_States.Invalidate();
+    ResetGLStateCaches();
+    ResetCurrentGLProgram();
+    GLES_CALL(glUseProgram(0));
+    m_Fog.mode = kFogUnknown;
+    ApplyFrontFace();
+    SetScissorRect(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
+    DisableScissor();
+}
+
+void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    if (clearFlags & kGfxClearColor)
+    {
+        bits |= GL_COLOR_BUFFER_BIT;
+        GLES_CALL(glClearColor(color[0], color[1], color[2], color[3]));
+        if (m_ColorMask != 15)
+        {
+            GLES_CALL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+            m_ColorMask = 15;
+            m_States.ChangeBlendState(nullptr, 0.0f);
+        }
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        if (m_DepthWrite != 1)
+        {
+            GLES_CALL(glDepthMask(GL_TRUE));
+            m_DepthWrite = 1;
+            m_States.ChangeDepthState(nullptr);
+        }
+        GLES_CALL(glClearDepthf(depth));
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        GLES_CALL(glStencilMask(0xFF));
+        GLES_CALL(glClearStencil(stencil));
+        m_States.ChangeStencilState(nullptr, 0);
+    }
+    if (bits)
+        GLES_CALL(glClear(bits));
+}
+
+void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (!m_States.ChangeBlendState(state, alphaRef) || state == nullptr)
+        return;
+    const GfxBlendState& d = state->sourceState;
+    const bool blendOff = d.srcBlend == 1 && d.dstBlend == 0 && d.srcBlendAlpha == 1 && d.dstBlendAlpha == 0;
+    const bool depthOnlyTarget = m_ActiveColor == nullptr;
+    const int mask = depthOnlyTarget ? 0 : d.renderTargetWriteMask;
+    if (mask != m_ColorMask)
+    {
+        GLES_CALL(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
+        m_ColorMask = mask;
+    }
+    if (!blendOff)
+    {
+        const int factors[4] = {int(Lookup(kBlendFactors, 11, d.srcBlend)), int(Lookup(kBlendFactors, 11, d.dstBlend)),
+                                int(Lookup(kBlendFactors, 11, d.srcBlendAlpha)), int(Lookup(kBlendFactors, 11, d.dstBlendAlpha))};
+        if (std::memcmp(factors, m_BlendFactors, sizeof(factors)) != 0)
+        {
+            GLES_CALL(glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]));
+            std::memcpy(m_BlendFactors, factors, sizeof(factors));
+        }
+        const int eqColor = int(Lookup(kBlendEquations, 5, d.blendOp));
+        const int eqAlpha = int(Lookup(kBlendEquations, 5, d.blendOpAlpha));
+        const bool minMax = d.blendOp >= 3 || d.blendOpAlpha >= 3;
+        if ((eqColor != m_BlendEquations[0] || eqAlpha != m_BlendEquations[1]) && (!minMax || GetGLESCapabilities().hasBlendMinMax))
+        {
+            GLES_CALL(glBlendEquationSeparate(eqColor, eqAlpha));
+            m_BlendEquations[0] = eqColor;
+            m_BlendEquations[1] = eqAlpha;
+        }
+        if (m_BlendEnabled != 1)
+        {
+            GLES_CALL(glEnable(GL_BLEND));
+            m_BlendEnabled = 1;
+        }
+    }
+    else if (m_BlendEnabled != 0)
+    {
+        GLES_CALL(glDisable(GL_BLEND));
+        m_BlendEnabled = 0;
+    }
+    // Without the vendor alpha-test entry point the program does the alpha test.
+    m_AlphaFunc = d.alphaTest;
+    m_AlphaRef = alphaRef;
+}
+
+void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+{
+    if (!m_States.ChangeRasterState(state) || state == nullptr)
+        return;
+    const GfxRasterState& d = state->sourceState;
+    if (d.cullMode != m_CullMode)
+    {
+        if (d.cullMode == 0)
+        {
+            GLES_CALL(glDisable(GL_CULL_FACE));
+        }
+        else
+        {
+            GLES_CALL(glCullFace(d.cullMode == 1 ? GL_FRONT : GL_BACK));
+            GLES_CALL(glEnable(GL_CULL_FACE));
+        }
+        m_CullMode = d.cullMode;
+    }
+    const float factor = d.slopeScaledDepthBias;
+    const float units = float(d.depthBias);
+    if (factor == m_PolygonOffset[0] && units == m_PolygonOffset[1])
+        return;
+    GLES_CALL(glPolygonOffset(factor, units));
+    if (factor == 0.0f && units == 0.0f)
+        GLES_CALL(glDisable(GL_POLYGON_OFFSET_FILL));
+    else
+        GLES_CALL(glEnable(GL_POLYGON_OFFSET_FILL));
+    m_PolygonOffset[0] = factor;
+    m_PolygonOffset[1] = units;
+}
+
+void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+{
+    if (!m_States.ChangeDepthState(state) || state == nullptr)
+        return;
+    const GfxDepthState& d = state->sourceState;
+    if (d.depthFunc != m_DepthFunc)
+    {
+        if (d.depthFunc != 0)
+        {
+            if (m_DepthTest != 1)
+                GLES_CALL(glEnable(GL_DEPTH_TEST));
+            GLES_CALL(glDepthFunc(Lookup(kCompareFuncs, 9, d.depthFunc)));
+            m_DepthTest = 1;
+        }
+        else
+        {
+            GLES_CALL(glDisable(GL_DEPTH_TEST));
+            m_DepthTest = 0;
+        }
+        m_DepthFunc = d.depthFunc;
+    }
+    if (d.depthWrite != m_DepthWrite)
+    {
+        GLES_CALL(glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE));
+        m_DepthWrite = d.depthWrite;
+    }
+}
+
+void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (!m_States.ChangeStencilState(state, stencilRef) || state == nullptr)
+        return;
+    const GfxStencilState& d = state->sourceState;
+    if (d.stencilEnable)
+        GLES_CALL(glEnable(GL_STENCIL_TEST));
+    else
+        GLES_CALL(glDisable(GL_STENCIL_TEST));
+    if (GetGLESCapabilities().hasSeparateStencil)
+    {
+        GLES_CALL(glStencilFuncSeparate(GL_FRONT, Lookup(kCompareFuncs, 9, d.stencilFuncFront), stencilRef, d.readMask));
+        GLES_CALL(glStencilOpSeparate(GL_FRONT, Lookup(kStencilOps, 8, d.stencilFailOpFront), Lookup(kStencilOps, 8, d.stencilZFailOpFront),
+                                      Lookup(kStencilOps, 8, d.stencilPassOpFront)));
+        GLES_CALL(glStencilFuncSeparate(GL_BACK, Lookup(kCompareFuncs, 9, d.stencilFuncBack), stencilRef, d.readMask));
+        GLES_CALL(glStencilOpSeparate(GL_BACK, Lookup(kStencilOps, 8, d.stencilFailOpBack), Lookup(kStencilOps, 8, d.stencilZFailOpBack),
+                                      Lookup(kStencilOps, 8, d.stencilPassOpBack)));
+    }
+    else
+    {
+        GLES_CALL(glStencilFunc(Lookup(kCompareFuncs, 9, d.stencilFuncFront), stencilRef, d.readMask));
+        GLES_CALL(glStencilOp(Lookup(kStencilOps, 8, d.stencilFailOpFront), Lookup(kStencilOps, 8, d.stencilZFailOpFront),
+                              Lookup(kStencilOps, 8, d.stencilPassOpFront)));
+    }
+    GLES_CALL(glStencilMask(d.writeMask));
+    m_StencilRef = stencilRef;
+}
+
+void GfxDeviceGLES20::ApplyFrontFace()
+{
+    // Negative scale, a user flip and a texture target with flipped projection each
+    // swap which winding is the front.
+    const bool flipped = m_UserBackface != m_NegativeScale;
+    const int face = flipped ? GL_CW : GL_CCW;
+    if (face != m_FrontFace)
+    {
+        GLES_CALL(glFrontFace(GLenum(face)));
+        m_FrontFace = face;
+    }
+}
+
+void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
+{
+    if (enable == m_UserBackface)
+        return;
+    m_UserBackface = enable;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::SetNormalizationBackface(int mode, bool backface)
+{
+    m_NormalizationMode = mode;
+    if (backface == m_NegativeScale)
+        return;
+    m_NegativeScale = backface;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_World = matrix;
+    m_TransformDirty |= 1;
+}
+
+void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_TransformDirty |= 1 | 2;
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
+    Matrix4x4f viewProj = m_BuiltinParamValues.GetMatrix(kShaderMatProj);
+    viewProj *= matrix;
+    m_BuiltinParamValues.GetMatrix(kShaderMatViewProj) = viewProj;
+    m_World.SetIdentity();
+}
+
+void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj) = matrix;
+    m_TransformDirty |= 4;
+}
+
+void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
+{
+    if (m_TransformDirty & 3)
+    {
+        m_WorldView = m_BuiltinParamValues.GetMatrix(kShaderMatView);
+        m_WorldView *= m_World;
+        m_TransformDirty &= ~3u;
+    }
+    out = m_WorldView;
+}
+
+void GfxDeviceGLES20::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_Lighting = on;
+    m_SeparateSpecular = separateSpecular;
+    m_ColorMaterial = colorMaterial;
+}
+
+void GfxDeviceGLES20::SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                               const float emissive[4], float shininess)
+{
+    // Material reaches the programs only while lighting is on.
+    if (!m_Lighting)
+        return;
+    const float* colors[4] = {ambient, diffuse, specular, emissive};
+    static const int kVectors[4] = {BuiltinVector("_glesFrontMaterial.ambient"), BuiltinVector("_glesFrontMaterial.diffuse"),
+                                    BuiltinVector("_glesFrontMaterial.specular"), BuiltinVector("_glesFrontMaterial.emission")};
+    for (int i = 0; i < 4; ++i)
+    {
+        std::memcpy(m_MaterialColors[i], colors[i], 4 * sizeof(float));
+        m_BuiltinParamValues.GetVector(kVectors[i]) = Vector4f(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+    }
+    m_Shininess = shininess;
+    static const int kShininess = BuiltinVector("_glesFrontMaterial.shininess");
+    m_BuiltinParamValues.GetVector(kShininess) = Vector4f(shininess * 128.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void GfxDeviceGLES20::SetColor(const float color[4])
+{
+    std::memcpy(m_ConstantColor, color, sizeof(m_ConstantColor));
+    static const int kColor = BuiltinVector("_glesFFColor");
+    m_BuiltinParamValues.GetVector(kColor) = Vector4f(color[0], color[1], color[2], color[3]);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
+}
+
+void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport = GfxRect{x, y, width, height};
+    GLES_CALL(glViewport(x, y, width, height));
+}
+
+void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_ScissorEnabled != 1)
+    {
+        GLES_CALL(glEnable(GL_SCISSOR_TEST));
+        m_ScissorEnabled = 1;
+    }
+    m_Scissor = GfxRect{x, y, width, height};
+    GLES_CALL(glScissor(x, y, width, height));
+}
+
+void GfxDeviceGLES20::DisableScissor()
+{
+    if (m_ScissorEnabled != 0)
+    {
+        GLES_CALL(glDisable(GL_SCISSOR_TEST));
+        m_ScissorEnabled = 0;
+    }
+}
+
+void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, int dimension, float)
+{
+    GLES_CALL(glActiveTexture(GLenum(GL_TEXTURE0 + unit)));
+    GLES_CALL(glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GetGLTextureName(texture)));
+}
+
+void GfxDeviceGLES20::SetTextureTransform(int unit, int, int, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= 8)
+        return;
+    Matrix4x4f& m = m_BuiltinParamValues.texEnvs[unit].matrix;
+    if (identity)
+        m.SetIdentity();
+    else
+        m.SetFromArray(matrix);
+}
+
+bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
+{
+    return m_Program != nullptr;
+}
+
+void GfxDeviceGLES20::DisableLights(int startLight)
+{
+    for (int i = startLight; i < kMaxSupportedVertexLights; ++i)
+    {
+        m_BuiltinParamValues.GetVector(kShaderVecLight0Position + i) = Vector4f(0, 0, 1, 0);
+        m_BuiltinParamValues.GetVector(kShaderVecLight0Diffuse + i) = Vector4f(0, 0, 0, 0);
+    }
+    m_LightCount = startLight;
+}
+
+void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= kMaxSupportedVertexLights)
+        return;
+    SetLightBuiltinValues(*this, light, data);
+    m_LightTypes[light] = data.type;
+    if (light + 1 > m_LightCount)
+        m_LightCount = light + 1;
+}
+
+void GfxDeviceGLES20::SetAmbient(const float ambient[4])
+{
+    static const int kAmbient = BuiltinVector("glstate_lightmodel_ambient");
+    m_BuiltinParamValues.GetVector(kAmbient) = Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]);
+}
+
+void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
+{
+    m_Fog = fog;
+}
+
+void GfxDeviceGLES20::DisableFog()
+{
+    if (m_Fog.mode != kFogDisabled)
+    {
+        m_Fog.mode = kFogDisabled;
+        m_Fog.density = 0.0f;
+    }
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    ErrorString("GLES vertex buffers are not available yet");
+    return nullptr;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnregisterVertexBuffer(*vbo);
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    return *m_DynamicVBO;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                              int dimension, int format, uint32_t createFlags)
+{
+    RenderSurfaceGLES* s = new RenderSurfaceGLES();
+    s->Describe(textureID, width, height, samples, depth, dimension, format, createFlags, true);
+    if (textureID != 0)
+    {
+        GLES_CALL(glGenTextures(1, &s->textureName));
+        GLES_CALL(glActiveTexture(GL_TEXTURE0));
+        GLES_CALL(glBindTexture(GL_TEXTURE_2D, s->textureName));
+        GLES_CALL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+        UpdateExternalTexture(textureID, s->textureName);
+    }
+    else
+    {
+        GLES_CALL(glGenRenderbuffers(1, &s->renderbuffer));
+        GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, s->renderbuffer));
+        GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, width, height));
+    }
+    return s;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                              int dimension, int depthFormat, uint32_t createFlags)
+{
+    RenderSurfaceGLES* s = new RenderSurfaceGLES();
+    s->Describe(textureID, width, height, samples, 1, dimension, depthFormat, createFlags, false);
+    if (depthFormat == 0)
+        return s;
+    GLES_CALL(glGenRenderbuffers(1, &s->renderbuffer));
+    GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, s->renderbuffer));
+    const bool packed = GetGLESCapabilities().hasSeparateStencil && depthFormat == 2;
+    GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, width, height));
+    return s;
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
+    if (s == nullptr || s->backBuffer)
+        return;
+    for (size_t i = 0; i < m_Framebuffers.size();)
+    {
+        if (m_Framebuffers[i].color == s || m_Framebuffers[i].depth == s)
+        {
+            GLES_CALL(glDeleteFramebuffers(1, &m_Framebuffers[i].framebuffer));
+            m_Framebuffers.erase(m_Framebuffers.begin() + long(i));
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    if (m_ActiveColor == s || m_ActiveDepth == s)
+    {
+        RenderSurfaceHandle color = m_BackBufferColorSurface.get();
+        SetRenderTargets(1, &color, m_BackBufferDepthSurface.get(), 0, 0);
+    }
+    if (s->textureName)
+        GLES_CALL(glDeleteTextures(1, &s->textureName));
+    if (s->renderbuffer)
+        GLES_CALL(glDeleteRenderbuffers(1, &s->renderbuffer));
+    delete s;
+    surface = nullptr;
+}
+
+unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    for (const FramebufferEntry& entry : m_Framebuffers)
+        if (entry.color == color && entry.depth == depth)
+            return entry.framebuffer;
+    GLuint fbo = 0;
+    GLES_CALL(glGenFramebuffers(1, &fbo));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, fbo));
+    if (color)
+    {
+        if (color->textureName)
+            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, 0));
+        else
+            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer));
+    }
+    if (depth && depth->renderbuffer)
+    {
+        GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer));
+        if (GetGLESCapabilities().hasSeparateStencil && depth->format == 2)
+            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer));
+    }
+    const GLenum status = GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER));
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        ErrorString("OpenGLES: framebuffer is not complete (status " + std::to_string(status) + ")");
+    m_Framebuffers.push_back(FramebufferEntry{color, depth, fbo});
+    return fbo;
+}
+
+void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int)
+{
+    RenderSurfaceGLES* color = count > 0 ? static_cast<RenderSurfaceGLES*>(colors[0]) : nullptr;
+    RenderSurfaceGLES* depthSurface = static_cast<RenderSurfaceGLES*>(depth);
+    if (color == m_ActiveColor && depthSurface == m_ActiveDepth)
+        return;
+    const bool backBuffer = (color == nullptr || color->backBuffer) && (depthSurface == nullptr || depthSurface->backBuffer);
+    if (backBuffer)
+        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    else
+        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
+                                                                    depthSurface && !depthSurface->backBuffer ? depthSurface : nullptr)));
+    m_ActiveColor = color;
+    m_ActiveDepth = depthSurface;
+    const RenderSurfaceBase* sized = color ? static_cast<RenderSurfaceBase*>(color) : depthSurface;
+    m_TargetWidth = sized ? sized->width : 0;
+    m_TargetHeight = sized ? sized->height : 0;
+}
+
+void GfxDeviceGLES20::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)
+{
+    if (surface)
+        surface->flags = (surface->flags & keepFlags) | flags;
+}
+
+void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+{
+    const GLuint name = GetGLTextureName(texture);
+    if (name)
+        GLES_CALL(glDeleteTextures(1, &name));
+    UpdateExternalTexture(texture, 0);
+}
+
+void GfxDeviceGLES20::BeginFrame()
+{
+    m_InsideFrame = true;
+    // Surfaces whose contents are not restored start cleared.
+    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && m_ActiveColor->backBuffer)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        Clear(kGfxClearAll, black, 1.0f, 0);
+    }
+}
+
+void GfxDeviceGLES20::PresentFrame()
+{
+    GLES_CALL(glFlush());
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    GLES_CALL(glFinish());
+}
+
+bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    GLES_CALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    GLES_CALL(glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32));
+    return true;
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+    RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(color);
+    if (destination == nullptr || destination->backBuffer)
+        return;
+    GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, destination->textureID, 2, 0.0f);
+    GLES_CALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    GLES_CALL(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height));
+}
+
+void GfxDeviceGLES20::BeforeDrawCall()
+{
+    if (m_Program == nullptr || m_ProgramParams == nullptr)
+        return;
+    // Per-object matrices the program reads, from the current transforms.
+    Matrix4x4f worldView;
+    GetWorldViewMatrix(worldView);
+    Matrix4x4f mvp = m_Projection;
+    mvp *= worldView;
+    if (m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues) < 0)
+    {
+        ErrorString("Draw skipped: the program has no linked variant");
+        return;
+    }
+    const BuiltinInstanceParams& slots = m_ProgramParams->GetInstanceParams();
+    const Matrix4x4f* perObject[4] = {&mvp, &worldView, &m_World, nullptr};
+    for (int i = 0; i < 3; ++i)
+        if (slots.matrices[i].location >= 0)
+            GLES_CALL(glUniformMatrix4fv(slots.matrices[i].location, 1, GL_FALSE, perObject[i]->GetPtr()));
+}
+
+void GfxDeviceGLES20::ReloadResources()
+{
+    ResetVertexBuffers();
+    InvalidateState();
+}

@@ -1,0 +1,178 @@
+// The OpenGL ES 2.0 device: GL state with redundant-call filtering, transforms,
+// lighting, material and fog records, render surfaces with a framebuffer cache,
+// and screenshots, read-back and grabs.
+#pragma once
+
+#include <memory>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxRenderStateCache.h"
+
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+
+// A colour or depth surface: a texture or a renderbuffer.
+struct RenderSurfaceGLES : RenderSurfaceBase
+{
+    unsigned textureName = 0;
+    unsigned renderbuffer = 0;
+};
+
+class GfxDeviceGLES20 : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool) override {}
+
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return m_States.CreateBlendState(state); }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override { return m_States.CreateDepthState(state); }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return m_States.CreateStencilState(state); }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return m_States.CreateRasterState(state); }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& out) const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
+    void SetNormalizationBackface(int mode, bool backface) override;
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                  const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    GfxRect GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    GfxRect GetScissorRect() const override { return m_Scissor; }
+
+    void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) override;
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    bool IsShaderActive(ShaderType stage) const override;
+
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    const GfxFogParams& GetFogParams() const { return m_Fog; }
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                 int dimension, int depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face) override;
+    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void DiscardContents(RenderSurfaceHandle&) override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override { return index == 0 ? m_ActiveColor : nullptr; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    int GetFramebufferCacheSize() const { return int(m_Framebuffers.size()); }
+
+    void BeginFrame() override;
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrame() override;
+    bool IsValidState() const override { return true; }
+    bool HandleInvalidState() override { return true; }
+    void FinishRendering() override;
+
+    void ImmediateVertex(float, float, float) override {}
+    void ImmediateNormal(float, float, float) override {}
+    void ImmediateColor(float, float, float, float) override {}
+    void ImmediateTexCoordAll(float, float, float) override {}
+    void ImmediateTexCoord(int, float, float, float) override {}
+    void ImmediateBegin(int) override {}
+    void ImmediateEnd() override {}
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+    void BeforeDrawCall() override;
+    bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
+    bool IsNormalRequiredForTexGenUnit(int) const override { return false; }
+    bool IsPositionRequiredForTexGen() const override { return false; }
+    bool IsNormalRequiredForTexGen() const override { return false; }
+    int GetCurrentTargetWidth() const override { return m_TargetWidth; }
+    int GetCurrentTargetHeight() const override { return m_TargetHeight; }
+    void ReloadResources() override;
+
+    // The program and parameters the next draw uses (draw preparation binds them).
+    void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params) { m_Program = program; m_ProgramParams = params; }
+    // Size of the default frame buffer (from the platform context).
+    void SetBackBufferSize(int width, int height);
+    // Native GL name of a texture ID (0 when none).
+    unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
+
+private:
+    unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    void ApplyFrontFace();
+    void ResetGLStateCaches();
+
+    GfxRenderStateCache m_States;
+    // GL-side caches (-1: unknown, the next set always reaches GL).
+    int m_ColorMask, m_BlendEnabled, m_BlendFactors[4], m_BlendEquations[2];
+    int m_CullMode, m_DepthTest, m_DepthFunc, m_DepthWrite;
+    float m_PolygonOffset[2];
+    int m_ScissorEnabled;
+    int m_FrontFace;
+    int m_AlphaFunc;
+    float m_AlphaRef;
+    int m_StencilRef;
+
+    Matrix4x4f m_World, m_Projection;
+    mutable Matrix4x4f m_WorldView;
+    mutable unsigned m_TransformDirty;
+    GfxRect m_Viewport, m_Scissor;
+    bool m_UserBackface, m_NegativeScale;
+    int m_NormalizationMode;
+    bool m_Lighting, m_SeparateSpecular;
+    int m_ColorMaterial;
+    int m_LightCount;
+    int m_LightTypes[kMaxSupportedVertexLights];
+    float m_MaterialColors[4][4];
+    float m_Shininess;
+    float m_ConstantColor[4];
+    GfxFogParams m_Fog;
+
+    RenderSurfaceHandle m_ActiveColor;
+    RenderSurfaceHandle m_ActiveDepth;
+    int m_TargetWidth, m_TargetHeight;
+    int m_BackBufferWidth, m_BackBufferHeight;
+    struct FramebufferEntry
+    {
+        RenderSurfaceGLES* color;
+        RenderSurfaceGLES* depth;
+        unsigned framebuffer;
+    };
+    std::vector<FramebufferEntry> m_Framebuffers;
+    std::unique_ptr<RenderSurfaceGLES> m_BackBufferColorSurface, m_BackBufferDepthSurface;
+    std::unique_ptr<DynamicVBO> m_DynamicVBO;
+
+    GlslGpuProgramGLES* m_Program;
+    GpuProgramParameters* m_ProgramParams;
+};
+
+// Registers the GLES 2.0 device for renderer type 8 and its program kind; the
+// platform layer makes its GL context current before the device is created.
+void RegisterGfxDeviceGLES20();

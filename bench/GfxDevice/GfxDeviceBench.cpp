@@ -1,0 +1,166 @@
+// Dynamic batching of 1,000 small meshes against a memcpy of their vertex bytes,
+// and the redundant-state filter on 100,000 state sets against an unfiltered pass.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+#include "Runtime/GfxDevice/GfxRenderStateCache.h"
+#include "tests/Support/RecordingGfxDevice.h"
+
+namespace
+{
+const int kMeshCount = 1000;
+const int kMeshVertices = 24;
+const int kMeshIndices = 36;
+const int kVertexBytes = 32; // position, normal, uv0
+
+struct Meshes
+{
+    std::vector<uint8_t> bytes;
+    std::vector<uint16_t> indices;
+    VertexStreamSource source;
+    std::vector<Matrix4x4f> matrices;
+
+    Meshes()
+    {
+        bytes.resize(size_t(kMeshCount) * kMeshVertices * kVertexBytes);
+        for (size_t i = 0; i < bytes.size() / 4; ++i)
+        {
+            const float f = float(i % 97) * 0.01f;
+            std::memcpy(&bytes[i * 4], &f, 4);
+        }
+        for (int i = 0; i < kMeshIndices; ++i)
+            indices.push_back(uint16_t(i % kMeshVertices));
+        source.data = bytes.data();
+        source.vertexCount = kMeshCount * kMeshVertices;
+        source.streams[0] = StreamInfo{0x0B, 0, kVertexBytes};
+        source.channels[0] = ChannelInfo{0, 0, 0, 3};
+        source.channels[1] = ChannelInfo{0, 12, 0, 3};
+        source.channels[3] = ChannelInfo{0, 24, 0, 2};
+        for (int m = 0; m < kMeshCount; ++m)
+        {
+            Matrix4x4f matrix;
+            matrix.SetTranslate(Vector3f(float(m), 0.5f * float(m), 1.0f));
+            matrices.push_back(matrix);
+        }
+    }
+};
+
+void BM_DynamicBatch1000Meshes(benchmark::State& state)
+{
+    static Meshes meshes;
+    RecordingGfxDevice device;
+    ShaderChannelBinding channels;
+    for (auto _ : state)
+    {
+        device.calls.clear();
+        device.BeginDynamicBatching(channels, 0x0B, kMeshCount * kMeshVertices, kMeshCount * kMeshIndices, kPrimitiveTriangles);
+        for (int m = 0; m < kMeshCount; ++m)
+            device.DynamicBatchMesh(meshes.matrices[m], meshes.source, m * kMeshVertices, kMeshVertices, meshes.indices.data(), 0, kMeshIndices);
+        device.EndDynamicBatching(0);
+        benchmark::DoNotOptimize(device.GetRecordingDynamicVBO().vertices.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kMeshCount * kMeshVertices * kVertexBytes);
+}
+BENCHMARK(BM_DynamicBatch1000Meshes);
+
+void BM_MemcpyVertexBytesOf1000Meshes(benchmark::State& state)
+{
+    static Meshes meshes;
+    std::vector<uint8_t> destination(meshes.bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), meshes.bytes.data(), meshes.bytes.size());
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(meshes.bytes.size()));
+}
+BENCHMARK(BM_MemcpyVertexBytesOf1000Meshes);
+
+// 100,000 sets drawn from a few state objects, most of them repeats of the last.
+struct StateStream
+{
+    GfxRenderStateCache cache;
+    std::vector<const DeviceBlendState*> blends;
+    std::vector<const DeviceDepthState*> depths;
+
+    StateStream()
+    {
+        std::mt19937 rng(7);
+        const DeviceBlendState* blendObjects[4];
+        const DeviceDepthState* depthObjects[2];
+        for (int i = 0; i < 4; ++i)
+        {
+            GfxBlendState b;
+            b.srcBlend = uint8_t(i);
+            blendObjects[i] = cache.CreateBlendState(b);
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            GfxDepthState d;
+            d.depthWrite = uint8_t(i);
+            depthObjects[i] = cache.CreateDepthState(d);
+        }
+        int blend = 0, depth = 0;
+        for (int i = 0; i < 100000; ++i)
+        {
+            if (rng() % 8 == 0)
+                blend = int(rng() % 4);
+            if (rng() % 16 == 0)
+                depth = int(rng() % 2);
+            blends.push_back(blendObjects[blend]);
+            depths.push_back(depthObjects[depth]);
+        }
+    }
+};
+
+// Stands for the driver call that applies a state: a few stores the compiler keeps.
+__attribute__((noinline)) void ApplyToDriver(const void* state, uint32_t* registers)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(state);
+    for (int i = 0; i < 8; ++i)
+        registers[i] = registers[i] * 31u + bytes[i % 4];
+    benchmark::ClobberMemory();
+}
+
+void BM_StateSetsFiltered(benchmark::State& state)
+{
+    static StateStream stream;
+    uint32_t registers[8] = {};
+    for (auto _ : state)
+    {
+        stream.cache.Invalidate();
+        for (size_t i = 0; i < stream.blends.size(); ++i)
+        {
+            if (stream.cache.ChangeBlendState(stream.blends[i], 0.0f))
+                ApplyToDriver(stream.blends[i], registers);
+            if (stream.cache.ChangeDepthState(stream.depths[i]))
+                ApplyToDriver(stream.depths[i], registers);
+        }
+    }
+    benchmark::DoNotOptimize(registers);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 200000);
+}
+BENCHMARK(BM_StateSetsFiltered);
+
+void BM_StateSetsUnfiltered(benchmark::State& state)
+{
+    static StateStream stream;
+    uint32_t registers[8] = {};
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < stream.blends.size(); ++i)
+        {
+            ApplyToDriver(stream.blends[i], registers);
+            ApplyToDriver(stream.depths[i], registers);
+        }
+    }
+    benchmark::DoNotOptimize(registers);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 200000);
+}
+BENCHMARK(BM_StateSetsUnfiltered);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,233 @@
+// Eight threads allocating, freeing each other's blocks and reading statistics
+// at the same time: no block may be lost or counted twice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
+#include "Runtime/Core/Memory/internal/AllocationHeader.h"
+#include "Runtime/Core/Memory/internal/SmallBlockCache.h"
+
+namespace
+{
+    const int kThreads = 8;
+
+    struct Block
+    {
+        unsigned char* ptr;
+        size_t size;
+        unsigned char fill;
+    };
+
+    // Blocks handed from one thread to the next, to be freed there.
+    struct Mailbox
+    {
+        std::mutex mutex;
+        std::vector<Block> blocks;
+    };
+
+    void CheckFill(const Block& block)
+    {
+        for (size_t i = 0; i < block.size; i += 61)
+            ASSERT_EQ(block.ptr[i], block.fill);
+    }
+
+    // Each thread keeps `held` blocks alive through a round, then all pause
+    // at a barrier so the counters can be compared with what is held.
+    TEST(AllocatorStress, EightThreadsKeepTheCountersExact)
+    {
+        NorvaDefaultAllocator heap("STRESS");
+        Mailbox mailboxes[kThreads];
+        std::vector<Block> held[kThreads];
+        std::atomic<bool> stop{false};
+        std::atomic<size_t> highestSeen{0};
+        std::barrier pause(kThreads + 1);
+        const int kRounds = 6;
+
+        auto work = [&](int index) {
+            std::mt19937 random(1234u + unsigned(index));
+            std::vector<Block>& mine = held[index];
+            for (int round = 0; round < kRounds; ++round)
+            {
+                for (int step = 0; step < 4000; ++step)
+                {
+                    int action = int(random() % 10);
+                    if (action < 5 || mine.empty())
+                    {
+                        size_t size = 1 + random() % (random() % 16 == 0 ? 5000 : 520);
+                        auto* ptr = static_cast<unsigned char*>(heap.Allocate(size, random() % 8 == 0 ? 64 : 16));
+                        ASSERT_NE(ptr, nullptr);
+                        unsigned char fill = static_cast<unsigned char>(random());
+                        std::memset(ptr, fill, size);
+                        mine.push_back(Block{ptr, size, fill});
+                    }
+                    else if (action < 8)
+                    {
+                        size_t at = random() % mine.size();
+                        CheckFill(mine[at]);
+                        ASSERT_TRUE(heap.Contains(mine[at].ptr));
+                        heap.Deallocate(mine[at].ptr);
+                        mine[at] = mine.back();
+                        mine.pop_back();
+                    }
+                    else
+                    {
+                        // Pass a block on; free what others passed here.
+                        size_t at = random() % mine.size();
+                        Mailbox& next = mailboxes[(index + 1) % kThreads];
+                        {
+                            std::lock_guard<std::mutex> lock(next.mutex);
+                            next.blocks.push_back(mine[at]);
+                        }
+                        mine[at] = mine.back();
+                        mine.pop_back();
+                        std::vector<Block> received;
+                        {
+                            std::lock_guard<std::mutex> lock(mailboxes[index].mutex);
+                            received.swap(mailboxes[index].blocks);
+                        }
+                        for (const Block& block : received)
+                        {
+                            CheckFill(block);
+                            heap.Deallocate(block.ptr);
+                        }
+                    }
+                }
+                // Take back what is still in the mailbox, so that held blocks are all in `held`.
+                {
+                    std::lock_guard<std::mutex> lock(mailboxes[index].mutex);
+                    for (const Block& block : mailboxes[index].blocks)
+                        mine.push_back(block);
+                    mailboxes[index].blocks.clear();
+                }
+                pause.arrive_and_wait();  // everyone has stopped
+                pause.arrive_and_wait();  // the main thread has checked
+            }
+            for (const Block& block : mine)
+                heap.Deallocate(block.ptr);
+            mine.clear();
+        };
+
+        std::thread reader([&] {
+            while (!stop.load())
+            {
+                size_t allocated = heap.GetAllocatedMemorySize();
+                size_t peak = heap.GetPeakAllocatedMemorySize();
+                EXPECT_LE(heap.GetNumberOfAllocations(), size_t(kThreads) * 4000 * kRounds);
+                EXPECT_GE(heap.GetReservedMemorySize(), 0u);
+                size_t seen = highestSeen.load();
+                while (allocated > seen && !highestSeen.compare_exchange_weak(seen, allocated))
+                {
+                }
+                (void)peak;
+            }
+        });
+
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back(work, i);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            pause.arrive_and_wait();
+            // A mailbox may still hold blocks put there after its owner emptied it.
+            size_t bytes = 0;
+            size_t count = 0;
+            for (int i = 0; i < kThreads; ++i)
+            {
+                std::lock_guard<std::mutex> lock(mailboxes[i].mutex);
+                for (const Block& block : mailboxes[i].blocks)
+                {
+                    bytes += block.size;
+                    ++count;
+                }
+                for (const Block& block : held[i])
+                {
+                    bytes += block.size;
+                    ++count;
+                }
+            }
+            EXPECT_EQ(heap.GetAllocatedMemorySize(), bytes);
+            EXPECT_EQ(heap.GetNumberOfAllocations(), count);
+            EXPECT_EQ(heap.GetReservedMemorySize(), bytes + count * AllocationHeader::kBookkeepingBytes);
+            EXPECT_GE(heap.GetPeakAllocatedMemorySize(), bytes);
+            pause.arrive_and_wait();
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        // Blocks left in mailboxes after the last round.
+        for (Mailbox& mailbox : mailboxes)
+        {
+            for (const Block& block : mailbox.blocks)
+                heap.Deallocate(block.ptr);
+            mailbox.blocks.clear();
+        }
+        stop.store(true);
+        reader.join();
+
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+        EXPECT_GE(heap.GetPeakAllocatedMemorySize(), highestSeen.load());
+        // Only table storage is left, in whole tables of pointers.
+        EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
+    }
+
+    // A block freed on another thread goes back to its owner's cache, and a
+    // block whose owner has ended is still taken back.
+    TEST(LowLevelAllocator, BlocksFreedOnOtherThreadsReturnToTheirOwner)
+    {
+        void* first = LowLevelAllocator::Malloc(200);
+        std::memset(first, 0x5A, 200);
+        std::thread([first] { LowLevelAllocator::Free(first); }).join();
+        // The owner finds its block again once its own list of that class is empty.
+        std::vector<void*> taken;
+        bool found = false;
+        for (int i = 0; i < 10000 && !found; ++i)
+        {
+            taken.push_back(LowLevelAllocator::Malloc(200));
+            found = taken.back() == first;
+        }
+        for (void* ptr : taken)
+            LowLevelAllocator::Free(ptr);
+        // Without the cache (under AddressSanitizer) blocks go straight back to the system.
+        if (SmallBlockCache::IsEnabled())
+        {
+            EXPECT_TRUE(found);
+        }
+
+        void* orphan = nullptr;
+        std::thread([&orphan] {
+            orphan = LowLevelAllocator::Malloc(1000);
+            std::memset(orphan, 0x33, 1000);
+        }).join();
+        EXPECT_EQ(LowLevelAllocator::GetSize(orphan), 1000u);
+        EXPECT_EQ(static_cast<unsigned char*>(orphan)[999], 0x33);
+        LowLevelAllocator::Free(orphan);
+    }
+
+    TEST(LowLevelAllocator, CachedBlocksGrowInPlaceWithinTheirClassAndMoveBeyond)
+    {
+        auto* ptr = static_cast<unsigned char*>(LowLevelAllocator::Malloc(100));
+        for (int i = 0; i < 100; ++i)
+            ptr[i] = static_cast<unsigned char>(i);
+        auto* grown = static_cast<unsigned char*>(LowLevelAllocator::Realloc(ptr, 5000));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(LowLevelAllocator::GetSize(grown), 5000u);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(grown[i], i);
+        auto* shrunk = static_cast<unsigned char*>(LowLevelAllocator::Realloc(grown, 10));
+        EXPECT_EQ(LowLevelAllocator::GetSize(shrunk), 10u);
+        EXPECT_EQ(shrunk[9], 9);
+        auto* zeroed = static_cast<unsigned char*>(LowLevelAllocator::Calloc(30, 7));
+        for (int i = 0; i < 210; ++i)
+            ASSERT_EQ(zeroed[i], 0);
+        LowLevelAllocator::Free(shrunk);
+        LowLevelAllocator::Free(zeroed);
+    }
+}

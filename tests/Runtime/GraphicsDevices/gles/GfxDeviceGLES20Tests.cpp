@@ -1,0 +1,315 @@
+// The OpenGL ES 2.0 device on Mesa llvmpipe through a headless EGL context:
+// start-up report, programs and fog variants, clears and read-back, render
+// surfaces and grabs, state filtering and uniform caches.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <cstdlib>
+#include <memory>
+#include "Platform/GLES/GLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
+#include "Runtime/GraphicsDevices/gles/GLESCallCounter.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+const char kProgram[] =
+    "!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "uniform vec4 norva_LightColor0;\n"
+    "varying vec4 color;\n"
+    "#if 1\n"
+    "#ifdef NOT_DEFINED\n"
+    "#error nested sections must stay\n"
+    "#endif\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = norva_LightColor0; }\n"
+    "#endif\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying vec4 color;\n"
+    "uniform vec4 _Tint;\n"
+    "uniform int _Count;\n"
+    "#if 1\n"
+    "void main() { gl_FragColor = color * _Tint + vec4(float(_Count)) * 0.0; }\n"
+    "#endif\n"
+    "#endif\n";
+
+class GLES20Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        context.reset(new HeadlessGLContext(2, 128, 64));
+        if (!context->IsValid())
+            GTEST_SKIP() << "no EGL context: " << context->Error();
+        RegisterGfxDeviceGLES20();
+        {
+            LogCapture log;
+            SetChosenRenderingInterface(2);
+            ASSERT_TRUE(InitializeGfxDevice());
+            for (const std::string& p : log.Prints())
+                report += p;
+        }
+        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
+    }
+    void TearDown() override
+    {
+        if (IsGfxDevice())
+            CleanupGfxDevice();
+        context.reset();
+    }
+
+    std::vector<uint8_t> ReadPixels(int x, int y, int w, int h)
+    {
+        std::vector<uint8_t> pixels(size_t(w) * h * 4);
+        device->CaptureScreenshot(x, y, w, h, pixels.data());
+        return pixels;
+    }
+
+    std::unique_ptr<HeadlessGLContext> context;
+    GfxDeviceGLES20* device = nullptr;
+    std::string report;
+};
+
+void ExpectPixel(const uint8_t* p, int r, int g, int b, int a)
+{
+    EXPECT_NEAR(p[0], r, 1);
+    EXPECT_NEAR(p[1], g, 1);
+    EXPECT_NEAR(p[2], b, 1);
+    EXPECT_NEAR(p[3], a, 1);
+}
+}
+
+TEST_F(GLES20Test, StartsAndReportsRendererVendorAndVersion)
+{
+    EXPECT_NE(report.find("Renderer: llvmpipe"), std::string::npos) << report;
+    EXPECT_NE(report.find("Vendor:   "), std::string::npos);
+    EXPECT_NE(report.find("Version:  OpenGL ES"), std::string::npos);
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    EXPECT_TRUE(caps.isPowerVR);
+    EXPECT_GE(caps.maxVertexAttribs, 8);
+    EXPECT_GE(caps.maxTextureUnits, 8);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES20);
+    EXPECT_EQ(device->GetCurrentTargetWidth(), 128);
+}
+
+TEST_F(GLES20Test, ClearReadsBackTheColour)
+{
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device->Clear(kGfxClearAll, color, 1.0f, 0);
+    const std::vector<uint8_t> pixels = ReadPixels(0, 0, 4, 4);
+    for (int i = 0; i < 16; ++i)
+        ExpectPixel(&pixels[size_t(i) * 4], 64, 128, 191, 255);
+}
+
+TEST_F(GLES20Test, ProgramWithNestedIfsCompilesAndFogVariantIsBuiltOnce)
+{
+    LogCapture log;
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram(kProgram, output));
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported()) << (log.Count() ? log.Entries()[0].message : "");
+    GlslGpuProgramGLES& glsl = static_cast<GlslGpuProgramGLES&>(*program);
+    EXPECT_NE(glsl.GetGLProgram(0), 0u);
+    ASSERT_TRUE(output.channelBinding);
+    EXPECT_EQ(output.channelBinding->GetSourceForTarget(1), kShaderChannelVertex);
+
+    GpuProgramParameters fogParams;
+    EXPECT_EQ(glsl.CreateFogVariant(2, fogParams, *output.channelBinding), 2);
+    const unsigned variant = glsl.GetGLProgram(2);
+    EXPECT_NE(variant, 0u);
+    const uint64_t calls = GetGLESCallCount();
+    EXPECT_EQ(glsl.CreateFogVariant(2, fogParams, *output.channelBinding), 2);
+    EXPECT_EQ(GetGLESCallCount(), calls);
+    EXPECT_EQ(glsl.GetGLProgram(2), variant);
+    EXPECT_EQ(glsl.CreateFogVariant(0, fogParams, *output.channelBinding), 0);
+}
+
+TEST_F(GLES20Test, BrokenProgramIsUnsupportedAndNeverBound)
+{
+    LogCapture log;
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram("!!GLES\n#ifdef VERTEX\nvoid main() { nope }\n#endif\n#ifdef FRAGMENT\nvoid main(){}\n#endif\n", output));
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_TRUE(log.Contains("GLSL error"));
+    GlslGpuProgramGLES& glsl = static_cast<GlslGpuProgramGLES&>(*program);
+    GpuProgramParameters params;
+    GfxFogParams fog;
+    fog.mode = kFogUnknown;
+    EXPECT_EQ(glsl.ApplyForDraw(params, fog, device->GetBuiltinParamValues()), -1);
+    EXPECT_EQ(GetCurrentGLProgram(), 0u);
+}
+
+TEST_F(GLES20Test, RepeatedStateSetsIssueNoGLCall)
+{
+    GfxBlendState alpha;
+    alpha.srcBlend = 5;
+    alpha.dstBlend = 10;
+    const DeviceBlendState* blend = device->CreateBlendState(alpha);
+    const DeviceDepthState* depth = device->CreateDepthState(GfxDepthState());
+    const DeviceRasterState* raster = device->CreateRasterState(GfxRasterState());
+    const DeviceStencilState* stencil = device->CreateStencilState(GfxStencilState());
+    device->SetBlendState(blend, 0.0f);
+    device->SetDepthState(depth);
+    device->SetRasterState(raster);
+    device->SetStencilState(stencil, 1);
+    const uint64_t calls = GetGLESCallCount();
+    device->SetBlendState(blend, 0.0f);
+    device->SetDepthState(depth);
+    device->SetRasterState(raster);
+    device->SetStencilState(stencil, 1);
+    EXPECT_EQ(GetGLESCallCount(), calls);
+    GLint src = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+
+    // After invalidation the same state reaches GL again.
+    device->InvalidateState();
+    const uint64_t afterInvalidate = GetGLESCallCount();
+    device->SetBlendState(blend, 0.0f);
+    EXPECT_GT(GetGLESCallCount(), afterInvalidate);
+}
+
+TEST_F(GLES20Test, RenderSurfaceIsClearedReadBackAndGrabbed)
+{
+    const TextureID textureID = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(textureID, 64, 32, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 64, 32, 1, 2, 2, 0);
+    device->SetRenderTargets(1, &color, depth, 0, 0);
+    EXPECT_EQ(device->GetCurrentTargetWidth(), 64);
+    EXPECT_EQ(device->GetCurrentTargetHeight(), 32);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    device->SetViewport(0, 0, 64, 32);
+    const float red[4] = {1, 0, 0, 1};
+    device->Clear(kGfxClearAll, red, 1.0f, 0);
+    std::vector<uint8_t> pixels = ReadPixels(63, 31, 1, 1);
+    ExpectPixel(pixels.data(), 255, 0, 0, 255);
+
+    // Grab the back buffer's lower-left corner into the surface's texture.
+    RenderSurfaceHandle backColor = device->GetBackBufferColorSurface();
+    device->SetRenderTargets(1, &backColor, device->GetBackBufferDepthSurface(), 0, 0);
+    const float blue[4] = {0, 0, 1, 1};
+    device->Clear(kGfxClearColor, blue, 1.0f, 0);
+    device->GrabIntoRenderTexture(color, depth, 0, 0, 16, 8);
+    device->SetRenderTargets(1, &color, depth, 0, 0);
+    pixels = ReadPixels(0, 0, 64, 32);
+    ExpectPixel(&pixels[0], 0, 0, 255, 255);
+    ExpectPixel(&pixels[(size_t(7) * 64 + 15) * 4], 0, 0, 255, 255);
+    ExpectPixel(&pixels[(size_t(8) * 64 + 16) * 4], 255, 0, 0, 255);
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 1);
+
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 0);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+}
+
+TEST_F(GLES20Test, TransformsLightsMaterialAndFogReachTheUniforms)
+{
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram(kProgram, output));
+    ASSERT_NE(program, nullptr);
+    GlslGpuProgramGLES& glsl = static_cast<GlslGpuProgramGLES&>(*program);
+    GpuProgramParameters& params = *output.parameters;
+
+    Matrix4x4f projection, view, world;
+    projection.SetOrtho(-2, 2, -1, 1, 0.1f, 10.0f);
+    view.SetTranslate(Vector3f(0, 0, -5));
+    world.SetScale(Vector3f(2, 3, 4));
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(view);
+    device->SetWorldMatrix(world);
+    GfxVertexLight light;
+    light.color = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f);
+    device->SetLight(0, light);
+    device->SetProgram(&glsl, &params);
+    device->BeforeDrawCall();
+
+    const unsigned gl = glsl.GetGLProgram(0);
+    EXPECT_EQ(GetCurrentGLProgram(), gl);
+    float mvp[16];
+    glGetUniformfv(gl, glGetUniformLocation(gl, "glstate_matrix_mvp"), mvp);
+    Matrix4x4f expected = projection;
+    expected *= view;
+    expected *= world;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(mvp[i], expected[i], 1e-5f);
+    float lightColor[4];
+    glGetUniformfv(gl, glGetUniformLocation(gl, "norva_LightColor0"), lightColor);
+    EXPECT_FLOAT_EQ(lightColor[2], 0.3f);
+
+    // Fog mode 2 with its variant built: colour and density parameters arrive.
+    GpuProgramParameters fogParams;
+    ASSERT_EQ(glsl.CreateFogVariant(2, fogParams, *output.channelBinding), 2);
+    GfxFogParams fog;
+    fog.mode = kFogExp;
+    fog.color = Vector4f(0.5f, 0.25f, 0.125f, 1.0f);
+    fog.density = 0.5f;
+    device->EnableFog(fog);
+    device->SetProgram(&glsl, &fogParams);
+    device->BeforeDrawCall();
+    const unsigned fogProgram = glsl.GetGLProgram(2);
+    EXPECT_EQ(GetCurrentGLProgram(), fogProgram);
+    const GLint paramsLocation = glGetUniformLocation(fogProgram, "_norva_FogParams");
+    const GLint colorLocation = glGetUniformLocation(fogProgram, "_norva_FogColor");
+    ASSERT_GE(paramsLocation, 0);
+    float values[4];
+    glGetUniformfv(fogProgram, paramsLocation, values);
+    EXPECT_NEAR(values[0], 0.5f * 1.2011224f, 1e-6f);
+    EXPECT_NEAR(values[1], 0.5f * 1.442695f, 1e-6f);
+    if (colorLocation >= 0)
+    {
+        glGetUniformfv(fogProgram, colorLocation, values);
+        EXPECT_FLOAT_EQ(values[1], 0.25f);
+    }
+    // A fog mode whose variant was never built falls back to the base program.
+    fog.mode = kFogLinear;
+    device->EnableFog(fog);
+    device->SetProgram(&glsl, &params);
+    device->BeforeDrawCall();
+    EXPECT_EQ(GetCurrentGLProgram(), gl);
+}
+
+TEST_F(GLES20Test, UniformCacheSkipsUnchangedValuesAndTruncatesInts)
+{
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram(kProgram, output));
+    ASSERT_NE(program, nullptr);
+    const unsigned gl = static_cast<GlslGpuProgramGLES&>(*program).GetGLProgram(0);
+    BindGLProgram(gl);
+    UniformValueCache cache;
+    cache.Allocate(*output.parameters, -1, -1);
+    const GLint tint = glGetUniformLocation(gl, "_Tint");
+    const GLint count = glGetUniformLocation(gl, "_Count");
+    ASSERT_GE(tint, 0);
+    const float value[4] = {1, 2, 3, 4};
+    const uint64_t before = GetGLESCallCount();
+    SetUniformCached(cache, 4, false, tint, value);
+    SetUniformCached(cache, 4, false, tint, value);
+    EXPECT_EQ(GetGLESCallCount(), before + 1);
+    float readBack[4];
+    glGetUniformfv(gl, tint, readBack);
+    EXPECT_EQ(readBack[3], 4.0f);
+    if (count >= 0)
+    {
+        const float twoPointNine = 2.9f;
+        SetUniformCached(cache, 1, true, count, &twoPointNine);
+        GLint asInt = 0;
+        glGetUniformiv(gl, count, &asInt);
+        EXPECT_EQ(asInt, 2);
+    }
+    cache.Free();
+}

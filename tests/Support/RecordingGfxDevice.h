@@ -1,0 +1,293 @@
+// Test support: a graphics device that records every call and its arguments, in
+// order, for state-level tests of everything above the device. Not a renderer.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxRenderStateCache.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+struct RecordedCall
+{
+    std::string name;
+    std::vector<double> args;
+};
+
+class RecordingGfxDevice;
+
+// A buffered vertex buffer whose draws are recorded on its device.
+class RecordingVBO : public BufferedVBO
+{
+public:
+    explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
+    void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology,
+                           int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override;
+    void Recreate() override { ++recreated; }
+    void Reset() override { ++reset; }
+    std::vector<uint16_t> lastIndices;
+    int recreated = 0;
+    int reset = 0;
+
+private:
+    RecordingGfxDevice& m_Device;
+};
+
+// Streaming buffer backed by plain memory; keeps what the last chunk held.
+class RecordingDynamicVBO : public DynamicVBO
+{
+public:
+    explicit RecordingDynamicVBO(RecordingGfxDevice& device) : m_Device(device) {}
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int topology, void** outVertices, void** outIndices) override;
+    void ReleaseChunk(int actualVertices, int actualIndices) override
+    {
+        vertexCount = actualVertices;
+        indexCount = actualIndices;
+    }
+    void DrawChunk(const ChannelAssigns& channels) override;
+    void Recreate() override { ++recreated; }
+
+    bool refuseChunks = false;
+    uint32_t channelMask = 0;
+    int topology = -1;
+    int vertexCount = 0;
+    int indexCount = 0;
+    int recreated = 0;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+
+private:
+    RecordingGfxDevice& m_Device;
+};
+
+class RecordingGfxDevice : public GfxDevice
+{
+public:
+    explicit RecordingGfxDevice(int renderer = kGfxRendererOpenGLES20)
+        : m_DynamicVBO(*this)
+    {
+        m_Renderer = renderer;
+        m_UsesOpenGLTextureCoords = true;
+        ResetBaseState();
+    }
+
+    std::vector<RecordedCall> calls;
+    bool filterRedundantState = true;
+
+    void Record(const char* name, std::initializer_list<double> args = {}) { calls.push_back(RecordedCall{name, args}); }
+    int Count(const std::string& name) const
+    {
+        int n = 0;
+        for (const RecordedCall& c : calls)
+            n += c.name == name;
+        return n;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const RecordedCall& c : calls)
+            names.push_back(c.name);
+        return names;
+    }
+    RecordingDynamicVBO& GetRecordingDynamicVBO() { return m_DynamicVBO; }
+
+    void InvalidateState() override { m_States.Invalidate(); Record("InvalidateState"); }
+    void Clear(uint32_t flags, const float c[4], float depth, int stencil) override
+    {
+        Record("Clear", {double(flags), c[0], c[1], c[2], c[3], depth, double(stencil)});
+    }
+    DeviceBlendState* CreateBlendState(const GfxBlendState& s) override { return m_States.CreateBlendState(s); }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& s) override { return m_States.CreateDepthState(s); }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& s) override { return m_States.CreateStencilState(s); }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& s) override { return m_States.CreateRasterState(s); }
+    void SetBlendState(const DeviceBlendState* s, float alphaRef) override
+    {
+        if (m_States.ChangeBlendState(s, alphaRef) || !filterRedundantState)
+            Record("SetBlendState", {alphaRef});
+    }
+    void SetRasterState(const DeviceRasterState* s) override
+    {
+        if (m_States.ChangeRasterState(s) || !filterRedundantState)
+            Record("SetRasterState");
+    }
+    void SetDepthState(const DeviceDepthState* s) override
+    {
+        if (m_States.ChangeDepthState(s) || !filterRedundantState)
+            Record("SetDepthState");
+    }
+    void SetStencilState(const DeviceStencilState* s, int ref) override
+    {
+        if (m_States.ChangeStencilState(s, ref) || !filterRedundantState)
+            Record("SetStencilState", {double(ref)});
+    }
+    void SetSRGBWrite(bool enable) override { m_SRGB = enable; Record("SetSRGBWrite", {double(enable)}); }
+    bool GetSRGBWrite() override { return m_SRGB; }
+    void SetUserBackfaceMode(bool enable) override { Record("SetUserBackfaceMode", {double(enable)}); }
+    void SetWireframe(bool wire) override { m_Wireframe = wire; Record("SetWireframe", {double(wire)}); }
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    void SetWorldMatrix(const Matrix4x4f& m) override { m_World = m; Record("SetWorldMatrix"); }
+    void SetViewMatrix(const Matrix4x4f& m) override
+    {
+        m_View = m;
+        m_BuiltinParamValues.GetMatrix(kShaderMatView) = m;
+        Record("SetViewMatrix");
+    }
+    void SetProjectionMatrix(const Matrix4x4f& m) override
+    {
+        m_Projection = m;
+        m_BuiltinParamValues.GetMatrix(kShaderMatProj) = m;
+        Record("SetProjectionMatrix");
+    }
+    void GetWorldViewMatrix(Matrix4x4f& out) const override { out = m_View; out *= m_World; }
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
+    void SetNormalizationBackface(int mode, bool backface) override { Record("SetNormalizationBackface", {double(mode), double(backface)}); }
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override
+    {
+        Record("SetFixedFunctionLighting", {double(on), double(separateSpecular), double(colorMaterial)});
+    }
+    void SetFixedFunctionMaterial(const float*, const float*, const float*, const float*, float shininess) override
+    {
+        Record("SetFixedFunctionMaterial", {shininess});
+    }
+    void SetColor(const float c[4]) override { Record("SetColor", {c[0], c[1], c[2], c[3]}); }
+    void SetViewport(int x, int y, int w, int h) override { m_Viewport = GfxRect{x, y, w, h}; Record("SetViewport", {double(x), double(y), double(w), double(h)}); }
+    GfxRect GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(int x, int y, int w, int h) override { m_Scissor = GfxRect{x, y, w, h}; m_ScissorOn = true; Record("SetScissorRect"); }
+    void DisableScissor() override { m_ScissorOn = false; Record("DisableScissor"); }
+    bool IsScissorEnabled() const override { return m_ScissorOn; }
+    GfxRect GetScissorRect() const override { return m_Scissor; }
+
+    void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID tex, int dim, float bias) override
+    {
+        Record("SetTexture", {double(stage), double(unit), double(samplerUnit), double(tex), double(dim), bias});
+    }
+    void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float*) override
+    {
+        Record("SetTextureTransform", {double(unit), double(dim), double(texGen), double(identity)});
+    }
+    bool IsShaderActive(ShaderType) const override { return false; }
+    void DisableLights(int start) override { Record("DisableLights", {double(start)}); }
+    void SetLight(int light, const GfxVertexLight& data) override { SetLightBuiltinValues(*this, light, data); Record("SetLight", {double(light)}); }
+    void SetAmbient(const float*) override { Record("SetAmbient"); }
+    void EnableFog(const GfxFogParams& fog) override { Record("EnableFog", {double(fog.mode), fog.density, fog.start, fog.end}); }
+    void DisableFog() override { Record("DisableFog"); }
+
+    VBO* CreateVBO() override
+    {
+        RecordingVBO* vbo = new RecordingVBO(*this);
+        RegisterVertexBuffer(*vbo);
+        return vbo;
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        UnregisterVertexBuffer(*vbo);
+        delete vbo;
+    }
+    DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID id, int w, int h, int samples, int depth, int dim, int format, uint32_t flags) override
+    {
+        RenderSurfaceBase* s = new RenderSurfaceBase();
+        s->Describe(id, w, h, samples, depth, dim, format, flags, true);
+        Record("CreateRenderColorSurface", {double(w), double(h)});
+        return s;
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int w, int h, int samples, int dim, int format, uint32_t flags) override
+    {
+        RenderSurfaceBase* s = new RenderSurfaceBase();
+        s->Describe(id, w, h, samples, 1, dim, format, flags, false);
+        Record("CreateRenderDepthSurface", {double(w), double(h)});
+        return s;
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& s) override { delete s; s = nullptr; Record("DestroyRenderSurface"); }
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face) override
+    {
+        m_ActiveColor = count > 0 ? colors[0] : nullptr;
+        m_ActiveDepth = depth;
+        Record("SetRenderTargets", {double(count), double(mip), double(face)});
+    }
+    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override { Record("ResolveColorSurface"); }
+    void DiscardContents(RenderSurfaceHandle&) override { Record("DiscardContents"); }
+    RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return m_ActiveColor; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
+    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t flags, uint32_t keep) override { Record("SetSurfaceFlags", {double(flags), double(keep)}); }
+    void DeleteTexture(TextureID id) override { Record("DeleteTexture", {double(id)}); }
+
+    void BeginFrame() override { m_InsideFrame = true; Record("BeginFrame"); }
+    void EndFrame() override { m_InsideFrame = false; Record("EndFrame"); }
+    void PresentFrame() override { Record("PresentFrame"); }
+    bool IsValidState() const override { return true; }
+    void FinishRendering() override { Record("FinishRendering"); }
+
+    void ImmediateVertex(float x, float y, float z) override { Record("ImmediateVertex", {x, y, z}); }
+    void ImmediateNormal(float x, float y, float z) override { Record("ImmediateNormal", {x, y, z}); }
+    void ImmediateColor(float r, float g, float b, float a) override { Record("ImmediateColor", {r, g, b, a}); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { Record("ImmediateTexCoordAll", {x, y, z}); }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override { Record("ImmediateTexCoord", {double(unit), x, y, z}); }
+    void ImmediateBegin(int topology) override { Record("ImmediateBegin", {double(topology)}); }
+    void ImmediateEnd() override { Record("ImmediateEnd"); }
+
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override { Record("GrabIntoRenderTexture"); }
+    void BeforeDrawCall() override { Record("BeforeDrawCall"); }
+    bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
+    bool IsNormalRequiredForTexGenUnit(int) const override { return false; }
+    bool IsPositionRequiredForTexGen() const override { return false; }
+    bool IsNormalRequiredForTexGen() const override { return false; }
+    int GetCurrentTargetWidth() const override { return targetWidth; }
+    int GetCurrentTargetHeight() const override { return targetHeight; }
+    void ReloadResources() override { Record("ReloadResources"); }
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override
+    {
+        Record("DrawNullGeometry", {double(topology), double(vertexCount), double(instanceCount)});
+    }
+
+    int targetWidth = 64;
+    int targetHeight = 64;
+
+private:
+    GfxRenderStateCache m_States;
+    RecordingDynamicVBO m_DynamicVBO;
+    Matrix4x4f m_World, m_View, m_Projection;
+    GfxRect m_Viewport, m_Scissor;
+    RenderSurfaceHandle m_ActiveColor = nullptr;
+    RenderSurfaceHandle m_ActiveDepth = nullptr;
+    bool m_ScissorOn = false;
+    bool m_Wireframe = false;
+    bool m_SRGB = false;
+};
+
+inline void RecordingVBO::DrawCustomIndexed(const ChannelAssigns&, const void* indices, int indexCount, int topology,
+                                            int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount)
+{
+    const uint16_t* i = static_cast<const uint16_t*>(indices);
+    lastIndices.assign(i, i + indexCount);
+    m_Device.Record("DrawCustomIndexed", {double(indexCount), double(topology), double(vertexRangeBegin), double(vertexRangeEnd), double(drawVertexCount)});
+}
+
+inline bool RecordingDynamicVBO::GetChunk(uint32_t mask, int maxVertices, int maxIndices, int topo, void** outVertices, void** outIndices)
+{
+    if (refuseChunks)
+        return false;
+    channelMask = mask;
+    topology = topo;
+    if (vertices.size() < size_t(maxVertices) * 64)
+        vertices.resize(size_t(maxVertices) * 64);
+    if (indices.size() < size_t(maxIndices) + 4)
+        indices.resize(size_t(maxIndices) + 4);
+    *outVertices = vertices.data();
+    *outIndices = indices.data();
+    m_Device.Record("GetChunk", {double(mask), double(maxVertices), double(maxIndices), double(topo)});
+    return true;
+}
+
+inline void RecordingDynamicVBO::DrawChunk(const ChannelAssigns&)
+{
+    m_Device.Record("DrawChunk", {double(vertexCount), double(indexCount)});
+}
