@@ -42,6 +42,14 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
+# Fails when a link dependency between the build's targets closes a cycle.
+check_target_cycles() {
+  local dir="$1" graph="$1/target-graph/targets.dot"
+  rm -rf "$dir/target-graph"
+  cmake "$dir" --graphviz="$graph" >/dev/null
+  python3 "$ROOT/tools/check_target_cycles.py" "$graph"
+}
+
 # Runs ctest in a build folder and adds its counts to the totals.
 PASSED=0; FAILED=0
 run_ctest() {
@@ -68,12 +76,15 @@ case "$cmd" in
     configure_and_build "$BUILD/release"
     ;;
   test)
-    configure_and_build "$BUILD/release"
-    configure_and_build "$BUILD/asan" -DNORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    configure_and_build "$BUILD/release" -DNORVA_WERROR=ON
+    configure_and_build "$BUILD/asan" -DNORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DNORVA_WERROR=ON
+    echo "== target graph =="
+    check_target_cycles "$BUILD/release"
     echo "== tests (release) =="
     run_ctest "$BUILD/release"
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    ASAN_OPTIONS=detect_leaks=0 run_ctest "$BUILD/asan" -LE "nosan|managed"
+    # Leak detection stays on: a leak fails the test that leaks.
+    run_ctest "$BUILD/asan" -LE "nosan|managed"
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;

@@ -2,7 +2,14 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 namespace
 {
@@ -32,7 +39,7 @@ ScriptingClassPtr FindRequiredClass(const char* assembly, const char* nameSpace,
     if (klass == nullptr)
     {
         std::string text = FormatString("Unable to find type [%s]%s.%s", assembly, nameSpace, name);
-        LogString(text.c_str(), 0, "", __LINE__, kLogError, 0, 0);
+        LogError(text, __LINE__);
     }
     return klass;
 }
@@ -43,7 +50,7 @@ ScriptingMethod FindRequiredMethod(const char* assembly, const char* nameSpace, 
     if (method.IsNull())
     {
         std::string text = FormatString("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className);
-        LogString(text.c_str(), 0, "", __LINE__, kLogError, 0, 0);
+        LogError(text, __LINE__);
     }
     return method;
 }

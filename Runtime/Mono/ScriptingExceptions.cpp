@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mono/metadata/exception.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
@@ -18,8 +24,6 @@
 
 namespace
 {
-const int kScriptExceptionLogMode = 0x20104;
-
 // Formats and builds the exception in a frame of its own, so that the frame that
 // raises holds no buffer when the runtime unwinds past it.
 __attribute__((noinline)) MonoException* MakeException(MonoImage* image, const char* nameSpace, const char* name,
@@ -151,7 +155,7 @@ void ExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInf
         std::string text = std::string("Couldn't extract exception string from exception (another exception of class '") +
                            mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(secondException))) +
                            "' was thrown while processing the stack trace)";
-        LogString(text.c_str(), 0, "", 446, kLogError, 0, 0);
+        LogError(text, 446);
         return;
     }
 
@@ -171,7 +175,7 @@ void LogScriptingException(ScriptingExceptionPtr exception, int contextInstanceI
     if (prefix != nullptr && prefix[0] != '\0')
         info.message = prefix + info.message;
     DispatchLogEntry(info.message.c_str(), info.strippedStackTrace.c_str(), info.stackTrace.c_str(), info.errorNum,
-                     info.file.c_str(), info.line, kScriptExceptionLogMode, contextInstanceID, 0);
+                     info.file.c_str(), info.line, LogMode::ScriptException, contextInstanceID, 0);
 }
 
 bool ExtractFileAndLineFromStackTrace(const char* stackTrace, int& line, std::string& file)

@@ -6,8 +6,13 @@
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/reflection.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingThreads.h"
@@ -110,26 +115,6 @@ ScriptingObjectPtr GetScriptingTypeObject(ScriptingClassPtr klass)
     if (klass == nullptr)
         return nullptr;
     return reinterpret_cast<ScriptingObjectPtr>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
-}
-
-ScriptingClassPtr GetScriptingClassInAssembly(const char* assemblyFileName, const char* nameSpace, const char* name)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        return nullptr;
-    return manager->GetClassInAssembly(assemblyFileName, nameSpace, name);
-}
-
-ScriptingClassPtr GetEngineScriptingClass(const char* name, bool optional)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? manager->GetEngineScriptingClass(name, optional) : nullptr;
-}
-
-ScriptingClassPtr GetScriptingClassByName(const char* name, const char* nameSpace, bool optional)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? manager->GetScriptingClass(name, nameSpace, optional) : nullptr;
 }
 
 ScriptingClassPtr FindScriptingClassInImage(ScriptingImagePtr image, const char* nameSpace, const char* name)
@@ -288,24 +273,6 @@ ScriptingMethod FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const ch
     return ScriptingMethod();
 }
 
-ScriptingMethod FindScriptingMethodInAssembly(const char* assembly, const char* nameSpace, const char* className,
-                                              const char* methodName, int flags)
-{
-    ScriptingClassPtr klass = GetScriptingClassInAssembly(assembly, nameSpace, className);
-    if (klass == nullptr)
-        return ScriptingMethod();
-    return FindScriptingMethodInHierarchy(klass, methodName, flags);
-}
-
-ScriptingMethod FindScriptingMethodInAssemblyAnyArity(const char* assembly, const char* nameSpace, const char* className,
-                                                      const char* methodName)
-{
-    ScriptingClassPtr klass = GetScriptingClassInAssembly(assembly, nameSpace, className);
-    if (klass == nullptr)
-        return ScriptingMethod();
-    return FindScriptingMethod(klass, methodName, -1, 0);
-}
-
 ScriptingMethod GetVirtualScriptingMethod(ScriptingObjectPtr object, ScriptingMethodPtr method)
 {
     return MakeScriptingMethod(mono_object_get_virtual_method(object, method));
@@ -361,7 +328,7 @@ void RunScriptingDefaultConstructor(ScriptingObjectPtr object, ScriptingExceptio
         {
             std::string text = FormatString("Error looking up signature for method %s.%s", mono_class_get_name(klass),
                                             mono_method_get_name(method));
-            LogString(text.c_str(), 0, "", 243, kLogError, 0, 0);
+            LogError(text, 243);
             continue;
         }
         if (mono_signature_get_param_count(signature) != 0 || std::strcmp(mono_method_get_name(method), ".ctor") != 0)

@@ -1,6 +1,7 @@
 // The one thin layer through which the engine reaches the script runtime: classes,
 // types, fields, methods, objects, strings and arrays by role. Threads are in
-// ScriptingThreads.h, exceptions in ScriptingExceptions.h.
+// ScriptingThreads.h, exceptions in ScriptingExceptions.h. Lookups by name and by
+// assembly, which need the loaded assemblies, are in MonoManager/ScriptingLookups.h.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +37,6 @@ bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attri
 ScriptingClassPtr GetScriptingClassFromSystemType(ScriptingObjectPtr systemType);
 // Reflection type object of a class; null for null.
 ScriptingObjectPtr GetScriptingTypeObject(ScriptingClassPtr klass);
-ScriptingClassPtr GetScriptingClassInAssembly(const char* assemblyFileName, const char* nameSpace, const char* name);
-ScriptingClassPtr GetEngineScriptingClass(const char* name, bool optional);
-ScriptingClassPtr GetScriptingClassByName(const char* name, const char* nameSpace, bool optional);
 ScriptingClassPtr FindScriptingClassInImage(ScriptingImagePtr image, const char* nameSpace, const char* name);
 ScriptingImagePtr GetCoreLibraryImage();
 bool IsCoreLibraryGenericList(ScriptingClassPtr klass);
@@ -83,10 +81,6 @@ bool MethodMatchesFlags(int flags, bool isInstance, int parameterCount);
 // parameterCount -1 accepts any; only the class's own methods are searched.
 ScriptingMethod FindScriptingMethod(ScriptingClassPtr klass, const char* name, int parameterCount, int flags);
 ScriptingMethod FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name, int flags);
-ScriptingMethod FindScriptingMethodInAssembly(const char* assembly, const char* nameSpace, const char* className,
-                                              const char* methodName, int flags);
-ScriptingMethod FindScriptingMethodInAssemblyAnyArity(const char* assembly, const char* nameSpace, const char* className,
-                                                      const char* methodName);
 ScriptingMethod GetVirtualScriptingMethod(ScriptingObjectPtr object, ScriptingMethodPtr method);
 const char* GetScriptingMethodName(ScriptingMethodPtr method);
 ScriptingClassPtr GetScriptingMethodClass(ScriptingMethodPtr method);

@@ -3,9 +3,16 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include <cstring>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 
@@ -111,7 +118,7 @@ MonoMethodSignature* ScriptingInvocationNoArgs::CheckMethodAndTarget()
 {
     if (method.method == nullptr)
     {
-        LogString("Failed to call function because it was null", 0, "", __LINE__, kLogError, 0, 0);
+        LogError("Failed to call function because it was null", __LINE__);
         return nullptr;
     }
     MonoMethodSignature* signature = mono_method_signature(method.method);
@@ -120,14 +127,14 @@ MonoMethodSignature* ScriptingInvocationNoArgs::CheckMethodAndTarget()
     {
         std::string text = FormatString("Failed to call instance function %s because the no object was provided",
                                         mono_method_get_name(method.method));
-        LogString(text.c_str(), 0, "", __LINE__, kLogError, objectInstanceIDContextForException, 0);
+        LogError(text, __LINE__, objectInstanceIDContextForException);
         return nullptr;
     }
     if (!isInstance && object != nullptr)
     {
         std::string text = FormatString("Failed to call static function %s because an object was provided",
                                         mono_method_get_name(method.method));
-        LogString(text.c_str(), 0, "", __LINE__, kLogError, objectInstanceIDContextForException, 0);
+        LogError(text, __LINE__, objectInstanceIDContextForException);
         return nullptr;
     }
     return signature;
@@ -206,7 +213,7 @@ ScriptingObjectPtr CallStaticMethod(ScriptingClassPtr klass, const char* methodN
     {
         std::string text = FormatString("Couldn't call method %s in class %s because it wasn't found.", methodName,
                                         mono_class_get_name(klass));
-        LogString(text.c_str(), 0, "", __LINE__, kLogError, 0, 0);
+        LogError(text, __LINE__);
         return nullptr;
     }
     return InvokeStaticRaw(method.method, arguments);
@@ -219,7 +226,7 @@ ScriptingObjectPtr CallStaticMethod(const char* className, const char* methodNam
     {
         std::string text = FormatString("Couldn't call method %s because the class %s or method couldn't be found.", methodName,
                                         className);
-        LogString(text.c_str(), 0, "", __LINE__, kLogError, 0, 0);
+        LogError(text, __LINE__);
         return nullptr;
     }
     return InvokeStaticRaw(method, arguments);

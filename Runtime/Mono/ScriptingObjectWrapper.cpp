@@ -2,6 +2,12 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 
 #include <cstddef>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"

@@ -4,6 +4,12 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 namespace
 {
@@ -78,7 +84,7 @@ bool CheckCurrentThreadAttachedToScriptRuntime()
 {
     if (IsCurrentThreadAttachedToScriptRuntime())
         return true;
-    LogString("Thread is not attached to scripting runtime", 0, "", 441, 0x40001, 0, 0);
+    LogString("Thread is not attached to scripting runtime", 0, "", 441, LogMode::ErrorWithoutStackTrace, 0, 0);
     return false;
 }
 

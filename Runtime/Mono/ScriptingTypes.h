@@ -1,14 +1,24 @@
 // Handle types of the script runtime (Mono) as the engine names them, and the
-// method record that pairs a method with its instance flag.
+// method record that pairs a method with its instance flag. The runtime's own
+// headers stay inside the .cpp files: here its types are only declared.
 #pragma once
 
 #include <cstdint>
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/assembly.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/image.h>
-#include <mono/metadata/object.h>
-#include <mono/metadata/threads.h>
+
+typedef struct _MonoClass MonoClass;
+typedef struct _MonoMethod MonoMethod;
+typedef struct _MonoMethodSignature MonoMethodSignature;
+typedef struct _MonoClassField MonoClassField;
+typedef struct _MonoType MonoType;
+typedef struct _MonoImage MonoImage;
+typedef struct _MonoAssembly MonoAssembly;
+typedef struct _MonoObject MonoObject;
+typedef struct _MonoString MonoString;
+typedef struct _MonoArray MonoArray;
+typedef struct _MonoException MonoException;
+typedef struct _MonoDomain MonoDomain;
+typedef struct _MonoThread MonoThread;
+typedef struct MonoVTable MonoVTable;
 
 typedef MonoClass* ScriptingClassPtr;
 typedef MonoMethod* ScriptingMethodPtr;

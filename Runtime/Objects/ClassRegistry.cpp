@@ -161,8 +161,7 @@ void RegisterClassCallbacks(int classID, ClassCallback registration, ClassCallba
     if (entry.registration != nullptr || entry.initialization != nullptr || entry.postInitialization != nullptr ||
         entry.cleanup != nullptr)
     {
-        LogString(FormatString("ClassID: %d is already registered. ClassID's have to be unique", classID).c_str(), 0, "",
-                  1255, 0x8011, 0, 0);
+        LogFailedCheck(FormatString("ClassID: %d is already registered. ClassID's have to be unique", classID), 1255);
     }
     entry = ClassCallbacks{registration, initialization, postInitialization, cleanup};
 }

@@ -65,7 +65,7 @@ void* AddComponentByName(GameObject* gameObject, const char* className)
     if (component != nullptr)
         return WrapperOf(component);
     if (!error.empty())
-        LogString(error.c_str(), 0, "", 38, kLogInfo, gameObject != nullptr ? gameObject->GetInstanceID() : 0, 0);
+        LogInfo(error, 38, gameObject != nullptr ? gameObject->GetInstanceID() : 0);
     return nullptr;
 }
 
@@ -101,6 +101,6 @@ void* AddComponentByScriptType(GameObject* gameObject, void* scriptType)
     if (component != nullptr)
         return WrapperOf(component);
     if (!error.empty())
-        LogString(error.c_str(), 0, "", 82, kLogInfo, FindObjectByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0, 0);
+        LogInfo(error, 82, FindObjectByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0);
     return nullptr;
 }

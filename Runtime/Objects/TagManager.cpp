@@ -51,7 +51,7 @@ TagManager* GetTagManager()
 void LogTagMessage(const std::string& message)
 {
     TagManager* manager = GetTagManager();
-    LogStringMode(message, kLogInfo, manager != nullptr ? manager->GetInstanceID() : 0);
+    LogInfo(message, __LINE__, manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
 const SortingLayerEntry* SortingLayerAtValue(int value)

@@ -15,8 +15,6 @@ namespace
     {
         return a > static_cast<size_t>(-1) - b ? static_cast<size_t>(-1) : a + b;
     }
-
-    const int kCorruptedFileMode = 0x11;
 }
 
 CachedBlockReader::CachedBlockReader()
@@ -88,7 +86,7 @@ void CachedBlockReader::ReportOutOfRange(size_t end, const char* relation, size_
     std::string name = m_Source->GetSourceName();
     LogString(FormatString("The file '%s' is corrupted! Remove it and launch norva again!\n[Position out of bounds! %zu %s %zu]",
                            name.c_str(), end, relation, limit).c_str(),
-              0, "", __LINE__, kCorruptedFileMode, 0, 0);
+              0, "", __LINE__, LogMode::CorruptedFile, 0, 0);
     m_OutOfBounds = true;
 }
 

@@ -93,7 +93,7 @@ void FileCacherRead::UnlockBlock(size_t block)
 void FileCacherRead::ReadRange(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
-        LogString("m_FileSize - position < size", 0, "", __LINE__, 0x8011, 0, 0);
+        LogFailedCheck("m_FileSize - position < size", __LINE__);
     int got = 0;
     if (m_File.IsOpen())
         got = std::max(m_File.Read(static_cast<int>(position), destination, static_cast<int>(size)), 0);

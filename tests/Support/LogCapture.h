@@ -13,7 +13,7 @@
 struct CapturedLogEntry
 {
     std::string message;
-    int mode = 0;               // LogString's mode word; 0 for an entry dispatched without it
+    LogMode mode{};             // LogString's mode word; none for an entry dispatched without it
     std::string file;
     int line = 0;
     int context = 0;            // instance ID of the object concerned
@@ -148,7 +148,7 @@ private:
     static inline thread_local bool t_HasPending = false;
 
     static void AddEntry(const std::string& message, std::string&, std::string&, int, std::string& file, int& line,
-                         int mode, int context)
+                         LogMode mode, int context)
     {
         CapturedLogEntry entry;
         entry.message = message;

@@ -35,8 +35,9 @@ namespace
     // 1 while this thread is inside DispatchLogEntry.
     thread_local int tDispatching = 0;
 
-    LogType LogTypeFromMode(int mode)
+    LogType LogTypeFromMode(LogMode modeWord)
     {
+        const int mode = LogModeBits(modeWord);
         if (mode & kModeExceptionMask)
             return kLogTypeException;
         if (mode & kModeErrorMask)
@@ -50,8 +51,9 @@ namespace
 
     typedef void (*ConsolePrinter)(const char* format, ...);
 
-    ConsolePrinter ConsolePrinterFromMode(int mode)
+    ConsolePrinter ConsolePrinterFromMode(LogMode modeWord)
     {
+        const int mode = LogModeBits(modeWord);
         if (mode & kModeLogPrinterMask)
             return PrintConsoleLog;
         if (mode & kModeWarningPrinterMask)
@@ -62,7 +64,7 @@ namespace
     }
 }
 
-void LogString(const char* message, int errorNum, const char* file, int line, int mode, int context, int identifier)
+void LogString(const char* message, int errorNum, const char* file, int line, LogMode mode, int context, int identifier)
 {
     std::string callbackTrace;
     std::string consoleTrace;
@@ -77,7 +79,7 @@ void LogString(const char* message, int errorNum, const char* file, int line, in
 }
 
 void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                      int errorNum, const char* file, int line, int mode, int context, int identifier)
+                      int errorNum, const char* file, int line, LogMode mode, int context, int identifier)
 {
     LogType type = LogTypeFromMode(mode);
 

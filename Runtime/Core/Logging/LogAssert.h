@@ -5,14 +5,27 @@
 #include <cstdarg>
 #include <string>
 
-// Mode flags interpreted by the reporter; other bits pass through to the hooks.
-enum LogMode : int
+// The mode word of a log entry: a set of flag bits. The reporter reads the bits of
+// its classification masks (LogAssert.cpp) and carries every other bit through to
+// the hooks. These are the words engine code reports with.
+enum class LogMode : int
 {
-    kLogError = 0x1,             // engine error
-    kLogAssert = 0x2,            // engine assertion
-    kLogInfo = 0x4,              // information
-    kLogScriptingWarning = 0x200,// warning raised by a script-facing call
+    Error = 0x1,                   // engine error
+    Assert = 0x2,                  // engine assertion
+    Info = 0x4,                    // information
+    CorruptedFile = 0x11,          // a corrupted data file (error)
+    ScriptAssemblyError = 0x44,    // a script assembly that failed to load (error, log printer)
+    ScriptingWarning = 0x200,      // warning raised by a script-facing engine call
+    ScriptCacheError = 0x804,      // a problem found while caching script methods (error, log printer)
+    ScriptApiError = 0x4100,       // the script API's error log call
+    ScriptApiWarning = 0x4200,     // the script API's warning log call
+    ScriptApiLog = 0x4400,         // the script API's plain log call
+    FailedCheck = 0x8011,          // the text of a failed engine check (error)
+    ScriptException = 0x20104,     // an exception raised by a script
+    ErrorWithoutStackTrace = 0x40001, // error that must not ask for a managed stack trace
 };
+
+inline constexpr int LogModeBits(LogMode mode) { return static_cast<int>(mode); }
 
 // Classification handed to the script callback and to the console hook.
 enum LogType : int
@@ -25,12 +38,12 @@ enum LogType : int
     kLogTypePlain = 5,
 };
 
-void LogString(const char* message, int errorNum, const char* file, int line, int mode, int context, int identifier);
+void LogString(const char* message, int errorNum, const char* file, int line, LogMode mode, int context, int identifier);
 void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                      int errorNum, const char* file, int line, int mode, int context, int identifier);
+                      int errorNum, const char* file, int line, LogMode mode, int context, int identifier);
 
 typedef void (*LogPreprocessCallback)(const std::string& message, std::string& callbackStackTrace, std::string& consoleStackTrace,
-                                      int errorNum, std::string& file, int& line, int mode, int context);
+                                      int errorNum, std::string& file, int& line, LogMode mode, int context);
 typedef void (*ScriptLogCallback)(const char* message, const char* stackTrace, LogType type);
 typedef int (*ConsolePrintHook)(LogType type, const char* format, va_list args);
 
@@ -51,12 +64,24 @@ std::string FormatStringV(const char* format, va_list args);
 std::string IntToString(int value);
 std::string GetConsoleLogPath();
 
-// Engine code reports with an empty file name, as the shipped engine does; the
-// line is kept. Context is the instance ID of the object concerned (0: none).
-#define ErrorString(msg) LogString(std::string(msg).c_str(), 0, "", __LINE__, kLogError, 0, 0)
-#define ErrorStringObject(msg, instanceID) LogString(std::string(msg).c_str(), 0, "", __LINE__, kLogError, (instanceID), 0)
-#define WarningString(msg) LogString(std::string(msg).c_str(), 0, "", __LINE__, kLogScriptingWarning, 0, 0)
-#define WarningStringObject(msg, instanceID) LogString(std::string(msg).c_str(), 0, "", __LINE__, kLogScriptingWarning, (instanceID), 0)
-#define AssertString(msg) LogString(std::string(msg).c_str(), 0, "", __LINE__, kLogAssert, 0, 0)
-#define LogInfoString(msg) LogString(std::string(msg).c_str(), 0, "", __LINE__, kLogInfo, 0, 0)
-#define LogStringMode(msg, mode, instanceID) LogString(std::string(msg).c_str(), 0, "", __LINE__, (mode), (instanceID), 0)
+// Short calls for each kind engine code reports. Engine code reports with an
+// empty file name, as the shipped engine does, and the given line; context is the
+// instance ID of the object concerned (0: none).
+inline void LogError(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::Error, context, 0); }
+inline void LogError(const std::string& message, int line, int context = 0) { LogError(message.c_str(), line, context); }
+inline void LogWarning(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::ScriptingWarning, context, 0); }
+inline void LogWarning(const std::string& message, int line, int context = 0) { LogWarning(message.c_str(), line, context); }
+inline void LogInfo(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::Info, context, 0); }
+inline void LogInfo(const std::string& message, int line, int context = 0) { LogInfo(message.c_str(), line, context); }
+inline void LogAssertion(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::Assert, context, 0); }
+inline void LogAssertion(const std::string& message, int line, int context = 0) { LogAssertion(message.c_str(), line, context); }
+inline void LogFailedCheck(const char* message, int line) { LogString(message, 0, "", line, LogMode::FailedCheck, 0, 0); }
+inline void LogFailedCheck(const std::string& message, int line) { LogFailedCheck(message.c_str(), line); }
+
+// The same at the caller's line.
+#define ErrorString(msg) LogError((msg), __LINE__)
+#define ErrorStringObject(msg, instanceID) LogError((msg), __LINE__, (instanceID))
+#define WarningString(msg) LogWarning((msg), __LINE__)
+#define WarningStringObject(msg, instanceID) LogWarning((msg), __LINE__, (instanceID))
+#define AssertString(msg) LogAssertion((msg), __LINE__)
+#define LogInfoString(msg) LogInfo((msg), __LINE__)

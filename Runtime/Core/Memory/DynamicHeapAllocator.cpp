@@ -268,7 +268,7 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     }
 
     // Not ours: the counters stay as they are, since the header cannot be trusted.
-    LogString("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kLogError, 0, 0);
+    LogError("Could not find reallocpointer in LargeAllocationlist", 307);
     Unlock();
 }
 

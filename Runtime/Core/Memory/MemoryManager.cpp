@@ -393,7 +393,7 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
     GetMemoryManager().AppendMemoryOverviewTo(text);
 
     PrintConsole("%s", text.c_str());
-    LogString(text.c_str(), 0, "", 920, 0x8011, 0, 0);
+    LogFailedCheck(text.c_str(), 920);
 }
 
 void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -474,9 +474,8 @@ void RegisterAllocation(const void* ptr, size_t size, const void* realPtr, const
     if (found != s_TrackedAllocations->end())
     {
         const TrackedAllocation& old = found->second;
-        LogString(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
-                               ptr, old.file, old.line, static_cast<int>(old.size), file, line, static_cast<int>(size)).c_str(),
-                  0, "", 1151, kLogError, 0, 0);
+        LogError(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+                              ptr, old.file, old.line, static_cast<int>(old.size), file, line, static_cast<int>(size)), 1151);
         return;
     }
     s_TrackedAllocations->emplace(ptr, TrackedAllocation{size, realPtr ? realPtr : ptr, file, line});

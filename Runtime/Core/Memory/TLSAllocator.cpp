@@ -17,7 +17,7 @@ TLSAllocator::TLSAllocator(const char* name)
     : BaseAllocator(name)
 {
     if (s_NumberOfInstances != 0)
-        LogString("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 18, kLogError, 0, 0);
+        LogError("Only one instance of the TLS allocator is allowed because of TLS implementation", 18);
     ++s_NumberOfInstances;
     for (auto& slot : m_ThreadTempAllocators)
         slot.store(nullptr, std::memory_order_relaxed);

@@ -6,7 +6,7 @@
 
 void ReportSemaphoreError(const char* verb, int errorCode)
 {
-    LogString(FormatString("Failed to %s a semaphore (errno:%d)\n", verb, errorCode).c_str(), 0, "", __LINE__, kLogError, 0, 0);
+    LogError(FormatString("Failed to %s a semaphore (errno:%d)\n", verb, errorCode), __LINE__);
 }
 
 Semaphore::Semaphore()

@@ -7,6 +7,11 @@
 #include <type_traits>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -159,7 +164,7 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly(ReloadState& state)
     RemoveLogEntriesWithIdentifier(GetInstanceID());
 
     if (!m_ScriptImages.empty())
-        LogString("Reload Assembly may not be called multiple times in the player", 0, "", 1301, kLogError, 0, 0);
+        LogError("Reload Assembly may not be called multiple times in the player", 1301);
 
     FindAllDerivedObjectIDs(kClassMonoBehaviour, &state.scriptComponentIDs, false);
     for (InstanceID id : state.scriptComponentIDs)
@@ -215,9 +220,9 @@ bool MonoManager::EndReloadAssembly(const ReloadState& state, const AssemblyMask
     RebuildCommonScriptingClasses();
 
     if (FindAllDerivedObjectIDs(kClassMonoBehaviour, nullptr, false) != 0)
-        LogString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", 0, "", 1581, kLogError, 0, 0);
+        LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", 1581);
     if (FindAllDerivedObjectIDs(kClassMonoScript, nullptr, false) != 0)
-        LogString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 0, "", 1582, kLogError, 0, 0);
+        LogError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 1582);
 
     float seconds = static_cast<float>(static_cast<double>(NowNanoseconds() - state.startTimeNanoseconds) * 1e-9);
     PrintConsole("- Completed reload, in %6.3f seconds\n", seconds);
@@ -278,7 +283,7 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         if (m_ScriptImages[i] == nullptr)
         {
             std::string text = "Loading script assembly \"" + relativePath + "\" failed!";
-            LogString(text.c_str(), 0, "Runtime/Mono/MonoManager", 1137, 0x44, 0, GetInstanceID());
+            LogString(text.c_str(), 0, "Runtime/Mono/MonoManager", 1137, LogMode::ScriptAssemblyError, 0, GetInstanceID());
             anyFailed = true;
         }
     }
@@ -333,7 +338,7 @@ ScriptingClassPtr MonoManager::GetScriptingClass(const char* name, const char* n
     if (klass == nullptr && !optional)
     {
         std::string text = FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
-        LogString(text.c_str(), 0, "", 1660, kLogError, 0, 0);
+        LogError(text, 1660);
     }
     return klass;
 }

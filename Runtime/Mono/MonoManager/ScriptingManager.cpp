@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ClassRegistry.h"

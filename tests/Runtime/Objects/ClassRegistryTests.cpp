@@ -177,7 +177,7 @@ TEST_F(ClassRegistryTest, RegisteringCallbacksTwiceReportsAndKeepsTheSecondSet)
     RegisterClassCallbacks(7, &Reg5, nullptr, nullptr, nullptr);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "ClassID: 7 is already registered. ClassID's have to be unique");
-    EXPECT_EQ(log.Entries()[0].mode, 0x8011);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::FailedCheck);
     EXPECT_EQ(log.Entries()[0].line, 1255);
     InitializeClassRegistry();
     EXPECT_EQ(gPhaseLog, std::vector<std::string>{"reg5"});

@@ -228,7 +228,7 @@ TEST_F(TransformHierarchyTest, SetParentWhileTheParentDeactivatesReportsAnError)
     EXPECT_EQ(child.GetParent(), &parent);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Cannot change GameObject hierarchy while activating or deactivating the parent.");
-    EXPECT_EQ(capture.Entries()[0].mode, 1);
+    EXPECT_EQ(capture.Entries()[0].mode, LogMode::Error);
 }
 
 TEST_F(TransformHierarchyTest, ReparentingUnderAnInactiveParentDeactivatesTheBehaviours)
@@ -478,7 +478,7 @@ TEST_F(TransformHierarchyTest, ConsistencyRepairsTheChildrenListAndTheValues)
     EXPECT_EQ(capture.Entries()[1].message, "CheckConsistency: Transform child can't be loaded");
     EXPECT_EQ(capture.Entries()[2].message, "CheckConsistency: Transform child has another parent");
     for (const CapturedLogEntry& entry : capture.Entries())
-        EXPECT_EQ(entry.mode, 1);
+        EXPECT_EQ(entry.mode, LogMode::Error);
 
     EXPECT_TRUE(q.GetLocalRotation() == Quaternionf(0, 0, 0, 1));
     EXPECT_EQ(q.GetLocalPosition(), Vector3f(0, 1, 2));

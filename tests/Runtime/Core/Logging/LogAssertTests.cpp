@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -62,7 +63,7 @@ namespace
 
 struct ModeCase
 {
-    int mode;
+    LogMode mode;
     LogType logType;
     LogType printerType;
 };
@@ -81,23 +82,70 @@ TEST_P(LogModeTest, ModeGivesLogTypeAndConsolePrinter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LogModeTest, ::testing::Values(
-    ModeCase{0x1, kLogTypeError, kLogTypeError},
-    ModeCase{0x2, kLogTypeAssert, kLogTypeAssert},
-    ModeCase{0x4, kLogTypeLog, kLogTypeLog},
-    ModeCase{0x200, kLogTypeWarning, kLogTypeWarning},
-    ModeCase{0x80, kLogTypeWarning, kLogTypeWarning},
-    ModeCase{0x1000, kLogTypeWarning, kLogTypeError},   // warning through the error printer
-    ModeCase{0x804, kLogTypeError, kLogTypeLog},        // error through the log printer
-    ModeCase{0x20104, kLogTypeException, kLogTypeLog},  // script exception
-    ModeCase{0x8011, kLogTypeError, kLogTypeError},
-    ModeCase{0x40001, kLogTypeError, kLogTypeError},
-    ModeCase{0x100000, kLogTypeError, kLogTypeError},
-    ModeCase{0x4100, kLogTypeError, kLogTypeError},
-    ModeCase{0x4200, kLogTypeWarning, kLogTypeWarning},
-    ModeCase{0x4400, kLogTypeLog, kLogTypeLog},
-    ModeCase{0x202, kLogTypeAssert, kLogTypeWarning},   // assert bit loses the printer to 0x280
-    ModeCase{0x6, kLogTypeAssert, kLogTypeLog},
-    ModeCase{0x0, kLogTypeLog, kLogTypeError}));
+    ModeCase{LogMode::Error, kLogTypeError, kLogTypeError},
+    ModeCase{LogMode::Assert, kLogTypeAssert, kLogTypeAssert},
+    ModeCase{LogMode::Info, kLogTypeLog, kLogTypeLog},
+    ModeCase{LogMode::ScriptingWarning, kLogTypeWarning, kLogTypeWarning},
+    ModeCase{LogMode(0x80), kLogTypeWarning, kLogTypeWarning},
+    ModeCase{LogMode(0x1000), kLogTypeWarning, kLogTypeError},   // warning through the error printer
+    ModeCase{LogMode::ScriptCacheError, kLogTypeError, kLogTypeLog},        // error through the log printer
+    ModeCase{LogMode::ScriptException, kLogTypeException, kLogTypeLog},  // script exception
+    ModeCase{LogMode::FailedCheck, kLogTypeError, kLogTypeError},
+    ModeCase{LogMode::ErrorWithoutStackTrace, kLogTypeError, kLogTypeError},
+    ModeCase{LogMode(0x100000), kLogTypeError, kLogTypeError},
+    ModeCase{LogMode::ScriptApiError, kLogTypeError, kLogTypeError},
+    ModeCase{LogMode::ScriptApiWarning, kLogTypeWarning, kLogTypeWarning},
+    ModeCase{LogMode::ScriptApiLog, kLogTypeLog, kLogTypeLog},
+    ModeCase{LogMode(0x202), kLogTypeAssert, kLogTypeWarning},   // assert bit loses the printer to 0x280
+    ModeCase{LogMode(0x6), kLogTypeAssert, kLogTypeLog},
+    ModeCase{LogMode(0x0), kLogTypeLog, kLogTypeError}));
+
+// Each short call reports its kind with an empty file, the given line and context.
+struct ShortCallCase
+{
+    const char* name;
+    void (*call)(const char* message, int line, int context);
+    LogMode mode;
+    LogType logType;
+};
+
+class ShortCallTest : public LogAssertTest, public ::testing::WithParamInterface<ShortCallCase> {};
+
+TEST_P(ShortCallTest, ReportsItsModeLineAndContext)
+{
+    const ShortCallCase& c = GetParam();
+    LogCapture capture;
+    c.call("short", 77, 5);
+    const std::string text = "text";
+    c.call(text.c_str(), 78, 0);
+    ASSERT_EQ(capture.Count(), 2u);
+    const CapturedLogEntry entry = capture.Entries()[0];
+    EXPECT_EQ(entry.message, "short");
+    EXPECT_EQ(entry.mode, c.mode);
+    EXPECT_EQ(entry.file, "");
+    EXPECT_EQ(entry.line, 77);
+    EXPECT_EQ(entry.context, 5);
+    EXPECT_EQ(entry.type, c.logType);
+    EXPECT_EQ(capture.Entries()[1].line, 78);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShortCallTest, ::testing::Values(
+    ShortCallCase{"Error", [](const char* m, int l, int c) { LogError(m, l, c); }, LogMode::Error, kLogTypeError},
+    ShortCallCase{"Warning", [](const char* m, int l, int c) { LogWarning(std::string(m), l, c); }, LogMode::ScriptingWarning, kLogTypeWarning},
+    ShortCallCase{"Info", [](const char* m, int l, int c) { LogInfo(m, l, c); }, LogMode::Info, kLogTypeLog},
+    ShortCallCase{"Assertion", [](const char* m, int l, int c) { LogAssertion(std::string(m), l, c); }, LogMode::Assert, kLogTypeAssert}),
+    [](const ::testing::TestParamInfo<ShortCallCase>& info) { return std::string(info.param.name); });
+
+TEST(LogShortCallTest, FailedCheckHasNoContext)
+{
+    LogCapture capture;
+    LogFailedCheck(std::string("m_Size < limit"), 12);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Entries()[0].mode, LogMode::FailedCheck);
+    EXPECT_EQ(capture.Entries()[0].type, kLogTypeError);
+    EXPECT_EQ(capture.Entries()[0].line, 12);
+    EXPECT_EQ(capture.Entries()[0].context, 0);
+}
 
 struct FormatCase
 {
@@ -116,7 +164,7 @@ TEST_P(ConsoleFormatTest, WritesTheExactBlockToStandardOutput)
     const FormatCase& c = GetParam();
     SetConsolePrintHook(nullptr);
     ::testing::internal::CaptureStdout();
-    DispatchLogEntry("Something failed", "", c.consoleTrace, c.errorNum, c.file, c.line, kLogError, 0, 0);
+    DispatchLogEntry("Something failed", "", c.consoleTrace, c.errorNum, c.file, c.line, LogMode::Error, 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
 }
 
@@ -130,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConsoleFormatTest, ::testing::Values(
 
 TEST_F(LogAssertTest, LogStringAlwaysPrintsTheLineFeedAfterTheMessage)
 {
-    LogString("Engine error", 0, "", 36, kLogError, 0, 0);
+    LogString("Engine error", 0, "", 36, LogMode::Error, 0, 0);
     ASSERT_EQ(gConsole.size(), 1u);
     EXPECT_EQ(gConsole[0].text, "Engine error\n \n(Filename:  Line: 36)\n\n");
 }
@@ -149,7 +197,7 @@ TEST_F(LogAssertTest, ErrorStringMacroReportsWithEmptyFile)
 namespace
 {
     void TracingPreprocess(const std::string& message, std::string& callbackTrace, std::string& consoleTrace,
-                           int errorNum, std::string& file, int& line, int mode, int context)
+                           int errorNum, std::string& file, int& line, LogMode mode, int context)
     {
         callbackTrace = "callback trace for " + message;
         consoleTrace = "console trace";
@@ -162,7 +210,7 @@ TEST_F(LogAssertTest, PreprocessHookFillsTracesAndMovesFileAndLine)
 {
     SetScriptLogCallback(RecordingCallback, true);
     SetLogPreprocessCallback(TracingPreprocess);
-    LogString("Oops", 0, "", 1, kLogError, 0, 0);
+    LogString("Oops", 0, "", 1, LogMode::Error, 0, 0);
     ASSERT_EQ(gCallbacks.size(), 1u);
     EXPECT_EQ(gCallbacks[0].message, "Oops");
     EXPECT_EQ(gCallbacks[0].stackTrace, "callback trace for Oops");
@@ -175,21 +223,21 @@ namespace
     void ReentrantCallback(const char* message, const char* stackTrace, LogType type)
     {
         gCallbacks.push_back({message, stackTrace, type});
-        LogString("from inside the callback", 0, "", 2, kLogError, 0, 0);
+        LogString("from inside the callback", 0, "", 2, LogMode::Error, 0, 0);
     }
 }
 
 TEST_F(LogAssertTest, LogFromInsideTheCallbackIsDropped)
 {
     SetScriptLogCallback(ReentrantCallback, true);
-    LogString("outer", 0, "", 1, kLogError, 0, 0);
+    LogString("outer", 0, "", 1, LogMode::Error, 0, 0);
     ASSERT_EQ(gCallbacks.size(), 1u);
     EXPECT_EQ(gCallbacks[0].message, "outer");
     ASSERT_EQ(gConsole.size(), 1u);
     EXPECT_EQ(gConsole[0].text.rfind("outer\n", 0), 0u);
 
     // The drop is only for the nested call: the next report goes through again.
-    LogString("next", 0, "", 1, kLogError, 0, 0);
+    LogString("next", 0, "", 1, LogMode::Error, 0, 0);
     EXPECT_EQ(gCallbacks.size(), 2u);
     EXPECT_EQ(gConsole.size(), 2u);
 }
@@ -201,7 +249,7 @@ TEST_F(LogAssertTest, CallbackRunsOffTheMainThreadOnlyWhenAllowed)
         gConsole.clear();
         gCallbacks.clear();
         SetScriptLogCallback(RecordingCallback, anyThread);
-        std::thread worker([] { LogString("from a worker", 0, "", 1, kLogScriptingWarning, 0, 0); });
+        std::thread worker([] { LogString("from a worker", 0, "", 1, LogMode::ScriptingWarning, 0, 0); });
         worker.join();
         EXPECT_EQ(gConsole.size(), 1u) << anyThread;
         EXPECT_EQ(gCallbacks.size(), anyThread ? 1u : 0u) << anyThread;
@@ -209,7 +257,7 @@ TEST_F(LogAssertTest, CallbackRunsOffTheMainThreadOnlyWhenAllowed)
     // The main thread always gets the callback.
     gCallbacks.clear();
     SetScriptLogCallback(RecordingCallback, false);
-    LogString("from main", 0, "", 1, kLogScriptingWarning, 0, 0);
+    LogString("from main", 0, "", 1, LogMode::ScriptingWarning, 0, 0);
     EXPECT_EQ(gCallbacks.size(), 1u);
 }
 

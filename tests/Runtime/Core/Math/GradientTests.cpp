@@ -61,7 +61,9 @@ TEST(GradientTest, BakingMatchesReference)
             EXPECT_EQ(baked.times[i], c.bakedTimes[i]);
             EXPECT_EQ(baked.colors[i], c.bakedColors[i]) << i;
             if (i > 0)
+            {
                 EXPECT_EQ(baked.reciprocals[i], c.bakedReciprocals[i]);
+            }
         }
     }
 }

@@ -168,7 +168,7 @@ TEST(DynamicHeapAllocator, FreeingAForeignPointerReportsAndChangesNothing)
         heap->Deallocate(foreign);
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_EQ(log.Entries()[0].message, "Could not find reallocpointer in LargeAllocationlist");
-        EXPECT_EQ(log.Entries()[0].mode, kLogError);
+        EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
         EXPECT_EQ(log.Entries()[0].line, 307);
         EXPECT_EQ(log.Entries()[0].file, "");
     }

@@ -318,7 +318,7 @@ TEST(MemoryManager, FailuresReportOutOfMemoryUnlessTheCallerHandlesThem)
                                  "Allocation happend at: Line:4242 in OOM.cpp\n" + overview;
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, expected);
-    EXPECT_EQ(log.Entries()[0].mode, 0x8011);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::FailedCheck);
     EXPECT_EQ(log.Entries()[0].line, 920);
     EXPECT_EQ(log.Entries()[0].file, "");
     EXPECT_EQ(log.Console(kLogTypePlain), expected);
@@ -403,7 +403,7 @@ TEST(MemoryManager, ADuplicateTrackedAddressIsReportedAndTheFirstRecordKept)
     snprintf(expected, sizeof(expected), "allocation 0x%p already registered @ first.cpp:l10 size 64; now calling from second.cpp:l20 size 32?",
              static_cast<void*>(&dummy[0]));
     EXPECT_EQ(log.Entries()[0].message, expected);
-    EXPECT_EQ(log.Entries()[0].mode, kLogError);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
     EXPECT_EQ(log.Entries()[0].line, 1151);
 
     // The first record stayed: a third registration still names first.cpp.

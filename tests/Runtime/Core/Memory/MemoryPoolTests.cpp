@@ -38,7 +38,7 @@ TEST(MemoryPool, OversizedRequestsReportAndTakeNoChunk)
     EXPECT_EQ(pool.Allocate(17), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "requested larger amount than block size! requested: 17, blocksize: 16");
-    EXPECT_EQ(log.Entries()[0].mode, kLogError);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
     EXPECT_EQ(pool.GetChunkCount(), 0u);
 }
 
@@ -87,5 +87,5 @@ TEST(MemoryPool, AChunkSmallerThanABlockReportsOutOfMemory)
     EXPECT_EQ(pool.Allocate(), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "out of memory!");
-    EXPECT_EQ(log.Entries()[0].mode, kLogError);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
 }

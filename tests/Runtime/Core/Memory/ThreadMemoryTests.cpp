@@ -202,7 +202,7 @@ TEST(ThreadMemory, ASecondTLSAllocatorIsReportedAndSharesTheThreadSlot)
         TLSAllocator second("SECOND_TEMP");
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_EQ(log.Entries()[0].message, "Only one instance of the TLS allocator is allowed because of TLS implementation");
-        EXPECT_EQ(log.Entries()[0].mode, kLogError);
+        EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
         EXPECT_EQ(log.Entries()[0].line, 18);
 
         void* ptr = second.Allocate(64, 16);

@@ -1,12 +1,9 @@
-// Absolute time conversion, box helpers, user authorization, handle free lists
-// and the reverse shader property lookup.
+// Absolute time conversion, box helpers, user authorization and handle free lists.
 #include <gtest/gtest.h>
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Core/Utilities/AbsoluteTime.h"
 #include "Runtime/Core/Utilities/IndexFreeList.h"
-#include "Runtime/Core/Utilities/ShaderPropertyNameLookup.h"
 #include "Runtime/Core/Utilities/UserAuthorizationManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -99,17 +96,5 @@ TEST(IndexFreeListTest, HandsOutFromOneAndReusesLastFreedFirst)
     EXPECT_EQ(list.Allocate(), 4);
     for (int i = 5; i < 100; ++i)
         EXPECT_EQ(list.Allocate(), i);
-}
-
-TEST(ShaderPropertyNameLookupTest, NamesOfIDs)
-{
-    EXPECT_STREQ(GetShaderPropertyNameByID(-1), "<noninit>");
-    EXPECT_STREQ(GetShaderPropertyNameByID(0x40000000 | 34), "_LightColor0");
-    EXPECT_STREQ(GetShaderPropertyNameByID(int(0x80000000u | 5)), "_World2Shadow");
-    EXPECT_STREQ(GetShaderPropertyNameByID(int(0xC0000000u | 7)), "bump");
-    EXPECT_STREQ(GetShaderPropertyNameByID(int(0xC0000000u | 500)), "<noninit>");
-    const int id = GetFastPropertyNameID("_HelperLookupColor");
-    EXPECT_STREQ(GetShaderPropertyNameByID(id), "_HelperLookupColor");
-    EXPECT_STREQ(GetShaderPropertyNameByID(id + 1000), "<noninit>");
 }
 }

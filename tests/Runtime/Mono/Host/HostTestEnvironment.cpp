@@ -11,6 +11,12 @@
 #include <optional>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

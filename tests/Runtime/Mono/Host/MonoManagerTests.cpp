@@ -1,6 +1,12 @@
 // The manager's load of the data folder's assemblies, class lookups, the engine
 // class tables and the common script classes.
 #include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "HostTestEnvironment.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"

@@ -1,8 +1,15 @@
 // The helpers' own rules: string conversion paths, method searches, generic and
 // list classes, array layout from the runtime, constructors.
 #include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "HostTestEnvironment.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 
 TEST(ScriptingStrings, FastAndRuntimeConversionsGiveTheSameText)

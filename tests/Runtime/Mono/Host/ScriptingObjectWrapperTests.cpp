@@ -1,6 +1,12 @@
 // Wrappers of engine objects: one per object, of the nearest managed class,
 // detached when the object goes; wrappers of tracked records.
 #include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "HostTestEnvironment.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

@@ -2,6 +2,12 @@
 // serialized form read back by an independent reader.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include "HostTestEnvironment.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

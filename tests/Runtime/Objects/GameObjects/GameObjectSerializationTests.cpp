@@ -258,7 +258,7 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     for (const CapturedLogEntry& entry : capture.Entries())
     {
         messages.push_back(entry.message);
-        EXPECT_EQ(entry.mode & 1, 1);
+        EXPECT_EQ(LogModeBits(entry.mode) & 1, 1);
     }
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "Component Camera could not be loaded when loading game object. Cleaning up!",

@@ -191,7 +191,7 @@ TEST_F(GameObjectTest, ReentrantActivationIsRefusedAndTheOuterWalkFinishes)
     parent->Deactivate(0);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "GameObject is already being activated or deactivated.");
-    EXPECT_EQ(capture.Entries()[0].mode & 1, 1);
+    EXPECT_EQ(LogModeBits(capture.Entries()[0].mode) & 1, 1);
     EXPECT_EQ(EventLog(), (std::vector<std::string>{ "C:deactivate0", "P:deactivate0" }));
     EXPECT_FALSE(child->IsActivating());
     Camera(child).onDeactivate = nullptr;

@@ -24,7 +24,7 @@ TEST(MessageConflicts, ReportsEachDifferingFieldAndKeepsTheFirstDefinition)
     EXPECT_EQ(capture.Entries()[1].message, definitions);
     EXPECT_EQ(capture.Entries()[2].message, "There are conflicting options of the message: OnTransformChanged");
     for (const CapturedLogEntry& entry : capture.Entries())
-        EXPECT_EQ(entry.mode & 1, 1);
+        EXPECT_EQ(LogModeBits(entry.mode) & 1, 1);
 
     MessageDispatchTable& table = GetMessageHandlerRef();
     EXPECT_EQ(table.GetMessageCount(), 60);

@@ -154,7 +154,7 @@ TEST_F(ScriptingObjectHelpersTest, DefaultGameObjectAndAddingComponents)
     EXPECT_EQ(AddComponentByName(go, "NoSuchClass"), nullptr);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Can't add component because class 'NoSuchClass' doesn't exist!");
-    EXPECT_EQ(capture.Entries()[0].mode, kLogInfo);
+    EXPECT_EQ(capture.Entries()[0].mode, LogMode::Info);
     EXPECT_EQ(capture.Entries()[0].line, 38);
     Wrapper* wrapper = static_cast<Wrapper*>(AddComponentByName(go, "Camera"));
     ASSERT_NE(wrapper, nullptr);

@@ -78,7 +78,7 @@ TEST_F(TagManagerTest, BuiltinTagsAndLayers)
     EXPECT_EQ(LayerToString((uint32_t)-1), "");
     ASSERT_EQ(capture.Count(), 2u);
     EXPECT_EQ(capture.Entries()[0].message, "Layer index out of bounds");
-    EXPECT_EQ(capture.Entries()[1].mode & 1, 1);
+    EXPECT_EQ(LogModeBits(capture.Entries()[1].mode) & 1, 1);
 }
 
 TEST_F(TagManagerTest, UserTagsAndLayersFromTheFileAndTheirWriteBack)
@@ -124,7 +124,7 @@ TEST_F(TagManagerTest, AUserLayerNamedLikeABuiltinOneKeepsTheBuiltinLookup)
     Read(data);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Default GameObject BitMask: Default already registered");
-    EXPECT_EQ(capture.Entries()[0].mode, kLogInfo);
+    EXPECT_EQ(capture.Entries()[0].mode, LogMode::Info);
     EXPECT_EQ(StringToLayer("Default"), 0);
     EXPECT_EQ(LayerToString(9), "Default");
 

@@ -301,7 +301,7 @@ TEST_F(BinaryTransferTest, CountsPastTheRemainingBytesAreRefusedBeforeAllocating
         EXPECT_TRUE(values.empty()) << c.name;
         ASSERT_GE(log.Count(), 1u) << c.name;
         EXPECT_NE(log.Entries()[0].message.find("is corrupted! Remove it and launch norva again!"), std::string::npos) << c.name;
-        EXPECT_EQ(log.Entries()[0].mode, 0x11) << c.name;
+        EXPECT_EQ(log.Entries()[0].mode, LogMode::CorruptedFile) << c.name;
     }
 
     // Strings and blobs are bounded the same way.
@@ -356,7 +356,7 @@ TEST_F(BinaryTransferTest, ReadingBeyondTheArrayIsReported)
     DeserializeObjectFromBytes(object, Bytes{0, 0, 0, 0, 1, 2, 3, 4}, 0);
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries().back().message, "Error while reading serialized data.");
-    EXPECT_EQ(log.Entries().back().mode, kLogError);
+    EXPECT_EQ(log.Entries().back().mode, LogMode::Error);
 }
 
 TEST_F(BinaryTransferTest, CopyObjectStateCopiesOnlyBetweenMatchingTypes)
@@ -379,7 +379,7 @@ TEST_F(BinaryTransferTest, CopyObjectStateCopiesOnlyBetweenMatchingTypes)
     CopyObjectState(*other, *destination);
     ASSERT_EQ(log.Count(), 2u);
     EXPECT_EQ(log.Entries()[0].message, "Source and Destination Types do not match");
-    EXPECT_EQ(log.Entries()[0].mode, kLogError);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
     EXPECT_EQ(destination->m_Name, "untouched");
     EXPECT_EQ(destination->awakeModes.size(), 1u);
 

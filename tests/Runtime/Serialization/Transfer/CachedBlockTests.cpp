@@ -158,7 +158,7 @@ TEST(CachedBlockReader, WindowEndingInsideABlockReportsOnceAndGivesZeros)
     EXPECT_EQ(next, 0);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, std::string(kCorrupted) + "25 > 24]");
-    EXPECT_EQ(log.Entries()[0].mode, 0x11);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::CorruptedFile);
     EXPECT_TRUE(reader.IsOutOfRange());
 
     uint32_t value = 0xFFFFFFFF;
@@ -319,7 +319,7 @@ TEST(CacheBases, UnsupportedOperationsReport)
     ASSERT_EQ(log.Count(), 2u);
     EXPECT_EQ(log.Entries()[0].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
     EXPECT_EQ(log.Entries()[1].message, "GetAddressOfMemory called on CacheReaderBase which does not support it");
-    EXPECT_EQ(log.Entries()[1].mode, kLogError);
+    EXPECT_EQ(log.Entries()[1].mode, LogMode::Error);
 }
 
 TEST(FileCacherRead, ServesBlocksAndEvictsTheLeastRecentlyLockedBlock)
@@ -385,7 +385,7 @@ TEST(FileCacherRead, MissingFilesAndShortRanges)
     file.ReadRange(out.data(), 6, 8);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "m_FileSize - position < size");
-    EXPECT_EQ(log.Entries()[0].mode, 0x8011);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::FailedCheck);
     Bytes expected = PatternRange(6, 4);
     expected.resize(8, 0);   // bytes the file does not have read as zeros
     EXPECT_EQ(out, expected);
@@ -419,7 +419,7 @@ TEST(ResourceImages, LoadedStreamedAndBoundedFetches)
     EXPECT_EQ(reader.FetchResourceImageData(0, 4), nullptr);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "Resource image for 'MemoryStream' couldn't be loaded!");
-    EXPECT_EQ(log.Entries()[0].mode, kLogError);
+    EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);
 
     reader.SetActiveResourceImage(kResourceImageCPU);
     EXPECT_EQ(reader.FetchResourceImageData(8, 32), static_cast<const uint8_t*>(loaded.GetData()) + 8);

@@ -1,5 +1,5 @@
 // Reverse property-name lookup, answered by the shader module's name map.
-#include "Runtime/Core/Utilities/ShaderPropertyNameLookup.h"
+#include "Runtime/Shaders/ShaderPropertyNameLookup.h"
 
 #include "Runtime/Shaders/FastPropertyName.h"
 

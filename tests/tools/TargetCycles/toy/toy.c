@@ -1,0 +1,1 @@
+int toy(void) { return 0; }
