@@ -116,7 +116,7 @@ Quaternionf Quaternion_LookRotation(const Vector3f* forward, const Vector3f* upw
         MatrixToQuaternion(m, q);
         return q;
     }
-    LogString("Look rotation viewing vector is zero", 0, "", 70, kLogInfo, 0, 0);
+    LogInfo("Look rotation viewing vector is zero", 70);
     return Quaternionf::identity();
 }
 
@@ -441,7 +441,7 @@ void CheckLayoutsOnLoad(MonoAssembly* assembly, void*)
         return;
     std::string error;
     if (!CheckLayoutsInImage(mono_assembly_get_image(assembly), error))
-        LogString(("Math types of the engine assembly do not match the engine: " + error).c_str(), 0, __FILE__, __LINE__, kLogAssert, 0, 0);
+        LogString(("Math types of the engine assembly do not match the engine: " + error).c_str(), 0, __FILE__, __LINE__, LogMode::Assert, 0, 0);
 }
 
 void InitializeMathBindings()

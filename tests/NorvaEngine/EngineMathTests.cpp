@@ -88,7 +88,7 @@ TEST(EngineMath, ManagedLayoutsMatchTheNativeRecords)
     EXPECT_TRUE(CheckMathBindingLayouts(error)) << error;
     // The check at load time found nothing to report either.
     for (const CapturedLogEntry& entry : gLoadLog)
-        EXPECT_EQ(entry.mode & kLogAssert, 0) << entry.message;
+        EXPECT_EQ(LogModeBits(entry.mode) & LogModeBits(LogMode::Assert), 0) << entry.message;
 }
 
 TEST(EngineMath, MisplacedFieldsAreNamed)
@@ -137,7 +137,7 @@ TEST(EngineMath, ZeroLookRotationIsLoggedAsAPlainEntry)
     const std::vector<CapturedLogEntry> entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "Look rotation viewing vector is zero");
-    EXPECT_EQ(entries[0].mode, kLogInfo);
+    EXPECT_EQ(entries[0].mode, LogMode::Info);
     EXPECT_EQ(entries[0].line, 70);
     EXPECT_EQ(entries[0].file, "");
 }

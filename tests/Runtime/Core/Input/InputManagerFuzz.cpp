@@ -9,7 +9,7 @@
 namespace
 {
 int SilentConsole(LogType, const char*, va_list) { return 0; }
-void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {}
+void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 SteppedInputClock g_Clock;
 }
 

@@ -19,7 +19,7 @@ namespace
     const int kMonoManagerClassID = 116;
 
     int Quiet(LogType, const char*, va_list) { return 0; }
-    void Drop(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int) {}
+    void Drop(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 }
 
 void FuzzSerializedFileInitialize()
