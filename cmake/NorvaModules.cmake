@@ -24,10 +24,10 @@ function(norva_engine_module target identifier)
   target_link_options(${target} INTERFACE "LINKER:--undefined=NorvaModuleAnchor_${identifier}")
 endfunction()
 
-# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...])
+# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest executable whose cases are discovered by CTest when it runs.
 function(norva_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -38,10 +38,14 @@ function(norva_add_gtest target)
   if("nosan" IN_LIST ARG_LABELS)
     set(labels nosan)
   endif()
+  set(env)
+  if(ARG_ENVIRONMENT)
+    set(env ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${env})
 endfunction()
 
 # norva_add_benchmark(<target> SOURCES ... [LIBS ...])

@@ -90,6 +90,8 @@ HeadlessGLContext::~HeadlessGLContext()
     if (d.context != EGL_NO_CONTEXT)
         eglDestroyContext(d.display, d.context);
     eglTerminate(d.display);
+    // Frees the thread's EGL state too, which eglTerminate leaves behind.
+    eglReleaseThread();
 }
 
 bool HeadlessGLContext::IsValid() const { return m_Impl->context != EGL_NO_CONTEXT; }
