@@ -14,9 +14,10 @@
 #include <mono/metadata/threads.h>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntimeHooks.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -48,8 +49,8 @@ __attribute__((noinline)) MonoException* MakeException(MonoImage* image, const c
 // builds exceptions through their parameterless constructor), else the core library.
 bool FindNorvaExceptionImage(MonoImage*& image)
 {
-    MonoManager* manager = GetMonoManagerPtr();
-    image = manager != nullptr ? manager->GetAssemblyImage(MonoManager::kEngineAssembly) : nullptr;
+    const ScriptingRuntimeHooks& hooks = GetScriptingRuntimeHooks();
+    image = hooks.engineImage != nullptr ? hooks.engineImage() : nullptr;
     MonoClass* klass = image != nullptr ? mono_class_from_name(image, "NorvaEngine", "NorvaException") : nullptr;
     if (klass != nullptr && mono_class_get_method_from_name(klass, ".ctor", 0) != nullptr)
         return true;
@@ -134,16 +135,39 @@ void SetPendingScriptingException(const char* nameSpace, const char* name, const
     mono_runtime_set_pending_exception(exception, false);
 }
 
+void PostprocessStacktrace(const char* text, std::string& result)
+{
+    const ScriptingRuntimeHooks& hooks = GetScriptingRuntimeHooks();
+    const ScriptingMethod postprocess = hooks.postprocessStacktrace != nullptr ? hooks.postprocessStacktrace() : ScriptingMethod();
+    if (postprocess.IsNull())
+        return;
+    if (!CheckCurrentThreadAttachedToScriptRuntime())
+        return;
+    ScriptingInvocation invocation(postprocess);
+    invocation.logException = false;
+    invocation.arguments.AddString(text);
+    invocation.arguments.AddBoolean(true);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr processed = invocation.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        PrintConsole("Failed to postprocess stacktrace\n");
+        return;
+    }
+    result = ScriptingStringToStdString(reinterpret_cast<ScriptingStringPtr>(processed));
+}
+
 void ExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& out)
 {
     out = ScriptingExceptionInfo();
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || manager->GetCommonClasses().extractStringFromExceptionInternal.IsNull())
+    const ScriptingRuntimeHooks& hooks = GetScriptingRuntimeHooks();
+    const ScriptingMethod extract = hooks.extractExceptionInfo != nullptr ? hooks.extractExceptionInfo() : ScriptingMethod();
+    if (extract.IsNull())
         return;
 
     ScriptingStringPtr message = nullptr;
     ScriptingStringPtr stackTrace = nullptr;
-    ScriptingInvocation invocation(manager->GetCommonClasses().extractStringFromExceptionInternal);
+    ScriptingInvocation invocation(extract);
     invocation.logException = false;
     invocation.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
     invocation.arguments.AddValuePointer(&message);

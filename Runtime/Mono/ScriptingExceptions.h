@@ -49,6 +49,9 @@ struct ScriptingExceptionInfo
     int line = -1;
 };
 
+// The managed stack-trace post-processing applied to a raw trace; result unchanged without it.
+void PostprocessStacktrace(const char* text, std::string& result);
+
 void ExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& out);
 // One log entry (mode 0x20104), the context object's instance ID, prefix before the message.
 void LogScriptingException(ScriptingExceptionPtr exception, int contextInstanceID, const char* prefix);

@@ -10,9 +10,8 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/MonoManager/ScriptingLookups.h"
+#include "Runtime/Mono/ScriptingRuntimeHooks.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 
@@ -154,7 +153,9 @@ ScriptingInvocation::ScriptingInvocation(const ScriptingMethod& m) : ScriptingIn
 
 ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className,
                                          const char* methodName)
-    : ScriptingInvocationNoArgs(FindScriptingMethodInAssemblyAnyArity(assemblyName, nameSpace, className, methodName))
+    : ScriptingInvocationNoArgs(GetScriptingRuntimeHooks().findMethodInAssembly != nullptr
+                                    ? GetScriptingRuntimeHooks().findMethodInAssembly(assemblyName, nameSpace, className, methodName)
+                                    : ScriptingMethod())
 {
 }
 
@@ -221,7 +222,8 @@ ScriptingObjectPtr CallStaticMethod(ScriptingClassPtr klass, const char* methodN
 
 ScriptingObjectPtr CallStaticMethod(const char* className, const char* methodName, ScriptingArguments* arguments)
 {
-    ScriptingMethodPtr method = FindEngineMethodByClassName(className, methodName);
+    const ScriptingRuntimeHooks& hooks = GetScriptingRuntimeHooks();
+    ScriptingMethodPtr method = hooks.findEngineMethod != nullptr ? hooks.findEngineMethod(className, methodName) : nullptr;
     if (method == nullptr)
     {
         std::string text = FormatString("Couldn't call method %s because the class %s or method couldn't be found.", methodName,

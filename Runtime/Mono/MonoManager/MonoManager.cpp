@@ -451,27 +451,6 @@ ScriptingMethodPtr FindEngineMethodByClassName(const char* className, const char
     return nullptr;
 }
 
-void PostprocessStacktrace(const char* text, std::string& result)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || manager->GetCommonClasses().postprocessStacktrace.IsNull())
-        return;
-    if (!CheckCurrentThreadAttachedToScriptRuntime())
-        return;
-    ScriptingInvocation invocation(manager->GetCommonClasses().postprocessStacktrace);
-    invocation.logException = false;
-    invocation.arguments.AddString(text);
-    invocation.arguments.AddBoolean(true);
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr processed = invocation.Invoke(&exception);
-    if (exception != nullptr)
-    {
-        PrintConsole("Failed to postprocess stacktrace\n");
-        return;
-    }
-    result = ScriptingStringToStdString(reinterpret_cast<ScriptingStringPtr>(processed));
-}
-
 bool IsPlatformAssemblyPath(const char* path)
 {
     std::string folder = path;

@@ -82,7 +82,6 @@ ScriptingVTablePtr const* GetClassIDToVTableTable();
 // A method of a class found in "NorvaEngine", "NorvaEditor" or "NorvaEditorInternal"; null when none.
 ScriptingMethodPtr FindEngineMethodByClassName(const char* className, const char* methodName);
 // Runs the managed stack-trace post-processing; result unchanged when it cannot run.
-void PostprocessStacktrace(const char* text, std::string& result);
 // Whether the assembly's folder is one of the runtime's assembly folders.
 bool IsPlatformAssemblyPath(const char* path);
 // An assembly name from the data is a plain file name: no separators, no "..".
