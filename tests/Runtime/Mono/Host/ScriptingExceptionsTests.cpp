@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntimeHooks.h"
 
 namespace
 {
@@ -156,4 +157,39 @@ TEST(ScriptExceptions, FileAndLineFromStackTraceText)
         EXPECT_EQ(file, c.file != nullptr ? std::string(c.file) : base + "/Scripts/A.cs") << c.trace;
         EXPECT_EQ(line, c.line) << c.trace;
     }
+}
+
+// With the scripting module's hooks empty the helpers behave as with no manager:
+// nothing is extracted or post-processed, and lookups by name find nothing.
+TEST(ScriptExceptions, EmptyRuntimeHooksFallBackAsWithoutAManager)
+{
+    ScriptingInvocation call(HostMethod(HostScriptClass("Thrower"), "Throw"));
+    call.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    ASSERT_NE(exception, nullptr);
+
+    const ScriptingRuntimeHooks saved = GetScriptingRuntimeHooks();
+    GetScriptingRuntimeHooks() = ScriptingRuntimeHooks();
+
+    ScriptingExceptionInfo info;
+    ExtractExceptionInfo(exception, info);
+    std::string result = "unchanged";
+    PostprocessStacktrace("some trace", result);
+    HostLog().Clear();
+    ScriptingObjectPtr found = CallStaticMethod("StackTraceUtility", "SetFailPostprocess", nullptr);
+    ScriptingInvocation byName("MonoHostTestScripts.dll", "HostTests", "Thrower", "Throw");
+
+    GetScriptingRuntimeHooks() = saved;
+
+    EXPECT_EQ(info.message, "");
+    EXPECT_EQ(info.stackTrace, "");
+    EXPECT_EQ(result, "unchanged");
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(CountHostConsole("Couldn't call method SetFailPostprocess because the class StackTraceUtility or method couldn't be found."), 1);
+    EXPECT_TRUE(byName.method.IsNull());
+
+    // Restored, the same calls reach the managers again.
+    ExtractExceptionInfo(exception, info);
+    EXPECT_NE(info.message, "");
 }
