@@ -16,6 +16,7 @@
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Memory/TLSF.h"
+#include "bench/Support/EngineMemoryBenchmarkMain.h"
 
 namespace
 {
@@ -278,15 +279,4 @@ BENCHMARK(BM_TempAllocator_Temp)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Malloc_Fixed)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_MemoryPool_Fixed)->Threads(1)->Threads(8)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    // As the player does: the main thread sets up the engine allocators first.
-    ThreadInitializeMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ThreadCleanupMemory();
-    return 0;
-}
+NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()

@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
+#include "bench/Support/EngineMemoryBenchmarkMain.h"
 
 namespace
 {
@@ -133,14 +134,4 @@ BENCHMARK(BM_ReadFileBytes) NORVA_OBJECT_COUNTS;
 BENCHMARK(BM_LoadFileCompletely) NORVA_OBJECT_COUNTS;
 BENCHMARK(BM_LoadObjectsOnMainThread) NORVA_OBJECT_COUNTS;
 
-int main(int argc, char** argv)
-{
-    // As the player does: the main thread sets up the engine allocators first.
-    ThreadInitializeMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()
