@@ -148,6 +148,13 @@ IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // A manager read from a file while no script runtime runs (a tool, or a file
+    // that should hold none) has nothing to load its assemblies into.
+    if (mono_get_root_domain() == nullptr)
+    {
+        LogError("The script runtime is not running: the script assemblies were not loaded", __LINE__);
+        return;
+    }
     ReloadState state;
     if (BeginReloadAssembly(state) == kReloadFailed)
         return;

@@ -68,3 +68,16 @@ TEST(SerializedFileMutation, SeedFilesWithMutationsLoadWithoutFaults)
     // Most mutations must reach the objects, not only the header checks.
     EXPECT_GT(loadingRuns, 3000);
 }
+
+// A fuzzer-found file whose transform's parent link resolves to a script manager:
+// loaded while no script runtime runs, it must not abort the process (it did).
+TEST(SerializedFileMutation, ScriptManagerReachedWithoutScriptRuntimeDoesNotAbort)
+{
+    std::ifstream file(NORVA_HOSTILE_DATA_DIR "/nested-script-manager.bin", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::vector<uint8_t> input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(input.empty());
+    FuzzSerializedFileInitialize();
+    LogCapture quiet;
+    FuzzSerializedFileOneInput(input.data(), input.size());
+}
