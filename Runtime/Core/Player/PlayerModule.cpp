@@ -1,10 +1,11 @@
-// The player runtime module: the time manager class and the player loop's hook slots.
+// The player runtime module: the time manager class; the player loop's hook
+// slots are filled by their provider modules.
 #include "Runtime/Core/Player/TimeManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene", "input" };
+const char* const kDependencies[] = { "objects", "serialization", "scene", "input", "settings" };
 
 const ModuleClassEntry kClasses[] = {
     { kClassTimeManager, { &TimeManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
