@@ -157,10 +157,13 @@ std::string MainDataDescription(const HarnessData& data)
     quality->Reset();
     text += ObjectLines(5, *quality);
     DestroyObject(quality);
-    TimeManager* time = Produce<TimeManager>();
-    time->SetTimeScale(data.timeScale);
-    text += ObjectLines(6, *time);
-    DestroyObject(time);
+    if (data.writeTimeManager)
+    {
+        TimeManager* time = Produce<TimeManager>();
+        time->SetTimeScale(data.timeScale);
+        text += ObjectLines(6, *time);
+        DestroyObject(time);
+    }
     text += GameObjectLines("mainData", 10, "Player");
     text += GameObjectLines("mainData", 12, "Keeper");
     text += data.extraMainData;

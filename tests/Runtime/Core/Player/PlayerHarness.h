@@ -43,6 +43,8 @@ struct HarnessData
     // The build settings' data version.
     std::string engineVersion = "4.6.3f1";
     float timeScale = 1.0f;
+    // Without it the time manager is created from code.
+    bool writeTimeManager = true;
     // Extra description lines of "mainData" (after the managers and the level-0 objects).
     std::string extraMainData;
 };

@@ -56,6 +56,19 @@ TEST(PlayerRuntime, StartsFromTheDataFolderWithItsSettings)
     EXPECT_EQ(GetTimeManager().GetFrameCount(), 1);
 }
 
+TEST(PlayerRuntime, AManagerMissingFromTheDataStartsWithItsDefaults)
+{
+    PlayerHarness harness;
+    HarnessData data;
+    data.writeTimeManager = false;
+    LogCapture log;
+    ASSERT_TRUE(harness.Start(data));
+    EXPECT_TRUE(Says(log, "Loading manager failed, creating from code 5"));
+    EXPECT_EQ(GetTimeManager().GetFixedDeltaTime(), 0.02f);
+    EXPECT_EQ(GetTimeManager().GetMaximumDeltaTime(), 1.0f / 3.0f);
+    EXPECT_EQ(GetTimeManager().GetTimeScale(), 1.0f);
+}
+
 TEST(PlayerRuntime, FrameRunsEveryStepInOrder)
 {
     PlayerHarness harness;
