@@ -4,6 +4,7 @@
 // packet reader over loopback TCP against a raw socket read loop of the same
 // bytes, and the thread manager's round trip against a Monitor.Wait/Pulse queue.
 using System;
+using System.Collections.Generic;
 using System.Diagnostics;
 using System.Globalization;
 using System.IO;
@@ -11,7 +12,9 @@ using System.Net;
 using System.Net.Sockets;
 using System.Threading;
 using Mpx.Core;
+using Mpx.Entities;
 using Mpx.Entities.Data;
+using Mpx.Entities.Managers;
 using Mpx.Link;
 using Mpx.Logging;
 using Mpx.Transport;
@@ -127,11 +130,29 @@ public static class NetClientBench
     class Facade : IMpClient
     {
         readonly MpLogger logger;
+        readonly object modelLock = new object();
         public Facade() { logger = new MpLogger(this); logger.EnableConsoleTrace = false; logger.EnableEventDispatching = false; }
         public bool Debug { get { return false; } }
         public MpLogger Logger { get { return logger; } }
         public int MySelfId { get { return -1; } }
         public int TunnelPollingRate { get { return -1; } }
+        public object ModelLock { get { return modelLock; } }
+        public User MySelf { get; set; }
+        public MpRoomManager RoomManager { get { return null; } }
+        public MpGlobalUserManager UserManager { get { return null; } }
+        public MpBuddyManager BuddyManager { get { return null; } }
+        public bool IsJoining { get; set; }
+        public Room LastJoinedRoom { get; set; }
+        public List<Room> GetJoinedRooms() { return new List<Room>(); }
+        public Room GetRoomById(int id) { return null; }
+        public void HandleHandshake(BaseEvent evt) { }
+        public void HandleLogin(BaseEvent evt) { }
+        public void HandleLogout() { }
+        public void HandleClientDisconnection(string reason) { }
+        public void HandleReconnectionFailure() { }
+        public int OnPingPong() { return 0; }
+        public string GetErrorMessage(int code, string[] parameters) { return ""; }
+        public string GetDisconnectionReason(int code) { return ""; }
         public void DispatchEvent(BaseEvent evt) { }
         public void AddEventListener(string type, MpEventListener listener) { }
     }
