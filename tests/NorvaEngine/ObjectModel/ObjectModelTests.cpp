@@ -72,3 +72,43 @@ TEST(ObjectModel, ScriptTransformAgreesWithTheNativeOne)
     EXPECT_EQ(GetScriptingWrapperNativePointer(shared), gameObject);
 }
 }
+
+namespace
+{
+const CapturedLogEntry* FindEntry(const std::vector<CapturedLogEntry>& entries, const std::string& message)
+{
+    for (const CapturedLogEntry& entry : entries)
+        if (entry.message == message)
+            return &entry;
+    return nullptr;
+}
+
+TEST(ObjectModel, DebugLogReachesTheReporterWithTheScriptStackTrace)
+{
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("DebugScenarios", "LogEachKind"), "");
+    const std::vector<CapturedLogEntry> entries = ObjectModelLog().Entries();
+    struct Expected
+    {
+        const char* message;
+        LogType type;
+    };
+    for (const Expected& expected : {Expected{"plain message", kLogTypeLog}, Expected{"warning message", kLogTypeWarning},
+                                     Expected{"error message", kLogTypeError}, Expected{"Null", kLogTypeLog},
+                                     Expected{"level seven", kLogTypeError}})
+    {
+        const CapturedLogEntry* entry = FindEntry(entries, expected.message);
+        ASSERT_NE(entry, nullptr) << expected.message;
+        EXPECT_EQ(entry->type, expected.type) << expected.message;
+        // The calling script's frame with its source location, the engine's own frames left out.
+        EXPECT_NE(entry->stackTrace.find("NorvaEngine.Tests.DebugScenarios:LogEachKind ()"), std::string::npos) << entry->stackTrace;
+        EXPECT_NE(entry->stackTrace.find("DebugScenarios.cs:"), std::string::npos) << entry->stackTrace;
+        EXPECT_EQ(entry->stackTrace.find("StackTraceUtility"), std::string::npos) << entry->stackTrace;
+    }
+    const CapturedLogEntry* exception = FindEntry(entries, "InvalidOperationException: thrown here");
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(exception->type, kLogTypeException);
+    EXPECT_NE(exception->stackTrace.find("DebugScenarios"), std::string::npos) << exception->stackTrace;
+    EXPECT_EQ(FindEntry(entries, "warning message (null)"), nullptr);
+}
+}
