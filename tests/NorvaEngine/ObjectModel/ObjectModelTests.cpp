@@ -4,6 +4,8 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <filesystem>
+#include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/GameObject.h"
@@ -110,5 +112,22 @@ TEST(ObjectModel, DebugLogReachesTheReporterWithTheScriptStackTrace)
     EXPECT_EQ(exception->type, kLogTypeException);
     EXPECT_NE(exception->stackTrace.find("DebugScenarios"), std::string::npos) << exception->stackTrace;
     EXPECT_EQ(FindEntry(entries, "warning message (null)"), nullptr);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, PlayerPrefsKeepKindsAndSurviveARestartOfTheStore)
+{
+    char folderTemplate[] = "/tmp/norva-object-model-prefs-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string path = std::string(folderTemplate) + "/player.prefs";
+    SetPlayerPreferencesPath(path);
+    ASSERT_EQ(RunScenario("PlayerPrefsScenarios", "Write"), "");
+    SetPlayerPreferencesPath(path);
+    EXPECT_EQ(RunScenario("PlayerPrefsScenarios", "Read"), "");
+    GetPlayerPreferences().Save();
+    SetPlayerPreferencesPath("");
+    std::filesystem::remove_all(folderTemplate);
 }
 }
