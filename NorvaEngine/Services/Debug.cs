@@ -58,6 +58,8 @@ namespace NorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public static extern bool isDebugBuild { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void OpenConsoleFile();
     }

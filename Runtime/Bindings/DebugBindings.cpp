@@ -3,6 +3,7 @@
 #include <string>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Settings/BuildSettings.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -64,6 +65,12 @@ void Debug_ClearDeveloperConsole() {}
 bool Debug_Get_Custom_PropDeveloperConsoleVisible() { return false; }
 void Debug_Set_Custom_PropDeveloperConsoleVisible(int) {}
 
+bool Debug_Get_Custom_PropIsDebugBuild()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->isDebugBuild;
+}
+
 void Debug_OpenConsoleFile()
 {
     if (GetConsoleLogPath().empty())
@@ -79,6 +86,7 @@ const InternalCallEntry kDebugInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Debug::ClearDeveloperConsole", Debug_ClearDeveloperConsole),
     NORVA_BINDING("NorvaEngine.Debug::get_developerConsoleVisible", Debug_Get_Custom_PropDeveloperConsoleVisible),
     NORVA_BINDING("NorvaEngine.Debug::set_developerConsoleVisible", Debug_Set_Custom_PropDeveloperConsoleVisible),
+    NORVA_BINDING("NorvaEngine.Debug::get_isDebugBuild", Debug_Get_Custom_PropIsDebugBuild),
     NORVA_BINDING("NorvaEngine.Debug::OpenConsoleFile", Debug_OpenConsoleFile),
 };
 

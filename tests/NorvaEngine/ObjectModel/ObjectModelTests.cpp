@@ -7,6 +7,9 @@
 #include <filesystem>
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -129,5 +132,40 @@ TEST(ObjectModel, PlayerPrefsKeepKindsAndSurviveARestartOfTheStore)
     GetPlayerPreferences().Save();
     SetPlayerPreferencesPath("");
     std::filesystem::remove_all(folderTemplate);
+}
+}
+
+namespace
+{
+class SteppedClock : public RealTimeClock
+{
+public:
+    double GetTimeSinceStartup() const override { return now; }
+    double now = 100.0;
+};
+
+TEST(ObjectModel, TimeReadsAndSetsTheTimeManager)
+{
+    SteppedClock clock;
+    SetRealTimeClock(&clock);
+    TimeManager* time = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerInContext(kTimeManager, time);
+    for (double step : {0.5, 0.5, 0.05})
+    {
+        clock.now += step;
+        time->Update();
+        while (time->StepFixedTime())
+            ;
+    }
+    ObjectModelLog().Clear();
+    EXPECT_EQ(RunScenario("TimeScenarios", "ReadsAndSetsTheClock"), "");
+    int scaleErrors = 0;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        scaleErrors += entry.message == "Time.timeScale is out of range. Needs to be between 0 and 100." ? 1 : 0;
+    EXPECT_EQ(scaleErrors, 2);
+    EXPECT_EQ(time->GetFixedDeltaTime(), 0.02f);
+    SetManagerInContext(kTimeManager, nullptr);
+    DestroyObject(time);
+    SetRealTimeClock(nullptr);
 }
 }
