@@ -153,14 +153,20 @@ ScriptingClassPtr ScenarioClass(const char* className)
 
 std::string RunScenario(const char* className, const char* method)
 {
+    return RunScenario(className, method, nullptr);
+}
+
+std::string RunScenario(const char* className, const char* method, ScriptingObjectPtr argument)
+{
     MonoClass* klass = ScenarioClass(className);
     if (klass == nullptr)
         return std::string("no class ") + className;
-    MonoMethod* call = mono_class_get_method_from_name(klass, method, 0);
+    MonoMethod* call = mono_class_get_method_from_name(klass, method, argument != nullptr ? 1 : 0);
     if (call == nullptr)
         return std::string("no method ") + method;
     MonoObject* exception = nullptr;
-    mono_runtime_invoke(call, nullptr, nullptr, &exception);
+    void* arguments[1] = {argument};
+    mono_runtime_invoke(call, nullptr, argument != nullptr ? arguments : nullptr, &exception);
     if (exception == nullptr)
         return "";
     MonoString* text = mono_object_to_string(exception, nullptr);

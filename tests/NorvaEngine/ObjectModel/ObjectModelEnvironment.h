@@ -16,6 +16,8 @@ LogCapture& ObjectModelLog();
 // arguments; "" when it returns normally, else the exception's type, message
 // and stack trace.
 std::string RunScenario(const char* className, const char* method);
+// The same for a method that takes one engine object.
+std::string RunScenario(const char* className, const char* method, ScriptingObjectPtr argument);
 
 // The managed class of the test scripts.
 ScriptingClassPtr ScenarioClass(const char* className);

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelEnvironment.h"
@@ -167,5 +168,19 @@ TEST(ObjectModel, TimeReadsAndSetsTheTimeManager)
     SetManagerInContext(kTimeManager, nullptr);
     DestroyObject(time);
     SetRealTimeClock(nullptr);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, TextAssetsGiveTextAndEveryByte)
+{
+    TextAsset* asset = static_cast<TextAsset*>(ProduceObject(kClassTextAsset, 0, kMemTextAsset, kCreateObjectDefault));
+    asset->SetName("name");
+    asset->SetScript(std::string("ab\0cd", 5), true);
+    EXPECT_EQ(RunScenario("AssetScenarios", "TextStopsAtTheZeroByte", ObjectToScriptingObject(asset)), "");
+    asset->SetScript("\xff\xfe\x80", true);
+    EXPECT_EQ(RunScenario("AssetScenarios", "InvalidTextReadsEmpty", ObjectToScriptingObject(asset)), "");
+    DestroyObject(asset);
 }
 }
