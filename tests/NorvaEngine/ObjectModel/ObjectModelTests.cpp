@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
         Scenario{"ComponentScenarios", "ActivityLayersAndTags"},
         Scenario{"TransformScenarios", "ChildAccessAndOutOfBounds"},
         Scenario{"TransformScenarios", "FindBacktracksPastAnEarlierMatch"},
-        Scenario{"TransformScenarios", "PoseMembers"}),
+        Scenario{"TransformScenarios", "PoseMembers"},
+        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 TEST(ObjectModel, LayerOutOfRangeIsLoggedAndKept)
@@ -182,5 +183,16 @@ TEST(ObjectModel, TextAssetsGiveTextAndEveryByte)
     asset->SetScript("\xff\xfe\x80", true);
     EXPECT_EQ(RunScenario("AssetScenarios", "InvalidTextReadsEmpty", ObjectToScriptingObject(asset)), "");
     DestroyObject(asset);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, ComponentsWithoutAGameObjectRaiseTheirOwnError)
+{
+    Object* detached = ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault);
+    static_cast<Transform*>(detached)->Reset();
+    EXPECT_EQ(RunScenario("ComponentScenarios", "DetachedComponentRaises", ObjectToScriptingObject(detached)), "");
+    DestroyObject(detached);
 }
 }
