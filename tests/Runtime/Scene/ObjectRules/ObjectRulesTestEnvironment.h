@@ -75,6 +75,8 @@ class RuleBehaviour : public Behaviour
     {
         Behaviour::Deactivate(operation);
         RecordRuleEvent(*this, ("deactivate" + std::to_string(operation)).c_str());
+        if (onDeactivate)
+            onDeactivate(*this);
     }
     void WillDestroyComponent() override
     {
@@ -87,6 +89,7 @@ class RuleBehaviour : public Behaviour
 
     bool inManager = false;
     void (*onWillDestroy)(RuleBehaviour&) = nullptr;
+    void (*onDeactivate)(RuleBehaviour&) = nullptr;
 };
 
 template<int kClassID>
