@@ -14,6 +14,12 @@ std::vector<std::string>& RuleLog()
     return s_Log;
 }
 
+std::function<void(Component&, AwakeFromLoadMode)>& RuleAwakeHook()
+{
+    static std::function<void(Component&, AwakeFromLoadMode)> s_Hook;
+    return s_Hook;
+}
+
 std::string OwnerName(const Component& component)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
@@ -106,6 +112,7 @@ void ObjectRulesTest::TearDown()
     m_Objects.clear();
     GetDelayedCallManager().ClearAll();
     RuleLog().clear();
+    RuleAwakeHook() = nullptr;
 }
 
 GameObject& ObjectRulesTest::Make(const char* name, const std::vector<int>& classes, GameObject* parent, bool active)

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/Objects/ClassIDs.h"
@@ -37,6 +38,8 @@ struct RuleFields
 };
 
 std::string OwnerName(const Component& component);
+// Run by every stand-in component's AwakeFromLoad after it recorded the event; may be empty.
+std::function<void(Component&, AwakeFromLoadMode)>& RuleAwakeHook();
 void RecordRuleEvent(const Component& component, const char* event);
 
 #define NORVA_RULE_STANDIN_BODY(ClassName, Base)                                                   \
@@ -57,6 +60,8 @@ class RuleComponent : public Component
     {
         Component::AwakeFromLoad(mode);
         RecordRuleEvent(*this, ("awake" + std::to_string((int)mode)).c_str());
+        if (RuleAwakeHook())
+            RuleAwakeHook()(*this, mode);
     }
     void Deactivate(int operation) override { RecordRuleEvent(*this, ("deactivate" + std::to_string(operation)).c_str()); }
     void WillDestroyComponent() override { RecordRuleEvent(*this, "willDestroy"); }
@@ -70,6 +75,8 @@ class RuleBehaviour : public Behaviour
     {
         Behaviour::AwakeFromLoad(mode);
         RecordRuleEvent(*this, ("awake" + std::to_string((int)mode)).c_str());
+        if (RuleAwakeHook())
+            RuleAwakeHook()(*this, mode);
     }
     void Deactivate(int operation) override
     {
