@@ -5,6 +5,7 @@
 #include "Runtime/Objects/EngineClassList.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/DestroyRules.h"
 
@@ -17,6 +18,12 @@ std::vector<std::string>& RuleLog()
 std::function<void(Component&, AwakeFromLoadMode)>& RuleAwakeHook()
 {
     static std::function<void(Component&, AwakeFromLoadMode)> s_Hook;
+    return s_Hook;
+}
+
+std::function<void(Component&, MessageArgs&)>& PauseMessageHook()
+{
+    static std::function<void(Component&, MessageArgs&)> s_Hook;
     return s_Hook;
 }
 
@@ -73,6 +80,17 @@ void RegisterStandIns()
     RegisterConcrete<TestTexture>();
     RegisterConcrete<RectTransformStandIn>();
 }
+
+void ReceivePause(void* receiver, int, MessageArgs& args)
+{
+    if (PauseMessageHook())
+        PauseMessageHook()(*static_cast<Component*>(receiver), args);
+}
+
+void RegisterMessageHandlers()
+{
+    RegisterMessageCallback(kClassMeshFilter, kOnApplicationPause, &ReceivePause, kMessageParamBool);
+}
 }
 
 void InitializeObjectRulesTestEnvironment()
@@ -81,6 +99,7 @@ void InitializeObjectRulesTestEnvironment()
         return;
     EngineOptions options;
     options.registerStandInClasses = &RegisterStandIns;
+    options.beforePostInitialize = &RegisterMessageHandlers;
     ASSERT_TRUE(InitializeEngine(options));
     SetManagerInContext(kDelayedCallManager, ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
 }
@@ -113,6 +132,7 @@ void ObjectRulesTest::TearDown()
     GetDelayedCallManager().ClearAll();
     RuleLog().clear();
     RuleAwakeHook() = nullptr;
+    PauseMessageHook() = nullptr;
 }
 
 GameObject& ObjectRulesTest::Make(const char* name, const std::vector<int>& classes, GameObject* parent, bool active)

@@ -110,6 +110,9 @@ typedef RuleAsset<kClassTexture2D> TestTexture;
 typedef RuleBehaviour<kClassCamera> TestCamera;
 typedef RuleComponent<kClassMeshRenderer> TestMeshRenderer;
 
+// Receives "OnApplicationPause" on every MeshFilter stand-in; may be empty.
+std::function<void(Component&, MessageArgs&)>& PauseMessageHook();
+
 void InitializeObjectRulesTestEnvironment();
 
 class ObjectRulesTest : public ::testing::Test
