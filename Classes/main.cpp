@@ -44,7 +44,7 @@ void Deliver(NorvaAppController& app, AppEvent event, bool& terminated)
     case AppEvent::EnterForeground: app.applicationWillEnterForeground(); break;
     case AppEvent::MemoryWarning: app.applicationDidReceiveMemoryWarning(); break;
     case AppEvent::Terminate:
-        app.applicationWillTerminate();
+        // The run ends after this tick; the controller hears it once the last frame is kept.
         terminated = true;
         break;
     }
@@ -153,11 +153,17 @@ int main(int argc, char** argv)
                     link->Fire();
                 }
             }
-            if (!options.screenshot.empty() && !terminated && !WriteMainDisplayPNG(options.screenshot))
+            if (!options.screenshot.empty() && !WriteMainDisplayPNG(options.screenshot))
                 status = Fail(1, "could not write the screenshot '" + options.screenshot + "'");
             const int presented = GetPresentedFrameCount();
-            if (!terminated)
-                app.applicationWillTerminate();
+            if (DisplayManager::Exists() && DisplayManager::Instance().mainDisplay()->surface())
+            {
+                const NorvaDisplaySurfaceGLES* s = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+                std::printf("norva-player: OpenGL ES %d, screen %ux%u, target %ux%u%s, samples %d%s\n", GetSelectedRenderingAPI(),
+                            s->systemWidth, s->systemHeight, s->targetWidth, s->targetHeight,
+                            s->targetFramebuffer ? " (scaled)" : "", s->sampleCount, s->msaaFramebuffer ? " (multisampled)" : "");
+            }
+            app.applicationWillTerminate();
             std::printf("norva-player: presented %d frames\n", presented);
         }
         ResetRenderingSelection();

@@ -94,6 +94,9 @@ void DisplayConnection::updateScreenSize()
     const float scale = GetScreenScale(*_screen);
     _screenWidth = (_view ? _view->width() : _screen->width) * scale;
     _screenHeight = (_view ? _view->height() : _screen->height) * scale;
+    // The layer's drawable follows its view.
+    if (GLESLayer* layer = _view ? _view->layer() : nullptr)
+        layer->SetDrawableSize(int(_screenWidth), int(_screenHeight));
 }
 
 void DisplayConnection::initRendering()
