@@ -1,33 +1,69 @@
-// The engine side of the application layer's hooks.
+// The engine side of the application layer's hooks, on the player runtime.
 #include "Classes/EngineHooks.h"
 
 #include "Classes/NorvaAppController.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Player/PlayerLoop.h"
+#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Core/Player/PlayerState.h"
+#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Core/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
-#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Serialization/SerializedFile.h"
 
 namespace
 {
 AppDisplaySettings s_Settings;
-int s_PlayerState = 0;       // 0 running, 2 paused in background
-bool s_Focus = false;
+AppDisplayOverrides s_Overrides;
 bool s_GraphicsStarted = false;
 bool s_EngineStarted = false;
+bool s_ManagersLoaded = false;
 int s_Presented = 0;
 int s_RequestedWidth = -1, s_RequestedHeight = -1;
 unsigned s_ScreenWidth = 0, s_ScreenHeight = 0;
-int s_ScreenOrientation = 1;
 
 // Swallows the log's console output while a file is probed: the caller reports once.
 int QuietConsole(LogType, const char*, va_list) { return 1; }
+
+void PresentToDisplays()
+{
+    NorvaFrameStats stats;
+    stats.frameNumber = int(GetPlayerFrameIndex());
+    NotifyPresent(stats);
+}
 }
 
 AppDisplaySettings& GetAppDisplaySettings() { return s_Settings; }
+void SetAppDisplayOverrides(const AppDisplayOverrides& overrides) { s_Overrides = overrides; }
+
+void ReadAppDisplaySettings()
+{
+    if (const PlayerSettings* player = GetPlayerSettingsPtr())
+    {
+        s_Settings.targetIOSGraphics = player->targetIOSGraphics;
+        s_Settings.targetResolution = player->targetResolution;
+        s_Settings.use32BitDisplayBuffer = player->use32BitDisplayBuffer;
+        s_Settings.use24BitDepthBuffer = player->use24BitDepthBuffer;
+        s_Settings.useOSAutorotation = player->useOSAutorotation;
+        s_Settings.showActivityIndicatorOnLoading = player->iosShowActivityIndicatorOnLoading;
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetRequestedOrientationFromSettings(player->defaultScreenOrientation);
+    }
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        s_Settings.antiAliasing = quality->GetCurrent().antiAliasing;
+    if (s_Overrides.targetIOSGraphics != -2)
+        s_Settings.targetIOSGraphics = s_Overrides.targetIOSGraphics;
+    if (s_Overrides.targetResolution != -2)
+        s_Settings.targetResolution = s_Overrides.targetResolution;
+    if (s_Overrides.antiAliasing != -2)
+        s_Settings.antiAliasing = s_Overrides.antiAliasing;
+}
 
 bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
 {
@@ -42,21 +78,29 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
         error = "data folder '" + dataFolder + "' has no mainData";
         return false;
     }
-    if (!InitializeEngine())
+    {
+        SerializedFile file;
+        SetConsolePrintHook(&QuietConsole);
+        const bool readable = file.InitializeRead(mainData, ResourceImageSet(), kSerializedFileBlockSize, 2, 0, 0);
+        SetConsolePrintHook(nullptr);
+        if (!readable)
+        {
+            error = "'" + mainData + "' is not a readable data file";
+            return false;
+        }
+    }
+    s_EngineStarted = true;
+    s_ManagersLoaded = PlayerInitEngineNoGraphics(dataFolder, GetParentPath(PathToAbsolutePath(dataFolder)));
+    if (!IsEngineInitialized())
     {
         error = "engine intialization failed";
         return false;
     }
-    s_EngineStarted = true;
-    SerializedFile file;
-    SetConsolePrintHook(&QuietConsole);
-    const bool readable = file.InitializeRead(mainData, ResourceImageSet(), kSerializedFileBlockSize, 2, 0, 0);
-    SetConsolePrintHook(nullptr);
-    if (!readable)
-    {
-        error = "'" + mainData + "' is not a readable data file";
-        return false;
-    }
+    // Data without the preloaded global managers (no build can write every one of
+    // them yet) still runs: frames without settings, level or scene.
+    if (!s_ManagersLoaded)
+        PrintConsole("norva-player: running without the global managers of mainData\n");
+    ReadAppDisplaySettings();
     return true;
 }
 
@@ -68,54 +112,73 @@ bool EngineStartGraphics(std::string& error)
     SetChosenRenderingInterface(api == 3 ? 2 : api);
     int width = 0, height = 0;
     InitializeMainDisplayRendering(width, height);
-    if (!InitializeGfxDevice())
+    if (!InitializeEngineGraphics())
     {
         error = "gfx device intialization failed";
         return false;
     }
     s_GraphicsStarted = true;
+    SetPresentHandlerGLES(&PresentToDisplays);
     NotifyGfxInited();
+    if (s_ManagersLoaded && !PlayerInitEngineGraphics())
+    {
+        error = "gfx intialization failed";
+        return false;
+    }
+    ReadAppDisplaySettings();
     return true;
 }
 
-void EngineLoadFirstLevel() {}
-void EngineSetFocus(bool focus) { s_Focus = focus; }
-void EngineSetPause(bool pause) { s_PlayerState = pause ? 2 : 0; }
-bool IsPlayerPausedInBackground() { return s_PlayerState == 2; }
-int GetPlayerState() { return s_PlayerState; }
+void EngineLoadFirstLevel()
+{
+    if (s_ManagersLoaded)
+        PlayerLoadFirstLevel();
+}
+void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }
+void EngineSetPause(bool pause) { SetPlayerPause(pause ? kPlayerPaused : kPlayerRunning); }
+bool IsPlayerPausedInBackground() { return GetPlayerState() == kPlayerPaused; }
 void EnginePreFrame() {}
 bool IsEngineGraphicsStarted() { return s_GraphicsStarted; }
 int GetPresentedFrameCount() { return s_Presented; }
-
-void PlayerLoopStep()
+void CountPresentedFrame() { ++s_Presented; }
+namespace
 {
-    if (s_PlayerState == 0)
-        PlayerLoop();
-}
-
-void PlayerLoop()
+// Without the global managers (time, input, settings) the player loop cannot
+// run: the frame begins, which clears the back buffer, and is presented.
+void EmptyFrame()
 {
     if (!IsGfxDevice())
         return;
-    // Until the player loop lands, a frame clears the back buffer and presents it.
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
-    device.Clear(kGfxClearAll, s_Settings.clearColor, 1.0f, 0);
     device.EndFrame();
-    device.PresentFrame();
-    NorvaFrameStats stats;
-    stats.frameNumber = s_Presented;
-    NotifyPresent(stats);
+    PresentPlayerFrame();
+}
+}
+
+bool EnginePlayerLoopStep()
+{
+    if (s_ManagersLoaded)
+        return PlayerLoopStep();
+    if (GetPlayerState() == kPlayerRunning)
+        EmptyFrame();
+    return true;
+}
+
+void RunOneFrameUnconditionally()
+{
+    if (s_ManagersLoaded)
+        PlayerLoop();
+    else
+        EmptyFrame();
 }
 
 void EngineCleanup()
 {
-    if (s_GraphicsStarted)
-        CleanupGfxDevice();
-    s_GraphicsStarted = false;
     if (s_EngineStarted)
-        CleanupEngine();
-    s_EngineStarted = false;
+        PlayerCleanup();
+    s_EngineStarted = s_ManagersLoaded = false;
+    s_GraphicsStarted = false;
 }
 
 bool IsRenderingInterfaceAllowed(int api)
@@ -123,13 +186,20 @@ bool IsRenderingInterfaceAllowed(int api)
     return s_Settings.targetIOSGraphics == -1 || s_Settings.targetIOSGraphics >= api;
 }
 
-int GetRequestedOrientation() { return s_Settings.defaultOrientation; }
+int GetRequestedOrientation()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    const int requested = screen ? screen->GetRequestedOrientation() : 0;
+    return requested >= 1 && requested <= 5 ? requested : 1;
+}
 
 void RequestResolution(int width, int height)
 {
     PrintConsole("Requesting Resolution: %ux%u\n", unsigned(width), unsigned(height));
     s_RequestedWidth = width;
     s_RequestedHeight = height;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(width, height, 1, 0);
 }
 
 void GetRequestedRenderingSize(int& width, int& height)
@@ -142,7 +212,8 @@ void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientatio
 {
     s_ScreenWidth = width;
     s_ScreenHeight = height;
-    s_ScreenOrientation = orientation;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetScreenOrientation(orientation);
 }
 
 void GetScreenSize(int& width, int& height)
@@ -157,7 +228,7 @@ int GetAntiAliasingSamples(int defaultValue)
     return samples < 0 ? 0 : samples > 4 ? 4 : samples;
 }
 
-int GetTargetFrameRate() { return s_Settings.targetFrameRate; }
+int GetShellTargetFrameRate() { return GetTargetFrameRate(); }
 
 void FinishRenderingForReorientation()
 {
@@ -165,13 +236,10 @@ void FinishRenderingForReorientation()
         GetGfxDevice().FinishRendering();
 }
 
-void CountPresentedFrame() { ++s_Presented; }
-
 void ResetEngineHooks()
 {
     s_Settings = AppDisplaySettings();
-    s_PlayerState = 0;
-    s_Focus = false;
+    s_Overrides = AppDisplayOverrides();
     s_Presented = 0;
     s_RequestedWidth = s_RequestedHeight = -1;
     s_ScreenWidth = s_ScreenHeight = 0;

@@ -1,7 +1,6 @@
 // What the application layer asks of the engine: start-up without and with
 // graphics, the first level, focus and pause, one frame, clean-up, and the
-// display settings. The player runtime answers through these; until its
-// settings load, the display settings are the defaults below.
+// display settings (from the player and quality settings once they loaded).
 #pragma once
 
 #include <string>
@@ -11,7 +10,7 @@ struct NorvaFrameStats
     int frameNumber = 0;
 };
 
-// Display and rendering settings the shell reads (player and quality settings).
+// Display and rendering settings the shell reads.
 struct AppDisplaySettings
 {
     int targetIOSGraphics = -1;      // -1 automatic, else the highest interface allowed
@@ -20,12 +19,19 @@ struct AppDisplaySettings
     bool use24BitDepthBuffer = true;
     bool useOSAutorotation = true;
     int antiAliasing = -1;           // -1: no quality settings (the caller's default)
-    int defaultOrientation = 1;      // 1-4, 5 automatic rotation
-    int targetFrameRate = -1;
     int showActivityIndicatorOnLoading = -1;
-    float clearColor[4] = {0.125f, 0.375f, 0.625f, 1.0f};
 };
 AppDisplaySettings& GetAppDisplaySettings();
+// Values given on the command line win over the loaded settings; -2 is "not given".
+struct AppDisplayOverrides
+{
+    int targetIOSGraphics = -2;
+    int targetResolution = -2;
+    int antiAliasing = -2;
+};
+void SetAppDisplayOverrides(const AppDisplayOverrides& overrides);
+// Copies the loaded player and quality settings, then the overrides, into the display settings.
+void ReadAppDisplaySettings();
 
 // Engine start without graphics on a data folder; false with the reason.
 bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error);
@@ -35,11 +41,11 @@ void EngineLoadFirstLevel();
 void EngineSetFocus(bool focus);
 void EngineSetPause(bool pause);
 bool IsPlayerPausedInBackground();
-int GetPlayerState();
 void EnginePreFrame();
-// Runs the player loop unless paused.
-void PlayerLoopStep();
-void PlayerLoop();
+// A frame while the player runs; false once a quit request shut the player down.
+bool EnginePlayerLoopStep();
+// A frame whatever the player state.
+void RunOneFrameUnconditionally();
 void EngineCleanup();
 bool IsEngineGraphicsStarted();
 int GetPresentedFrameCount();
@@ -53,7 +59,7 @@ void GetRequestedRenderingSize(int& width, int& height);
 void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation);
 void GetScreenSize(int& width, int& height);
 int GetAntiAliasingSamples(int defaultValue);
-int GetTargetFrameRate();
+int GetShellTargetFrameRate();
 void FinishRenderingForReorientation();
 // Clears the shell's engine state (tests).
 void ResetEngineHooks();

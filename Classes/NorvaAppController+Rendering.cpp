@@ -2,6 +2,8 @@
 // display link and the frame tick, and the engine's graphics callbacks.
 #include "Classes/NorvaAppController.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include "Classes/DeviceSettings.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
@@ -75,7 +77,7 @@ int NorvaAppController::renderingAPI() const
 
 void NorvaAppController::createDisplayLink()
 {
-    const int interval = DisplayLinkIntervalForFrameRate(GetTargetFrameRate());
+    const int interval = DisplayLinkIntervalForFrameRate(GetShellTargetFrameRate());
     if (interval < 1)
         ShellAssertionFailed("animationFrameInterval >= 1", "Classes/NorvaAppController+Rendering", 27);
     _displayLink.reset(new DisplayLink([this] { repaintDisplayLink(); }, interval));
@@ -107,9 +109,13 @@ void RunOneFrame(bool forcePlayerLoop)
     EnginePreFrame();
     DisplayManager::Instance().prepareRendering();
     if (forcePlayerLoop)
-        PlayerLoop();
-    else
-        PlayerLoopStep();
+        RunOneFrameUnconditionally();
+    else if (!EnginePlayerLoopStep())
+    {
+        // A script asked to quit: the player has shut down.
+        std::fflush(stdout);
+        std::exit(0);
+    }
     DisplayManager::Instance().teardownRendering();
 }
 

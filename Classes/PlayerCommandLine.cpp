@@ -40,7 +40,7 @@ const char* GetPlayerUsage()
            "  --lifecycle EVENTS  scripted events TICK:EVENT,... (resign, activate, background,\n"
            "                      foreground, memory, terminate), after the given display-link tick\n"
            "  -targetIOSGraphics N, -targetResolution N, -antiAliasing N\n"
-           "                      player and quality settings (until they are read from mainData)\n"
+           "                      override the player and quality settings of mainData\n"
            "  --help              this text\n";
 }
 

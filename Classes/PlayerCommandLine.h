@@ -14,10 +14,10 @@ struct PlayerOptions
     std::vector<ScriptedAppEvent> events;
     std::string dataFolder;
     bool help = false;
-    // Stand-ins for the player and quality settings until they load from mainData.
-    int targetIOSGraphics = -1;
-    int targetResolution = 0;
-    int antiAliasing = -1;
+    // Overrides of the player and quality settings (-2: not given).
+    int targetIOSGraphics = -2;
+    int targetResolution = -2;
+    int antiAliasing = -2;
 };
 
 // False with a one-line reason for an unknown switch, a bad value or a missing folder argument.

@@ -20,6 +20,7 @@
 #include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Player/PlayerStartup.h"
 #include "Runtime/Core/Player/ScreenCapture.h"
 
 namespace
@@ -90,14 +91,16 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     const char* home = std::getenv("HOME");
     InitializeAppEnvironment(kShellSystemVersion, home ? home : "");
+    InitializeRuntime();
     SetupArgv(argc, argv);
     if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
         return Fail(1, error);
 
-    AppDisplaySettings& settings = GetAppDisplaySettings();
-    settings.targetIOSGraphics = options.targetIOSGraphics;
-    settings.targetResolution = options.targetResolution;
-    settings.antiAliasing = options.antiAliasing;
+    AppDisplayOverrides overrides;
+    overrides.targetIOSGraphics = options.targetIOSGraphics;
+    overrides.targetResolution = options.targetResolution;
+    overrides.antiAliasing = options.antiAliasing;
+    SetAppDisplayOverrides(overrides);
 
     const bool windowed = options.mode == PlayerOptions::kWindowed ||
                           (options.mode == PlayerOptions::kAuto && DesktopWindow::IsDisplayAvailable());

@@ -12,7 +12,9 @@ import sys
 import time
 import zlib
 
-CLEAR = (32, 96, 159)  # the frame's clear colour, 8-bit
+# The frame's clear colour: with no camera module built, a frame that begins
+# clears the main display's back buffer to opaque black.
+CLEAR = (0, 0, 0)
 LIFE_CYCLE = [
     "-> applicationDidFinishLaunching()",
     "-> applicationDidBecomeActive()",
@@ -206,8 +208,10 @@ def case_windowed_inner(player, data, scratch):
             if proc.poll() is not None:
                 fail("player ended early: %s" % proc.stderr.read())
             subprocess.run(["xwd", "-root", "-silent", "-out", shot], check=True)
-            size, pixel = read_xwd_pixel(shot, 400, 300)
-            if all(abs(a - b) <= 1 for a, b in zip(pixel, CLEAR)):
+            # A 2x2 block: the server's root pattern mixes black and white pixels.
+            block = [read_xwd_pixel(shot, 400 + dx, 300 + dy)[1] for dx in (0, 1) for dy in (0, 1)]
+            pixel = block[0]
+            if all(abs(a - b) <= 1 for p in block for a, b in zip(p, CLEAR)):
                 break
             time.sleep(0.2)  # polls the screen until the window shows; the result cannot be stepped to
         else:

@@ -118,6 +118,12 @@ void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int d
         GLES_CALL(glEnable(GL_SCISSOR_TEST));
 }
 
+void SetPresentHandlerGLES(void (*handler)())
+{
+    if (GfxDeviceGLES20* device = GetDeviceGLES())
+        device->SetPresentHandler(handler);
+}
+
 unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle)
 {
     return handle ? static_cast<RenderSurfaceGLES*>(handle)->textureName : 0;

@@ -24,6 +24,8 @@ void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle dep
 // Draws the texture (sourceWidth x sourceHeight) over the whole current target
 // (destinationWidth x destinationHeight), filtered; device state is unchanged.
 void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
+// The platform's present step, called by the device after each presented frame.
+void SetPresentHandlerGLES(void (*handler)());
 // The GL names behind an engine surface (0 when none): for tests and the capture path.
 unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle);
 unsigned GetEngineSurfaceRenderbufferGLES(RenderSurfaceHandle handle);

@@ -682,7 +682,7 @@ void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
     // Surfaces whose contents are not restored start cleared.
-    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && m_ActiveColor->backBuffer)
+    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && (m_ActiveColor->backBuffer || m_ActiveColor == GetBackBufferColorSurface()))
     {
         const float black[4] = {0, 0, 0, 1};
         Clear(kGfxClearAll, black, 1.0f, 0);
@@ -692,6 +692,8 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::PresentFrame()
 {
     GLES_CALL(glFlush());
+    if (m_PresentHandler)
+        m_PresentHandler();
 }
 
 void GfxDeviceGLES20::FinishRendering()

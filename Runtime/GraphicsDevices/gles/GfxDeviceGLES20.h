@@ -125,6 +125,8 @@ public:
 
     // The program and parameters the next draw uses (draw preparation binds them).
     void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params) { m_Program = program; m_ProgramParams = params; }
+    // Called after each present: the platform shows the frame on its displays.
+    void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
     void SetBackBufferSize(int width, int height);
     // Native GL name of a texture ID (0 when none).
@@ -178,6 +180,7 @@ private:
 
     GlslGpuProgramGLES* m_Program;
     GpuProgramParameters* m_ProgramParams;
+    void (*m_PresentHandler)() = nullptr;
 };
 
 // Registers the GLES 2.0 device for renderer type 8 and its program kind; the
