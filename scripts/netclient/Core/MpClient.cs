@@ -409,10 +409,11 @@ namespace Mpx.Core
         {
             if (isConnecting && useHttpTunnel && httpFallbackAttempts < 3)
             {
+                // The event goes first: a tunnel that fails at once re-enters here.
                 httpFallbackAttempts++;
+                Raise(MpEvent.CONNECTION_ATTEMPT_HTTP);
                 connection.UseTunnel = true;
                 connection.Connect(lastHost, config == null ? MpProtocolTable.DefaultTunnelPort : config.HttpPort);
-                Raise(MpEvent.CONNECTION_ATTEMPT_HTTP);
                 return;
             }
             connection.UseTunnel = false;
@@ -539,6 +540,9 @@ namespace Mpx.Core
             }
             if (enabled)
             {
+                // A replaced monitor would otherwise go on pinging.
+                if (lagMonitor != null)
+                    lagMonitor.Destroy();
                 lagMonitor = new MpLagMonitor(this, interval, queueSize);
                 lagMonitor.Start();
             }
@@ -591,7 +595,7 @@ namespace Mpx.Core
             Raise(MpEvent.CONFIG_LOAD_FAILURE);
         }
 
-        void ApplyConfig(MpConfigData data)
+        public void ApplyConfig(MpConfigData data)
         {
             if (string.IsNullOrEmpty(data.Host))
                 throw new ArgumentException("Invalid Host/IpAddress in external config file");
