@@ -33,17 +33,24 @@ namespace NetClientTests
 
         public string[] Types { get { return Events.Select(e => e.Type).ToArray(); } }
 
-        // Drains until an event of the type arrives; real sockets answer in their own time.
+        int cursor;
+
+        // Drains until an event of the type arrives after the last one waited for;
+        // real sockets answer in their own time.
         public BaseEvent WaitFor(string type, int timeoutMs = 15000)
         {
+            if (cursor > Events.Count)
+                cursor = 0;
             var watch = Stopwatch.StartNew();
-            int seen = Events.Count;
             while (watch.ElapsedMilliseconds < timeoutMs)
             {
                 client.DrainEventQueue();
-                BaseEvent hit = Events.Skip(seen).FirstOrDefault(e => e.Type == type);
-                if (hit != null)
-                    return hit;
+                int hit = Events.FindIndex(cursor, e => e.Type == type);
+                if (hit >= 0)
+                {
+                    cursor = hit + 1;
+                    return Events[hit];
+                }
                 Thread.Sleep(5);
             }
             Assert.Fail("no " + type + " event; saw: " + string.Join(", ", Types));
