@@ -10,6 +10,7 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Core/Settings/SettingsFuzz.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SeededMutations.h"
 
 TEST(SettingsFuzz, SeededMutationsStayInBounds)
 {
@@ -20,19 +21,8 @@ TEST(SettingsFuzz, SeededMutationsStayInBounds)
         FuzzSettingsOneInput(seed.data(), seed.size());
         for (int run = 0; run < 800; ++run)
         {
-            std::vector<uint8_t> input(seed);
-            const int edits = 1 + (int)(random() % 4);
-            for (int e = 0; e < edits; ++e)
-            {
-                const size_t at = 1 + random() % (input.size() - 1);
-                switch (random() % 4)
-                {
-                case 0: input[at] = (uint8_t)random(); break;
-                case 1: input.resize(at + 1); break;
-                case 2: input[at] = 0xFF; break;
-                default: input.insert(input.begin() + (long)at, (uint8_t)random()); break;
-                }
-            }
+            // The class selector byte stays.
+            const std::vector<uint8_t> input = MutateSeed(seed, random, 1);
             FuzzSettingsOneInput(input.data(), input.size());
         }
     }
