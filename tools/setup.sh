@@ -20,6 +20,7 @@ PACKAGES=(
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck
+  libgc-dev
 )
 
 install_packages() {
