@@ -65,16 +65,16 @@ const InternalCallEntry kTestInternalCalls[] = {
     { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
 };
 
-// The test's own internal calls; the scene module provides the component rules.
-const ModuleDescription kTestNativeModule = {
-    "testnative", {}, {}, kTestInternalCalls, nullptr, nullptr, {},
+// The scene module fills the component services; the tests add only their own calls.
+const ModuleDescription kTestCallsModule = {
+    "object-model-tests", {}, {}, kTestInternalCalls, nullptr, nullptr, {},
 };
 }
 
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
 {
     EngineOptions options;
-    options.standInModules = { &kTestNativeModule };
+    options.standInModules = { &kTestCallsModule };
     if (!InitializeEngine(options))
     {
         error = "the engine did not start";
