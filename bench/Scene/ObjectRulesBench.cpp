@@ -21,8 +21,8 @@
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
 #include "Runtime/Serialization/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
 
 namespace
 {
@@ -157,17 +157,7 @@ void BM_TransferOnlyHierarchy(benchmark::State& state)
     for (auto _ : state)
     {
         for (size_t i = 0; i < sources.size(); i++)
-        {
-            BinaryWriteTransfer write(kCopyObjectStateInMemory);
-            write.GetCachedWriter().Attach(&stream);
-            sources[i]->TransferWrite(write);
-            write.GetCachedWriter().Finish();
-            MemoryCacherReadBlocks blocks(stream.GetBlocks(), stream.GetSourceLength(), BlockMemoryCacheWriter::kBlockSize);
-            BinaryReadTransfer read(kCopyObjectStateInMemory);
-            read.GetCachedReader().Attach(&blocks, 0, stream.GetSourceLength());
-            targets[i]->TransferRead(read);
-            read.GetCachedReader().Detach();
-        }
+            CopyThroughStream(*sources[i], *targets[i], stream);
     }
     for (Object* target : targets)
         DestroyObject(target);
@@ -186,12 +176,8 @@ void BM_MemcpyHierarchyBytes(benchmark::State& state)
     std::vector<std::vector<uint8_t>> bytes;
     for (Object* source : sources)
     {
-        BlockMemoryCacheWriter stream(kMemTempAlloc);
-        BinaryWriteTransfer write(kCopyObjectStateInMemory);
-        write.GetCachedWriter().Attach(&stream);
-        source->TransferWrite(write);
-        write.GetCachedWriter().Finish();
-        bytes.push_back(std::vector<uint8_t>(stream.GetSourceLength()));
+        bytes.emplace_back();
+        SerializeObjectToBytes(*source, bytes.back(), kCopyObjectStateInMemory);
     }
     std::vector<uint8_t> target(4096);
     for (auto _ : state)
