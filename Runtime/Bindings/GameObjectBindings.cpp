@@ -17,6 +17,23 @@
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Transform.h"
 
+// The tag ID of a name; an unknown name raises NorvaException once the name's
+// text is gone from the frame.
+int TagFromNameOrRaise(ICallString name)
+{
+    char unknown[kScriptingExceptionMessageSize];
+    int tag;
+    {
+        const std::string text = name.ToUTF8();
+        tag = StringToTag(text);
+        if (tag == -1)
+            snprintf(unknown, sizeof(unknown), "%s", text.c_str());
+    }
+    if (tag == -1)
+        RaiseNorvaException("Tag: %s is not defined!", unknown);
+    return tag;
+}
+
 namespace
 {
 // What a component search looks for: an engine class, or a script class (then
@@ -214,22 +231,6 @@ Component* GetComponentByName(GameObject& gameObject, const std::string& name)
     return query.scriptClass != nullptr ? FindComponent(gameObject, query) : nullptr;
 }
 
-// The tag ID of a name; an unknown name raises NorvaException once the name's
-// text is gone from the frame.
-int TagFromNameOrRaise(ICallString name)
-{
-    char unknown[kScriptingExceptionMessageSize];
-    int tag;
-    {
-        const std::string text = name.ToUTF8();
-        tag = StringToTag(text);
-        if (tag == -1)
-            snprintf(unknown, sizeof(unknown), "%s", text.c_str());
-    }
-    if (tag == -1)
-        RaiseNorvaException("Tag: %s is not defined!", unknown);
-    return tag;
-}
 
 ScriptingStringPtr TagNameOrRaise(GameObject& gameObject)
 {
