@@ -243,7 +243,6 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr
     m_Script = script;
     MonoScript* resolved = script.Resolve();
     SetClassAndRebuild(resolved != nullptr ? resolved->GetClass() : nullptr, instance);
-    CheckMissingScript();
 }
 
 void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
@@ -581,7 +580,7 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(const ScriptingMethod
             arguments.AddValuePointer(UnboxScriptingObject(argument));
             passed = true;
         }
-        else
+        else if (argumentCode == kTypeInt32 || argumentCode == kTypeSingle || argumentCode == kTypeDouble)
         {
             const void* value = UnboxScriptingObject(argument);
             double number = 0.0;
