@@ -50,6 +50,107 @@ namespace Mpx.Core
         // Deepest container nesting the decoder accepts.
         public const int MaxNestingDepth = 100;
 
+        // Request and reply keys. A literal shared by several requests has one
+        // entry here; keys used by one request kind only carry its name.
+        public const string ErrorCodeKey = "ec";
+        public const string ErrorParamsKey = "ep";
+        public const string RoomKey = "r";
+        public const string ParamObjectKey = "p";
+        public const string CommandKey = "c";
+        public const string IdKey = "i";
+        public const string UserKey = "u";
+        public const string MessageKey = "m";
+        public const string MessageTypeKey = "t";
+        public const string BuddyNameKey = "bn";
+        public const string BuddyStateKey = "bs";
+        public const string NameKey = "n";
+        public const string GroupKey = "g";
+        public const string ListKey = "l";
+        public const string DelayKey = "d";
+        public const string ExpressionKey = "e";
+        public const string LimitKey = "lm";
+        public const string SizeKey = "s";
+        public const string VariableListKey = "vl";
+        public const string ZoneKey = "zn";
+        public const string PositionKey = "po";
+        public const string MaxVariablesKey = "mv";
+
+        // Keys of one request kind or of its reply.
+        public const string HandshakeApiVersionKey = "api";
+        public const string HandshakeClientDetailsKey = "cl";
+        public const string HandshakeReconnectionTokenKey = "rt";
+        public const string HandshakeProtocolFlagKey = "bin";
+        public const string HandshakeCompressionKey = "ct";
+        public const string LoginUserIdKey = "id";
+        public const string LoginUserNameKey = "un";
+        public const string LoginPrivilegeKey = "pi";
+        public const string LoginReconnectionKey = "rs";
+        public const string JoinRoomUserListKey = "ul";
+        public const string JoinRoomSpectatorKey = "sp";
+        public const string CreateRoomIsGameKey = "ig";
+        public const string CreateRoomMaxSpectatorsKey = "ms";
+        public const string CreateRoomVariablesKey = "rv";
+        public const string CreateRoomPermissionsKey = "pm";
+        public const string CreateRoomEventsKey = "ev";
+        public const string CreateRoomExtensionIdKey = "xn";
+        public const string CreateRoomExtensionClassKey = "xc";
+        public const string CreateRoomExtensionPropertiesKey = "xp";
+        public const string CreateRoomAutoJoinKey = "aj";
+        public const string CreateRoomLeaveKey = "rl";
+        public const string CreateRoomAoiKey = "aoi";
+        public const string CreateRoomLowerLimitKey = "lol";
+        public const string CreateRoomHigherLimitKey = "hil";
+        public const string CreateRoomLimboKey = "lb";
+        public const string CreateRoomProximityKey = "pu";
+        public const string CreateRoomEntryPointKey = "sep";
+        public const string GenericRecipientKey = "rc";
+        public const string GenericRecipientModeKey = "rm";
+        public const string GenericSenderDataKey = "sd";
+        public const string BanModeKey = "bm";
+        public const string BanDurationKey = "dh";
+        public const string RoomPasswordFlagKey = "pf";
+        public const string SpectatorCapacityKey = "sc";
+        public const string BuddyListKey = "bl";
+        public const string AddBuddyKey = "bd";
+        public const string BuddyIdKey = "bi";
+        public const string BuddyOnlineStateKey = "os";
+        public const string BuddyVariablesKey = "bv";
+        public const string CreateGamePublicKey = "gp";
+        public const string CreateGameMinPlayersKey = "mp";
+        public const string CreateGameInvitedPlayersKey = "ip";
+        public const string CreateGameSearchableRoomsKey = "sr";
+        public const string CreateGamePlayerExpressionKey = "fpe";
+        public const string CreateGameSpectatorExpressionKey = "fse";
+        public const string CreateGameExpiryKey = "ie";
+        public const string CreateGameLeaveLastKey = "ll";
+        public const string CreateGameNotifyKey = "ns";
+        public const string CreateGameInvitationParamsKey = "ipa";
+        public const string InvitedUsersKey = "iu";
+        public const string InvitationUserKey = "ua";
+        public const string QuickJoinGroupListKey = "gl";
+        public const string QuickJoinLeaveKey = "lv";
+        public const string FindRoomsListKey = "fr";
+        public const string FindUsersListKey = "fu";
+        // The area update shares three of its keys with other requests.
+        public const string AreaRemovedUsersKey = "ru";
+        public const string AreaAddedUsersKey = "m";
+        public const string AreaRemovedItemsKey = "n";
+        public const string AreaAddedItemsKey = "p";
+
+        // Keys of the system controller's notifications.
+        public const string NoticeRoomIdKey = "r";
+        public const string NoticeUserIdKey = "u";
+        public const string NoticeUserCountKey = "uc";
+        public const string NoticeSpectatorCountKey = "sc";
+        public const string NoticeDisconnectionReasonKey = "dr";
+
+        // Reserved variable names and the buddy offline prefix.
+        public const string BuddyOnlineVariableName = "$O";
+        public const string BuddyStateVariableName = "$S";
+        public const string BuddyNicknameVariableName = "$N";
+        public const string BuddyOfflinePrefix = "$";
+        public const string ReservedRoomVariableName = "$rv";
+
         public static readonly string[] SensitiveKeys = { SessionTokenKey, LoginPasswordKey, LoginParamsKey };
     }
 }
