@@ -8,6 +8,9 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Player/PlayerLoop.h"
+#include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
@@ -23,6 +26,8 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "tests/Runtime/Core/Player/SteppedClock.h"
+#include "tests/Support/RecordingGfxDevice.h"
 #include "tools/DataWriter/DataWriter.h"
 
 // The runtime keeps a few tables of its own for the whole process.
@@ -42,19 +47,13 @@ const char* const kFixtureClasses[] = {
     "DestroysSibling", "Missing",
 };
 
-struct TestClock : DelayedCallClock
-{
-    double time = 0.0;
-    int frame = 0;
-    double GetCurrentTime() const override { return time; }
-    int GetFrameCount() const override { return frame; }
-};
-
 std::optional<LogCapture> gLog;
 std::string gDataFolder;
 MonoManager* gManager = nullptr;
 DelayedCallManager* gCalls = nullptr;
-TestClock gClock;
+TimeManager* gTime = nullptr;
+RecordingGfxDevice* gDevice = nullptr;
+SteppedClock gClock;
 std::vector<InstanceID> gSceneObjects;
 
 void DestroyGameObjectNow(GameObject* gameObject)
@@ -143,6 +142,7 @@ public:
     void SetUp() override
     {
         gLog.emplace();
+        SetRealTimeClock(&gClock);
         EngineOptions options;
         options.standInModules = { &kTestModule };
         ASSERT_TRUE(InitializeEngine(options));
@@ -169,17 +169,35 @@ public:
         gManager = static_cast<MonoManager*>(GetPersistentManager().LoadObject(managerID));
         ASSERT_NE(gManager, nullptr);
 
+        // The frame runs through the real player loop: its time manager on the
+        // stepped clock, one fixed step per nominal frame, a recording device.
         gCalls = static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kDelayedCallManager, gCalls);
-        gCalls->SetClock(&gClock);
+        gTime = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerInContext(kTimeManager, gTime);
+        gTime->SetFixedDeltaTime(kFrameStep);
+        gTime->ResetTime();
+        ConnectTimeManagerClocks();
+        gDevice = new RecordingGfxDevice();
+        SetGfxDevice(gDevice);
+        // The first frames after a reset move time by their own rules; from then
+        // on every frame is one nominal step with one fixed step.
+        for (int i = 0; i < 3; ++i)
+            StepFrame();
         gLog->Clear();
     }
 
     void TearDown() override
     {
         ResetScene();
+        DisconnectTimeManagerClocks();
+        SetGfxDevice(nullptr);
+        delete gDevice;
+        SetManagerInContext(kTimeManager, nullptr);
+        DestroyObject(gTime);
         SetManagerInContext(kDelayedCallManager, nullptr);
         DestroyObject(gCalls);
+        SetRealTimeClock(nullptr);
         UnloadScripts();
         DestroyObject(gManager);
         gManager = nullptr;
@@ -276,24 +294,13 @@ void ResetScene()
     gLog->Clear();
 }
 
-void StepFrame(float deltaTime, int fixedSteps)
+void StepFrame(float deltaTime)
 {
-    gClock.time += deltaTime;
-    gClock.frame++;
-    gCalls->Update(kRunStartupFrame);
-    for (int i = 0; i < fixedSteps; ++i)
-    {
-        GetFixedBehaviourManager().Update();
-        gCalls->Update(kRunFixedFrameRate);
-    }
-    GetBehaviourManager().Update();
-    gCalls->Update(kRunDynamicFrameRate);
-    GetLateBehaviourManager().Update();
-    gCalls->Update(kRunDynamicFrameRate);
-    gCalls->Update(kEndOfFrame);
+    gClock.Step(deltaTime);
+    PlayerLoop();
 }
 
-double CurrentTime() { return gClock.time; }
+double CurrentTime() { return gTime->GetCurTime(); }
 
 std::string TakeCalls()
 {

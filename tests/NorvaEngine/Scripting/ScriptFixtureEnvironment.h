@@ -27,8 +27,10 @@ void DestroyNow(Object* object);
 // Destroys every game object the test made and empties the delayed-call queue.
 void ResetScene();
 
-// One frame: time moves on by the step, then the passes in frame order.
-void StepFrame(float deltaTime = 0.1f, int fixedSteps = 1);
+// The nominal frame, exact in binary: one fixed step each.
+constexpr float kFrameStep = 0.125f;
+// One frame of the player loop after the real-time clock moved by the step.
+void StepFrame(float deltaTime = kFrameStep);
 double CurrentTime();
 
 // The fixture scripts' call log since the last take.
