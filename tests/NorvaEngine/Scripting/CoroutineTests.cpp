@@ -174,6 +174,7 @@ TEST_F(CoroutineTest, ExceptionInAStepEndsTheCoroutine)
     std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: step failed");
 }
 
 TEST_F(CoroutineTest, StartReturningAnEnumeratorRunsAsACoroutine)

@@ -177,6 +177,7 @@ TEST_F(InvokeTest, UnknownStaticAndThrowingMethods)
     std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: invoked failed");
 }
 
 TEST_F(InvokeTest, DestroyingTheComponentDropsItsInvokes)
@@ -244,6 +245,7 @@ TEST_F(MessageTest, WrongSignaturesAndMismatchedArguments)
     std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "MissingMethodException: Method 'ScriptTests.Receiver.TakesInt' not found.");
 }
 
 TEST_F(MessageTest, NoReceiverLogsNothingWhateverTheOptions)

@@ -2,6 +2,7 @@
 // disabled components, components added while waking, a throwing Awake,
 // destruction during Update, the method cache's signature checks.
 #include <gtest/gtest.h>
+#include <fstream>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Objects/GameObject.h"
@@ -9,6 +10,16 @@
 
 namespace
 {
+int SourceLine(const char* file, const char* marker)
+{
+    std::ifstream source(std::string(NORVA_SCRIPT_FIXTURES_SOURCE_DIR) + "/" + file);
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number)
+        if (line.find(marker) != std::string::npos)
+            return number;
+    return -1;
+}
+
 class LifeCycleTest : public ::testing::Test
 {
 protected:
@@ -67,7 +78,7 @@ TEST_F(LifeCycleTest, ComponentAddedDuringAwakeWakesAtOnce)
     EXPECT_EQ(TakeCalls(), "G.Start,G.Start,G.FixedUpdate,G.Update,G.LateUpdate");
 }
 
-TEST_F(LifeCycleTest, ThrowingAwakeIsLoggedAndDisablesOnlyItsComponent)
+TEST_F(LifeCycleTest, ThrowingAwakeIsLoggedWithFileAndLineAndDisablesOnlyItsComponent)
 {
     GameObject* gameObject = NewGameObject("T");
     MonoBehaviour* thrower = AddScript(gameObject, "ThrowingAwake");
@@ -79,6 +90,11 @@ TEST_F(LifeCycleTest, ThrowingAwakeIsLoggedAndDisablesOnlyItsComponent)
     std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: awake failed");
+    // The entry carries the throwing line of the script as its location.
+    const std::string location = std::string("(Filename: ") + NORVA_SCRIPT_FIXTURES_SOURCE_DIR + "/LifeCycleScripts.cs Line: " +
+                                 std::to_string(SourceLine("LifeCycleScripts.cs", "AWAKE-THROW")) + ")";
+    EXPECT_NE(ScriptLog().Console().find(location), std::string::npos) << ScriptLog().Console();
 
     StepFrame();
     EXPECT_EQ(TakeCalls(), "T.Start,T.FixedUpdate,T.Update,T.LateUpdate");
