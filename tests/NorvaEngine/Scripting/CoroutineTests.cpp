@@ -4,7 +4,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/GameObject.h"
-#include "tests/NorvaEngine/Scripting/ScriptFixtureEnvironment.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/GameObject.h"
-#include "tests/NorvaEngine/Scripting/ScriptFixtureEnvironment.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 namespace
 {

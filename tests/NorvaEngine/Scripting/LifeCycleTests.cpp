@@ -6,7 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Objects/GameObject.h"
-#include "tests/NorvaEngine/Scripting/ScriptFixtureEnvironment.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 namespace
 {

@@ -14,6 +14,11 @@ class MonoBehaviour;
 class MonoScript;
 class Object;
 
+// Starts the engine, writes the data folder (with the managed files of the
+// built folder), starts the script runtime and the frame; once per process.
+bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error);
+void StopScriptFixtureWorld();
+
 LogCapture& ScriptLog();
 
 // The script asset of a fixture class (namespace "ScriptTests").
