@@ -1,6 +1,10 @@
 // Coroutines under the stepped clock: resumption per yielded value, waiting for
 // other coroutines, stopping, and coroutines of disabled or destroyed components.
 #include <gtest/gtest.h>
+#include <thread>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/GameObject.h"
@@ -8,6 +12,12 @@
 
 namespace
 {
+void ClearCoroutineHandle(ScriptingObjectPtr handle)
+{
+    void* none = nullptr;
+    mono_field_set_value(handle, mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr"), &none);
+}
+
 class CoroutineTest : public ::testing::Test
 {
 protected:
@@ -186,4 +196,35 @@ TEST_F(CoroutineTest, StartReturningAnEnumeratorRunsAsACoroutine)
     EXPECT_EQ(TakeCalls(), "S.Start:1");
     StepFrame();
     EXPECT_EQ(TakeCalls(), "S.Start:2");
+}
+
+TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
+{
+    // An ended coroutine lives on for its handle; the finalizer's release from
+    // another thread is queued and carried out by the main thread.
+    ScriptingObjectPtr endedHandle = m_Script->StartCoroutineManaged("Inner", nullptr);
+    Coroutine* ended = GetCoroutineFromHandle(endedHandle);
+    ASSERT_NE(ended, nullptr);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "inner:1,inner:2");
+    ASSERT_TRUE(ended->m_DoneRunning);
+    EXPECT_FALSE(ended->IsInList());
+
+    // A running coroutine's handle only lets go of it; the coroutine frees itself when it ends.
+    ScriptingObjectPtr runningHandle = m_Script->StartCoroutineManaged("Inner", nullptr);
+    Coroutine* running = GetCoroutineFromHandle(runningHandle);
+    ASSERT_NE(running, nullptr);
+    std::thread finalizer([&] {
+        Coroutine::QueueManagedRelease(ended);
+        Coroutine::QueueManagedRelease(running);
+    });
+    finalizer.join();
+    // The handles stand for finalized ones: their own finalizers must find nothing.
+    ClearCoroutineHandle(endedHandle);
+    ClearCoroutineHandle(runningHandle);
+    EXPECT_TRUE(running->m_IsReferencedByMono);
+    Coroutine::ProcessPendingManagedReleases();
+    EXPECT_FALSE(running->m_IsReferencedByMono);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "inner:1,inner:2");
 }
