@@ -1,7 +1,6 @@
 // The engine and the script runtime with the fixture scripts, once per process.
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
-#include <filesystem>
 #include <optional>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -12,19 +11,19 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
-#include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Runtime/Core/Player/SteppedClock.h"
 #include "tests/Support/RecordingGfxDevice.h"
 #include "tools/DataWriter/DataWriter.h"
@@ -38,7 +37,6 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 const char kFixtureAssembly[] = "ScriptFixtures.dll";
-const char* const kAssemblies[] = {"NorvaEngine.dll", "NorvaEditor.dll", kFixtureAssembly};
 // Every fixture class gets a script asset ("Missing" names no class).
 const char* const kFixtureClasses[] = {
     "LifeCycle", "StartOnly", "ThrowingAwake", "AddsInAwake", "DestroysInUpdate", "BadSignatures", "BaseUpdater",
@@ -47,56 +45,12 @@ const char* const kFixtureClasses[] = {
 };
 
 std::optional<LogCapture> gLog;
-std::string gDataFolder;
 MonoManager* gManager = nullptr;
 DelayedCallManager* gCalls = nullptr;
 TimeManager* gTime = nullptr;
 RecordingGfxDevice* gDevice = nullptr;
 SteppedClock gClock;
 std::vector<InstanceID> gSceneObjects;
-
-void DestroyGameObjectNow(GameObject* gameObject)
-{
-    const InstanceID id = gameObject->GetInstanceID();
-    if (gameObject->IsActive())
-        gameObject->Deactivate(3);
-    gameObject->MarkDestroying();
-    if (FindObjectByInstanceID(id) == nullptr)
-        return;
-    Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
-    while (transform != nullptr && transform->GetChildrenCount() > 0)
-    {
-        Transform* child = transform->GetChild(transform->GetChildrenCount() - 1);
-        transform->RemoveChildAtRaw(transform->GetChildrenCount() - 1);
-        if (child != nullptr)
-            DestroyGameObjectNow(child->GetGameObjectPtr());
-    }
-    if (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr)
-        parent->EraseChild(transform);
-    while (gameObject->GetComponentCount() > 0)
-    {
-        Component* component = gameObject->GetComponentAtIndex(0);
-        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
-        DestroyObject(component);
-    }
-    DestroyObject(gameObject);
-}
-
-void DestroyComponentNow(Component* component)
-{
-    const InstanceID id = component->GetInstanceID();
-    component->Deactivate(3);
-    component->WillDestroyComponent();
-    if (FindObjectByInstanceID(id) == nullptr)
-        return;
-    if (GameObject* gameObject = component->GetGameObjectPtr())
-    {
-        const int index = gameObject->FindComponentIndex(component);
-        if (index >= 0)
-            gameObject->RemoveComponentAtIndex(index);
-    }
-    DestroyObject(component);
-}
 
 void TestNative_DestroyNow(ScriptingObjectPtr target)
 {
@@ -155,47 +109,14 @@ bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error)
 {
     gLog.emplace();
     SetRealTimeClock(&gClock);
-    EngineOptions options;
-    options.standInModules = { &kTestModule };
-    if (!InitializeEngine(options))
-    {
-        error = "the engine did not start";
+    if (FindRegisteredModule(kTestModule.name) == nullptr)
+        RegisterStandInModule(kTestModule);
+    if (!StartObjectModelHost(builtManagedFolder, "ScriptFixtures", error))
         return false;
-    }
-    ResetTagsAndLayers();
-
-    char folderTemplate[] = "/tmp/norva-script-fixtures-XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr)
-    {
-        error = "no scratch folder";
+    // The script assets beside the host's "mainData".
+    if (!WriteDataFolder(DescribeScripts(), GetBaseDirectory(), error))
         return false;
-    }
-    gDataFolder = folderTemplate;
-    const std::string managed = gDataFolder + "/Managed";
-    std::filesystem::create_directories(managed);
-    for (const char* file : {"NorvaEngine.dll", "NorvaEngine.dll.mdb", "ScriptFixtures.dll", "ScriptFixtures.dll.mdb"})
-        std::filesystem::copy_file(std::string(builtManagedFolder) + "/" + file, managed + "/" + file);
-    SetBaseDirectory(gDataFolder);
-
-    std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount 3\n";
-    for (const char* name : kAssemblies)
-        description += std::string("string \"") + name + "\"\n";
-    description += DescribeScripts();
-    if (!WriteDataFolder(description, gDataFolder, error))
-        return false;
-
-    if (!InitializeScriptRuntime({managed}, managed))
-    {
-        error = "the script runtime did not start";
-        return false;
-    }
-    InstanceID managerID = GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", 1);
-    gManager = static_cast<MonoManager*>(GetPersistentManager().LoadObject(managerID));
-    if (gManager == nullptr)
-    {
-        error = "the script manager did not load";
-        return false;
-    }
+    gManager = GetMonoManagerPtr();
 
     // The frame runs through the real player loop: its time manager on the
     // stepped clock, one fixed step per nominal frame, a recording device.
@@ -228,13 +149,9 @@ void StopScriptFixtureWorld()
     DestroyObject(gCalls);
     SetRealTimeClock(nullptr);
     UnloadScripts();
-    DestroyObject(gManager);
     gManager = nullptr;
-    CleanupScriptRuntime();
-    CleanupEngine();
+    StopObjectModelHost();
     gLog.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(gDataFolder, ignored);
 }
 
 LogCapture& ScriptLog() { return *gLog; }
@@ -285,19 +202,14 @@ MonoBehaviour* AddScript(GameObject* gameObject, const char* className, bool ena
 
 void DestroyNow(Object* object)
 {
-    if (GameObject* gameObject = CheckedObjectCast<GameObject>(object))
-        DestroyGameObjectNow(gameObject);
-    else if (Component* component = CheckedObjectCast<Component>(object))
-        DestroyComponentNow(component);
-    else if (object != nullptr)
-        DestroyObject(object);
+    DestroyObjectHighLevel(object, true);
 }
 
 void ResetScene()
 {
     for (InstanceID id : gSceneObjects)
         if (GameObject* gameObject = CheckedObjectCast<GameObject>(FindObjectByInstanceID(id)))
-            DestroyGameObjectNow(gameObject);
+            DestroyNow(gameObject);
     gSceneObjects.clear();
     gCalls->ClearAll();
     TakeCalls();

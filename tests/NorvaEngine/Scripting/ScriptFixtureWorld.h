@@ -27,7 +27,7 @@ MonoScript* FixtureScript(const char* className);
 GameObject* NewGameObject(const char* name, GameObject* parent = nullptr);
 // Adds a script component of the fixture class; disabled ones keep m_Enabled 0.
 MonoBehaviour* AddScript(GameObject* gameObject, const char* className, bool enabled = true);
-// Destroys a component, or a game object with its hierarchy, at once.
+// Destroys a component, or a game object with its hierarchy, at once (the destroy rules).
 void DestroyNow(Object* object);
 // Destroys every game object the test made and empties the delayed-call queue.
 void ResetScene();
