@@ -17,6 +17,7 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/FieldNameConversion.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -824,6 +825,8 @@ MonoBehaviour* AsMonoBehaviour(Object* object)
 void PostInitializeClass_MonoBehaviour()
 {
     RegisterGeneralMessageHandler(kClassMonoBehaviour, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleEngineMessage);
+    RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }
 
 int GetScriptComponentExecutionOrder(Object& scriptComponent)

@@ -1,6 +1,7 @@
 // Invokes under the stepped clock, and messages by name to game objects with
 // argument conversion, receivers in order and the walks' stopping rules.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "Runtime/Mono/GameObjectMessages.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -342,4 +343,36 @@ TEST_F(MessageTest, SentCoroutineStarts)
     EXPECT_EQ(TakeCalls(), "K.Routine:1");
     StepFrame();
     EXPECT_EQ(TakeCalls(), "K.Routine:2");
+}
+
+TEST_F(MessageTest, EngineMessagesReachScriptsWithTheirData)
+{
+    GameObject* gameObject = NewGameObject("E");
+    MonoBehaviour* script = AddScript(gameObject, "EngineMessages");
+    gameObject->Activate();
+    // The interest mask follows the script's engine-message methods.
+    EXPECT_EQ(gameObject->GetSupportedMessages() & (kHasCollisionStay | kHasOnWillRenderObject),
+              uint32_t(kHasCollisionStay | kHasOnWillRenderObject));
+    EXPECT_TRUE(gameObject->WillHandleMessage(kOnBecameVisible));
+
+    MessageArgs none;
+    gameObject->SendMessageAny(kOnBecameVisible, none);
+    gameObject->SendMessageAny(kOnWillRenderObject, none);
+    MessageArgs level = MessageArgs::Int(3);
+    gameObject->SendMessageAny(kOnLevelWasLoaded, level);
+    MessageArgs paused = MessageArgs::Bool(true);
+    gameObject->SendMessageAny(kOnApplicationPause, paused);
+    MessageArgs force;
+    force.parameterType = kMessageParamFloat;
+    const float breakForce = 2.5f;
+    std::memcpy(&force.data, &breakForce, sizeof(breakForce));
+    gameObject->SendMessageAny(kOnJointBreak, force);
+    EXPECT_EQ(TakeCalls(), "E.OnBecameVisible,E.OnWillRenderObject,E.OnLevelWasLoaded(3),E.OnApplicationPause(True),E.OnJointBreak(2.5)");
+
+    // A disabled component still gets messages, except those for enabled ones only.
+    script->SetEnabled(false);
+    gameObject->SendMessageAny(kOnBecameVisible, none);
+    gameObject->SendMessageAny(kOnWillRenderObject, none);
+    EXPECT_EQ(TakeCalls(), "E.OnBecameVisible");
+    EXPECT_EQ(Messages(), std::vector<std::string>());
 }

@@ -64,3 +64,19 @@ namespace ScriptTests
         public static void Broadcast(GameObject root, string name) { root.BroadcastMessage(name, SendMessageOptions.DontRequireReceiver); }
     }
 }
+
+namespace ScriptTests
+{
+    // Engine messages delivered through the message system.
+    public class EngineMessages : NorvaEngine.MonoBehaviour
+    {
+        static string Text(float value) { return value.ToString("R", System.Globalization.CultureInfo.InvariantCulture); }
+
+        void OnBecameVisible() { CallLog.Add(this, "OnBecameVisible"); }
+        void OnWillRenderObject() { CallLog.Add(this, "OnWillRenderObject"); }
+        void OnJointBreak(float force) { CallLog.Add(this, "OnJointBreak(" + Text(force) + ")"); }
+        void OnLevelWasLoaded(int level) { CallLog.Add(this, "OnLevelWasLoaded(" + level + ")"); }
+        void OnApplicationPause(bool paused) { CallLog.Add(this, "OnApplicationPause(" + paused + ")"); }
+        void OnCollisionStay(object collision) {}
+    }
+}

@@ -41,7 +41,7 @@ const char kFixtureAssembly[] = "ScriptFixtures.dll";
 const char* const kFixtureClasses[] = {
     "LifeCycle", "StartOnly", "ThrowingAwake", "AddsInAwake", "DestroysInUpdate", "BadSignatures", "BaseUpdater",
     "DerivedUpdater", "AbstractScript", "Coroutines", "StartCoroutineScript", "Invoked", "Receiver", "SecondReceiver",
-    "DestroysSibling", "Missing", "BenchUpdater",
+    "DestroysSibling", "Missing", "BenchUpdater", "EngineMessages",
 };
 
 std::optional<LogCapture> gLog;
