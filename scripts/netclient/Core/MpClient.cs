@@ -20,7 +20,7 @@ using Mpx.Util;
 
 namespace Mpx.Core
 {
-    public class MpClient : IMpClient
+    public class MpClient : IMpLogOwner
     {
         const string DefaultClientDetails = "Norva:1";
         const string DefaultConfigFile = "mp-config.xml";
