@@ -25,6 +25,8 @@ namespace Mpx.Core
         const string DefaultClientDetails = "Norva:1";
         const string DefaultConfigFile = "mp-config.xml";
         const string VersionSeparator = ".";
+        // The platform timer's default interval.
+        const int DisconnectLaterDelayMs = 100;
 
         // Event parameter keys of the facade's own events.
         public const string SuccessKey = "success";
@@ -151,6 +153,22 @@ namespace Mpx.Core
         }
 
         public List<Room> GetJoinedRooms() { return roomManager.GetJoinedRooms(); }
+
+        public void AddJoinedRoom(Room room)
+        {
+            if (roomManager.ContainsRoom(room.Id))
+                throw new MpError("Unexpected: joined room already exists for user: " + (currentUser == null ? null : currentUser.Name) + ", room: " + room);
+            roomManager.AddRoom(room);
+            lastJoinedRoom = room;
+        }
+
+        public void RemoveJoinedRoom(Room room)
+        {
+            roomManager.RemoveRoom(room);
+            List<Room> joined = GetJoinedRooms();
+            if (joined.Count > 0)
+                lastJoinedRoom = joined[joined.Count - 1];
+        }
         public Room GetRoomById(int id) { return roomManager.GetRoomById(id); }
         public Room GetRoomByName(string name) { return roomManager.GetRoomByName(name); }
         public List<Room> GetRoomListFromGroup(string groupId) { return roomManager.GetRoomListFromGroup(groupId); }
@@ -236,11 +254,11 @@ namespace Mpx.Core
             HandleClientDisconnection(MpDisconnectionReason.MANUAL);
         }
 
-        public void DisconnectLater(int delayMs)
+        public void DisconnectLater()
         {
             if (disconnectTimer == null)
                 disconnectTimer = clock.CreateTimer();
-            disconnectTimer.Start(delayMs, () =>
+            disconnectTimer.Start(DisconnectLaterDelayMs, () =>
             {
                 disconnectTimer.Stop();
                 connection.Disconnect(MpDisconnectionReason.MANUAL);

@@ -22,7 +22,7 @@ namespace NetClientTests
             MpEvent.USER_VARIABLES_UPDATE, MpEvent.PUBLIC_MESSAGE, MpEvent.EXTENSION_RESPONSE, MpEvent.LOGOUT,
         };
 
-        static void Session(MpClient client, EventLog log, LoopbackServer server)
+        static void Session(MpClient client, EventLog log, LoopbackServer server, bool disconnectLater)
         {
             client.Send(new MpLoginRequest("refused", "pw", "lobby"));
             BaseEvent refused = log.WaitFor(MpEvent.LOGIN_ERROR);
@@ -72,8 +72,20 @@ namespace NetClientTests
             log.WaitFor(MpEvent.LOGOUT);
             Assert.IsNull(client.MySelf);
 
-            client.Disconnect();
-            log.WaitFor(MpEvent.CONNECTION_LOST);
+            if (disconnectLater)
+            {
+                // The timer closes the connection itself; no session event follows.
+                client.DisconnectLater();
+                server.Expect("tcp-close");
+                var watch = System.Diagnostics.Stopwatch.StartNew();
+                while (client.IsConnected && watch.ElapsedMilliseconds < 15000)
+                    System.Threading.Thread.Sleep(5);
+            }
+            else
+            {
+                client.Disconnect();
+                log.WaitFor(MpEvent.CONNECTION_LOST);
+            }
             Assert.IsFalse(client.IsConnected);
             client.Destroy();
             Threads.AssertNoneLeft();
@@ -94,7 +106,7 @@ namespace NetClientTests
                 server.Expect("game handshake new");
                 Assert.AreEqual("session-42", client.SessionToken);
                 Assert.AreEqual(MpConnectionMode.SOCKET, client.ConnectionMode);
-                Session(client, log, server);
+                Session(client, log, server, true);
             }
         }
 
@@ -116,7 +128,7 @@ namespace NetClientTests
                 Assert.AreEqual(true, EventLog.Param(connected, MpClient.SuccessKey));
                 CollectionAssert.AreEqual(new[] { MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION }, log.Types);
                 Assert.AreEqual(MpConnectionMode.HTTP, client.ConnectionMode);
-                Session(client, log, server);
+                Session(client, log, server, false);
             }
         }
     }
