@@ -318,17 +318,19 @@ namespace Mpx.Core
                 logger.Warn("You are not connected. Request cannot be sent:", request.ToString());
                 return;
             }
+            bool join = request is MpJoinRoomRequest;
+            if (join)
+            {
+                if (isJoining)
+                    return;
+                isJoining = true;
+            }
             try
             {
-                if (request is MpJoinRoomRequest)
-                {
-                    if (isJoining)
-                        return;
-                    isJoining = true;
-                }
                 request.Validate(this);
                 request.Execute(this);
                 connection.Send(request.GetMessage());
+                return;
             }
             catch (MpValidationError e)
             {
@@ -341,6 +343,9 @@ namespace Mpx.Core
             {
                 logger.Warn(e.Message);
             }
+            // A join that was never sent gets no reply to clear the flag.
+            if (join)
+                isJoining = false;
         }
 
         // Events.

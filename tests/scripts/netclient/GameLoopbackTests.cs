@@ -44,6 +44,9 @@ namespace NetClientTests
             Assert.IsTrue(room.IsJoined);
             Assert.IsTrue(room.ContainsUser(client.MySelf));
 
+            // A join refused by its own checks does not block the next one.
+            client.Send(new MpJoinRoomRequest(null));
+            Assert.IsFalse(client.IsJoining);
             client.Send(new MpJoinRoomRequest("nowhere"));
             log.WaitFor(MpEvent.ROOM_JOIN_ERROR);
 
