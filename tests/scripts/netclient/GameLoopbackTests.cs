@@ -1,6 +1,7 @@
 // The whole client against the loopback game server: connect (TCP, or the
 // tunnel when TCP is refused), log in, create and join a room, set variables,
-// send a public message and an extension call, log out and disconnect.
+// send a public message, fill the buddy list, call the extension, log out and
+// disconnect.
 using System.Collections.Generic;
 using Mpx.Core;
 using Mpx.Entities;
@@ -20,6 +21,7 @@ namespace NetClientTests
             MpEvent.CONNECTION, MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION_LOST, MpEvent.LOGIN, MpEvent.LOGIN_ERROR,
             MpEvent.ROOM_ADD, MpEvent.ROOM_JOIN, MpEvent.ROOM_JOIN_ERROR, MpEvent.ROOM_VARIABLES_UPDATE,
             MpEvent.USER_VARIABLES_UPDATE, MpEvent.PUBLIC_MESSAGE, MpEvent.EXTENSION_RESPONSE, MpEvent.LOGOUT,
+            MpBuddyEvent.BUDDY_LIST_INIT, MpBuddyEvent.BUDDY_ADD, MpBuddyEvent.BUDDY_ERROR,
         };
 
         static void Session(MpClient client, EventLog log, LoopbackServer server, bool disconnectLater)
@@ -61,6 +63,17 @@ namespace NetClientTests
             BaseEvent message = log.WaitFor(MpEvent.PUBLIC_MESSAGE);
             Assert.AreEqual("hello", EventLog.Param(message, Mpx.Controllers.MpSystemController.ParamMessage));
             Assert.AreSame(client.MySelf, EventLog.Param(message, Mpx.Controllers.MpSystemController.ParamSender));
+
+            client.Send(new MpInitBuddyListRequest());
+            log.WaitFor(MpBuddyEvent.BUDDY_LIST_INIT);
+            Assert.IsTrue(client.BuddyManager.GetMyOnlineState());
+            Assert.IsTrue(client.BuddyManager.ContainsBuddy("cy"));
+            client.Send(new MpAddBuddyRequest("ann"));
+            BaseEvent refusedBuddy = log.WaitFor(MpBuddyEvent.BUDDY_ERROR);
+            Assert.AreEqual((short)37, EventLog.Param(refusedBuddy, MpClient.ErrorCodeKey));
+            client.Send(new MpAddBuddyRequest("dee"));
+            log.WaitFor(MpBuddyEvent.BUDDY_ADD);
+            Assert.AreEqual(41, client.BuddyManager.GetBuddyByName("dee").Id);
 
             var parameters = new MpDataObject();
             parameters.PutInt("level", 3);
