@@ -11,12 +11,9 @@
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
-#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/TagManager.h"
-#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -26,47 +23,10 @@ std::string gDataFolder;
 std::string gScriptAssembly;
 MonoManager* gManager = nullptr;
 
-GameObject* CreateGameObject(const char* name, const char* componentClassName)
-{
-    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Component* component = static_cast<Component*>(ProduceObject(StringToClassID(componentClassName), 0, kMemBaseObject, kCreateObjectDefault));
-    component->Reset();
-    gameObject->AttachComponent(*component);
-    gameObject->Activate();
-    return gameObject;
-}
-
-// Destroys a game object with its components and children at once.
-void DestroyHierarchy(GameObject* gameObject)
-{
-    Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
-    while (transform != nullptr && transform->GetChildrenCount() > 0)
-    {
-        Transform* child = transform->GetChild(transform->GetChildrenCount() - 1);
-        transform->RemoveChildAtRaw(transform->GetChildrenCount() - 1);
-        if (child != nullptr)
-            DestroyHierarchy(child->GetGameObjectPtr());
-    }
-    if (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr)
-        parent->EraseChild(transform);
-    while (gameObject->GetComponentCount() > 0)
-    {
-        Component* component = gameObject->GetComponentAtIndex(0);
-        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
-        DestroyObject(component);
-    }
-    DestroyObject(gameObject);
-}
-
+// Destroys at once: a game object with its components and children.
 void TestNative_DestroyNow(ScriptingObjectPtr target)
 {
-    Object* object = ScriptingObjectToObject(target, kClassObject);
-    if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
-        DestroyHierarchy(gameObject);
-    else if (object != nullptr)
-        DestroyObject(object);
+    GetComponentServices().destroyObjectHighLevel(ScriptingObjectToObject(target, kClassObject), true);
 }
 
 // Nothing at all: the floor of an internal call's cost.
@@ -77,25 +37,15 @@ const InternalCallEntry kTestInternalCalls[] = {
     { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
 };
 
-HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
-const HookSlotAccessor kComponentHooks[] = { &ComponentSlot };
-
-// The component rules are built elsewhere; game-object creation is all these tests need.
-const ModuleDescription kComponentRulesStandIn = {
-    "player", {}, {}, kTestInternalCalls,
-    []() {
-        ComponentServices services = {};
-        services.createGameObject = &CreateGameObject;
-        ComponentServicesSlot().Fill(services);
-    },
-    nullptr, kComponentHooks,
+const ModuleDescription kTestCallsModule = {
+    "object-model-tests", {}, {}, kTestInternalCalls, nullptr, nullptr, {},
 };
 }
 
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
 {
     EngineOptions options;
-    options.standInModules = { &kComponentRulesStandIn };
+    options.standInModules = { &kTestCallsModule };
     if (!InitializeEngine(options))
     {
         error = "the engine did not start";

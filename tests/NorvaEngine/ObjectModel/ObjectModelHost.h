@@ -1,8 +1,7 @@
 // The engine, the script runtime and the real NorvaEngine.dll in one process: a
 // data folder whose MonoManager loads the engine assembly and a script assembly,
-// and a stand-in for the component rules (game-object creation) with two
-// test-only internal calls, NorvaEngine.Tests.TestNative::DestroyNow (object)
-// and ::Empty ().
+// and two test-only internal calls, NorvaEngine.Tests.TestNative::DestroyNow
+// (object; destroys at once) and ::Empty ().
 #pragma once
 
 #include <string>
