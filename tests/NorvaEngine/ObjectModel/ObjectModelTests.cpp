@@ -196,3 +196,26 @@ TEST(ObjectModel, ComponentsWithoutAGameObjectRaiseTheirOwnError)
     DestroyObject(detached);
 }
 }
+
+namespace
+{
+TEST(ObjectModel, ScriptableObjectsFromCreateInstanceAndFromNew)
+{
+    ObjectModelLog().Clear();
+    EXPECT_EQ(RunScenario("ScriptableObjectScenarios", "CreateInstanceBindsAndAwakes"), "");
+    EXPECT_TRUE(ObjectModelLog().Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+    EXPECT_TRUE(ObjectModelLog().Contains(
+        "Instance of NamelessBehaviour couldn't be created. The the script class needs to derive from ScriptableObject."));
+    EXPECT_FALSE(ObjectModelLog().Contains("must be instantiated"));
+
+    ObjectModelLog().Clear();
+    EXPECT_EQ(RunScenario("ScriptableObjectScenarios", "NewWarnsAndStillWorks"), "");
+    std::vector<std::string> warnings;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        if (entry.message.find("must be instantiated") != std::string::npos)
+            warnings.push_back(entry.message);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+        "NorvaEngine.Tests.Data must be instantiated using the ScriptableObject.CreateInstance method instead of new Data.",
+        "NamelessData must be instantiated using the ScriptableObject.CreateInstance method instead of new NamelessData."}));
+}
+}
