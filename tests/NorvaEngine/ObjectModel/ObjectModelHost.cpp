@@ -7,11 +7,14 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -29,11 +32,25 @@ void TestNative_DestroyNow(ScriptingObjectPtr target)
     GetComponentServices().destroyObjectHighLevel(ScriptingObjectToObject(target, kClassObject), true);
 }
 
+// Adds a script component of the type to the game object and awakes it; its
+// managed instance. (A stand-in for AddComponent, which scripts do not have yet.)
+ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, ScriptingObjectPtr type)
+{
+    GameObject* owner = ScriptingObjectToObject<GameObject>(gameObject);
+    MonoBehaviour* script = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    script->Reset();
+    owner->AttachComponent(*script);
+    script->SetScriptClass(GetScriptingClassFromSystemType(type));
+    script->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    return script->GetInstance();
+}
+
 // Nothing at all: the floor of an internal call's cost.
 void TestNative_Empty() {}
 
 const InternalCallEntry kTestInternalCalls[] = {
     { "NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
+    { "NorvaEngine.Tests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
     { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
 };
 

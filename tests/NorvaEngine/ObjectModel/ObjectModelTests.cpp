@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
         Scenario{"TransformScenarios", "ChildAccessAndOutOfBounds"},
         Scenario{"TransformScenarios", "FindBacktracksPastAnEarlierMatch"},
         Scenario{"TransformScenarios", "PoseMembers"},
-        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"}),
+        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"},
+        Scenario{"ScriptComponentScenarios", "LookupsByInterfaceAndBaseClass"},
+        Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 TEST(ObjectModel, LayerOutOfRangeIsLoggedAndKept)
