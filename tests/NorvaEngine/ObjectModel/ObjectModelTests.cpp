@@ -8,6 +8,7 @@
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -219,5 +220,16 @@ TEST(ObjectModel, ScriptableObjectsFromCreateInstanceAndFromNew)
     EXPECT_EQ(warnings, (std::vector<std::string>{
         "NorvaEngine.Tests.Data must be instantiated using the ScriptableObject.CreateInstance method instead of new Data.",
         "NamelessData must be instantiated using the ScriptableObject.CreateInstance method instead of new NamelessData."}));
+}
+}
+
+namespace
+{
+TEST(ObjectModel, DisplaysReportTheScreenManagersSurface)
+{
+    InitScreenManager();
+    GetScreenManager().SetSizeFromFloats(640.0f, 480.0f);
+    EXPECT_EQ(RunScenario("DisplayScenarios", "ListEventAndSizes"), "");
+    CleanupScreenManager();
 }
 }
