@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
         Scenario{"TransformScenarios", "PoseMembers"},
         Scenario{"AllocationScenarios", "HotCallsAllocateNothing"},
         Scenario{"ScriptComponentScenarios", "LookupsByInterfaceAndBaseClass"},
-        Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"}),
+        Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"},
+        Scenario{"ScriptComponentScenarios", "InvokeRepeatingRefusesATinyRate"}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 TEST(ObjectModel, LayerOutOfRangeIsLoggedAndKept)

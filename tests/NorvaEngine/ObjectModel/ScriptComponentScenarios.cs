@@ -74,6 +74,15 @@ namespace NorvaEngine.Tests
             TestNative.DestroyNow(go);
         }
 
+        public static void InvokeRepeatingRefusesATinyRate()
+        {
+            GameObject go = new GameObject("invokes");
+            MonoBehaviour script = (MonoBehaviour)TestNative.AddScript(go, typeof(Other));
+            NorvaException e = Assert.Throws<NorvaException>(() => script.InvokeRepeating("Nothing", 0f, 1e-5f));
+            StringAssert.StartsWith("Invoke repeat rate has to be larger than 0.00001", e.Message);
+            TestNative.DestroyNow(go);
+        }
+
         public static void SendMessageStopsWhenItsGameObjectIsDestroyed()
         {
             GameObject go = new GameObject("messages");
