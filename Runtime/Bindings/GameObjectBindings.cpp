@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -225,9 +226,14 @@ Component* GetComponentByName(GameObject& gameObject, const std::string& name)
         }
         return nullptr;
     }
-    if (name.empty())
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    Object* script = manager != nullptr ? manager->FindRuntimeScript(name.c_str()) : nullptr;
+    if (script != nullptr && script->GetClassID() == kClassMonoScript)
+        query.scriptClass = static_cast<MonoScript*>(script)->GetClass();
+    else if (name.empty())
         return nullptr;
-    query.scriptClass = ScriptClassOnGameObject(gameObject, name);
+    else
+        query.scriptClass = ScriptClassOnGameObject(gameObject, name);
     return query.scriptClass != nullptr ? FindComponent(gameObject, query) : nullptr;
 }
 
