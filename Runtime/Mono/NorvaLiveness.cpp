@@ -1,0 +1,422 @@
+// The liveness walk over the Boehm-collected script heap. Objects are marked by
+// bit 0 of their first word (the vtable pointer); every read of that word during
+// the walk masks it. Nothing is allocated while the world is stopped: a full
+// array is grown with the world running again and all marks set afresh.
+#include "Runtime/Mono/NorvaLiveness.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <pthread.h>
+#include <vector>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/blob.h>
+#include <mono/metadata/tokentype.h>
+#include "Runtime/Core/Logging/LogAssert.h"
+
+extern "C"
+{
+// The collector's own entry points, exported by the Boehm build of the runtime.
+void GC_stop_world();
+void GC_start_world();
+extern pthread_mutex_t GC_allocate_ml;
+// Exported by the runtime without a public declaration: a class's static storage.
+void* mono_vtable_get_static_field_data(MonoVTable* vtable);
+// The collector's stop and restart take the runtime's suspend lock, which a thread may
+// only take while it runs managed-state code: the embedder's thread is switched for them.
+void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
+}
+
+namespace
+{
+const int kMinimumCapacity = 1000;
+const int kBatchSize = 64;
+const int kArrayDrainInterval = 64;
+
+// A static field that can hold references: a reference slot, or a value of valueClass in place.
+struct StaticRoot
+{
+    char* address;
+    MonoClass* valueClass;
+};
+
+struct PointerArray
+{
+    MonoObject** items = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+
+    bool IsFull() const { return count == capacity; }
+};
+}
+
+struct HeapLivenessState
+{
+    size_t reportStart = 0;
+    PointerArray visited;
+    MonoClass* filter = nullptr;
+    PointerArray stack;
+    HeapLivenessCallback callback = nullptr;
+    void* userData = nullptr;
+    std::vector<StaticRoot> statics;        // gathered before the world stops
+};
+
+namespace
+{
+void LivenessAssert(bool condition, const char* text, int line)
+{
+    if (!condition)
+        LogAssertion(std::string("norva_liveness:") + std::to_string(line) + ": " + text, line);
+}
+
+uintptr_t& HeaderWord(MonoObject* object)
+{
+    return *reinterpret_cast<uintptr_t*>(object);
+}
+
+bool IsMarked(MonoObject* object)
+{
+    return (HeaderWord(object) & 1u) != 0;
+}
+
+MonoClass* ClassOf(MonoObject* object)
+{
+    return mono_vtable_class(reinterpret_cast<MonoVTable*>(HeaderWord(object) & ~uintptr_t(1)));
+}
+
+void StopWorld()
+{
+    void* stackdata = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
+    pthread_mutex_lock(&GC_allocate_ml);
+    GC_stop_world();
+    mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
+}
+
+void StartWorld()
+{
+    void* stackdata = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
+    GC_start_world();
+    pthread_mutex_unlock(&GC_allocate_ml);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
+}
+
+void SetAllMarks(HeapLivenessState& state, bool marked)
+{
+    for (size_t i = 0; i < state.visited.count; ++i)
+    {
+        if (marked)
+            HeaderWord(state.visited.items[i]) |= 1u;
+        else
+            HeaderWord(state.visited.items[i]) &= ~uintptr_t(1);
+    }
+}
+
+// Step 6: never allocate with the world stopped; the marks are cleared while it runs.
+void Grow(HeapLivenessState& state, PointerArray& array)
+{
+    SetAllMarks(state, false);
+    StartWorld();
+    const size_t capacity = array.capacity * 2;
+    MonoObject** items = static_cast<MonoObject**>(std::realloc(array.items, capacity * sizeof(MonoObject*)));
+    if (items != nullptr)
+    {
+        array.items = items;
+        array.capacity = capacity;
+    }
+    StopWorld();
+    SetAllMarks(state, true);
+}
+
+bool Push(HeapLivenessState& state, PointerArray& array, MonoObject* object)
+{
+    if (array.IsFull())
+        Grow(state, array);
+    LivenessAssert(!array.IsFull(), "!array_is_full(array)", __LINE__);
+    if (array.IsFull())
+        return false;
+    array.items[array.count++] = object;
+    return true;
+}
+
+bool IsReferenceKind(int kind)
+{
+    switch (kind)
+    {
+        case MONO_TYPE_STRING:
+        case MONO_TYPE_CLASS:
+        case MONO_TYPE_OBJECT:
+        case MONO_TYPE_SZARRAY:
+        case MONO_TYPE_ARRAY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ClassHasReferences(MonoClass* klass);
+
+// Whether a field of this type holds references: a reference kind, or a struct with references.
+// structClass receives the struct's class for in-place scanning.
+bool FieldHoldsReferences(MonoType* type, MonoClass** structClass)
+{
+    *structClass = nullptr;
+    if (mono_type_is_byref(type))
+        return true;
+    const int kind = mono_type_get_type(type);
+    if (IsReferenceKind(kind))
+        return true;
+    if (kind == MONO_TYPE_VALUETYPE || (kind == MONO_TYPE_GENERICINST && mono_type_is_struct(type)))
+    {
+        MonoClass* klass = mono_class_from_mono_type(type);
+        LivenessAssert(klass != nullptr, "field->type->data.generic_class->cached_class", __LINE__);
+        if (klass == nullptr || mono_class_is_enum(klass) || !ClassHasReferences(klass))
+            return false;
+        *structClass = klass;
+        return true;
+    }
+    return kind == MONO_TYPE_GENERICINST;
+}
+
+bool ClassHasReferences(MonoClass* klass)
+{
+    if (mono_class_get_rank(klass) > 0)
+    {
+        MonoClass* element = mono_class_get_element_class(klass);
+        return !mono_class_is_valuetype(element) || ClassHasReferences(element);
+    }
+    for (MonoClass* k = klass; k != nullptr; k = mono_class_get_parent(k))
+    {
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(k, &iterator))
+        {
+            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+                continue;
+            MonoClass* structClass = nullptr;
+            if (mono_type_is_byref(mono_field_get_type(field)) || FieldHoldsReferences(mono_field_get_type(field), &structClass))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Algorithm 1: record, mark and (with reference fields) queue for scanning.
+void AddObject(HeapLivenessState& state, MonoObject* object)
+{
+    if (object == nullptr || IsMarked(object))
+        return;
+    const bool scan = ClassHasReferences(ClassOf(object));
+    if (!Push(state, state.visited, object))
+        return;
+    HeaderWord(object) |= 1u;
+    if (scan && !Push(state, state.stack, object))
+        LivenessAssert(false, "!array_is_full(array)", __LINE__);
+}
+
+// Algorithm 2: the instance fields of an object, or of a value embedded at address.
+void ScanFields(HeapLivenessState& state, char* address, bool embedded, MonoClass* klass)
+{
+    LivenessAssert(address != nullptr, "object", __LINE__);
+    if (address == nullptr)
+        return;
+    // Field offsets count from the object start, header included.
+    if (embedded)
+        address -= sizeof(MonoObject);
+    for (MonoClass* k = klass; k != nullptr; k = mono_class_get_parent(k))
+    {
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(k, &iterator))
+        {
+            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+                continue;
+            MonoClass* structClass = nullptr;
+            if (!FieldHoldsReferences(mono_field_get_type(field), &structClass))
+                continue;
+            const int offset = static_cast<int>(mono_field_get_offset(field));
+            LivenessAssert(offset >= 0, "should not be reached", __LINE__);
+            if (offset < 0)
+                continue;
+            if (structClass != nullptr)
+                ScanFields(state, address + offset, true, structClass);
+            else
+                AddObject(state, *reinterpret_cast<MonoObject**>(address + offset));
+        }
+    }
+}
+
+// Algorithm 3.
+void Traverse(HeapLivenessState& state)
+{
+    while (state.stack.count > 0)
+    {
+        MonoObject* object = state.stack.items[--state.stack.count];
+        MonoClass* klass = ClassOf(object);
+        if (mono_class_get_rank(klass) == 0)
+        {
+            ScanFields(state, reinterpret_cast<char*>(object), false, klass);
+            continue;
+        }
+        MonoClass* element = mono_class_get_element_class(klass);
+        const bool valueElements = mono_class_is_valuetype(element);
+        if (valueElements && !ClassHasReferences(element))
+            continue;
+        MonoArray* array = reinterpret_cast<MonoArray*>(object);
+        const uintptr_t length = mono_array_length(array);
+        const int elementSize = mono_class_array_element_size(element);
+        for (uintptr_t i = 0; i < length; ++i)
+        {
+            char* slot = mono_array_addr_with_size(array, elementSize, i);
+            if (valueElements)
+                ScanFields(state, slot, true, element);
+            else
+                AddObject(state, *reinterpret_cast<MonoObject**>(slot));
+            if (i % kArrayDrainInterval == kArrayDrainInterval - 1)
+                Traverse(state);
+        }
+    }
+}
+
+// Algorithm 5.
+void Report(HeapLivenessState& state)
+{
+    MonoObject* batch[kBatchSize];
+    int count = 0;
+    for (size_t i = state.reportStart; i < state.visited.count; ++i)
+    {
+        MonoObject* object = state.visited.items[i];
+        if (state.filter != nullptr)
+        {
+            MonoClass* klass = ClassOf(object);
+            if (klass != state.filter && !mono_class_is_subclass_of(klass, state.filter, false))
+                continue;
+        }
+        batch[count++] = object;
+        if (count == kBatchSize)
+        {
+            state.callback(batch, count, state.userData);
+            count = 0;
+        }
+    }
+    if (count > 0)
+        state.callback(batch, count, state.userData);
+}
+
+bool IsGenericDefinition(MonoClass* klass)
+{
+    for (MonoClass* k = klass; k != nullptr; k = mono_class_get_nesting_type(k))
+    {
+        const char* name = mono_class_get_name(k);
+        for (const char* c = name; c != nullptr && *c != 0; ++c)
+            if (*c == '`')
+                return true;
+    }
+    return false;
+}
+
+// The static fields that can hold references, of every loaded class outside the core
+// library. Run with the world running: looking classes up may allocate.
+void GatherStaticRoots(void* assembly, void* userData)
+{
+    HeapLivenessState& state = *static_cast<HeapLivenessState*>(userData);
+    MonoImage* image = mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
+    if (image == nullptr || image == mono_get_corlib())
+        return;
+    MonoDomain* domain = mono_domain_get();
+    const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    // Row 1 is the module's own pseudo-class.
+    for (int row = 2; row <= rows; ++row)
+    {
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row));
+        if (klass == nullptr || IsGenericDefinition(klass) || (mono_class_get_flags(klass) & MONO_TYPE_ATTR_INTERFACE) != 0)
+            continue;
+        std::vector<std::pair<MonoClassField*, MonoClass*>> fields;
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        {
+            const uint32_t flags = mono_field_get_flags(field);
+            if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0)
+                continue;
+            MonoClass* structClass = nullptr;
+            if (FieldHoldsReferences(mono_field_get_type(field), &structClass))
+                fields.emplace_back(field, structClass);
+        }
+        if (fields.empty())
+            continue;
+        MonoVTable* vtable = mono_class_vtable(domain, klass);
+        char* data = vtable != nullptr ? static_cast<char*>(mono_vtable_get_static_field_data(vtable)) : nullptr;
+        if (data == nullptr)
+            continue;
+        for (const auto& [field, structClass] : fields)
+        {
+            // Thread and context statics have no slot in the class's static storage.
+            const int offset = static_cast<int>(mono_field_get_offset(field));
+            if (offset < 0)
+                continue;
+            state.statics.push_back(StaticRoot{data + offset, structClass});
+        }
+    }
+}
+
+void InitArray(PointerArray& array, size_t capacity)
+{
+    array.items = static_cast<MonoObject**>(std::malloc(capacity * sizeof(MonoObject*)));
+    array.capacity = array.items != nullptr ? capacity : 0;
+    array.count = 0;
+}
+}
+
+HeapLivenessState* heap_liveness_begin(ScriptingClassPtr filter, int capacity, HeapLivenessCallback callback, void* userData)
+{
+    HeapLivenessState* state = new HeapLivenessState();
+    const size_t base = static_cast<size_t>(capacity > kMinimumCapacity ? capacity : kMinimumCapacity);
+    InitArray(state->visited, 4 * base);
+    InitArray(state->stack, base);
+    state->filter = filter;
+    state->callback = callback;
+    state->userData = userData;
+    mono_assembly_foreach(&GatherStaticRoots, state);
+    StopWorld();
+    return state;
+}
+
+void heap_liveness_from_statics(HeapLivenessState* state)
+{
+    state->reportStart = state->visited.count;
+    state->stack.count = 0;
+    for (const StaticRoot& root : state->statics)
+    {
+        if (root.valueClass != nullptr)
+            ScanFields(*state, root.address, true, root.valueClass);
+        else
+            AddObject(*state, *reinterpret_cast<MonoObject**>(root.address));
+    }
+    Traverse(*state);
+    Report(*state);
+}
+
+void heap_liveness_from_root(ScriptingObjectPtr root, HeapLivenessState* state)
+{
+    state->reportStart = state->visited.count;
+    state->stack.count = 0;
+    // The root itself is known to be live: only what it reaches is reported.
+    if (root != nullptr)
+        Push(*state, state->stack, root);
+    Traverse(*state);
+    Report(*state);
+}
+
+void heap_liveness_end(HeapLivenessState* state)
+{
+    SetAllMarks(*state, false);
+    StartWorld();
+    std::free(state->visited.items);
+    std::free(state->stack.items);
+    delete state;
+}
