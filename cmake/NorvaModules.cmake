@@ -22,6 +22,21 @@ endfunction()
 # its anchor symbol.
 function(norva_engine_module target identifier)
   target_link_options(${target} INTERFACE "LINKER:--undefined=NorvaModuleAnchor_${identifier}")
+  set_property(GLOBAL APPEND PROPERTY NORVA_ENGINE_MODULE_TARGETS ${target})
+endfunction()
+
+# norva_link_all_engine_modules(<target>)
+# Links every engine module of the build, wherever it is declared: the link is
+# made when the top-level directory has been read completely.
+function(norva_link_all_engine_modules target)
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL _norva_link_all_engine_modules \"${target}\")")
+endfunction()
+
+function(_norva_link_all_engine_modules target)
+  get_property(modules GLOBAL PROPERTY NORVA_ENGINE_MODULE_TARGETS)
+  list(REMOVE_DUPLICATES modules)
+  target_link_libraries(${target} PRIVATE ${modules})
 endfunction()
 
 # norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...])

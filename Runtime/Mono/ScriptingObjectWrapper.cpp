@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
@@ -143,6 +144,29 @@ Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper)
         return native;
     InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
     return id != 0 ? DereferencePPtr(id) : nullptr;
+}
+
+Object* ScriptingObjectToObject(ScriptingObjectPtr wrapper, int classID)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (Object* native = GetScriptingWrapperNativePointer(wrapper))
+        return native;
+    const InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
+    if (id == 0)
+        return nullptr;
+    Object* object = DereferencePPtr(id);
+    if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), classID))
+        return nullptr;
+    return object;
+}
+
+Object* ScriptingObjectToObjectOrRaise(ScriptingObjectPtr wrapper, int classID)
+{
+    Object* object = ScriptingObjectToObject(wrapper, classID);
+    if (object == nullptr)
+        RaiseNullExceptionObject(wrapper);
+    return object;
 }
 
 ScriptingObjectPtr GetTrackedReferenceWrapper(TrackedReferenceBase* record, ScriptingClassPtr klass)

@@ -27,6 +27,25 @@ inline void SetScriptingWrapperNativeObject(ScriptingObjectPtr wrapper, Object* 
 // The engine object behind a wrapper: its native pointer, else its instance ID resolved.
 Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper);
 
+// A managed engine-object reference as the native object internal calls work on:
+// null for null or unbound references; a set native pointer unchanged (no class
+// test); else the instance ID resolved (loaded from its file for a positive ID)
+// and kept only when its class derives from classID.
+Object* ScriptingObjectToObject(ScriptingObjectPtr wrapper, int classID);
+// The same; a null result raises the null-reference exception with the empty
+// message. Call only from a frame that owns nothing.
+Object* ScriptingObjectToObjectOrRaise(ScriptingObjectPtr wrapper, int classID);
+template<class T>
+T* ScriptingObjectToObjectOrRaise(ScriptingObjectPtr wrapper)
+{
+    return static_cast<T*>(ScriptingObjectToObjectOrRaise(wrapper, T::GetClassIDStatic()));
+}
+template<class T>
+T* ScriptingObjectToObject(ScriptingObjectPtr wrapper)
+{
+    return static_cast<T*>(ScriptingObjectToObject(wrapper, T::GetClassIDStatic()));
+}
+
 // A native record that scripts see through a wrapper of its own; the record
 // begins with the pinned handle of that wrapper (0 when none).
 struct TrackedReferenceBase

@@ -1,0 +1,7 @@
+// Small pieces the binding files share: the table entry macro of an internal call.
+#pragma once
+
+#include "Runtime/Objects/ModuleRegistry.h"
+
+// Entered raw: a binding that may raise or create managed objects must be.
+#define NORVA_BINDING(managed, native) { managed, reinterpret_cast<const void*>(&native), true }

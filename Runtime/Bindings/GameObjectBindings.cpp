@@ -1,0 +1,483 @@
+// Internal calls of the managed Component, Behaviour and GameObject: the owning
+// game object and transform, component searches, activity, layer and tag.
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+// What a component search looks for: an engine class, or a script class (then
+// classID is -1 and only script components with a live instance match).
+struct ComponentQuery
+{
+    int classID = -1;
+    ScriptingClassPtr scriptClass = nullptr;
+
+    bool Matches(Component& component) const
+    {
+        const int componentClassID = component.GetClassID();
+        if (classID != -1)
+        {
+            if (componentClassID == classID)
+                return true;
+            // Cameras and animations match only exactly.
+            return classID != kClassCamera && classID != kClassAnimation && IsDerivedFromClassID(componentClassID, classID);
+        }
+        if (componentClassID != kClassMonoBehaviour)
+            return false;
+        ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(component.GetCachedScriptingObject());
+        return instance != nullptr && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), scriptClass);
+    }
+};
+
+// Raises "Type cannot be null." for a null type; the frame owns nothing yet.
+ComponentQuery QueryForType(ScriptingObjectPtr type)
+{
+    if (type == nullptr)
+        RaiseArgumentException("Type cannot be null.");
+    ComponentQuery query;
+    query.scriptClass = GetScriptingClassFromSystemType(type);
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    query.classID = manager != nullptr ? manager->ScriptingClassToClassID(query.scriptClass) : -1;
+    return query;
+}
+
+Component* FindComponent(GameObject& gameObject, const ComponentQuery& query)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && query.Matches(*component))
+            return component;
+    }
+    return nullptr;
+}
+
+Transform* TransformOf(GameObject& gameObject)
+{
+    return static_cast<Transform*>(gameObject.QueryTransform());
+}
+
+void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
+{
+    if (!includeInactive && !gameObject.IsActive())
+        return;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && query.Matches(*component))
+            out.push_back(component);
+    }
+}
+
+// Depth first, pre-order, children in child order.
+void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
+{
+    CollectOwn(gameObject, query, includeInactive, out);
+    Transform* transform = TransformOf(gameObject);
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+            CollectDown(*child->GetGameObjectPtr(), query, includeInactive, out);
+    }
+}
+
+void CollectComponents(GameObject& gameObject, const ComponentQuery& query, bool recursive, bool includeInactive, bool upward,
+                       std::vector<Component*>& out)
+{
+    if (!recursive)
+    {
+        CollectOwn(gameObject, query, includeInactive, out);
+        return;
+    }
+    if (!upward)
+    {
+        CollectDown(gameObject, query, includeInactive, out);
+        return;
+    }
+    for (GameObject* current = &gameObject; current != nullptr;)
+    {
+        CollectOwn(*current, query, includeInactive, out);
+        Transform* transform = TransformOf(*current);
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    }
+}
+
+ScriptingArrayPtr ComponentsToArray(const std::vector<Component*>& found, ScriptingClassPtr elementClass)
+{
+    ScriptingArrayPtr array = CreateScriptingArray(elementClass, sizeof(void*), static_cast<int>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetScriptingArrayElementObject(array, static_cast<int>(i), ObjectToScriptingObject(found[i]));
+    return array;
+}
+
+ScriptingArrayPtr GetComponentsOfType(GameObject& gameObject, ScriptingObjectPtr type, bool useSearchType, bool recursive,
+                                      bool includeInactive, bool upward)
+{
+    const ComponentQuery query = QueryForType(type);
+    ScriptingClassPtr elementClass = useSearchType ? query.scriptClass : GetScriptingManager().GetCommonClasses().component;
+    std::vector<Component*> found;
+    CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
+    return ComponentsToArray(found, elementClass);
+}
+
+// Fills a List<T> in place: its storage array is kept when long enough.
+void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const std::vector<Component*>& found)
+{
+    ScriptingClassPtr listClass = GetScriptingObjectClass(list);
+    ScriptingFieldPtr itemsField = GetScriptingClassField(listClass, "_items");
+    ScriptingFieldPtr sizeField = GetScriptingClassField(listClass, "_size");
+    ScriptingFieldPtr versionField = GetScriptingClassField(listClass, "_version");
+    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+        return;
+    char* base = reinterpret_cast<char*>(list);
+    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + GetScriptingFieldOffset(itemsField));
+    const int count = static_cast<int>(found.size());
+    if (items == nullptr || GetScriptingArrayLength(items) < count)
+        items = CreateScriptingArray(elementClass, sizeof(void*), count);
+    const int length = GetScriptingArrayLength(items);
+    for (int i = 0; i < length; ++i)
+        SetScriptingArrayElementObject(items, i, i < count ? ObjectToScriptingObject(found[i]) : nullptr);
+    *reinterpret_cast<int*>(base + GetScriptingFieldOffset(sizeField)) = count;
+    ++*reinterpret_cast<int*>(base + GetScriptingFieldOffset(versionField));
+}
+
+void FillComponentList(GameObject& gameObject, ScriptingObjectPtr searchType, ScriptingObjectPtr listType, bool recursive,
+                       bool includeInactive, bool upward, ScriptingObjectPtr list)
+{
+    if (list == nullptr)
+        RaiseArgumentException("The results list cannot be null");
+    const ComponentQuery query = QueryForType(searchType);
+    ScriptingClassPtr elementClass = GetScriptingClassFromSystemType(listType);
+    std::vector<Component*> found;
+    CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
+    FillList(list, elementClass, found);
+}
+
+// The last script component whose class's full name is the name, or null.
+ScriptingClassPtr ScriptClassOnGameObject(GameObject& gameObject, const std::string& name)
+{
+    ScriptingClassPtr result = nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr || component->GetClassID() != kClassMonoBehaviour)
+            continue;
+        ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(component->GetCachedScriptingObject());
+        if (instance == nullptr)
+            continue;
+        ScriptingClassPtr klass = GetScriptingObjectClass(instance);
+        const char* nameSpace = GetScriptingClassNamespace(klass);
+        std::string fullName = nameSpace != nullptr && nameSpace[0] != '\0' ? std::string(nameSpace) + "." : std::string();
+        fullName += GetScriptingClassName(klass);
+        if (fullName == name)
+            result = klass;
+    }
+    return result;
+}
+
+Component* GetComponentByName(GameObject& gameObject, const std::string& name)
+{
+    ComponentQuery query;
+    const int classID = StringToClassID(name);
+    if (classID != -1 && IsDerivedFromClassID(classID, kClassComponent))
+    {
+        query.classID = classID;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr && IsDerivedFromClassID(component->GetClassID(), classID))
+                return component;
+        }
+        return nullptr;
+    }
+    if (name.empty())
+        return nullptr;
+    query.scriptClass = ScriptClassOnGameObject(gameObject, name);
+    return query.scriptClass != nullptr ? FindComponent(gameObject, query) : nullptr;
+}
+
+// The tag ID of a name; an unknown name raises NorvaException once the name's
+// text is gone from the frame.
+int TagFromNameOrRaise(ICallString name)
+{
+    char unknown[kScriptingExceptionMessageSize];
+    int tag;
+    {
+        const std::string text = name.ToUTF8();
+        tag = StringToTag(text);
+        if (tag == -1)
+            snprintf(unknown, sizeof(unknown), "%s", text.c_str());
+    }
+    if (tag == -1)
+        RaiseNorvaException("Tag: %s is not defined!", unknown);
+    return tag;
+}
+
+ScriptingStringPtr TagNameOrRaise(GameObject& gameObject)
+{
+    const std::string& name = TagToString(gameObject.GetTag());
+    if (name.empty())
+        RaiseNorvaException("GameObject has undefined tag!");
+    return CreateScriptingString(name.c_str());
+}
+
+GameObject& GameObjectOrRaise(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<GameObject>(self);
+}
+
+GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
+{
+    Component* component = ScriptingObjectToObjectOrRaise<Component>(self);
+    GameObject* gameObject = component->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        RaiseNorvaException("The component is not attached to any game object!");
+    return *gameObject;
+}
+
+// ---- Component ----
+
+ScriptingObjectPtr Component_InternalGetTransform(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(GetComponentGameObjectOrRaise(self).QueryTransform());
+}
+
+ScriptingObjectPtr Component_InternalGetGameObject(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(ScriptingObjectToObjectOrRaise<Component>(self)->GetGameObjectPtr());
+}
+
+ScriptingObjectPtr Component_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    GameObject& gameObject = GetComponentGameObjectOrRaise(self);
+    return ObjectToScriptingObject(FindComponent(gameObject, QueryForType(type)));
+}
+
+ScriptingArrayPtr Component_GetComponents(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return GetComponentsOfType(GetComponentGameObjectOrRaise(self), type, false, false, true, false);
+}
+
+ScriptingArrayPtr Component_GetComponentsWithCorrectReturnType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return GetComponentsOfType(GetComponentGameObjectOrRaise(self), type, true, false, true, false);
+}
+
+void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType, ScriptingObjectPtr listType,
+                                            int recursive, int includeInactive, ScriptingObjectPtr list)
+{
+    FillComponentList(GetComponentGameObjectOrRaise(self), searchType, listType, recursive != 0, includeInactive != 0, false, list);
+}
+
+bool Component_Get_Custom_PropActive(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = ScriptingObjectToObjectOrRaise<Component>(self)->GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+void Component_Set_Custom_PropActive(ScriptingObjectPtr self, int value)
+{
+    GetComponentGameObjectOrRaise(self).SetActive(value != 0);
+}
+
+ScriptingStringPtr Component_Get_Custom_PropTag(ScriptingObjectPtr self)
+{
+    return TagNameOrRaise(GetComponentGameObjectOrRaise(self));
+}
+
+void Component_Set_Custom_PropTag(ScriptingObjectPtr self, ICallString name)
+{
+    GameObject& gameObject = GetComponentGameObjectOrRaise(self);
+    gameObject.SetTag(static_cast<uint32_t>(TagFromNameOrRaise(name)));
+}
+
+bool Component_CompareTag(ScriptingObjectPtr self, ICallString name)
+{
+    GameObject& gameObject = GetComponentGameObjectOrRaise(self);
+    return TagFromNameOrRaise(name) == gameObject.GetTag();
+}
+
+// ---- Behaviour ----
+
+bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self)
+{
+    return ScriptingObjectToObjectOrRaise<Behaviour>(self)->GetEnabled();
+}
+
+void Behaviour_Set_Custom_PropEnabled(ScriptingObjectPtr self, int value)
+{
+    Behaviour* behaviour = ScriptingObjectToObjectOrRaise<Behaviour>(self);
+    if (behaviour->GetEnabled() != (value != 0))
+        behaviour->SetEnabled(value != 0);
+}
+
+bool Behaviour_Get_Custom_PropIsActiveAndEnabled(ScriptingObjectPtr self)
+{
+    return ScriptingObjectToObjectOrRaise<Behaviour>(self)->IsAddedToManager();
+}
+
+// ---- GameObject ----
+
+void GameObject_Internal_CreateGameObject(ScriptingObjectPtr mono, ICallString name)
+{
+    GameObject* gameObject;
+    if (name.str == nullptr)
+        gameObject = CreateDefaultGameObject(nullptr);
+    else
+        gameObject = CreateDefaultGameObject(name.ToUTF8().c_str());
+    if (gameObject != nullptr)
+        ConnectScriptingWrapperToObject(mono, gameObject);
+}
+
+ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(GameObjectOrRaise(self).QueryTransform());
+}
+
+ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    GameObject& gameObject = GameObjectOrRaise(self);
+    return ObjectToScriptingObject(FindComponent(gameObject, QueryForType(type)));
+}
+
+ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ICallString name)
+{
+    GameObject& gameObject = GameObjectOrRaise(self);
+    return ObjectToScriptingObject(GetComponentByName(gameObject, name.ToUTF8()));
+}
+
+ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, int useSearchType,
+                                                   int recursive, int includeInactive, int reverse)
+{
+    return GetComponentsOfType(GameObjectOrRaise(self), type, useSearchType != 0, recursive != 0, includeInactive != 0, reverse != 0);
+}
+
+void GameObject_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType, ScriptingObjectPtr listType,
+                                             int recursive, int includeInactive, int reverse, ScriptingObjectPtr list)
+{
+    FillComponentList(GameObjectOrRaise(self), searchType, listType, recursive != 0, includeInactive != 0, reverse != 0, list);
+}
+
+void GameObject_SetActive(ScriptingObjectPtr self, int value)
+{
+    GameObjectOrRaise(self).SetActive(value != 0);
+}
+
+bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self)
+{
+    return GameObjectOrRaise(self).IsSelfActive();
+}
+
+bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self)
+{
+    return GameObjectOrRaise(self).IsActive();
+}
+
+void GameObject_SetActiveRecursively(ScriptingObjectPtr self, int value)
+{
+    GameObjectOrRaise(self).SetActiveRecursively(value != 0);
+}
+
+bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self)
+{
+    return GameObjectOrRaise(self).IsStatic();
+}
+
+void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, int value)
+{
+    GameObjectOrRaise(self).SetIsStatic(value != 0);
+}
+
+bool GameObject_Get_Custom_PropIsStaticBatchable(ScriptingObjectPtr self)
+{
+    return GameObjectOrRaise(self).IsStaticBatchable();
+}
+
+int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self)
+{
+    return static_cast<int>(GameObjectOrRaise(self).GetLayer());
+}
+
+void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer)
+{
+    GameObjectOrRaise(self).SetLayer(layer);
+}
+
+ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
+{
+    return TagNameOrRaise(GameObjectOrRaise(self));
+}
+
+void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ICallString name)
+{
+    GameObject& gameObject = GameObjectOrRaise(self);
+    gameObject.SetTag(static_cast<uint32_t>(TagFromNameOrRaise(name)));
+}
+
+bool GameObject_CompareTag(ScriptingObjectPtr self, ICallString name)
+{
+    GameObject& gameObject = GameObjectOrRaise(self);
+    return TagFromNameOrRaise(name) == gameObject.GetTag();
+}
+
+const InternalCallEntry kGameObjectInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.Component::InternalGetTransform", Component_InternalGetTransform),
+    NORVA_BINDING("NorvaEngine.Component::InternalGetGameObject", Component_InternalGetGameObject),
+    NORVA_BINDING("NorvaEngine.Component::GetComponent", Component_GetComponent),
+    NORVA_BINDING("NorvaEngine.Component::GetComponents", Component_GetComponents),
+    NORVA_BINDING("NorvaEngine.Component::GetComponentsWithCorrectReturnType", Component_GetComponentsWithCorrectReturnType),
+    NORVA_BINDING("NorvaEngine.Component::GetComponentsForListInternal", Component_GetComponentsForListInternal),
+    NORVA_BINDING("NorvaEngine.Component::get_active", Component_Get_Custom_PropActive),
+    NORVA_BINDING("NorvaEngine.Component::set_active", Component_Set_Custom_PropActive),
+    NORVA_BINDING("NorvaEngine.Component::get_tag", Component_Get_Custom_PropTag),
+    NORVA_BINDING("NorvaEngine.Component::set_tag", Component_Set_Custom_PropTag),
+    NORVA_BINDING("NorvaEngine.Component::CompareTag", Component_CompareTag),
+    NORVA_BINDING("NorvaEngine.Behaviour::get_enabled", Behaviour_Get_Custom_PropEnabled),
+    NORVA_BINDING("NorvaEngine.Behaviour::set_enabled", Behaviour_Set_Custom_PropEnabled),
+    NORVA_BINDING("NorvaEngine.Behaviour::get_isActiveAndEnabled", Behaviour_Get_Custom_PropIsActiveAndEnabled),
+    NORVA_BINDING("NorvaEngine.GameObject::Internal_CreateGameObject", GameObject_Internal_CreateGameObject),
+    NORVA_BINDING("NorvaEngine.GameObject::get_transform", GameObject_Get_Custom_PropTransform),
+    NORVA_BINDING("NorvaEngine.GameObject::GetComponent", GameObject_GetComponent),
+    NORVA_BINDING("NorvaEngine.GameObject::GetComponentByName", GameObject_GetComponentByName),
+    NORVA_BINDING("NorvaEngine.GameObject::GetComponentsInternal", GameObject_GetComponentsInternal),
+    NORVA_BINDING("NorvaEngine.GameObject::GetComponentsForListInternal", GameObject_GetComponentsForListInternal),
+    NORVA_BINDING("NorvaEngine.GameObject::SetActive", GameObject_SetActive),
+    NORVA_BINDING("NorvaEngine.GameObject::get_activeSelf", GameObject_Get_Custom_PropActiveSelf),
+    NORVA_BINDING("NorvaEngine.GameObject::get_activeInHierarchy", GameObject_Get_Custom_PropActiveInHierarchy),
+    NORVA_BINDING("NorvaEngine.GameObject::get_active", GameObject_Get_Custom_PropActiveInHierarchy),
+    NORVA_BINDING("NorvaEngine.GameObject::set_active", GameObject_SetActive),
+    NORVA_BINDING("NorvaEngine.GameObject::SetActiveRecursively", GameObject_SetActiveRecursively),
+    NORVA_BINDING("NorvaEngine.GameObject::get_isStatic", GameObject_Get_Custom_PropIsStatic),
+    NORVA_BINDING("NorvaEngine.GameObject::set_isStatic", GameObject_Set_Custom_PropIsStatic),
+    NORVA_BINDING("NorvaEngine.GameObject::get_isStaticBatchable", GameObject_Get_Custom_PropIsStaticBatchable),
+    NORVA_BINDING("NorvaEngine.GameObject::get_layer", GameObject_Get_Custom_PropLayer),
+    NORVA_BINDING("NorvaEngine.GameObject::set_layer", GameObject_Set_Custom_PropLayer),
+    NORVA_BINDING("NorvaEngine.GameObject::get_tag", GameObject_Get_Custom_PropTag),
+    NORVA_BINDING("NorvaEngine.GameObject::set_tag", GameObject_Set_Custom_PropTag),
+    NORVA_BINDING("NorvaEngine.GameObject::CompareTag", GameObject_CompareTag),
+};
+
+const ModuleDescription kGameObjectBindingsModule = {
+    "gameobjectbindings", {}, {}, kGameObjectInternalCalls, nullptr, nullptr, {},
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaBindingsGameObject, kGameObjectBindingsModule)
