@@ -37,14 +37,14 @@ void CompleteLevelFile(const std::string& levelPath, LoadAwakeQueue& queue)
     queue.AwakeAll(kDidLoadThreaded);
 }
 
+// The script-level destroy; without the component rules nothing is destroyed, as
+// with the level managers.
 void DestroyHighLevel(Object* object)
 {
     if (object == nullptr)
         return;
     if (ComponentServices& services = GetComponentServices(); services.destroyObjectHighLevel != nullptr)
         services.destroyObjectHighLevel(object, false);
-    else
-        DestroyObject(object);
 }
 
 void CompleteFirstLevel(LoadAwakeQueue& queue)

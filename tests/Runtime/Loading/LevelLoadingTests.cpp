@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Scene/Transform.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Runtime/Loading/LoadingTestSupport.h"
 #include "tools/DataWriter/SampleClasses.h"
 
@@ -17,6 +22,48 @@ std::string PreloadDataLines(int pathID, const std::vector<std::string>& assets)
     for (const std::string& asset : assets)
         text += "pptr " + asset + "\n";
     return text;
+}
+
+GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr)
+{
+    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();
+    gameObject->AttachComponent(*transform);
+    gameObject->Activate();
+    if (parent != nullptr)
+        static_cast<Transform*>(gameObject->QueryTransform())->SetParent(static_cast<Transform*>(parent->QueryTransform()));
+    return gameObject;
+}
+
+// Stands in for the destroy rules: a game object goes at once with its children and components.
+void DestroyHierarchyNow(Object* object, bool)
+{
+    GameObject* gameObject = dynamic_cast<GameObject*>(object);
+    if (gameObject == nullptr)
+    {
+        DestroyObject(object);
+        return;
+    }
+    Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
+    while (transform != nullptr && transform->GetChildrenCount() > 0)
+    {
+        Transform* child = transform->GetChild(transform->GetChildrenCount() - 1);
+        transform->RemoveChildAtRaw(transform->GetChildrenCount() - 1);
+        child->SetParentRaw(nullptr);
+        DestroyHierarchyNow(child->GetGameObjectPtr(), false);
+    }
+    if (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr)
+        parent->EraseChild(transform);
+    while (gameObject->GetComponentCount() > 0)
+    {
+        Component* component = gameObject->GetComponentAtIndex(0);
+        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+        DestroyObject(component);
+    }
+    DestroyObject(gameObject);
 }
 
 class LevelLoadingTest : public LoadingTest
@@ -118,4 +165,29 @@ TEST_F(LevelLoadingTest, ListingSkipsGlobalManagers)
 {
     EXPECT_EQ(ListLevelObjects("mainData", false), (std::vector<int32_t>{2, 3}));
     EXPECT_TRUE(ListLevelObjects("missing", false).empty());
+}
+
+TEST_F(LevelLoadingTest, SingleLoadReplacesTheLevelAndKeepsObjectsHiddenForTheLoad)
+{
+    const ComponentServices saved = GetComponentServices();
+    GetComponentServices().destroyObjectHighLevel = &DestroyHierarchyNow;
+    GameObject* old = MakeGameObject("old");
+    const InstanceID oldID = old->GetInstanceID();
+    const InstanceID childID = MakeGameObject("oldChild", old)->GetInstanceID();
+    GameObject* kept = MakeGameObject("kept");
+    kept->SetHideFlags(4);
+    LogCapture log;
+
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelSingle, true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(FindObjectByInstanceID(oldID), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(childID), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(kept->GetInstanceID()), kept);
+    EXPECT_EQ(Named("level1-a").size(), 1u);
+    EXPECT_NE(log.Console().find("UnloadTime: "), std::string::npos);
+    operation->Release();
+
+    DestroyHierarchyNow(kept, false);
+    GetComponentServices() = saved;
 }
