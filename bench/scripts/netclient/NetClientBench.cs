@@ -2,8 +2,10 @@
 // encoding and decoding a 1 MB nested object against Buffer.BlockCopy of the
 // same bytes, level-9 compression against Python's zlib on the same data, the
 // packet reader over loopback TCP against a raw socket read loop of the same
-// bytes, and the thread manager's round trip against a Monitor.Wait/Pulse queue.
+// bytes, the thread manager's round trip against a Monitor.Wait/Pulse queue,
+// and user-variable updates against a Dictionary.
 using System;
+using System.Collections.Generic;
 using System.Diagnostics;
 using System.Globalization;
 using System.IO;
@@ -11,7 +13,10 @@ using System.Net;
 using System.Net.Sockets;
 using System.Threading;
 using Mpx.Core;
+using Mpx.Entities;
 using Mpx.Entities.Data;
+using Mpx.Entities.Managers;
+using Mpx.Entities.Variables;
 using Mpx.Link;
 using Mpx.Logging;
 using Mpx.Transport;
@@ -121,19 +126,104 @@ public static class NetClientBench
         Report("ByteArray.Uncompress", mb / inflate, "Buffer.BlockCopy", mb / copy);
 
         TransportBenchmarks();
+        ModelBenchmarks();
         return 0;
     }
 
     class Facade : IMpClient
     {
         readonly MpLogger logger;
-        public Facade() { logger = new MpLogger(this); logger.EnableConsoleTrace = false; logger.EnableEventDispatching = false; }
+        readonly object modelLock = new object();
+        readonly MpGlobalUserManager users;
+        readonly MpRoomManager rooms;
+        public Facade()
+        {
+            logger = new MpLogger(this); logger.EnableConsoleTrace = false; logger.EnableEventDispatching = false;
+            users = new MpGlobalUserManager(this);
+            rooms = new MpRoomManager(this);
+        }
         public bool Debug { get { return false; } }
         public MpLogger Logger { get { return logger; } }
         public int MySelfId { get { return -1; } }
         public int TunnelPollingRate { get { return -1; } }
+        public object ModelLock { get { return modelLock; } }
+        public User MySelf { get; set; }
+        public MpRoomManager RoomManager { get { return rooms; } }
+        public MpGlobalUserManager UserManager { get { return users; } }
+        public MpBuddyManager BuddyManager { get { return null; } }
+        public bool IsJoining { get; set; }
+        public Room LastJoinedRoom { get; set; }
+        public List<Room> GetJoinedRooms() { return new List<Room>(); }
+        public Room GetRoomById(int id) { return null; }
+        public void HandleHandshake(BaseEvent evt) { }
+        public void HandleLogin(BaseEvent evt) { }
+        public void HandleLogout() { }
+        public void HandleClientDisconnection(string reason) { }
+        public void HandleReconnectionFailure() { }
+        public int OnPingPong() { return 0; }
+        public string GetErrorMessage(int code, string[] parameters) { return ""; }
+        public string GetDisconnectionReason(int code) { return ""; }
         public void DispatchEvent(BaseEvent evt) { }
         public void AddEventListener(string type, MpEventListener listener) { }
+    }
+
+    class Connection : IMpConnectionClient
+    {
+        readonly Facade facade = new Facade();
+        public bool Debug { get { return false; } }
+        public MpLogger Logger { get { return facade.Logger; } }
+        public IMpClient Client { get { return facade; } }
+        public int ReconnectionSeconds { get; set; }
+        public long NextUdpPacketId() { return 0; }
+        public IController GetController(int id) { return null; }
+    }
+
+    static void ReportRate(string name, double perSecond, string anchor, double anchorPerSecond)
+    {
+        Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+            "{0,-28} {1,9:F2} M/s    {2,-22} {3,9:F2} M/s    ratio {4:G3}",
+            name, perSecond / 1e6, anchor, anchorPerSecond / 1e6, perSecond / anchorPerSecond));
+    }
+
+    // 100,000 user-variable updates over 1,000 names: applied to a user directly,
+    // and as one user-variables message through the system controller, against
+    // setting the same keys and values in a Dictionary.
+    static void ModelBenchmarks()
+    {
+        const int updates = 100000;
+        var names = new string[updates];
+        var values = new object[updates];
+        var variables = new MpUserVariable[updates];
+        var list = new MpDataArray();
+        for (int i = 0; i < updates; ++i)
+        {
+            names[i] = "var" + (i % 1000);
+            values[i] = i;
+            variables[i] = new MpUserVariable(names[i], i);
+            list.AddMpArray(variables[i].ToMpArray());
+        }
+        double dictionary = Time(() =>
+        {
+            var table = new Dictionary<string, object>();
+            for (int i = 0; i < updates; ++i)
+                table[names[i]] = values[i];
+        });
+        double direct = Time(() =>
+        {
+            var user = new User(1, "bench");
+            for (int i = 0; i < updates; ++i)
+                user.SetVariable(variables[i]);
+        });
+        var connection = new Connection();
+        var controller = new Mpx.Controllers.MpSystemController(connection);
+        connection.Client.UserManager.AddUser(new User(1, "bench"));
+        var content = new MpDataObject();
+        content.PutInt(MpProtocolTable.UserKey, 1);
+        content.PutMpArray(MpProtocolTable.VariableListKey, list);
+        var message = new MpMessage { Id = 12, Content = content };
+        double viaController = Time(() => controller.HandleMessage(message));
+        ReportRate("User.SetVariable", updates / direct, "Dictionary set", updates / dictionary);
+        ReportRate("user-variables message", updates / viaController, "Dictionary set", updates / dictionary);
     }
 
     class Counter : MpControllerBase

@@ -8,6 +8,7 @@ namespace Mpx.Link
         bool Debug { get; }
         MpLogger Logger { get; }
         IMpClient Client { get; }
+        int ReconnectionSeconds { get; set; }
         long NextUdpPacketId();
         IController GetController(int id);
     }

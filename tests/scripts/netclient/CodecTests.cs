@@ -15,28 +15,23 @@ using NUnit.Framework;
 namespace NetClientTests
 {
     // The facade and connection client in one, recording what the codec hands on.
-    class StubClient : IMpConnectionClient, IMpClient, IMpIOHandler
+    class StubClient : FacadeBase, IMpConnectionClient, IMpIOHandler
     {
         public readonly MpEventDispatcher Dispatcher;
         public readonly Dictionary<int, IController> Controllers = new Dictionary<int, IController>();
         public readonly List<IMessage> Written = new List<IMessage>();
         public readonly List<BaseEvent> Events = new List<BaseEvent>();
-        public bool DebugOn;
-        public int UserId = -1;
         long udpPacketId;
-        readonly MpLogger logger;
 
         public StubClient()
         {
             Dispatcher = new MpEventDispatcher(this);
-            logger = new MpLogger(this);
+            logger.EnableConsoleTrace = true;
+            logger.EnableEventDispatching = true;
         }
 
-        public bool Debug { get { return DebugOn; } }
-        public MpLogger Logger { get { return logger; } }
         public IMpClient Client { get { return this; } }
-        public int MySelfId { get { return UserId; } }
-        public int TunnelPollingRate { get { return -1; } }
+        public int ReconnectionSeconds { get; set; }
         public long NextUdpPacketId() { return udpPacketId++; }
 
         public IController GetController(int id)
@@ -46,13 +41,14 @@ namespace NetClientTests
             return controller;
         }
 
-        public void DispatchEvent(BaseEvent evt)
+        public override void DispatchEvent(BaseEvent evt)
         {
             Events.Add(evt);
+            base.DispatchEvent(evt);
             Dispatcher.DispatchEvent(evt);
         }
 
-        public void AddEventListener(string type, MpEventListener listener)
+        public override void AddEventListener(string type, MpEventListener listener)
         {
             Dispatcher.AddEventListener(type, listener);
         }

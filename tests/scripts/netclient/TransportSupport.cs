@@ -91,26 +91,11 @@ namespace NetClientTests
     }
 
     // The facade's part for the transports: records every event it is handed.
-    public class StubFacade : IMpClient
+    public class StubFacade : FacadeBase
     {
-        readonly MpLogger logger;
         readonly List<BaseEvent> events = new List<BaseEvent>();
-        public int UserId = -1;
-        public bool DebugOn;
 
-        public StubFacade()
-        {
-            logger = new MpLogger(this);
-            logger.EnableConsoleTrace = false;
-            logger.EnableEventDispatching = false;
-        }
-
-        public bool Debug { get { return DebugOn; } }
-        public MpLogger Logger { get { return logger; } }
-        public int MySelfId { get { return UserId; } }
-        public int TunnelPollingRate { get { return -1; } }
-
-        public void DispatchEvent(BaseEvent evt)
+        public override void DispatchEvent(BaseEvent evt)
         {
             lock (events)
             {
@@ -118,8 +103,6 @@ namespace NetClientTests
                 Monitor.PulseAll(events);
             }
         }
-
-        public void AddEventListener(string type, MpEventListener listener) { }
 
         public List<BaseEvent> Events { get { lock (events) return events.ToList(); } }
 
