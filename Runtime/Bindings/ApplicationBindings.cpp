@@ -2,12 +2,72 @@
 // and the player's fixed facts on this platform.
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Files/StringHelpers.h"
+#include "Runtime/Core/Player/LevelState.h"
+#include "Runtime/Core/Settings/BuildSettings.h"
+#include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Bindings/AsyncOperationHandle.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace
 {
 const char* const kEngineVersion = "4.6.3f1";
+
+int Application_Get_Custom_PropLoadedLevel()
+{
+    return GetLoadedLevelIndex();
+}
+
+ScriptingStringPtr Application_Get_Custom_PropLoadedLevelName()
+{
+    return CreateScriptingStringFromStdString(GetLoadedLevelName());
+}
+
+int Application_Get_Custom_PropLevelCount()
+{
+    return GetLevelCount();
+}
+
+// Level names are looked up in the build settings, never joined into file paths.
+ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ICallString name, int index, bool additive, bool mustCompleteNextFrame)
+{
+    std::string levelPath;
+    std::string assetPath;
+    int levelIndex = -1;
+    if (!GetLevelPathAndAssetPath(name.ToUTF8(), index, levelPath, assetPath, levelIndex))
+        return nullptr;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        levelPath, assetPath, levelIndex, additive ? kLoadLevelAdditive : kLoadLevelSingle, mustCompleteNextFrame);
+    return CreateOperationHandle(GetScriptingManager().GetCommonClasses().asyncOperation, operation);
+}
+
+float Application_CUSTOM_GetStreamProgressForLevel(int index)
+{
+    return index >= 0 && index < GetLevelCount() ? 1.0f : 0.0f;
+}
+
+bool Application_CUSTOM_CanStreamedLevelBeLoaded(int index)
+{
+    return index >= 0 && index < GetLevelCount();
+}
+
+bool Application_CUSTOM_CanStreamedLevelBeLoadedByName(ICallString name)
+{
+    const std::string text = name.ToUTF8();
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (build != nullptr && build->GetLevelIndex(text) != -1)
+        return true;
+    return IsStreamedLevel(text);
+}
+
+void Application_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
+{
+    if (Object* object = ScriptingObjectToObject(target, kClassObject))
+        DontDestroyOnLoad(object);
+}
 
 bool Application_Get_Custom_PropIsLoadingLevel()
 {
@@ -65,6 +125,14 @@ ScriptingStringPtr Application_Get_Custom_PropWebSecurityHostUrl()
 }
 
 const InternalCallEntry kApplicationInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.Application::get_loadedLevel", Application_Get_Custom_PropLoadedLevel),
+    NORVA_BINDING("NorvaEngine.Application::get_loadedLevelName", Application_Get_Custom_PropLoadedLevelName),
+    NORVA_BINDING("NorvaEngine.Application::get_levelCount", Application_Get_Custom_PropLevelCount),
+    NORVA_BINDING("NorvaEngine.Application::LoadLevelAsync", Application_CUSTOM_LoadLevelAsync),
+    NORVA_BINDING("NorvaEngine.Application::GetStreamProgressForLevel", Application_CUSTOM_GetStreamProgressForLevel),
+    NORVA_BINDING("NorvaEngine.Application::CanStreamedLevelBeLoaded", Application_CUSTOM_CanStreamedLevelBeLoaded),
+    NORVA_BINDING("NorvaEngine.Application::CanStreamedLevelBeLoadedByName", Application_CUSTOM_CanStreamedLevelBeLoadedByName),
+    NORVA_BINDING("NorvaEngine.Application::DontDestroyOnLoad", Application_CUSTOM_DontDestroyOnLoad),
     NORVA_BINDING("NorvaEngine.Application::get_isLoadingLevel", Application_Get_Custom_PropIsLoadingLevel),
     NORVA_BINDING("NorvaEngine.Application::get_backgroundLoadingPriority", Application_Get_Custom_PropBackgroundLoadingPriority),
     NORVA_BINDING("NorvaEngine.Application::set_backgroundLoadingPriority", Application_Set_Custom_PropBackgroundLoadingPriority),

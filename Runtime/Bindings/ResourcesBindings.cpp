@@ -7,6 +7,7 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Bindings/AsyncOperationHandle.h"
 #include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -19,38 +20,6 @@
 
 namespace
 {
-// The managed handle's field that holds the native operation: the first one of
-// AsyncOperation, which the request classes inherit.
-int OperationFieldOffset()
-{
-    static int s_Offset = -1;
-    if (s_Offset < 0)
-        s_Offset = GetScriptingFieldOffset(GetScriptingClassField(GetScriptingManager().GetCommonClasses().asyncOperation, "m_Ptr"));
-    return s_Offset;
-}
-
-AsyncOperation*& OperationField(ScriptingObjectPtr handle)
-{
-    return *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + OperationFieldOffset());
-}
-
-AsyncOperation* GetOperationOrRaise(ScriptingObjectPtr self)
-{
-    AsyncOperation* operation = self != nullptr ? OperationField(self) : nullptr;
-    if (operation == nullptr)
-        RaiseNullException("GetRef");
-    return operation;
-}
-
-// A managed handle of the class, without running its constructor, that takes over
-// the caller's reference to the operation.
-ScriptingObjectPtr CreateOperationHandle(ScriptingClassPtr klass, AsyncOperation* operation)
-{
-    ScriptingObjectPtr handle = ScriptingInstantiateObject(klass);
-    OperationField(handle) = operation;
-    return handle;
-}
-
 void SetObjectField(ScriptingObjectPtr object, const char* name, ScriptingObjectPtr value)
 {
     ScriptingFieldPtr field = GetScriptingClassField(GetScriptingObjectClass(object), name);

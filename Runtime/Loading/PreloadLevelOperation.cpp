@@ -5,22 +5,16 @@
 #include <chrono>
 #include <set>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Loading/LevelLoadServices.h"
+#include "Runtime/Core/Player/LevelState.h"
+#include "Runtime/Core/Settings/QualitySettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
-
-HookSlot<LevelLoadServices>& LevelLoadServicesSlot()
-{
-    static HookSlot<LevelLoadServices> s_Slot("LevelLoadServices", "player");
-    return s_Slot;
-}
 
 namespace
 {
@@ -37,29 +31,16 @@ void CompleteLevelFile(const std::string& levelPath, LoadAwakeQueue& queue)
     queue.AwakeAll(kDidLoadThreaded);
 }
 
-// The script-level destroy; without the component rules nothing is destroyed, as
-// with the level managers.
-void DestroyHighLevel(Object* object)
-{
-    if (object == nullptr)
-        return;
-    if (ComponentServices& services = GetComponentServices(); services.destroyObjectHighLevel != nullptr)
-        services.destroyObjectHighLevel(object, false);
-}
-
 void CompleteFirstLevel(LoadAwakeQueue& queue)
 {
-    LevelLoadServices& services = GetLevelLoadServices();
-    if (services.resetPlatformInput != nullptr)
-        services.resetPlatformInput();
     DestroyLevelManagers();
     queue.RegisterObjectsInIDMap();
     ResolveLevelManagers(queue);
     CompleteLevelFile(kMainData, queue);
     if (Object* manager = GetManagerPtrFromContext(kPhysicsManager))
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    if (services.applyQualitySettings != nullptr)
-        services.applyQualitySettings();
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
 }
 
 // The loaded lightmap settings of an additive level never replace the current ones.
@@ -69,7 +50,8 @@ void ReconcileLightmaps(LoadAwakeQueue& queue)
     {
         if (item.object != nullptr && IsDerivedFromClassID(item.classID, kClassLightmapSettings))
         {
-            DestroyHighLevel(FindObjectByInstanceID(item.instanceID));
+            if (Object* settings = FindObjectByInstanceID(item.instanceID))
+                DestroyObject(settings);
             return;
         }
     }
@@ -195,13 +177,7 @@ void PreloadLevelOperation::IntegrateMainThread()
     switch (m_Mode)
     {
         case kLoadLevelSingle:
-            if (LevelLoadServices& services = GetLevelLoadServices(); services.loadLevelSingle != nullptr)
-                services.loadLevelSingle(m_LevelIndex, m_LevelPath, m_AwakeQueue);
-            else
-            {
-                UnloadPreviousLevel();
-                CompleteSingleLevel(m_LevelPath, m_AwakeQueue);
-            }
+            PlayerLoadLevel(m_LevelIndex, m_LevelPath, &m_AwakeQueue);
             break;
         case kLoadLevelAdditive:
             CompleteAdditiveLevel(m_LevelPath, m_AwakeQueue);
@@ -228,6 +204,7 @@ void UnloadPreviousLevel()
         if ((object->GetFlags() & keep) == 0)
             doomed.push_back(object->GetInstanceID());
 
+    // Roots first: they take their hierarchies with them.
     for (InstanceID id : doomed)
     {
         GameObject* gameObject = static_cast<GameObject*>(FindObjectByInstanceID(id));
@@ -235,10 +212,11 @@ void UnloadPreviousLevel()
             continue;
         Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
         if (transform == nullptr || transform->GetParent() == nullptr)
-            DestroyHighLevel(gameObject);
+            DestroyGameObjectWithComponents(*gameObject);
     }
     for (InstanceID id : doomed)
-        DestroyHighLevel(FindObjectByInstanceID(id));
+        if (GameObject* gameObject = static_cast<GameObject*>(FindObjectByInstanceID(id)))
+            DestroyGameObjectWithComponents(*gameObject);
     DestroyLevelManagers();
 
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -247,12 +225,15 @@ void UnloadPreviousLevel()
 
 void CompleteSingleLevel(const std::string& levelPath, LoadAwakeQueue& queue)
 {
-    LevelLoadServices& services = GetLevelLoadServices();
-    if (services.resetPlatformInput != nullptr)
-        services.resetPlatformInput();
     queue.RegisterObjectsInIDMap();
     ResolveLevelManagers(queue);
     CompleteLevelFile(levelPath, queue);
-    if (services.cleanupAfterLevelChange != nullptr)
-        services.cleanupAfterLevelChange();
+    AfterLevelLoad();
+}
+
+void LoadFirstLevelAndWait()
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
 }

@@ -55,9 +55,12 @@ private:
 // additive mode no level managers except the lightmap settings.
 std::vector<int32_t> ListLevelObjects(const std::string& levelPath, bool additive);
 
-// Main-thread halves of a level change, also called by the player's single-level step.
+// Main-thread halves of a level change, called by the player's level load step.
 // Destroys the old level's game objects (all but the persistent ones and those with hide
 // flag 4) and level managers, and prints the time it took.
 void UnloadPreviousLevel();
-// The second half of a single-level load, after the old level was destroyed.
+// The second half of a single-level load, after the old level was destroyed; ends
+// with the player's upkeep after a level load.
 void CompleteSingleLevel(const std::string& levelPath, LoadAwakeQueue& queue);
+// Start-up's first level: queued as level 0 and waited for.
+void LoadFirstLevelAndWait();

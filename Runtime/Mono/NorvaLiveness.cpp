@@ -90,7 +90,9 @@ MonoClass* ClassOf(MonoObject* object)
     return mono_vtable_class(reinterpret_cast<MonoVTable*>(HeaderWord(object) & ~uintptr_t(1)));
 }
 
-void StopWorld()
+// The runtime copies this frame's stack while switching, which the address
+// sanitizer would take for an overflow.
+__attribute__((noinline, no_sanitize("address"))) void StopWorld()
 {
     void* stackdata = nullptr;
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
@@ -99,7 +101,7 @@ void StopWorld()
     mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
 }
 
-void StartWorld()
+__attribute__((noinline, no_sanitize("address"))) void StartWorld()
 {
     void* stackdata = nullptr;
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);

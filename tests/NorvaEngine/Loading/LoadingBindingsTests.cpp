@@ -7,6 +7,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Player/LevelState.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
@@ -34,6 +35,23 @@ std::string gDataFolder;
 MonoManager* gManager = nullptr;
 const char* const kAssemblies[] = {"NorvaEngine.dll", "NorvaEditor.dll", "LoadingScripts.dll"};
 
+std::string SampleAssetLines(int pathID, const char* name)
+{
+    return "object " + std::to_string(pathID) + " SampleAsset\nstring " + name +
+           "\nint 0\nfloat 0\nbool 1\nalign\npptr null\ncount 0\nstring \"\"\n";
+}
+
+// The loaded sample assets with that name.
+size_t CountNamed(const std::string& name)
+{
+    std::vector<Object*> objects;
+    FindAllDerivedObjects(kClassSampleAsset, &objects, false);
+    size_t count = 0;
+    for (Object* object : objects)
+        count += name == object->GetName() ? 1 : 0;
+    return count;
+}
+
 class LoadingEnvironment : public ::testing::Environment
 {
 public:
@@ -54,9 +72,16 @@ public:
             std::filesystem::copy_file(std::string(NORVA_LOADING_MANAGED_DIR) + "/" + file, managed + "/" + file);
         SetBaseDirectory(gDataFolder);
 
+        // A two-level build: the managers and level 0 in mainData, level 1 in level0.
         std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount 3\n";
         for (const char* name : kAssemblies)
             description += std::string("string \"") + name + "\"\n";
+        description += "object 2 BuildSettings\ncount 2\nstring Assets/First.unity\nstring Assets/Second.unity\n"
+                       "bool 1\nbool 1\nbool 1\nbool 0\nalign\nstring 1.6.0\ncount 0\n";
+        description += SampleAssetLines(3, "level0-a");
+        description += "file sharedassets0.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n";
+        description += "file level0\n" + SampleAssetLines(1, "level1-a");
+        description += "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n";
         std::string error;
         ASSERT_TRUE(WriteDataFolder(description, gDataFolder, error)) << error;
 
@@ -64,6 +89,9 @@ public:
         InstanceID managerID = GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", 1);
         gManager = static_cast<MonoManager*>(GetPersistentManager().LoadObject(managerID));
         ASSERT_NE(gManager, nullptr);
+        Object* build = GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", 2));
+        ASSERT_NE(build, nullptr);
+        SetManagerInContext(kBuildSettings, build);
     }
 
     void TearDown() override
@@ -81,7 +109,27 @@ public:
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LoadingEnvironment);
 
-std::string RunScenario(const char* method)
+extern "C" {
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+}
+
+std::string RunScenarioUnsafe(const char* method);
+
+// Native code runs in the runtime's collector-safe state; the text of an exception is
+// made by managed code that may collect, so the whole scenario runs in the unsafe one.
+// The runtime copies this frame's stack while switching, which the address sanitizer
+// would take for an overflow.
+__attribute__((noinline, no_sanitize("address"))) std::string RunScenario(const char* method)
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    std::string result = RunScenarioUnsafe(method);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    return result;
+}
+
+std::string RunScenarioUnsafe(const char* method)
 {
     MonoClass* klass = gManager->GetClassInAssembly("LoadingScripts.dll", "NorvaEngine.Tests", "LoadingScenarios");
     if (klass == nullptr)
@@ -220,4 +268,59 @@ TEST_F(LoadingBindingsTest, UnloadingAssets)
 TEST_F(LoadingBindingsTest, ApplicationFacts)
 {
     EXPECT_EQ(RunScenario("ApplicationFacts"), "");
+}
+
+TEST_F(LoadingBindingsTest, LevelsLoadByIndexAndByNameWithinTheNextFrame)
+{
+    // Level objects that are not game objects outlive level changes: count what is added.
+    const size_t before = CountNamed("level1-a");
+    ASSERT_EQ(RunScenario("LoadSecondLevelByIndex"), "");
+    EXPECT_EQ(CountNamed("level1-a"), before);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(CountNamed("level1-a"), before + 1);
+    EXPECT_EQ(GetLoadedLevelIndex(), 1);
+    ASSERT_EQ(RunScenario("SecondLevelIsCurrent"), "");
+
+    ASSERT_EQ(RunScenario("LoadFirstLevelByName"), "");
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(GetLoadedLevelIndex(), 0);
+    EXPECT_GE(CountNamed("level0-a"), 1u);
+}
+
+TEST_F(LoadingBindingsTest, AdditiveLoadHoldsAtNinetyPercentUntilActivation)
+{
+    const size_t before = CountNamed("level1-a");
+    ASSERT_EQ(RunScenario("StartHeldAdditiveLoad"), "");
+    for (int i = 0; i < 1000000 && RunScenario("HeldLoadReachedNinety") != ""; ++i)
+        GetPreloadManager().UpdateStep(false);
+    for (int i = 0; i < 20; ++i)
+        GetPreloadManager().UpdateStep(false);
+    ASSERT_EQ(RunScenario("HeldLoadStaysAtNinety"), "");
+    EXPECT_EQ(CountNamed("level1-a"), before);
+    GetPreloadManager().UpdateStep(false);
+    EXPECT_EQ(RunScenario("HeldLoadIsDone"), "");
+    EXPECT_EQ(CountNamed("level1-a"), before + 1);
+}
+
+TEST_F(LoadingBindingsTest, HigherPriorityLevelLoadRunsBeforeEarlierOnes)
+{
+    ASSERT_EQ(RunScenario("QueueThreeLoads"), "");
+    for (int i = 0; i < 1000000 && RunScenario("UrgentLoadIsDone") != ""; ++i)
+        GetPreloadManager().UpdateStep(false);
+    EXPECT_EQ(RunScenario("OnlyTheUrgentLoadIsDone"), "");
+    StepUntilIdle();
+    EXPECT_EQ(RunScenario("AllLoadsAreDone"), "");
+}
+
+TEST_F(LoadingBindingsTest, UnknownLevelGivesTheBuildSettingsError)
+{
+    ASSERT_EQ(RunScenario("UnknownLevelIsNull"), "");
+    EXPECT_TRUE(gLog->Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings.\n"
+                               "To add a level to the build settings use the menu File->Build Settings..."));
+    EXPECT_TRUE(gLog->Contains("Level '' (7) couldn't be loaded"));
+}
+
+TEST_F(LoadingBindingsTest, LevelFactsOfTheBuild)
+{
+    EXPECT_EQ(RunScenario("LevelFacts"), "");
 }

@@ -152,5 +152,102 @@ namespace NorvaEngine.Tests
             Assert.IsFalse(Application.webSecurityEnabled);
             Assert.AreEqual("", Application.webSecurityHostUrl);
         }
+    
+        static AsyncOperation s_Held;
+        static AsyncOperation[] s_Loads;
+
+        public static void LoadSecondLevelByIndex()
+        {
+            Application.LoadLevel(1);
+            Assert.IsTrue(Application.isLoadingLevel);
+        }
+
+        public static void SecondLevelIsCurrent()
+        {
+            Assert.AreEqual(1, Application.loadedLevel);
+            Assert.AreEqual("Second", Application.loadedLevelName);
+            Assert.IsFalse(Application.isLoadingLevel);
+        }
+
+        public static void LoadFirstLevelByName()
+        {
+            Application.LoadLevel("first");
+        }
+
+        public static void StartHeldAdditiveLoad()
+        {
+            s_Held = Application.LoadLevelAdditiveAsync("Second");
+            Assert.IsNotNull(s_Held);
+            s_Held.allowSceneActivation = false;
+            Assert.IsFalse(s_Held.allowSceneActivation);
+        }
+
+        public static void HeldLoadReachedNinety()
+        {
+            Assert.AreEqual(0.9f, s_Held.progress);
+        }
+
+        public static void HeldLoadStaysAtNinety()
+        {
+            Assert.AreEqual(0.9f, s_Held.progress);
+            Assert.IsFalse(s_Held.isDone);
+            s_Held.allowSceneActivation = true;
+        }
+
+        public static void HeldLoadIsDone()
+        {
+            Assert.IsTrue(s_Held.isDone);
+            Assert.AreEqual(1.0f, s_Held.progress);
+            s_Held = null;
+        }
+
+        public static void QueueThreeLoads()
+        {
+            s_Loads = new AsyncOperation[3];
+            s_Loads[0] = Application.LoadLevelAdditiveAsync(1);
+            s_Loads[1] = Application.LoadLevelAdditiveAsync(1);
+            s_Loads[2] = Application.LoadLevelAdditiveAsync(1);
+            s_Loads[0].priority = 5;
+            s_Loads[1].priority = 5;
+            s_Loads[2].priority = 7;
+        }
+
+        public static void UrgentLoadIsDone()
+        {
+            Assert.IsTrue(s_Loads[2].isDone);
+        }
+
+        public static void OnlyTheUrgentLoadIsDone()
+        {
+            Assert.IsFalse(s_Loads[0].isDone);
+            Assert.IsFalse(s_Loads[1].isDone);
+        }
+
+        public static void AllLoadsAreDone()
+        {
+            foreach (AsyncOperation load in s_Loads)
+                Assert.IsTrue(load.isDone);
+            s_Loads = null;
+        }
+
+        public static void UnknownLevelIsNull()
+        {
+            Assert.IsNull(Application.LoadLevelAsync("Nowhere"));
+            Assert.IsNull(Application.LoadLevelAdditiveAsync(7));
+        }
+
+        public static void LevelFacts()
+        {
+            Assert.AreEqual(2, Application.levelCount);
+            Assert.IsTrue(Application.CanStreamedLevelBeLoaded(1));
+            Assert.IsFalse(Application.CanStreamedLevelBeLoaded(2));
+            Assert.IsFalse(Application.CanStreamedLevelBeLoaded(-1));
+            Assert.IsTrue(Application.CanStreamedLevelBeLoaded("SECOND"));
+            Assert.IsFalse(Application.CanStreamedLevelBeLoaded("Third"));
+            Assert.AreEqual(0.0f, Application.GetStreamProgressForLevel(-1));
+            Assert.AreEqual(1.0f, Application.GetStreamProgressForLevel(0));
+            Assert.AreEqual(0.0f, Application.GetStreamProgressForLevel(2));
+            Application.DontDestroyOnLoad(null);
+        }
     }
 }
