@@ -1,12 +1,14 @@
 // The liveness walk over the Boehm-collected script heap. Objects are marked by
 // bit 0 of their first word (the vtable pointer); every read of that word during
-// the walk masks it. Nothing is allocated while the world is stopped: a full
-// array is grown with the world running again and all marks set afresh.
+// the walk masks it. The arrays live in pages of their own: a full one grows with
+// the world still stopped, taking no lock another thread could hold, so no script
+// can move a reference behind the walk's back while it grows.
 #include "Runtime/Mono/NorvaLiveness.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <vector>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -110,37 +112,48 @@ __attribute__((noinline, no_sanitize("address"))) void StartWorld()
     mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
 }
 
-void SetAllMarks(HeapLivenessState& state, bool marked)
+void ClearAllMarks(HeapLivenessState& state)
 {
     for (size_t i = 0; i < state.visited.count; ++i)
-    {
-        if (marked)
-            HeaderWord(state.visited.items[i]) |= 1u;
-        else
-            HeaderWord(state.visited.items[i]) &= ~uintptr_t(1);
-    }
+        HeaderWord(state.visited.items[i]) &= ~uintptr_t(1);
 }
 
-// Step 6: never allocate with the world stopped; the marks are cleared while it runs.
-void Grow(HeapLivenessState& state, PointerArray& array)
+// Pages straight from the kernel: no allocator lock that a stopped thread may hold.
+MonoObject** MapItems(size_t capacity)
 {
-    SetAllMarks(state, false);
-    StartWorld();
-    const size_t capacity = array.capacity * 2;
-    MonoObject** items = static_cast<MonoObject**>(std::realloc(array.items, capacity * sizeof(MonoObject*)));
-    if (items != nullptr)
-    {
-        array.items = items;
-        array.capacity = capacity;
-    }
-    StopWorld();
-    SetAllMarks(state, true);
+    void* pages = mmap(nullptr, capacity * sizeof(MonoObject*), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages != MAP_FAILED ? static_cast<MonoObject**>(pages) : nullptr;
 }
 
-bool Push(HeapLivenessState& state, PointerArray& array, MonoObject* object)
+void UnmapItems(PointerArray& array)
+{
+    if (array.items != nullptr)
+        munmap(array.items, array.capacity * sizeof(MonoObject*));
+    array.items = nullptr;
+    array.capacity = 0;
+    array.count = 0;
+}
+
+// Doubles the array with the world still stopped, its count and marks kept.
+void Grow(PointerArray& array)
+{
+    const size_t capacity = array.capacity * 2;
+    MonoObject** items = MapItems(capacity);
+    if (items == nullptr)
+        return;
+    const size_t count = array.count;
+    if (array.items != nullptr)
+        std::memcpy(items, array.items, count * sizeof(MonoObject*));
+    UnmapItems(array);
+    array.items = items;
+    array.capacity = capacity;
+    array.count = count;
+}
+
+bool Push(PointerArray& array, MonoObject* object)
 {
     if (array.IsFull())
-        Grow(state, array);
+        Grow(array);
     LivenessAssert(!array.IsFull(), "!array_is_full(array)", __LINE__);
     if (array.IsFull())
         return false;
@@ -215,10 +228,10 @@ void AddObject(HeapLivenessState& state, MonoObject* object)
     if (object == nullptr || IsMarked(object))
         return;
     const bool scan = ClassHasReferences(ClassOf(object));
-    if (!Push(state, state.visited, object))
+    if (!Push(state.visited, object))
         return;
     HeaderWord(object) |= 1u;
-    if (scan && !Push(state, state.stack, object))
+    if (scan && !Push(state.stack, object))
         LivenessAssert(false, "!array_is_full(array)", __LINE__);
 }
 
@@ -368,7 +381,7 @@ void GatherStaticRoots(void* assembly, void* userData)
 
 void InitArray(PointerArray& array, size_t capacity)
 {
-    array.items = static_cast<MonoObject**>(std::malloc(capacity * sizeof(MonoObject*)));
+    array.items = MapItems(capacity);
     array.capacity = array.items != nullptr ? capacity : 0;
     array.count = 0;
 }
@@ -409,16 +422,16 @@ void heap_liveness_from_root(ScriptingObjectPtr root, HeapLivenessState* state)
     state->stack.count = 0;
     // The root itself is known to be live: only what it reaches is reported.
     if (root != nullptr)
-        Push(*state, state->stack, root);
+        Push(state->stack, root);
     Traverse(*state);
     Report(*state);
 }
 
 void heap_liveness_end(HeapLivenessState* state)
 {
-    SetAllMarks(*state, false);
+    ClearAllMarks(*state);
     StartWorld();
-    std::free(state->visited.items);
-    std::free(state->stack.items);
+    UnmapItems(state->visited);
+    UnmapItems(state->stack);
     delete state;
 }

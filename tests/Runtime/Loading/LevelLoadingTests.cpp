@@ -5,6 +5,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Loading/PreloadLevelOperation.h"
+#include "Runtime/Core/Player/LevelState.h"
+#include "Runtime/Core/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -190,4 +192,18 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheLevelAndKeepsObjectsHiddenForTheLo
 
     DestroyHierarchyNow(kept, false);
     GetComponentServices() = saved;
+}
+
+TEST_F(LevelLoadingTest, StartUpHookLoadsLevelZeroAndWaits)
+{
+    LoadingLoopHooks& hooks = LoadingLoopHooksSlot().Table();
+    ASSERT_TRUE(LoadingLoopHooksSlot().IsFilled());
+    ASSERT_NE(hooks.loadFirstLevel, nullptr);
+    ResetLevelState(0);
+    hooks.loadFirstLevel();
+    EXPECT_EQ(Named("level0-a").size(), 1u);
+    EXPECT_EQ(Named("shared0").size(), 1u);
+    EXPECT_FALSE(hooks.isLoadingLevel());
+    // The queue's reference is released on the next pass.
+    hooks.updatePreloading();
 }
