@@ -58,6 +58,31 @@ struct PointerArray
 };
 }
 
+namespace
+{
+// One reference-holding instance field of a class: a reference, or a struct with
+// references (structClass) that is scanned in place.
+struct FieldSlot
+{
+    int32_t offset;
+    MonoClass* structClass;
+};
+
+// What the walk needs of a class, gathered on its first object: whether it holds
+// references and which of its fields do.
+struct ClassPlan
+{
+    MonoClass* klass;
+    uint32_t first;
+    uint32_t count;
+    bool hasReferences;
+};
+
+const size_t kPlanCapacity = 4096;          // a power of two
+const size_t kPlanProbes = 16;
+const size_t kFieldSlotCapacity = 65536;
+}
+
 struct HeapLivenessState
 {
     size_t reportStart = 0;
@@ -67,14 +92,25 @@ struct HeapLivenessState
     HeapLivenessCallback callback = nullptr;
     void* userData = nullptr;
     std::vector<StaticRoot> statics;        // gathered before the world stops
+    // Preallocated: nothing is allocated while the world is stopped. A class that
+    // finds no room is handled without a plan.
+    ClassPlan* plans = nullptr;
+    FieldSlot* slots = nullptr;
+    size_t slotCount = 0;
 };
 
 namespace
 {
-void LivenessAssert(bool condition, const char* text, int line)
+// The runtime's assertion report, naming this source unit.
+__attribute__((noinline, cold)) void ReportLivenessAssertion(const char* text, int line)
 {
-    if (!condition)
-        LogAssertion(std::string("norva_liveness:") + std::to_string(line) + ": " + text, line);
+    LogAssertion(std::string("norva_liveness:") + std::to_string(line) + ": " + text, line);
+}
+
+inline void LivenessAssert(bool condition, const char* text, int line)
+{
+    if (__builtin_expect(!condition, 0))
+        ReportLivenessAssertion(text, line);
 }
 
 uintptr_t& HeaderWord(MonoObject* object)
@@ -118,17 +154,29 @@ void ClearAllMarks(HeapLivenessState& state)
         HeaderWord(state.visited.items[i]) &= ~uintptr_t(1);
 }
 
-// Pages straight from the kernel: no allocator lock that a stopped thread may hold.
+// Zeroed pages straight from the kernel: no allocator lock that a stopped thread may hold.
+void* MapPages(size_t bytes)
+{
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages != MAP_FAILED ? pages : nullptr;
+}
+
+// Always null, for the caller to store.
+void* UnmapPages(void* pages, size_t bytes)
+{
+    if (pages != nullptr)
+        munmap(pages, bytes);
+    return nullptr;
+}
+
 MonoObject** MapItems(size_t capacity)
 {
-    void* pages = mmap(nullptr, capacity * sizeof(MonoObject*), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pages != MAP_FAILED ? static_cast<MonoObject**>(pages) : nullptr;
+    return static_cast<MonoObject**>(MapPages(capacity * sizeof(MonoObject*)));
 }
 
 void UnmapItems(PointerArray& array)
 {
-    if (array.items != nullptr)
-        munmap(array.items, array.capacity * sizeof(MonoObject*));
+    UnmapPages(array.items, array.capacity * sizeof(MonoObject*));
     array.items = nullptr;
     array.capacity = 0;
     array.count = 0;
@@ -176,7 +224,7 @@ bool IsReferenceKind(int kind)
     }
 }
 
-bool ClassHasReferences(MonoClass* klass);
+bool ComputeHasReferences(MonoClass* klass);
 
 // Whether a field of this type holds references: a reference kind, or a struct with references.
 // structClass receives the struct's class for in-place scanning.
@@ -192,7 +240,7 @@ bool FieldHoldsReferences(MonoType* type, MonoClass** structClass)
     {
         MonoClass* klass = mono_class_from_mono_type(type);
         LivenessAssert(klass != nullptr, "field->type->data.generic_class->cached_class", __LINE__);
-        if (klass == nullptr || mono_class_is_enum(klass) || !ClassHasReferences(klass))
+        if (klass == nullptr || mono_class_is_enum(klass) || !ComputeHasReferences(klass))
             return false;
         *structClass = klass;
         return true;
@@ -200,50 +248,11 @@ bool FieldHoldsReferences(MonoType* type, MonoClass** structClass)
     return kind == MONO_TYPE_GENERICINST;
 }
 
-bool ClassHasReferences(MonoClass* klass)
+// Calls visit(offset, structClass) for every reference-holding instance field of the
+// class and its bases; stops early when visit answers false.
+template<class Visit>
+void ForEachReferenceField(MonoClass* klass, Visit visit)
 {
-    if (mono_class_get_rank(klass) > 0)
-    {
-        MonoClass* element = mono_class_get_element_class(klass);
-        return !mono_class_is_valuetype(element) || ClassHasReferences(element);
-    }
-    for (MonoClass* k = klass; k != nullptr; k = mono_class_get_parent(k))
-    {
-        void* iterator = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(k, &iterator))
-        {
-            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
-                continue;
-            MonoClass* structClass = nullptr;
-            if (mono_type_is_byref(mono_field_get_type(field)) || FieldHoldsReferences(mono_field_get_type(field), &structClass))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Algorithm 1: record, mark and (with reference fields) queue for scanning.
-void AddObject(HeapLivenessState& state, MonoObject* object)
-{
-    if (object == nullptr || IsMarked(object))
-        return;
-    const bool scan = ClassHasReferences(ClassOf(object));
-    if (!Push(state.visited, object))
-        return;
-    HeaderWord(object) |= 1u;
-    if (scan && !Push(state.stack, object))
-        LivenessAssert(false, "!array_is_full(array)", __LINE__);
-}
-
-// Algorithm 2: the instance fields of an object, or of a value embedded at address.
-void ScanFields(HeapLivenessState& state, char* address, bool embedded, MonoClass* klass)
-{
-    LivenessAssert(address != nullptr, "object", __LINE__);
-    if (address == nullptr)
-        return;
-    // Field offsets count from the object start, header included.
-    if (embedded)
-        address -= sizeof(MonoObject);
     for (MonoClass* k = klass; k != nullptr; k = mono_class_get_parent(k))
     {
         void* iterator = nullptr;
@@ -256,14 +265,124 @@ void ScanFields(HeapLivenessState& state, char* address, bool embedded, MonoClas
                 continue;
             const int offset = static_cast<int>(mono_field_get_offset(field));
             LivenessAssert(offset >= 0, "should not be reached", __LINE__);
-            if (offset < 0)
-                continue;
-            if (structClass != nullptr)
-                ScanFields(state, address + offset, true, structClass);
-            else
-                AddObject(state, *reinterpret_cast<MonoObject**>(address + offset));
+            if (offset >= 0 && !visit(offset, structClass))
+                return;
         }
     }
+}
+
+bool ComputeHasReferences(MonoClass* klass)
+{
+    if (mono_class_get_rank(klass) > 0)
+    {
+        MonoClass* element = mono_class_get_element_class(klass);
+        return !mono_class_is_valuetype(element) || ComputeHasReferences(element);
+    }
+    bool found = false;
+    ForEachReferenceField(klass, [&](int, MonoClass*) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// The class's plan, made on first use; null when the cache has no room for it.
+const ClassPlan* FindPlan(HeapLivenessState& state, MonoClass* klass)
+{
+    if (state.plans == nullptr)
+        return nullptr;
+    const size_t start = (reinterpret_cast<uintptr_t>(klass) >> 4) & (kPlanCapacity - 1);
+    ClassPlan* free = nullptr;
+    for (size_t probe = 0; probe < kPlanProbes; ++probe)
+    {
+        ClassPlan& plan = state.plans[(start + probe) & (kPlanCapacity - 1)];
+        if (plan.klass == klass)
+            return &plan;
+        if (plan.klass == nullptr)
+        {
+            free = &plan;
+            break;
+        }
+    }
+    if (free == nullptr)
+        return nullptr;
+    const size_t first = state.slotCount;
+    bool fits = true;
+    if (mono_class_get_rank(klass) == 0)
+    {
+        ForEachReferenceField(klass, [&](int offset, MonoClass* structClass) {
+            if (state.slotCount == kFieldSlotCapacity)
+            {
+                fits = false;
+                return false;
+            }
+            state.slots[state.slotCount++] = FieldSlot{offset, structClass};
+            return true;
+        });
+    }
+    if (!fits)
+    {
+        state.slotCount = first;
+        return nullptr;
+    }
+    free->klass = klass;
+    free->first = static_cast<uint32_t>(first);
+    free->count = static_cast<uint32_t>(state.slotCount - first);
+    free->hasReferences = mono_class_get_rank(klass) > 0 ? ComputeHasReferences(klass) : free->count != 0;
+    return free;
+}
+
+bool ClassHasReferences(HeapLivenessState& state, MonoClass* klass)
+{
+    const ClassPlan* plan = FindPlan(state, klass);
+    return plan != nullptr ? plan->hasReferences : ComputeHasReferences(klass);
+}
+
+// Algorithm 1: record, mark and (with reference fields) queue for scanning.
+void AddObject(HeapLivenessState& state, MonoObject* object)
+{
+    if (object == nullptr || IsMarked(object))
+        return;
+    const bool scan = ClassHasReferences(state, ClassOf(object));
+    if (!Push(state.visited, object))
+        return;
+    HeaderWord(object) |= 1u;
+    if (scan && !Push(state.stack, object))
+        LivenessAssert(false, "!array_is_full(array)", __LINE__);
+}
+
+void ScanField(HeapLivenessState& state, char* address, int offset, MonoClass* structClass);
+
+// Algorithm 2: the instance fields of an object, or of a value embedded at address.
+void ScanFields(HeapLivenessState& state, char* address, bool embedded, MonoClass* klass)
+{
+    LivenessAssert(address != nullptr, "object", __LINE__);
+    if (address == nullptr)
+        return;
+    // Field offsets count from the object start, header included.
+    if (embedded)
+        address -= sizeof(MonoObject);
+    if (const ClassPlan* plan = FindPlan(state, klass))
+    {
+        for (uint32_t i = 0; i < plan->count; ++i)
+        {
+            const FieldSlot slot = state.slots[plan->first + i];
+            ScanField(state, address, slot.offset, slot.structClass);
+        }
+        return;
+    }
+    ForEachReferenceField(klass, [&](int offset, MonoClass* structClass) {
+        ScanField(state, address, offset, structClass);
+        return true;
+    });
+}
+
+void ScanField(HeapLivenessState& state, char* address, int offset, MonoClass* structClass)
+{
+    if (structClass != nullptr)
+        ScanFields(state, address + offset, true, structClass);
+    else
+        AddObject(state, *reinterpret_cast<MonoObject**>(address + offset));
 }
 
 // Algorithm 3.
@@ -280,7 +399,7 @@ void Traverse(HeapLivenessState& state)
         }
         MonoClass* element = mono_class_get_element_class(klass);
         const bool valueElements = mono_class_is_valuetype(element);
-        if (valueElements && !ClassHasReferences(element))
+        if (valueElements && !ClassHasReferences(state, element))
             continue;
         MonoArray* array = reinterpret_cast<MonoArray*>(object);
         const uintptr_t length = mono_array_length(array);
@@ -393,6 +512,10 @@ HeapLivenessState* heap_liveness_begin(ScriptingClassPtr filter, int capacity, H
     const size_t base = static_cast<size_t>(capacity > kMinimumCapacity ? capacity : kMinimumCapacity);
     InitArray(state->visited, 4 * base);
     InitArray(state->stack, base);
+    state->plans = static_cast<ClassPlan*>(MapPages(kPlanCapacity * sizeof(ClassPlan)));
+    state->slots = static_cast<FieldSlot*>(MapPages(kFieldSlotCapacity * sizeof(FieldSlot)));
+    if (state->slots == nullptr)
+        state->plans = static_cast<ClassPlan*>(UnmapPages(state->plans, kPlanCapacity * sizeof(ClassPlan)));
     state->filter = filter;
     state->callback = callback;
     state->userData = userData;
@@ -433,5 +556,7 @@ void heap_liveness_end(HeapLivenessState* state)
     StartWorld();
     UnmapItems(state->visited);
     UnmapItems(state->stack);
+    UnmapPages(state->plans, kPlanCapacity * sizeof(ClassPlan));
+    UnmapPages(state->slots, kFieldSlotCapacity * sizeof(FieldSlot));
     delete state;
 }
