@@ -20,6 +20,7 @@ PACKAGES=(
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck
+  libsdl2-dev xvfb xauth x11-apps
 )
 
 install_packages() {

@@ -1,19 +1,25 @@
 // The scripting module: the script runtime bridge, MonoManager and TextAsset.
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntimeHooks.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Serialization/AwakeFromLoadQueue.h"
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization" };
+const char* const kDependencies[] = { "objects", "serialization", "scene" };
 
 const ModuleClassEntry kClasses[] = {
     { kClassTextAsset, { &TextAsset::RegisterClassStatic, nullptr, nullptr, nullptr } },
     { kClassMonoManager, { &MonoManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassMonoBehaviour, { &MonoBehaviour::RegisterClassStatic, nullptr, PostInitializeClass_MonoBehaviour, nullptr } },
+    { kClassMonoScript, { &MonoScript::RegisterClassStatic, nullptr, nullptr, nullptr } },
 };
 
 MonoImage* EngineImage()
@@ -43,9 +49,15 @@ void InitializeScripting()
     hooks.postprocessStacktrace = &PostprocessStacktraceMethod;
     hooks.findMethodInAssembly = &FindScriptingMethodInAssemblyAnyArity;
     hooks.findEngineMethod = &FindEngineMethodByClassName;
+    SetScriptExecutionOrderProvider(&GetScriptComponentExecutionOrder);
 }
 
-void CleanupScripting() { GetScriptingRuntimeHooks() = ScriptingRuntimeHooks(); }
+void CleanupScripting()
+{
+    Coroutine::ProcessPendingManagedReleases();
+    SetScriptExecutionOrderProvider(nullptr);
+    GetScriptingRuntimeHooks() = ScriptingRuntimeHooks();
+}
 
 HookSlotBase& ScriptingSlot() { return ScriptingServicesSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &ScriptingSlot };

@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -54,6 +55,20 @@ Object* ServiceGetCachedPtr(void* wrapper) { return GetScriptingWrapperNativePoi
 void* ServiceObjectToScriptingObject(Object* object) { return ObjectToScriptingObject(object); }
 void* ServiceClassFromType(void* type) { return GetScriptingClassFromSystemType(static_cast<ScriptingObjectPtr>(type)); }
 const char* ServiceClassName(void* klass) { return GetScriptingClassName(static_cast<ScriptingClassPtr>(klass)); }
+
+Object* ServiceFindScriptForClass(void* klass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    Object* script = manager->FindRuntimeScript(GetScriptingClassName(static_cast<ScriptingClassPtr>(klass)));
+    return script != nullptr && script->GetClassID() == kClassMonoScript ? script : nullptr;
+}
+
+Object* ServiceCreateScriptAssetForClass(void* klass)
+{
+    return klass != nullptr ? CreateMonoScriptForClass(static_cast<ScriptingClassPtr>(klass)) : nullptr;
+}
 
 bool ServiceIsScriptComponentClass(void* klass)
 {
@@ -224,5 +239,7 @@ void InstallScriptingWrapperServices(bool install)
     services.scriptingClassFromType = ServiceClassFromType;
     services.isScriptComponentClass = ServiceIsScriptComponentClass;
     services.getScriptingClassName = ServiceClassName;
+    services.findScriptForClass = ServiceFindScriptForClass;
+    services.createScriptAssetForClass = ServiceCreateScriptAssetForClass;
     ScriptingServicesSlot().Fill(services);
 }

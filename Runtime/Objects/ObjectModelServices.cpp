@@ -9,7 +9,7 @@ HookSlot<TransformServices>& TransformServicesSlot()
 
 HookSlot<ComponentServices>& ComponentServicesSlot()
 {
-    static HookSlot<ComponentServices> s_Slot("ComponentServices", "player");
+    static HookSlot<ComponentServices> s_Slot("ComponentServices", "scene");
     return s_Slot;
 }
 

@@ -67,11 +67,48 @@ struct ScriptingServices
     Object* (*findScriptForClass)(void* scriptingClass);         // registered script asset or null
     Object* (*createScriptAssetForClass)(void* scriptingClass);  // new script asset, reset, bound, awake
     const char* (*getScriptingClassName)(void* scriptingClass);
+    const char* (*getScriptingClassNamespace)(void* scriptingClass);
+    // True when the class is the parent class or derives from it.
+    bool (*isSubclassOf)(void* scriptingClass, void* parentClass);
+    // The script class standing for an engine class (its own or its nearest base's).
+    void* (*getCommonClass)(int classID);
+
+    // Script components (class 114) and script assets, for the component rules.
+    void* (*findScriptClassByName)(const char* className);             // a script's class or null
+    void* (*getScriptAssetClass)(Object* script);                      // a script asset's class or null
+    bool (*isScriptComponentDestroying)(Component* scriptComponent);   // its being-destroyed byte
+    // Gives a fresh script component the source's script before its data is copied.
+    void (*copyScriptFrom)(Component* clone, Component* source);
+    void* (*getComponentScriptClass)(Component* scriptComponent);      // null when none
+    int (*getScriptType)(Object* script);                                // -1 without a cache
+    bool (*isEditorScript)(Object* script);
+    const char* (*getScriptAssetClassName)(Object* script);             // the asset's class name
+    // Binds the component to the script asset when one is given, else to the class.
+    void (*attachScript)(Component* scriptComponent, Object* script, void* scriptingClass);
+    // The classes the script class's required-component attributes name, in order (null entries kept).
+    void (*getRequiredComponentClasses)(void* scriptingClass, std::vector<void*>& classes);
+    // The class in the ancestry that forbids a second instance per game object, or null.
+    void* (*getDisallowingParentClass)(void* scriptingClass);
+    // "Namespace.Class" of a script component's script (the class name alone without a namespace).
+    std::string (*getScriptFullClassName)(Component* scriptComponent);
+
+    // Unused-asset collection. The script-heap walk reports, in batches, every managed object
+    // it reaches whose class is the filter class or derives from it; other script threads
+    // stay suspended from begin to end.
+    void* (*beginHeapWalk)(void* filterClass, size_t capacityHint,
+                           void (*report)(void** objects, size_t count, void* userData), void* userData);
+    void (*walkHeapFromStatics)(void* walk);
+    void (*walkHeapFromObject)(void* walk, void* managedObject);
+    void (*endHeapWalk)(void* walk);
+    // The enumerator objects of a script component's running coroutines.
+    void (*getCoroutineEnumerators)(Component* scriptComponent, std::vector<void*>& enumerators);
+    InstanceID (*getScriptReference)(Component* scriptComponent);     // its script asset's ID
+    void (*callDisableForUnload)(Component* scriptComponent);
 };
 
 // Provider "scene" (the transform class initialisation).
 HookSlot<TransformServices>& TransformServicesSlot();
-// Provider "player" (the component rules and the script-level destroy).
+// Provider "scene" (the component rules and the script-level destroy).
 HookSlot<ComponentServices>& ComponentServicesSlot();
 // Provider "scripting", filled while the script runtime runs.
 HookSlot<ScriptingServices>& ScriptingServicesSlot();

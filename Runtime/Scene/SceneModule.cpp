@@ -1,9 +1,14 @@
-// The scene module: transforms, behaviours and their update managers, delayed calls.
+// The scene module: transforms, behaviours and their update managers, delayed
+// calls, and the object rules (component rules, destruction, instantiation).
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/BehaviourManager.h"
+#include "Runtime/Scene/ComponentRequirements.h"
 #include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 
 namespace
@@ -16,11 +21,47 @@ const ModuleClassEntry kClasses[] = {
     { kClassDelayedCallManager, { &DelayedCallManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
 };
 
+Component* AddComponentWithScript(GameObject& gameObject, int classID, Object* script, std::string* error)
+{
+    ScriptingServices& scripting = GetScriptingServices();
+    void* scriptClass = script != nullptr && scripting.getScriptAssetClass != nullptr ? scripting.getScriptAssetClass(script) : nullptr;
+    return AddComponent(gameObject, classID, scriptClass, error);
+}
+
+const std::vector<int>* ConflictingClasses(int classID)
+{
+    return &GetConflictingClasses(classID);
+}
+
+GameObject* CreateGameObjectWithComponent(const char* name, const char* componentClassName)
+{
+    return CreateGameObject(name, { componentClassName });
+}
+
+void InitializeScene()
+{
+    CreateComponentRequirementTables();
+    ComponentServices services = {};
+    services.addComponent = &AddComponentWithScript;
+    services.addComponentByName = &AddComponentByName;
+    services.getConflictingClasses = &ConflictingClasses;
+    services.destroyObjectHighLevel = &DestroyObjectHighLevel;
+    services.createGameObject = &CreateGameObjectWithComponent;
+    ComponentServicesSlot().Fill(services);
+}
+
+void CleanupScene()
+{
+    ComponentServicesSlot().Clear();
+    DestroyComponentRequirementTables();
+}
+
 HookSlotBase& TransformSlot() { return TransformServicesSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &TransformSlot };
+HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
+const HookSlotAccessor kFilledHooks[] = { &TransformSlot, &ComponentSlot };
 
 const ModuleDescription kSceneModule = {
-    "scene", kDependencies, kClasses, {}, nullptr, nullptr, kFilledHooks,
+    "scene", kDependencies, kClasses, {}, &InitializeScene, &CleanupScene, kFilledHooks,
 };
 }
 

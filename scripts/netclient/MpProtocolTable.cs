@@ -76,12 +76,38 @@ namespace Mpx.Core
         public const string MaxVariablesKey = "mv";
 
         // Keys of one request kind or of its reply.
+        public const string HandshakeApiVersionKey = "api";
+        public const string HandshakeClientDetailsKey = "cl";
+        public const string HandshakeReconnectionTokenKey = "rt";
+        public const string HandshakeProtocolFlagKey = "bin";
+        public const string HandshakeCompressionKey = "ct";
         public const string LoginUserIdKey = "id";
         public const string LoginUserNameKey = "un";
         public const string LoginPrivilegeKey = "pi";
         public const string LoginReconnectionKey = "rs";
         public const string JoinRoomUserListKey = "ul";
+        public const string JoinRoomSpectatorKey = "sp";
+        public const string CreateRoomIsGameKey = "ig";
+        public const string CreateRoomMaxSpectatorsKey = "ms";
+        public const string CreateRoomVariablesKey = "rv";
+        public const string CreateRoomPermissionsKey = "pm";
+        public const string CreateRoomEventsKey = "ev";
+        public const string CreateRoomExtensionIdKey = "xn";
+        public const string CreateRoomExtensionClassKey = "xc";
+        public const string CreateRoomExtensionPropertiesKey = "xp";
+        public const string CreateRoomAutoJoinKey = "aj";
+        public const string CreateRoomLeaveKey = "rl";
+        public const string CreateRoomAoiKey = "aoi";
+        public const string CreateRoomLowerLimitKey = "lol";
+        public const string CreateRoomHigherLimitKey = "hil";
+        public const string CreateRoomLimboKey = "lb";
+        public const string CreateRoomProximityKey = "pu";
+        public const string CreateRoomEntryPointKey = "sep";
+        public const string GenericRecipientKey = "rc";
+        public const string GenericRecipientModeKey = "rm";
         public const string GenericSenderDataKey = "sd";
+        public const string BanModeKey = "bm";
+        public const string BanDurationKey = "dh";
         public const string RoomPasswordFlagKey = "pf";
         public const string SpectatorCapacityKey = "sc";
         public const string BuddyListKey = "bl";
@@ -89,14 +115,27 @@ namespace Mpx.Core
         public const string BuddyIdKey = "bi";
         public const string BuddyOnlineStateKey = "os";
         public const string BuddyVariablesKey = "bv";
+        public const string CreateGamePublicKey = "gp";
+        public const string CreateGameMinPlayersKey = "mp";
+        public const string CreateGameInvitedPlayersKey = "ip";
+        public const string CreateGameSearchableRoomsKey = "sr";
+        public const string CreateGamePlayerExpressionKey = "fpe";
+        public const string CreateGameSpectatorExpressionKey = "fse";
+        public const string CreateGameExpiryKey = "ie";
+        public const string CreateGameLeaveLastKey = "ll";
+        public const string CreateGameNotifyKey = "ns";
+        public const string CreateGameInvitationParamsKey = "ipa";
+        public const string InvitedUsersKey = "iu";
+        public const string InvitationUserKey = "ua";
+        public const string QuickJoinGroupListKey = "gl";
+        public const string QuickJoinLeaveKey = "lv";
         public const string FindRoomsListKey = "fr";
         public const string FindUsersListKey = "fu";
-        public const string InvitationUserKey = "ua";
+        // The area update shares three of its keys with other requests.
         public const string AreaRemovedUsersKey = "ru";
-        public const string AreaAddedUsersKey = "au";
-        public const string AreaRemovedItemsKey = "ri";
-        public const string AreaAddedItemsKey = "ai";
-        public const string MmoItemIdKey = "ii";
+        public const string AreaAddedUsersKey = "m";
+        public const string AreaRemovedItemsKey = "n";
+        public const string AreaAddedItemsKey = "p";
 
         // Keys of the system controller's notifications.
         public const string NoticeRoomIdKey = "r";

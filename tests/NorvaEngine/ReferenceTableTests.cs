@@ -2,7 +2,8 @@
 // double-precision results (make_reference_tables.py). Tolerances: matrix
 // inverse 2e-5 of the largest element; TRS 4e-6 of max(1, |element|); Euler,
 // slerp and look rotations 2e-6 per component (q and -q are the same rotation);
-// colour spaces 1e-6 of max(1, |value|).
+// colour spaces 1e-6 of max(1, |value|); Euler angles in radians 4e-6; Perlin
+// noise 2e-6.
 using System;
 using NUnit.Framework;
 using NorvaEngine;
@@ -115,6 +116,63 @@ namespace NorvaEngine.Tests
                 Color colour = new Color(v, v, v, 0.25f);
                 Assert.AreEqual(Mathf.GammaToLinearSpace(v), colour.linear.g);
                 Assert.AreEqual(Mathf.LinearToGammaSpace(v), colour.gamma.b);
+            }
+        }
+
+        [EngineOnly]
+        [Test]
+        public void QuaternionToEulerWrapsOnce()
+        {
+            for (int c = 0; c < MathReferenceTables.ToEulerInputs.Length; c++)
+            {
+                float[] i = MathReferenceTables.ToEulerInputs[c];
+                Vector3 e = Quaternion.ToEulerRadians(new Quaternion(i[0], i[1], i[2], i[3]));
+                double[] expected = MathReferenceTables.ToEulerResults[c];
+                for (int k = 0; k < 3; k++)
+                    Assert.AreEqual(expected[k], e[k], 4e-6, "case {0}, angle {1}", c, k);
+            }
+        }
+
+        [EngineOnly]
+        [Test]
+        public void SlerpOfNearlyParallelRotationsBlendsLinearly()
+        {
+            for (int c = 0; c < MathReferenceTables.NearSlerpInputs.Length; c++)
+            {
+                float[] i = MathReferenceTables.NearSlerpInputs[c];
+                Quaternion q = Quaternion.Slerp(new Quaternion(i[0], i[1], i[2], i[3]), new Quaternion(i[4], i[5], i[6], i[7]), i[8]);
+                double[] expected = MathReferenceTables.NearSlerpResults[c];
+                for (int k = 0; k < 4; k++)
+                    Assert.AreEqual(expected[k], q[k], 2e-6, "case {0}, component {1}", c, k);
+            }
+        }
+
+        [EngineOnly]
+        [Test]
+        public void SingularMatricesHaveNoInverse()
+        {
+            for (int c = 0; c < MathReferenceTables.SingularInputs.Length; c++)
+            {
+                Matrix4x4 m = FromColumns(MathReferenceTables.SingularInputs[c], 0);
+                Matrix4x4 inverse = Matrix4x4.Inverse(m);
+                Matrix4x4 result;
+                Assert.IsFalse(Matrix4x4.Invert(m, out result), "case " + c);
+                for (int e = 0; e < 16; e++)
+                {
+                    Assert.AreEqual(0f, inverse[e], "case {0}, element {1}", c, e);
+                    Assert.AreEqual(0f, result[e], "case {0}, element {1}", c, e);
+                }
+            }
+        }
+
+        [EngineOnly]
+        [Test]
+        public void PerlinNoiseAtSamplePoints()
+        {
+            for (int c = 0; c < MathReferenceTables.PerlinInputs.Length; c++)
+            {
+                float[] p = MathReferenceTables.PerlinInputs[c];
+                Assert.AreEqual(MathReferenceTables.PerlinResults[c], Mathf.PerlinNoise(p[0], p[1]), 2e-6, "noise at ({0:R}, {1:R})", p[0], p[1]);
             }
         }
     }

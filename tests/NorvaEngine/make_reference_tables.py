@@ -179,6 +179,134 @@ out.append("        public static readonly float[] ColourInputs = " + arr(values
 out.append("        public static readonly double[] LinearResults = " + arr([to_linear(v) for v in values], db) + ";")
 out.append("        public static readonly double[] GammaResults = " + arr([to_gamma(v) for v in values], db) + ";")
 
+# The groups below draw from a generator of their own, so the tables above keep their values.
+rng2 = np.random.default_rng(20261217)
+TWO_PI = float(f32(6.2831855))
+
+
+def wrap_angle(a):
+    # Wrapped once into about [-0.0001, 2 pi - 0.0001].
+    if a < -0.0001:
+        return a + TWO_PI
+    if a > 6.2830853:
+        return a - TWO_PI
+    return a
+
+
+def euler_of(q):
+    q = np.asarray(q, dtype=np.float64)
+    q = q / np.linalg.norm(q)
+    m = matrix_from_quat(q)
+    if -0.999 < m[1, 2] < 0.999:
+        return [wrap_angle(math.asin(-m[1, 2])), wrap_angle(math.atan2(m[0, 2], m[2, 2])), wrap_angle(math.atan2(m[1, 0], m[1, 1]))]
+    if m[1, 2] <= -0.999:
+        return [math.pi / 2, wrap_angle(math.atan2(m[0, 1], m[0, 0])), 0.0]
+    return [3 * math.pi / 2, wrap_angle(math.atan2(-m[0, 1], m[0, 0])), 0.0]
+
+
+# Quaternions to Euler angles in radians, wrapped: negative turns come out near 2 pi,
+# tiny negative ones stay negative, and x near +-90 degrees takes the gimbal branches.
+to_euler = [quat_from_matrix(rot([0, 1, 0], math.radians(-10))), quat_from_matrix(rot([0, 1, 0], -0.00005)),
+            quat_from_matrix(rot([1, 0, 0], math.radians(-30)) @ rot([0, 0, 1], math.radians(-45))),
+            quat_from_matrix(rot([1, 0, 0], math.radians(89.99))), quat_from_matrix(rot([1, 0, 0], math.radians(-89.99)))]
+to_euler += [list(rng2.normal(size=4)) for _ in range(8)]
+to_euler = [list(np.asarray(q).astype(f32).astype(np.float64)) for q in to_euler]
+out.append("        // x, y, z, w (not necessarily unit).")
+out.append("        public static readonly float[][] ToEulerInputs = {")
+out += ["            " + arr(q, fl) + "," for q in to_euler]
+out.append("        };")
+out.append("        public static readonly double[][] ToEulerResults = {")
+out += ["            " + arr(euler_of(q), db) + "," for q in to_euler]
+out.append("        };")
+
+# Spherical interpolation of nearly parallel unit quaternions (dot product 0.95 or
+# more, either sign): the normalised linear blend towards the nearer of b and -b.
+near = []
+while len(near) < 10:
+    a = rng2.normal(size=4)
+    a /= np.linalg.norm(a)
+    b = a + rng2.normal(size=4) * 0.15
+    b /= np.linalg.norm(b)
+    if len(near) % 2:
+        b = -b
+    a = a.astype(f32).astype(np.float64)
+    b = b.astype(f32).astype(np.float64)
+    if abs(a @ b) < 0.951:
+        continue
+    t = float(f32(rng2.uniform(0, 1)))
+    bb = -b if a @ b < 0 else b
+    blend = a + (bb - a) * t
+    near.append((list(a) + list(b) + [t], list(blend / np.linalg.norm(blend))))
+out.append("        // a (x, y, z, w), b, t.")
+out.append("        public static readonly float[][] NearSlerpInputs = {")
+out += ["            " + arr(i, fl) + "," for i, _ in near]
+out.append("        };")
+out.append("        public static readonly double[][] NearSlerpResults = {")
+out += ["            " + arr(r, db) + "," for _, r in near]
+out.append("        };")
+
+# Singular matrices (rank below 4, exact in single precision): no inverse.
+singular = [np.diag([1.0, 2.0, 0.0, 4.0]), np.array([[1, 2, 3, 4], [2, 4, 6, 8], [0, 1, 0, 1], [5, 0, 2, 1]], dtype=np.float64),
+            np.array([[1, 0, 2, 0], [0, 0, 0, 0], [3, 1, 0, 2], [1, 1, 1, 1]], dtype=np.float64),
+            np.array([[1, 1, 0, 0], [1, 1, 0, 0], [0, 0, 2, 0], [0, 0, 0, 3]], dtype=np.float64),
+            np.zeros((4, 4))]
+for m in singular:
+    assert np.linalg.matrix_rank(m) < 4
+out.append("        public static readonly float[][] SingularInputs = {")
+out += ["            " + arr(colmajor(m), fl) + "," for m in singular]
+out.append("        };")
+
+# Perlin noise, Ken Perlin's improved noise (2002) at z = 0, as (n + 0.69) / 1.483.
+PERM = [151, 160, 137, 91, 90, 15, 131, 13, 201, 95, 96, 53, 194, 233, 7, 225, 140, 36, 103, 30, 69, 142, 8, 99, 37, 240,
+        21, 10, 23, 190, 6, 148, 247, 120, 234, 75, 0, 26, 197, 62, 94, 252, 219, 203, 117, 35, 11, 32, 57, 177, 33, 88,
+        237, 149, 56, 87, 174, 20, 125, 136, 171, 168, 68, 175, 74, 165, 71, 134, 139, 48, 27, 166, 77, 146, 158, 231, 83,
+        111, 229, 122, 60, 211, 133, 230, 220, 105, 92, 41, 55, 46, 245, 40, 244, 102, 143, 54, 65, 25, 63, 161, 1, 216,
+        80, 73, 209, 76, 132, 187, 208, 89, 18, 169, 200, 196, 135, 130, 116, 188, 159, 86, 164, 100, 109, 198, 173, 186,
+        3, 64, 52, 217, 226, 250, 124, 123, 5, 202, 38, 147, 118, 126, 255, 82, 85, 212, 207, 206, 59, 227, 47, 16, 58, 17,
+        182, 189, 28, 42, 223, 183, 170, 213, 119, 248, 152, 2, 44, 154, 163, 70, 221, 153, 101, 155, 167, 43, 172, 9, 129,
+        22, 39, 253, 19, 98, 108, 110, 79, 113, 224, 232, 178, 185, 112, 104, 218, 246, 97, 228, 251, 34, 242, 193, 238,
+        210, 144, 12, 191, 179, 162, 241, 81, 51, 145, 235, 249, 14, 239, 107, 49, 192, 214, 31, 181, 199, 106, 157, 184,
+        84, 204, 176, 115, 121, 50, 45, 127, 4, 150, 254, 138, 236, 205, 93, 222, 114, 67, 29, 24, 72, 243, 141, 128, 195,
+        78, 66, 215, 61, 156, 180]
+assert sorted(PERM) == list(range(256))
+P = PERM + PERM
+
+
+def fade(t):
+    return t * t * t * (t * (t * 6 - 15) + 10)
+
+
+def grad(h, x, y, z):
+    # The reference three-dimensional gradient.
+    h &= 15
+    u = x if h < 8 else y
+    v = y if h < 4 else (x if h in (12, 14) else z)
+    return (u if (h & 1) == 0 else -u) + (v if (h & 2) == 0 else -v)
+
+
+def perlin(x, y):
+    x, y = abs(x), abs(y)
+    X, Y = int(math.floor(x)) & 255, int(math.floor(y)) & 255
+    x -= math.floor(x)
+    y -= math.floor(y)
+    u, v = fade(x), fade(y)
+    A, B = P[X] + Y, P[X + 1] + Y
+    AA, AB, BA, BB = P[A], P[A + 1], P[B], P[B + 1]
+    lerp = lambda t, a, b: a + t * (b - a)
+    n = lerp(v, lerp(u, grad(P[AA], x, y, 0), grad(P[BA], x - 1, y, 0)),
+             lerp(u, grad(P[AB], x, y - 1, 0), grad(P[BB], x - 1, y - 1, 0)))
+    return (n + 0.69) / 1.483
+
+
+points = [(1.5, 2.25), (-1.5, 2.25), (3.0, 7.0), (0.0, 0.0), (0.5, 0.5), (255.75, 1.25), (300.3, -12.6)]
+points += [tuple(float(f32(v)) for v in rng2.uniform(-50, 50, 2)) for _ in range(9)]
+points = [(float(f32(x)), float(f32(y))) for x, y in points]
+out.append("        // x, y.")
+out.append("        public static readonly float[][] PerlinInputs = {")
+out += ["            " + arr(p, fl) + "," for p in points]
+out.append("        };")
+out.append("        public static readonly double[] PerlinResults = " + arr([perlin(x, y) for x, y in points], db) + ";")
+
 out.append("    }")
 out.append("}")
 

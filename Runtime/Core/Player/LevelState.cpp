@@ -185,6 +185,13 @@ void LoadLevelFileSynchronously(const char* levelPath, LoadAwakeQueue* awakeQueu
     LoadAwakeQueue& queue = awakeQueue != nullptr ? *awakeQueue : ownQueue;
     persistent.MoveThreadLoadedObjectsToQueue(queue);
     queue.RegisterObjectsInIDMap();
+    // The scene's objects belong to the level, not to the file: they are active once
+    // awake, and the next load unloads them.
+    for (InstanceID id : instanceIDs)
+        if (Object* object = FindObjectByInstanceID(id))
+            if (IsDerivedFromClassID(object->GetClassID(), kClassGameObject) ||
+                IsDerivedFromClassID(object->GetClassID(), kClassComponent))
+                persistent.MakeObjectUnpersistent(id, false);
     ResolveLevelManagers(queue);
     persistent.AwakeQueueAfterThreadedLoad(queue);
     AfterLevelLoad();

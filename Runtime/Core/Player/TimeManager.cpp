@@ -198,6 +198,8 @@ double TimeManager::GetRealtime() const
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A loaded step of 0 (or NaN) would make the inverse infinite and the fixed loop endless.
+    CheckConsistency();
     m_FixedTime.inverseDeltaTime = 1.0f / m_FixedTime.deltaTime;
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
 }

@@ -28,6 +28,12 @@ void PlayerSettings::CheckConsistency()
     m_ActiveColorSpace = std::clamp(m_ActiveColorSpace, 0, 1);
 }
 
+void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    CheckConsistency();
+}
+
 bool PlayerSettings::GetAutoRotationAllowed(int orientation) const
 {
     switch (orientation)

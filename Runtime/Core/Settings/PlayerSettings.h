@@ -56,6 +56,9 @@ public:
 
     // Rendering path to 0..2, colour space to 0..1.
     void CheckConsistency() override;
+    // Loaded values are clamped as the consistency check does. The default cursor
+    // is applied once textures and cursors are built.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // Orientation 0..3: the matching auto-rotation switch; anything else logs
     // "orientation out of range" and answers false.

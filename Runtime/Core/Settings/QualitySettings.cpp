@@ -148,8 +148,7 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (m_QualitySettings.empty())
-        CheckConsistency();
+    CheckConsistency();
     const int stored = g_PreferenceGet != nullptr ? g_PreferenceGet(kQualityPreferenceKey, m_CurrentQuality) : m_CurrentQuality;
     m_CurrentQuality = stored < 0 ? 0 : std::min(stored, GetLevelCount() - 1);
     ApplySettings(-1, false);
@@ -237,6 +236,8 @@ void QualitySettings::SetAndApply(T& field, T value)
     CheckConsistency();
     ApplySettings(-1, false);
 }
+template void QualitySettings::SetAndApply<int>(int&, int);
+template void QualitySettings::SetAndApply<float>(float&, float);
 
 void QualitySettings::SetVSyncCount(int value)
 {

@@ -71,7 +71,8 @@ public:
     // The six default levels, current level 3 ("Good").
     void Reset() override;
     void CheckConsistency() override;
-    // The stored preference (clamped) becomes the current level, then it is applied.
+    // Clamps the loaded levels; the stored preference (clamped) becomes the current
+    // level, then it is applied.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     int GetCurrentIndex() const { return m_CurrentQuality; }

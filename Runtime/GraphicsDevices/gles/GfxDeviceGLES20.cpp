@@ -102,7 +102,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     for (const FramebufferEntry& entry : m_Framebuffers)
-        GLES_CALL(glDeleteFramebuffers(1, &entry.framebuffer));
+        if (!entry.external)
+            GLES_CALL(glDeleteFramebuffers(1, &entry.framebuffer));
     ResetCurrentGLProgram();
 }
 
@@ -566,11 +567,24 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
     RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
     if (s == nullptr || s->backBuffer)
         return;
+    ForgetRenderSurface(s);
+    if (s->textureName && !s->external)
+        GLES_CALL(glDeleteTextures(1, &s->textureName));
+    if (s->renderbuffer && !s->external)
+        GLES_CALL(glDeleteRenderbuffers(1, &s->renderbuffer));
+    delete s;
+    surface = nullptr;
+}
+
+void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
+{
+    RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
     for (size_t i = 0; i < m_Framebuffers.size();)
     {
         if (m_Framebuffers[i].color == s || m_Framebuffers[i].depth == s)
         {
-            GLES_CALL(glDeleteFramebuffers(1, &m_Framebuffers[i].framebuffer));
+            if (!m_Framebuffers[i].external)
+                GLES_CALL(glDeleteFramebuffers(1, &m_Framebuffers[i].framebuffer));
             m_Framebuffers.erase(m_Framebuffers.begin() + long(i));
         }
         else
@@ -583,12 +597,6 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
         RenderSurfaceHandle color = m_BackBufferColorSurface.get();
         SetRenderTargets(1, &color, m_BackBufferDepthSurface.get(), 0, 0);
     }
-    if (s->textureName)
-        GLES_CALL(glDeleteTextures(1, &s->textureName));
-    if (s->renderbuffer)
-        GLES_CALL(glDeleteRenderbuffers(1, &s->renderbuffer));
-    delete s;
-    surface = nullptr;
 }
 
 unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
@@ -615,8 +623,26 @@ unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurface
     const GLenum status = GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER));
     if (status != GL_FRAMEBUFFER_COMPLETE)
         ErrorString("OpenGLES: framebuffer is not complete (status " + std::to_string(status) + ")");
-    m_Framebuffers.push_back(FramebufferEntry{color, depth, fbo});
+    m_Framebuffers.push_back(FramebufferEntry{color, depth, fbo, false});
     return fbo;
+}
+
+void GfxDeviceGLES20::RegisterExternalFramebuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer)
+{
+    RenderSurfaceGLES* c = static_cast<RenderSurfaceGLES*>(color);
+    RenderSurfaceGLES* d = static_cast<RenderSurfaceGLES*>(depth);
+    for (FramebufferEntry& entry : m_Framebuffers)
+    {
+        if (entry.color == c && entry.depth == d)
+        {
+            if (!entry.external)
+                GLES_CALL(glDeleteFramebuffers(1, &entry.framebuffer));
+            entry.framebuffer = framebuffer;
+            entry.external = true;
+            return;
+        }
+    }
+    m_Framebuffers.push_back(FramebufferEntry{c, d, framebuffer, true});
 }
 
 void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int)
@@ -656,7 +682,7 @@ void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
     // Surfaces whose contents are not restored start cleared.
-    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && m_ActiveColor->backBuffer)
+    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && (m_ActiveColor->backBuffer || m_ActiveColor == GetBackBufferColorSurface()))
     {
         const float black[4] = {0, 0, 0, 1};
         Clear(kGfxClearAll, black, 1.0f, 0);
@@ -666,6 +692,8 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::PresentFrame()
 {
     GLES_CALL(glFlush());
+    if (m_PresentHandler)
+        m_PresentHandler();
 }
 
 void GfxDeviceGLES20::FinishRendering()

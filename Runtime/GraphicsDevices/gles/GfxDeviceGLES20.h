@@ -16,6 +16,8 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 {
     unsigned textureName = 0;
     unsigned renderbuffer = 0;
+    // The names belong to the platform layer (display surfaces): never deleted here.
+    bool external = false;
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -90,6 +92,10 @@ public:
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
     void DeleteTexture(TextureID texture) override;
     int GetFramebufferCacheSize() const { return int(m_Framebuffers.size()); }
+    // Draws the pair through a framebuffer the platform layer made (not deleted here).
+    // Drops the framebuffers made for a surface and unbinds it; the surface stays.
+    void ForgetRenderSurface(RenderSurfaceHandle surface);
+    void RegisterExternalFramebuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer);
 
     void BeginFrame() override;
     void EndFrame() override { m_InsideFrame = false; }
@@ -119,6 +125,8 @@ public:
 
     // The program and parameters the next draw uses (draw preparation binds them).
     void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params) { m_Program = program; m_ProgramParams = params; }
+    // Called after each present: the platform shows the frame on its displays.
+    void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
     void SetBackBufferSize(int width, int height);
     // Native GL name of a texture ID (0 when none).
@@ -164,6 +172,7 @@ private:
         RenderSurfaceGLES* color;
         RenderSurfaceGLES* depth;
         unsigned framebuffer;
+        bool external;
     };
     std::vector<FramebufferEntry> m_Framebuffers;
     std::unique_ptr<RenderSurfaceGLES> m_BackBufferColorSurface, m_BackBufferDepthSurface;
@@ -171,6 +180,7 @@ private:
 
     GlslGpuProgramGLES* m_Program;
     GpuProgramParameters* m_ProgramParams;
+    void (*m_PresentHandler)() = nullptr;
 };
 
 // Registers the GLES 2.0 device for renderer type 8 and its program kind; the

@@ -102,6 +102,11 @@ void ScriptingManager::RegisterScriptCache(uint32_t key, MonoScriptCache* cache)
         entry = cache;
 }
 
+void ScriptingManager::UnregisterScriptCache(uint32_t key)
+{
+    m_ScriptCaches.erase(key);
+}
+
 Object* ScriptingManager::FindRuntimeScript(const char* className)
 {
     for (auto it = m_Scripts.begin(); it != m_Scripts.end();)

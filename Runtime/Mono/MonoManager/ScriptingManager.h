@@ -42,6 +42,7 @@ public:
     // key that has one already is not stored.
     MonoScriptCache* FindScriptCache(uint32_t key) const;
     void RegisterScriptCache(uint32_t key, MonoScriptCache* cache);
+    void UnregisterScriptCache(uint32_t key);
 
     // Script assets known at run time, ordered by instance ID. Lookups drop the
     // references of destroyed scripts they walk over.

@@ -3,7 +3,8 @@
 // same bytes, level-9 compression against Python's zlib on the same data, the
 // packet reader over loopback TCP against a raw socket read loop of the same
 // bytes, the thread manager's round trip against a Monitor.Wait/Pulse queue,
-// and user-variable updates against a Dictionary.
+// user-variable updates against a Dictionary, and requests built and encoded
+// against encoding the same containers directly.
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
@@ -17,6 +18,7 @@ using Mpx.Entities;
 using Mpx.Entities.Data;
 using Mpx.Entities.Managers;
 using Mpx.Entities.Variables;
+using Mpx.Requests;
 using Mpx.Link;
 using Mpx.Logging;
 using Mpx.Transport;
@@ -127,6 +129,7 @@ public static class NetClientBench
 
         TransportBenchmarks();
         ModelBenchmarks();
+        RequestBenchmarks();
         return 0;
     }
 
@@ -224,6 +227,71 @@ public static class NetClientBench
         double viaController = Time(() => controller.HandleMessage(message));
         ReportRate("User.SetVariable", updates / direct, "Dictionary set", updates / dictionary);
         ReportRate("user-variables message", updates / viaController, "Dictionary set", updates / dictionary);
+    }
+
+    // The transport object the codec wraps around a message's content.
+    static byte[] Encode(int controller, int action, IMpDataObject content)
+    {
+        var packet = new MpDataObject();
+        packet.PutByte(MpProtocolCodec.CONTROLLER_ID, (byte)controller);
+        packet.PutShort(MpProtocolCodec.ACTION_ID, (short)action);
+        packet.PutMpObject(MpProtocolCodec.PARAM_ID, content);
+        return packet.ToBinary().Bytes;
+    }
+
+    // Extension calls and room-variable requests built, validated, executed and
+    // encoded, against encoding the same containers put together by hand.
+    static void RequestBenchmarks()
+    {
+        const int count = 20000;
+        var client = new MpClient();
+        client.Logger.EnableConsoleTrace = false;
+        var me = new User(1, "bench", true);
+        var room = new Room(3, "hall") { IsJoined = true };
+        room.AddUser(me);
+        client.MySelf = me;
+        client.RoomManager.AddRoom(room);
+        client.LastJoinedRoom = room;
+        var arguments = new MpDataObject();
+        arguments.PutInt("level", 3);
+        arguments.PutUtfString("mode", "arena");
+        var variables = new List<MpRoomVariable> { new MpRoomVariable("topic", "fight"), new MpRoomVariable("round", 4) };
+        double requests = Time(() =>
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                var extension = new MpExtensionRequest("getScores", arguments);
+                extension.Validate(client);
+                extension.Execute(client);
+                IMessage m = extension.GetMessage();
+                Encode(m.TargetController, m.Id, m.Content);
+                var roomVars = new MpSetRoomVariablesRequest(variables);
+                roomVars.Validate(client);
+                roomVars.Execute(client);
+                m = roomVars.GetMessage();
+                Encode(m.TargetController, m.Id, m.Content);
+            }
+        });
+        double direct = Time(() =>
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                var content = new MpDataObject();
+                content.PutUtfString(MpProtocolTable.CommandKey, "getScores");
+                content.PutInt(MpProtocolTable.RoomKey, -1);
+                content.PutMpObject(MpProtocolTable.ParamObjectKey, arguments);
+                Encode(1, 13, content);
+                content = new MpDataObject();
+                var list = new MpDataArray();
+                foreach (MpRoomVariable v in variables)
+                    list.AddMpArray(v.ToMpArray());
+                content.PutMpArray(MpProtocolTable.VariableListKey, list);
+                content.PutInt(MpProtocolTable.RoomKey, 3);
+                Encode(0, 11, content);
+            }
+        });
+        client.Destroy();
+        ReportRate("requests built and encoded", 2 * count / requests, "containers encoded", 2 * count / direct);
     }
 
     class Counter : MpControllerBase

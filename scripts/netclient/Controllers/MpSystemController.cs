@@ -948,8 +948,8 @@ namespace Mpx.Controllers
         {
             IMpDataObject content = msg.Content;
             int roomId = content.GetInt(T.RoomKey);
-            int itemId = content.GetInt(T.MmoItemIdKey);
-            IMpDataArray vars = content.GetMpArray(T.VariableListKey);
+            int itemId = content.GetInt(T.IdKey);
+            IMpDataArray vars = content.GetMpArray(T.PositionKey);
             var room = mpClient.GetRoomById(roomId) as MpMmoRoom;
             if (room == null || !room.HoldsItem(itemId))
                 return;

@@ -37,6 +37,26 @@ namespace Mpx.Core
             current(evt);
         }
 
+        // Calls each listener in turn; one that throws is reported and the rest still run.
+        public void DispatchEvent(BaseEvent evt, System.Action<BaseEvent, System.Exception> onListenerError)
+        {
+            MpEventListener current;
+            if (!listeners.TryGetValue(evt.Type, out current) || current == null)
+                return;
+            evt.Target = target;
+            foreach (MpEventListener listener in current.GetInvocationList())
+            {
+                try
+                {
+                    listener(evt);
+                }
+                catch (System.Exception e)
+                {
+                    onListenerError(evt, e);
+                }
+            }
+        }
+
         public void RemoveAll()
         {
             listeners.Clear();

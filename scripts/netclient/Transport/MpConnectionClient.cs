@@ -377,7 +377,7 @@ namespace Mpx.Transport
             Raise(MpConnectionEvent.DISCONNECT, Params(MpConnectionEvent.ReasonKey, MpConnectionEvent.UnknownReason));
         }
 
-        void ReleaseResources()
+        public void ReleaseResources()
         {
             threadManager.Stop();
             if (udpManager != null && udpManager.Inited)

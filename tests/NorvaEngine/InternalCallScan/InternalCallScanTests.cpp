@@ -28,24 +28,6 @@ constexpr uint32_t kMethodImplInternalCall = 0x1000;
 // Declared calls whose engine side has not landed yet. Remove a name once its
 // module registers it.
 const std::set<std::string> kNotYetBound = {
-    "NorvaEngine.Time::get_time",
-    "NorvaEngine.Time::get_timeSinceLevelLoad",
-    "NorvaEngine.Time::get_deltaTime",
-    "NorvaEngine.Time::get_fixedTime",
-    "NorvaEngine.Time::get_unscaledTime",
-    "NorvaEngine.Time::get_unscaledDeltaTime",
-    "NorvaEngine.Time::get_fixedDeltaTime",
-    "NorvaEngine.Time::set_fixedDeltaTime",
-    "NorvaEngine.Time::get_maximumDeltaTime",
-    "NorvaEngine.Time::set_maximumDeltaTime",
-    "NorvaEngine.Time::get_smoothDeltaTime",
-    "NorvaEngine.Time::get_timeScale",
-    "NorvaEngine.Time::set_timeScale",
-    "NorvaEngine.Time::get_frameCount",
-    "NorvaEngine.Time::get_renderedFrameCount",
-    "NorvaEngine.Time::get_realtimeSinceStartup",
-    "NorvaEngine.Time::get_captureFramerate",
-    "NorvaEngine.Time::set_captureFramerate",
 };
 
 // "Namespace.Outer/Inner", as the runtime looks internal calls up.

@@ -124,5 +124,27 @@ namespace NorvaEngine.Tests
             Assert.AreEqual("Player", parent.tag);
             TestNative.DestroyNow(parent);
         }
+
+        // A transform that belongs to no game object.
+        public static void DetachedComponentRaises(Object detached)
+        {
+            Component component = (Component)detached;
+            Assert.IsNull(component.gameObject);
+            Assert.IsFalse(component.active);
+            foreach (TestDelegate call in new TestDelegate[] {
+                () => { Transform t = component.transform; },
+                () => component.GetComponent(typeof(Transform)),
+                () => component.GetComponents(typeof(Transform)),
+                () => { string tag = component.tag; },
+                () => component.CompareTag("Untagged"),
+            })
+            {
+                NorvaException e = Assert.Throws<NorvaException>(call);
+                Assert.AreEqual("The component is not attached to any game object!", e.Message);
+            }
+            // The forwarding members call into a null game object.
+            Assert.Throws<NullReferenceException>(() => component.GetComponent("Transform"));
+            Assert.Throws<NullReferenceException>(() => component.GetComponentsInChildren(typeof(Transform)));
+        }
     }
 }

@@ -92,6 +92,12 @@ namespace NorvaEngine.Tests
             Assert.AreEqual("renamed", go.name);
             go.name = null;
             Assert.AreEqual("", go.name);
+            // Long ASCII names and short ones with accents both cross intact.
+            string longName = new string('x', 300);
+            go.name = longName;
+            Assert.AreEqual(longName, go.name);
+            go.name = "caf\u00e9 \u732b";
+            Assert.AreEqual("caf\u00e9 \u732b", go.name);
             go.hideFlags = HideFlags.HideAndDontSave | (HideFlags)0x30;
             Assert.AreEqual(HideFlags.HideAndDontSave, go.hideFlags);
             TestNative.DestroyNow(go);

@@ -4,8 +4,14 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <filesystem>
+#include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelEnvironment.h"
@@ -40,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
         Scenario{"ComponentScenarios", "ActivityLayersAndTags"},
         Scenario{"TransformScenarios", "ChildAccessAndOutOfBounds"},
         Scenario{"TransformScenarios", "FindBacktracksPastAnEarlierMatch"},
-        Scenario{"TransformScenarios", "PoseMembers"}),
+        Scenario{"TransformScenarios", "PoseMembers"},
+        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 TEST(ObjectModel, LayerOutOfRangeIsLoggedAndKept)
@@ -70,5 +77,122 @@ TEST(ObjectModel, ScriptTransformAgreesWithTheNativeOne)
     EXPECT_NEAR(transform.GetLocalEulerAngles().y, 90.0f, 1e-3f);
     EXPECT_EQ(GetInstanceIDFromScriptingWrapper(shared), gameObject->GetInstanceID());
     EXPECT_EQ(GetScriptingWrapperNativePointer(shared), gameObject);
+}
+}
+
+namespace
+{
+const CapturedLogEntry* FindEntry(const std::vector<CapturedLogEntry>& entries, const std::string& message)
+{
+    for (const CapturedLogEntry& entry : entries)
+        if (entry.message == message)
+            return &entry;
+    return nullptr;
+}
+
+TEST(ObjectModel, DebugLogReachesTheReporterWithTheScriptStackTrace)
+{
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("DebugScenarios", "LogEachKind"), "");
+    const std::vector<CapturedLogEntry> entries = ObjectModelLog().Entries();
+    struct Expected
+    {
+        const char* message;
+        LogType type;
+    };
+    for (const Expected& expected : {Expected{"plain message", kLogTypeLog}, Expected{"warning message", kLogTypeWarning},
+                                     Expected{"error message", kLogTypeError}, Expected{"Null", kLogTypeLog},
+                                     Expected{"level seven", kLogTypeError}})
+    {
+        const CapturedLogEntry* entry = FindEntry(entries, expected.message);
+        ASSERT_NE(entry, nullptr) << expected.message;
+        EXPECT_EQ(entry->type, expected.type) << expected.message;
+        // The calling script's frame with its source location, the engine's own frames left out.
+        EXPECT_NE(entry->stackTrace.find("NorvaEngine.Tests.DebugScenarios:LogEachKind ()"), std::string::npos) << entry->stackTrace;
+        EXPECT_NE(entry->stackTrace.find("DebugScenarios.cs:"), std::string::npos) << entry->stackTrace;
+        EXPECT_EQ(entry->stackTrace.find("StackTraceUtility"), std::string::npos) << entry->stackTrace;
+    }
+    const CapturedLogEntry* exception = FindEntry(entries, "InvalidOperationException: thrown here");
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(exception->type, kLogTypeException);
+    EXPECT_NE(exception->stackTrace.find("DebugScenarios"), std::string::npos) << exception->stackTrace;
+    EXPECT_EQ(FindEntry(entries, "warning message (null)"), nullptr);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, PlayerPrefsKeepKindsAndSurviveARestartOfTheStore)
+{
+    char folderTemplate[] = "/tmp/norva-object-model-prefs-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string path = std::string(folderTemplate) + "/player.prefs";
+    SetPlayerPreferencesPath(path);
+    ASSERT_EQ(RunScenario("PlayerPrefsScenarios", "Write"), "");
+    SetPlayerPreferencesPath(path);
+    EXPECT_EQ(RunScenario("PlayerPrefsScenarios", "Read"), "");
+    GetPlayerPreferences().Save();
+    SetPlayerPreferencesPath("");
+    std::filesystem::remove_all(folderTemplate);
+}
+}
+
+namespace
+{
+class SteppedClock : public RealTimeClock
+{
+public:
+    double GetTimeSinceStartup() const override { return now; }
+    double now = 100.0;
+};
+
+TEST(ObjectModel, TimeReadsAndSetsTheTimeManager)
+{
+    SteppedClock clock;
+    SetRealTimeClock(&clock);
+    TimeManager* time = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerInContext(kTimeManager, time);
+    for (double step : {0.5, 0.5, 0.05})
+    {
+        clock.now += step;
+        time->Update();
+        while (time->StepFixedTime())
+            ;
+    }
+    ObjectModelLog().Clear();
+    EXPECT_EQ(RunScenario("TimeScenarios", "ReadsAndSetsTheClock"), "");
+    int scaleErrors = 0;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        scaleErrors += entry.message == "Time.timeScale is out of range. Needs to be between 0 and 100." ? 1 : 0;
+    EXPECT_EQ(scaleErrors, 2);
+    EXPECT_EQ(time->GetFixedDeltaTime(), 0.02f);
+    SetManagerInContext(kTimeManager, nullptr);
+    DestroyObject(time);
+    SetRealTimeClock(nullptr);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, TextAssetsGiveTextAndEveryByte)
+{
+    TextAsset* asset = static_cast<TextAsset*>(ProduceObject(kClassTextAsset, 0, kMemTextAsset, kCreateObjectDefault));
+    asset->SetName("name");
+    asset->SetScript(std::string("ab\0cd", 5), true);
+    EXPECT_EQ(RunScenario("AssetScenarios", "TextStopsAtTheZeroByte", ObjectToScriptingObject(asset)), "");
+    asset->SetScript("\xff\xfe\x80", true);
+    EXPECT_EQ(RunScenario("AssetScenarios", "InvalidTextReadsEmpty", ObjectToScriptingObject(asset)), "");
+    DestroyObject(asset);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, ComponentsWithoutAGameObjectRaiseTheirOwnError)
+{
+    Object* detached = ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault);
+    static_cast<Transform*>(detached)->Reset();
+    EXPECT_EQ(RunScenario("ComponentScenarios", "DetachedComponentRaises", ObjectToScriptingObject(detached)), "");
+    DestroyObject(detached);
 }
 }

@@ -375,9 +375,9 @@ namespace NetClientTests
             Assert.AreEqual(5, room.GetUserById(8).AreaEntryPoint.IntY);
             Assert.AreSame(room, Params(0)[C.ParamRoom]);
 
-            Receive(1007, Obj(T.RoomKey, 9, T.MmoItemIdKey, 50, T.VariableListKey, Wire.List(Wire.Var("hp", MpVariableType.Int, 3))));
+            Receive(1007, Obj(T.RoomKey, 9, T.IdKey, 50, T.PositionKey, Wire.List(Wire.Var("hp", MpVariableType.Int, 3))));
             Assert.AreEqual(3, room.GetMmoItem(50).GetVariable("hp").GetIntValue());
-            Receive(1007, Obj(T.RoomKey, 9, T.MmoItemIdKey, 77, T.VariableListKey, Wire.List()));
+            Receive(1007, Obj(T.RoomKey, 9, T.IdKey, 77, T.PositionKey, Wire.List()));
 
             Receive(30, Obj(T.RoomKey, 9, T.AreaRemovedUsersKey, new[] { 8, 99 }, T.AreaAddedUsersKey, Wire.List(),
                 T.AreaRemovedItemsKey, new[] { 50, 77 }, T.AreaAddedItemsKey, Wire.List()));

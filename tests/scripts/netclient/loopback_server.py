@@ -6,7 +6,10 @@ reads what it saw on stdout:
   out: "ports TCP UDP HTTP", "tcp-connect", "tcp-close", "tcp-frame HEADER PAYLOAD",
        "udp-frame PAYLOAD", "tunnel-connect", "tunnel-frame HEADER PAYLOAD", "tunnel-poll"
   in:  "send HEX", "sendsplit HEX OFFSET", "close", "refuse", "tunnel HEX", "udp-send HEX",
-       "udp-answer on|off", "tunnel-stall on|off", "tunnel-error", "quit"
+       "udp-answer on|off", "tunnel-stall on|off", "tunnel-error", "game on", "quit"
+With "game on" the server also answers the client's requests like a game server
+(handshake, login, rooms, variables, messages, extension calls, logout) from the
+table in GameServer, and reports each as "game ACTION ..." on stdout.
 Every wait is bounded; the server ends when stdin closes."""
 import asyncio
 import base64
@@ -53,8 +56,117 @@ def frame(payload, header=0x80):
     return bytes([header]) + struct.pack(">h", len(payload)) + payload
 
 
+class GameServer:
+    """Scripted answers to the client's requests; errors for the scripted cases."""
+    T = TABLE
+
+    def __init__(self):
+        self.rooms = {}
+        self.next_room = 1
+        self.user = None
+
+    @staticmethod
+    def transport(controller, action, entries):
+        T = GameServer.T
+        return mc.encode_object([(T["ControllerIdKey"], (mc.BYTE, controller)),
+                                 (T["ActionIdKey"], (mc.SHORT, action)),
+                                 (T["ParametersKey"], (mc.OBJECT, entries))])
+
+    def room_array(self, room):
+        return [(mc.INT, room["id"]), (mc.UTF, room["name"]), (mc.UTF, room["group"]), (mc.BOOL, room["game"]),
+                (mc.BOOL, False), (mc.BOOL, False), (mc.SHORT, 1), (mc.SHORT, room["max"]),
+                (mc.ARRAY, room["vars"]), (mc.SHORT, 0), (mc.SHORT, 0)]
+
+    def user_array(self):
+        return [(mc.INT, self.user[0]), (mc.UTF, self.user[1]), (mc.SHORT, 0), (mc.SHORT, 1), (mc.ARRAY, [])]
+
+    def error(self, action, code, params):
+        T = self.T
+        return [self.transport(0, action, [(T["ErrorCodeKey"], (mc.SHORT, code)),
+                                           (T["ErrorParamsKey"], (mc.UTF_A, params))])]
+
+    def answer(self, payload):
+        """The frames' payloads that answer one request."""
+        T = self.T
+        top = dict(mc.decode(payload))
+        controller = top[T["ControllerIdKey"]][1]
+        action = top[T["ActionIdKey"]][1]
+        p = dict(top[T["ParametersKey"]][1]) if T["ParametersKey"] in top else {}
+        val = lambda key, default=None: p[key][1] if key in p else default
+        if controller == T["ExtensionControllerId"]:
+            say("game extension %s" % val(T["CommandKey"]))
+            params = list(val(T["ParamObjectKey"], [])) + [("ok", (mc.BOOL, True))]
+            return [self.transport(1, 13, [(T["CommandKey"], (mc.UTF, val(T["CommandKey"]))),
+                                           (T["ParamObjectKey"], (mc.OBJECT, params)),
+                                           (T["RoomKey"], (mc.INT, val(T["RoomKey"], -1)))])]
+        if action == 0:
+            say("game handshake %s" % ("reconnect" if T["HandshakeReconnectionTokenKey"] in p else "new"))
+            return [self.transport(0, 0, [(T["SessionTokenKey"], (mc.UTF, "session-42")),
+                                          (T["HandshakeCompressionKey"], (mc.INT, 1024)),
+                                          (T["SizeKey"], (mc.INT, 100000))])]
+        if action == 1:
+            name, zone = val(T["LoginUserNameKey"]), val(T["ZoneKey"])
+            say("game login %s %s" % (name, val(T["LoginPasswordKey"])))
+            if name == "refused":
+                return self.error(1, 2, [name])
+            self.user = (7, name)
+            return [self.transport(0, 1, [(T["ZoneKey"], (mc.UTF, zone)), (T["LoginUserIdKey"], (mc.INT, 7)),
+                                          (T["LoginUserNameKey"], (mc.UTF, name)),
+                                          (T["LoginPrivilegeKey"], (mc.SHORT, 0)),
+                                          (T["LoginReconnectionKey"], (mc.SHORT, 0)),
+                                          (T["ListKey"], (mc.ARRAY, [])),
+                                          (T["ParamObjectKey"], (mc.OBJECT, []))])]
+        if action == 2:
+            say("game logout")
+            return [self.transport(0, 2, [(T["ZoneKey"], (mc.UTF, "lobby"))])]
+        if action == 6:
+            room = {"id": self.next_room, "name": val(T["NameKey"]), "group": val(T["GroupKey"]),
+                    "game": val(T["CreateRoomIsGameKey"]), "max": val(T["SizeKey"]), "vars": []}
+            self.next_room += 1
+            self.rooms[room["id"]] = room
+            say("game create-room %s" % room["name"])
+            frames = [self.transport(0, 6, [(T["RoomKey"], (mc.ARRAY, self.room_array(room)))])]
+            if val(T["CreateRoomAutoJoinKey"]):
+                frames.append(self.join(room))
+            return frames
+        if action == 4:
+            room = self.rooms.get(val(T["IdKey"], -1))
+            if room is None:
+                room = next((r for r in self.rooms.values() if r["name"] == val(T["NameKey"])), None)
+            if room is None:
+                say("game join-error")
+                return self.error(4, 22, [])
+            return [self.join(room)]
+        if action == 11:
+            room_id = val(T["RoomKey"])
+            say("game room-variables %d" % room_id)
+            return [self.transport(0, 11, [(T["RoomKey"], (mc.INT, room_id)),
+                                           (T["VariableListKey"], (mc.ARRAY, val(T["VariableListKey"])))])]
+        if action == 12:
+            say("game user-variables")
+            return [self.transport(0, 12, [(T["UserKey"], (mc.INT, self.user[0])),
+                                           (T["VariableListKey"], (mc.ARRAY, val(T["VariableListKey"])))])]
+        if action == 7:
+            say("game message %s" % val(T["MessageKey"]))
+            return [self.transport(0, 7, [(T["MessageTypeKey"], (mc.BYTE, 0)),
+                                          (T["RoomKey"], (mc.INT, val(T["RoomKey"]))),
+                                          (T["UserKey"], (mc.INT, val(T["UserKey"]))),
+                                          (T["MessageKey"], (mc.UTF, val(T["MessageKey"])))])]
+        if action == 29:
+            return [self.transport(0, 29, [])]
+        say("game action %d" % action)
+        return []
+
+    def join(self, room):
+        T = self.T
+        say("game join %s" % room["name"])
+        return self.transport(0, 4, [(T["RoomKey"], (mc.ARRAY, self.room_array(room))),
+                                     (T["JoinRoomUserListKey"], (mc.ARRAY, [(mc.ARRAY, self.user_array())]))])
+
+
 class Server:
     def __init__(self):
+        self.game = None
         self.writer = None
         self.tcp_server = None
         self.udp = None
@@ -80,6 +192,9 @@ class Server:
                 frames, buf = parse_frames(buf)
                 for header, payload in frames:
                     say("tcp-frame %02x %s" % (header, payload.hex()))
+                    if self.game:
+                        for answer in self.game.answer(payload):
+                            writer.write(frame(answer))
         except (ConnectionError, ValueError):
             pass
         if self.writer is writer:
@@ -126,6 +241,9 @@ class Server:
                 frames, _ = parse_frames(base64.b64decode(data))
                 for header, payload in frames:
                     say("tunnel-frame %02x %s" % (header, payload.hex()))
+                    if self.game:
+                        for answer in self.game.answer(payload):
+                            self.tunnel_queue += frame(answer)
                 answer = "%s|%s" % (command, TABLE["TunnelNullMarker"])
             else:
                 answer = "unknown|x"
@@ -171,6 +289,8 @@ class Server:
                 self.tunnel_stall = arg == "on"
             elif cmd == "tunnel-error":
                 self.tunnel_error = True
+            elif cmd == "game":
+                self.game = GameServer() if arg == "on" else None
             say("done " + cmd)
 
     async def main(self):

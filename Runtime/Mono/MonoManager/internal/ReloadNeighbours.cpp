@@ -1,6 +1,7 @@
 // The reload steps owned by other subsystems, as far as this build has them.
 #include "Runtime/Mono/MonoManager/internal/ReloadNeighbours.h"
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/Object.h"
 
 void WaitForAndStopBackgroundLoading()
@@ -10,10 +11,8 @@ void WaitForAndStopBackgroundLoading()
 
 void ReleaseScriptComponentInstance(Object* component)
 {
-    // Until script components carry method tables and caches, their managed
-    // side is the wrapper alone.
-    if (component != nullptr && component->GetCachedScriptingObject() != nullptr)
-        component->SetCachedScriptingObject(nullptr);
+    if (MonoBehaviour* behaviour = AsMonoBehaviour(component))
+        behaviour->ReleaseInstance();
 }
 
 void RemoveLogEntriesWithIdentifier(int identifier)

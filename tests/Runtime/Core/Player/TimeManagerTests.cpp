@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Runtime/Core/Player/PlayerHarness.h"
 #include "tests/Runtime/Core/Player/SteppedClock.h"
 #include "tests/Support/LogCapture.h"
 
@@ -21,7 +22,7 @@ class TimeManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InitializeEngine());
+        ASSERT_TRUE(InitializeHarnessEngine());
         time = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(time, nullptr);
     }

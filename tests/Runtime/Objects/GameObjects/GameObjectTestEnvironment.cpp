@@ -68,25 +68,21 @@ Component* TestAddComponent(GameObject& go, int classID, Object* script, std::st
     return component;
 }
 
-// ---- Stand-in modules for the transform and component hook slots ----
+// ---- A stand-in scene module for the transform and component hook slots ----
 HookSlotBase& TransformSlot() { return TransformServicesSlot(); }
 HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
-const HookSlotAccessor kTransformHooks[] = { &TransformSlot };
-const HookSlotAccessor kComponentHooks[] = { &ComponentSlot };
+const HookSlotAccessor kSceneHooks[] = { &TransformSlot, &ComponentSlot };
 
-const ModuleDescription kTransformStandIn = {
-    "scene", {}, {}, {}, []() { TransformServicesSlot().Fill(kTestTransformServices); }, nullptr, kTransformHooks,
-};
-
-const ModuleDescription kComponentStandIn = {
-    "player", {}, {}, {},
+const ModuleDescription kSceneStandIn = {
+    "scene", {}, {}, {},
     []() {
+        TransformServicesSlot().Fill(kTestTransformServices);
         ComponentServices services = {};
         services.addComponent = &TestAddComponent;
         services.destroyObjectHighLevel = [](Object* object, bool) { DestroyObject(object); };
         ComponentServicesSlot().Fill(services);
     },
-    nullptr, kComponentHooks,
+    nullptr, kSceneHooks,
 };
 
 // ---- Message handlers ----
@@ -130,7 +126,7 @@ void RebuildDispatchTable(void (*extraRegistrations)())
 void InitializeGameObjectTestEnvironment()
 {
     EngineOptions options;
-    options.standInModules = { &kTransformStandIn, &kComponentStandIn };
+    options.standInModules = { &kSceneStandIn };
     // Stand-ins for classes whose modules are built elsewhere, registered before the
     // registry's name-only registration of the same IDs.
     options.registerStandInClasses = []() {

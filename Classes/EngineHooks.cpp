@@ -1,0 +1,246 @@
+// The engine side of the application layer's hooks, on the player runtime.
+#include "Classes/EngineHooks.h"
+
+#include "Classes/NorvaAppController.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Player/PlayerLoop.h"
+#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Core/Player/PlayerState.h"
+#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/Serialization/SerializedFile.h"
+
+namespace
+{
+AppDisplaySettings s_Settings;
+AppDisplayOverrides s_Overrides;
+bool s_GraphicsStarted = false;
+bool s_EngineStarted = false;
+bool s_ManagersLoaded = false;
+int s_Presented = 0;
+int s_RequestedWidth = -1, s_RequestedHeight = -1;
+unsigned s_ScreenWidth = 0, s_ScreenHeight = 0;
+
+// Swallows the log's console output while a file is probed: the caller reports once.
+int QuietConsole(LogType, const char*, va_list) { return 1; }
+
+void PresentToDisplays()
+{
+    NorvaFrameStats stats;
+    stats.frameNumber = int(GetPlayerFrameIndex());
+    NotifyPresent(stats);
+}
+}
+
+AppDisplaySettings& GetAppDisplaySettings() { return s_Settings; }
+void SetAppDisplayOverrides(const AppDisplayOverrides& overrides) { s_Overrides = overrides; }
+
+void ReadAppDisplaySettings()
+{
+    if (const PlayerSettings* player = GetPlayerSettingsPtr())
+    {
+        s_Settings.targetIOSGraphics = player->targetIOSGraphics;
+        s_Settings.targetResolution = player->targetResolution;
+        s_Settings.use32BitDisplayBuffer = player->use32BitDisplayBuffer;
+        s_Settings.use24BitDepthBuffer = player->use24BitDepthBuffer;
+        s_Settings.useOSAutorotation = player->useOSAutorotation;
+        s_Settings.showActivityIndicatorOnLoading = player->iosShowActivityIndicatorOnLoading;
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetRequestedOrientationFromSettings(player->defaultScreenOrientation);
+    }
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        s_Settings.antiAliasing = quality->GetCurrent().antiAliasing;
+    if (s_Overrides.targetIOSGraphics != -2)
+        s_Settings.targetIOSGraphics = s_Overrides.targetIOSGraphics;
+    if (s_Overrides.targetResolution != -2)
+        s_Settings.targetResolution = s_Overrides.targetResolution;
+    if (s_Overrides.antiAliasing != -2)
+        s_Settings.antiAliasing = s_Overrides.antiAliasing;
+}
+
+bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
+{
+    if (!IsDirectoryCreated(dataFolder))
+    {
+        error = "data folder '" + dataFolder + "' does not exist";
+        return false;
+    }
+    const std::string mainData = AppendPathName(dataFolder, "mainData");
+    if (!IsFileCreated(mainData))
+    {
+        error = "data folder '" + dataFolder + "' has no mainData";
+        return false;
+    }
+    {
+        SerializedFile file;
+        SetConsolePrintHook(&QuietConsole);
+        const bool readable = file.InitializeRead(mainData, ResourceImageSet(), kSerializedFileBlockSize, 2, 0, 0);
+        SetConsolePrintHook(nullptr);
+        if (!readable)
+        {
+            error = "'" + mainData + "' is not a readable data file";
+            return false;
+        }
+    }
+    s_EngineStarted = true;
+    s_ManagersLoaded = PlayerInitEngineNoGraphics(dataFolder, GetParentPath(PathToAbsolutePath(dataFolder)));
+    if (!IsEngineInitialized())
+    {
+        error = "engine intialization failed";
+        return false;
+    }
+    // Data without the preloaded global managers (no build can write every one of
+    // them yet) still runs: frames without settings, level or scene.
+    if (!s_ManagersLoaded)
+        PrintConsole("norva-player: running without the global managers of mainData\n");
+    ReadAppDisplaySettings();
+    return true;
+}
+
+bool EngineStartGraphics(std::string& error)
+{
+    const int api = GetSelectedRenderingAPI();
+    RegisterGfxDeviceGLES20();
+    // No OpenGL ES 3 device is built yet: its context is driven by the 2.0 device.
+    SetChosenRenderingInterface(api == 3 ? 2 : api);
+    int width = 0, height = 0;
+    InitializeMainDisplayRendering(width, height);
+    if (!InitializeEngineGraphics())
+    {
+        error = "gfx device intialization failed";
+        return false;
+    }
+    s_GraphicsStarted = true;
+    SetPresentHandlerGLES(&PresentToDisplays);
+    NotifyGfxInited();
+    if (s_ManagersLoaded && !PlayerInitEngineGraphics())
+    {
+        error = "gfx intialization failed";
+        return false;
+    }
+    ReadAppDisplaySettings();
+    return true;
+}
+
+void EngineLoadFirstLevel()
+{
+    if (s_ManagersLoaded)
+        PlayerLoadFirstLevel();
+}
+void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }
+void EngineSetPause(bool pause) { SetPlayerPause(pause ? kPlayerPaused : kPlayerRunning); }
+bool IsPlayerPausedInBackground() { return GetPlayerState() == kPlayerPaused; }
+void EnginePreFrame() {}
+bool IsEngineGraphicsStarted() { return s_GraphicsStarted; }
+int GetPresentedFrameCount() { return s_Presented; }
+void CountPresentedFrame() { ++s_Presented; }
+namespace
+{
+// Without the global managers (time, input, settings) the player loop cannot
+// run: the frame begins, which clears the back buffer, and is presented.
+void EmptyFrame()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    device.EndFrame();
+    PresentPlayerFrame();
+}
+}
+
+bool EnginePlayerLoopStep()
+{
+    if (s_ManagersLoaded)
+        return PlayerLoopStep();
+    if (GetPlayerState() == kPlayerRunning)
+        EmptyFrame();
+    return true;
+}
+
+void RunOneFrameUnconditionally()
+{
+    if (s_ManagersLoaded)
+        PlayerLoop();
+    else
+        EmptyFrame();
+}
+
+void EngineCleanup()
+{
+    if (s_EngineStarted)
+        PlayerCleanup();
+    s_EngineStarted = s_ManagersLoaded = false;
+    s_GraphicsStarted = false;
+}
+
+bool IsRenderingInterfaceAllowed(int api)
+{
+    return s_Settings.targetIOSGraphics == -1 || s_Settings.targetIOSGraphics >= api;
+}
+
+int GetRequestedOrientation()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    const int requested = screen ? screen->GetRequestedOrientation() : 0;
+    return requested >= 1 && requested <= 5 ? requested : 1;
+}
+
+void RequestResolution(int width, int height)
+{
+    PrintConsole("Requesting Resolution: %ux%u\n", unsigned(width), unsigned(height));
+    s_RequestedWidth = width;
+    s_RequestedHeight = height;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(width, height, 1, 0);
+}
+
+void GetRequestedRenderingSize(int& width, int& height)
+{
+    width = s_RequestedWidth > 0 ? s_RequestedWidth : int(s_ScreenWidth);
+    height = s_RequestedHeight > 0 ? s_RequestedHeight : int(s_ScreenHeight);
+}
+
+void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation)
+{
+    s_ScreenWidth = width;
+    s_ScreenHeight = height;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetScreenOrientation(orientation);
+}
+
+void GetScreenSize(int& width, int& height)
+{
+    width = int(s_ScreenWidth);
+    height = int(s_ScreenHeight);
+}
+
+int GetAntiAliasingSamples(int defaultValue)
+{
+    const int samples = s_Settings.antiAliasing < 0 ? defaultValue : s_Settings.antiAliasing;
+    return samples < 0 ? 0 : samples > 4 ? 4 : samples;
+}
+
+int GetShellTargetFrameRate() { return GetTargetFrameRate(); }
+
+void FinishRenderingForReorientation()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+void ResetEngineHooks()
+{
+    s_Settings = AppDisplaySettings();
+    s_Overrides = AppDisplayOverrides();
+    s_Presented = 0;
+    s_RequestedWidth = s_RequestedHeight = -1;
+    s_ScreenWidth = s_ScreenHeight = 0;
+}

@@ -1,0 +1,137 @@
+// The application controller: turns the shell's life-cycle events into the
+// engine's start-up, pause, focus and shut-down, builds the view hierarchy,
+// chooses the rendering interface and drives frames from the display link.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include "Classes/EngineHooks.h"
+
+class DisplayConnection;
+class DisplayLink;
+class GLESContext;
+class NorvaView;
+class RenderPluginDelegate;
+class ShellWindow;
+class View;
+class ViewController;
+struct NorvaScreen;
+
+// Platform version flags, written once by InitializeAppEnvironment.
+extern bool g_iOS42OrLater, g_iOS43OrLater, g_iOS50OrLater, g_iOS60OrLater, g_iOS70OrLater, g_iOS80OrLater,
+    g_iOS81OrLater, g_iOS82OrLater;
+// Module flags of the controller.
+extern bool g_EngineStarted;
+extern bool g_DidResignActive;
+extern bool g_AutorotationApplied;
+extern bool g_RenderingInitialized;
+extern bool g_SkipPresent;
+
+// Numeric version comparison ("10.0" is later than "8.2").
+bool IsVersionAtLeast(const std::string& version, const std::string& minimum);
+// Sets the version flags from a system version and the environment of the process.
+void InitializeAppEnvironment(const std::string& systemVersion, const std::string& homeDirectory);
+
+// Prints the failed assertion and stops the process.
+[[noreturn]] void ShellAssertionFailed(const char* message, const char* source, int line);
+
+struct LaunchOptions
+{
+    std::map<std::string, std::string> localNotification;
+    std::map<std::string, std::string> remoteNotification;
+};
+
+class NorvaAppController
+{
+public:
+    // screen: the main screen; dataFolder: where the engine starts from.
+    NorvaAppController(NorvaScreen* screen, const std::string& dataFolder);
+    virtual ~NorvaAppController();
+
+    // Life cycle; each prints its line first. Launch answers false when the engine refused to start.
+    bool applicationDidFinishLaunching(const LaunchOptions& options);
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+    void applicationWillEnterForeground();
+    void applicationDidEnterBackground();
+    void applicationDidReceiveMemoryWarning();
+    void applicationWillTerminate();
+    int supportedInterfaceOrientationsForWindow() const { return 30; }
+    void didReceiveLocalNotification(const std::map<std::string, std::string>& notification);
+    void didReceiveRemoteNotification(const std::map<std::string, std::string>& userInfo);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& error);
+    bool openURL(const std::string* url, const std::string* sourceApplication, const std::string* annotation);
+
+    void startNorva();
+    virtual void preStartNorva() {}
+    virtual void shouldAttachRenderDelegate() {}
+
+    // View handling.
+    void createViewHierarchy();
+    virtual void createViewHierarchyImpl();
+    void releaseViewHierarchy();
+    NorvaView* initNorvaView();
+    virtual NorvaView* initNorvaViewImpl();
+    ViewController* createRootViewController();
+    ViewController* createAutorotatingNorvaViewController();
+    ViewController* createNorvaViewControllerForOrientation(int orientation);
+    void transitionToViewController(ViewController* controller);
+    void showGameUI();
+    void checkOrientationRequest();
+    void orientNorva(int orientation);
+    void onForcedOrientation(int orientation);
+    void updateOrientationFromController(ViewController* controller);
+
+    // Rendering.
+    void selectRenderingAPI();
+    int renderingAPI() const;
+    void createDisplayLink();
+    void repaintDisplayLink();
+    void repaint();
+    void callbackGfxInited();
+    void callbackPresent(const NorvaFrameStats& stats);
+    void callbackFramerateChange(int framesPerSecond);
+
+    ShellWindow* window() const { return _window; }
+    NorvaView* norvaView() const { return _norvaView; }
+    View* rootView() const { return _rootView; }
+    ViewController* rootViewController() const { return _rootController.get(); }
+    DisplayConnection* mainDisplay() const { return _mainDisplay; }
+    DisplayLink* displayLink() const { return _displayLink.get(); }
+    RenderPluginDelegate* renderDelegate() const { return _renderDelegate; }
+    void setRenderDelegate(RenderPluginDelegate* delegate) { _renderDelegate = delegate; }
+    bool paused() const;
+    void setPaused(bool paused);
+    const std::string& startError() const { return m_StartError; }
+
+private:
+    NorvaView* _norvaView = nullptr;   // owned by the main display connection
+    std::unique_ptr<DisplayLink> _displayLink;
+    ShellWindow* _window = nullptr;
+    View* _rootView = nullptr;
+    std::unique_ptr<ViewController> _rootController;
+    DisplayConnection* _mainDisplay = nullptr;
+    RenderPluginDelegate* _renderDelegate = nullptr;
+    NorvaScreen* m_Screen;
+    std::string m_DataFolder;
+    std::string m_StartError;
+};
+
+// The shared application's delegate (the one controller of the process).
+NorvaAppController* GetAppController();
+RenderPluginDelegate* GetRenderDelegate();
+void PostNotificationFromRootController(const std::string& name);
+
+// One frame tick around the player loop.
+void RunOneFrame(bool forcePlayerLoop);
+void NotifyGfxInited();
+void NotifyPresent(const NorvaFrameStats& stats);
+void NotifyFramerateChange(int framesPerSecond);
+// Rendering size of the main display; makes the main context current.
+void InitializeMainDisplayRendering(int& width, int& height);
+int GetSelectedRenderingAPI();
+GLESContext* GetMainEAGLContext();
+// Forgets the selected interface and the main context (tests and process end).
+void ResetRenderingSelection();

@@ -1,0 +1,126 @@
+// Parser of the norva-player command line.
+#include "Classes/PlayerCommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+bool ParseInt(const char* text, int low, int high, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = int(value);
+    return true;
+}
+
+bool ParseSize(const char* text, int& width, int& height)
+{
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr)
+        return false;
+    const std::string w(text, x);
+    return ParseInt(w.c_str(), 1, 16384, width) && ParseInt(x + 1, 1, 16384, height);
+}
+}
+
+const char* GetPlayerUsage()
+{
+    return "usage: norva-player [--headless|--windowed] [--frames N] [--screenshot FILE] [--size WxH]\n"
+           "                    [--lifecycle EVENTS] [-targetIOSGraphics N] [-targetResolution N]\n"
+           "                    [-antiAliasing N] DATA_FOLDER\n"
+           "Runs the data folder DATA_FOLDER (with mainData).\n"
+           "  --headless          render without a window (EGL surfaceless)\n"
+           "  --windowed          render into an SDL2 window (default when a display is present)\n"
+           "  --frames N          display-link ticks to run (headless default 1; windowed: until closed)\n"
+           "  --screenshot FILE   write the last presented frame as a PNG\n"
+           "  --size WxH          screen size in pixels (default 640x960)\n"
+           "  --lifecycle EVENTS  scripted events TICK:EVENT,... (resign, activate, background,\n"
+           "                      foreground, memory, terminate), after the given display-link tick\n"
+           "  -targetIOSGraphics N, -targetResolution N, -antiAliasing N\n"
+           "                      override the player and quality settings of mainData\n"
+           "  --help              this text\n";
+}
+
+bool ParsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const char* value = hasValue ? argv[i + 1] : "";
+        auto needValue = [&](bool ok, const char* what) {
+            if (!hasValue)
+                error = arg + " needs " + what;
+            else if (!ok)
+                error = "bad value '" + std::string(value) + "' for " + arg + " (" + what + ")";
+            else
+                ++i;
+            return hasValue && ok;
+        };
+        if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else if (arg == "--headless")
+            o.mode = PlayerOptions::kHeadless;
+        else if (arg == "--windowed")
+            o.mode = PlayerOptions::kWindowed;
+        else if (arg == "--frames")
+        {
+            if (!needValue(ParseInt(value, 0, 100000000, o.frames), "a frame count"))
+                return false;
+        }
+        else if (arg == "--screenshot")
+        {
+            if (!needValue(*value != '\0', "a file name"))
+                return false;
+            o.screenshot = value;
+        }
+        else if (arg == "--size")
+        {
+            if (!needValue(ParseSize(value, o.width, o.height), "WxH"))
+                return false;
+        }
+        else if (arg == "--lifecycle")
+        {
+            std::string reason;
+            const bool ok = hasValue && ParseLifeCycleScript(value, o.events, reason);
+            if (!needValue(ok, hasValue ? reason.c_str() : "TICK:EVENT,..."))
+                return false;
+        }
+        else if (arg == "-targetIOSGraphics")
+        {
+            if (!needValue(ParseInt(value, -1, 4, o.targetIOSGraphics), "-1 to 4"))
+                return false;
+        }
+        else if (arg == "-targetResolution")
+        {
+            if (!needValue(ParseInt(value, 0, 7, o.targetResolution), "0 to 7"))
+                return false;
+        }
+        else if (arg == "-antiAliasing")
+        {
+            if (!needValue(ParseInt(value, 0, 8, o.antiAliasing), "0 to 8"))
+                return false;
+        }
+        else if (!arg.empty() && arg[0] == '-')
+        {
+            error = "unknown switch '" + arg + "'";
+            return false;
+        }
+        else if (o.dataFolder.empty())
+            o.dataFolder = arg;
+        else
+        {
+            error = "more than one data folder given ('" + o.dataFolder + "', '" + arg + "')";
+            return false;
+        }
+    }
+    if (!o.help && o.dataFolder.empty())
+    {
+        error = "no data folder given";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+// The norva-player command line.
+#pragma once
+
+#include <string>
+#include <vector>
+#include "Platform/App/LifeCycleScript.h"
+
+struct PlayerOptions
+{
+    enum Mode { kAuto, kHeadless, kWindowed } mode = kAuto;
+    int frames = -1;                // -1: 1 headless, until quit windowed
+    std::string screenshot;
+    int width = 640, height = 960;
+    std::vector<ScriptedAppEvent> events;
+    std::string dataFolder;
+    bool help = false;
+    // Overrides of the player and quality settings (-2: not given).
+    int targetIOSGraphics = -2;
+    int targetResolution = -2;
+    int antiAliasing = -2;
+};
+
+// False with a one-line reason for an unknown switch, a bad value or a missing folder argument.
+bool ParsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+const char* GetPlayerUsage();

@@ -1,0 +1,176 @@
+// norva-player: runs a data folder in the application shell, windowed (SDL2)
+// or headless (EGL without a window, life-cycle events from a script).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <time.h>
+#include "Classes/EngineHooks.h"
+#include "Classes/InfoPlist.h"
+#include "Classes/NorvaAppController.h"
+#include "Classes/Norva/DisplayManager.h"
+#include "Classes/Norva/GlesHelper.h"
+#include "Classes/PlayerCommandLine.h"
+#include "Classes/UI/NorvaView.h"
+#include "Platform/App/DisplayLink.h"
+#include "Platform/App/GLESContext.h"
+#include "Platform/App/RunLoop.h"
+#include "Platform/App/DesktopWindow.h"
+#include "Runtime/Core/Files/CommandLine.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Core/Player/ScreenCapture.h"
+
+namespace
+{
+// The platform version the shell reports: every version flag holds.
+const char* const kShellSystemVersion = "8.2";
+
+int Fail(int status, const std::string& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "norva-player: %s\n", message.c_str());
+    return status;
+}
+
+void Deliver(NorvaAppController& app, AppEvent event, bool& terminated)
+{
+    switch (event)
+    {
+    case AppEvent::ResignActive: app.applicationWillResignActive(); break;
+    case AppEvent::BecomeActive: app.applicationDidBecomeActive(); break;
+    case AppEvent::EnterBackground: app.applicationDidEnterBackground(); break;
+    case AppEvent::EnterForeground: app.applicationWillEnterForeground(); break;
+    case AppEvent::MemoryWarning: app.applicationDidReceiveMemoryWarning(); break;
+    case AppEvent::Terminate:
+        // The run ends after this tick; the controller hears it once the last frame is kept.
+        terminated = true;
+        break;
+    }
+}
+
+void SleepSeconds(double seconds)
+{
+    if (seconds <= 0.0)
+        return;
+    timespec t{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
+    nanosleep(&t, nullptr);
+}
+
+bool WriteMainDisplayPNG(const std::string& path)
+{
+    DisplayConnection* main = DisplayManager::Exists() ? DisplayManager::Instance().mainDisplay() : nullptr;
+    if (main == nullptr || main->surface() == nullptr)
+        return false;
+    std::vector<uint8_t> rgba;
+    NorvaDisplaySurfaceGLES* surface = main->surfaceGLES();
+    return ReadSystemSurfaceGLES(surface, rgba) &&
+           WriteScreenshotPNG(rgba.data(), int(surface->systemWidth), int(surface->systemHeight), path);
+}
+}
+
+int main(int argc, char** argv)
+{
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerCommandLine(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "norva-player: %s\n%s", error.c_str(), GetPlayerUsage());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(GetPlayerUsage(), stdout);
+        return 0;
+    }
+    if (!IsDirectoryCreated(options.dataFolder))
+        return Fail(2, "data folder '" + options.dataFolder + "' does not exist");
+
+    std::signal(SIGPIPE, SIG_IGN);
+    const char* home = std::getenv("HOME");
+    InitializeAppEnvironment(kShellSystemVersion, home ? home : "");
+    InitializeRuntime();
+    SetupArgv(argc, argv);
+    if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
+        return Fail(1, error);
+
+    AppDisplayOverrides overrides;
+    overrides.targetIOSGraphics = options.targetIOSGraphics;
+    overrides.targetResolution = options.targetResolution;
+    overrides.antiAliasing = options.antiAliasing;
+    SetAppDisplayOverrides(overrides);
+
+    const bool windowed = options.mode == PlayerOptions::kWindowed ||
+                          (options.mode == PlayerOptions::kAuto && DesktopWindow::IsDisplayAvailable());
+    DesktopWindow window;
+    NorvaScreen screen;
+    screen.width = float(options.width);
+    screen.height = float(options.height);
+    if (windowed)
+    {
+        if (!window.Open("Norva", options.width, options.height))
+            return Fail(1, "no window: " + window.Error());
+        screen.x11Window = window.GetX11Window();
+    }
+    if (!GLESContext::OpenDisplay(windowed ? window.GetX11Display() : nullptr))
+        return Fail(1, GLESContext::LastError());
+
+    int status = 0;
+    {
+        NorvaAppController app(&screen, options.dataFolder);
+        if (!app.applicationDidFinishLaunching(LaunchOptions()))
+        {
+            EngineCleanup();
+            status = Fail(1, app.startError());
+        }
+        else
+        {
+            bool terminated = false;
+            app.applicationDidBecomeActive();
+            const int frames = options.frames >= 0 ? options.frames : windowed ? -1 : 1;
+            size_t nextEvent = 0;
+            WindowEvents events;
+            events.appEvent = [&](AppEvent e) { Deliver(app, e, terminated); };
+            events.resized = [&](int w, int h) {
+                if (app.norvaView())
+                {
+                    app.norvaView()->setBounds(float(w), float(h));
+                    app.norvaView()->layoutSubviews();
+                }
+            };
+            for (int tick = 0; !terminated; ++tick)
+            {
+                RunLoop::Main().RunOneTurn();
+                while (nextEvent < options.events.size() && options.events[nextEvent].afterTick <= tick && !terminated)
+                    Deliver(app, options.events[nextEvent++].event, terminated);
+                if (terminated || (frames >= 0 && tick >= frames))
+                    break;
+                if (windowed && !window.PumpEvents(events))
+                    break;
+                if (DisplayLink* link = app.displayLink())
+                {
+                    if (windowed)
+                        SleepSeconds(link->SecondsUntilNextFrame());
+                    link->Fire();
+                }
+            }
+            if (!options.screenshot.empty() && !WriteMainDisplayPNG(options.screenshot))
+                status = Fail(1, "could not write the screenshot '" + options.screenshot + "'");
+            const int presented = GetPresentedFrameCount();
+            if (DisplayManager::Exists() && DisplayManager::Instance().mainDisplay()->surface())
+            {
+                const NorvaDisplaySurfaceGLES* s = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+                std::printf("norva-player: OpenGL ES %d, screen %ux%u, target %ux%u%s, samples %d%s\n", GetSelectedRenderingAPI(),
+                            s->systemWidth, s->systemHeight, s->targetWidth, s->targetHeight,
+                            s->targetFramebuffer ? " (scaled)" : "", s->sampleCount, s->msaaFramebuffer ? " (multisampled)" : "");
+            }
+            app.applicationWillTerminate();
+            std::printf("norva-player: presented %d frames\n", presented);
+        }
+        ResetRenderingSelection();
+    }
+    GLESContext::CloseDisplay();
+    return status;
+}

@@ -1,0 +1,122 @@
+// SDL2 window and event pump of the application shell.
+#include "Platform/App/DesktopWindow.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+bool DesktopWindow::IsDisplayAvailable()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+DesktopWindow::DesktopWindow() : m_Window(nullptr), m_MouseDown(false) {}
+
+DesktopWindow::~DesktopWindow()
+{
+    if (m_Window)
+    {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool DesktopWindow::Open(const std::string& title, int width, int height)
+{
+    // The EGL surface is ours: SDL2 only makes the X11 window.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        m_Error = SDL_GetError();
+        return false;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr)
+    {
+        m_Error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    m_Window = window;
+    return true;
+}
+
+void* DesktopWindow::GetX11Display() const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (m_Window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(m_Window), &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+unsigned long DesktopWindow::GetX11Window() const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (m_Window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(m_Window), &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+void DesktopWindow::GetSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (m_Window)
+        SDL_GetWindowSize(static_cast<SDL_Window*>(m_Window), &width, &height);
+}
+
+bool DesktopWindow::PumpEvents(const WindowEvents& events)
+{
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+    {
+        switch (e.type)
+        {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && events.appEvent)
+                events.appEvent(AppEvent::ResignActive);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && events.appEvent)
+                events.appEvent(AppEvent::BecomeActive);
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.resized)
+                events.resized(e.window.data1, e.window.data2);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && events.touch)
+            {
+                m_MouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+                events.touch(m_MouseDown ? 0 : 3, float(e.button.x), float(e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_MouseDown && events.touch)
+                events.touch(1, float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (events.key)
+                events.key(int(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+        }
+    }
+    return open;
+}
+
+void DesktopWindow::PostQuit()
+{
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}

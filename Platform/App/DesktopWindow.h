@@ -1,0 +1,46 @@
+// The shell's desktop window on SDL2: one window on the X11 display, with its
+// events turned into the shell's life-cycle events, touches (from the mouse),
+// keys and size changes. SDL2 stays inside the .cpp.
+#pragma once
+
+#include <functional>
+#include <string>
+#include "Platform/App/LifeCycleScript.h"
+
+struct WindowEvents
+{
+    std::function<void(AppEvent)> appEvent;
+    // phase 0 began, 1 moved, 3 ended; position in pixels from the top left.
+    std::function<void(int phase, float x, float y)> touch;
+    std::function<void(int keyCode, bool down)> key;
+    std::function<void(int width, int height)> resized;
+};
+
+class DesktopWindow
+{
+public:
+    // Whether a window system can be reached (SDL2 video starts).
+    static bool IsDisplayAvailable();
+
+    DesktopWindow();
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Opens a shown window of the size; false with Error() when SDL2 cannot.
+    bool Open(const std::string& title, int width, int height);
+    const std::string& Error() const { return m_Error; }
+    // The X11 display and window the EGL surface is made on.
+    void* GetX11Display() const;
+    unsigned long GetX11Window() const;
+    void GetSize(int& width, int& height) const;
+    // Delivers the waiting events; false once the window was asked to close.
+    bool PumpEvents(const WindowEvents& events);
+    // Asks the window to close as a user would (an SDL2 quit event).
+    static void PostQuit();
+
+private:
+    void* m_Window;
+    std::string m_Error;
+    bool m_MouseDown;
+};

@@ -1,0 +1,43 @@
+// Frame timer of the application shell.
+#include "Platform/App/DisplayLink.h"
+
+#include <time.h>
+
+int DisplayLinkIntervalForFrameRate(int framesPerSecond)
+{
+    int fps = framesPerSecond < 1 ? 30 : framesPerSecond;
+    if (fps > kDisplayRefreshRate)
+        fps = kDisplayRefreshRate;
+    const int interval = int(double(kDisplayRefreshRate) / double(fps));
+    return interval < 1 ? 1 : interval;
+}
+
+double DisplayLink::MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+DisplayLink::DisplayLink(Target target, int frameInterval)
+    : m_Target(std::move(target)), m_FrameInterval(frameInterval < 1 ? 1 : frameInterval), m_Clock(&MonotonicSeconds),
+      m_LastFire(-1.0), m_Frames(0)
+{
+}
+
+void DisplayLink::Fire()
+{
+    m_LastFire = m_Clock();
+    ++m_Frames;
+    if (m_Target)
+        m_Target();
+}
+
+double DisplayLink::SecondsUntilNextFrame() const
+{
+    if (m_LastFire < 0.0)
+        return 0.0;
+    const double due = m_LastFire + double(m_FrameInterval) / double(kDisplayRefreshRate);
+    const double left = due - m_Clock();
+    return left > 0.0 ? left : 0.0;
+}

@@ -1,0 +1,135 @@
+// Engine render surfaces over the platform's display buffers.
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
+
+#include "Platform/GLES/GLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+
+namespace
+{
+GfxDeviceGLES20* GetDeviceGLES()
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    GfxDevice& device = GetRealGfxDevice();
+    return device.GetRenderer() == kGfxRendererOpenGLES20 ? static_cast<GfxDeviceGLES20*>(&device) : nullptr;
+}
+
+RenderSurfaceHandle MakeSurface(RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer, int width, int height,
+                                int samples, int format, int flag, bool color)
+{
+    RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(old);
+    if (s == nullptr)
+        s = new RenderSurfaceGLES();
+    else if (GfxDeviceGLES20* device = GetDeviceGLES())
+        device->ForgetRenderSurface(s);
+    TextureID textureID = s->textureID;
+    if (texture != 0 && textureID == 0 && IsGfxDevice())
+        textureID = GetRealGfxDevice().CreateTextureID();
+    s->Describe(texture ? textureID : 0, width, height, samples, 1, 2, format, uint32_t(flag), color);
+    s->textureName = texture;
+    s->renderbuffer = renderbuffer;
+    s->external = true;
+    if (texture != 0 && IsGfxDevice())
+        GetRealGfxDevice().UpdateExternalTexture(textureID, texture);
+    return s;
+}
+
+void DestroySurface(RenderSurfaceHandle handle)
+{
+    if (handle == nullptr)
+        return;
+    RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(handle);
+    if (GfxDeviceGLES20* device = GetDeviceGLES())
+    {
+        if (device->GetBackBufferColorSurface() == s)
+            device->SetBackBufferColorSurface(nullptr);
+        if (device->GetBackBufferDepthSurface() == s)
+            device->SetBackBufferDepthSurface(nullptr);
+        if (s->textureID != 0)
+            device->UpdateExternalTexture(s->textureID, 0);
+        device->ForgetRenderSurface(s);
+    }
+    delete s;
+}
+
+typedef void (*BlitFramebufferFunc)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+}
+
+RenderSurfaceHandle CreateEngineColorBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool color32Bit, int samples, int flag)
+{
+    return MakeSurface(old, texture, renderbuffer, width, height, samples, color32Bit ? 0 : 1, flag, true);
+}
+
+RenderSurfaceHandle CreateEngineDepthBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool depth24Bit, int samples, int flag)
+{
+    // Depth format: 1 16-bit, 2 24-bit (with stencil where packed).
+    return MakeSurface(old, texture, renderbuffer, width, height, samples, depth24Bit ? 2 : 1, flag, false);
+}
+
+void DestroyEngineColorBufferGLES(int api, RenderSurfaceHandle handle) { DestroySurface(handle); }
+void DestroyEngineDepthBufferGLES(int api, RenderSurfaceHandle handle) { DestroySurface(handle); }
+
+void RegisterEngineFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer)
+{
+    if (GfxDeviceGLES20* device = GetDeviceGLES())
+        device->RegisterExternalFramebuffer(color, depth, framebuffer);
+}
+
+void SetRenderTargetGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    if (GfxDeviceGLES20* device = GetDeviceGLES())
+        device->SetRenderTargets(1, &color, depth, 0, 0);
+}
+
+void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    if (GfxDeviceGLES20* device = GetDeviceGLES())
+    {
+        device->SetBackBufferColorSurface(color);
+        device->SetBackBufferDepthSurface(depth);
+    }
+}
+
+void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
+{
+    static BlitFramebufferFunc blit = reinterpret_cast<BlitFramebufferFunc>(LookupGLFunction("glBlitFramebuffer"));
+    if (blit == nullptr || texture == 0)
+        return;
+    GLint drawFramebuffer = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawFramebuffer));
+    const GLboolean scissor = GLES_CALL(glIsEnabled(GL_SCISSOR_TEST));
+    if (scissor)
+        GLES_CALL(glDisable(GL_SCISSOR_TEST));
+    GLuint source = 0;
+    GLES_CALL(glGenFramebuffers(1, &source));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, source));
+    GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0));
+    // GL_READ_FRAMEBUFFER / GL_DRAW_FRAMEBUFFER of OpenGL ES 3.
+    GLES_CALL(glBindFramebuffer(0x8CA8, source));
+    GLES_CALL(glBindFramebuffer(0x8CA9, GLuint(drawFramebuffer)));
+    blit(0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth, destinationHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawFramebuffer)));
+    GLES_CALL(glDeleteFramebuffers(1, &source));
+    if (scissor)
+        GLES_CALL(glEnable(GL_SCISSOR_TEST));
+}
+
+void SetPresentHandlerGLES(void (*handler)())
+{
+    if (GfxDeviceGLES20* device = GetDeviceGLES())
+        device->SetPresentHandler(handler);
+}
+
+unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle)
+{
+    return handle ? static_cast<RenderSurfaceGLES*>(handle)->textureName : 0;
+}
+
+unsigned GetEngineSurfaceRenderbufferGLES(RenderSurfaceHandle handle)
+{
+    return handle ? static_cast<RenderSurfaceGLES*>(handle)->renderbuffer : 0;
+}

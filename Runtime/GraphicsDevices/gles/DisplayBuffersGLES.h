@@ -1,0 +1,31 @@
+// The engine's side of the platform's OpenGL ES display surfaces: engine render
+// surfaces wrapping the platform's GL names, the framebuffer each pair is drawn
+// through, the back buffer and current target, and the full-target copy of a
+// scaled frame. API number 2 or 3 picks the device; both reach the GLES 2.0
+// device while no GLES 3 device is built.
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+// Creates a colour surface for a GL texture or renderbuffer, or rebuilds old in
+// place (same handle). A texture gets a texture ID of its own.
+RenderSurfaceHandle CreateEngineColorBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool color32Bit, int samples, int flag);
+RenderSurfaceHandle CreateEngineDepthBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
+                                                int width, int height, bool depth24Bit, int samples, int flag);
+void DestroyEngineColorBufferGLES(int api, RenderSurfaceHandle handle);
+void DestroyEngineDepthBufferGLES(int api, RenderSurfaceHandle handle);
+// The pair is drawn through framebuffer (made and owned by the platform layer).
+void RegisterEngineFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer);
+// Makes the pair the device's current target.
+void SetRenderTargetGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth);
+// Makes the pair the device's back buffer.
+void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+// Draws the texture (sourceWidth x sourceHeight) over the whole current target
+// (destinationWidth x destinationHeight), filtered; device state is unchanged.
+void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
+// The platform's present step, called by the device after each presented frame.
+void SetPresentHandlerGLES(void (*handler)());
+// The GL names behind an engine surface (0 when none): for tests and the capture path.
+unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle);
+unsigned GetEngineSurfaceRenderbufferGLES(RenderSurfaceHandle handle);

@@ -1,0 +1,137 @@
+// MonoBehaviour (class 114): the engine object behind every script component and
+// script asset. It owns the managed instance of its script class, shares the
+// class's method cache, joins the update managers for the messages the script
+// has, sends the life-cycle messages in order, runs coroutines and takes calls
+// by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/BehaviourManager.h"
+
+class MonoScriptCache;
+
+class MonoBehaviour : public Behaviour
+{
+    DECLARE_ENGINE_CLASS(MonoBehaviour, Behaviour)
+
+public:
+    MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
+
+    // Leaves every list and releases the cache.
+    int ReleaseMainThreadResources() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    bool IsScriptComponent() const override { return true; }
+    bool LayoutVariesPerObject() const override { return true; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    uint32_t CalculateSupportedMessages() override;
+    void WillDestroyComponent() override;
+    // Stops the coroutines, then leaves the managers.
+    void Deactivate(int operation) override;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // The script asset and the managed instance. A given instance is connected
+    // as it is; otherwise a new one is made and its default constructor run.
+    void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = nullptr);
+    void SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = nullptr);
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    void ReleaseInstance();
+    void CopyScriptFrom(MonoBehaviour& other);
+    void ResetAndAwake();
+    // Calls the script's "Reset" unless the world is playing.
+    void ResetScript();
+
+    ScriptingClassPtr GetScriptClass() const;
+    int GetScriptType() const;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    ScriptingObjectPtr GetInstance() const { return static_cast<ScriptingObjectPtr>(GetCachedScriptingObject()); }
+    bool DidAwake() const { return m_DidAwake != 0; }
+    bool DidStart() const { return m_DidStart != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
+
+    // Calls by method: true when nothing was raised (a failed check counts as success).
+    bool CallMethod(const ScriptingMethod& method);
+    // An instance method of that name in the script class or its bases, any parameter count.
+    ScriptingMethod FindMethod(const char* name) const;
+    // A parameterless method (static or instance) of that name; false when there is none.
+    bool CallNamedMethod(const char* name);
+    // The method with zero or one argument matched to its parameter (see the source).
+    ScriptingObjectPtr InvokeMethodWithArgument(const ScriptingMethod& method, ScriptingObjectPtr argument,
+                                                ScriptingExceptionPtr* exception);
+    // The call above; a returned enumerator becomes a coroutine of this behaviour.
+    Coroutine* InvokeMethodOrCoroutine(const ScriptingMethod& method, ScriptingObjectPtr argument);
+    void RenderObject();
+
+    // The handler pair registered for every engine message of class 114.
+    static void HandleEngineMessage(void* receiver, int messageID, MessageArgs& args);
+    static bool CanHandleEngineMessage(void* receiver, int messageID, MessageArgs& args);
+
+    // Coroutines.
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, const ScriptingMethod& method);
+    Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    Coroutine* TryStartCoroutine(const ScriptingMethod& method, ScriptingObjectPtr returned);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByHandle(Coroutine* coroutine);
+    void StopAllCoroutines();
+    CoroutineListNode& GetActiveCoroutines() { return m_ActiveCoroutines; }
+
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+
+    // Start (and Main) once; the delayed call of AddToManager, also run on demand.
+    static void DelayedStartCall(Object* object, void* userData);
+    void CallDelayedStart();
+
+private:
+    bool IsInstanceAlive() const;
+    void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void SetClassAndRebuild(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void CheckMissingScript();
+    void ReleaseScriptCache();
+    void CallAwake();
+    void CallUpdateMethod(int index);
+    void UnlinkManagerNodes();
+    bool HasMethod(int index) const;
+    const ScriptingMethod& Method(int index) const;
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    MonoScriptCache* m_ScriptCache;
+    const ScriptingMethod* m_Methods;       // the cache's table once the instance is built
+    CoroutineListNode m_ActiveCoroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    uint8_t m_DidAwake;
+    uint8_t m_DidStart;
+    uint8_t m_UseGUILayout;
+    uint8_t m_IsDestroying;
+};
+
+// Registers the engine-message handler pair for class 114 (its post-initialisation).
+void PostInitializeClass_MonoBehaviour();
+// The script component behind an object, or null.
+MonoBehaviour* AsMonoBehaviour(Object* object);
+// Execution order of a script component's script asset (0 without one); installed for the load queue.
+int GetScriptComponentExecutionOrder(Object& scriptComponent);

@@ -1,0 +1,335 @@
+// The destroy rules and the hierarchy teardown.
+#include "Runtime/Scene/DestroyRules.h"
+
+#include <algorithm>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/ComponentRequirements.h"
+#include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+const char kMultipleDestroy[] = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kGameObjectActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+bool IsScriptComponentDestroying(Component& component)
+{
+    ScriptingServices& scripting = GetScriptingServices();
+    return component.GetClassID() == kClassMonoBehaviour && scripting.isScriptComponentDestroying != nullptr &&
+           scripting.isScriptComponentDestroying(&component);
+}
+
+void* ScriptClassOf(Component& component)
+{
+    ScriptingServices& scripting = GetScriptingServices();
+    if (component.GetClassID() != kClassMonoBehaviour || scripting.getComponentScriptClass == nullptr)
+        return nullptr;
+    return scripting.getComponentScriptClass(&component);
+}
+
+const char* ScriptClassName(void* scriptClass)
+{
+    ScriptingServices& scripting = GetScriptingServices();
+    const char* name = scriptClass != nullptr && scripting.getScriptingClassName != nullptr ? scripting.getScriptingClassName(scriptClass) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+// A transform leaves its parent and lets its children go before it is deleted alone,
+// so no link is left pointing at it.
+void DetachTransformForDestroy(Transform& transform)
+{
+    transform.RemoveFromParent(kWorldPositionStays);
+    for (int i = 0; i < transform.GetChildrenCount(); i++)
+        if (Transform* child = transform.GetChild(i))
+            child->SetParentRaw(nullptr);
+    transform.ClearChildrenRaw();
+}
+
+void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
+{
+    if (IsScriptComponentDestroying(component))
+    {
+        ErrorString(kMultipleDestroy);
+        return;
+    }
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.WillDestroyComponent();
+        DestroyObject(&component);
+        return;
+    }
+    if (GetDisableImmediateDestruction())
+    {
+        ErrorStringObject("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                          component.GetInstanceID());
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        ErrorString(kMultipleDestroy);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.", gameObject->GetInstanceID());
+        return;
+    }
+    if (!skipDependencyCheck)
+    {
+        std::string error;
+        if (!CanRemoveComponent(component, &error))
+        {
+            ErrorStringObject(error, component.GetInstanceID());
+            return;
+        }
+    }
+    if (component.GetClassID() == kClassRectTransform)
+    {
+        ErrorStringObject(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
+                                       gameObject->GetName()),
+                          component.GetInstanceID());
+        return;
+    }
+
+    const InstanceID id = component.GetInstanceID();
+    if (gameObject->IsActive())
+    {
+        component.Deactivate(2);
+        if (FindObjectByInstanceID(id) != &component)
+            return;
+    }
+    component.WillDestroyComponent();
+    if (FindObjectByInstanceID(id) != &component)
+        return;
+
+    if (IsDerivedFromClassID(component.GetClassID(), kClassTransform))
+        DetachTransformForDestroy(static_cast<Transform&>(component));
+
+    gameObject = component.GetGameObjectPtr();
+    const int index = gameObject != nullptr ? gameObject->FindComponentIndex(&component) : -1;
+    if (index < 0)
+        ErrorString("Component Removing internal failure");
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    DestroyObject(&component);
+}
+
+GameObject* ParentGameObject(GameObject& gameObject)
+{
+    Transform* transform = static_cast<Transform*>(gameObject.QueryTransform());
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
+
+void DestroyGameObjectHighLevel(GameObject& gameObject)
+{
+    if (GetDisableImmediateDestruction())
+    {
+        ErrorStringObject("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                          gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        ErrorString(kMultipleDestroy);
+        return;
+    }
+    GameObject* parent = ParentGameObject(gameObject);
+    if (gameObject.IsActivating() || (parent != nullptr && parent->IsActivating()))
+    {
+        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
+        return;
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+
+// The child game objects of a game object, in child order (resolved now).
+std::vector<InstanceID> ChildGameObjectIDs(GameObject& gameObject)
+{
+    std::vector<InstanceID> ids;
+    Transform* transform = static_cast<Transform*>(gameObject.QueryTransform());
+    if (transform == nullptr)
+        return ids;
+    for (int i = 0; i < transform->GetChildrenCount(); i++)
+        if (Transform* child = transform->GetChild(i))
+            if (GameObject* childObject = child->GetGameObjectPtr())
+                ids.push_back(childObject->GetInstanceID());
+    return ids;
+}
+
+void MarkHierarchyForDestruction(GameObject& gameObject, size_t& count)
+{
+    if (gameObject.IsActivating())
+    {
+        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.MarkDestroying();
+    count += gameObject.GetComponentCount() + 1;
+    for (InstanceID id : ChildGameObjectIDs(gameObject))
+        if (GameObject* child = static_cast<GameObject*>(FindObjectByInstanceID(id)))
+            MarkHierarchyForDestruction(*child, count);
+}
+
+void AddForDestruction(Object* object, std::vector<Object*>& list)
+{
+    if (object->IsPersistent())
+        if (PersistentObjectProvider* provider = GetPersistentObjectProvider())
+            provider->MakeObjectUnpersistent(object->GetInstanceID(), 1);
+    list.push_back(object);
+}
+
+void CollectHierarchyForDestruction(GameObject& gameObject, std::vector<Object*>& list)
+{
+    for (InstanceID id : ChildGameObjectIDs(gameObject))
+        if (GameObject* child = static_cast<GameObject*>(FindObjectByInstanceID(id)))
+            CollectHierarchyForDestruction(*child, list);
+    if (gameObject.IsActivating())
+    {
+        if (Transform* transform = static_cast<Transform*>(gameObject.QueryTransform()))
+            transform->RemoveFromParent(kWorldPositionStays);
+        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
+        return;
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); i++)
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+            AddForDestruction(component, list);
+    AddForDestruction(&gameObject, list);
+}
+
+void DestroyDelayedCallback(Object* object, void*)
+{
+    DestroyObjectHighLevel(object, false);
+}
+}
+
+void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
+{
+    if (object == nullptr)
+        return;
+    const int classID = object->GetClassID();
+    if (IsDerivedFromClassID(classID, kClassComponent))
+        DestroyComponentHighLevel(*static_cast<Component*>(object), skipDependencyCheck);
+    else if (IsDerivedFromClassID(classID, kClassGameObject))
+        DestroyGameObjectHighLevel(*static_cast<GameObject*>(object));
+    else if (IsDerivedFromClassID(classID, kClassAssetBundle))
+        ErrorStringObject("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
+                          object->GetInstanceID());
+    else
+        DestroyObject(object);
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(kDelayedCallManager));
+    if (manager != nullptr)
+        manager->CallDelayed(&DestroyDelayedCallback, object, delay, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate);
+}
+
+bool CanRemoveComponent(Component& component, std::string* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponentIndex(&component) < 0)
+        return false;
+    if (component.GetClassID() == kClassTransform)
+    {
+        if (error != nullptr)
+            *error = FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                                  gameObject->GetName());
+        return false;
+    }
+
+    const int removedClass = component.GetClassID();
+    void* removedScriptClass = ScriptClassOf(component);
+    ScriptingServices& scripting = GetScriptingServices();
+    std::string dependents;
+    int sameKind = 0;
+    auto appendDependent = [&dependents](const std::string& name) {
+        if (!dependents.empty())
+            dependents += ", ";
+        dependents += name;
+    };
+
+    for (int i = 0; i < gameObject->GetComponentCount(); i++)
+    {
+        const int entryClass = gameObject->GetComponentClassIDAtIndex(i);
+        const std::vector<int>& required = GetRequiredClasses(entryClass);
+        if (std::find(required.begin(), required.end(), removedClass) != required.end())
+            appendDependent(ClassIDToString(entryClass));
+
+        Component* entry = gameObject->GetComponentAtIndex(i);
+        void* entryScriptClass = entry != nullptr ? ScriptClassOf(*entry) : nullptr;
+        if (entryClass == kClassMonoBehaviour && entryScriptClass != nullptr)
+        {
+            if (scripting.getRequiredComponentClasses != nullptr)
+            {
+                std::vector<void*> requiredClasses;
+                scripting.getRequiredComponentClasses(entryScriptClass, requiredClasses);
+                for (void* requiredClass : requiredClasses)
+                {
+                    if (requiredClass == nullptr || !ComponentSatisfiesClass(component, requiredClass))
+                        continue;
+                    bool otherSatisfies = false;
+                    for (int j = 0; j < gameObject->GetComponentCount() && !otherSatisfies; j++)
+                    {
+                        Component* other = gameObject->GetComponentAtIndex(j);
+                        if (other != nullptr && other != &component && other != entry && ComponentSatisfiesClass(*other, requiredClass))
+                            otherSatisfies = true;
+                    }
+                    if (!otherSatisfies)
+                        appendDependent(std::string(ScriptClassName(entryScriptClass)) + " (Script)");
+                }
+            }
+            if (entryScriptClass == removedScriptClass)
+                sameKind++;
+        }
+        else if (entryClass == removedClass)
+        {
+            sameKind++;
+        }
+    }
+
+    if (!dependents.empty() && sameKind < 2)
+    {
+        if (error != nullptr)
+        {
+            const std::string name = removedClass == kClassMonoBehaviour ? std::string(ScriptClassName(removedScriptClass)) + " (Script)"
+                                                                          : ClassIDToString(removedClass);
+            *error = FormatString("Can't remove %s because %s depends on it", name.c_str(), dependents.c_str());
+        }
+        return false;
+    }
+    if (error != nullptr)
+        error->clear();
+    return true;
+}
+
+void DestroyGameObjectHierarchy(GameObject& root)
+{
+    root.Deactivate(3);
+    size_t count = 0;
+    MarkHierarchyForDestruction(root, count);
+    if (Transform* transform = static_cast<Transform*>(root.QueryTransform()))
+        transform->RemoveFromParent(kWorldPositionStays);
+    std::vector<Object*> list;
+    list.reserve(count);
+    CollectHierarchyForDestruction(root, list);
+    DeleteObjectsUnderLock(list);
+}
+
+void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
+{
+    LockObjectCreation();
+    for (Object* object : objects)
+        if (object != nullptr)
+            DeleteObjectInternal(object);
+    UnlockObjectCreation();
+}

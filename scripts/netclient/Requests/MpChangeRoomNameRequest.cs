@@ -1,0 +1,38 @@
+// Renames a room.
+using System.Collections.Generic;
+using Mpx.Core;
+using Mpx.Entities;
+
+namespace Mpx.Requests
+{
+    public class MpChangeRoomNameRequest : MpRequestBase
+    {
+        public const string KEY_ROOM = MpProtocolTable.RoomKey;
+        public const string KEY_NAME = MpProtocolTable.NameKey;
+
+        readonly Room room;
+        readonly string newName;
+
+        public MpChangeRoomNameRequest(Room room, string newName) : base(MpRequestType.ChangeRoomName)
+        {
+            this.room = room;
+            this.newName = newName;
+        }
+
+        public override void Validate(MpClient client)
+        {
+            var errors = new List<string>();
+            if (room == null)
+                errors.Add(MpRoomAdminTexts.RoomMissing);
+            if (IsEmpty(newName))
+                errors.Add("Invalid new room name. It must be a non-null and non-empty string.");
+            Check("ChangeRoomName request error", errors);
+        }
+
+        public override void Execute(MpClient client)
+        {
+            parameters.PutInt(KEY_ROOM, room.Id);
+            parameters.PutUtfString(KEY_NAME, newName);
+        }
+    }
+}

@@ -1,0 +1,45 @@
+// Answers an invitation.
+using System.Collections.Generic;
+using Mpx.Core;
+using Mpx.Entities.Data;
+using Mpx.Entities.Invitation;
+
+namespace Mpx.Requests
+{
+    public class MpInvitationReplyRequest : MpRequestBase
+    {
+        public const string KEY_INVITATION_ID = MpProtocolTable.IdKey;
+        public const string KEY_INVITATION_REPLY = MpProtocolTable.RoomKey;
+        public const string KEY_INVITATION_PARAMS = MpProtocolTable.ParamObjectKey;
+
+        readonly MpInvitation invitation;
+        readonly MpInvitationReply reply;
+        readonly IMpDataObject replyParameters;
+
+        public MpInvitationReplyRequest(MpInvitation invitation, MpInvitationReply reply, IMpDataObject parameters)
+            : base(MpRequestType.InvitationReply)
+        {
+            this.invitation = invitation;
+            this.reply = reply;
+            replyParameters = parameters;
+        }
+
+        public MpInvitationReplyRequest(MpInvitation invitation, MpInvitationReply reply) : this(invitation, reply, null) { }
+
+        public override void Validate(MpClient client)
+        {
+            var errors = new List<string>();
+            if (invitation == null)
+                errors.Add("Missing invitation object");
+            Check(MpInviteUsersRequest.ValidationMessage, errors);
+        }
+
+        public override void Execute(MpClient client)
+        {
+            parameters.PutInt(KEY_INVITATION_ID, invitation.Id);
+            parameters.PutByte(KEY_INVITATION_REPLY, (byte)reply);
+            if (replyParameters != null)
+                parameters.PutMpObject(KEY_INVITATION_PARAMS, replyParameters);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+// Login into a zone; the password travels as md5hex(session token + password).
+using Mpx.Core;
+using Mpx.Entities.Data;
+
+namespace Mpx.Requests
+{
+    public class MpLoginRequest : MpRequestBase
+    {
+        public const string KEY_ZONE_NAME = MpProtocolTable.ZoneKey;
+        public const string KEY_USER_NAME = MpProtocolTable.LoginUserNameKey;
+        public const string KEY_PASSWORD = MpProtocolTable.LoginPasswordKey;
+        public const string KEY_PARAMS = MpProtocolTable.ParamObjectKey;
+        public const string KEY_PRIVILEGE_ID = MpProtocolTable.LoginPrivilegeKey;
+        public const string KEY_ID = MpProtocolTable.LoginUserIdKey;
+        public const string KEY_ROOMLIST = MpProtocolTable.ListKey;
+        public const string KEY_RECONNECTION_SECONDS = MpProtocolTable.LoginReconnectionKey;
+
+        const string ValidationMessage = "LoginRequest Error";
+
+        string zoneName;
+        readonly string userName;
+        string password;
+        readonly IMpDataObject loginParameters;
+
+        public MpLoginRequest(string userName, string password, string zoneName, IMpDataObject parameters)
+            : base(MpRequestType.Login)
+        {
+            this.userName = userName;
+            this.password = password ?? DefaultLiteral;
+            this.zoneName = zoneName;
+            loginParameters = parameters;
+        }
+
+        public MpLoginRequest(string userName, string password, string zoneName) : this(userName, password, zoneName, null) { }
+        public MpLoginRequest(string userName, string password) : this(userName, password, null, null) { }
+        public MpLoginRequest(string userName) : this(userName, null, null, null) { }
+
+        public override void Validate(MpClient client)
+        {
+            if (client.MySelf != null)
+                Fail(ValidationMessage, "You are already logged in. Logout first");
+            if (IsEmpty(zoneName) && client.Config != null)
+                zoneName = client.Config.Zone;
+            if (IsEmpty(zoneName))
+                Fail(ValidationMessage, "Missing Zone name");
+        }
+
+        public override void Execute(MpClient client)
+        {
+            parameters.PutUtfString(KEY_ZONE_NAME, zoneName);
+            parameters.PutUtfString(KEY_USER_NAME, userName);
+            if (password.Length > 0)
+                password = MpPasswordHash.DigestText(client.SessionToken + password);
+            parameters.PutUtfString(KEY_PASSWORD, password);
+            if (loginParameters != null)
+                parameters.PutMpObject(KEY_PARAMS, loginParameters);
+        }
+    }
+}

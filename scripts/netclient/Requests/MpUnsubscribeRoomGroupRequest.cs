@@ -1,0 +1,25 @@
+// Stops following the rooms of a group.
+using System.Collections.Generic;
+using Mpx.Core;
+
+namespace Mpx.Requests
+{
+    public class MpUnsubscribeRoomGroupRequest : MpRequestBase
+    {
+        public const string KEY_GROUP_ID = MpProtocolTable.GroupKey;
+
+        readonly string groupId;
+
+        public MpUnsubscribeRoomGroupRequest(string groupId) : base(MpRequestType.UnsubscribeRoomGroup) { this.groupId = groupId; }
+
+        public override void Validate(MpClient client)
+        {
+            var errors = new List<string>();
+            if (IsEmpty(groupId))
+                errors.Add(MpRoomAdminTexts.GroupMissing);
+            Check("UnsubscribeGroup request Error", errors);
+        }
+
+        public override void Execute(MpClient client) { parameters.PutUtfString(KEY_GROUP_ID, groupId); }
+    }
+}

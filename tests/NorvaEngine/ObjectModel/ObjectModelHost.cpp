@@ -1,0 +1,182 @@
+// The engine and the script runtime with the real NorvaEngine.dll, shared by
+// the object-model tests and benchmarks.
+#include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+
+#include <filesystem>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/MonoManager/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "tools/DataWriter/DataWriter.h"
+
+namespace
+{
+std::string gDataFolder;
+std::string gScriptAssembly;
+MonoManager* gManager = nullptr;
+
+GameObject* CreateGameObject(const char* name, const char* componentClassName)
+{
+    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Component* component = static_cast<Component*>(ProduceObject(StringToClassID(componentClassName), 0, kMemBaseObject, kCreateObjectDefault));
+    component->Reset();
+    gameObject->AttachComponent(*component);
+    gameObject->Activate();
+    return gameObject;
+}
+
+// Destroys a game object with its components and children at once.
+void DestroyHierarchy(GameObject* gameObject)
+{
+    Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
+    while (transform != nullptr && transform->GetChildrenCount() > 0)
+    {
+        Transform* child = transform->GetChild(transform->GetChildrenCount() - 1);
+        transform->RemoveChildAtRaw(transform->GetChildrenCount() - 1);
+        if (child != nullptr)
+            DestroyHierarchy(child->GetGameObjectPtr());
+    }
+    if (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr)
+        parent->EraseChild(transform);
+    while (gameObject->GetComponentCount() > 0)
+    {
+        Component* component = gameObject->GetComponentAtIndex(0);
+        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+        DestroyObject(component);
+    }
+    DestroyObject(gameObject);
+}
+
+void TestNative_DestroyNow(ScriptingObjectPtr target)
+{
+    Object* object = ScriptingObjectToObject(target, kClassObject);
+    if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+        DestroyHierarchy(gameObject);
+    else if (object != nullptr)
+        DestroyObject(object);
+}
+
+// Nothing at all: the floor of an internal call's cost.
+void TestNative_Empty() {}
+
+const InternalCallEntry kTestInternalCalls[] = {
+    { "NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
+    { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
+};
+
+HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
+const HookSlotAccessor kComponentHooks[] = { &ComponentSlot };
+
+// The component rules are built elsewhere; game-object creation is all these tests need.
+const ModuleDescription kComponentRulesStandIn = {
+    "player", {}, {}, kTestInternalCalls,
+    []() {
+        ComponentServices services = {};
+        services.createGameObject = &CreateGameObject;
+        ComponentServicesSlot().Fill(services);
+    },
+    nullptr, kComponentHooks,
+};
+}
+
+bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
+{
+    EngineOptions options;
+    options.standInModules = { &kComponentRulesStandIn };
+    if (!InitializeEngine(options))
+    {
+        error = "the engine did not start";
+        return false;
+    }
+    // The builtin tags and layers; the data folder has no tag manager.
+    ResetTagsAndLayers();
+
+    char folderTemplate[] = "/tmp/norva-object-model-XXXXXX";
+    if (mkdtemp(folderTemplate) == nullptr)
+    {
+        error = "no scratch folder";
+        return false;
+    }
+    gDataFolder = folderTemplate;
+    gScriptAssembly = std::string(scriptAssembly) + ".dll";
+    const std::string managed = gDataFolder + "/Managed";
+    std::filesystem::create_directories(managed);
+    for (const std::string& file : {std::string("NorvaEngine.dll"), gScriptAssembly})
+    {
+        std::filesystem::copy_file(managedDir + "/" + file, managed + "/" + file);
+        std::filesystem::copy_file(managedDir + "/" + file + ".mdb", managed + "/" + file + ".mdb");
+    }
+    SetBaseDirectory(gDataFolder);
+
+    std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount 3\n";
+    for (const std::string& name : {std::string("NorvaEngine.dll"), std::string("NorvaEditor.dll"), gScriptAssembly})
+        description += "string \"" + name + "\"\n";
+    if (!WriteDataFolder(description, gDataFolder, error))
+        return false;
+    if (!InitializeScriptRuntime({managed}, managed))
+    {
+        error = "the script runtime did not start";
+        return false;
+    }
+    InstanceID managerID = GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", 1);
+    gManager = static_cast<MonoManager*>(GetPersistentManager().LoadObject(managerID));
+    if (gManager == nullptr)
+    {
+        error = "no MonoManager";
+        return false;
+    }
+    return true;
+}
+
+void StopObjectModelHost()
+{
+    DestroyObject(gManager);
+    gManager = nullptr;
+    CleanupScriptRuntime();
+    CleanupEngine();
+    std::error_code ignored;
+    std::filesystem::remove_all(gDataFolder, ignored);
+}
+
+ScriptingClassPtr ScenarioClass(const char* className)
+{
+    return gManager->GetClassInAssembly(gScriptAssembly, "NorvaEngine.Tests", className);
+}
+
+std::string RunScenario(const char* className, const char* method)
+{
+    return RunScenario(className, method, nullptr);
+}
+
+std::string RunScenario(const char* className, const char* method, ScriptingObjectPtr argument)
+{
+    MonoClass* klass = ScenarioClass(className);
+    if (klass == nullptr)
+        return std::string("no class ") + className;
+    MonoMethod* call = mono_class_get_method_from_name(klass, method, argument != nullptr ? 1 : 0);
+    if (call == nullptr)
+        return std::string("no method ") + method;
+    MonoObject* exception = nullptr;
+    void* arguments[1] = {argument};
+    mono_runtime_invoke(call, nullptr, argument != nullptr ? arguments : nullptr, &exception);
+    if (exception == nullptr)
+        return "";
+    MonoString* text = mono_object_to_string(exception, nullptr);
+    char* utf8 = mono_string_to_utf8(text);
+    std::string result = utf8;
+    mono_free(utf8);
+    return result.empty() ? "exception" : result;
+}

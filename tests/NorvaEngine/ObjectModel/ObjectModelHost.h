@@ -1,0 +1,24 @@
+// The engine, the script runtime and the real NorvaEngine.dll in one process: a
+// data folder whose MonoManager loads the engine assembly and a script assembly,
+// and a stand-in for the component rules (game-object creation) with two
+// test-only internal calls, NorvaEngine.Tests.TestNative::DestroyNow (object)
+// and ::Empty ().
+#pragma once
+
+#include <string>
+#include "Runtime/Mono/ScriptingTypes.h"
+
+// Once per process. managedDir holds NorvaEngine.dll and <scriptAssembly>.dll
+// with their symbol files. False with the reason.
+bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error);
+void StopObjectModelHost();
+
+// Runs a public static method of NorvaEngine.Tests.<className> that takes no
+// arguments; "" when it returns normally, else the exception's type, message
+// and stack trace.
+std::string RunScenario(const char* className, const char* method);
+// The same for a method that takes one engine object.
+std::string RunScenario(const char* className, const char* method, ScriptingObjectPtr argument);
+
+// A class of the script assembly, namespace NorvaEngine.Tests.
+ScriptingClassPtr ScenarioClass(const char* className);
