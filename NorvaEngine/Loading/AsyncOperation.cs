@@ -7,7 +7,7 @@ using System.Runtime.InteropServices;
 namespace NorvaEngine
 {
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation
+    public class AsyncOperation : YieldInstruction
     {
         // The native operation; the engine reads and writes it directly.
         internal IntPtr m_Ptr;
