@@ -178,6 +178,8 @@ void EngineCleanup()
     if (s_EngineStarted)
         PlayerCleanup();
     s_EngineStarted = s_ManagersLoaded = false;
+    // Now, not at exit: statics the runtime clears may be gone by then.
+    ShutdownRuntime();
     s_GraphicsStarted = false;
 }
 

@@ -12,6 +12,7 @@
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/GLESContext.h"
+#include "Runtime/Core/Player/PlayerStartup.h"
 
 bool g_RenderingInitialized = false;
 bool g_SkipPresent = false;
@@ -114,6 +115,7 @@ void RunOneFrame(bool forcePlayerLoop)
     {
         // A script asked to quit: the player has shut down.
         std::fflush(stdout);
+        ShutdownRuntime();
         std::exit(0);
     }
     DisplayManager::Instance().teardownRendering();

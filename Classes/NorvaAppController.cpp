@@ -206,6 +206,7 @@ void NorvaAppController::startNorva()
     {
         std::printf("%s\n", error.c_str());
         std::fflush(stdout);
+        EngineCleanup();
         std::exit(1);
     }
     DisplayManager::Instance().updateDisplayListInNorva();

@@ -145,8 +145,11 @@ int main(int argc, char** argv)
                 RunLoop::Main().RunOneTurn();
                 while (nextEvent < options.events.size() && options.events[nextEvent].afterTick <= tick && !terminated)
                     Deliver(app, options.events[nextEvent++].event, terminated);
-                if (terminated || (frames >= 0 && tick >= frames))
+                if (terminated || (!windowed && frames >= 0 && tick >= frames))
                     break;
+                // A windowed run ends as a user would end it: through a quit event.
+                if (windowed && frames >= 0 && tick == frames)
+                    DesktopWindow::PostQuit();
                 if (windowed && !window.PumpEvents(events))
                     break;
                 if (DisplayLink* link = app.displayLink())

@@ -5,7 +5,6 @@ Cases: headless, gles2, scaled, badinput, windowed (under xvfb-run, X screenshot
 """
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -199,14 +198,15 @@ def read_xwd_pixel(path, x, y):
 def case_windowed_inner(player, data, scratch):
     env = dict(os.environ)
     env["NORVA_DOCUMENTS_PATH"] = scratch
-    proc = subprocess.Popen([player, "--windowed", "--size", "320x240", data], cwd=scratch, env=env,
+    # After 150 display-link ticks the player posts itself a quit event.
+    proc = subprocess.Popen([player, "--windowed", "--frames", "150", "--size", "320x240", data], cwd=scratch, env=env,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     shot = os.path.join(scratch, "root.xwd")
     deadline, pixel = time.monotonic() + 120, None
     try:
         while time.monotonic() < deadline:
             if proc.poll() is not None:
-                fail("player ended early: %s" % proc.stderr.read())
+                fail("player ended before its window was seen: %s" % proc.stderr.read())
             subprocess.run(["xwd", "-root", "-silent", "-out", shot], check=True)
             # A 2x2 block: the server's root pattern mixes black and white pixels.
             block = [read_xwd_pixel(shot, 400 + dx, 300 + dy)[1] for dx in (0, 1) for dy in (0, 1)]
@@ -216,9 +216,7 @@ def case_windowed_inner(player, data, scratch):
             time.sleep(0.2)  # polls the screen until the window shows; the result cannot be stepped to
         else:
             fail("window never showed the clear colour (last pixel %s)" % (pixel,))
-        # SDL2 turns the terminate signal into its quit event.
-        proc.send_signal(signal.SIGTERM)
-        out, err = proc.communicate(timeout=60)
+        out, err = proc.communicate(timeout=120)
     finally:
         if proc.poll() is None:
             proc.kill()

@@ -26,18 +26,6 @@ std::string gDataFolder;
 std::string gScriptAssembly;
 MonoManager* gManager = nullptr;
 
-GameObject* CreateGameObject(const char* name, const char* componentClassName)
-{
-    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Component* component = static_cast<Component*>(ProduceObject(StringToClassID(componentClassName), 0, kMemBaseObject, kCreateObjectDefault));
-    component->Reset();
-    gameObject->AttachComponent(*component);
-    gameObject->Activate();
-    return gameObject;
-}
-
 // Destroys a game object with its components and children at once.
 void DestroyHierarchy(GameObject* gameObject)
 {
@@ -77,25 +65,16 @@ const InternalCallEntry kTestInternalCalls[] = {
     { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
 };
 
-HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
-const HookSlotAccessor kComponentHooks[] = { &ComponentSlot };
-
-// The component rules are built elsewhere; game-object creation is all these tests need.
-const ModuleDescription kComponentRulesStandIn = {
-    "player", {}, {}, kTestInternalCalls,
-    []() {
-        ComponentServices services = {};
-        services.createGameObject = &CreateGameObject;
-        ComponentServicesSlot().Fill(services);
-    },
-    nullptr, kComponentHooks,
+// The scene module fills the component services; the tests add only their own calls.
+const ModuleDescription kTestCallsModule = {
+    "object-model-tests", {}, {}, kTestInternalCalls, nullptr, nullptr, {},
 };
 }
 
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
 {
     EngineOptions options;
-    options.standInModules = { &kComponentRulesStandIn };
+    options.standInModules = { &kTestCallsModule };
     if (!InitializeEngine(options))
     {
         error = "the engine did not start";
