@@ -9,6 +9,7 @@
 #include "Runtime/Core/Player/LevelState.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -56,7 +57,9 @@ public:
         gLog.emplace();
         std::string error;
         ASSERT_TRUE(StartObjectModelHost(NORVA_LOADING_MANAGED_DIR, "LoadingScripts", error)) << error;
+        // The sample assets stand in for engine assets; their wrappers are of their base's script class.
         RegisterSampleClasses();
+        GetScriptingManager().RebuildClassIDToScriptingClass();
         ResetTagsAndLayers();
         const std::string description =
             "file settings.assets\nobject 1 BuildSettings\ncount 2\nstring Assets/First.unity\nstring Assets/Second.unity\n"
