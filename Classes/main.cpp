@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <time.h>
+#include "Classes/AppLayerHooks.h"
 #include "Classes/EngineHooks.h"
 #include "Classes/InfoPlist.h"
 #include "Classes/NorvaAppController.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     if (!IsDirectoryCreated(options.dataFolder))
         return Fail(2, "data folder '" + options.dataFolder + "' does not exist");
 
+    InstallUncaughtExceptionHandler();
     std::signal(SIGPIPE, SIG_IGN);
     const char* home = std::getenv("HOME");
     InitializeAppEnvironment(kShellSystemVersion, home ? home : "");
@@ -133,6 +135,18 @@ int main(int argc, char** argv)
             size_t nextEvent = 0;
             WindowEvents events;
             events.appEvent = [&](AppEvent e) { Deliver(app, e, terminated); };
+            events.touch = [&](int phase, float x, float y) {
+                NorvaView* view = app.norvaView();
+                if (view == nullptr)
+                    return;
+                const ShellTouch touch{phase, x, y, DisplayLink::MonotonicSeconds()};
+                if (phase == 0)
+                    view->touchesBegan(&touch, 1);
+                else if (phase == 1)
+                    view->touchesMoved(&touch, 1);
+                else
+                    view->touchesEnded(&touch, 1);
+            };
             events.resized = [&](int w, int h) {
                 if (app.norvaView())
                 {

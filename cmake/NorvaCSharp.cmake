@@ -69,3 +69,16 @@ function(norva_add_nunit name)
     WORKING_DIRECTORY ${dir})
   set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 600)
 endfunction()
+
+# norva_copy_engine_assembly(<target> <dir>)
+# A target that copies NorvaEngine.dll and its symbols into <dir>, where a test's
+# data folder or runtime looks for it.
+function(norva_copy_engine_assembly target dir)
+  get_target_property(engine csharp_NorvaEngine NORVA_ASSEMBLY)
+  add_custom_command(OUTPUT ${dir}/NorvaEngine.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${engine} ${engine}.mdb ${dir}
+    DEPENDS csharp_NorvaEngine ${engine}
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${dir}/NorvaEngine.dll)
+endfunction()

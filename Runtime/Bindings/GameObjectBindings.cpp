@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -16,6 +17,23 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Transform.h"
+
+// The tag ID of a name; an unknown name raises NorvaException once the name's
+// text is gone from the frame.
+int TagFromNameOrRaise(ICallString name)
+{
+    char unknown[kScriptingExceptionMessageSize];
+    int tag;
+    {
+        const std::string text = name.ToUTF8();
+        tag = StringToTag(text);
+        if (tag == -1)
+            snprintf(unknown, sizeof(unknown), "%s", text.c_str());
+    }
+    if (tag == -1)
+        RaiseNorvaException("Tag: %s is not defined!", unknown);
+    return tag;
+}
 
 namespace
 {
@@ -208,28 +226,17 @@ Component* GetComponentByName(GameObject& gameObject, const std::string& name)
         }
         return nullptr;
     }
-    if (name.empty())
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    Object* script = manager != nullptr ? manager->FindRuntimeScript(name.c_str()) : nullptr;
+    if (script != nullptr && script->GetClassID() == kClassMonoScript)
+        query.scriptClass = static_cast<MonoScript*>(script)->GetClass();
+    else if (name.empty())
         return nullptr;
-    query.scriptClass = ScriptClassOnGameObject(gameObject, name);
+    else
+        query.scriptClass = ScriptClassOnGameObject(gameObject, name);
     return query.scriptClass != nullptr ? FindComponent(gameObject, query) : nullptr;
 }
 
-// The tag ID of a name; an unknown name raises NorvaException once the name's
-// text is gone from the frame.
-int TagFromNameOrRaise(ICallString name)
-{
-    char unknown[kScriptingExceptionMessageSize];
-    int tag;
-    {
-        const std::string text = name.ToUTF8();
-        tag = StringToTag(text);
-        if (tag == -1)
-            snprintf(unknown, sizeof(unknown), "%s", text.c_str());
-    }
-    if (tag == -1)
-        RaiseNorvaException("Tag: %s is not defined!", unknown);
-    return tag;
-}
 
 ScriptingStringPtr TagNameOrRaise(GameObject& gameObject)
 {

@@ -17,6 +17,7 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/FieldNameConversion.h"
 #include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -243,7 +244,6 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr
     m_Script = script;
     MonoScript* resolved = script.Resolve();
     SetClassAndRebuild(resolved != nullptr ? resolved->GetClass() : nullptr, instance);
-    CheckMissingScript();
 }
 
 void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
@@ -581,7 +581,7 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(const ScriptingMethod
             arguments.AddValuePointer(UnboxScriptingObject(argument));
             passed = true;
         }
-        else
+        else if (argumentCode == kTypeInt32 || argumentCode == kTypeSingle || argumentCode == kTypeDouble)
         {
             const void* value = UnboxScriptingObject(argument);
             double number = 0.0;
@@ -825,6 +825,8 @@ MonoBehaviour* AsMonoBehaviour(Object* object)
 void PostInitializeClass_MonoBehaviour()
 {
     RegisterGeneralMessageHandler(kClassMonoBehaviour, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleEngineMessage);
+    RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }
 
 int GetScriptComponentExecutionOrder(Object& scriptComponent)

@@ -129,7 +129,7 @@ private:
     uint8_t m_IsDestroying;
 };
 
-// Registers the engine-message handler pair for class 114 (its post-initialisation).
+// Class 114's post-initialisation: the engine-message handler pair and two field renames.
 void PostInitializeClass_MonoBehaviour();
 // The script component behind an object, or null.
 MonoBehaviour* AsMonoBehaviour(Object* object);

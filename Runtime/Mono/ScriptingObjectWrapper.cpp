@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ObjectRuleScriptServices.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -241,5 +242,6 @@ void InstallScriptingWrapperServices(bool install)
     services.getScriptingClassName = ServiceClassName;
     services.findScriptForClass = ServiceFindScriptForClass;
     services.createScriptAssetForClass = ServiceCreateScriptAssetForClass;
+    AddObjectRuleScriptServices(services);
     ScriptingServicesSlot().Fill(services);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/ComponentRequirements.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/Transform.h"
@@ -205,6 +206,14 @@ void CollectHierarchyForDestruction(GameObject& gameObject, std::vector<Object*>
     AddForDestruction(&gameObject, list);
 }
 
+void DisableBehaviours(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); i++)
+        if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), kClassBehaviour))
+            if (Component* component = gameObject.GetComponentAtIndex(i))
+                static_cast<Behaviour*>(component)->SetEnabled(false);
+}
+
 void DestroyDelayedCallback(Object* object, void*)
 {
     DestroyObjectHighLevel(object, false);
@@ -232,6 +241,51 @@ void DestroyObjectDelayed(Object* object, float delay)
     DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(kDelayedCallManager));
     if (manager != nullptr)
         manager->CallDelayed(&DestroyDelayedCallback, object, delay, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate);
+}
+
+void DestroyFromScript(InstanceID id, float time)
+{
+    if (!IsWorldPlaying())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really "
+                    "want to destroy something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
+    Object* object = DereferencePPtr(id);
+    if (object == nullptr)
+        return;
+    if (time <= 0.0f)
+    {
+        const int classID = object->GetClassID();
+        if (IsDerivedFromClassID(classID, kClassBehaviour))
+        {
+            static_cast<Behaviour*>(object)->SetEnabled(false);
+        }
+        else if (IsDerivedFromClassID(classID, kClassGameObject))
+        {
+            GameObject& gameObject = *static_cast<GameObject*>(object);
+            DisableBehaviours(gameObject);
+            for (InstanceID childID : ChildGameObjectIDs(gameObject))
+                if (GameObject* child = static_cast<GameObject*>(FindObjectByInstanceID(childID)))
+                    DisableBehaviours(*child);
+        }
+    }
+    DestroyObjectDelayed(object, time);
+}
+
+void UnloadAssetFromScript(Object* object)
+{
+    if (object == nullptr)
+        return;
+    const int classID = object->GetClassID();
+    if (IsDerivedFromClassID(classID, kClassGameObject) || IsDerivedFromClassID(classID, kClassComponent) ||
+        IsDerivedFromClassID(classID, kClassGameManager))
+    {
+        ErrorStringObject("UnloadAsset may only be used on individual assets, not on game objects, components or managers.",
+                          object->GetInstanceID());
+        return;
+    }
+    DeleteObjectUnderLock(object);
 }
 
 bool CanRemoveComponent(Component& component, std::string* error)

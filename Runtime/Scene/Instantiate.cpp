@@ -131,6 +131,20 @@ void CollectAndCloneObjects(Object& source, CloneRemapTable& table)
     std::sort(table.begin(), table.end());
 }
 
+void CopyThroughStream(Object& source, Object& target, BlockMemoryCacheWriter& stream)
+{
+    BinaryWriteTransfer write(kCopyObjectStateInMemory);
+    write.GetCachedWriter().Attach(&stream);
+    source.TransferWrite(write);
+    write.GetCachedWriter().Finish();
+
+    MemoryCacherReadBlocks blocks(stream.GetBlocks(), stream.GetSourceLength(), BlockMemoryCacheWriter::kBlockSize);
+    BinaryReadTransfer read(kCopyObjectStateInMemory);
+    read.GetCachedReader().Attach(&blocks, 0, stream.GetSourceLength());
+    target.TransferRead(read);
+    read.GetCachedReader().Detach();
+}
+
 Object* InstantiateObjects(Object& source, CloneRemapTable& table)
 {
     CollectAndCloneObjects(source, table);
@@ -144,17 +158,7 @@ Object* InstantiateObjects(Object& source, CloneRemapTable& table)
         if (original == nullptr || clone == nullptr)
             continue;
 
-        BinaryWriteTransfer write(kCopyObjectStateInMemory);
-        write.GetCachedWriter().Attach(&stream);
-        original->TransferWrite(write);
-        write.GetCachedWriter().Finish();
-
-        MemoryCacherReadBlocks blocks(stream.GetBlocks(), stream.GetSourceLength(), BlockMemoryCacheWriter::kBlockSize);
-        BinaryReadTransfer read(kCopyObjectStateInMemory);
-        read.GetCachedReader().Attach(&blocks, 0, stream.GetSourceLength());
-        clone->TransferRead(read);
-        read.GetCachedReader().Detach();
-
+        CopyThroughStream(*original, *clone, stream);
         PPtrRemapTransfer remap(kCopyObjectStateInMemory, true);
         remap.SetGenerateIDFunctor(&remapper);
         clone->TransferRemapPPtrs(remap);

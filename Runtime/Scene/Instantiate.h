@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Object.h"
 
+class BlockMemoryCacheWriter;
 class GameObject;
 class Transform;
 
@@ -28,6 +29,8 @@ void CollectAndCloneObjects(Object& source, CloneRemapTable& table);
 Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, CloneRemapTable& table);
 // An empty object of the source's class (a script component gets the source's script).
 Object* ProduceClone(Object& source);
+// Writes the source's in-memory form into the stream, from its start, and reads it into the target.
+void CopyThroughStream(Object& source, Object& target, BlockMemoryCacheWriter& stream);
 // Awakens every clone of the table with mode 4, script components last in execution order.
 void AwakeClonedObjects(const CloneRemapTable& table);
 

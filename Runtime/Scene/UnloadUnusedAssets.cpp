@@ -33,6 +33,7 @@ struct CollectorEntry
 {
     Object* object;
     uint32_t word;
+    InstanceID id;   // kept beside the word: the mapping reads it without touching the object
 
     int ClassID() const { return static_cast<int>(word & kClassIDMaskBits); }
     bool IsMarked() const { return (word & kMarkedBit) != 0; }
@@ -202,7 +203,7 @@ void FindLiveObjects(CollectorState& state, size_t objectCount)
         uint32_t word = static_cast<uint32_t>(object->GetClassID()) & kClassIDMaskBits;
         if (object->IsPersistent())
             word |= kPersistentBit;
-        state.entries.push_back(CollectorEntry{ object, word });
+        state.entries.push_back(CollectorEntry{ object, word, it->first });
     }
 
     size_t j = 0;
@@ -240,12 +241,18 @@ void FindLiveObjects(CollectorState& state, size_t objectCount)
 void CreateObjectMapping(CollectorState& state)
 {
     InstanceID largest = 0;
+    size_t runTimeCandidates = 0;
+    size_t fileCandidates = 0;
+    for (const CollectorEntry& entry : state.entries)
+        if (!entry.IsMarked())
+            (entry.id <= 0 ? runTimeCandidates : fileCandidates)++;
+    state.idMap.ResizeDelta(runTimeCandidates);
     for (size_t i = 0; i < state.entries.size(); i++)
     {
         const CollectorEntry& entry = state.entries[i];
         if (entry.IsMarked())
             continue;
-        const InstanceID id = entry.object->GetInstanceID();
+        const InstanceID id = entry.id;
         if (id <= 0)
             state.idMap.Insert(id, static_cast<int32_t>(i));
         else if (id > largest)
@@ -254,10 +261,12 @@ void CreateObjectMapping(CollectorState& state)
     const bool direct = largest < kDirectIndexLimit;
     if (direct && largest > 0)
         state.directIndex.assign(static_cast<size_t>(largest) + 1, -1);
+    else if (!direct)
+        state.idMap.ResizeDelta(fileCandidates);
     for (size_t i = 0; i < state.entries.size(); i++)
     {
         const CollectorEntry& entry = state.entries[i];
-        const InstanceID id = entry.object->GetInstanceID();
+        const InstanceID id = entry.id;
         if (entry.IsMarked() || id <= 0)
             continue;
         if (direct)
@@ -304,9 +313,9 @@ void DeleteUnmarked(CollectorState& state)
     {
         if (entry.IsMarked())
             continue;
-        all.push_back(entry.object->GetInstanceID());
+        all.push_back(entry.id);
         if (entry.ClassID() == kClassMonoBehaviour)
-            scripts.push_back(entry.object->GetInstanceID());
+            scripts.push_back(entry.id);
     }
     ScriptingServices& scripting = GetScriptingServices();
     for (InstanceID id : scripts)

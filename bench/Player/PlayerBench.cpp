@@ -15,6 +15,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Scene/DelayedCallManager.h"
+#include "tests/Support/ObjectDescriptions.h"
 #include "tests/Support/RecordingGfxDevice.h"
 
 namespace
@@ -31,12 +32,6 @@ public:
     void PresentFrame() override {}
 };
 
-template<class T>
-T* Produce()
-{
-    return static_cast<T*>(ProduceObject(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
 void StartEngineOnce()
 {
     static bool s_Started = false;
@@ -47,12 +42,12 @@ void StartEngineOnce()
     InitScreenManager();
     static SilentGfxDevice s_Device;
     SetGfxDevice(&s_Device);
-    SetManagerInContext(kTimeManager, Produce<TimeManager>());
-    InputManager* input = Produce<InputManager>();
+    SetManagerInContext(kTimeManager, ProduceDefault<TimeManager>());
+    InputManager* input = ProduceDefault<InputManager>();
     input->Reset();
     SetManagerInContext(kInputManager, input);
-    SetManagerInContext(kDelayedCallManager, Produce<DelayedCallManager>());
-    SetManagerInContext(kBuildSettings, Produce<BuildSettings>());
+    SetManagerInContext(kDelayedCallManager, ProduceDefault<DelayedCallManager>());
+    SetManagerInContext(kBuildSettings, ProduceDefault<BuildSettings>());
     ConnectTimeManagerClocks();
 }
 
@@ -90,7 +85,7 @@ std::vector<GameObject*>& LevelObjects()
         StartEngineOnce();
         for (int i = 0; i < kGameObjectCount; ++i)
         {
-            GameObject* gameObject = Produce<GameObject>();
+            GameObject* gameObject = ProduceDefault<GameObject>();
             Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
             gameObject->AttachComponent(*transform);
             gameObject->SetActive(false);

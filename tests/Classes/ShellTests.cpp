@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
+#include <stdexcept>
 #include <filesystem>
+#include "Classes/AppLayerHooks.h"
 #include "Classes/DeviceSettings.h"
 #include "Classes/EngineHooks.h"
 #include "Classes/NorvaAppController.h"
@@ -279,4 +282,26 @@ TEST(ViewController, ListenerRegisteredForWhatItAnswers)
     EXPECT_EQ(0, NotificationCenter::Default().CountObservers("kNorvaMainViewWillAppear"));
     EXPECT_EQ(16, NorvaLandscapeRightOnlyViewController().supportedInterfaceOrientations());
     EXPECT_EQ(2, NorvaPortraitOnlyViewController().supportedInterfaceOrientations());
+}
+
+TEST(AppLayerHooks, UncaughtExceptionIsLoggedBeforeThePreviousHandler)
+{
+    EXPECT_DEATH(
+        {
+            std::set_terminate([] {
+                std::fputs("previous handler\n", stderr);
+                std::abort();
+            });
+            InstallUncaughtExceptionHandler();
+            // What the runtime does with an exception nothing catches.
+            try
+            {
+                throw std::runtime_error("pet not found");
+            }
+            catch (...)
+            {
+                std::terminate();
+            }
+        },
+        "Uncaught exception: std::runtime_error: pet not found\n.*previous handler");
 }

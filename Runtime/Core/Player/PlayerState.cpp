@@ -21,22 +21,6 @@ int g_TargetFrameRate = -1;
 int g_SendFocusMessages = -1;
 }
 
-void SendMessageToAllGameObjects(const MessageDescriptor& message, MessageArgs& args)
-{
-    // Receivers may create or destroy objects: the list is taken first and each one checked again.
-    std::vector<Object*> objects;
-    FindAllDerivedObjects(kClassGameObject, &objects, true);
-    std::vector<InstanceID> ids;
-    for (Object* object : objects)
-        ids.push_back(object->GetInstanceID());
-    for (InstanceID id : ids)
-    {
-        GameObject* gameObject = static_cast<GameObject*>(FindObjectByInstanceID(id));
-        if (gameObject != nullptr && gameObject->IsActive())
-            gameObject->SendMessageAny(message, args);
-    }
-}
-
 int GetPlayerState()
 {
     return g_PlayerState;

@@ -2,6 +2,9 @@
 // the target frame rate; scripts hear of changes through engine messages.
 #pragma once
 
+// SendMessageToAllGameObjects: the engine message to every active game object.
+#include "Runtime/Scene/GameObjectQueries.h"
+
 enum PlayerStateValue : int
 {
     kPlayerRunning = 0,
@@ -19,10 +22,6 @@ void SetRunInBackground(bool value);
 int GetTargetFrameRate();
 void SetTargetFrameRate(int fps);
 
-// Sends the message to every active game object.
-class MessageDescriptor;
-struct MessageArgs;
-void SendMessageToAllGameObjects(const MessageDescriptor& message, MessageArgs& args);
 
 // Back to the state of a fresh process (tests start several players in one).
 void ResetPlayerStateForNewPlayer();

@@ -133,52 +133,12 @@ public static class NetClientBench
         return 0;
     }
 
-    class Facade : IMpClient
+    static MpClient QuietFacade()
     {
-        readonly MpLogger logger;
-        readonly object modelLock = new object();
-        readonly MpGlobalUserManager users;
-        readonly MpRoomManager rooms;
-        public Facade()
-        {
-            logger = new MpLogger(this); logger.EnableConsoleTrace = false; logger.EnableEventDispatching = false;
-            users = new MpGlobalUserManager(this);
-            rooms = new MpRoomManager(this);
-        }
-        public bool Debug { get { return false; } }
-        public MpLogger Logger { get { return logger; } }
-        public int MySelfId { get { return -1; } }
-        public int TunnelPollingRate { get { return -1; } }
-        public object ModelLock { get { return modelLock; } }
-        public User MySelf { get; set; }
-        public MpRoomManager RoomManager { get { return rooms; } }
-        public MpGlobalUserManager UserManager { get { return users; } }
-        public MpBuddyManager BuddyManager { get { return null; } }
-        public bool IsJoining { get; set; }
-        public Room LastJoinedRoom { get; set; }
-        public List<Room> GetJoinedRooms() { return new List<Room>(); }
-        public Room GetRoomById(int id) { return null; }
-        public void HandleHandshake(BaseEvent evt) { }
-        public void HandleLogin(BaseEvent evt) { }
-        public void HandleLogout() { }
-        public void HandleClientDisconnection(string reason) { }
-        public void HandleReconnectionFailure() { }
-        public int OnPingPong() { return 0; }
-        public string GetErrorMessage(int code, string[] parameters) { return ""; }
-        public string GetDisconnectionReason(int code) { return ""; }
-        public void DispatchEvent(BaseEvent evt) { }
-        public void AddEventListener(string type, MpEventListener listener) { }
-    }
-
-    class Connection : IMpConnectionClient
-    {
-        readonly Facade facade = new Facade();
-        public bool Debug { get { return false; } }
-        public MpLogger Logger { get { return facade.Logger; } }
-        public IMpClient Client { get { return facade; } }
-        public int ReconnectionSeconds { get; set; }
-        public long NextUdpPacketId() { return 0; }
-        public IController GetController(int id) { return null; }
+        var facade = new MpClient();
+        facade.Logger.EnableConsoleTrace = false;
+        facade.Logger.EnableEventDispatching = false;
+        return facade;
     }
 
     static void ReportRate(string name, double perSecond, string anchor, double anchorPerSecond)
@@ -217,14 +177,17 @@ public static class NetClientBench
             for (int i = 0; i < updates; ++i)
                 user.SetVariable(variables[i]);
         });
-        var connection = new Connection();
-        var controller = new Mpx.Controllers.MpSystemController(connection);
-        connection.Client.UserManager.AddUser(new User(1, "bench"));
+        var facade = new MpClient();
+        facade.Logger.EnableConsoleTrace = false;
+        facade.QueueEvents = false;
+        var controller = new Mpx.Controllers.MpSystemController(facade.Connection);
+        facade.UserManager.AddUser(new User(1, "bench"));
         var content = new MpDataObject();
         content.PutInt(MpProtocolTable.UserKey, 1);
         content.PutMpArray(MpProtocolTable.VariableListKey, list);
         var message = new MpMessage { Id = 12, Content = content };
         double viaController = Time(() => controller.HandleMessage(message));
+        facade.Destroy();
         ReportRate("User.SetVariable", updates / direct, "Dictionary set", updates / dictionary);
         ReportRate("user-variables message", updates / viaController, "Dictionary set", updates / dictionary);
     }
@@ -372,7 +335,7 @@ public static class NetClientBench
             raw = Math.Min(raw, watch.Elapsed.TotalSeconds);
 
             listener = Serve(stream);
-            var client = new MpConnectionClient(new Facade());
+            var client = new MpConnectionClient(QuietFacade());
             client.IoHandler = new MpIOHandler(client);
             client.Init();
             var counter = new Counter { Target = messages };

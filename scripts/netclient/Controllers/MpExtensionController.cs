@@ -3,6 +3,7 @@ using System.Collections;
 using Mpx.Core;
 using Mpx.Entities.Data;
 using Mpx.Link;
+using Mpx.Transport;
 
 namespace Mpx.Controllers
 {
@@ -18,7 +19,7 @@ namespace Mpx.Controllers
         public static readonly string SourceRoomParam = "sourceRoom";
         public static readonly string PacketIdParam = "packetId";
 
-        public MpExtensionController(IMpConnectionClient connectionClient) : base(connectionClient) { }
+        public MpExtensionController(MpConnectionClient connectionClient) : base(connectionClient) { }
 
         public override void HandleMessage(IMessage message)
         {

@@ -13,6 +13,7 @@ using Mpx.Entities.Variables;
 using Mpx.Link;
 using Mpx.Requests;
 using T = Mpx.Core.MpProtocolTable;
+using Mpx.Transport;
 
 namespace Mpx.Controllers
 {
@@ -65,7 +66,7 @@ namespace Mpx.Controllers
 
         readonly Dictionary<int, RequestDelegate> requestHandlers = new Dictionary<int, RequestDelegate>();
 
-        public MpSystemController(IMpConnectionClient connectionClient) : base(connectionClient)
+        public MpSystemController(MpConnectionClient connectionClient) : base(connectionClient)
         {
             InitRequestHandlers();
         }

@@ -20,11 +20,13 @@ using Mpx.Util;
 
 namespace Mpx.Core
 {
-    public class MpClient : IMpClient
+    public class MpClient : IMpLogOwner
     {
         const string DefaultClientDetails = "Norva:1";
         const string DefaultConfigFile = "mp-config.xml";
         const string VersionSeparator = ".";
+        // The platform timer's default interval.
+        const int DisconnectLaterDelayMs = 100;
 
         // Event parameter keys of the facade's own events.
         public const string SuccessKey = "success";
@@ -151,6 +153,22 @@ namespace Mpx.Core
         }
 
         public List<Room> GetJoinedRooms() { return roomManager.GetJoinedRooms(); }
+
+        public void AddJoinedRoom(Room room)
+        {
+            if (roomManager.ContainsRoom(room.Id))
+                throw new MpError("Unexpected: joined room already exists for user: " + (currentUser == null ? null : currentUser.Name) + ", room: " + room);
+            roomManager.AddRoom(room);
+            lastJoinedRoom = room;
+        }
+
+        public void RemoveJoinedRoom(Room room)
+        {
+            roomManager.RemoveRoom(room);
+            List<Room> joined = GetJoinedRooms();
+            if (joined.Count > 0)
+                lastJoinedRoom = joined[joined.Count - 1];
+        }
         public Room GetRoomById(int id) { return roomManager.GetRoomById(id); }
         public Room GetRoomByName(string name) { return roomManager.GetRoomByName(name); }
         public List<Room> GetRoomListFromGroup(string groupId) { return roomManager.GetRoomListFromGroup(groupId); }
@@ -236,11 +254,11 @@ namespace Mpx.Core
             HandleClientDisconnection(MpDisconnectionReason.MANUAL);
         }
 
-        public void DisconnectLater(int delayMs)
+        public void DisconnectLater()
         {
             if (disconnectTimer == null)
                 disconnectTimer = clock.CreateTimer();
-            disconnectTimer.Start(delayMs, () =>
+            disconnectTimer.Start(DisconnectLaterDelayMs, () =>
             {
                 disconnectTimer.Stop();
                 connection.Disconnect(MpDisconnectionReason.MANUAL);
@@ -300,17 +318,19 @@ namespace Mpx.Core
                 logger.Warn("You are not connected. Request cannot be sent:", request.ToString());
                 return;
             }
+            bool join = request is MpJoinRoomRequest;
+            if (join)
+            {
+                if (isJoining)
+                    return;
+                isJoining = true;
+            }
             try
             {
-                if (request is MpJoinRoomRequest)
-                {
-                    if (isJoining)
-                        return;
-                    isJoining = true;
-                }
                 request.Validate(this);
                 request.Execute(this);
                 connection.Send(request.GetMessage());
+                return;
             }
             catch (MpValidationError e)
             {
@@ -323,6 +343,9 @@ namespace Mpx.Core
             {
                 logger.Warn(e.Message);
             }
+            // A join that was never sent gets no reply to clear the flag.
+            if (join)
+                isJoining = false;
         }
 
         // Events.

@@ -6,6 +6,7 @@ using Mpx.Entities.Managers;
 using Mpx.Entities.Variables;
 using Mpx.Exceptions;
 using Mpx.Link;
+using Mpx.Core;
 
 namespace Mpx.Entities
 {
@@ -55,7 +56,7 @@ namespace Mpx.Entities
         {
             get
             {
-                IMpClient client = userManager == null ? null : userManager.Client;
+                MpClient client = userManager == null ? null : userManager.Client;
                 return client == null ? 0 : GetPlayerId(client.LastJoinedRoom);
             }
         }

@@ -1,17 +1,19 @@
 // The base of the controllers that receive decoded messages by controller id.
 using Mpx.Exceptions;
 using Mpx.Logging;
+using Mpx.Core;
+using Mpx.Transport;
 
 namespace Mpx.Link
 {
     public abstract class MpControllerBase : IController
     {
-        protected IMpClient mpClient;
-        protected IMpConnectionClient connectionClient;
+        protected MpClient mpClient;
+        protected MpConnectionClient connectionClient;
         protected MpLogger log;
         protected int id = -1;
 
-        protected MpControllerBase(IMpConnectionClient connectionClient)
+        protected MpControllerBase(MpConnectionClient connectionClient)
         {
             this.connectionClient = connectionClient;
             if (connectionClient != null)

@@ -6,6 +6,7 @@ using Mpx.Entities.Data;
 using Mpx.Exceptions;
 using Mpx.Logging;
 using Mpx.Util;
+using Mpx.Transport;
 
 namespace Mpx.Link
 {
@@ -19,9 +20,9 @@ namespace Mpx.Link
 
         IMpIOHandler ioHandler;
         readonly MpLogger log;
-        readonly IMpConnectionClient connectionClient;
+        readonly MpConnectionClient connectionClient;
 
-        public MpProtocolCodec(IMpIOHandler ioHandler, IMpConnectionClient connectionClient)
+        public MpProtocolCodec(IMpIOHandler ioHandler, MpConnectionClient connectionClient)
         {
             this.ioHandler = ioHandler;
             this.connectionClient = connectionClient;
@@ -69,7 +70,7 @@ namespace Mpx.Link
         IMpDataObject PrepareUdpPacket(IMessage message)
         {
             var packet = new MpDataObject();
-            IMpClient client = connectionClient.Client;
+            MpClient client = connectionClient.Client;
             packet.PutByte(CONTROLLER_ID, Convert.ToByte(message.TargetController));
             packet.PutInt(USER_ID, client == null ? -1 : client.MySelfId);
             packet.PutLong(UDP_PACKET_ID, connectionClient.NextUdpPacketId());

@@ -15,7 +15,7 @@ using Mpx.Util;
 
 namespace Mpx.Transport
 {
-    public class MpConnectionClient : IMpConnectionClient
+    public class MpConnectionClient
     {
         public const string DefaultHost = "127.0.0.1";
         const string NotConnectedText = "Not Connected";
@@ -23,7 +23,7 @@ namespace Mpx.Transport
         MpSocketLayer socketLayer;
         MpIOHandler ioHandler;
         readonly Dictionary<int, IController> controllers = new Dictionary<int, IController>();
-        readonly IMpClient mp;
+        readonly MpClient mp;
         string lastHost;
         readonly MpLogger log;
         MpExtensionController extController;
@@ -46,10 +46,10 @@ namespace Mpx.Transport
         volatile bool tunnelConnected;
         readonly IMpClock clock;
 
-        public MpConnectionClient(IMpClient mp) : this(mp, MpSystemClock.Instance) { }
+        public MpConnectionClient(MpClient mp) : this(mp, MpSystemClock.Instance) { }
         public MpConnectionClient() : this(null, MpSystemClock.Instance) { }
 
-        public MpConnectionClient(IMpClient mp, IMpClock clock)
+        public MpConnectionClient(MpClient mp, IMpClock clock)
         {
             this.mp = mp;
             this.clock = clock;
@@ -58,8 +58,8 @@ namespace Mpx.Transport
 
         public MpThreadManager ThreadManager { get { return threadManager; } }
         public string ConnectionMode { get { return connectionMode; } }
-        public IMpClient Mp { get { return mp; } }
-        public IMpClient Client { get { return mp; } }
+        public MpClient Mp { get { return mp; } }
+        public MpClient Client { get { return mp; } }
         public IMpClock Clock { get { return clock; } }
         public MpExtensionController ExtensionController { get { return extController; } }
         public MpSocketLayer Socket { get { return socketLayer; } }

@@ -16,7 +16,7 @@ namespace Mpx.Transport
         public static readonly string HandshakeKey = MpProtocolTable.UdpHandshakeKey;
         public static readonly string SuccessKey = MpConnectionEvent.SuccessKey;
 
-        readonly IMpClient mp;
+        readonly MpClient mp;
         readonly MpConnectionClient connectionClient;
         MpUdpSocketLayer udpSocket;
         readonly MpLogger log;
@@ -29,7 +29,7 @@ namespace Mpx.Transport
         readonly int RESPONSE_TIMEOUT = 3000;
         int currentAttempt = 1;
 
-        public MpUdpManager(IMpClient mp, MpConnectionClient connectionClient)
+        public MpUdpManager(MpClient mp, MpConnectionClient connectionClient)
         {
             this.mp = mp;
             this.connectionClient = connectionClient;

@@ -10,6 +10,9 @@ namespace NorvaEngine.Tests
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyNow(Object target);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Component AddScript(GameObject gameObject, Type type);
     }
 
     public static class HandleScenarios

@@ -7,16 +7,16 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/TagManager.h"
-#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -26,35 +26,23 @@ std::string gDataFolder;
 std::string gScriptAssembly;
 MonoManager* gManager = nullptr;
 
-// Destroys a game object with its components and children at once.
-void DestroyHierarchy(GameObject* gameObject)
-{
-    Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
-    while (transform != nullptr && transform->GetChildrenCount() > 0)
-    {
-        Transform* child = transform->GetChild(transform->GetChildrenCount() - 1);
-        transform->RemoveChildAtRaw(transform->GetChildrenCount() - 1);
-        if (child != nullptr)
-            DestroyHierarchy(child->GetGameObjectPtr());
-    }
-    if (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr)
-        parent->EraseChild(transform);
-    while (gameObject->GetComponentCount() > 0)
-    {
-        Component* component = gameObject->GetComponentAtIndex(0);
-        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
-        DestroyObject(component);
-    }
-    DestroyObject(gameObject);
-}
-
+// Destroys at once: a game object with its components and children.
 void TestNative_DestroyNow(ScriptingObjectPtr target)
 {
-    Object* object = ScriptingObjectToObject(target, kClassObject);
-    if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
-        DestroyHierarchy(gameObject);
-    else if (object != nullptr)
-        DestroyObject(object);
+    GetComponentServices().destroyObjectHighLevel(ScriptingObjectToObject(target, kClassObject), true);
+}
+
+// Adds a script component of the type to the game object and awakes it; its
+// managed instance. (A stand-in for AddComponent, which scripts do not have yet.)
+ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, ScriptingObjectPtr type)
+{
+    GameObject* owner = ScriptingObjectToObject<GameObject>(gameObject);
+    MonoBehaviour* script = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    script->Reset();
+    owner->AttachComponent(*script);
+    script->SetScriptClass(GetScriptingClassFromSystemType(type));
+    script->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    return script->GetInstance();
 }
 
 // Nothing at all: the floor of an internal call's cost.
@@ -62,6 +50,7 @@ void TestNative_Empty() {}
 
 const InternalCallEntry kTestInternalCalls[] = {
     { "NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
+    { "NorvaEngine.Tests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
     { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
 };
 

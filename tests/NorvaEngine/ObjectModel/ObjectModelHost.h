@@ -1,8 +1,8 @@
 // The engine, the script runtime and the real NorvaEngine.dll in one process: a
 // data folder whose MonoManager loads the engine assembly and a script assembly,
-// and a stand-in for the component rules (game-object creation) with two
-// test-only internal calls, NorvaEngine.Tests.TestNative::DestroyNow (object)
-// and ::Empty ().
+// and test-only internal calls of NorvaEngine.Tests.TestNative: DestroyNow
+// (object; destroys at once), AddScript (game object, type; the new script
+// component) and Empty ().
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -47,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
         Scenario{"TransformScenarios", "ChildAccessAndOutOfBounds"},
         Scenario{"TransformScenarios", "FindBacktracksPastAnEarlierMatch"},
         Scenario{"TransformScenarios", "PoseMembers"},
-        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"}),
+        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"},
+        Scenario{"ScriptComponentScenarios", "LookupsByInterfaceAndBaseClass"},
+        Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"},
+        Scenario{"ScriptComponentScenarios", "InvokeRepeatingRefusesATinyRate"}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 TEST(ObjectModel, LayerOutOfRangeIsLoggedAndKept)
@@ -194,5 +198,39 @@ TEST(ObjectModel, ComponentsWithoutAGameObjectRaiseTheirOwnError)
     static_cast<Transform*>(detached)->Reset();
     EXPECT_EQ(RunScenario("ComponentScenarios", "DetachedComponentRaises", ObjectToScriptingObject(detached)), "");
     DestroyObject(detached);
+}
+}
+
+namespace
+{
+TEST(ObjectModel, ScriptableObjectsFromCreateInstanceAndFromNew)
+{
+    ObjectModelLog().Clear();
+    EXPECT_EQ(RunScenario("ScriptableObjectScenarios", "CreateInstanceBindsAndAwakes"), "");
+    EXPECT_TRUE(ObjectModelLog().Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+    EXPECT_TRUE(ObjectModelLog().Contains(
+        "Instance of NamelessBehaviour couldn't be created. The the script class needs to derive from ScriptableObject."));
+    EXPECT_FALSE(ObjectModelLog().Contains("must be instantiated"));
+
+    ObjectModelLog().Clear();
+    EXPECT_EQ(RunScenario("ScriptableObjectScenarios", "NewWarnsAndStillWorks"), "");
+    std::vector<std::string> warnings;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        if (entry.message.find("must be instantiated") != std::string::npos)
+            warnings.push_back(entry.message);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+        "NorvaEngine.Tests.Data must be instantiated using the ScriptableObject.CreateInstance method instead of new Data.",
+        "NamelessData must be instantiated using the ScriptableObject.CreateInstance method instead of new NamelessData."}));
+}
+}
+
+namespace
+{
+TEST(ObjectModel, DisplaysReportTheScreenManagersSurface)
+{
+    InitScreenManager();
+    GetScreenManager().SetSizeFromFloats(640.0f, 480.0f);
+    EXPECT_EQ(RunScenario("DisplayScenarios", "ListEventAndSizes"), "");
+    CleanupScreenManager();
 }
 }

@@ -9,57 +9,32 @@ using Mpx.Entities.Data;
 using Mpx.Exceptions;
 using Mpx.Link;
 using Mpx.Logging;
+using Mpx.Transport;
 using Mpx.Util;
 using NUnit.Framework;
 
 namespace NetClientTests
 {
-    // The facade and connection client in one, recording what the codec hands on.
-    class StubClient : FacadeBase, IMpConnectionClient, IMpIOHandler
+    // A connection client over a recording facade that keeps what the codec writes.
+    class StubClient : MpConnectionClient, IMpIOHandler
     {
-        public readonly MpEventDispatcher Dispatcher;
-        public readonly Dictionary<int, IController> Controllers = new Dictionary<int, IController>();
         public readonly List<IMessage> Written = new List<IMessage>();
-        public readonly List<BaseEvent> Events = new List<BaseEvent>();
-        long udpPacketId;
 
-        public StubClient()
+        public StubClient() : base(new StubFacade(), new ManualClock())
         {
-            Dispatcher = new MpEventDispatcher(this);
-            logger.EnableConsoleTrace = true;
-            logger.EnableEventDispatching = true;
+            UdpManager = new MpUdpManager(Client, this);
+            Facade.Logger.EnableEventDispatching = true;
         }
 
-        public IMpClient Client { get { return this; } }
-        public int ReconnectionSeconds { get; set; }
-        public long NextUdpPacketId() { return udpPacketId++; }
-
-        public IController GetController(int id)
-        {
-            IController controller;
-            Controllers.TryGetValue(id, out controller);
-            return controller;
-        }
-
-        public override void DispatchEvent(BaseEvent evt)
-        {
-            Events.Add(evt);
-            base.DispatchEvent(evt);
-            Dispatcher.DispatchEvent(evt);
-        }
-
-        public override void AddEventListener(string type, MpEventListener listener)
-        {
-            Dispatcher.AddEventListener(type, listener);
-        }
-
+        public StubFacade Facade { get { return (StubFacade)Client; } }
+        public List<BaseEvent> Events { get { return Facade.Recorded; } }
         public void OnDataWrite(IMessage message) { Written.Add(message); }
     }
 
     class RecordingController : MpControllerBase
     {
         public readonly List<IMessage> Handled = new List<IMessage>();
-        public RecordingController(IMpConnectionClient client) : base(client) { }
+        public RecordingController(MpConnectionClient client) : base(client) { }
         public override void HandleMessage(IMessage message) { Handled.Add(message); }
     }
 
@@ -93,7 +68,7 @@ namespace NetClientTests
         [Test]
         public void UdpMessageCarriesUserAndPacketIds()
         {
-            client.UserId = 42;
+            client.Facade.MySelf = new Mpx.Entities.User(42, "u", true);
             codec.OnPacketWrite(new MpMessage { Id = 5, TargetController = 1, IsUDP = true, Content = new MpDataObject() });
             codec.OnPacketWrite(new MpMessage { Id = 5, TargetController = 1, IsUDP = true, Content = new MpDataObject() });
             IMpDataObject packet = client.Written[1].Content;
@@ -125,7 +100,7 @@ namespace NetClientTests
         public void ReceivedObjectsReachTheirController()
         {
             var controller = new RecordingController(client);
-            client.Controllers[3] = controller;
+            client.AddController(3, controller);
             codec.OnPacketRead(Received(3, 12, new MpDataObject()));
             codec.OnPacketRead(Received(3, 13, new MpDataObject(), 77));
             Assert.AreEqual(12, controller.Handled[0].Id);
@@ -166,7 +141,7 @@ namespace NetClientTests
         [Test]
         public void ExtensionAnswersBecomeEvents()
         {
-            client.Controllers[1] = new MpExtensionController(client);
+            client.AddController(1, new MpExtensionController(client));
             var answer = new MpDataObject();
             answer.PutUtfString(MpExtensionController.KEY_CMD, "feed");
             var inner = new MpDataObject();
@@ -191,7 +166,7 @@ namespace NetClientTests
         [Test]
         public void DebugLinesMaskTokensAndLoginData()
         {
-            client.DebugOn = true;
+            client.Facade.Debug = true;
             client.Logger.LoggingLevel = MpLogLevel.Debug;
             var lines = new List<string>();
             client.Logger.AddEventListener(MpLogLevel.Debug, e => lines.Add((string)((Hashtable)e.Params)[MpLogger.MessageKey]));
@@ -204,7 +179,7 @@ namespace NetClientTests
             login.PutMpObject("inner", nested);
             codec.OnPacketWrite(new MpMessage { Id = 1, TargetController = 0, Content = login });
 
-            client.Controllers[1] = new MpExtensionController(client);
+            client.AddController(1, new MpExtensionController(client));
             var answer = new MpDataObject();
             answer.PutUtfString(MpExtensionController.KEY_CMD, "c");
             answer.PutMpObject(MpExtensionController.KEY_PARAMS, nested);

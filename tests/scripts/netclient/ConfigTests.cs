@@ -52,6 +52,51 @@ namespace NetClientTests
 
         const string Required = "<ip>10.0.0.2</ip><port> 9339 </port><udpIp>10.0.0.3</udpIp><udpPort>9340</udpPort><zone>lobby</zone>";
 
+        // Seeded mutations of a valid file: the loader never throws and always
+        // reports exactly one outcome.
+        [Test]
+        public void MutatedFilesEndInOneOutcome()
+        {
+            string valid = "<?xml version=\"1.0\"?><MpConfig a=\"1\">" + Required + "<debug>true</debug><![CDATA[x]]><!-- c --></MpConfig>";
+            const string alphabet = "<>/?!-=\"' ]a[~";
+            var random = new System.Random(26);
+            var client = new MpClient();
+            client.Logger.EnableConsoleTrace = false;
+            string path = Path.GetTempFileName();
+            var stdout = System.Console.Out;
+            System.Console.SetOut(TextWriter.Null);
+            try
+            {
+                for (int round = 0; round < 1000; ++round)
+                {
+                    var text = new System.Text.StringBuilder(valid);
+                    for (int edits = random.Next(1, 6); edits > 0; --edits)
+                    {
+                        int at = random.Next(text.Length + 1);
+                        switch (random.Next(3))
+                        {
+                            case 0: text.Insert(at, alphabet[random.Next(alphabet.Length)]); break;
+                            case 1: if (at < text.Length) text.Remove(at, 1); break;
+                            default: text.Length = System.Math.Min(at, text.Length); break;
+                        }
+                    }
+                    File.WriteAllText(path, text.ToString());
+                    var loader = new MpConfigLoader(client);
+                    int outcomes = 0;
+                    loader.AddEventListener(MpEvent.CONFIG_LOAD_SUCCESS, e => ++outcomes);
+                    loader.AddEventListener(MpEvent.CONFIG_LOAD_FAILURE, e => ++outcomes);
+                    loader.LoadConfig(path);
+                    Assert.AreEqual(1, outcomes, text.ToString());
+                }
+            }
+            finally
+            {
+                System.Console.SetOut(stdout);
+                File.Delete(path);
+                client.Destroy();
+            }
+        }
+
         [Test]
         public void LoaderDefaultsOptionalsAndFailures()
         {

@@ -120,6 +120,21 @@ namespace NetClientTests
         }
 
         [Test]
+        public void JoinedRoomBookkeeping()
+        {
+            var client = Quiet(new MpClient());
+            var a = new Mpx.Entities.Room(1, "a") { IsJoined = true };
+            var b = new Mpx.Entities.Room(2, "b") { IsJoined = true };
+            client.AddJoinedRoom(a);
+            client.AddJoinedRoom(b);
+            Assert.AreSame(b, client.LastJoinedRoom);
+            Assert.Throws<Mpx.Exceptions.MpError>(() => client.AddJoinedRoom(new Mpx.Entities.Room(1, "again")));
+            client.RemoveJoinedRoom(b);
+            Assert.AreSame(a, client.LastJoinedRoom);
+            client.Destroy();
+        }
+
+        [Test]
         public void EventsFromOtherThreadsWaitForTheDrainAndKeepTheirOrder()
         {
             var client = Quiet(new MpClient());

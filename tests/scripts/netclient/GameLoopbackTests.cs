@@ -1,6 +1,7 @@
 // The whole client against the loopback game server: connect (TCP, or the
 // tunnel when TCP is refused), log in, create and join a room, set variables,
-// send a public message and an extension call, log out and disconnect.
+// send a public message, fill the buddy list, call the extension, log out and
+// disconnect.
 using System.Collections.Generic;
 using Mpx.Core;
 using Mpx.Entities;
@@ -20,9 +21,10 @@ namespace NetClientTests
             MpEvent.CONNECTION, MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION_LOST, MpEvent.LOGIN, MpEvent.LOGIN_ERROR,
             MpEvent.ROOM_ADD, MpEvent.ROOM_JOIN, MpEvent.ROOM_JOIN_ERROR, MpEvent.ROOM_VARIABLES_UPDATE,
             MpEvent.USER_VARIABLES_UPDATE, MpEvent.PUBLIC_MESSAGE, MpEvent.EXTENSION_RESPONSE, MpEvent.LOGOUT,
+            MpBuddyEvent.BUDDY_LIST_INIT, MpBuddyEvent.BUDDY_ADD, MpBuddyEvent.BUDDY_ERROR,
         };
 
-        static void Session(MpClient client, EventLog log, LoopbackServer server)
+        static void Session(MpClient client, EventLog log, LoopbackServer server, bool disconnectLater)
         {
             client.Send(new MpLoginRequest("refused", "pw", "lobby"));
             BaseEvent refused = log.WaitFor(MpEvent.LOGIN_ERROR);
@@ -44,6 +46,9 @@ namespace NetClientTests
             Assert.IsTrue(room.IsJoined);
             Assert.IsTrue(room.ContainsUser(client.MySelf));
 
+            // A join refused by its own checks does not block the next one.
+            client.Send(new MpJoinRoomRequest(null));
+            Assert.IsFalse(client.IsJoining);
             client.Send(new MpJoinRoomRequest("nowhere"));
             log.WaitFor(MpEvent.ROOM_JOIN_ERROR);
 
@@ -59,6 +64,17 @@ namespace NetClientTests
             Assert.AreEqual("hello", EventLog.Param(message, Mpx.Controllers.MpSystemController.ParamMessage));
             Assert.AreSame(client.MySelf, EventLog.Param(message, Mpx.Controllers.MpSystemController.ParamSender));
 
+            client.Send(new MpInitBuddyListRequest());
+            log.WaitFor(MpBuddyEvent.BUDDY_LIST_INIT);
+            Assert.IsTrue(client.BuddyManager.GetMyOnlineState());
+            Assert.IsTrue(client.BuddyManager.ContainsBuddy("cy"));
+            client.Send(new MpAddBuddyRequest("ann"));
+            BaseEvent refusedBuddy = log.WaitFor(MpBuddyEvent.BUDDY_ERROR);
+            Assert.AreEqual((short)37, EventLog.Param(refusedBuddy, MpClient.ErrorCodeKey));
+            client.Send(new MpAddBuddyRequest("dee"));
+            log.WaitFor(MpBuddyEvent.BUDDY_ADD);
+            Assert.AreEqual(41, client.BuddyManager.GetBuddyByName("dee").Id);
+
             var parameters = new MpDataObject();
             parameters.PutInt("level", 3);
             client.Send(new MpExtensionRequest("getScores", parameters));
@@ -72,8 +88,20 @@ namespace NetClientTests
             log.WaitFor(MpEvent.LOGOUT);
             Assert.IsNull(client.MySelf);
 
-            client.Disconnect();
-            log.WaitFor(MpEvent.CONNECTION_LOST);
+            if (disconnectLater)
+            {
+                // The timer closes the connection itself; no session event follows.
+                client.DisconnectLater();
+                server.Expect("tcp-close");
+                var watch = System.Diagnostics.Stopwatch.StartNew();
+                while (client.IsConnected && watch.ElapsedMilliseconds < 15000)
+                    System.Threading.Thread.Sleep(5);
+            }
+            else
+            {
+                client.Disconnect();
+                log.WaitFor(MpEvent.CONNECTION_LOST);
+            }
             Assert.IsFalse(client.IsConnected);
             client.Destroy();
             Threads.AssertNoneLeft();
@@ -94,7 +122,7 @@ namespace NetClientTests
                 server.Expect("game handshake new");
                 Assert.AreEqual("session-42", client.SessionToken);
                 Assert.AreEqual(MpConnectionMode.SOCKET, client.ConnectionMode);
-                Session(client, log, server);
+                Session(client, log, server, true);
             }
         }
 
@@ -116,7 +144,7 @@ namespace NetClientTests
                 Assert.AreEqual(true, EventLog.Param(connected, MpClient.SuccessKey));
                 CollectionAssert.AreEqual(new[] { MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION }, log.Types);
                 Assert.AreEqual(MpConnectionMode.HTTP, client.ConnectionMode);
-                Session(client, log, server);
+                Session(client, log, server, false);
             }
         }
     }

@@ -62,7 +62,7 @@ namespace NetClientTests
         [Test]
         public void GlobalManagerCountsRoomsPerUser()
         {
-            var manager = new MpGlobalUserManager((Mpx.Link.IMpClient)new FacadeBase());
+            var manager = new MpGlobalUserManager(new StubFacade());
             var user = new User(1, "ann");
             for (int i = 0; i < 3; ++i)
                 manager.AddUser(user);
@@ -110,7 +110,7 @@ namespace NetClientTests
             room.IsJoined = true;
             Assert.AreEqual(1, room.UserCount);
 
-            var manager = new MpRoomManager(new FacadeBase());
+            var manager = new MpRoomManager(new StubFacade());
             var known = new Room(5, "known", "g") { Flag5 = true };
             manager.AddRoom(known);
             var fresh = new Room(5, "other", "g");
@@ -128,7 +128,7 @@ namespace NetClientTests
         [Test]
         public void RemoveGroupKeepsJoinedRoomsUnmanaged()
         {
-            var manager = new MpRoomManager(new FacadeBase());
+            var manager = new MpRoomManager(new StubFacade());
             var joined = new Room(1, "a", "g") { IsJoined = true };
             manager.AddRoom(joined);
             manager.AddRoom(new Room(2, "b", "g"));
@@ -172,7 +172,7 @@ namespace NetClientTests
             buddy.SetVariable(new MpBuddyVariable("", 1));
             Assert.Throws<IndexOutOfRangeException>(() => buddy.GetOnlineVariables());
 
-            var manager = new MpBuddyManager(new FacadeBase());
+            var manager = new MpBuddyManager(new StubFacade());
             manager.AddBuddy(new MpBuddy(-1, "neg"));
             Assert.IsNull(manager.GetBuddyById(-1));
             manager.SetMyOnlineState(false);

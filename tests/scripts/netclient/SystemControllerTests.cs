@@ -118,17 +118,18 @@ namespace NetClientTests
         MpSystemController controller;
         MpProtocolCodec codec;
         List<BaseEvent> events;
+        StubFacade facade;
 
         [SetUp]
         public void SetUp()
         {
             client = new StubClient();
-            client.Logger.EnableConsoleTrace = false;
             client.Logger.EnableEventDispatching = false;
             controller = new MpSystemController(client);
-            client.Controllers[0] = controller;
+            client.AddController(0, controller);
             codec = new MpProtocolCodec(client, client);
             events = client.Events;
+            facade = client.Facade;
         }
 
         // Sends one server message through the binary form to the controller.
@@ -170,7 +171,7 @@ namespace NetClientTests
             Receive(1, Obj(T.ListKey, Wire.List(Wire.Room(1, "Hall"), Wire.Room(2, "Garden", "outdoor")),
                 T.LoginUserIdKey, 7, T.LoginUserNameKey, "me", T.LoginPrivilegeKey, (short)2,
                 T.LoginReconnectionKey, (short)30, T.ZoneKey, zone, T.ParamObjectKey, new MpDataObject()));
-            return client.MySelf;
+            return facade.MySelf;
         }
 
         void Join(int roomId, string name, params IMpDataArray[] users)
@@ -181,14 +182,17 @@ namespace NetClientTests
         [Test]
         public void LoginCreatesOwnUserAndRaisesLoginAfterTheFacadeHandler()
         {
+            string zoneAtLogin = null;
+            facade.AddListener(MpEvent.LOGIN, e => zoneAtLogin = facade.CurrentZone);
             User me = Login();
             Assert.That(me.IsItMe && me.Id == 7 && me.Name == "me" && me.PrivilegeId == 2);
-            Assert.AreSame(me, client.UserManager.GetUserById(7));
-            Assert.AreSame(client.UserManager, me.UserManager);
+            Assert.AreSame(me, facade.UserManager.GetUserById(7));
+            Assert.AreSame(facade.UserManager, me.UserManager);
             Assert.AreEqual(30, client.ReconnectionSeconds);
-            Assert.AreEqual(2, client.RoomManager.GetRoomCount());
-            CollectionAssert.AreEqual(new[] { "default", "outdoor" }, client.RoomManager.GetRoomGroups());
-            CollectionAssert.AreEqual(new[] { "HandleLogin", "event login" }, client.Calls);
+            Assert.AreEqual(2, facade.RoomManager.GetRoomCount());
+            CollectionAssert.AreEqual(new[] { "default", "outdoor" }, facade.RoomManager.GetRoomGroups());
+            Assert.AreEqual("lobby", zoneAtLogin);
+            CollectionAssert.AreEqual(new[] { MpEvent.LOGIN }, Types());
             Assert.AreEqual("lobby", Params(0)[C.ParamZone]);
             Assert.AreSame(me, Params(0)[C.ParamUser]);
         }
@@ -214,23 +218,23 @@ namespace NetClientTests
                 events.Clear();
                 Receive(c.Action, Obj(T.ErrorCodeKey, (short)2, T.ErrorParamsKey, new[] { "a", "b" }));
                 CollectionAssert.AreEqual(new[] { c.Type }, Types(), "action " + c.Action);
-                Assert.AreEqual("error 2: a,b", Params(0)[C.ParamErrorMessage]);
+                Assert.AreEqual(MpErrorCodes.GetErrorMessage(2, "a", "b"), Params(0)[C.ParamErrorMessage]);
                 Assert.AreEqual((short)2, Params(0)[C.ParamErrorCode]);
             }
-            Assert.IsNull(client.MySelf);
-            Assert.AreEqual(0, client.RoomManager.GetRoomCount());
+            Assert.IsNull(facade.MySelf);
+            Assert.AreEqual(0, facade.RoomManager.GetRoomCount());
         }
 
         [Test]
         public void JoinFilesRoomUsersAndPlayerIds()
         {
             User me = Login();
-            client.IsJoining = true;
+            facade.IsJoining = true;
             Join(1, "Hall", Wire.User(7, "me", 1), Wire.User(8, "ann", -1));
-            Room room = client.RoomManager.GetRoomById(1);
-            Assert.IsFalse(client.IsJoining);
+            Room room = facade.RoomManager.GetRoomById(1);
+            Assert.IsFalse(facade.IsJoining);
             Assert.IsTrue(room.IsJoined);
-            Assert.AreSame(room, client.LastJoinedRoom);
+            Assert.AreSame(room, facade.LastJoinedRoom);
             Assert.AreEqual(2, room.UserList.Count);
             Assert.AreSame(me, room.GetUserById(7));
             Assert.AreEqual(1, me.GetPlayerId(room));
@@ -246,13 +250,13 @@ namespace NetClientTests
             Join(1, "Hall", ann);
             Join(2, "Garden", ann);
             Join(3, "Roof", ann);
-            User user = client.UserManager.GetUserById(8);
+            User user = facade.UserManager.GetUserById(8);
             events.Clear();
             Receive(1002, Obj(C.UserIdKey, 8));
             CollectionAssert.AreEqual(Enumerable.Repeat(MpEvent.USER_EXIT_ROOM, 3).ToArray(), Types());
             CollectionAssert.AreEquivalent(new[] { 1, 2, 3 }, events.Select(e => ((Room)((Hashtable)e.Params)[C.ParamRoom]).Id));
             Assert.That(events.Select(e => e.Params).Distinct().Count(), Is.EqualTo(3));
-            Assert.IsFalse(client.RoomManager.GetRoomList().Any(r => r.ContainsUser(user)));
+            Assert.IsFalse(facade.RoomManager.GetRoomList().Any(r => r.ContainsUser(user)));
         }
 
         [Test]
@@ -262,9 +266,9 @@ namespace NetClientTests
             Receive(6, Obj(T.RoomKey, Wire.Room(20, "plain", game: true)));
             Receive(6, Obj(T.RoomKey, Wire.Room(21, "space", mmo: true)));
             Receive(6, Obj(T.RoomKey, Wire.Room(22, "open", mmo: true, limits: false)));
-            Room plain = client.RoomManager.GetRoomById(20);
-            var space = client.RoomManager.GetRoomById(21) as MpMmoRoom;
-            var open = client.RoomManager.GetRoomById(22) as MpMmoRoom;
+            Room plain = facade.RoomManager.GetRoomById(20);
+            var space = facade.RoomManager.GetRoomById(21) as MpMmoRoom;
+            var open = facade.RoomManager.GetRoomById(22) as MpMmoRoom;
             Assert.AreEqual(typeof(Room), plain.GetType());
             Assert.That(plain.IsGame && !plain.Flag4 && plain.Flag5);
             Assert.AreEqual(7, plain.UserCount);
@@ -296,8 +300,8 @@ namespace NetClientTests
             events.Clear();
             Receive(12, Obj(T.UserKey, 8, T.VariableListKey, vars));
             Receive(11, Obj(T.RoomKey, 1, T.VariableListKey, roomVars));
-            User ann = client.UserManager.GetUserById(8);
-            Room hall = client.RoomManager.GetRoomById(1);
+            User ann = facade.UserManager.GetUserById(8);
+            Room hall = facade.RoomManager.GetRoomById(1);
             Assert.IsFalse(ann.ContainsVariable("v0"));
             Assert.IsTrue(ann.GetVariable("v1").GetBoolValue());
             Assert.AreEqual(5, ann.GetVariable("v2").GetIntValue());
@@ -323,7 +327,7 @@ namespace NetClientTests
             var online = Wire.Var(MpReservedBuddyVariables.OnlineVariableName, MpVariableType.Bool, true);
             Receive(200, Obj(T.BuddyListKey, Wire.List(Wire.Buddy(3, "bob", false), Wire.Buddy(4, "cy", true)),
                 T.MaxVariablesKey, Wire.List(online), T.BuddyStateKey, new[] { "Available", "Away" }));
-            var buddies = client.BuddyManager;
+            var buddies = facade.BuddyManager;
             Assert.IsTrue(buddies.IsInited);
             Assert.IsTrue(buddies.GetMyOnlineState());
             CollectionAssert.AreEqual(new[] { "Available", "Away" }, buddies.BuddyStates);
@@ -353,9 +357,9 @@ namespace NetClientTests
             Receive(201, Obj(T.AddBuddyKey, Wire.Buddy(5, "dee", false)));
             Assert.IsFalse(buddies.ContainsBuddy("cy"));
             Assert.IsTrue(buddies.ContainsBuddy("dee"));
-            CollectionAssert.AreEqual(new[] { "HandleLogin", "event login", "event buddyListInit", "event buddyFlagChange",
-                "event buddyVariablesUpdate", "event buddyOnlineStateUpdate", "event buddyOnlineStateUpdate",
-                "event buddyRemove", "event buddyAdd" }, client.Calls);
+            CollectionAssert.AreEqual(new[] { MpEvent.LOGIN, MpBuddyEvent.BUDDY_LIST_INIT, MpBuddyEvent.BUDDY_FLAG_CHANGE,
+                MpBuddyEvent.BUDDY_VARIABLES_UPDATE, MpBuddyEvent.BUDDY_ONLINE_STATE_UPDATE, MpBuddyEvent.BUDDY_ONLINE_STATE_UPDATE,
+                MpBuddyEvent.BUDDY_REMOVE, MpBuddyEvent.BUDDY_ADD }, Types());
         }
 
         [Test]
@@ -363,7 +367,7 @@ namespace NetClientTests
         {
             Login();
             Receive(4, Obj(T.RoomKey, Wire.Room(9, "world", mmo: true), T.JoinRoomUserListKey, Wire.List()));
-            var room = (MpMmoRoom)client.RoomManager.GetRoomById(9);
+            var room = (MpMmoRoom)facade.RoomManager.GetRoomById(9);
             var mover = Wire.User(8, "ann");
             mover.AddIntArray(new[] { 4, 5, 6 });
             events.Clear();
@@ -409,7 +413,7 @@ namespace NetClientTests
             Receive(7, Obj(T.MessageTypeKey, (byte)6));
             Receive(42, Obj());
             Assert.AreEqual(1, events.Count);
-            Assert.IsFalse(client.UserManager.ContainsUserId(8));
+            Assert.IsFalse(facade.UserManager.ContainsUserId(8));
         }
 
         [Test]
@@ -417,22 +421,22 @@ namespace NetClientTests
         {
             User me = Login();
             Receive(1001, Obj(C.RoomIdKey, 1, C.UserCountKey, (short)4));
-            Assert.AreEqual(4, client.RoomManager.GetRoomById(1).UserCount);
+            Assert.AreEqual(4, facade.RoomManager.GetRoomById(1).UserCount);
             Assert.AreEqual(0, Params(1)[C.ParamSpectatorCount]);
 
             Join(1, "Hall", Wire.User(7, "me"));
             Receive(1000, Obj(C.RoomIdKey, 1, C.UserIdKey, Wire.User(8, "ann")));
-            Assert.IsNotNull(client.RoomManager.GetRoomById(1).GetUserById(8));
+            Assert.IsNotNull(facade.RoomManager.GetRoomById(1).GetUserById(8));
             Receive(1004, Obj(C.RoomIdKey, 1, C.UserIdKey, 7));
-            Room hall = client.RoomManager.GetRoomById(1);
+            Room hall = facade.RoomManager.GetRoomById(1);
             Assert.IsFalse(hall.IsJoined);
-            Assert.IsNull(client.LastJoinedRoom);
+            Assert.IsNull(facade.LastJoinedRoom);
 
             Join(40, "Outside", Wire.User(7, "me"));
-            Room outside = client.RoomManager.GetRoomById(40);
+            Room outside = facade.RoomManager.GetRoomById(40);
             outside.IsManaged = false;
             Receive(1004, Obj(C.RoomIdKey, 40, C.UserIdKey, me.Id));
-            Assert.IsNull(client.RoomManager.GetRoomById(40));
+            Assert.IsNull(facade.RoomManager.GetRoomById(40));
         }
 
         [Test]
@@ -455,11 +459,11 @@ namespace NetClientTests
             Assert.AreEqual(true, Params(5)[C.ParamIsItMe]);
             var users = (List<User>)Params(6)[C.ParamUsers];
             Assert.AreSame(me, users[0]);
-            Assert.AreNotSame(client.UserManager.GetUserById(8), users[1]);
+            Assert.AreNotSame(facade.UserManager.GetUserById(8), users[1]);
             var rooms = (List<Room>)Params(7)[C.ParamRooms];
             Assert.IsTrue(rooms[0].IsJoined);
             Assert.IsFalse(rooms[1].IsJoined);
-            Assert.AreEqual(2, client.RoomManager.GetRoomCount());
+            Assert.AreEqual(2, facade.RoomManager.GetRoomCount());
         }
 
         [Test]
@@ -471,39 +475,46 @@ namespace NetClientTests
             Receive(8, Obj(T.RoomKey, 1, T.NameKey, "Great Hall"));
             Receive(19, Obj(T.RoomKey, 1, T.UserKey, 50, T.SpectatorCapacityKey, 10));
             Receive(9, Obj(T.RoomKey, 1, T.RoomPasswordFlagKey, false));
-            Room hall = client.RoomManager.GetRoomById(1);
-            Assert.AreSame(hall, client.RoomManager.GetRoomByName("Great Hall"));
-            Assert.IsNull(client.RoomManager.GetRoomByName("Hall"));
+            Room hall = facade.RoomManager.GetRoomById(1);
+            Assert.AreSame(hall, facade.RoomManager.GetRoomByName("Great Hall"));
+            Assert.IsNull(facade.RoomManager.GetRoomByName("Hall"));
             Assert.AreEqual(60, hall.Capacity);
             Assert.IsFalse(hall.Flag5);
             Assert.AreEqual("Hall", Params(2)[C.ParamOldName]);
 
             Receive(17, Obj(T.RoomKey, 1, T.UserKey, 8, T.ParamObjectKey, (short)3));
-            Assert.AreEqual(3, client.UserManager.GetUserById(8).GetPlayerId(hall));
+            Assert.AreEqual(3, facade.UserManager.GetUserById(8).GetPlayerId(hall));
             Receive(18, Obj(T.RoomKey, 1, T.UserKey, 8));
-            Assert.AreEqual(-1, client.UserManager.GetUserById(8).GetPlayerId(hall));
+            Assert.AreEqual(-1, facade.UserManager.GetUserById(8).GetPlayerId(hall));
 
             Receive(15, Obj(T.GroupKey, "quests", T.ListKey, Wire.List(Wire.Room(60, "Q1", "quests"))));
             Assert.AreEqual(60, ((List<Room>)Params(events.Count - 1)[C.ParamNewRooms]).Single().Id);
             Receive(16, Obj(T.GroupKey, "quests"));
-            Assert.IsNull(client.RoomManager.GetRoomById(60));
+            Assert.IsNull(facade.RoomManager.GetRoomById(60));
 
             Receive(300, Obj(T.UserKey, 8, T.MessageTypeKey, (short)20, T.IdKey, 11, T.ParamObjectKey, new MpDataObject()));
             var invitation = (MpInvitation)Params(events.Count - 1)[C.ParamInvitation];
             Assert.AreEqual(11, invitation.Id);
             Assert.AreEqual(20, invitation.SecondsForAnswer);
             Assert.AreEqual("ann", invitation.Inviter.Name);
-            Assert.AreSame(client.MySelf, invitation.Invitee);
+            Assert.AreSame(facade.MySelf, invitation.Invitee);
             Receive(301, Obj(T.InvitationUserKey, Wire.User(95, "zed"), T.RoomKey, (byte)1));
             Assert.AreEqual((byte)1, Params(events.Count - 1)[C.ParamReply]);
 
+            facade.SetLagMonitorEnabled(true);
             Receive(29, Obj());
-            Assert.AreEqual(42, Params(events.Count - 1)[C.ParamLagValue]);
-            Receive(1005, Obj(C.DisconnectionReasonKey, (byte)1));
-            Receive(1006, Obj());
+            Assert.AreEqual(facade.LagMonitor.AverageValue, Params(events.Count - 1)[C.ParamLagValue]);
             Receive(2, Obj(T.ZoneKey, "lobby"));
-            CollectionAssert.AreEqual(new[] { "HandleClientDisconnection kick", "HandleReconnectionFailure", "HandleLogout", "event logout" },
-                client.Calls.Skip(client.Calls.Count - 4));
+            Assert.IsNull(facade.MySelf);
+            Assert.AreEqual("lobby", Params(events.Count - 1)[C.ParamZoneName]);
+            facade.ReconnectionSeconds = 5;
+            Receive(1006, Obj());
+            Assert.AreEqual(0, facade.ReconnectionSeconds);
+            Receive(1005, Obj(C.DisconnectionReasonKey, (byte)1));
+            Assert.AreEqual(MpDisconnectionReason.KICK, Params(events.Count - 1)[MpClient.ReasonKey]);
+            // Stopping the reconnection ends in the connection client's final disconnect event.
+            CollectionAssert.AreEqual(new[] { MpEvent.PING_PONG, MpEvent.LOGOUT, MpEvent.CONNECTION_LOST, MpEvent.CONNECTION_LOST },
+                Types().Skip(Types().Length - 4));
         }
 
         [Test]
@@ -519,18 +530,18 @@ namespace NetClientTests
                 try { Receive(1002, Obj(C.UserIdKey, 8)); }
                 catch (Exception e) { failure = e; }
             });
-            lock (client.ModelLock)
+            lock (facade.ModelLock)
             {
                 applier.Start();
                 while (applier.ThreadState != ThreadState.WaitSleepJoin)
                     Thread.Yield();
                 // The handler waits for the lock: nothing is applied yet.
-                Assert.IsTrue(client.UserManager.ContainsUserId(8));
-                Assert.IsTrue(client.RoomManager.GetRoomById(2).ContainsUser(client.UserManager.GetUserById(8)));
+                Assert.IsTrue(facade.UserManager.ContainsUserId(8));
+                Assert.IsTrue(facade.RoomManager.GetRoomById(2).ContainsUser(facade.UserManager.GetUserById(8)));
             }
             applier.Join();
             Assert.IsNull(failure);
-            Assert.IsFalse(client.RoomManager.GetRoomById(2).ContainsUser(client.UserManager.GetUserById(8)));
+            Assert.IsFalse(facade.RoomManager.GetRoomById(2).ContainsUser(facade.UserManager.GetUserById(8)));
         }
     }
 }

@@ -1,5 +1,4 @@
-// Test support for the transports: a stepped clock, a recording facade and the
-// loopback server process.
+// Test support for the transports: a stepped clock and the loopback server process.
 using System;
 using System.Collections;
 using System.Collections.Concurrent;
@@ -86,47 +85,6 @@ namespace NetClientTests
                 }
                 if (action != null)
                     action();
-            }
-        }
-    }
-
-    // The facade's part for the transports: records every event it is handed.
-    public class StubFacade : FacadeBase
-    {
-        readonly List<BaseEvent> events = new List<BaseEvent>();
-
-        public override void DispatchEvent(BaseEvent evt)
-        {
-            lock (events)
-            {
-                events.Add(evt);
-                Monitor.PulseAll(events);
-            }
-        }
-
-        public List<BaseEvent> Events { get { lock (events) return events.ToList(); } }
-
-        public BaseEvent WaitFor(string type, int timeoutMs = 15000)
-        {
-            return WaitFor(type, 1, timeoutMs);
-        }
-
-        public BaseEvent WaitFor(string type, int count, int timeoutMs)
-        {
-            var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
-            lock (events)
-            {
-                while (true)
-                {
-                    var hits = events.Where(e => e.Type == type).ToList();
-                    if (hits.Count >= count)
-                        return hits[count - 1];
-                    var left = deadline - DateTime.UtcNow;
-                    if (left <= TimeSpan.Zero)
-                        Assert.Fail("no event " + type + " (x" + count + ") within " + timeoutMs + " ms; saw: "
-                            + string.Join(", ", events.Select(e => e.Type)));
-                    Monitor.Wait(events, left);
-                }
             }
         }
     }

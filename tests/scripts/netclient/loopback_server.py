@@ -8,7 +8,7 @@ reads what it saw on stdout:
   in:  "send HEX", "sendsplit HEX OFFSET", "close", "refuse", "tunnel HEX", "udp-send HEX",
        "udp-answer on|off", "tunnel-stall on|off", "tunnel-error", "game on", "quit"
 With "game on" the server also answers the client's requests like a game server
-(handshake, login, rooms, variables, messages, extension calls, logout) from the
+(handshake, login, rooms, variables, messages, buddies, extension calls, logout) from the
 table in GameServer, and reports each as "game ACTION ..." on stdout.
 Every wait is bounded; the server ends when stdin closes."""
 import asyncio
@@ -154,8 +154,24 @@ class GameServer:
                                           (T["MessageKey"], (mc.UTF, val(T["MessageKey"])))])]
         if action == 29:
             return [self.transport(0, 29, [])]
+        if action == 200:
+            say("game buddy-list")
+            online = [(mc.UTF, T["BuddyOnlineVariableName"]), (mc.BYTE, 1), (mc.BOOL, True)]
+            return [self.transport(0, 200, [(T["BuddyListKey"], (mc.ARRAY, [(mc.ARRAY, self.buddy_array(40, "cy"))])),
+                                            (T["MaxVariablesKey"], (mc.ARRAY, [(mc.ARRAY, online)])),
+                                            (T["BuddyStateKey"], (mc.UTF_A, ["Available", "Away"]))])]
+        if action == 201:
+            name = val(T["BuddyNameKey"])
+            say("game add-buddy %s" % name)
+            if name == self.user[1]:
+                return self.error(201, 37, ["1"])
+            return [self.transport(0, 201, [(T["AddBuddyKey"], (mc.ARRAY, self.buddy_array(41, name)))])]
         say("game action %d" % action)
         return []
+
+    @staticmethod
+    def buddy_array(buddy_id, name):
+        return [(mc.INT, buddy_id), (mc.UTF, name), (mc.BOOL, False), (mc.ARRAY, [])]
 
     def join(self, room):
         T = self.T

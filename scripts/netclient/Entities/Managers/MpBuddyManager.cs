@@ -2,6 +2,7 @@
 using System.Collections.Generic;
 using Mpx.Entities.Variables;
 using Mpx.Link;
+using Mpx.Core;
 
 namespace Mpx.Entities.Managers
 {
@@ -11,11 +12,11 @@ namespace Mpx.Entities.Managers
         readonly Dictionary<string, MpBuddyVariable> myVariables = new Dictionary<string, MpBuddyVariable>();
         List<string> buddyStates;
         bool inited;
-        readonly IMpClient client;
+        readonly MpClient client;
 
-        public MpBuddyManager(IMpClient client) { this.client = client; }
+        public MpBuddyManager(MpClient client) { this.client = client; }
 
-        public IMpClient Client { get { return client; } }
+        public MpClient Client { get { return client; } }
 
         public bool IsInited { get { return inited; } set { inited = value; } }
 

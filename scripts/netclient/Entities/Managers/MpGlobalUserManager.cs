@@ -3,6 +3,7 @@
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using Mpx.Link;
+using Mpx.Core;
 
 namespace Mpx.Entities.Managers
 {
@@ -16,7 +17,7 @@ namespace Mpx.Entities.Managers
 
         readonly Dictionary<User, int> roomRefCount = new Dictionary<User, int>(new IdentityComparer());
 
-        public MpGlobalUserManager(IMpClient client) : base(client) { }
+        public MpGlobalUserManager(MpClient client) : base(client) { }
         public MpGlobalUserManager(Room room) : base(room) { }
 
         public override void AddUser(User user)

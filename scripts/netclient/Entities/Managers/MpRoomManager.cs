@@ -1,6 +1,7 @@
 // The client's table of known rooms by id and by name, and the room groups it follows.
 using System.Collections.Generic;
 using Mpx.Link;
+using Mpx.Core;
 
 namespace Mpx.Entities.Managers
 {
@@ -9,11 +10,11 @@ namespace Mpx.Entities.Managers
         readonly List<string> groups = new List<string>();
         readonly Dictionary<int, Room> roomsById = new Dictionary<int, Room>();
         readonly Dictionary<string, Room> roomsByName = new Dictionary<string, Room>();
-        readonly IMpClient client;
+        readonly MpClient client;
 
-        public MpRoomManager(IMpClient client) { this.client = client; }
+        public MpRoomManager(MpClient client) { this.client = client; }
 
-        public IMpClient Client { get { return client; } }
+        public MpClient Client { get { return client; } }
 
         public void AddRoom(Room room, bool addGroupIfMissing)
         {

@@ -2,6 +2,7 @@
 using System.Collections.Generic;
 using Mpx.Link;
 using Mpx.Logging;
+using Mpx.Core;
 
 namespace Mpx.Entities.Managers
 {
@@ -10,13 +11,13 @@ namespace Mpx.Entities.Managers
         protected Dictionary<string, User> usersByName = new Dictionary<string, User>();
         protected Dictionary<int, User> usersById = new Dictionary<int, User>();
         protected readonly Room room;
-        protected readonly IMpClient client;
+        protected readonly MpClient client;
 
-        public MpUserManager(IMpClient client) { this.client = client; }
+        public MpUserManager(MpClient client) { this.client = client; }
         public MpUserManager(Room room) { this.room = room; }
 
         public int UserCount { get { return usersById.Count; } }
-        public IMpClient Client { get { return client; } }
+        public MpClient Client { get { return client; } }
 
         public bool ContainsUserName(string userName) { return usersByName.ContainsKey(userName); }
         public bool ContainsUserId(int userId) { return usersById.ContainsKey(userId); }

@@ -25,6 +25,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/ObjectDescriptions.h"
 #include "tools/DataWriter/DataWriter.h"
 
 std::vector<std::string>& PlayerLog()
@@ -95,31 +96,8 @@ EngineOptions HarnessEngineOptions()
     return options;
 }
 
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char pair[3];
-    for (uint8_t b : bytes)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", b);
-        text += pair;
-    }
-    return text;
-}
-
-// "object ID CLASS" and the object's binary form as one bytes line.
-std::string ObjectLines(int pathID, Object& object)
-{
-    std::vector<uint8_t> bytes;
-    SerializeObjectToBytes(object, bytes, 0);
-    std::string lines = "object " + std::to_string(pathID) + " " + object.GetClassName() + "\n";
-    if (!bytes.empty())
-        lines += "  bytes " + Hex(bytes) + "\n";
-    return lines;
-}
-
 // A game object with a transform at the origin; its transform has the next path ID.
-std::string GameObjectLines(const char* file, int pathID, const char* name)
+std::string GameObjectDescription(const char* file, int pathID, const char* name)
 {
     const std::string f(file);
     std::string lines = "object " + std::to_string(pathID) + " GameObject\n  count 1\n  int 4\n  pptr " + f + " " +
@@ -130,42 +108,36 @@ std::string GameObjectLines(const char* file, int pathID, const char* name)
     return lines;
 }
 
-template<class T>
-T* Produce()
-{
-    return static_cast<T*>(ProduceObject(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
 std::string MainDataDescription(const HarnessData& data)
 {
     std::string text = "file mainData\n";
-    PlayerSettings* player = Produce<PlayerSettings>();
+    PlayerSettings* player = ProduceDefault<PlayerSettings>();
     player->productName = "Harness";
-    text += ObjectLines(1, *player);
+    text += ObjectDescription(1, *player);
     DestroyObject(player);
-    InputManager* input = Produce<InputManager>();
+    InputManager* input = ProduceDefault<InputManager>();
     input->Reset();
-    text += ObjectLines(2, *input);
+    text += ObjectDescription(2, *input);
     DestroyObject(input);
-    BuildSettings* build = Produce<BuildSettings>();
+    BuildSettings* build = ProduceDefault<BuildSettings>();
     build->levels = { "Assets/First.unity", "Assets/Second.unity" };
     build->m_Version = data.engineVersion;
-    text += ObjectLines(3, *build);
+    text += ObjectDescription(3, *build);
     DestroyObject(build);
     text += "object 4 GraphicsSettings\n";
-    QualitySettings* quality = Produce<QualitySettings>();
+    QualitySettings* quality = ProduceDefault<QualitySettings>();
     quality->Reset();
-    text += ObjectLines(5, *quality);
+    text += ObjectDescription(5, *quality);
     DestroyObject(quality);
     if (data.writeTimeManager)
     {
-        TimeManager* time = Produce<TimeManager>();
+        TimeManager* time = ProduceDefault<TimeManager>();
         time->SetTimeScale(data.timeScale);
-        text += ObjectLines(6, *time);
+        text += ObjectDescription(6, *time);
         DestroyObject(time);
     }
-    text += GameObjectLines("mainData", 10, "Player");
-    text += GameObjectLines("mainData", 12, "Keeper");
+    text += GameObjectDescription("mainData", 10, "Player");
+    text += GameObjectDescription("mainData", 12, "Keeper");
     text += data.extraMainData;
     return text;
 }
@@ -237,7 +209,7 @@ bool PlayerHarness::Start(const HarnessData& data)
     if (!InitializeEngine(options.engine))
         return false;
     std::string description = MainDataDescription(data);
-    description += "file level0\n" + GameObjectLines("level0", 1, "Second");
+    description += "file level0\n" + GameObjectDescription("level0", 1, "Second");
     std::string error;
     if (!WriteDataFolder(description, folder, error))
     {

@@ -3,7 +3,6 @@
 // level changes, and the builtin resource lookups.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include "Runtime/Core/Settings/BuildSettings.h"
 #include "Runtime/Core/Settings/BuiltinResourceManager.h"
 #include "Runtime/Core/Settings/PlayerSettings.h"
@@ -11,27 +10,10 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Support/DataFolderTest.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectDescriptions.h"
 
 namespace
 {
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char pair[3];
-    for (uint8_t b : bytes)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", b);
-        text += pair;
-    }
-    return text;
-}
-
-template<class T>
-T* Produce()
-{
-    return static_cast<T*>(ProduceObject(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
 class SettingsTest : public DataFolderTest
 {
 protected:
@@ -44,20 +26,16 @@ protected:
         return object != nullptr && IsDerivedFromClassID(object->GetClassID(), T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
     }
 
-    // Writes the object's binary form, cut to keepBytes when that is not negative.
+    // Writes the object's binary form into "mainData" and loads it back.
     template<class T>
-    T* RoundTrip(T& source, int keepBytes = -1)
+    T* RoundTrip(T& source)
     {
-        std::vector<uint8_t> bytes;
-        SerializeObjectToBytes(source, bytes, 0);
-        if (keepBytes >= 0)
-            bytes.resize(static_cast<size_t>(keepBytes));
-        Write(std::string("file mainData\nobject 1 ") + source.GetClassName() + "\n  bytes " + Hex(bytes) + "\n");
+        Write("file mainData\n" + ObjectDescription(1, source));
         return Load<T>(1);
     }
 };
 
-// The persistent manager's fresh start between tests drops the previous file.
+// The integer preference store; -100 stands for nothing stored.
 struct QualityPreferences
 {
     static int& Stored()
@@ -81,7 +59,7 @@ TEST_F(SettingsTest, PlayerSettingsNormaliseOldValuesOnRead)
     };
     for (const Case& c : cases)
     {
-        PlayerSettings* source = Produce<PlayerSettings>();
+        PlayerSettings* source = ProduceDefault<PlayerSettings>();
         source->targetIOSGraphics = c.graphics;
         source->targetResolution = c.resolution;
         source->m_RenderingPath = c.path;
@@ -103,7 +81,7 @@ TEST_F(SettingsTest, PlayerSettingsNormaliseOldValuesOnRead)
 
 TEST_F(SettingsTest, DefaultPlayerSettingsRoundTrip)
 {
-    PlayerSettings* source = Produce<PlayerSettings>();
+    PlayerSettings* source = ProduceDefault<PlayerSettings>();
     PlayerSettings* loaded = RoundTrip(*source);
     DestroyObject(source);
     ASSERT_NE(loaded, nullptr);
@@ -119,7 +97,7 @@ TEST_F(SettingsTest, DefaultPlayerSettingsRoundTrip)
 
 TEST_F(SettingsTest, AutoRotationQueries)
 {
-    PlayerSettings* settings = Produce<PlayerSettings>();
+    PlayerSettings* settings = ProduceDefault<PlayerSettings>();
     settings->allowedAutorotateToLandscapeLeft = false;
     EXPECT_TRUE(settings->GetAutoRotationAllowed(0));
     EXPECT_FALSE(settings->GetAutoRotationAllowed(3));
@@ -134,7 +112,7 @@ TEST_F(SettingsTest, AutoRotationQueries)
 
 TEST_F(SettingsTest, QualityLevelsAreClampedOnLoad)
 {
-    QualitySettings* source = Produce<QualitySettings>();
+    QualitySettings* source = ProduceDefault<QualitySettings>();
     source->Reset();
     std::vector<QualitySetting>& levels = source->GetLevels();
     levels.resize(3);
@@ -166,7 +144,7 @@ TEST_F(SettingsTest, QualityLevelsAreClampedOnLoad)
 
 TEST_F(SettingsTest, EmptyQualityListBecomesOneGoodLevel)
 {
-    QualitySettings* source = Produce<QualitySettings>();
+    QualitySettings* source = ProduceDefault<QualitySettings>();
     QualitySettings* loaded = RoundTrip(*source);
     DestroyObject(source);
     ASSERT_NE(loaded, nullptr);
@@ -183,7 +161,7 @@ TEST_F(SettingsTest, StoredPreferenceChoosesTheLevel)
     for (const Case& c : { Case{ 9, 2 }, Case{ -5, 0 }, Case{ -100, 1 } })
     {
         QualityPreferences::Stored() = c.stored;
-        QualitySettings* source = Produce<QualitySettings>();
+        QualitySettings* source = ProduceDefault<QualitySettings>();
         source->Reset();
         source->GetLevels().resize(3);
         source->SetCurrentIndex(1, false);
@@ -217,7 +195,7 @@ TEST_F(SettingsTest, QualityChangesApplyTheirValues)
     targets.setLODBias = [](float bias) { AppliedQuality::Log().push_back("bias " + std::to_string(bias)); };
     targets.requestCurrentResolution = [] { AppliedQuality::Log().push_back("resolution"); };
     SetQualitySettingsTargets(targets);
-    QualitySettings* quality = Produce<QualitySettings>();
+    QualitySettings* quality = ProduceDefault<QualitySettings>();
     quality->Reset();
     std::vector<std::string>& log = AppliedQuality::Log();
 
@@ -250,7 +228,7 @@ TEST_F(SettingsTest, QualityChangesApplyTheirValues)
 
 TEST_F(SettingsTest, BuildSettingsLevelsAndClassHashes)
 {
-    BuildSettings* source = Produce<BuildSettings>();
+    BuildSettings* source = ProduceDefault<BuildSettings>();
     source->levels = { "Assets/Scenes/A.unity", "Assets/Scenes/B.unity", "Assets/Scenes/C.unity" };
     source->usesOnMouseEvents = false;
     source->m_Version = "4.6.3f1";
@@ -273,7 +251,7 @@ TEST_F(SettingsTest, BuildSettingsLevelsAndClassHashes)
     EXPECT_GT(loaded->GetIntVersion(), 0);
     UnloadFileObjects();
 
-    BuildSettings* empty = Produce<BuildSettings>();
+    BuildSettings* empty = ProduceDefault<BuildSettings>();
     loaded = RoundTrip(*empty);
     DestroyObject(empty);
     ASSERT_NE(loaded, nullptr);

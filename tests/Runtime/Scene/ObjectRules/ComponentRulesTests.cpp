@@ -1,5 +1,6 @@
 // Component requirements, conflicts, duplicates and the creation of game objects
 // with named components.
+#include "Runtime/Objects/ScriptingObjectHelpers.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/ComponentRequirements.h"
 #include "tests/Runtime/Scene/ObjectRules/ObjectRulesTestEnvironment.h"
@@ -172,5 +173,25 @@ TEST_F(ComponentRulesTest, CreateGameObjectAddsNamedComponentsAndLogsFailures)
     EXPECT_FALSE(hidden->IsActive());
     EXPECT_EQ(hidden->GetHideFlags(), 1);
     EXPECT_EQ(hidden->QueryTransform()->GetHideFlags(), 1);
+}
+
+TEST_F(ComponentRulesTest, TheObjectModelAddsThroughTheRules)
+{
+    // The single-transform repair adds a missing transform at the front.
+    GameObject* bare = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    bare->Reset();
+    bare->SetName("Bare");
+    Track(bare);
+    bare->AttachComponent(*static_cast<Component*>(ProduceObject(kClassMeshFilter, 0, kMemBaseObject, kCreateObjectDefault)));
+    bare->EnsureSingleTransformFirst(true, true);
+    EXPECT_TRUE(m_Log.Contains("Transform component could not be found on game object. Adding one!"));
+    EXPECT_EQ(ComponentNames(*bare), (std::vector<std::string>{ "Transform", "MeshFilter" }));
+
+    GameObject* made = CreateDefaultGameObject(nullptr);
+    Track(made);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetName(), "New Game Object");
+    EXPECT_TRUE(made->IsActive());
+    EXPECT_EQ(ComponentNames(*made), (std::vector<std::string>{ "Transform" }));
 }
 }

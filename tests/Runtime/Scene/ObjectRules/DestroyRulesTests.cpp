@@ -234,6 +234,22 @@ TEST_F(DestroyRulesTest, AssetsAreDestroyedDirectlyAndNullIsIgnored)
     EXPECT_EQ(m_Log.Count(), 0u);
 }
 
+TEST_F(DestroyRulesTest, UnloadAssetDeletesAssetsAndRefusesSceneObjects)
+{
+    GameObject& go = Make("Scene", { kClassMeshFilter });
+    TestTexture& texture = MakeAsset<TestTexture>("Grass");
+    const InstanceID textureID = texture.GetInstanceID();
+    UnloadAssetFromScript(&go);
+    UnloadAssetFromScript(go.QueryComponentExactType(kClassMeshFilter));
+    UnloadAssetFromScript(&GetDelayedCallManager());
+    UnloadAssetFromScript(&texture);
+    UnloadAssetFromScript(nullptr);
+    const std::string refusal = "UnloadAsset may only be used on individual assets, not on game objects, components or managers.";
+    EXPECT_THAT(Messages(), ElementsAre(refusal, refusal, refusal));
+    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{ "Transform", "MeshFilter" }));
+    EXPECT_EQ(FindObjectByInstanceID(textureID), nullptr);
+}
+
 TEST_F(DestroyRulesTest, DelayedDestructionRunsInALaterPass)
 {
     GameObject& go = Make("Later", { kClassMeshFilter });

@@ -1,0 +1,54 @@
+// Internal calls of the managed Display. This player drives one screen, so every
+// display handle answers for the screen manager's rendering surface.
+#include <cstdint>
+#include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Graphics/ScreenManager.h"
+
+namespace
+{
+// The managed RenderBuffer: a 32-bit word, then the buffer's native pointer.
+struct ScriptingRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    void* bufferPointer;
+};
+
+void SurfaceSize(int* width, int* height)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    *width = screen != nullptr ? screen->GetWidth() : 0;
+    *height = screen != nullptr ? screen->GetHeight() : 0;
+}
+
+void Display_GetSystemExtImpl(void*, int* width, int* height) { SurfaceSize(width, height); }
+void Display_GetRenderingExtImpl(void*, int* width, int* height) { SurfaceSize(width, height); }
+
+// The surface's buffers are the GL device's own and have no handle to give out.
+void Display_GetRenderingBuffersImpl(void*, ScriptingRenderBuffer* color, ScriptingRenderBuffer* depth)
+{
+    color->bufferPointer = nullptr;
+    depth->bufferPointer = nullptr;
+}
+
+void Display_SetRenderingResolutionImpl(void*, int width, int height)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(width, height, screen->GetIsFullscreen(), 0);
+}
+
+void Display_ActivateDisplayImpl(void*) {}
+
+const InternalCallEntry kDisplayInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.Display::GetSystemExtImpl", Display_GetSystemExtImpl),
+    NORVA_BINDING("NorvaEngine.Display::GetRenderingExtImpl", Display_GetRenderingExtImpl),
+    NORVA_BINDING("NorvaEngine.Display::GetRenderingBuffersImpl", Display_GetRenderingBuffersImpl),
+    NORVA_BINDING("NorvaEngine.Display::SetRenderingResolutionImpl", Display_SetRenderingResolutionImpl),
+    NORVA_BINDING("NorvaEngine.Display::ActivateDisplayImpl", Display_ActivateDisplayImpl),
+};
+
+const ModuleDescription kDisplayBindingsModule = {
+    "displaybindings", {}, {}, kDisplayInternalCalls, nullptr, nullptr, {},
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaBindingsDisplay, kDisplayBindingsModule)

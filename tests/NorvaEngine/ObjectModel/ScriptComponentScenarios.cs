@@ -1,0 +1,98 @@
+// Script components as the component searches, behaviours and messages see them.
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+
+namespace NorvaEngine.Tests
+{
+    public interface IProbe
+    {
+        int Probe();
+    }
+
+    public class ProbeBase : MonoBehaviour, IProbe
+    {
+        public int Probe() { return 1; }
+    }
+
+    public class ProbeDerived : ProbeBase
+    {
+    }
+
+    public class Other : MonoBehaviour
+    {
+    }
+
+    // Records the messages it gets; the first one destroys its game object.
+    public class Receiver : MonoBehaviour
+    {
+        public static List<string> Log = new List<string>();
+        public string label;
+
+        void Hit(object value)
+        {
+            Log.Add(label);
+            if (label == "destroyer")
+                TestNative.DestroyNow(gameObject);
+        }
+    }
+
+    public static class ScriptComponentScenarios
+    {
+        public static void LookupsByInterfaceAndBaseClass()
+        {
+            GameObject go = new GameObject("scripts");
+            Component other = TestNative.AddScript(go, typeof(Other));
+            Component derived = TestNative.AddScript(go, typeof(ProbeDerived));
+            Assert.IsTrue(derived is ProbeDerived);
+            Assert.AreEqual(derived, go.GetComponent<IProbe>() as Component);
+            Assert.AreEqual(1, go.GetComponent<IProbe>().Probe());
+            Assert.AreEqual(derived, go.GetComponent<ProbeBase>());
+            Assert.AreEqual(derived, go.GetComponent(typeof(ProbeDerived)));
+            Assert.AreEqual(other, go.GetComponent<MonoBehaviour>());
+            Assert.AreEqual(other, go.GetComponent<Behaviour>());
+            Assert.AreEqual(go.transform, go.GetComponent<Component>());
+            Assert.IsNull(go.GetComponent<Receiver>());
+            IProbe[] probes = go.GetComponents<IProbe>();
+            Assert.AreEqual(1, probes.Length);
+            Assert.AreEqual(typeof(IProbe[]), probes.GetType());
+            Assert.AreEqual(3, go.GetComponents<Component>().Length);
+            Assert.AreEqual(derived, go.GetComponent("NorvaEngine.Tests.ProbeDerived"));
+            Assert.AreEqual(derived, go.transform.GetComponentInChildren<IProbe>() as Component);
+            Assert.AreEqual("scripts (NorvaEngine.Tests.ProbeDerived)", derived.ToString());
+
+            Behaviour behaviour = (Behaviour)derived;
+            Assert.IsTrue(behaviour.enabled);
+            Assert.IsTrue(behaviour.isActiveAndEnabled);
+            behaviour.enabled = false;
+            Assert.IsFalse(behaviour.enabled);
+            Assert.IsFalse(behaviour.isActiveAndEnabled);
+            behaviour.enabled = true;
+            go.SetActive(false);
+            Assert.IsTrue(behaviour.enabled);
+            Assert.IsFalse(behaviour.isActiveAndEnabled);
+            TestNative.DestroyNow(go);
+        }
+
+        public static void InvokeRepeatingRefusesATinyRate()
+        {
+            GameObject go = new GameObject("invokes");
+            MonoBehaviour script = (MonoBehaviour)TestNative.AddScript(go, typeof(Other));
+            NorvaException e = Assert.Throws<NorvaException>(() => script.InvokeRepeating("Nothing", 0f, 1e-5f));
+            StringAssert.StartsWith("Invoke repeat rate has to be larger than 0.00001", e.Message);
+            TestNative.DestroyNow(go);
+        }
+
+        public static void SendMessageStopsWhenItsGameObjectIsDestroyed()
+        {
+            GameObject go = new GameObject("messages");
+            Receiver.Log.Clear();
+            ((Receiver)TestNative.AddScript(go, typeof(Receiver))).label = "first";
+            ((Receiver)TestNative.AddScript(go, typeof(Receiver))).label = "destroyer";
+            ((Receiver)TestNative.AddScript(go, typeof(Receiver))).label = "never";
+            go.SendMessage("Hit", 5);
+            Assert.AreEqual(new[] { "first", "destroyer" }, Receiver.Log.ToArray());
+            Assert.IsTrue(go == null);
+        }
+    }
+}

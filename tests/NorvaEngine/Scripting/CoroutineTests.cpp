@@ -1,0 +1,230 @@
+// Coroutines under the stepped clock: resumption per yielded value, waiting for
+// other coroutines, stopping, and coroutines of disabled or destroyed components.
+#include <gtest/gtest.h>
+#include <thread>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Objects/GameObject.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+
+namespace
+{
+void ClearCoroutineHandle(ScriptingObjectPtr handle)
+{
+    void* none = nullptr;
+    mono_field_set_value(handle, mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr"), &none);
+}
+
+class CoroutineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetScene();
+        m_GameObject = NewGameObject("C");
+        m_Script = AddScript(m_GameObject, "Coroutines");
+        m_GameObject->Activate();
+    }
+    void TearDown() override { ResetScene(); }
+
+    std::string Call(const char* method, ScriptingObjectPtr argument = nullptr) { return CallScript(m_Script, method, argument); }
+
+    GameObject* m_GameObject = nullptr;
+    MonoBehaviour* m_Script = nullptr;
+};
+}
+
+TEST_F(CoroutineTest, ResumesPerYieldKind)
+{
+    struct Case
+    {
+        const char* method;
+        const char* first;
+        const char* resumed;
+    };
+    const Case cases[] = {
+        {"YieldNull", "null:1", "null:2"},
+        {"Fixed", "fixed:1", "fixed:2"},
+        {"EndOfFrame", "end:1", "end:2"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Call("Named", ManagedString(c.method)), "");
+        EXPECT_EQ(TakeCalls(), c.first) << c.method;
+        StepFrame();
+        EXPECT_EQ(TakeCalls(), c.resumed) << c.method;
+        StepFrame();
+        EXPECT_EQ(TakeCalls(), "") << c.method;
+    }
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+}
+
+TEST_F(CoroutineTest, WaitForSecondsResumesAtTheFirstPassAfterTheDelay)
+{
+    // By name with a float argument for the float parameter.
+    ASSERT_NE(m_Script->StartCoroutineByName("Seconds", BoxFloat(0.5f)), nullptr);
+    EXPECT_EQ(TakeCalls(), "seconds:1");
+    StepFrame(0.2f);
+    StepFrame(0.2f);
+    EXPECT_EQ(TakeCalls(), "");
+    StepFrame(0.2f);
+    EXPECT_EQ(TakeCalls(), "seconds:2");
+}
+
+TEST_F(CoroutineTest, WaitingForAnotherCoroutine)
+{
+    ASSERT_EQ(Call("StartOuter"), "");
+    EXPECT_EQ(TakeCalls(), "outer:1,inner:1");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "inner:2,outer:2");
+
+    // A coroutine that finished meanwhile resumes the waiter within the same step.
+    ASSERT_EQ(Call("StartWaitsForFinished"), "");
+    EXPECT_EQ(TakeCalls(), "inner:1");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "inner:2,waits:1,waits:2");
+}
+
+TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
+{
+    ASSERT_EQ(Call("StartTwoWaiters"), "");
+    EXPECT_EQ(TakeCalls(), "target:0,waiter:1,waiter:1");
+    std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message,
+              "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
+    EXPECT_EQ(entries[0].mode, LogMode::Info);
+    EXPECT_EQ(entries[0].context, m_Script->GetInstanceID());
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "target:1");
+    Call("StopAll");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(CoroutineTest, StoppingByNameByHandleAndAll)
+{
+    // By name: only coroutines started by that name.
+    m_Script->StartCoroutineByName("Looping", ManagedString("a"));
+    ASSERT_EQ(Call("Loop", ManagedString("b")), "");
+    EXPECT_EQ(TakeCalls(), "a:0,b:0");
+    ASSERT_EQ(Call("StopNamed", ManagedString("Looping")), "");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "b:1");
+
+    // By handle.
+    ASSERT_EQ(Call("StopLast"), "");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+
+    // All.
+    Call("Loop", ManagedString("c"));
+    Call("Loop", ManagedString("d"));
+    Call("StopAll");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "c:0,d:0");
+}
+
+TEST_F(CoroutineTest, DeactivationStopsCoroutinesForGood)
+{
+    Call("Loop", ManagedString("x"));
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "x:0,x:1");
+    m_GameObject->Deactivate(0);
+    StepFrame();
+    m_GameObject->Activate();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(CoroutineTest, DestroyingTheComponentWhileACoroutineWaits)
+{
+    Call("Loop", ManagedString("y"));
+    Call("Named", ManagedString("Outer"));
+    EXPECT_EQ(TakeCalls(), "y:0,outer:1,inner:1");
+    DestroyNow(m_Script);
+    StepFrame();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+}
+
+TEST_F(CoroutineTest, StartFailures)
+{
+    // An enumerator that ends in its first step gives no handle.
+    Call("StartFinishing");
+    EXPECT_EQ(TakeCalls(), "finishes,null handle");
+    EXPECT_EQ(m_Script->GetActiveCoroutines().next, &m_Script->GetActiveCoroutines());
+
+    EXPECT_EQ(m_Script->StartCoroutineByName("Nope", nullptr), nullptr);
+    ScriptingObjectPtr result = nullptr;
+    EXPECT_EQ(CallScriptFor(m_Script, "StartTwice", nullptr, &result), "");
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<ScriptingStringPtr>(result)), "NullReferenceException:(null)");
+
+    m_GameObject->Deactivate(0);
+    EXPECT_EQ(m_Script->StartCoroutineByName("YieldNull", nullptr), nullptr);
+    std::vector<std::string> messages;
+    for (const CapturedLogEntry& entry : ScriptLog().Entries())
+        messages.push_back(entry.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Coroutine 'Nope' couldn't be started!",
+                            "Coroutine 'YieldNull' couldn't be started because the the game object 'C' is inactive!",
+                        }));
+}
+
+TEST_F(CoroutineTest, ExceptionInAStepEndsTheCoroutine)
+{
+    Call("Named", ManagedString("Throws"));
+    StepFrame();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "throws:1");
+    std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: step failed");
+}
+
+TEST_F(CoroutineTest, StartReturningAnEnumeratorRunsAsACoroutine)
+{
+    GameObject* gameObject = NewGameObject("S");
+    AddScript(gameObject, "StartCoroutineScript");
+    gameObject->Activate();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "S.Start:1");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "S.Start:2");
+}
+
+TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
+{
+    // An ended coroutine lives on for its handle; the finalizer's release from
+    // another thread is queued and carried out by the main thread.
+    ScriptingObjectPtr endedHandle = m_Script->StartCoroutineManaged("Inner", nullptr);
+    Coroutine* ended = GetCoroutineFromHandle(endedHandle);
+    ASSERT_NE(ended, nullptr);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "inner:1,inner:2");
+    ASSERT_TRUE(ended->m_DoneRunning);
+    EXPECT_FALSE(ended->IsInList());
+
+    // A running coroutine's handle only lets go of it; the coroutine frees itself when it ends.
+    ScriptingObjectPtr runningHandle = m_Script->StartCoroutineManaged("Inner", nullptr);
+    Coroutine* running = GetCoroutineFromHandle(runningHandle);
+    ASSERT_NE(running, nullptr);
+    std::thread finalizer([&] {
+        Coroutine::QueueManagedRelease(ended);
+        Coroutine::QueueManagedRelease(running);
+    });
+    finalizer.join();
+    // The handles stand for finalized ones: their own finalizers must find nothing.
+    ClearCoroutineHandle(endedHandle);
+    ClearCoroutineHandle(runningHandle);
+    EXPECT_TRUE(running->m_IsReferencedByMono);
+    Coroutine::ProcessPendingManagedReleases();
+    EXPECT_FALSE(running->m_IsReferencedByMono);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "inner:1,inner:2");
+}

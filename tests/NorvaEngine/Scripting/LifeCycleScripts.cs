@@ -1,0 +1,85 @@
+// Scripts that record their life-cycle calls.
+using System;
+using NorvaEngine;
+
+namespace ScriptTests
+{
+    public class LifeCycle : MonoBehaviour
+    {
+        void Awake() { CallLog.Add(this, "Awake"); }
+        void OnEnable() { CallLog.Add(this, "OnEnable"); }
+        void Start() { CallLog.Add(this, "Start"); }
+        void Update() { CallLog.Add(this, "Update"); }
+        void LateUpdate() { CallLog.Add(this, "LateUpdate"); }
+        void FixedUpdate() { CallLog.Add(this, "FixedUpdate"); }
+        void OnDisable() { CallLog.Add(this, "OnDisable"); }
+        void OnDestroy() { CallLog.Add(this, "OnDestroy"); }
+    }
+
+    // Start only: the delayed start runs in the first delayed-call pass.
+    public class StartOnly : MonoBehaviour
+    {
+        void Start() { CallLog.Add(this, "Start"); }
+    }
+
+    public class ThrowingAwake : MonoBehaviour
+    {
+        void Awake()
+        {
+            CallLog.Add(this, "Awake");
+            throw new InvalidOperationException("awake failed"); // AWAKE-THROW
+        }
+        void OnEnable() { CallLog.Add(this, "OnEnable"); }
+        void Update() { CallLog.Add(this, "Update"); }
+    }
+
+    // Adds a LifeCycle to its own game object while it wakes.
+    public class AddsInAwake : MonoBehaviour
+    {
+        void Awake()
+        {
+            CallLog.Add(this, "Awake");
+            TestNative.AddScript(gameObject, "LifeCycle");
+            CallLog.Add(this, "Added");
+        }
+        void Start() { CallLog.Add(this, "Start"); }
+    }
+
+    public class DestroysInUpdate : MonoBehaviour
+    {
+        int m_Updates;
+        void Start() { CallLog.Add(this, "Start"); }
+        void Update()
+        {
+            CallLog.Add(this, "Update");
+            if (++m_Updates == 2)
+            {
+                TestNative.DestroyNow(this);
+                CallLog.Add("after destroy");
+            }
+        }
+        void LateUpdate() { CallLog.Add(this, "LateUpdate"); }
+        void OnDisable() { CallLog.Add(this, "OnDisable"); }
+        void OnDestroy() { CallLog.Add(this, "OnDestroy"); }
+    }
+
+    // Message methods with signatures the cache refuses.
+    public class BadSignatures : MonoBehaviour
+    {
+        void Update(int frame) { CallLog.Add(this, "Update(int)"); }
+        System.Collections.IEnumerator LateUpdate() { CallLog.Add(this, "LateUpdate"); yield return null; }
+        void OnCollisionEnter(int wrong) {}
+    }
+
+    public class BaseUpdater : MonoBehaviour
+    {
+        void Update() { CallLog.Add(this, "BaseUpdate"); }
+    }
+
+    public class DerivedUpdater : BaseUpdater
+    {
+        void Update() { CallLog.Add(this, "DerivedUpdate"); }
+    }
+
+    public abstract class AbstractScript : MonoBehaviour {}
+}

@@ -1,0 +1,174 @@
+// Script components in the real engine: the life-cycle order across objects,
+// disabled components, components added while waking, a throwing Awake,
+// destruction during Update, the method cache's signature checks.
+#include <gtest/gtest.h>
+#include <fstream>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include "Runtime/Objects/GameObject.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+
+namespace
+{
+int SourceLine(const char* file, const char* marker)
+{
+    std::ifstream source(std::string(NORVA_SCRIPT_FIXTURES_SOURCE_DIR) + "/" + file);
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number)
+        if (line.find(marker) != std::string::npos)
+            return number;
+    return -1;
+}
+
+class LifeCycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetScene(); }
+    void TearDown() override { ResetScene(); }
+};
+
+}
+
+TEST_F(LifeCycleTest, AwakeEnableStartOrderAcrossObjectsWithADisabledComponent)
+{
+    GameObject* root = NewGameObject("R");
+    AddScript(NewGameObject("A", root), "LifeCycle");
+    MonoBehaviour* disabled = AddScript(NewGameObject("B", root), "LifeCycle", false);
+    AddScript(NewGameObject("C", root), "LifeCycle");
+    EXPECT_EQ(TakeCalls(), "");
+
+    root->Activate();
+    // The disabled component wakes but is not enabled.
+    EXPECT_EQ(TakeCalls(), "A.Awake,A.OnEnable,B.Awake,C.Awake,C.OnEnable");
+
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "A.Start,C.Start,A.FixedUpdate,C.FixedUpdate,A.Update,C.Update,A.LateUpdate,C.LateUpdate");
+
+    // Enabling later sends OnEnable but not Awake again; Start runs at its first update at the latest.
+    disabled->SetEnabled(true);
+    EXPECT_EQ(TakeCalls(), "B.OnEnable");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "B.Start,A.FixedUpdate,C.FixedUpdate,B.FixedUpdate,A.Update,C.Update,B.Update,A.LateUpdate,C.LateUpdate,B.LateUpdate");
+
+    disabled->SetEnabled(false);
+    EXPECT_EQ(TakeCalls(), "B.OnDisable");
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+}
+
+TEST_F(LifeCycleTest, StartOnlyScriptStartsInTheFirstDelayedPass)
+{
+    GameObject* gameObject = NewGameObject("S");
+    MonoBehaviour* behaviour = AddScript(gameObject, "StartOnly");
+    gameObject->Activate();
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_FALSE(behaviour->DidStart());
+    StepFrame();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "S.Start");
+}
+
+TEST_F(LifeCycleTest, ComponentAddedDuringAwakeWakesAtOnce)
+{
+    GameObject* gameObject = NewGameObject("G");
+    AddScript(gameObject, "AddsInAwake");
+    gameObject->Activate();
+    EXPECT_EQ(TakeCalls(), "G.Awake,G.Awake,G.OnEnable,G.Added");
+    EXPECT_EQ(gameObject->GetComponentCount(), 3);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "G.Start,G.Start,G.FixedUpdate,G.Update,G.LateUpdate");
+}
+
+TEST_F(LifeCycleTest, ThrowingAwakeIsLoggedWithFileAndLineAndDisablesOnlyItsComponent)
+{
+    GameObject* gameObject = NewGameObject("T");
+    MonoBehaviour* thrower = AddScript(gameObject, "ThrowingAwake");
+    AddScript(gameObject, "LifeCycle");
+    gameObject->Activate();
+    EXPECT_EQ(TakeCalls(), "T.Awake,T.Awake,T.OnEnable");
+    EXPECT_FALSE(thrower->GetEnabled());
+
+    std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: awake failed");
+    // The entry carries the throwing line of the script as its location.
+    const std::string location = std::string("(Filename: ") + NORVA_SCRIPT_FIXTURES_SOURCE_DIR + "/LifeCycleScripts.cs Line: " +
+                                 std::to_string(SourceLine("LifeCycleScripts.cs", "AWAKE-THROW")) + ")";
+    EXPECT_NE(ScriptLog().Console().find(location), std::string::npos) << ScriptLog().Console();
+
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "T.Start,T.FixedUpdate,T.Update,T.LateUpdate");
+}
+
+TEST_F(LifeCycleTest, DestroyDuringUpdateEndsTheSequenceAndSparesTheOthers)
+{
+    GameObject* gameObject = NewGameObject("D");
+    AddScript(gameObject, "DestroysInUpdate");
+    AddScript(gameObject, "LifeCycle");
+    gameObject->Activate();
+    TakeCalls();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "D.Start,D.Start,D.FixedUpdate,D.Update,D.Update,D.LateUpdate,D.LateUpdate");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "D.FixedUpdate,D.Update,D.OnDisable,D.OnDestroy,after destroy,D.Update,D.LateUpdate");
+    EXPECT_EQ(gameObject->GetComponentCount(), 2);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "D.FixedUpdate,D.Update,D.LateUpdate");
+}
+
+TEST_F(LifeCycleTest, BadSignaturesAreReportedOnceAndNotCalled)
+{
+    GameObject* gameObject = NewGameObject("X");
+    AddScript(gameObject, "BadSignatures");
+    AddScript(gameObject, "BadSignatures");
+    gameObject->Activate();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    std::vector<std::string> messages;
+    for (const CapturedLogEntry& entry : ScriptLog().Entries())
+    {
+        EXPECT_EQ(entry.mode, LogMode::ScriptCacheError);
+        EXPECT_EQ(entry.file, "Runtime/Mono/MonoScriptCache");
+        messages.push_back(entry.message);
+    }
+    // The cache is built once for both components.
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Script error (BadSignatures): Update() can not take parameters.",
+                            "Script error (BadSignatures): LateUpdate() can not be a coroutine.",
+                            "Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.",
+                        }));
+}
+
+TEST_F(LifeCycleTest, DerivedUpdateHidesTheBaseUpdateAndCachesAreShared)
+{
+    GameObject* gameObject = NewGameObject("H");
+    MonoBehaviour* first = AddScript(gameObject, "DerivedUpdater");
+    MonoBehaviour* second = AddScript(gameObject, "DerivedUpdater");
+    gameObject->Activate();
+    ASSERT_EQ(first->GetScriptCache(), second->GetScriptCache());
+    MonoScriptCache* cache = first->GetScriptCache();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "H.DerivedUpdate,H.DerivedUpdate");
+    DestroyNow(first);
+    EXPECT_EQ(second->GetScriptCache(), cache);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "H.DerivedUpdate");
+}
+
+TEST_F(LifeCycleTest, UnusableScriptClassesLeaveTheComponentWithoutInstance)
+{
+    GameObject* gameObject = NewGameObject("U");
+    MonoBehaviour* missing = AddScript(gameObject, "Missing");
+    MonoBehaviour* abstractScript = AddScript(gameObject, "AbstractScript");
+    gameObject->Activate();
+    StepFrame();
+    EXPECT_EQ(missing->GetInstance(), nullptr);
+    EXPECT_EQ(missing->GetScriptType(), kScriptTypeNoClass);
+    EXPECT_EQ(abstractScript->GetInstance(), nullptr);
+    EXPECT_EQ(abstractScript->GetScriptType(), kScriptTypeAbstract);
+    EXPECT_EQ(FormatScriptTypeError(kScriptTypeAbstract, "ScriptTests.AbstractScript"),
+              "The class named 'ScriptTests.AbstractScript' is abstract. The script class can't be abstract!");
+    EXPECT_EQ(FormatScriptTypeError(kScriptTypeNotDerived, ""),
+              "The class named 'Unknown' is not derived from MonoBehaviour or ScriptableObject!");
+    EXPECT_EQ(TakeCalls(), "");
+}
