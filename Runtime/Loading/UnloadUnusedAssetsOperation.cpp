@@ -2,16 +2,7 @@
 #include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
 
 #include "Runtime/Loading/PreloadManager.h"
-
-namespace
-{
-UnusedAssetCollection g_Collection = nullptr;
-}
-
-void SetUnusedAssetCollection(UnusedAssetCollection collection)
-{
-    g_Collection = collection;
-}
+#include "Runtime/Scene/UnloadUnusedAssets.h"
 
 UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::Create()
 {
@@ -22,7 +13,6 @@ UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::Create()
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {
-    if (g_Collection != nullptr)
-        g_Collection();
+    UnloadUnusedAssetsImmediate(true);
     MarkDone();
 }

@@ -14,8 +14,3 @@ public:
     bool NeedsMainThreadIntegration() override { return true; }
     void IntegrateMainThread() override;
 };
-
-// The object model's unused-asset collection, script heap included; installed by
-// the module that owns it (none: the operation only completes).
-typedef void (*UnusedAssetCollection)();
-void SetUnusedAssetCollection(UnusedAssetCollection collection);

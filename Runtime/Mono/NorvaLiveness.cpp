@@ -20,6 +20,7 @@
 #include <mono/metadata/blob.h>
 #include <mono/metadata/tokentype.h>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ObjectModelServices.h"
 
 extern "C"
 {
@@ -559,4 +560,59 @@ void heap_liveness_end(HeapLivenessState* state)
     UnmapPages(state->plans, kPlanCapacity * sizeof(ClassPlan));
     UnmapPages(state->slots, kFieldSlotCapacity * sizeof(FieldSlot));
     delete state;
+}
+
+namespace
+{
+// The object model's batches carry a size_t count; the walk's an int.
+struct HeapWalkReport
+{
+    void (*report)(void** objects, size_t count, void* userData);
+    void* userData;
+};
+
+void ForwardReport(ScriptingObjectPtr* objects, int count, void* userData)
+{
+    const HeapWalkReport& forward = *static_cast<HeapWalkReport*>(userData);
+    forward.report(reinterpret_cast<void**>(objects), static_cast<size_t>(count), forward.userData);
+}
+
+struct ServiceWalk
+{
+    HeapWalkReport forward;
+    HeapLivenessState* state;
+};
+
+void* BeginHeapWalk(void* filterClass, size_t capacityHint, void (*report)(void**, size_t, void*), void* userData)
+{
+    ServiceWalk* walk = new ServiceWalk{HeapWalkReport{report, userData}, nullptr};
+    const int capacity = capacityHint > size_t(INT32_MAX) ? INT32_MAX : static_cast<int>(capacityHint);
+    walk->state = heap_liveness_begin(static_cast<MonoClass*>(filterClass), capacity, &ForwardReport, &walk->forward);
+    return walk;
+}
+
+void WalkHeapFromStatics(void* walk)
+{
+    heap_liveness_from_statics(static_cast<ServiceWalk*>(walk)->state);
+}
+
+void WalkHeapFromObject(void* walk, void* managedObject)
+{
+    heap_liveness_from_root(static_cast<MonoObject*>(managedObject), static_cast<ServiceWalk*>(walk)->state);
+}
+
+void EndHeapWalk(void* walk)
+{
+    ServiceWalk* serviceWalk = static_cast<ServiceWalk*>(walk);
+    heap_liveness_end(serviceWalk->state);
+    delete serviceWalk;
+}
+}
+
+void AddHeapWalkScriptServices(ScriptingServices& services)
+{
+    services.beginHeapWalk = &BeginHeapWalk;
+    services.walkHeapFromStatics = &WalkHeapFromStatics;
+    services.walkHeapFromObject = &WalkHeapFromObject;
+    services.endHeapWalk = &EndHeapWalk;
 }

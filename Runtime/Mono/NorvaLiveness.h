@@ -17,3 +17,7 @@ void heap_liveness_from_statics(HeapLivenessState* state);
 void heap_liveness_from_root(ScriptingObjectPtr root, HeapLivenessState* state);
 // Clears every mark, restarts the world and frees the state.
 void heap_liveness_end(HeapLivenessState* state);
+
+struct ScriptingServices;
+// Enters the walk as the object model's script-heap walk of unused-asset collection.
+void AddHeapWalkScriptServices(ScriptingServices& services);

@@ -252,3 +252,19 @@ INSTANTIATE_TEST_SUITE_P(Loading, LoadingScenario,
     ::testing::Values("PathsAreLoweredButNotTheStoredKeys", "TypeDecidesBetweenEntriesOfOnePath", "FoldersSelectKeysAtSeparators",
                       "NullTypesRaise", "HandleWithoutOperationRaisesGetRef", "UnloadingAssets", "ApplicationFacts", "LevelFacts"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(LoadingBindingsTest, UnusedAssetCollectionKeepsWhatAScriptStaticHolds)
+{
+    const InstanceID kept = Make(kClassSampleAsset, "keptByStatic")->GetInstanceID();
+    const InstanceID loose = Make(kClassSampleAsset, "loose")->GetInstanceID();
+    const InstanceID listed = m_Resources->GetPathRange("ab").first->second.GetInstanceID();
+    ASSERT_EQ(RunLoadingScenario("HoldAssetInStatic"), "");
+    ASSERT_EQ(RunLoadingScenario("StartUnload"), "");
+    StepUntilIdle();
+    EXPECT_EQ(RunLoadingScenario("FinishUnload"), "");
+    EXPECT_NE(FindObjectByInstanceID(kept), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(loose), nullptr);
+    // The resource manager holds references only: it keeps nothing alive.
+    EXPECT_EQ(FindObjectByInstanceID(listed), nullptr);
+    ASSERT_EQ(RunLoadingScenario("ReleaseAssetInStatic"), "");
+}

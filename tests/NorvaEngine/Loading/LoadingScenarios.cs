@@ -249,5 +249,20 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(0.0f, Application.GetStreamProgressForLevel(2));
             Application.DontDestroyOnLoad(null);
         }
+    
+        static Object s_KeptByStatic;
+
+        public static void HoldAssetInStatic()
+        {
+            foreach (Object found in Resources.FindObjectsOfTypeAll(typeof(Object)))
+                if (found.name == "keptByStatic")
+                    s_KeptByStatic = found;
+            Assert.IsNotNull(s_KeptByStatic);
+        }
+
+        public static void ReleaseAssetInStatic()
+        {
+            s_KeptByStatic = null;
+        }
     }
 }
