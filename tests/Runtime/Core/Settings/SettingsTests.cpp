@@ -7,6 +7,7 @@
 #include "Runtime/Core/Settings/BuiltinResourceManager.h"
 #include "Runtime/Core/Settings/PlayerSettings.h"
 #include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Support/DataFolderTest.h"
 #include "tests/Support/LogCapture.h"
@@ -281,4 +282,43 @@ TEST_F(SettingsTest, BuiltinResourceLookups)
     EXPECT_TRUE(log.Contains("The resource Internal-ErrorShader.shader could not be loaded from the resource file!"));
     EXPECT_EQ(resources.GetResource(kClassFont, "Arial.ttf"), nullptr);
     EXPECT_TRUE(log.Contains("The resource Arial.ttf could not be loaded from the resource file!"));
+}
+
+TEST_F(SettingsTest, GraphicsSettingsReadReplacesTheShaderList)
+{
+    GraphicsSettings* source = ProduceDefault<GraphicsSettings>();
+    GraphicsSettings* target = ProduceDefault<GraphicsSettings>();
+    for (int id : { 2, 4, 6, 8, 10 })
+        target->m_AlwaysIncludedShaders.push_back({ id });
+
+    // An empty list stores a count of 0 and reads back empty.
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*source, bytes, 0);
+    ASSERT_EQ(4u, bytes.size());
+    DeserializeObjectFromBytes(*target, bytes, 0);
+    EXPECT_TRUE(target->m_AlwaysIncludedShaders.empty());
+
+    // Three stored over five held leaves exactly the three.
+    for (int id : { 12, 14, 16 })
+        source->m_AlwaysIncludedShaders.push_back({ id });
+    for (int id : { 2, 4, 6, 8, 10 })
+        target->m_AlwaysIncludedShaders.push_back({ id });
+    SerializeObjectToBytes(*source, bytes, 0);
+    DeserializeObjectFromBytes(*target, bytes, 0);
+    ASSERT_EQ(3u, target->m_AlwaysIncludedShaders.size());
+    EXPECT_EQ(12, target->m_AlwaysIncludedShaders[0].instanceID);
+    EXPECT_EQ(16, target->m_AlwaysIncludedShaders[2].instanceID);
+    DestroyObject(source);
+    DestroyObject(target);
+}
+
+TEST_F(SettingsTest, GraphicsSettingsLoadFromADataWriterFile)
+{
+    GraphicsSettings* source = ProduceDefault<GraphicsSettings>();
+    source->m_AlwaysIncludedShaders.push_back({ 0 });
+    GraphicsSettings* loaded = RoundTrip(*source);
+    DestroyObject(source);
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_EQ(1u, loaded->m_AlwaysIncludedShaders.size());
+    EXPECT_EQ(0, loaded->m_AlwaysIncludedShaders[0].instanceID);
 }

@@ -1,0 +1,31 @@
+// The graphics settings' one field and its transfer.
+#include "Runtime/Graphics/GraphicsSettings.h"
+
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+{
+}
+
+template<class TransferFunction>
+void GraphicsSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    // Reading replaces the list with exactly the stored count.
+    transfer.Transfer(m_AlwaysIncludedShaders, "m_AlwaysIncludedShaders");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
+IMPLEMENT_ENGINE_CLASS(GraphicsSettings, kEngineClassNoFlags)
+
+GraphicsSettings* GetGraphicsSettingsPtr()
+{
+    return static_cast<GraphicsSettings*>(GetManagerFromContext(kGraphicsSettings));
+}
