@@ -53,7 +53,8 @@ TEST_F(PreferenceStoreTest, KindsStayDistinctAndSurviveAReload)
         store.SetInteger("int", -5);
         store.SetInteger("big", INT64_C(1) << 40);
         store.SetFloat("float", 0.1f);
-        store.SetString("text", std::string("line\nbreak \x00 and bytes \xc3\xa9", 27));
+        static const char kText[] = "line\nbreak \x00 and bytes \xc3\xa9";
+        store.SetString("text", std::string(kText, sizeof(kText) - 1));
         store.SetString("", "empty key");
         ASSERT_TRUE(store.Save());
         EXPECT_FALSE(store.IsDirty());
@@ -69,7 +70,7 @@ TEST_F(PreferenceStoreTest, KindsStayDistinctAndSurviveAReload)
     EXPECT_TRUE(store.GetFloat("float", number));
     EXPECT_EQ(number, static_cast<double>(0.1f));
     EXPECT_TRUE(store.GetString("text", text));
-    EXPECT_EQ(text, std::string("line\nbreak \x00 and bytes \xc3\xa9", 27));
+    EXPECT_EQ(text, std::string("line\nbreak \x00 and bytes \xc3\xa9", 25));
     EXPECT_TRUE(store.GetString("", text));
     // A kind never reads as another.
     EXPECT_FALSE(store.GetFloat("int", number));
