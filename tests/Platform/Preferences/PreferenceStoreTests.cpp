@@ -10,6 +10,10 @@
 
 namespace
 {
+// Bytes a text entry must keep: a line feed, a zero byte and UTF-8.
+const char kRawText[] = "line\nbreak \x00 and bytes \xc3\xa9";
+const std::string kRaw(kRawText, sizeof(kRawText) - 1);
+
 class PreferenceStoreTest : public ::testing::Test
 {
 protected:
@@ -53,8 +57,7 @@ TEST_F(PreferenceStoreTest, KindsStayDistinctAndSurviveAReload)
         store.SetInteger("int", -5);
         store.SetInteger("big", INT64_C(1) << 40);
         store.SetFloat("float", 0.1f);
-        static const char kText[] = "line\nbreak \x00 and bytes \xc3\xa9";
-        store.SetString("text", std::string(kText, sizeof(kText) - 1));
+        store.SetString("text", kRaw);
         store.SetString("", "empty key");
         ASSERT_TRUE(store.Save());
         EXPECT_FALSE(store.IsDirty());
@@ -70,7 +73,7 @@ TEST_F(PreferenceStoreTest, KindsStayDistinctAndSurviveAReload)
     EXPECT_TRUE(store.GetFloat("float", number));
     EXPECT_EQ(number, static_cast<double>(0.1f));
     EXPECT_TRUE(store.GetString("text", text));
-    EXPECT_EQ(text, std::string("line\nbreak \x00 and bytes \xc3\xa9", 25));
+    EXPECT_EQ(text, kRaw);
     EXPECT_TRUE(store.GetString("", text));
     // A kind never reads as another.
     EXPECT_FALSE(store.GetFloat("int", number));
