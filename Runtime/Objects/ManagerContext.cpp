@@ -72,8 +72,14 @@ bool IsWorldPlaying()
 
 void InitializeManagerContext()
 {
+    // A manager whose module is not in this build has a name but no factory:
+    // its slot is absent, so loading skips it instead of asking for it.
     for (int slot = 0; slot < kManagerCount; slot++)
-        g_ManagerContext.m_ManagerClassIDs[slot] = StringToClassIDCStr(kManagerClassNames[slot]);
+    {
+        const int classID = StringToClassIDCStr(kManagerClassNames[slot]);
+        const RTTI* rtti = classID >= 0 ? GetClassRTTI(classID) : nullptr;
+        g_ManagerContext.m_ManagerClassIDs[slot] = rtti != nullptr && rtti->factory != nullptr ? classID : -1;
+    }
 }
 
 std::vector<FileManagerEntry> CollectFileManagers(const char* path)

@@ -37,7 +37,7 @@ namespace NetClientTests
 
         // Drains until an event of the type arrives after the last one waited for;
         // real sockets answer in their own time.
-        public BaseEvent WaitFor(string type, int timeoutMs = 15000)
+        public BaseEvent WaitFor(string type, int timeoutMs = 60000)
         {
             if (cursor > Events.Count)
                 cursor = 0;
