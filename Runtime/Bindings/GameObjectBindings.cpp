@@ -1,8 +1,11 @@
 // Internal calls of the managed Component, Behaviour and GameObject: the owning
 // game object and transform, component searches, activity, layer and tag.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -156,37 +159,52 @@ ScriptingArrayPtr GetComponentsOfType(GameObject& gameObject, ScriptingObjectPtr
     return ComponentsToArray(found, elementClass);
 }
 
-// Fills a List<T> in place: its storage array is kept when long enough.
-void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const std::vector<Component*>& found)
+// Fills a List<T> in place: its storage array is kept when long enough. Only
+// components the list's element type accepts go in, so a list of another (or a
+// value) type passed through reflection gets no foreign entries.
+void FillList(ScriptingObjectPtr list, const std::vector<Component*>& found)
 {
     ScriptingClassPtr listClass = GetScriptingObjectClass(list);
     ScriptingFieldPtr itemsField = GetScriptingClassField(listClass, "_items");
     ScriptingFieldPtr sizeField = GetScriptingClassField(listClass, "_size");
     ScriptingFieldPtr versionField = GetScriptingClassField(listClass, "_version");
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    if (!IsCoreLibraryGenericList(listClass) || itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         return;
+    ScriptingClassPtr elementClass = mono_class_get_element_class(GetScriptingFieldTypeClass(itemsField));
+    std::vector<ScriptingObjectPtr> accepted;
+    if (!IsScriptingClassValueType(elementClass))
+        for (Component* component : found)
+            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(component); mono_object_isinst(wrapper, elementClass) != nullptr)
+                accepted.push_back(wrapper);
+
     char* base = reinterpret_cast<char*>(list);
     ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + GetScriptingFieldOffset(itemsField));
-    const int count = static_cast<int>(found.size());
+    const int count = static_cast<int>(accepted.size());
     if (items == nullptr || GetScriptingArrayLength(items) < count)
         items = CreateScriptingArray(elementClass, sizeof(void*), count);
     const int length = GetScriptingArrayLength(items);
+    const int elementSize = GetScriptingClassArrayElementSize(elementClass);
     for (int i = 0; i < length; ++i)
-        SetScriptingArrayElementObject(items, i, i < count ? ObjectToScriptingObject(found[i]) : nullptr);
+    {
+        if (i < count)
+            SetScriptingArrayElementObject(items, i, accepted[i]);
+        else
+            std::memset(GetScriptingArrayElementAddressSized(items, i, elementSize), 0, static_cast<size_t>(elementSize));
+    }
     *reinterpret_cast<int*>(base + GetScriptingFieldOffset(sizeField)) = count;
     ++*reinterpret_cast<int*>(base + GetScriptingFieldOffset(versionField));
 }
 
+// The list's own element type decides what goes in; listType names the same.
 void FillComponentList(GameObject& gameObject, ScriptingObjectPtr searchType, ScriptingObjectPtr listType, bool recursive,
                        bool includeInactive, bool upward, ScriptingObjectPtr list)
 {
     if (list == nullptr)
         RaiseArgumentException("The results list cannot be null");
     const ComponentQuery query = QueryForType(searchType);
-    ScriptingClassPtr elementClass = GetScriptingClassFromSystemType(listType);
     std::vector<Component*> found;
     CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
-    FillList(list, elementClass, found);
+    FillList(list, found);
 }
 
 // The last script component whose class's full name is the name, or null.

@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/NorvaLiveness.h"
 #include "Runtime/Mono/ObjectRuleScriptServices.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -243,5 +244,6 @@ void InstallScriptingWrapperServices(bool install)
     services.findScriptForClass = ServiceFindScriptForClass;
     services.createScriptAssetForClass = ServiceCreateScriptAssetForClass;
     AddObjectRuleScriptServices(services);
+    AddHeapWalkScriptServices(services);
     ScriptingServicesSlot().Fill(services);
 }

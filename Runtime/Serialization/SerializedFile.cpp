@@ -589,7 +589,7 @@ bool SerializedFile::WriteFileImage(const SerializedFileWriteSettings& settings,
     {
         metadataSize = metadata.size();
         dataOffset = AlignUp(kSerializedFileHeaderSize + metadata.size(), 16);
-        image.resize(dataOffset, 0);
+        image.assign(dataOffset, 0);
         std::memcpy(image.data() + kSerializedFileHeaderSize, metadata.data(), metadata.size());
         image.insert(image.end(), m_WriteData.begin(), m_WriteData.end());
         image[16] = settings.metadataEndianess;
@@ -597,7 +597,7 @@ bool SerializedFile::WriteFileImage(const SerializedFileWriteSettings& settings,
     else
     {
         metadataSize = metadata.size() + 1;
-        image.resize(objectBase, 0);
+        image.assign(objectBase, 0);
         image.insert(image.end(), m_WriteData.begin(), m_WriteData.end());
         image.push_back(settings.metadataEndianess);
         image.insert(image.end(), metadata.begin(), metadata.end());

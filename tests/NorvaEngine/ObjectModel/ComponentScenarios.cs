@@ -84,6 +84,18 @@ namespace NorvaEngine.Tests
             Assert.AreEqual("A", Names(own));
             ArgumentException e = Assert.Throws<ArgumentException>(() => a.GetComponents<Transform>(null));
             Assert.AreEqual("The results list cannot be null", e.Message);
+
+            // Through reflection a list of another element type gets nothing foreign.
+            System.Reflection.MethodInfo fill = typeof(GameObject).GetMethod("GetComponentsForListInternal",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            List<int> numbers = new List<int> { 1, 2, 3 };
+            fill.Invoke(a, new object[] { typeof(Transform), typeof(Transform), true, true, false, numbers });
+            Assert.AreEqual(0, numbers.Count);
+            numbers.Add(9);
+            Assert.AreEqual(9, numbers[0]);
+            List<string> texts = new List<string> { "x" };
+            fill.Invoke(a, new object[] { typeof(Transform), typeof(Transform), true, true, false, texts });
+            Assert.AreEqual(0, texts.Count);
             TestNative.DestroyNow(a);
         }
 

@@ -29,7 +29,7 @@ void Record(void* receiver, int messageID, MessageArgs& args)
     Object* object = static_cast<Object*>(receiver);
     std::string entry = std::string(object->GetName()) + ":" + GetMessageHandler()->GetMessageName(messageID);
     if (args.parameterType == kMessageParamInt)
-        entry += ":" + std::to_string(args.data);
+        entry.append(":").append(std::to_string(args.data));
     SceneMessageLog().push_back(entry);
 }
 

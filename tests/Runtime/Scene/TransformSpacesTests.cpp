@@ -114,7 +114,7 @@ TEST_F(TransformSpacesTest, RandomHierarchiesAgreeWithTheReference)
         std::vector<Transform*> transforms;
         for (size_t i = 0; i < nodes.size(); i++)
         {
-            const std::string name = "N" + std::to_string(i);
+            const std::string name = std::string("N").append(std::to_string(i));
             Transform& t = nodes[i].parent < 0 ? Root(name.c_str()) : Child(name.c_str(), *transforms[nodes[i].parent]);
             t.SetLocalTRS(nodes[i].position, nodes[i].rotation, nodes[i].scale);
             transforms.push_back(&t);
@@ -282,7 +282,7 @@ TEST_F(TransformSpacesTest, ADeepChainCachesThirtyAncestorsAndComputesTheNextOnI
     chain.push_back(&Root("L0"));
     for (int i = 1; i < 40; i++)
     {
-        Transform& t = Child(("L" + std::to_string(i)).c_str(), *chain.back());
+        Transform& t = Child(std::string("L").append(std::to_string(i)).c_str(), *chain.back());
         t.SetLocalPosition(Vector3f(0.1f, 0, 0));
         chain.push_back(&t);
     }

@@ -17,15 +17,15 @@ std::string ExpectedName(int code)
     if ((code >= 33 && code <= 64 && code != 37) || (code >= 91 && code <= 122))
         return std::string(1, (char)code);
     if (code >= 160 && code <= 255)
-        return "world " + std::to_string(code - 160);
+        return std::string("world ").append(std::to_string(code - 160));
     if (code >= 256 && code <= 265)
-        return "[" + std::to_string(code - 256) + "]";
+        return std::string("[").append(std::to_string(code - 256)).append("]");
     static const char* kFrom266[] = { "[.]", "[/]", "[*]", "[-]", "[+]", "enter", "equals", "up", "down", "right",
                                       "left", "insert", "home", "end", "page up", "page down" };
     if (code >= 266 && code <= 281)
         return kFrom266[code - 266];
     if (code >= 282 && code <= 296)
-        return "f" + std::to_string(code - 281);
+        return std::string("f").append(std::to_string(code - 281));
     static const char* kFrom300[] = { "numlock", "caps lock", "scroll lock", "right shift", "left shift",
                                       "right ctrl", "left ctrl", "right alt", "left alt", "right cmd", "left cmd",
                                       "left super", "right super", "alt gr", "compose", "help", "print screen",

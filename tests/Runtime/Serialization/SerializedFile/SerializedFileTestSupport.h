@@ -147,7 +147,10 @@ inline std::vector<uint8_t> Build(const FileLayout& layout)
         m.Str(layout.userText);
     const std::vector<uint8_t>& metadata = m.Bytes();
 
-    std::vector<uint8_t> file(20, 0);
+    // Room for everything up front: g++ 12 misreads a growing 20-byte vector as an overflow.
+    std::vector<uint8_t> file;
+    file.reserve(64 + metadata.size() + data.size());
+    file.resize(20, 0);
     uint32_t metadataSize;
     uint32_t dataOffset = 0;
     if (layout9)

@@ -1,0 +1,76 @@
+// Reference-counted asynchronous operations: the base every background operation
+// shares with scripts, and the base of everything the preload manager runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include "Runtime/Objects/Object.h"
+
+class AsyncOperation
+{
+public:
+    typedef void (*CoroutineCallback)(Object* owner, void* userData);
+    typedef void (*CleanupCallback)(void* userData);
+
+    AsyncOperation() = default;
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
+    // Atomic +1 / -1 with a full barrier; the last release deletes the operation.
+    void Retain();
+    void Release();
+    int GetReferenceCount() const { return m_RefCount.load(); }
+
+    virtual bool IsDone() = 0;
+    virtual float GetProgress() = 0;
+    virtual int GetPriority() { return 0; }
+    virtual void SetPriority(int) {}
+    virtual bool GetAllowSceneActivation() { return true; }
+    virtual void SetAllowSceneActivation(bool) {}
+
+    // At most one coroutine waits on an operation; the owner is kept as its instance ID.
+    void SetCoroutineCallback(CoroutineCallback callback, Object* owner, void* userData, CleanupCallback cleanup);
+    bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
+    // Resumes the waiting coroutine when its owner still exists, then runs the cleanup.
+    void InvokeCoroutine();
+    // Runs the cleanup without resuming the coroutine.
+    void CleanCoroutine();
+
+protected:
+    virtual ~AsyncOperation() = default;
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+    CoroutineCallback m_CoroutineCallback = nullptr;
+    CleanupCallback m_CleanupCallback = nullptr;
+    void* m_UserData = nullptr;
+    InstanceID m_Owner = 0;
+};
+
+// An operation of the preload manager: a background step on the loading thread
+// and an optional main-thread step.
+class PreloadManagerOperation : public AsyncOperation
+{
+public:
+    bool IsDone() override { return m_Done.load(std::memory_order_acquire); }
+    float GetProgress() override { return m_Progress.load(std::memory_order_acquire); }
+    int GetPriority() override { return m_Priority.load(); }
+    void SetPriority(int priority) override { m_Priority.store(priority); }
+
+    virtual void Perform() = 0;
+    virtual void IntegrateMainThread() {}
+    virtual bool NeedsMainThreadIntegration() { return false; }
+    virtual bool GetMustCompleteNextFrame() { return false; }
+
+    // Progress 1, a barrier, then the done flag: a reader that sees done sees 1.
+    void MarkDone();
+    void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
+    // The progress word that LoadProgress writes through.
+    float* GetProgressTarget() { return reinterpret_cast<float*>(&m_Progress); }
+
+private:
+    std::atomic<int32_t> m_Priority{0};
+    std::atomic<bool> m_Done{false};
+    std::atomic<float> m_Progress{0.0f};
+};
+static_assert(sizeof(std::atomic<float>) == sizeof(float), "progress is written as a plain float");

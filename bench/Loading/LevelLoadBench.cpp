@@ -1,0 +1,96 @@
+// A level of 10,000 objects loaded through the preload manager's thread and
+// integrated on the main thread, against reading the same file's bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <benchmark/benchmark.h>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Loading/PreloadLevelOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "tests/Support/PersistentFiles.h"
+#include "tools/DataWriter/DataWriter.h"
+#include "bench/Support/EngineMemoryBenchmarkMain.h"
+
+namespace
+{
+const int kObjectCount = 10000;
+
+// The data folder with level 1 ("level0" and its shared assets), written once.
+const std::string& BenchFolder()
+{
+    static std::string s_Folder;
+    if (!s_Folder.empty())
+        return s_Folder;
+    char folder[] = "/tmp/norva_level_bench_XXXXXX";
+    if (mkdtemp(folder) == nullptr || !InitializeDataWriterEngine())
+        std::abort();
+    std::string description = "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\nfile level0\n";
+    description.reserve(size_t(kObjectCount) * 120);
+    for (int i = 1; i <= kObjectCount; ++i)
+    {
+        description += "object " + std::to_string(i) + " SampleAsset\nstring \"object" + std::to_string(i) + "\"\nint " +
+                       std::to_string(i) + "\nfloat 1\nbool 1\nalign\npptr level0 " + std::to_string(i % kObjectCount + 1) +
+                       "\ncount 0\nstring \"\"\n";
+    }
+    std::string error;
+    if (!WriteDataFolder(description, folder, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    s_Folder = folder;
+    SetBaseDirectory(s_Folder);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_Folder, ignored);
+    });
+    return s_Folder;
+}
+
+// Baseline: the level file's bytes into memory.
+void BM_ReadLevelFileBytes(benchmark::State& state)
+{
+    const std::string path = BenchFolder() + "/level0";
+    std::vector<uint8_t> buffer;
+    for (auto _ : state)
+    {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        std::fseek(file, 0, SEEK_END);
+        buffer.resize(static_cast<size_t>(std::ftell(file)));
+        std::fseek(file, 0, SEEK_SET);
+        size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
+        std::fclose(file);
+        benchmark::DoNotOptimize(read);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+}
+
+// An additive load that must complete within the frame: read on the loading thread,
+// integrated and awoken on this one.
+void BM_LoadLevelThroughPreloadThread(benchmark::State& state)
+{
+    BenchFolder();
+    for (auto _ : state)
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
+        GetPreloadManager().UpdatePreloading();
+        state.PauseTiming();
+        if (!operation->IsDone() || GetLoadedObjectCount() < size_t(kObjectCount))
+            state.SkipWithError("level not loaded");
+        operation->Release();
+        GetPreloadManager().UpdateStep(false);
+        UnloadFileObjects();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+}
+}
+
+BENCHMARK(BM_ReadLevelFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevelThroughPreloadThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()

@@ -1,0 +1,270 @@
+// Resources, background requests and Application calls under the real host with the
+// real NorvaEngine.dll; the resource manager is built in memory before each test.
+#include <gtest/gtest.h>
+#include <optional>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Player/LevelState.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/DataWriter/DataWriter.h"
+#include "tools/DataWriter/SampleClasses.h"
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm\n";
+}
+
+namespace
+{
+std::optional<LogCapture> gLog;
+
+std::string SampleAssetLines(int pathID, const char* name)
+{
+    return "object " + std::to_string(pathID) + " SampleAsset\nstring " + name +
+           "\nint 0\nfloat 0\nbool 1\nalign\npptr null\ncount 0\nstring \"\"\n";
+}
+
+// The loaded sample assets with that name.
+size_t CountNamed(const std::string& name)
+{
+    std::vector<Object*> objects;
+    FindAllDerivedObjects(kClassSampleAsset, &objects, false);
+    size_t count = 0;
+    for (Object* object : objects)
+        count += name == object->GetName() ? 1 : 0;
+    return count;
+}
+
+// The shared host, plus a two-level build in its data folder: the build settings in
+// a file of their own, level 0 in mainData (the host's), level 1 in level0.
+class LoadingEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        gLog.emplace();
+        std::string error;
+        ASSERT_TRUE(StartObjectModelHost(NORVA_LOADING_MANAGED_DIR, "LoadingScripts", error)) << error;
+        // The sample assets stand in for engine assets; their wrappers are of their base's script class.
+        RegisterSampleClasses();
+        GetScriptingManager().RebuildClassIDToScriptingClass();
+        ResetTagsAndLayers();
+        const std::string description =
+            "file settings.assets\nobject 1 BuildSettings\ncount 2\nstring Assets/First.unity\nstring Assets/Second.unity\n"
+            "bool 1\nbool 1\nbool 1\nbool 0\nalign\nstring 1.6.0\ncount 0\n"
+            "file sharedassets0.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n"
+            "file level0\n" + SampleAssetLines(1, "level1-a") +
+            "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n";
+        ASSERT_TRUE(WriteDataFolder(description, GetBaseDirectory(), error)) << error;
+        Object* build = GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("settings.assets", 1));
+        ASSERT_NE(build, nullptr);
+        SetManagerInContext(kBuildSettings, build);
+    }
+
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        StopObjectModelHost();
+        gLog.reset();
+    }
+};
+
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LoadingEnvironment);
+
+extern "C" {
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+}
+
+// Native code runs in the runtime's collector-safe state; the text of a failed
+// scenario's exception is made by managed code that may collect, so the scenario
+// runs in the unsafe one. The runtime copies this frame's stack while switching,
+// which the address sanitizer would take for an overflow.
+__attribute__((noinline, no_sanitize("address"))) std::string RunLoadingScenario(const char* method)
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    std::string result = RunScenario("LoadingScenarios", method);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    return result;
+}
+
+// The resources of every scenario: assets, and one game object listed under two paths.
+class LoadingBindingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gLog->Clear();
+        m_Resources = static_cast<ResourceManager*>(ProduceObject(kClassResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerInContext(kResourceManager, m_Resources);
+        GameObject* holder = static_cast<GameObject*>(Make(kClassGameObject, "holder"));
+        Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+        transform->Reset();
+        holder->AttachComponent(*transform);
+        holder->Activate();
+        const std::pair<const char*, Object*> entries[] = {
+            {"ui/icon", Make(kClassSampleAsset, "icon")}, {"UI/Icon", Make(kClassSampleAsset, "capital")},
+            {"pair", Make(kClassSampleAsset, "asset")}, {"pair", holder},
+            {"only", Make(kClassSampleAsset, "asset")}, {"holder", holder},
+            {"ab", Make(kClassSampleAsset, "ab")}, {"ab/x", Make(kClassSampleAsset, "abx")},
+            {"abc/x", Make(kClassSampleAsset, "abcx")}, {"doomed", Make(kClassSampleAsset, "doomed")},
+        };
+        for (const auto& [path, object] : entries)
+            m_Resources->GetContainer().emplace(path, PPtr<Object>(object));
+    }
+
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        for (Object* object : m_Made)
+        {
+            if (FindObjectByInstanceID(object->GetInstanceID()) != object)
+                continue;
+            if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+            {
+                while (gameObject->GetComponentCount() > 0)
+                {
+                    Component* component = gameObject->GetComponentAtIndex(0);
+                    gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+                    DestroyObject(component);
+                }
+            }
+            DestroyObject(object);
+        }
+        DestroyObject(m_Resources);
+    }
+
+    Object* Make(int classID, const char* name)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        object->Reset();
+        object->SetName(name);
+        m_Made.push_back(object);
+        return object;
+    }
+
+    static void StepUntilIdle()
+    {
+        for (int i = 0; i < 1000000 && GetPreloadManager().IsLoadingOrQueued(); ++i)
+            GetPreloadManager().UpdateStep(false);
+        // The finished operation is released on the next pass.
+        GetPreloadManager().UpdateStep(false);
+    }
+
+    ResourceManager* m_Resources = nullptr;
+    std::vector<Object*> m_Made;
+};
+}
+
+TEST_F(LoadingBindingsTest, UnknownPathRequestIsDoneAtOnceAndPriorityIsClamped)
+{
+    EXPECT_EQ(RunLoadingScenario("UnknownPathRequestIsDoneAtOnce"), "");
+    EXPECT_TRUE(gLog->Contains("Priority can't be set to negative value"));
+}
+
+TEST_F(LoadingBindingsTest, ResourceRequestFinishesOnTheLoadingThread)
+{
+    ASSERT_EQ(RunLoadingScenario("StartRequest"), "");
+    StepUntilIdle();
+    EXPECT_EQ(RunLoadingScenario("FinishRequest"), "");
+}
+
+TEST_F(LoadingBindingsTest, UnusedAssetCollectionIsABackgroundOperation)
+{
+    ASSERT_EQ(RunLoadingScenario("StartUnload"), "");
+    StepUntilIdle();
+    EXPECT_EQ(RunLoadingScenario("FinishUnload"), "");
+}
+
+TEST_F(LoadingBindingsTest, LevelsLoadByIndexAndByNameWithinTheNextFrame)
+{
+    // Level objects that are not game objects outlive level changes: count what is added.
+    const size_t before = CountNamed("level1-a");
+    ASSERT_EQ(RunLoadingScenario("LoadSecondLevelByIndex"), "");
+    EXPECT_EQ(CountNamed("level1-a"), before);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(CountNamed("level1-a"), before + 1);
+    EXPECT_EQ(GetLoadedLevelIndex(), 1);
+    ASSERT_EQ(RunLoadingScenario("SecondLevelIsCurrent"), "");
+
+    ASSERT_EQ(RunLoadingScenario("LoadFirstLevelByName"), "");
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(GetLoadedLevelIndex(), 0);
+}
+
+TEST_F(LoadingBindingsTest, AdditiveLoadHoldsAtNinetyPercentUntilActivation)
+{
+    const size_t before = CountNamed("level1-a");
+    ASSERT_EQ(RunLoadingScenario("StartHeldAdditiveLoad"), "");
+    for (int i = 0; i < 1000000 && RunLoadingScenario("HeldLoadReachedNinety") != ""; ++i)
+        GetPreloadManager().UpdateStep(false);
+    for (int i = 0; i < 20; ++i)
+        GetPreloadManager().UpdateStep(false);
+    ASSERT_EQ(RunLoadingScenario("HeldLoadStaysAtNinety"), "");
+    EXPECT_EQ(CountNamed("level1-a"), before);
+    GetPreloadManager().UpdateStep(false);
+    EXPECT_EQ(RunLoadingScenario("HeldLoadIsDone"), "");
+    EXPECT_EQ(CountNamed("level1-a"), before + 1);
+}
+
+TEST_F(LoadingBindingsTest, HigherPriorityLevelLoadRunsBeforeEarlierOnes)
+{
+    ASSERT_EQ(RunLoadingScenario("QueueThreeLoads"), "");
+    for (int i = 0; i < 1000000 && RunLoadingScenario("UrgentLoadIsDone") != ""; ++i)
+        GetPreloadManager().UpdateStep(false);
+    EXPECT_EQ(RunLoadingScenario("OnlyTheUrgentLoadIsDone"), "");
+    StepUntilIdle();
+    EXPECT_EQ(RunLoadingScenario("AllLoadsAreDone"), "");
+}
+
+TEST_F(LoadingBindingsTest, UnknownLevelGivesTheBuildSettingsError)
+{
+    ASSERT_EQ(RunLoadingScenario("UnknownLevelIsNull"), "");
+    EXPECT_TRUE(gLog->Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings.\n"
+                               "To add a level to the build settings use the menu File->Build Settings..."));
+    EXPECT_TRUE(gLog->Contains("Level '' (7) couldn't be loaded"));
+}
+
+class LoadingScenario : public LoadingBindingsTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// Scenarios that need nothing from the native side but the resources.
+TEST_P(LoadingScenario, Passes)
+{
+    EXPECT_EQ(RunLoadingScenario(GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loading, LoadingScenario,
+    ::testing::Values("PathsAreLoweredButNotTheStoredKeys", "TypeDecidesBetweenEntriesOfOnePath", "FoldersSelectKeysAtSeparators",
+                      "NullTypesRaise", "HandleWithoutOperationRaisesGetRef", "UnloadingAssets", "ApplicationFacts", "LevelFacts"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(LoadingBindingsTest, UnusedAssetCollectionKeepsWhatAScriptStaticHolds)
+{
+    const InstanceID kept = Make(kClassSampleAsset, "keptByStatic")->GetInstanceID();
+    const InstanceID loose = Make(kClassSampleAsset, "loose")->GetInstanceID();
+    const InstanceID listed = m_Resources->GetPathRange("ab").first->second.GetInstanceID();
+    ASSERT_EQ(RunLoadingScenario("HoldAssetInStatic"), "");
+    ASSERT_EQ(RunLoadingScenario("StartUnload"), "");
+    StepUntilIdle();
+    EXPECT_EQ(RunLoadingScenario("FinishUnload"), "");
+    EXPECT_NE(FindObjectByInstanceID(kept), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(loose), nullptr);
+    // The resource manager holds references only: it keeps nothing alive.
+    EXPECT_EQ(FindObjectByInstanceID(listed), nullptr);
+    ASSERT_EQ(RunLoadingScenario("ReleaseAssetInStatic"), "");
+}

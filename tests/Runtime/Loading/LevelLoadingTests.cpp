@@ -1,0 +1,209 @@
+// Level operations over a two-level data folder: the first level, additive loads
+// held at 0.9 until activation, repeated loads and missing level files.
+#include <algorithm>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include "Runtime/Loading/PreloadLevelOperation.h"
+#include "Runtime/Core/Player/LevelState.h"
+#include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Scene/Transform.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Runtime/Loading/LoadingTestSupport.h"
+#include "tools/DataWriter/SampleClasses.h"
+
+namespace
+{
+std::string PreloadDataLines(int pathID, const std::vector<std::string>& assets)
+{
+    std::string text = "object " + std::to_string(pathID) + " PreloadData\nstring \"\"\ncount " + std::to_string(assets.size()) + "\n";
+    for (const std::string& asset : assets)
+        text += "pptr " + asset + "\n";
+    return text;
+}
+
+GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr)
+{
+    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();
+    gameObject->AttachComponent(*transform);
+    gameObject->Activate();
+    if (parent != nullptr)
+        static_cast<Transform*>(gameObject->QueryTransform())->SetParent(static_cast<Transform*>(parent->QueryTransform()));
+    return gameObject;
+}
+
+// Stands in for the destroy rules: a game object goes at once with its children and components.
+void DestroyHierarchyNow(Object* object, bool)
+{
+    GameObject* gameObject = dynamic_cast<GameObject*>(object);
+    if (gameObject == nullptr)
+    {
+        DestroyObject(object);
+        return;
+    }
+    Transform* transform = static_cast<Transform*>(gameObject->QueryTransform());
+    while (transform != nullptr && transform->GetChildrenCount() > 0)
+    {
+        Transform* child = transform->GetChild(transform->GetChildrenCount() - 1);
+        transform->RemoveChildAtRaw(transform->GetChildrenCount() - 1);
+        child->SetParentRaw(nullptr);
+        DestroyHierarchyNow(child->GetGameObjectPtr(), false);
+    }
+    if (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr)
+        parent->EraseChild(transform);
+    while (gameObject->GetComponentCount() > 0)
+    {
+        Component* component = gameObject->GetComponentAtIndex(0);
+        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+        DestroyObject(component);
+    }
+    DestroyObject(gameObject);
+}
+
+class LevelLoadingTest : public LoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadingTest::SetUp();
+        Write("file mainData\nobject 1 SampleManager\nint 4\n" + SampleAssetLines(2, "level0-a", 1) +
+              SampleAssetLines(3, "level0-b", 2) +
+              "file sharedassets0.assets\n" + PreloadDataLines(1, {"sharedassets0.assets 2"}) + SampleAssetLines(2, "shared0", 3) +
+              "file level0\n" + SampleAssetLines(1, "level1-a", 4) +
+              "file sharedassets1.assets\n" + PreloadDataLines(1, {}));
+    }
+
+    // The registered sample assets with that name.
+    static std::vector<SampleAsset*> Named(const std::string& name)
+    {
+        std::vector<Object*> objects;
+        FindAllDerivedObjects(kClassSampleAsset, &objects, false);
+        std::vector<SampleAsset*> named;
+        for (Object* object : objects)
+            if (name == object->GetName())
+                named.push_back(static_cast<SampleAsset*>(object));
+        return named;
+    }
+};
+}
+
+TEST_F(LevelLoadingTest, FirstLevelReadsPreloadListAndLevelButNoGlobalManager)
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    for (const char* name : {"level0-a", "level0-b", "shared0"})
+    {
+        ASSERT_EQ(Named(name).size(), 1u) << name;
+        EXPECT_EQ(Named(name)[0]->m_AwakeModes, std::vector<int>{kDidLoadThreaded}) << name;
+    }
+    std::vector<Object*> managers;
+    FindAllDerivedObjects(kClassSampleManager, &managers, false);
+    EXPECT_TRUE(managers.empty());
+    // The level file is closed once the level is complete.
+    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("mainData"));
+    operation->Release();
+}
+
+TEST_F(LevelLoadingTest, AdditiveLoadHeldAtNinetyPercentUntilActivationKeepsTheFirstLevel)
+{
+    PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    first->Release();
+
+    PreloadLevelOperation* additive = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, false);
+    additive->SetAllowSceneActivation(false);
+    ASSERT_TRUE(StepUntil([&] { return additive->GetProgress() >= 0.9f; }));
+    for (int i = 0; i < 50; ++i)
+        GetPreloadManager().UpdateStep(false);
+    EXPECT_EQ(additive->GetProgress(), 0.9f);
+    EXPECT_FALSE(additive->IsDone());
+    EXPECT_TRUE(Named("level1-a").empty());
+
+    additive->SetAllowSceneActivation(true);
+    GetPreloadManager().UpdateStep(false);
+    EXPECT_TRUE(additive->IsDone());
+    EXPECT_EQ(additive->GetProgress(), 1.0f);
+    EXPECT_EQ(Named("level1-a").size(), 1u);
+    EXPECT_EQ(Named("level0-a").size(), 1u);
+    additive->Release();
+}
+
+TEST_F(LevelLoadingTest, SameLevelLoadedTwiceYieldsDistinctObjects)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
+        GetPreloadManager().UpdatePreloading();
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    std::vector<SampleAsset*> copies = Named("level1-a");
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0]->GetInstanceID(), copies[1]->GetInstanceID());
+    for (SampleAsset* copy : copies)
+        EXPECT_FALSE(copy->IsPersistent());
+}
+
+TEST_F(LevelLoadingTest, MissingLevelFileStillCompletes)
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level7", "sharedassets8.assets", 8, kLoadLevelAdditive, false);
+    ASSERT_TRUE(StepUntil([&] { return operation->IsDone(); }));
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+}
+
+TEST_F(LevelLoadingTest, ListingSkipsGlobalManagers)
+{
+    EXPECT_EQ(ListLevelObjects("mainData", false), (std::vector<int32_t>{2, 3}));
+    EXPECT_TRUE(ListLevelObjects("missing", false).empty());
+}
+
+TEST_F(LevelLoadingTest, SingleLoadReplacesTheLevelAndKeepsObjectsHiddenForTheLoad)
+{
+    const ComponentServices saved = GetComponentServices();
+    GetComponentServices().destroyObjectHighLevel = &DestroyHierarchyNow;
+    GameObject* old = MakeGameObject("old");
+    const InstanceID oldID = old->GetInstanceID();
+    const InstanceID childID = MakeGameObject("oldChild", old)->GetInstanceID();
+    GameObject* kept = MakeGameObject("kept");
+    kept->SetHideFlags(4);
+    LogCapture log;
+
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelSingle, true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(FindObjectByInstanceID(oldID), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(childID), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(kept->GetInstanceID()), kept);
+    EXPECT_EQ(Named("level1-a").size(), 1u);
+    EXPECT_NE(log.Console().find("UnloadTime: "), std::string::npos);
+    operation->Release();
+
+    DestroyHierarchyNow(kept, false);
+    GetComponentServices() = saved;
+}
+
+TEST_F(LevelLoadingTest, StartUpHookLoadsLevelZeroAndWaits)
+{
+    LoadingLoopHooks& hooks = LoadingLoopHooksSlot().Table();
+    ASSERT_TRUE(LoadingLoopHooksSlot().IsFilled());
+    ASSERT_NE(hooks.loadFirstLevel, nullptr);
+    ResetLevelState(0);
+    hooks.loadFirstLevel();
+    EXPECT_EQ(Named("level0-a").size(), 1u);
+    EXPECT_EQ(Named("shared0").size(), 1u);
+    EXPECT_FALSE(hooks.isLoadingLevel());
+    // The queue's reference is released on the next pass.
+    hooks.updatePreloading();
+}
