@@ -3,6 +3,8 @@
 # tests need, configures, builds, and then runs the tests or the player.
 #   bash tools/setup.sh test     build everything and run every test suite
 #   bash tools/setup.sh build    install and build only
+#   bash tools/setup.sh run [player switches...]
+#                                build the player and the sample data, run it
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -90,6 +92,16 @@ case "$cmd" in
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;
+  run)
+    # The player, and the sample data folder its build writes; a window when
+    # DISPLAY names a display, headless otherwise. A later switch wins.
+    shift
+    cmake -S "$ROOT" -B "$BUILD/release" -G Ninja >/dev/null
+    cmake --build "$BUILD/release" -j "$JOBS" --target norva-player SampleData
+    mode=--headless
+    [[ -n "${DISPLAY:-}" ]] && mode=--windowed
+    exec "$BUILD/release/Classes/norva-player" "$mode" "$@" "$(realpath "$BUILD/release/SampleData")"
+    ;;
   *)
-    echo "usage: tools/setup.sh [build|test]" >&2; exit 2 ;;
+    echo "usage: tools/setup.sh [build|test|run [player switches...]]" >&2; exit 2 ;;
 esac
