@@ -16,6 +16,7 @@ from serialized_file_reader import ObjectBytes, read_serialized_file  # noqa: E4
 from test_player import check_png_colour, expect_in_order, fail  # noqa: E402
 
 PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, QUALITY_SETTINGS = 129, 13, 141, 47
+GRAPHICS_SETTINGS = 30
 GAME_OBJECT, TRANSFORM = 1, 4
 
 
@@ -60,7 +61,7 @@ def read_game_objects(parsed):
 def case_data(player, data, scratch):
     main = read(data, "mainData")
     classes = sorted(o["class_id"] for o in main["objects"])
-    if classes != sorted([PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, QUALITY_SETTINGS]):
+    if classes != sorted([PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, GRAPHICS_SETTINGS, QUALITY_SETTINGS]):
         fail("mainData classes %s" % classes)
     build = next(o for o in main["objects"] if o["class_id"] == BUILD_SETTINGS)
     r = ObjectBytes(build["data"])
@@ -92,6 +93,8 @@ def case_run(player, data, scratch):
     if r.returncode != 0:
         fail("exit %d: %s" % (r.returncode, r.stderr))
     lines = r.stdout.splitlines()
+    if any("running without the global managers" in line for line in lines + r.stderr.splitlines()):
+        fail("the global managers of mainData did not load: %s" % r.stderr)
     expect_in_order(lines, ["-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
                             "norva-player: OpenGL ES 3, screen 80x120, target 80x120, samples 0",
                             "-> applicationWillTerminate()", "norva-player: presented 31 frames"])

@@ -129,9 +129,11 @@ protected:
     void TearDown() override
     {
         ReleasePreloadManager();
-        for (Object* object : m_Made)
+        // Objects the collection freed are gone from the ID map: look them up by ID.
+        for (InstanceID id : m_Made)
         {
-            if (FindObjectByInstanceID(object->GetInstanceID()) != object)
+            Object* object = FindObjectByInstanceID(id);
+            if (object == nullptr)
                 continue;
             if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
             {
@@ -152,7 +154,7 @@ protected:
         Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
         object->Reset();
         object->SetName(name);
-        m_Made.push_back(object);
+        m_Made.push_back(object->GetInstanceID());
         return object;
     }
 
@@ -165,7 +167,7 @@ protected:
     }
 
     ResourceManager* m_Resources = nullptr;
-    std::vector<Object*> m_Made;
+    std::vector<InstanceID> m_Made;
 };
 }
 
