@@ -1,6 +1,8 @@
 // The engine side of the application layer's hooks, on the player runtime.
 #include "Classes/EngineHooks.h"
 
+#include <filesystem>
+
 #include "Classes/NorvaAppController.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
@@ -67,12 +69,16 @@ void ReadAppDisplaySettings()
 
 bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
 {
-    if (!IsDirectoryCreated(dataFolder))
+    // The engine resolves files against an absolute base folder; a folder from
+    // the command line is relative to the working folder.
+    std::error_code ignored;
+    const std::string absoluteFolder = std::filesystem::absolute(dataFolder, ignored).lexically_normal().string();
+    if (!IsDirectoryCreated(absoluteFolder))
     {
         error = "data folder '" + dataFolder + "' does not exist";
         return false;
     }
-    const std::string mainData = AppendPathName(dataFolder, "mainData");
+    const std::string mainData = AppendPathName(absoluteFolder, "mainData");
     if (!IsFileCreated(mainData))
     {
         error = "data folder '" + dataFolder + "' has no mainData";
@@ -90,7 +96,7 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
         }
     }
     s_EngineStarted = true;
-    s_ManagersLoaded = PlayerInitEngineNoGraphics(dataFolder, GetParentPath(PathToAbsolutePath(dataFolder)));
+    s_ManagersLoaded = PlayerInitEngineNoGraphics(absoluteFolder, GetParentPath(absoluteFolder));
     if (!IsEngineInitialized())
     {
         error = "engine intialization failed";

@@ -8,6 +8,8 @@ bool DesktopWindow::IsDisplayAvailable()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    // Windows are X11 windows: another video driver SDL could start is no display.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -66,7 +66,7 @@ def case_data(player, data, scratch):
     build = next(o for o in main["objects"] if o["class_id"] == BUILD_SETTINGS)
     r = ObjectBytes(build["data"])
     levels = [r.string() for _ in range(r.i32())]
-    if levels != ["Assets/Sample/Garden.unity", "Assets/Sample/Playroom.unity"]:
+    if levels != ["Assets/Sample/Garden.scene", "Assets/Sample/Playroom.scene"]:
         fail("build settings levels %s" % levels)
 
     garden = read_game_objects(read(data, "level0"))
@@ -99,6 +99,12 @@ def case_run(player, data, scratch):
                             "norva-player: OpenGL ES 3, screen 80x120, target 80x120, samples 0",
                             "-> applicationWillTerminate()", "norva-player: presented 31 frames"])
     check_png_colour(shot, 80, 120)
+
+    # A data folder given relative to the working folder loads the same managers;
+    # with no display and no mode switch the player runs headless.
+    r = run(player, ["--frames", "2", os.path.relpath(data, scratch)], scratch)
+    if r.returncode != 0 or "running without the global managers" in r.stdout:
+        fail("relative data folder: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
 
 
 def case_damaged(player, data, scratch):
