@@ -62,7 +62,7 @@ public:
         GetScriptingManager().RebuildClassIDToScriptingClass();
         ResetTagsAndLayers();
         const std::string description =
-            "file settings.assets\nobject 1 BuildSettings\ncount 2\nstring Assets/First.unity\nstring Assets/Second.unity\n"
+            "file settings.assets\nobject 1 BuildSettings\ncount 2\nstring Assets/First.scene\nstring Assets/Second.scene\n"
             "bool 1\nbool 1\nbool 1\nbool 0\nalign\nstring 1.6.0\ncount 0\n"
             "file sharedassets0.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n"
             "file level0\n" + SampleAssetLines(1, "level1-a") +

@@ -120,7 +120,7 @@ std::string MainDataDescription(const HarnessData& data)
     text += ObjectDescription(2, *input);
     DestroyObject(input);
     BuildSettings* build = ProduceDefault<BuildSettings>();
-    build->levels = { "Assets/First.unity", "Assets/Second.unity" };
+    build->levels = { "Assets/First.scene", "Assets/Second.scene" };
     build->m_Version = data.engineVersion;
     text += ObjectDescription(3, *build);
     DestroyObject(build);

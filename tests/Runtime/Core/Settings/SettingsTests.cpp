@@ -230,7 +230,7 @@ TEST_F(SettingsTest, QualityChangesApplyTheirValues)
 TEST_F(SettingsTest, BuildSettingsLevelsAndClassHashes)
 {
     BuildSettings* source = ProduceDefault<BuildSettings>();
-    source->levels = { "Assets/Scenes/A.unity", "Assets/Scenes/B.unity", "Assets/Scenes/C.unity" };
+    source->levels = { "Assets/Scenes/A.scene", "Assets/Scenes/B.scene", "Assets/Scenes/C.scene" };
     source->usesOnMouseEvents = false;
     source->m_Version = "4.6.3f1";
     source->runtimeClassHashes = { { 114, 77u }, { 1, 5u } };
