@@ -235,6 +235,12 @@ def main():
         r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", sys.executable, __file__, "windowed-inner",
                             player, writer, scratch], capture_output=True, text=True, timeout=280)
         sys.stdout.write(r.stdout + r.stderr)
+        if r.returncode != 0 and "x11 not available" in r.stdout + r.stderr:
+            # A freshly started virtual X server on a loaded machine can refuse the
+            # first connection; one more server is the test's only retry.
+            r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", sys.executable, __file__, "windowed-inner",
+                                player, writer, scratch], capture_output=True, text=True, timeout=280)
+            sys.stdout.write(r.stdout + r.stderr)
         if r.returncode != 0:
             fail("windowed run failed")
     else:
