@@ -1,7 +1,6 @@
 // pthread-backed Thread, priorities, main-thread identity and sleeping.
 #include "Runtime/Core/Threads/Thread.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -52,8 +51,9 @@ bool HasProcessWideMemoryBarrier()
 
 void ProcessWideMemoryBarrier()
 {
-    if (!HasProcessWideMemoryBarrier() || syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Once registered, the expedited command does not fail.
+    if (HasProcessWideMemoryBarrier())
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 }
 
 bool CurrentThreadIsMainThread()

@@ -104,7 +104,8 @@ inline void CpuRelax()
 }
 // A memory barrier on every running thread of the process (Linux membarrier):
 // lets a rarely taken path pay for the fence a hot path leaves out. False when
-// the system offers none; then the hot path must keep its own fence.
+// the system offers none; then the hot path must keep its own fence (and the
+// barrier call does nothing).
 bool HasProcessWideMemoryBarrier();
 void ProcessWideMemoryBarrier();
 // Processors the system reports; sizes the job scheduler's worker pool.
