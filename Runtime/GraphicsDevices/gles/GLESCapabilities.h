@@ -45,6 +45,13 @@ struct GfxCapabilitiesGLES
     bool hasProgramBinaryCache = false;
     bool hasUniformBuffers = false;
     bool defaultHighpFragment = false;
+    bool hasAnisotropicFiltering = false;
+    int maxAnisotropy = 1;
+    bool hasTextureMaxLevel = false;
+    bool hasSRGB = false;
+    bool finishBeforeTextureReupload = false;
+    // One byte per texture format number: the driver takes it as it is.
+    bool formatSupported[60] = {};
 };
 
 GfxCapabilitiesGLES& GetGLESCapabilities();

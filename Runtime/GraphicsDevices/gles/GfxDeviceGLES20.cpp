@@ -1,6 +1,8 @@
 // The OpenGL ES 2.0 device core.
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/GLSLUtilities.h"
@@ -10,6 +12,8 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -70,6 +74,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     caps.hasBlendMinMax = HasGLExtension(caps.extensions, "GL_EXT_blend_minmax");
     caps.hasSeparateStencil = HasGLExtension(caps.extensions, "GL_OES_packed_depth_stencil");
     caps.hasDepthTexture = HasGLExtension(caps.extensions, "GL_OES_depth_texture");
+    DetectTextureCapabilitiesGLES2(caps);
     SetMaxVaryingVectors(caps.maxVaryingVectors);
     GraphicsCaps& shared = GetGraphicsCaps();
     shared.maxRenderTextureSize = caps.maxRenderTextureSize;
@@ -133,6 +138,11 @@ void GfxDeviceGLES20::ResetGLStateCaches()
     m_AlphaFunc = -1;
     m_AlphaRef = -1.0f;
     m_StencilRef = -1;
+    m_ActiveTextureUnit = -1;
+    for (TextureUnitState& unit : m_TextureUnits)
+        unit.Reset();
+    m_UnitsInUse = 0;
+    m_TexGenPositionMask = m_TexGenNormalMask = 0;
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -443,19 +453,145 @@ void GfxDeviceGLES20::DisableScissor()
 
 void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, int dimension, float)
 {
-    GLES_CALL(glActiveTexture(GLenum(GL_TEXTURE0 + unit)));
-    GLES_CALL(glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GetGLTextureName(texture)));
+    if (unit < 0 || unit >= kTextureUnitCount)
+        return;
+    const int name = int(GetGLTextureName(texture));
+    if (m_ActiveTextureUnit != unit)
+    {
+        GLES_CALL(glActiveTexture(GLenum(GL_TEXTURE0 + unit)));
+        m_ActiveTextureUnit = unit;
+    }
+    TextureUnitState& state = m_TextureUnits[unit];
+    if (unit < m_UnitsInUse && state.bound == name)
+        return;
+    if (dimension == 4)
+        GLES_CALL(glBindTexture(GL_TEXTURE_CUBE_MAP, GLuint(name)));
+    else if (dimension == 2)
+        GLES_CALL(glBindTexture(GL_TEXTURE_2D, GLuint(name)));
+    m_UnitsInUse = std::max(m_UnitsInUse, unit + 1);
+    state.bound = name;
+    state.dimension = dimension;
+    if (state.texGen == -1)
+        state.texGen = 0;
+    UpdateTexGenBits(unit);
 }
 
-void GfxDeviceGLES20::SetTextureTransform(int unit, int, int, bool identity, const float matrix[16])
+void GfxDeviceGLES20::UpdateTexGenBits(int unit)
 {
-    if (unit < 0 || unit >= 8)
+    const uint32_t bit = 1u << unit;
+    const TextureUnitState& state = m_TextureUnits[unit];
+    m_TexGenPositionMask = state.needsPosition ? m_TexGenPositionMask | bit : m_TexGenPositionMask & ~bit;
+    m_TexGenNormalMask = state.needsNormal ? m_TexGenNormalMask | bit : m_TexGenNormalMask & ~bit;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < m_UnitsInUse && m_Program == nullptr && m_TextureUnits[unit].needsPosition;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < m_UnitsInUse && m_Program == nullptr && m_TextureUnits[unit].needsNormal;
+}
+
+void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= kTextureUnitCount)
+        return;
+    TextureUnitState& state = m_TextureUnits[unit];
+    state.SetTexGen(texGen);
+    state.identity = identity;
+    state.projected = dimension == 2 && !identity &&
+                      (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
+    UpdateTexGenBits(unit);
+    if (unit >= 8)
         return;
     Matrix4x4f& m = m_BuiltinParamValues.texEnvs[unit].matrix;
     if (identity)
         m.SetIdentity();
     else
         m.SetFromArray(matrix);
+}
+
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
+{
+    FindOrCreateGLTextureName(texture);
+    SetTexture(kShaderFragment, 0, 0, texture, dimension, 0.0f);
+    const GLenum target = dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    if (caps.hasAnisotropicFiltering)
+        GLES_CALL(glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::min(caps.maxAnisotropy, anisoLevel))));
+    const GLint wrapMode = wrap == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode));
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode));
+    if (filter == 2 && !hasMipMaps)
+        filter = 1;
+    const GLint mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    GLint min = mag;
+    if (hasMipMaps)
+        min = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag));
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min));
+    GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, 0, 2, 0.0f);
+}
+
+void GfxDeviceGLES20::FinishBeforeReupload(TextureID texture)
+{
+    if (GetGLESCapabilities().finishBeforeTextureReupload && !m_FinishedThisFrame && GetGLTextureName(texture) != 0)
+    {
+        GLES_CALL(glFinish());
+        m_FinishedThisFrame = true;
+    }
+}
+
+namespace
+{
+// Level data shorter than the levels it announces would be read past its end.
+bool CheckUploadSize(const uint8_t* data, int dataSize, int needed)
+{
+    if (data == nullptr || dataSize >= needed)
+        return true;
+    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%d bytes)", dataSize, needed));
+    return false;
+}
+}
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                                      int format, int mipCount, uint32_t, int skipMipLevels, int, int colorSpace)
+{
+    if (!CheckUploadSize(data, dataSize, CalculateMipMapOffset(width, height, format, mipCount)))
+        return;
+    FinishBeforeReupload(texture);
+    UploadTexture2DGLES2(texture, dimension, data, width, height, format, mipCount, skipMipLevels, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                             int width, int height, int format, int colorSpace)
+{
+    if (!CheckUploadSize(data, dataSize, GetTextureLevelSize(width, height, format)))
+        return;
+    FinishBeforeReupload(texture);
+    UploadTextureSubData2DGLES2(texture, data, mipLevel, x, y, width, height, format, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                                        int mipCount, uint32_t, int colorSpace)
+{
+    const int faceLevels = CalculateMipMapOffset(size, size, format, mipCount);
+    if (data != nullptr && faceDataSize < faceLevels)
+    {
+        ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%d bytes)", faceDataSize, faceLevels));
+        return;
+    }
+    if (!CheckUploadSize(data, dataSize, 5 * faceDataSize + faceLevels))
+        return;
+    FinishBeforeReupload(texture);
+    UploadTextureCubeGLES2(texture, data, faceDataSize, format, size, mipCount, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
 }
 
 bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
@@ -673,9 +809,21 @@ void GfxDeviceGLES20::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flag
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
     const GLuint name = GetGLTextureName(texture);
-    if (name)
-        GLES_CALL(glDeleteTextures(1, &name));
-    UpdateExternalTexture(texture, 0);
+    if (name == 0)
+        return;
+    ForgetRecordedTextureMemory(texture);
+    GLES_CALL(glDeleteTextures(1, &name));
+    for (TextureUnitState& unit : m_TextureUnits)
+        if (unit.bound == int(name))
+            unit.Reset();
+    EraseNativeTexture(texture);
+}
+
+void GfxDeviceGLES20::EndFrame()
+{
+    if (GetGLESCapabilities().finishBeforeTextureReupload)
+        m_FinishedThisFrame = false;
+    m_InsideFrame = false;
 }
 
 void GfxDeviceGLES20::BeginFrame()
@@ -742,5 +890,12 @@ void GfxDeviceGLES20::BeforeDrawCall()
 void GfxDeviceGLES20::ReloadResources()
 {
     ResetVertexBuffers();
+    GetDynamicVBO().Recreate();
+    ReloadGraphicsResources(kReloadRenderTextures | kReloadShaders | kReloadTextures);
     InvalidateState();
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
 }
