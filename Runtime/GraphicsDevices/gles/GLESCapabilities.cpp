@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -243,8 +244,7 @@ void FinishGLES2Capabilities(GfxCapabilitiesGLES& caps)
     caps.hasMultisample = caps.hasMultisampleApple || caps.hasMultisampleIMGorEXT;
     DetectGLRendererAndLimits(caps);
     caps.halfFloatType = 0x8D61;
-    // The program binary cache is not built yet.
-    caps.hasProgramBinaryCache = false;
+    caps.hasProgramBinaryCache = HasGLExtension(caps.extensions, "GL_OES_get_program_binary") && SetUpProgramBinaryCache(caps);
     caps.hasUniformBuffers = false;
     caps.defaultHighpFragment = caps.isTegra || caps.isAdreno;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
+#include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -217,6 +218,15 @@ bool GlslGpuProgramGLES::CreateProgramVariant(int index, const std::string& vert
         ErrorString("GLES20: vprog textures are used, but not supported.\n");
         return false;
     }
+    const std::string cacheName =
+        caps.hasProgramBinaryCache ? GetProgramBinaryFileName(index, vertexText, fragmentText) : std::string();
+    if (!cacheName.empty())
+    {
+        const bool bound = index == 0 ? BindAttributesFromSource(vertexText, channels, m_Programs[0])
+                                      : (CopyAttributeBindings(m_Programs[index], m_Programs[0]), true);
+        if (bound && LoadProgramBinary(m_Programs[index], cacheName))
+            return true;
+    }
     m_VertexShaders[index] = GLES_CALL(glCreateShader(GL_VERTEX_SHADER));
     if (index == 0)
         BindAttributesFromSource(vertexText, channels, m_Programs[0]);
@@ -237,6 +247,8 @@ bool GlslGpuProgramGLES::CreateProgramVariant(int index, const std::string& vert
         PrintShaderLog(m_Programs[index], 2, nullptr);
         return false;
     }
+    if (!cacheName.empty())
+        StoreProgramBinary(m_Programs[index], cacheName);
     return true;
 }
 
