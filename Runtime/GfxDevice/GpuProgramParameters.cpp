@@ -125,6 +125,12 @@ int GpuProgramParameters::AddConstantBuffer(int id, int size, int bindIndex)
     return int(m_ConstantBuffers.size()) - 1;
 }
 
+void GpuProgramParameters::ClearConstantBuffers()
+{
+    m_ConstantBuffers.clear();
+    m_State = kChanged;
+}
+
 void GpuProgramParameters::MakeReady()
 {
     if (m_State != kChanged)

@@ -73,6 +73,8 @@ public:
     bool AddBufferParam(int index, const char* name, UsedPropertyNames* usedNames);
     // Appends a constant buffer and returns its index.
     int AddConstantBuffer(int id, int size, int bindIndex);
+    // Drops every constant buffer with its values (a program re-reading its blocks).
+    void ClearConstantBuffers();
 
     void MakeReady();
     void MakeReadyIfChanged() { if (m_State == kChanged) MakeReady(); }

@@ -269,3 +269,34 @@ TEST_F(GLES20Test, UniformCacheSkipsUnchangedValuesAndTruncatesInts)
     }
     cache.Free();
 }
+
+TEST_F(GLES20Test, UniformSetterCachesVectorsAndForwardsTextures)
+{
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram(kProgram, output));
+    ASSERT_NE(program, nullptr);
+    const unsigned gl = static_cast<GlslGpuProgramGLES&>(*program).GetGLProgram(0);
+    BindGLProgram(gl);
+    UniformValueCache cache;
+    cache.Allocate(*output.parameters, -1, -1);
+    GLESUniformSetter setter(*device, cache);
+    const GLint tint = glGetUniformLocation(gl, "_Tint");
+    const float value[4] = {1, 2, 3, 4};
+    const uint64_t before = GetGLESCallCount();
+    setter.SetVector(false, tint, value, 4);
+    setter.SetVector(false, tint, value, 4);
+    setter.SetVector(false, tint, value, 5); // not a vector size: ignored
+    EXPECT_EQ(GetGLESCallCount(), before + 1);
+    float readBack[4] = {};
+    glGetUniformfv(gl, tint, readBack);
+    EXPECT_FLOAT_EQ(readBack[3], 4.0f);
+
+    const TextureID id = device->CreateTextureID();
+    device->SetTextureParams(id, 2, 0, 0, 1, false, 0);
+    setter.SetTexture(kShaderFragment, 2, 0, id, 2);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), device->GetGLTextureName(id));
+    cache.Free();
+    device->DeleteTexture(id);
+}
