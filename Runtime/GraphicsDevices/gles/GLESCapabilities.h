@@ -52,6 +52,9 @@ struct GfxCapabilitiesGLES
     bool finishBeforeTextureReupload = false;
     // One byte per texture format number: the driver takes it as it is.
     bool formatSupported[60] = {};
+    bool hasDepth24 = false;
+    // One byte per render-texture format: a complete framebuffer can be made of it.
+    bool renderTextureFormatSupported[21] = {};
 };
 
 GfxCapabilitiesGLES& GetGLESCapabilities();

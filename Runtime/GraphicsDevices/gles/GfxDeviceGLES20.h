@@ -18,6 +18,16 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     unsigned renderbuffer = 0;
     // The names belong to the platform layer (display surfaces): never deleted here.
     bool external = false;
+    bool packedDepthStencil = false;
+};
+
+// Surface creation flags.
+enum
+{
+    kSurfaceMipmaps = 2,
+    kSurfaceSRGB = 4,
+    kSurfaceShadowCompare = 8,
+    kSurfaceAutoMipmaps = 128,
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -145,7 +155,7 @@ public:
     unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
 
 private:
-    unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip = 0, int face = 0);
     void ApplyFrontFace();
     void ResetGLStateCaches();
     void FinishBeforeReupload(TextureID texture);
@@ -202,11 +212,14 @@ private:
     RenderSurfaceHandle m_ActiveColor;
     RenderSurfaceHandle m_ActiveDepth;
     int m_TargetWidth, m_TargetHeight;
+    int m_ActiveMip = 0, m_ActiveFace = 0;
     int m_BackBufferWidth, m_BackBufferHeight;
     struct FramebufferEntry
     {
         RenderSurfaceGLES* color;
         RenderSurfaceGLES* depth;
+        int mip;
+        int face;
         unsigned framebuffer;
         bool external;
     };
@@ -218,6 +231,10 @@ private:
     GpuProgramParameters* m_ProgramParams;
     void (*m_PresentHandler)() = nullptr;
 };
+
+struct GfxCapabilitiesGLES;
+// Probes which render-texture formats make complete framebuffers.
+void DetectRenderTextureFormatsGLES2(GfxCapabilitiesGLES& caps);
 
 // Registers the GLES 2.0 device for renderer type 8 and its program kind; the
 // platform layer makes its GL context current before the device is created.

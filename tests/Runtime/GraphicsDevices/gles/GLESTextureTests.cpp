@@ -392,3 +392,83 @@ TEST_F(GLESTextureTest, ThreadableDeviceRefusesMainThreadShadersAndReloadsAllKin
     EXPECT_EQ(device->CreateGPUSkinningInfo(), nullptr);
     EXPECT_EQ(device->CreateComputeProgram(nullptr, 0), nullptr);
 }
+
+TEST_F(GLESTextureTest, CubeRenderSurfaceFacesAreRenderedAndSampled)
+{
+    const uint8_t faces[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle cube = device->CreateRenderColorSurface(id, 8, 8, 1, 1, 4, 0, 0);
+    ASSERT_NE(cube, nullptr);
+    RenderSurfaceHandle noDepth = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 0, 0);
+    for (int f = 0; f < 6; ++f)
+    {
+        device->SetRenderTargets(1, &cube, noDepth, 0, f);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        const float color[4] = {faces[f][0] / 255.0f, faces[f][1] / 255.0f, faces[f][2] / 255.0f, 1.0f};
+        device->Clear(kGfxClearColor, color, 1.0f, 0);
+    }
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 6);
+    // Face numbers outside 0-5 attach the nearest face.
+    device->SetRenderTargets(1, &cube, noDepth, 0, 9);
+    const float magenta[4] = {1, 0, 1, 1};
+    device->Clear(kGfxClearColor, magenta, 1.0f, 0);
+
+    RenderSurfaceHandle back = device->GetBackBufferColorSurface();
+    device->SetRenderTargets(1, &back, device->GetBackBufferDepthSurface(), 0, 0);
+    Bind(id, 4);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    const std::vector<uint8_t> pixels = DrawAndRead(true);
+    for (int f = 0; f < 6; ++f)
+    {
+        SCOPED_TRACE(f);
+        ExpectPixel(At(pixels, f * 128 / 6 + 10, 32), faces[f][0], faces[f][1], faces[f][2], 255);
+    }
+    device->DestroyRenderSurface(cube);
+    device->DestroyRenderSurface(noDepth);
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 0);
+    EXPECT_EQ(device->GetGLTextureName(id), 0u);
+}
+
+TEST_F(GLESTextureTest, DepthTextureSurfaceIsClearedAndSampled)
+{
+    if (!GetGLESCapabilities().hasDepthTexture)
+        GTEST_SKIP() << "driver without depth textures";
+    const TextureID colorID = device->CreateTextureID();
+    const TextureID depthID = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(colorID, 16, 16, 4, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(depthID, 16, 16, 4, 2, 2, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(color->samples, std::max(1, std::min(4, GetGLESCapabilities().maxSamples)));
+    device->SetRenderTargets(1, &color, depth, 0, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    device->SetViewport(0, 0, 16, 16);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 0.25f, 0);
+
+    RenderSurfaceHandle back = device->GetBackBufferColorSurface();
+    device->SetRenderTargets(1, &back, device->GetBackBufferDepthSurface(), 0, 0);
+    Bind(depthID, 2);
+    const std::vector<uint8_t> pixels = DrawAndRead(false);
+    EXPECT_NEAR(At(pixels, 64, 32)[0], 64, 2);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(device->GetGLTextureName(depthID), 0u);
+}
+
+TEST_F(GLESTextureTest, RenderTextureFormatsFollowTheProbe)
+{
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    EXPECT_TRUE(caps.renderTextureFormatSupported[0]);
+    EXPECT_TRUE(caps.renderTextureFormatSupported[4]);
+    EXPECT_FALSE(caps.renderTextureFormatSupported[8]);
+    EXPECT_FALSE(caps.renderTextureFormatSupported[10]);
+    // An unsupported format gives no surface.
+    EXPECT_EQ(device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 1, 2, 8, 0), nullptr);
+    RenderSurfaceHandle rgb565 = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 1, 2, 4, 0);
+    ASSERT_NE(rgb565, nullptr);
+    RenderSurfaceHandle back = device->GetBackBufferDepthSurface();
+    device->SetRenderTargets(1, &rgb565, back, 0, 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    device->DestroyRenderSurface(rgb565);
+}
