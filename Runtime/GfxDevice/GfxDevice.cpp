@@ -52,7 +52,7 @@ void GfxDevice::IssuePluginEvent(int eventID)
         s_PluginEventDispatcher(eventID);
 }
 
-void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const ShaderPropertySheet*)
+void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const Tintscript::PropertySheet*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

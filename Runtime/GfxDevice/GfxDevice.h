@@ -19,7 +19,7 @@ class DynamicVBO;
 class RenderTexture;
 struct VertexStreamSource;
 struct ImageReference;
-class ShaderPropertySheet;
+namespace Tintscript { class PropertySheet; }
 class GPUSkinningInfo;
 class ComputeProgram;
 
@@ -137,7 +137,7 @@ public:
     virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void SetMaterialProperties(const GfxMaterialProperties& properties);
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
-    virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties) = 0;
+    virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     // Deletes the program (null is ignored) and clears the pointer.
     virtual void DestroySubProgram(GpuProgram*& program);
@@ -357,7 +357,7 @@ class GfxThreadableDevice : public GfxDevice
 {
 public:
     // Programs reach a threadable device through SetShadersThreadable: misuse is reported.
-    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const ShaderPropertySheet* properties) override;
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) override;
     // The worker announces itself when it starts driving the device.
     virtual void SetWorkerThreadActive(bool) {}
     // Binds a native texture to a texture ID in a device's own table; 0 when it has none.

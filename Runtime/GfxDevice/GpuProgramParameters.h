@@ -7,6 +7,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
+namespace Tintscript { class PropertySheet; }
+struct ShaderPropertyTracker;
+
 // Sorted set of ordinary property IDs a shader reads, with their byte total.
 struct UsedPropertyNames
 {
@@ -77,6 +80,11 @@ public:
     void ClearConstantBuffers();
 
     void MakeReady();
+    // Writes the packed value buffer (values in name order, then 80-byte texture
+    // records, then buffer handles) from the sheet and returns the end of the data.
+    // The buffer must hold GetValuesSize() bytes.
+    uint8_t* PrepareValues(const Tintscript::PropertySheet* sheet, uint8_t* buffer, const uint8_t* bufferBase,
+                           ShaderPropertyTracker* tracker);
     void MakeReadyIfChanged() { if (m_State == kChanged) MakeReady(); }
 
     const ValueParameter* FindValueParam(int nameID, int* outConstantBuffer = nullptr) const;

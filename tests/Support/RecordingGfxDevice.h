@@ -151,9 +151,10 @@ public:
     {
         Record("SetFixedFunctionLighting", {double(on), double(separateSpecular), double(colorMaterial)});
     }
-    void SetFixedFunctionMaterial(const float*, const float*, const float*, const float*, float shininess) override
+    // Red of each colour, then the shininess.
+    void SetFixedFunctionMaterial(const float* a, const float* d, const float* s, const float* e, float shininess) override
     {
-        Record("SetFixedFunctionMaterial", {shininess});
+        Record("SetFixedFunctionMaterial", {a[0], d[0], s[0], e[0], shininess});
     }
     void SetColor(const float c[4]) override { Record("SetColor", {c[0], c[1], c[2], c[3]}); }
     void SetViewport(int x, int y, int w, int h) override { m_Viewport = GfxRect{x, y, w, h}; Record("SetViewport", {double(x), double(y), double(w), double(h)}); }
@@ -253,7 +254,7 @@ public:
         lastUpload.assign(data, data + (data ? size : 0));
         Record("UploadTexture3D", {double(id), double(size), double(w), double(h), double(d), double(format), double(mips), double(flags)});
     }
-    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const ShaderPropertySheet*) override
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
     {
         Record("SetShadersMainThread", {double(programs[kShaderVertex] != nullptr), double(programs[kShaderFragment] != nullptr)});
     }
@@ -290,6 +291,11 @@ public:
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override
     {
         Record("DrawNullGeometry", {double(topology), double(vertexCount), double(instanceCount)});
+    }
+
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t offset) override
+    {
+        Record("DrawNullGeometryIndirect", {double(topology), double(buffer), double(offset)});
     }
 
     int targetWidth = 64;
