@@ -251,6 +251,49 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
     }
 }
 
+const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins,
+                                    const uint8_t* stream)
+{
+    if (stream == nullptr)
+    {
+        ApplyBuiltinParameterValues(cache, params, builtins);
+        return nullptr;
+    }
+    params.MakeReadyIfChanged();
+    auto apply = [&](const GpuProgramParameters::ValueParameter& p) {
+        if (p.rows == 1 && p.arraySize == 1)
+        {
+            float v[4];
+            std::memcpy(v, stream, sizeof(v));
+            stream += sizeof(v);
+            if (p.index >= 0)
+                SetUniformCached(cache, p.columns, p.type != 0, p.index, v);
+            return;
+        }
+        int32_t count = 0;
+        std::memcpy(&count, stream, 4);
+        float m[16] = {};
+        std::memcpy(m, stream + 4, sizeof(float) * size_t(std::min(count, 16)));
+        stream += 4 + size_t(std::max(count, 0)) * sizeof(float);
+        if (p.index < 0)
+            return;
+        if (p.rows == 3)
+        {
+            const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+            GLES_CALL(glUniformMatrix3fv(p.index, 1, GL_FALSE, m3));
+        }
+        else
+            GLES_CALL(glUniformMatrix4fv(p.index, 1, GL_FALSE, m));
+    };
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+        apply(p);
+    // Block members are written by the device's uniform buffers: skip their bytes.
+    for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
+        for (const GpuProgramParameters::ValueParameter& p : cb.values)
+            stream += p.rows == 1 && p.arraySize == 1 ? 16 : 4 + 4 * std::max(16, int(p.rows) * p.arraySize * int(p.columns));
+    return stream;
+}
+
 void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins)
 {
     params.MakeReadyIfChanged();

@@ -30,6 +30,12 @@ const char* LookupBuiltinUniformName(const char* glslName);
 // texture unit when registerTextures is set.
 void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool registerTextures);
 
+// Uploads the value parameters from a packed value stream (vectors 16 bytes,
+// matrices a count word and that many floats) through the cache; without a
+// stream, the builtin values. Answers the stream position after the values.
+const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins,
+                                    const uint8_t* stream);
+
 // Uploads the builtin vectors and matrices the parameters name, from the device's block.
 void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins);
 

@@ -1043,7 +1043,7 @@ void GfxDeviceGLES20::BeforeDrawCall()
     GetWorldViewMatrix(worldView);
     Matrix4x4f mvp = m_Projection;
     mvp *= worldView;
-    if (m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues) < 0)
+    if (m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues, m_ProgramValues) < 0)
     {
         ErrorString("Draw skipped: the program has no linked variant");
         return;

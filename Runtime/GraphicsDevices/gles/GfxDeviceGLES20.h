@@ -146,7 +146,14 @@ public:
     void ReloadResources() override;
 
     // The program and parameters the next draw uses (draw preparation binds them).
-    void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params) { m_Program = program; m_ProgramParams = params; }
+    // The values are a packed stream of the parameters (PrepareValues); null takes
+    // the builtin values only.
+    void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params, const uint8_t* values = nullptr)
+    {
+        m_Program = program;
+        m_ProgramParams = params;
+        m_ProgramValues = values;
+    }
     // Called after each present: the platform shows the frame on its displays.
     void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
@@ -229,6 +236,7 @@ private:
 
     GlslGpuProgramGLES* m_Program;
     GpuProgramParameters* m_ProgramParams;
+    const uint8_t* m_ProgramValues = nullptr;
     void (*m_PresentHandler)() = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
@@ -284,7 +285,8 @@ int GlslGpuProgramGLES::CreateFogVariant(int fogMode, GpuProgramParameters& para
     return fogMode;
 }
 
-int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins)
+int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins,
+                                     const uint8_t* values)
 {
     if (m_Programs[0] == 0)
         return -1;
@@ -295,7 +297,18 @@ int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogP
         mode = 0;
     BindGLProgram(m_Programs[mode]);
     UniformValueCache& cache = m_UniformCaches[mode];
-    ApplyBuiltinParameterValues(cache, params, builtins);
+    const uint8_t* textures = ApplyParameterValues(cache, params, builtins, values);
+    if (textures != nullptr)
+    {
+        // The 80-byte texture records follow the values, one per texture parameter.
+        for (const GpuProgramParameters::TextureParameter& t : params.GetTextureParams())
+        {
+            TexEnvBinding binding;
+            std::memcpy(&binding, textures, sizeof(binding));
+            textures += sizeof(binding);
+            SetTextureForUnit(GetRealGfxDevice(), t.index, t.index, binding);
+        }
+    }
     if (mode > 0)
     {
         if (m_FogColorLocations[mode] != -1)

@@ -6,9 +6,13 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <cstring>
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GraphicsDevices/gles/GLESCallCounter.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 
@@ -471,4 +475,59 @@ TEST_F(GLESTextureTest, RenderTextureFormatsFollowTheProbe)
     device->SetRenderTargets(1, &rgb565, back, 0, 0);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     device->DestroyRenderSurface(rgb565);
+}
+
+TEST_F(GLESTextureTest, ProgramValuesAndTexturesComeFromThePackedStream)
+{
+    const char program[] =
+        "!!GLES\n"
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "uniform mat4 glstate_matrix_mvp;\n"
+        "varying vec2 uv;\n"
+        "void main() { uv = _glesVertex.xy * 0.5 + 0.5; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying vec2 uv;\n"
+        "uniform sampler2D _MainTex;\n"
+        "uniform vec4 _Tint;\n"
+        "void main() { gl_FragColor = texture2D(_MainTex, uv) * _Tint; }\n"
+        "#endif\n";
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> gpu(device->CreateGpuProgram(program, output));
+    ASSERT_NE(gpu, nullptr);
+    GlslGpuProgramGLES& glsl = static_cast<GlslGpuProgramGLES&>(*gpu);
+    GpuProgramParameters& params = *output.parameters;
+    ASSERT_EQ(params.GetTextureParams().size(), 1u);
+
+    const TextureID id = NewTexture(2);
+    device->UploadTexture2D(id, 2, kQuadrantsRGBA, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    Tintscript::PropertySheet sheet;
+    sheet.SetVector(GetFastPropertyNameID("_Tint"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
+    Tintscript::TextureProperty texture;
+    texture.texture = id;
+    texture.dimension = 2;
+    sheet.SetTexture(GetFastPropertyNameID("_MainTex"), texture);
+    std::vector<uint8_t> values(size_t(params.GetValuesSize()));
+    EXPECT_EQ(params.PrepareValues(&sheet, values.data(), values.data(), nullptr), values.data() + values.size());
+
+    device->SetTexture(kShaderFragment, 0, 0, 0, 2, 0.0f); // unit 0 empty until the draw binds it
+    device->SetProgram(&glsl, &params, values.data());
+    device->BeforeDrawCall();
+    const GLint position = glGetAttribLocation(glsl.GetGLProgram(0), "_glesVertex");
+    ASSERT_GE(position, 0);
+    static const float quad[16] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLuint(position), 4, GL_FLOAT, GL_FALSE, 0, quad);
+    glEnableVertexAttribArray(GLuint(position));
+    glViewport(0, 0, 128, 64);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(GLuint(position));
+    const std::vector<uint8_t> pixels = ReadPixels(0, 0, 128, 64);
+    ExpectPixel(At(pixels, 32, 16), 255, 0, 0, 255);
+    ExpectPixel(At(pixels, 96, 16), 0, 128, 0, 255);
+    ExpectPixel(At(pixels, 96, 48), 255, 128, 255, 255);
+    device->SetProgram(nullptr, nullptr);
+    device->InvalidateState();
+    device->DeleteTexture(id);
 }
