@@ -61,6 +61,90 @@ void WriteTexel(uint8_t* p, int format, RGBA8 c)
 }
 }
 
+namespace
+{
+// Byte offsets of red, green, blue and alpha in the byte formats; -1 when absent.
+bool ByteChannelOffsets(int format, int offsets[4])
+{
+    static const int kOffsets[15][4] = {
+        {-1, -1, -1, -1}, {-1, -1, -1, 0}, {-1, -1, -1, -1}, {0, 1, 2, -1}, {0, 1, 2, 3},
+        {1, 2, 3, 0},     {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
+        {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {2, 1, 0, 3}};
+    if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32 &&
+        format != kTexFormatBGRA32)
+        return false;
+    for (int c = 0; c < 4; ++c)
+        offsets[c] = kOffsets[format][c];
+    return true;
+}
+
+// Formats made of whole bytes convert by moving bytes; missing colour is white
+// and missing alpha opaque, as in the general path.
+template<int SrcBpp, int DstBpp>
+void PermuteRow(const uint8_t* src, uint8_t* dst, int width, const int srcOffsets[4], const int dstOffsets[4])
+{
+    int from[DstBpp];
+    for (int i = 0; i < DstBpp; ++i)
+        from[i] = -1;
+    for (int c = 0; c < 4; ++c)
+        if (dstOffsets[c] >= 0)
+            from[dstOffsets[c]] = srcOffsets[c];
+    for (int x = 0; x < width; ++x, src += SrcBpp, dst += DstBpp)
+        for (int i = 0; i < DstBpp; ++i)
+            dst[i] = from[i] >= 0 ? src[from[i]] : 255;
+}
+
+// The common 32-bit swizzles on whole words (compilers vectorise these).
+template<class Op>
+void MapWords(const uint8_t* src, uint8_t* dst, int width, Op op)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        uint32_t v;
+        std::memcpy(&v, src + 4 * x, 4);
+        v = op(v);
+        std::memcpy(dst + 4 * x, &v, 4);
+    }
+}
+
+bool SwizzleWords(int srcFormat, int dstFormat, const uint8_t* src, uint8_t* dst, int width)
+{
+    if (srcFormat == kTexFormatARGB32 && dstFormat == kTexFormatRGBA32)
+        MapWords(src, dst, width, [](uint32_t v) { return (v >> 8) | (v << 24); });
+    else if (srcFormat == kTexFormatRGBA32 && dstFormat == kTexFormatARGB32)
+        MapWords(src, dst, width, [](uint32_t v) { return (v << 8) | (v >> 24); });
+    else if ((srcFormat == kTexFormatBGRA32 && dstFormat == kTexFormatRGBA32) ||
+             (srcFormat == kTexFormatRGBA32 && dstFormat == kTexFormatBGRA32))
+        MapWords(src, dst, width, [](uint32_t v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16); });
+    else
+        return false;
+    return true;
+}
+
+template<int SrcBpp>
+bool PermuteRowTo(int dstBpp, const uint8_t* src, uint8_t* dst, int width, const int s[4], const int d[4])
+{
+    switch (dstBpp)
+    {
+    case 1: PermuteRow<SrcBpp, 1>(src, dst, width, s, d); return true;
+    case 3: PermuteRow<SrcBpp, 3>(src, dst, width, s, d); return true;
+    case 4: PermuteRow<SrcBpp, 4>(src, dst, width, s, d); return true;
+    default: return false;
+    }
+}
+
+bool PermuteBytes(const uint8_t* src, int srcBpp, uint8_t* dst, int dstBpp, int width, const int s[4], const int d[4])
+{
+    switch (srcBpp)
+    {
+    case 1: return PermuteRowTo<1>(dstBpp, src, dst, width, s, d);
+    case 3: return PermuteRowTo<3>(dstBpp, src, dst, width, s, d);
+    case 4: return PermuteRowTo<4>(dstBpp, src, dst, width, s, d);
+    default: return false;
+    }
+}
+}
+
 int GetBytesFromTextureFormat(int format)
 {
     return format >= 0 && format <= kTexFormatBGRA32 ? kBytesPerTexel[format] : 0;
@@ -136,6 +220,9 @@ bool BlitImage(const ImageReference& destination, const ImageReference& source)
         return false;
     const int srcBpp = GetBytesFromTextureFormat(source.format);
     const int dstBpp = GetBytesFromTextureFormat(destination.format);
+    int srcOffsets[4], dstOffsets[4];
+    const bool bytes = source.format != destination.format && ByteChannelOffsets(source.format, srcOffsets) &&
+                       ByteChannelOffsets(destination.format, dstOffsets);
     for (int y = 0; y < source.height; ++y)
     {
         const uint8_t* src = source.pixels + size_t(y) * source.rowBytes;
@@ -145,6 +232,10 @@ bool BlitImage(const ImageReference& destination, const ImageReference& source)
             std::memmove(dst, src, size_t(source.width) * srcBpp);
             continue;
         }
+        if (SwizzleWords(source.format, destination.format, src, dst, source.width))
+            continue;
+        if (bytes && PermuteBytes(src, srcBpp, dst, dstBpp, source.width, srcOffsets, dstOffsets))
+            continue;
         for (int x = 0; x < source.width; ++x)
             WriteTexel(dst + x * dstBpp, destination.format, ReadTexel(src + x * srcBpp, source.format));
     }
