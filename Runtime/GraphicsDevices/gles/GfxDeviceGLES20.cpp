@@ -1067,6 +1067,33 @@ void GfxDeviceGLES20::ReloadResources()
     InvalidateState();
 }
 
+int GfxDeviceGLES20::GetBackBufferColorFormat() const
+{
+    GLint fbo = 0, bits[4] = {};
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    GLES_CALL(glGetIntegerv(GL_RED_BITS, &bits[0]));
+    GLES_CALL(glGetIntegerv(GL_GREEN_BITS, &bits[1]));
+    GLES_CALL(glGetIntegerv(GL_BLUE_BITS, &bits[2]));
+    GLES_CALL(glGetIntegerv(GL_ALPHA_BITS, &bits[3]));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo)));
+    auto is = [&](int r, int g, int b, int a) { return bits[0] == r && bits[1] == g && bits[2] == b && bits[3] == a; };
+    return is(4, 4, 4, 4) ? 5 : is(5, 5, 5, 1) ? 6 : is(5, 6, 5, 0) ? 4 : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultRTFormat() const
+{
+    const RenderSurfaceGLES* color = static_cast<const RenderSurfaceGLES*>(m_ActiveColor);
+    const int format = color != nullptr && !color->backBuffer ? color->format : GetBackBufferColorFormat();
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    return format >= 0 && format < int(sizeof(caps.renderTextureFormatSupported)) && caps.renderTextureFormatSupported[format] ? format : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
+{
+    return GetGLESCapabilities().renderTextureFormatSupported[2] ? 2 : GetDefaultRTFormat();
+}
+
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
     return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);

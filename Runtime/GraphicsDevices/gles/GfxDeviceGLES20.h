@@ -144,6 +144,12 @@ public:
     int GetCurrentTargetWidth() const override { return m_TargetWidth; }
     int GetCurrentTargetHeight() const override { return m_TargetHeight; }
     void ReloadResources() override;
+    // The active colour surface's format (else the back buffer's) when it is a
+    // supported render-texture format, else 0; HDR: 2 when supported.
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    // Render-texture format of the default frame buffer from its colour bits.
+    int GetBackBufferColorFormat() const;
 
     // The program and parameters the next draw uses (draw preparation binds them).
     // The values are a packed stream of the parameters (PrepareValues); null takes

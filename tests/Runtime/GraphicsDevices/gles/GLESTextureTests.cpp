@@ -531,3 +531,17 @@ TEST_F(GLESTextureTest, ProgramValuesAndTexturesComeFromThePackedStream)
     device->InvalidateState();
     device->DeleteTexture(id);
 }
+
+TEST_F(GLESTextureTest, DefaultRenderTextureFormatsFollowTheTargetAndSupport)
+{
+    // The headless back buffer has 8-bit channels: ARGB32 (0).
+    EXPECT_EQ(device->GetBackBufferColorFormat(), 0);
+    EXPECT_EQ(device->GetDefaultRTFormat(), 0);
+    EXPECT_EQ(device->GetDefaultHDRRTFormat(), GetGLESCapabilities().renderTextureFormatSupported[2] ? 2 : 0);
+    RenderSurfaceHandle rgb565 = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 1, 2, 4, 0);
+    ASSERT_NE(rgb565, nullptr);
+    device->SetRenderTargets(1, &rgb565, device->GetBackBufferDepthSurface(), 0, 0);
+    EXPECT_EQ(device->GetDefaultRTFormat(), 4);
+    device->DestroyRenderSurface(rgb565);
+    EXPECT_EQ(device->GetDefaultRTFormat(), 0);
+}
