@@ -41,7 +41,7 @@ const char kFixtureAssembly[] = "ScriptFixtures.dll";
 const char* const kFixtureClasses[] = {
     "LifeCycle", "StartOnly", "ThrowingAwake", "AddsInAwake", "DestroysInUpdate", "BadSignatures", "BaseUpdater",
     "DerivedUpdater", "AbstractScript", "Coroutines", "StartCoroutineScript", "Invoked", "Receiver", "SecondReceiver",
-    "DestroysSibling", "Missing", "BenchUpdater", "EngineMessages",
+    "DestroysSibling", "Missing", "BenchUpdater", "EngineMessages", "CountsConstructor", "UnloadedAsset",
 };
 
 std::optional<LogCapture> gLog;
@@ -65,7 +65,13 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
     return added != nullptr ? added->GetInstance() : nullptr;
 }
 
+int TestNative_ConstructorDepth()
+{
+    return GetManagedConstructorCounter();
+}
+
 const InternalCallEntry kTestInternalCalls[] = {
+    { "ScriptTests.TestNative::ConstructorDepth", reinterpret_cast<const void*>(&TestNative_ConstructorDepth), true },
     { "ScriptTests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
     { "ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
 };
