@@ -1,11 +1,13 @@
 // Coroutines under the stepped clock: resumption per yielded value, waiting for
 // other coroutines, stopping, and coroutines of disabled or destroyed components.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Bindings/AsyncOperationHandle.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/CoroutineWaits.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
@@ -425,4 +427,58 @@ TEST_F(CoroutineTest, DownloadWaitEndsWithItsOwner)
     EXPECT_EQ(gWaitEvents, (std::vector<std::string>{"cleanup:stopped", "cleanup:destroyed"}));
     EXPECT_EQ(destroyed.references, 1);
     TakeCalls();
+}
+
+namespace
+{
+// A background operation of the real preload manager whose main-thread step
+// waits until the test allows it.
+class HeldOperation : public PreloadManagerOperation
+{
+public:
+    void Perform() override { SetProgress(0.9f); }
+    bool NeedsMainThreadIntegration() override { return true; }
+    void IntegrateMainThread() override { MarkDone(); }
+    bool GetAllowSceneActivation() override { return m_Allow.load(); }
+    void SetAllowSceneActivation(bool allow) override { m_Allow.store(allow); }
+
+private:
+    std::atomic<bool> m_Allow{false};
+};
+
+// Frames until the condition holds; the loading thread does its part meanwhile.
+template<class Condition>
+bool StepFramesUntil(Condition condition)
+{
+    for (int i = 0; i < 200000 && !condition(); ++i)
+    {
+        StepFrame();
+        std::this_thread::yield();
+    }
+    return condition();
+}
+}
+
+TEST_F(CoroutineTest, ResumesWhenThePreloadManagerCompletesTheOperation)
+{
+    HeldOperation* operation = new HeldOperation();
+    ScriptingObjectPtr handle = CreateOperationHandle(GetScriptingManager().GetCommonClasses().asyncOperation, operation);
+    operation->Retain();
+    GetPreloadManager().AddToQueue(operation);
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", handle), nullptr);
+    EXPECT_EQ(TakeCalls(), "op:1");
+
+    ASSERT_TRUE(StepFramesUntil([&] { return operation->GetProgress() == 0.9f; }));
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    operation->SetAllowSceneActivation(true);
+    std::string calls;
+    ASSERT_TRUE(StepFramesUntil([&] {
+        calls += TakeCalls();
+        return !calls.empty();
+    }));
+    EXPECT_EQ(calls, "op:2");
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+    operation->Release();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Player/PlayerLoop.h"
 #include "Runtime/Core/Player/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -145,6 +146,8 @@ bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error)
 
 void StopScriptFixtureWorld()
 {
+    // The loading thread is attached to the script runtime: it ends first.
+    ReleasePreloadManager();
     ResetScene();
     DisconnectTimeManagerClocks();
     SetGfxDevice(nullptr);
