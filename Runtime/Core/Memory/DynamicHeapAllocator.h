@@ -1,14 +1,21 @@
 // A pool allocator: requests are carved from fixed-size blocks managed by TLSF
 // pools; requests too large for a pool get a system block of their own.
+// Threads allocate from pool sets of their own, each behind its own lock; a
+// free finds its pool by address and takes that pool's set lock.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Memory/internal/AllocationCounters.h"
+#include "Runtime/Core/Memory/internal/PoolAddressMap.h"
 
 class DynamicHeapAllocator : public BaseAllocator
 {
 public:
     // Requests below splitSize use the first pool list, the others the second.
+    // Without locking every thread shares one pool set and the caller keeps
+    // the allocator to one thread at a time.
     DynamicHeapAllocator(size_t poolBlockSize, size_t splitSize, bool useLocking, const char* name);
     // Releases every pool; large allocations stay.
     ~DynamicHeapAllocator() override;
@@ -23,6 +30,13 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     void* GetAllocationHeader(const void* ptr) const override;
 
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+    size_t GetNumberOfAllocations() const override;
+
     // The raw byte count asked of a pool for (size, align): header, worst-case
     // pad and the rounding to 1/32 of the request's power of two.
     static bool RequestSize(size_t size, size_t align, size_t& need);
@@ -32,10 +46,17 @@ public:
     int GetLargeAllocationCount() const;
 
 private:
+    struct PoolSet;
+    struct PoolList;
+
+    // The range comes first: the address map hands back ranges.
     struct HeapPool
     {
+        PoolAddressMap::Range range;
         HeapPool* prev;
         HeapPool* next;
+        PoolSet* set;
+        PoolList* list;  // in its set
         void* tlsfPool;
         void* block;
         size_t blockSize;
@@ -60,19 +81,36 @@ private:
         void MoveToFront(HeapPool* pool) { Remove(pool); PushFront(pool); }
     };
 
-    void Lock() { if (m_UseLocking) m_Mutex.Lock(); }
-    void Unlock() { if (m_UseLocking) m_Mutex.Unlock(); }
+    // The pools one group of threads allocates from, on a line of its own.
+    struct alignas(64) PoolSet
+    {
+        std::mutex mutex;
+        PoolList smallPools;
+        PoolList largePools;
+    };
+    static constexpr int kPoolSetCount = 16;
 
-    HeapPool* CreatePool(size_t size, size_t requestedSize);
-    void ReleasePool(PoolList& list, HeapPool* pool);
-    HeapPool* FindPool(const void* raw, PoolList*& list);
-    template<class Visit> void ForEachPool(Visit visit);
+    PoolSet& SetForThread();
+    void Lock(PoolSet& set) { if (m_UseLocking) set.mutex.lock(); }
+    void Unlock(PoolSet& set) { if (m_UseLocking) set.mutex.unlock(); }
+
+    HeapPool* CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize);
+    // The pool's set lock is held; the pool leaves the list and the map.
+    void ReleasePool(HeapPool* pool);
+    HeapPool* FindPool(const void* raw) const;
+    // Visits every pool, one set at a time under its lock.
+    template<class Visit> void ForEachPool(Visit visit) const;
 
     size_t m_SplitSize;
-    PoolList m_SmallPools;
-    PoolList m_LargePools;
-    Mutex m_Mutex;
     bool m_UseLocking;
     size_t m_PoolBlockSize;
+    PoolSet m_Sets[kPoolSetCount];
+    PoolAddressMap m_PoolMap;
+    // Large allocations and spare pool records, behind their own lock.
+    mutable std::mutex m_LargeMutex;
     LargeAllocation* m_LargeAllocations;
+    std::atomic<int> m_LargeAllocationCount;
+    HeapPool* m_SpareRecords;
+    std::atomic<size_t> m_Reserved;
+    AllocationCounters m_Counters;
 };

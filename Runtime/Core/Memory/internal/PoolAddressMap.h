@@ -1,0 +1,67 @@
+// Which pool block holds an address, without a lock and without a scan: a radix
+// tree over 2 KiB address granules. Every granule entry names the range that
+// covers its first byte and the range that starts inside it; a range is longer
+// than a granule, so no granule needs more. Tables are made on demand and kept
+// until the map is destroyed, so readers never see one go away.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class PoolAddressMap
+{
+public:
+    // An address range [start, end); the owner keeps it alive while it is in
+    // the map and may reuse it only after Remove.
+    struct Range
+    {
+        std::atomic<uintptr_t> start{0};
+        std::atomic<uintptr_t> end{0};
+    };
+
+    static constexpr int kGranuleShift = 11;
+    // Ranges must be longer than this.
+    static constexpr size_t kGranuleBytes = size_t(1) << kGranuleShift;
+
+    PoolAddressMap() = default;
+    ~PoolAddressMap();
+    PoolAddressMap(const PoolAddressMap&) = delete;
+    PoolAddressMap& operator=(const PoolAddressMap&) = delete;
+
+    // False (nothing recorded) when a table could not be had or the range lies
+    // beyond the addresses the map covers.
+    bool Insert(Range* range);
+    void Remove(Range* range);
+    // The range holding the address, or null.
+    Range* Find(const void* address) const;
+
+private:
+    struct Entry
+    {
+        std::atomic<Range*> cover{nullptr};
+        std::atomic<Range*> inside{nullptr};
+    };
+    typedef std::atomic<void*> Slot;
+
+    struct Level
+    {
+        int shift;
+        int bits;
+    };
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // 48-bit user addresses: two tables and a leaf of entries.
+    static constexpr int kAddressBits = 48;
+    static constexpr Level kLevels[3] = {{35, 13}, {23, 12}, {11, 12}};
+#else
+    static constexpr int kAddressBits = 32;
+    static constexpr Level kLevels[3] = {{25, 7}, {18, 7}, {11, 7}};
+#endif
+
+    Entry* EntryFor(uintptr_t address, bool create) const;
+    // Points the range's granule entries at it, or clears them when set is false.
+    void Mark(Range* range, bool set);
+    static void FreeTable(void* table, int level);
+
+    mutable Slot m_Root{nullptr};
+};
