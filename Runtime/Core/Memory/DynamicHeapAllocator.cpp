@@ -77,6 +77,9 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     for (PoolSet& set : m_Sets)
     {
         std::lock_guard<std::mutex> lock(set.mutex);
+        // Cached blocks go with their pools.
+        LowLevelAllocator::Free(set.cache);
+        set.cache = nullptr;
         for (PoolList* list : {&set.smallPools, &set.largePools})
             while (list->head != nullptr)
                 ReleasePool(list->head);
@@ -166,6 +169,7 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, P
     pool->blockSize = size;
     pool->allocationCount = 0;
     pool->requestedBytes = 0;
+    pool->cachedCount = 0;
     list.PushFront(pool);
     return pool;
 }
@@ -183,6 +187,60 @@ void DynamicHeapAllocator::ReleasePool(HeapPool* pool)
     m_SpareRecords = pool;
 }
 
+void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& pool)
+{
+    // Any block of the class holds the request: classes are floors of block sizes.
+    size_t index = (need + 15) >> 4;
+    if (set.cache == nullptr || index >= size_t(kCacheClasses) || set.cache->count[index] == 0)
+        return nullptr;
+    const CachedBlock& block = set.cache->blocks[index][--set.cache->count[index]];
+    pool = block.pool;
+    --pool->cachedCount;
+    return block.raw;
+}
+
+bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
+{
+    size_t index = tlsf_block_size(raw) >> 4;
+    if (index >= size_t(kCacheClasses))
+        return false;
+    if (set.cache == nullptr)
+    {
+        set.cache = static_cast<BlockCache*>(LowLevelAllocator::Calloc(1, sizeof(BlockCache)));
+        if (set.cache == nullptr)
+            return false;
+    }
+    int& count = set.cache->count[index];
+    if (count == kCacheDepth)
+        return false;
+    set.cache->blocks[index][count++] = CachedBlock{raw, pool};
+    ++pool->cachedCount;
+    return true;
+}
+
+void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool)
+{
+    if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
+        return;
+    for (int index = 0; index < kCacheClasses; ++index)
+    {
+        CachedBlock* blocks = set.cache->blocks[index];
+        int& count = set.cache->count[index];
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (pool != nullptr && blocks[i].pool != pool)
+            {
+                blocks[kept++] = blocks[i];
+                continue;
+            }
+            tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
+            --blocks[i].pool->cachedCount;
+        }
+        count = kept;
+    }
+}
+
 void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
 {
     size_t need;
@@ -193,9 +251,9 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     Lock(set);
     PoolList& list = need < m_SplitSize ? set.smallPools : set.largePools;
     HeapPool* pool = nullptr;
-    void* raw = nullptr;
+    void* raw = TakeCached(set, need, pool);
 
-    if (list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
+    if (raw == nullptr && list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
         pool = list.head;
 
     if (raw == nullptr && size < m_PoolBlockSize / 4)
@@ -280,9 +338,15 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
         Lock(set);
         --pool->allocationCount;
         pool->requestedBytes -= size;
-        tlsf_free(pool->tlsfPool, raw);
         if (pool->allocationCount == 0)
+        {
+            FlushCache(set, pool);
             ReleasePool(pool);
+        }
+        else if (!PutCached(set, raw, pool))
+        {
+            tlsf_free(pool->tlsfPool, raw);
+        }
         Unlock(set);
         m_Counters.Remove(size);
         return;
@@ -376,6 +440,8 @@ void DynamicHeapAllocator::ForEachPool(Visit visit) const
     {
         PoolSet& set = const_cast<PoolSet&>(constSet);
         std::lock_guard<std::mutex> lock(set.mutex);
+        // Cached blocks count as free in what the pools report.
+        const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr);
         for (PoolList* list : {&set.smallPools, &set.largePools})
         {
             HeapPool* pool = list->head;

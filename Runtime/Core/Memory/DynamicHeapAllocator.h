@@ -1,7 +1,9 @@
 // A pool allocator: requests are carved from fixed-size blocks managed by TLSF
 // pools; requests too large for a pool get a system block of their own.
 // Threads allocate from pool sets of their own, each behind its own lock; a
-// free finds its pool by address and takes that pool's set lock.
+// free finds its pool by address and takes that pool's set lock. Each set
+// keeps a few freed small blocks per size class for its next requests; they
+// stay allocated in their pools until reused or until their pool empties.
 #pragma once
 
 #include <atomic>
@@ -62,6 +64,7 @@ private:
         size_t blockSize;
         size_t allocationCount;
         size_t requestedBytes;
+        size_t cachedCount;  // freed blocks held in the set's cache
     };
 
     struct LargeAllocation
@@ -81,12 +84,27 @@ private:
         void MoveToFront(HeapPool* pool) { Remove(pool); PushFront(pool); }
     };
 
+    // Freed blocks kept for reuse, by size class of 16 bytes.
+    static constexpr int kCacheClasses = 40;
+    static constexpr int kCacheDepth = 16;
+    struct CachedBlock
+    {
+        void* raw;
+        HeapPool* pool;
+    };
+    struct BlockCache
+    {
+        int count[kCacheClasses];
+        CachedBlock blocks[kCacheClasses][kCacheDepth];
+    };
+
     // The pools one group of threads allocates from, on a line of its own.
     struct alignas(64) PoolSet
     {
         std::mutex mutex;
         PoolList smallPools;
         PoolList largePools;
+        BlockCache* cache = nullptr;  // made on the set's first free
     };
     static constexpr int kPoolSetCount = 16;
 
@@ -97,6 +115,11 @@ private:
     HeapPool* CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize);
     // The pool's set lock is held; the pool leaves the list and the map.
     void ReleasePool(HeapPool* pool);
+    // Set lock held: hands the pool's cached blocks (all of them when pool is
+    // null) back to their pools, releasing pools left empty.
+    void FlushCache(PoolSet& set, HeapPool* pool);
+    void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
+    bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
     // Visits every pool, one set at a time under its lock.
     template<class Visit> void ForEachPool(Visit visit) const;
