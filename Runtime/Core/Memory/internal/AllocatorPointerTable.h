@@ -91,7 +91,7 @@ private:
         uintptr_t leafAddress;
         Leaf* leaf;
     };
-    static constexpr int kCachedLeaves = 64;
+    static constexpr int kCachedLeaves = 256;
     static constinit thread_local CachedLeaf t_Leaves[kCachedLeaves];
 
     // The leaf for an address, made on demand when create is set; null when missing.
