@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/TLSF.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {
@@ -29,6 +31,17 @@ namespace
     // Threads take pool sets in turn, the same set for every allocator.
     std::atomic<unsigned> s_NextPoolSet{0};
     constinit thread_local unsigned t_PoolSet = ~0u;
+}
+
+void DynamicHeapAllocator::SpinLock::Wait()
+{
+    for (int spin = 0; m_Held.load(std::memory_order_relaxed); ++spin)
+    {
+        if (spin < 64)
+            CpuRelax();
+        else
+            sched_yield();
+    }
 }
 
 void DynamicHeapAllocator::PoolList::PushFront(HeapPool* pool)
@@ -76,7 +89,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
 {
     for (PoolSet& set : m_Sets)
     {
-        std::lock_guard<std::mutex> lock(set.mutex);
+        std::lock_guard<SpinLock> lock(set.mutex);
         // Cached blocks go with their pools.
         LowLevelAllocator::Free(set.cache);
         set.cache = nullptr;
@@ -439,7 +452,7 @@ void DynamicHeapAllocator::ForEachPool(Visit visit) const
     for (const PoolSet& constSet : m_Sets)
     {
         PoolSet& set = const_cast<PoolSet&>(constSet);
-        std::lock_guard<std::mutex> lock(set.mutex);
+        std::lock_guard<SpinLock> lock(set.mutex);
         // Cached blocks count as free in what the pools report.
         const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr);
         for (PoolList* list : {&set.smallPools, &set.largePools})

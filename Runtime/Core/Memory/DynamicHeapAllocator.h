@@ -98,10 +98,25 @@ private:
         CachedBlock blocks[kCacheClasses][kCacheDepth];
     };
 
+    // Held for a few TLSF steps at a time: waiters spin, then yield.
+    class SpinLock
+    {
+    public:
+        void lock()
+        {
+            while (m_Held.exchange(true, std::memory_order_acquire))
+                Wait();
+        }
+        void unlock() { m_Held.store(false, std::memory_order_release); }
+    private:
+        void Wait();
+        std::atomic<bool> m_Held{false};
+    };
+
     // The pools one group of threads allocates from, on a line of its own.
     struct alignas(64) PoolSet
     {
-        std::mutex mutex;
+        SpinLock mutex;
         PoolList smallPools;
         PoolList largePools;
         BlockCache* cache = nullptr;  // made on the set's first free

@@ -3,15 +3,6 @@
 
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
-namespace
-{
-    template<class Level>
-    inline size_t IndexAt(uintptr_t address, const Level& level)
-    {
-        return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
-    }
-}
-
 PoolAddressMap::~PoolAddressMap()
 {
     if (void* root = m_Root.exchange(nullptr, std::memory_order_acq_rel))
@@ -100,20 +91,4 @@ void PoolAddressMap::Remove(Range* range)
 {
     if (range->end.load(std::memory_order_relaxed) > range->start.load(std::memory_order_relaxed))
         Mark(range, false);
-}
-
-PoolAddressMap::Range* PoolAddressMap::Find(const void* ptr) const
-{
-    uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const Entry* entry = EntryFor(address, false);
-    if (entry == nullptr)
-        return nullptr;
-    for (const std::atomic<Range*>* slot : {&entry->inside, &entry->cover})
-    {
-        Range* range = slot->load(std::memory_order_acquire);
-        if (range != nullptr && address >= range->start.load(std::memory_order_relaxed) &&
-            address < range->end.load(std::memory_order_relaxed))
-            return range;
-    }
-    return nullptr;
 }

@@ -34,7 +34,21 @@ public:
     bool Insert(Range* range);
     void Remove(Range* range);
     // The range holding the address, or null.
-    Range* Find(const void* address) const;
+    Range* Find(const void* ptr) const
+    {
+        uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        const Entry* entry = LookUp(address);
+        if (entry == nullptr)
+            return nullptr;
+        for (const std::atomic<Range*>* slot : {&entry->inside, &entry->cover})
+        {
+            Range* range = slot->load(std::memory_order_acquire);
+            if (range != nullptr && address >= range->start.load(std::memory_order_relaxed) &&
+                address < range->end.load(std::memory_order_relaxed))
+                return range;
+        }
+        return nullptr;
+    }
 
 private:
     struct Entry
@@ -59,6 +73,20 @@ private:
 #endif
 
     Entry* EntryFor(uintptr_t address, bool create) const;
+    // The entry of an address when its tables exist.
+    const Entry* LookUp(uintptr_t address) const
+    {
+        if (kAddressBits < int(sizeof(uintptr_t) * 8) && (address >> kAddressBits) != 0)
+            return nullptr;
+        const void* table = m_Root.load(std::memory_order_acquire);
+        for (int level = 0; table != nullptr && level < 2; ++level)
+            table = static_cast<const Slot*>(table)[IndexAt(address, kLevels[level])].load(std::memory_order_acquire);
+        return table ? static_cast<const Entry*>(table) + IndexAt(address, kLevels[2]) : nullptr;
+    }
+    static size_t IndexAt(uintptr_t address, const Level& level)
+    {
+        return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
+    }
     // Points the range's granule entries at it, or clears them when set is false.
     void Mark(Range* range, bool set);
     static void FreeTable(void* table, int level);
