@@ -201,6 +201,9 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
             return;
         label = kMemDefault;
     }
+    // The owner's check and the block's header are two independent cache
+    // misses; start the header's now. (A prefetch never faults.)
+    __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator != nullptr && allocator->Contains(ptr))
         allocator->Deallocate(ptr);
