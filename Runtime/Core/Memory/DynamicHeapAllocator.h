@@ -113,13 +113,16 @@ private:
         std::atomic<bool> m_Held{false};
     };
 
-    // The pools one group of threads allocates from, on a line of its own.
-    struct alignas(64) PoolSet
+    // The pools one group of threads allocates from. Allocators are only
+    // 16-byte aligned, so sets are spaced two cache lines apart: the used head
+    // of one never shares a line with the next one's.
+    struct PoolSet
     {
         SpinLock mutex;
         PoolList smallPools;
         PoolList largePools;
         BlockCache* cache = nullptr;  // made on the set's first free
+        char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*)];
     };
     static constexpr int kPoolSetCount = 16;
 

@@ -37,6 +37,7 @@ namespace
     template<class T, class... Args>
     T* ArenaNew(Args&&... args)
     {
+        static_assert(alignof(T) <= 16, "arena slots are 16-byte aligned");
         if (s_ArenaUsed + ArenaSlot(sizeof(T)) > kArenaSize)
             __builtin_trap();
         void* where = s_Arena + s_ArenaUsed;
