@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -96,8 +97,9 @@ const uint8_t* PrepareLevel(const UploadFormatGLES2& upload, int sourceFormat, c
         }
         // The level's pixels are the top-left of the padded image: keep the level's rows only.
         if (paddedW != width)
-            for (int y = 0; y < height; ++y)
-                std::copy_n(scratch.begin() + long(y) * paddedW * 4, size_t(width) * 4, scratch.begin() + long(y) * width * 4);
+            for (int y = 1; y < height; ++y)
+                std::memmove(scratch.data() + size_t(y) * size_t(width) * 4, scratch.data() + size_t(y) * size_t(paddedW) * 4,
+                             size_t(width) * 4);
         return scratch.data();
     }
     if (upload.format != sourceFormat)
