@@ -48,8 +48,8 @@ configure_and_build() {
 
 # ThreadSanitizer run of the lock-free core paths: only these targets and
 # tests, which need no Mono, are built and run.
-TSAN_TARGETS=(NorvaCoreThreadsTests)
-TSAN_TESTS='JobScheduler|StreamRingBuffer|ThreadsStress'
+TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests)
+TSAN_TESTS='JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null
@@ -100,7 +100,7 @@ case "$cmd" in
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     # Leak detection stays on: a leak fails the test that leaks.
     run_ctest "$BUILD/asan" -LE "nosan|managed"
-    echo "== scheduler and ring buffer tests under ThreadSanitizer =="
+    echo "== scheduler, ring buffer and allocator tests under ThreadSanitizer =="
     TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
