@@ -4,7 +4,8 @@
 #include "Runtime/Core/Memory/HashMap.h"
 #include "Runtime/Objects/Object.h"
 
-typedef DenseHashMap<InstanceID, Object*> InstanceIDMap;
+// Loading hands out instance IDs in runs: a run-keeping hash keeps their lookups in cache.
+typedef DenseHashMap<InstanceID, Object*, DenseHashMapRunHash> InstanceIDMap;
 
 // Null before the object system starts. Main-thread readers use it without the
 // lock; other threads hold the object creation lock.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 
 namespace
 {
@@ -66,6 +67,9 @@ void LoadAwakeQueue::Add(Object& object)
 void LoadAwakeQueue::RegisterObjectsInIDMap()
 {
     LockObjectCreation();
+    // One resize for the whole queue instead of one per doubling on the way.
+    if (InstanceIDMap* map = GetInstanceIDMap())
+        map->ResizeDelta(GetItemCount());
     for (std::vector<Item>& bucket : m_Buckets)
     {
         for (Item& item : bucket)

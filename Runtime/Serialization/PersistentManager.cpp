@@ -70,11 +70,11 @@ PersistentManager::PersistentManager(int maxCachedBlocks)
     , m_MaxCachedBlocks(maxCachedBlocks)
     , m_AllowIntegration(false)
     , m_ListPool(false, "Remapper pool", kThreadLoadedNodeSize, kPoolChunkSize, kMemSerialization)
-    , m_MapPool(false, "RemapperMap pool", kThreadLoadedNodeSize, kPoolChunkSize, kMemSerialization)
     , m_ThreadLoadedList(ThreadLoadedList::allocator_type(&m_ListPool))
-    , m_ThreadLoadedMap(0, std::hash<InstanceID>(), std::equal_to<InstanceID>(), ThreadLoadedMap::allocator_type(&m_MapPool))
     , m_TimeSource(&MonotonicSeconds)
 {
+    m_ThreadLoadedMap.SetEmptyKey(INT64_MIN);
+    m_ThreadLoadedMap.SetDeletedKey(INT64_MIN + 1);
 }
 
 PersistentManager::~PersistentManager()
@@ -463,7 +463,7 @@ Object* PersistentManager::LoadObject(InstanceID instanceID)
         // A thread read in progress owns the ID: reading it here as well would make a second
         // object under the same instance ID.
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        auto found = m_ThreadLoadedMap.find(instanceID);
+        auto found = m_ThreadLoadedMap.Find(instanceID);
         if (found != m_ThreadLoadedMap.end() && !found->second->completed)
         {
             ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
@@ -517,7 +517,11 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoa
 {
     m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, nullptr, false});
     auto record = std::prev(m_ThreadLoadedList.end());
-    m_ThreadLoadedMap[instanceID] = record;
+    auto found = m_ThreadLoadedMap.Find(instanceID);
+    if (found != m_ThreadLoadedMap.end())
+        found->second = record;
+    else
+        m_ThreadLoadedMap.Insert(instanceID, record);
     return record;
 }
 
@@ -532,7 +536,7 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t loca
     // The record is looked up again each time: the main thread may have emptied the list meanwhile.
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        auto found = m_ThreadLoadedMap.find(instanceID);
+        auto found = m_ThreadLoadedMap.Find(instanceID);
         if (found != m_ThreadLoadedMap.end())
             found->second->object = object;
     }
@@ -541,7 +545,7 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t loca
     if (object != nullptr)
         object->AwakeFromLoadOffMainThread();
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    auto found = m_ThreadLoadedMap.find(instanceID);
+    auto found = m_ThreadLoadedMap.Find(instanceID);
     if (found != m_ThreadLoadedMap.end())
         found->second->completed = true;
     return object;
@@ -552,7 +556,7 @@ Object* PersistentManager::LoadObjectThreaded(InstanceID instanceID)
     Mutex::AutoLock lock(m_LoadingMutex);
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        auto found = m_ThreadLoadedMap.find(instanceID);
+        auto found = m_ThreadLoadedMap.Find(instanceID);
         // One record per ID: a second read would make a second object under the same ID.
         if (found != m_ThreadLoadedMap.end())
             return found->second->object;
@@ -675,9 +679,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     }
     else
     {
+        m_Remapper->Reserve(fileIndex, static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(ObjectFileKey{fileIndex, localIDs[i]});
         ClearLoadedIDs(instanceIDs);
+    }
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_ThreadLoadedMap.ResizeDelta(static_cast<size_t>(count));
     }
 
     PushActiveFile(fileIndex);
@@ -705,14 +714,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
 Object* PersistentManager::FindThreadLoadedObject(InstanceID instanceID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    auto found = m_ThreadLoadedMap.find(instanceID);
+    auto found = m_ThreadLoadedMap.Find(instanceID);
     return found != m_ThreadLoadedMap.end() ? found->second->object : nullptr;
 }
 
 bool PersistentManager::IsBeingThreadLoaded(InstanceID instanceID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    return m_ThreadLoadedMap.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+    return HasThreadLoadedRecord(instanceID) || m_LoadingSet.count(instanceID) != 0;
 }
 
 bool PersistentManager::HasThreadLoadedObjects()
@@ -724,7 +733,7 @@ bool PersistentManager::HasThreadLoadedObjects()
 Object* PersistentManager::IntegrateRecord(ThreadLoadedList::iterator record)
 {
     Object* object = record->object;
-    m_ThreadLoadedMap.erase(record->instanceID);
+    m_ThreadLoadedMap.Erase(record->instanceID);
     m_ThreadLoadedList.erase(record);
     if (object != nullptr)
         RegisterObjectInIDMapLocked(object);
@@ -734,7 +743,7 @@ Object* PersistentManager::IntegrateRecord(ThreadLoadedList::iterator record)
 Object* PersistentManager::ActivateThreadLoadedObject(InstanceID instanceID)
 {
     m_IntegrationMutex.Lock();
-    auto found = m_ThreadLoadedMap.find(instanceID);
+    auto found = m_ThreadLoadedMap.Find(instanceID);
     if (found == m_ThreadLoadedMap.end())
     {
         m_IntegrationMutex.Unlock();
@@ -813,7 +822,7 @@ void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
             queue.Add(*record.object);
     }
     m_ThreadLoadedList.clear();
-    m_ThreadLoadedMap.clear();
+    m_ThreadLoadedMap.Clear();
 }
 
 void PersistentManager::AwakeAllThreadLoadedObjects()

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include "Runtime/Core/Memory/HashMap.h"
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -130,8 +130,8 @@ private:
         bool completed;
     };
     typedef std::list<ThreadLoadedRecord, PoolNodeAllocator<ThreadLoadedRecord>> ThreadLoadedList;
-    typedef std::unordered_map<InstanceID, ThreadLoadedList::iterator, std::hash<InstanceID>, std::equal_to<InstanceID>,
-                               PoolNodeAllocator<std::pair<const InstanceID, ThreadLoadedList::iterator>>> ThreadLoadedMap;
+    // A flat table keyed by the ID widened to 64 bits: its reserved markers are never an ID.
+    typedef DenseHashMap<int64_t, ThreadLoadedList::iterator, DenseHashMapRunHash> ThreadLoadedMap;
 
     void SetupNameSpace(int fileIndex);
     // A file opened for reading with the manager's block settings; null when it cannot be read.
@@ -146,7 +146,7 @@ private:
 
     // Callers hold the integration lock.
     ThreadLoadedList::iterator CreateThreadLoadedRecord(InstanceID instanceID);
-    bool HasThreadLoadedRecord(InstanceID instanceID) const { return m_ThreadLoadedMap.count(instanceID) != 0; }
+    bool HasThreadLoadedRecord(InstanceID instanceID) { return m_ThreadLoadedMap.Find(instanceID) != m_ThreadLoadedMap.end(); }
     Object* IntegrateRecord(ThreadLoadedList::iterator record);
     // Sets to 0 the IDs that are thread-loaded already or exist as objects: nothing to read.
     void ClearLoadedIDs(std::vector<InstanceID>& ids);
@@ -169,7 +169,6 @@ private:
     Mutex m_StreamNameMutex;
     std::atomic<bool> m_AllowIntegration;
     MemoryPool m_ListPool;                  // thread-loaded list nodes
-    MemoryPool m_MapPool;                   // thread-loaded map nodes
     ThreadLoadedList m_ThreadLoadedList;
     ThreadLoadedMap m_ThreadLoadedMap;
     std::unordered_set<InstanceID> m_LoadingSet;

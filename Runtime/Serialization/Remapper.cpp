@@ -7,14 +7,22 @@
 
 namespace
 {
-    // A table node of either kind: a link plus an entry of at most 12 bytes.
-    const int kRemapperNodeSize = 32;
-    const int kRemapperPoolChunkSize = 16384;
+    // Below any 32-bit ID widened to 64 bits.
+    const int64_t kEmptyKey = INT64_MIN;
+    const int64_t kDeletedKey = INT64_MIN + 1;
+}
+
+template<typename TMap>
+std::unique_ptr<TMap> Remapper::NewTable()
+{
+    std::unique_ptr<TMap> table(new TMap());
+    table->SetEmptyKey(kEmptyKey);
+    table->SetDeletedKey(kDeletedKey);
+    return table;
 }
 
 Remapper::Remapper()
-    : m_Pool(false, "Remapper pool", kRemapperNodeSize, kRemapperPoolChunkSize, kMemSerialization)
-    , m_InstanceIDToKey(0, std::hash<InstanceID>(), std::equal_to<InstanceID>(), InstanceIDToKeyMap::allocator_type(&m_Pool))
+    : m_InstanceIDToKey(NewTable<InstanceIDToKeyMap>())
     , m_HighestInstanceID(0)
     , m_PreallocatedFirst(0)
     , m_PreallocatedLast(0)
@@ -29,6 +37,14 @@ void Remapper::SetPreallocatedRange(InstanceID first, InstanceID last, int32_t s
     m_PreallocatedFirst = first;
     m_PreallocatedLast = last;
     m_PreallocatedFileIndex = serializedFileIndex;
+}
+
+void Remapper::Reserve(int32_t serializedFileIndex, size_t count)
+{
+    if (serializedFileIndex < 0)
+        return;
+    FileMapForWriting(serializedFileIndex)->ResizeDelta(count);
+    m_InstanceIDToKey->ResizeDelta(count);
 }
 
 InstanceID Remapper::GetOrCreateInstanceID(const ObjectFileKey& key)
@@ -47,32 +63,44 @@ InstanceID Remapper::GetOrCreateInstanceID(const ObjectFileKey& key)
 
     if (key.serializedFileIndex < 0)
         return 0;
-    while (m_KeyToInstanceID.size() <= size_t(key.serializedFileIndex))
-        m_KeyToInstanceID.emplace_back(0, std::hash<int32_t>(), std::equal_to<int32_t>(), PathIDToInstanceIDMap::allocator_type(&m_Pool));
-    PathIDToInstanceIDMap& fileMap = m_KeyToInstanceID[key.serializedFileIndex];
-    auto found = fileMap.find(key.localIdentifierInFile);
-    if (found != fileMap.end())
+    PathIDToInstanceIDMap* fileMap = FileMapForWriting(key.serializedFileIndex);
+    auto found = fileMap->Find(key.localIdentifierInFile);
+    if (found != fileMap->end())
         return found->second;
 
     m_HighestInstanceID += 2;
     InstanceID id = m_HighestInstanceID;
-    fileMap.emplace(key.localIdentifierInFile, id);
-    m_InstanceIDToKey.emplace(id, key);
+    fileMap->Insert(key.localIdentifierInFile, id);
+    m_InstanceIDToKey->Insert(id, key);
     return id;
 }
 
-const Remapper::PathIDToInstanceIDMap* Remapper::FileMap(int32_t serializedFileIndex) const
+Remapper::PathIDToInstanceIDMap* Remapper::FileMapForWriting(int32_t serializedFileIndex)
+{
+    if (m_KeyToInstanceID.size() <= size_t(serializedFileIndex))
+        m_KeyToInstanceID.resize(size_t(serializedFileIndex) + 1);
+    std::unique_ptr<PathIDToInstanceIDMap>& fileMap = m_KeyToInstanceID[serializedFileIndex];
+    if (!fileMap)
+        fileMap = NewTable<PathIDToInstanceIDMap>();
+    return fileMap.get();
+}
+
+Remapper::PathIDToInstanceIDMap* Remapper::FileMap(int32_t serializedFileIndex) const
 {
     if (serializedFileIndex < 0 || size_t(serializedFileIndex) >= m_KeyToInstanceID.size())
         return nullptr;
-    return &m_KeyToInstanceID[serializedFileIndex];
+    return m_KeyToInstanceID[serializedFileIndex].get();
 }
 
 void Remapper::SortedEntriesOfFile(int32_t serializedFileIndex, std::vector<std::pair<int32_t, InstanceID>>& out) const
 {
     out.clear();
-    if (const PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
-        out.assign(fileMap->begin(), fileMap->end());
+    if (PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
+    {
+        out.reserve(fileMap->Size());
+        for (const auto& entry : *fileMap)
+            out.emplace_back(static_cast<int32_t>(entry.first), entry.second);
+    }
     std::sort(out.begin(), out.end());
 }
 
@@ -84,8 +112,8 @@ bool Remapper::LookupInstanceID(InstanceID id, ObjectFileKey& key) const
         key.localIdentifierInFile = (id - m_PreallocatedFirst) / 2;
         return true;
     }
-    auto found = m_InstanceIDToKey.find(id);
-    if (found == m_InstanceIDToKey.end())
+    auto found = m_InstanceIDToKey->Find(id);
+    if (found == m_InstanceIDToKey->end())
     {
         key.serializedFileIndex = -1;
         key.localIdentifierInFile = 0;
@@ -97,12 +125,13 @@ bool Remapper::LookupInstanceID(InstanceID id, ObjectFileKey& key) const
 
 void Remapper::Remove(InstanceID id)
 {
-    auto found = m_InstanceIDToKey.find(id);
-    if (found == m_InstanceIDToKey.end())
+    auto found = m_InstanceIDToKey->Find(id);
+    if (found == m_InstanceIDToKey->end())
         return;
-    if (size_t(found->second.serializedFileIndex) < m_KeyToInstanceID.size())
-        m_KeyToInstanceID[found->second.serializedFileIndex].erase(found->second.localIdentifierInFile);
-    m_InstanceIDToKey.erase(found);
+    const ObjectFileKey key = found->second;
+    if (PathIDToInstanceIDMap* fileMap = FileMap(key.serializedFileIndex))
+        fileMap->Erase(key.localIdentifierInFile);
+    m_InstanceIDToKey->Erase(id);
 }
 
 void Remapper::RemoveFile(int32_t serializedFileIndex, std::vector<InstanceID>& outIDs)
@@ -112,15 +141,15 @@ void Remapper::RemoveFile(int32_t serializedFileIndex, std::vector<InstanceID>& 
     for (const auto& entry : entries)
     {
         outIDs.push_back(entry.second);
-        m_InstanceIDToKey.erase(entry.second);
+        m_InstanceIDToKey->Erase(entry.second);
     }
     if (!entries.empty())
-        m_KeyToInstanceID[serializedFileIndex].clear();
+        m_KeyToInstanceID[serializedFileIndex].reset();
 }
 
 void Remapper::CollectExistingObjectsOfFile(int32_t serializedFileIndex, std::set<InstanceID>& outIDs) const
 {
-    if (const PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
+    if (PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
     {
         for (const auto& entry : *fileMap)
         {

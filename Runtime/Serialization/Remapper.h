@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
-#include <unordered_map>
 #include <vector>
-#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Memory/HashMap.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Serialization/internal/PoolNodeAllocator.h"
 
 struct ObjectFileKey
 {
@@ -39,6 +38,8 @@ public:
     // File index -1 gives 0. Inside the preallocated range's file the ID follows from the
     // path ID without a map entry; otherwise a new key gets the highest ID + 2.
     InstanceID GetOrCreateInstanceID(const ObjectFileKey& key);
+    // Room for count more IDs of the file, so that a large file grows its tables once.
+    void Reserve(int32_t serializedFileIndex, size_t count);
     // False (and key (-1, 0)) when the ID belongs to no file.
     bool LookupInstanceID(InstanceID id, ObjectFileKey& key) const;
     // Forgets one ID; a key that comes back later gets a fresh ID.
@@ -61,24 +62,26 @@ public:
         return m_PreallocatedFileIndex != -1 && id >= m_PreallocatedFirst && id <= m_PreallocatedLast;
     }
 
-    size_t GetMappedCount() const { return m_InstanceIDToKey.size(); }
+    size_t GetMappedCount() const { return m_InstanceIDToKey->Size(); }
 
 private:
-    // Path ID to instance ID for one file; one table per file index.
-    typedef std::unordered_map<int32_t, InstanceID, std::hash<int32_t>, std::equal_to<int32_t>,
-                               PoolNodeAllocator<std::pair<const int32_t, InstanceID>>> PathIDToInstanceIDMap;
-    typedef std::unordered_map<InstanceID, ObjectFileKey, std::hash<InstanceID>, std::equal_to<InstanceID>,
-                               PoolNodeAllocator<std::pair<const InstanceID, ObjectFileKey>>> InstanceIDToKeyMap;
+    // Flat tables keyed by the 32-bit IDs widened to 64 bits, so that the two
+    // reserved markers can never be an ID read from a file.
+    typedef DenseHashMap<int64_t, InstanceID, DenseHashMapRunHash> PathIDToInstanceIDMap;
+    typedef DenseHashMap<int64_t, ObjectFileKey, DenseHashMapRunHash> InstanceIDToKeyMap;
 
+    template<typename TMap>
+    static std::unique_ptr<TMap> NewTable();
+    // The file's table, made when missing; serializedFileIndex is not negative.
+    PathIDToInstanceIDMap* FileMapForWriting(int32_t serializedFileIndex);
     // The file's table, or null when the file has none.
-    const PathIDToInstanceIDMap* FileMap(int32_t serializedFileIndex) const;
+    PathIDToInstanceIDMap* FileMap(int32_t serializedFileIndex) const;
     // The file's (path ID, instance ID) pairs in path-ID order.
     void SortedEntriesOfFile(int32_t serializedFileIndex, std::vector<std::pair<int32_t, InstanceID>>& out) const;
 
-    // The nodes of all tables; declared first so it outlives them.
-    MemoryPool m_Pool;
-    std::vector<PathIDToInstanceIDMap> m_KeyToInstanceID;
-    InstanceIDToKeyMap m_InstanceIDToKey;
+    // Path ID to instance ID, one table per file index (null until the file gets an ID).
+    std::vector<std::unique_ptr<PathIDToInstanceIDMap>> m_KeyToInstanceID;
+    std::unique_ptr<InstanceIDToKeyMap> m_InstanceIDToKey;
     InstanceID m_HighestInstanceID;
     InstanceID m_PreallocatedFirst;
     InstanceID m_PreallocatedLast;

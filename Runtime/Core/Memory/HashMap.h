@@ -25,6 +25,21 @@ struct DenseHashMapIntHash
     }
 };
 
+// For integer keys that mostly come in runs (instance IDs, path IDs): the keys
+// of one aligned block of 64 fill neighbouring buckets, and the blocks are
+// spread by a multiplicative hash of their number, so walking a run of keys
+// walks memory in order instead of missing the cache at every key. Blocks are
+// small so that two blocks landing on the same buckets make only short probes.
+struct DenseHashMapRunHash
+{
+    uint32_t operator()(int64_t key) const
+    {
+        const uint64_t wide = static_cast<uint64_t>(key);
+        const uint32_t k = static_cast<uint32_t>(wide ^ (wide >> 32));
+        return k + (k >> 6) * 0x9e3779b1u;
+    }
+};
+
 template<typename TKey, typename TValue>
 struct DenseHashMapEntry
 {
@@ -157,6 +172,15 @@ public:
         bucket.first = key;
         bucket.second = value;
         return std::make_pair(iterator(this, &bucket, m_Buckets + m_BucketCount, false), true);
+    }
+
+    // Forgets every entry; the buckets stay until the next insert shrinks them.
+    void Clear()
+    {
+        FillEmpty(m_Buckets, m_BucketCount);
+        m_OccupiedCount = 0;
+        m_TombstoneCount = 0;
+        m_ConsiderShrink = true;
     }
 
     // 1 when the key was present, else 0.

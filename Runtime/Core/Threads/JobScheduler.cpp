@@ -17,6 +17,13 @@ namespace
     // bridge the gaps between the batches of one frame, short enough not to
     // burn a core when there is nothing to do.
     const std::chrono::microseconds kIdleSpinTime(50);
+    // A group's pending count while it is open and its owner has not waited:
+    // above any number of jobs a group can hold.
+    const int64_t kOwnerShare = int64_t(1) << 40;
+    // A claim takes this share of the queued jobs (per thread that may take
+    // jobs), at most kMaxJobsPerClaim: the last jobs of a group go one by one.
+    const int kClaimShareDivisor = 4;
+    const int kMaxJobsPerClaim = 16;
 
     JobScheduler* gJobScheduler = nullptr;
 }
@@ -51,6 +58,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     , m_IdleWorkers(0)
     , m_SpinningWorkers(0)
     , m_ActiveGroup(0)
+    , m_FencedSubmit(!HasProcessWideMemoryBarrier())
 {
     if (m_GroupCount > 0)
     {
@@ -130,7 +138,7 @@ int JobScheduler::FindFreeGroup(int maxJobs, bool takeBusy)
     }
 
     JobGroup& group = m_Groups[found];
-    group.pending.store(1);
+    group.pending.store(kOwnerShare);
     // Workers still inside the group's previous use may read its jobs: let them leave first.
     while (group.workersInside != 0)
     {
@@ -168,7 +176,7 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, i
     }
 
     JobGroup& group = m_Groups[groupID];
-    int index = group.jobCount.load();
+    int index = group.jobCount.load(std::memory_order_relaxed);
     // The job table holds the maxJobs the group was opened with; never write past it.
     if (index >= group.jobsSize)
     {
@@ -176,11 +184,22 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, i
         return false;
     }
 
-    group.pending.fetch_add(1);
+    // Pending already counts the job (the owner's share): submitting touches
+    // no counter the workers write.
     group.jobs[index] = JobInfo{func, userData, result};
-    // One owner submits to a group: publishing the job is a release store.
+    // One owner submits to a group: publishing the job is a release store. A
+    // worker about to sleep must see it or be seen by the read of the polling
+    // count below: its process-wide barrier pairs them, or else a full fence here.
     int newJobCount = index + 1;
-    group.jobCount.store(newJobCount, std::memory_order_seq_cst);
+    if (m_FencedSubmit)
+    {
+        group.jobCount.store(newJobCount, std::memory_order_seq_cst);
+    }
+    else
+    {
+        group.jobCount.store(newJobCount, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
 
     // A polling worker takes the job and wakes the next sleeper itself.
     if (m_SpinningWorkers.load(std::memory_order_seq_cst) == 0)
@@ -225,23 +244,29 @@ void JobScheduler::AwakeIdleWorkers(int count)
     }
 }
 
-bool JobScheduler::TryGetJob(JobGroup& group, JobInfo& job)
+bool JobScheduler::TryGetJobs(JobGroup& group, int& first, int& end) const
 {
-    int next = group.nextJob.load();
-    while (next < group.jobCount.load())
+    int next = group.nextJob.load(std::memory_order_relaxed);
+    for (;;)
     {
-        if (group.nextJob.compare_exchange_weak(next, next + 1))
+        // Acquire: the jobs below the count are written.
+        const int count = group.jobCount.load(std::memory_order_acquire);
+        if (next >= count)
+            return false;
+        const int take = std::clamp((count - next) / (kClaimShareDivisor * (m_WorkerCount + 1)), 1, kMaxJobsPerClaim);
+        if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_relaxed))
         {
-            job = group.jobs[next];
+            first = next;
+            end = next + take;
             return true;
         }
     }
-    return false;
 }
 
-bool JobScheduler::TakeJob(int& lastGroup, JobInfo& job)
+bool JobScheduler::TakeJobs(int& lastGroup, int& first, int& end)
 {
-    if (lastGroup >= 0 && lastGroup == m_ActiveGroup.load() && TryGetJob(m_Groups[lastGroup], job))
+    if (lastGroup >= 0 && lastGroup == m_ActiveGroup.load(std::memory_order_relaxed) &&
+        TryGetJobs(m_Groups[lastGroup], first, end))
         return true;
 
     m_Lock.Lock();
@@ -253,7 +278,7 @@ bool JobScheduler::TakeJob(int& lastGroup, JobInfo& job)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         int index = (active + i) % m_GroupCount;
-        if (TryGetJob(m_Groups[index], job))
+        if (TryGetJobs(m_Groups[index], first, end))
         {
             found = index;
             break;
@@ -269,15 +294,20 @@ bool JobScheduler::TakeJob(int& lastGroup, JobInfo& job)
     return found >= 0;
 }
 
-void JobScheduler::ExecuteJob(const JobInfo& job, JobGroup& group)
+void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
 {
-    int value = job.func(job.userData);
-    // The decrement below releases the result to the thread that waits.
-    if (job.result)
-        *job.result = value;
+    for (int i = first; i < end; ++i)
+    {
+        const JobInfo job = group.jobs[i];
+        int value = job.func(job.userData);
+        // The decrement below releases the result to the thread that waits.
+        if (job.result)
+            *job.result = value;
+    }
     // Only the fall to 0 signals, and the owner's share holds pending above 0
     // until it waits: one signal per use of the group.
-    if (group.pending.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+    const int64_t finished = end - first;
+    if (group.pending.fetch_sub(finished, std::memory_order_acq_rel) == finished)
         group.doneSemaphore.Signal();
 }
 
@@ -289,8 +319,9 @@ int JobScheduler::WorkerLoop(void* argument)
     std::chrono::steady_clock::time_point spinEnd;
     while (!scheduler->m_Quit.load())
     {
-        JobInfo job;
-        if (scheduler->TakeJob(lastGroup, job))
+        int first = 0;
+        int end = 0;
+        if (scheduler->TakeJobs(lastGroup, first, end))
         {
             // The last poller to find work hands the polling on, so that
             // the rest of a batch finds a worker awake.
@@ -300,7 +331,7 @@ int JobScheduler::WorkerLoop(void* argument)
                 if (scheduler->m_SpinningWorkers.fetch_sub(1) == 1 && scheduler->HasQueuedJobs())
                     scheduler->AwakeIdleWorkers(1);
             }
-            scheduler->ExecuteJob(job, scheduler->m_Groups[lastGroup]);
+            ExecuteJobs(scheduler->m_Groups[lastGroup], first, end);
             continue;
         }
         if (!spinning)
@@ -317,7 +348,10 @@ int JobScheduler::WorkerLoop(void* argument)
         scheduler->m_IdleWorkers.fetch_add(1);
         // A job queued while this worker stopped polling may have found no
         // one to wake: take an idle mark back and look again. When the marks
-        // are already claimed, a signal is on its way.
+        // are already claimed, a signal is on its way. The barrier makes a
+        // submit that read the old polling count visible to the look.
+        if (!scheduler->m_FencedSubmit)
+            ProcessWideMemoryBarrier();
         if (scheduler->HasQueuedJobs())
         {
             if (scheduler->m_IdleWorkers.fetch_sub(1) >= 1)
@@ -340,22 +374,26 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     }
 
     JobGroup& group = m_Groups[groupID];
-    if (group.pending.fetch_sub(1) - 1 != 0)
+    // The owner's share less the jobs it submitted: what remains is the
+    // submitted jobs not finished yet.
+    const int64_t ownerShare = kOwnerShare - group.jobCount.load(std::memory_order_relaxed);
+    if (group.pending.fetch_sub(ownerShare, std::memory_order_acq_rel) != ownerShare)
     {
         m_ActiveGroup.store(groupID);
-        JobInfo job;
-        while (TryGetJob(group, job))
-            ExecuteJob(job, group);
+        int first = 0;
+        int end = 0;
+        while (TryGetJobs(group, first, end))
+            ExecuteJobs(group, first, end);
         // The last jobs are usually about to finish: poll briefly before
         // sleeping. The signal of the fall to 0 is taken either way.
-        const auto end = std::chrono::steady_clock::now() + kIdleSpinTime;
+        const auto spinEnd = std::chrono::steady_clock::now() + kIdleSpinTime;
         for (int round = 0; group.pending.load(std::memory_order_acquire) != 0; ++round)
         {
             CpuRelax();
-            if ((round & 255) == 255 && std::chrono::steady_clock::now() >= end)
+            if ((round & 255) == 255 && std::chrono::steady_clock::now() >= spinEnd)
                 break;
         }
         group.doneSemaphore.WaitForSignal();
     }
-    group.pending.fetch_sub(1);
+    group.pending.store(-1, std::memory_order_release);
 }

@@ -39,19 +39,23 @@ private:
         int* result;
     };
 
+    // The owner writes the job count, workers claim from next job and count
+    // finished jobs down in pending: each on a cache line of its own.
     struct JobGroup
     {
-        // -1 free; 1 when opened; +1 per submitted job, -1 per finished job and
-        // -1 when the owner waits: 0 means every submitted job has finished.
-        std::atomic<int> pending{-1};
+        // -1 free. Opening sets it to kOwnerShare, which stands for the owner's
+        // share and every job it may still submit; each finished job takes 1 and
+        // the waiting owner takes kOwnerShare - job count, so 0 means every
+        // submitted job has finished and only that fall signals.
+        alignas(64) std::atomic<int64_t> pending{-1};
         // Workers that took their last job from here; changed only under m_Lock.
         int workersInside = 0;
-        std::atomic<int> nextJob{0};
-        std::atomic<int> jobCount{0};
         JobInfo* jobs = nullptr;
         int jobsSize = 0;
         int jobsCapacity = 0;
         Semaphore doneSemaphore;
+        alignas(64) std::atomic<int> jobCount{0};
+        alignas(64) std::atomic<int> nextJob{0};
     };
 
     static int WorkerLoop(void* scheduler);
@@ -61,9 +65,11 @@ private:
     bool HasQueuedJobs() const;
     // Polls for work until `end`; true when some was seen (or quit was set).
     bool SpinForWork(std::chrono::steady_clock::time_point end);
-    static bool TryGetJob(JobGroup& group, JobInfo& job);
-    bool TakeJob(int& lastGroup, JobInfo& job);
-    void ExecuteJob(const JobInfo& job, JobGroup& group);
+    // Claims the next jobs of the group, [first, end): more than one when
+    // many are queued, so that tiny jobs do not all meet on one counter.
+    bool TryGetJobs(JobGroup& group, int& first, int& end) const;
+    bool TakeJobs(int& lastGroup, int& first, int& end);
+    static void ExecuteJobs(JobGroup& group, int first, int end);
 
     JobGroup* m_Groups;
     int m_GroupCount;
@@ -77,6 +83,8 @@ private:
     // wakes nobody, and the poller that finds work wakes the next sleeper.
     alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_ActiveGroup;
+    // No process-wide barrier for a sleeping worker to issue: every submit fences.
+    bool m_FencedSubmit;
 };
 
 // Workers for a device with processorCount processors: one fewer, at most 128, never negative.

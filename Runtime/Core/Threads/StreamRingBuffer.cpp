@@ -41,10 +41,11 @@ StreamRingBuffer::StreamRingBuffer()
     , m_Buffer(nullptr)
     , m_Size(0)
     , m_GrowStep(kDefaultGrowStep)
-    , m_Reader(&m_States[0])
-    , m_Writer(&m_States[1])
-    , m_States{}
+    , m_Reader(&m_States[0].state)
+    , m_Writer(&m_States[1].state)
     , m_OwnsBuffer(false)
+    , m_FencedPublish(false)
+    , m_States{}
     , m_WriterWaiting(0)
     , m_ReaderWaiting(0)
     , m_ReaderWaitTime(0.0)
@@ -59,6 +60,7 @@ StreamRingBuffer::~StreamRingBuffer()
 
 void StreamRingBuffer::CreateSynchronisation()
 {
+    m_FencedPublish = !HasProcessWideMemoryBarrier();
     m_Mutex.emplace();
     m_WriterSemaphore.emplace();
     m_ReaderSemaphore.emplace();
@@ -66,6 +68,7 @@ void StreamRingBuffer::CreateSynchronisation()
 
 void StreamRingBuffer::DestroySynchronisation()
 {
+    m_FencedPublish = false;
     m_Mutex.reset();
     m_WriterSemaphore.reset();
     m_ReaderSemaphore.reset();
@@ -75,8 +78,8 @@ void StreamRingBuffer::Create(int mode, uint32_t size)
 {
     Destroy();
     m_Mode = mode;
-    m_Reader = &m_States[0];
-    m_Writer = &m_States[1];
+    m_Reader = &m_States[0].state;
+    m_Writer = &m_States[1].state;
     if (size != 0)
     {
         m_Buffer = static_cast<uint8_t*>(NORVA_MALLOC(kStreamRingBufferLabel, size));
@@ -113,8 +116,8 @@ void StreamRingBuffer::CreateReadOnly(const void* buffer, uint32_t size)
 {
     Destroy();
     m_Mode = kModeReadOnly;
-    m_Reader = &m_States[0];
-    m_Writer = &m_States[1];
+    m_Reader = &m_States[0].state;
+    m_Writer = &m_States[1].state;
     m_Buffer = static_cast<uint8_t*>(const_cast<void*>(buffer));
     m_Size = size;
     m_OwnsBuffer = false;
@@ -140,8 +143,8 @@ void StreamRingBuffer::Destroy()
     m_Buffer = nullptr;
     m_Size = 0;
     m_GrowStep = kDefaultGrowStep;
-    m_Reader = &m_States[0];
-    m_Writer = &m_States[1];
+    m_Reader = &m_States[0].state;
+    m_Writer = &m_States[1].state;
     m_OwnsBuffer = false;
     m_WriterWaiting.store(0);
     m_ReaderWaiting.store(0);
@@ -161,14 +164,19 @@ uint32_t StreamRingBuffer::GetCurrentSize() const
     return m_Mode == kModeGrowable ? m_Writer->position : m_Size;
 }
 
-// The last store is sequentially consistent: it orders the publication before
-// the read of the other side's waiting flag (the one full barrier of a submit),
-// so that a side announcing its wait either sees the new position or is seen.
+// A side announcing its wait must either see the new position or be seen by
+// the read of its waiting flag that follows. Where the system has a
+// process-wide barrier, the side going to sleep issues it after announcing,
+// so a submit is one release store; otherwise the store is sequentially
+// consistent (the one full barrier of a submit).
 void StreamRingBuffer::Publish(PositionState& state)
 {
     if (state.publishedLap == state.lap)
     {
-        StoreShared(state.publishedPosition, state.position, std::memory_order_seq_cst);
+        StoreShared(state.publishedPosition, state.position,
+                    m_FencedPublish ? std::memory_order_seq_cst : std::memory_order_release);
+        // The flag is read after this store in program order.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     else
     {
@@ -348,6 +356,10 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
         std::atomic<int>& waitingFlag = isWriter ? m_WriterWaiting : m_ReaderWaiting;
         waitingFlag.fetch_add(1, std::memory_order_seq_cst);
         m_Mutex->Unlock();
+        // The other side's last publication, made without a fence, is visible
+        // from here on, or its next read of the flag sees the announcement.
+        if (!m_FencedPublish)
+            ProcessWideMemoryBarrier();
 
         // The other side may have published between our look and the announcement;
         // then it saw no announcement to answer, so answer it ourselves.

@@ -122,19 +122,29 @@ private:
     uint32_t LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
                       uint32_t* seenLap = nullptr, uint32_t* seenPosition = nullptr) const;
 
+    // Each side writes its own state and flag at every record: they live on
+    // cache lines of their own, apart from the fields both sides only read.
+    static constexpr size_t kCacheLine = 64;
+    struct alignas(kCacheLine) OwnState
+    {
+        PositionState state;
+    };
+
     int m_Mode;
     uint8_t* m_Buffer;
     uint32_t m_Size;
     uint32_t m_GrowStep;
     PositionState* m_Reader;
     PositionState* m_Writer;
-    PositionState m_States[2];
     bool m_OwnsBuffer;
+    // Threaded mode without a process-wide barrier: every submit and release fences.
+    bool m_FencedPublish;
+    OwnState m_States[2];
     std::optional<Mutex> m_Mutex;
     std::optional<Semaphore> m_WriterSemaphore;  // signalled when space is released
     std::optional<Semaphore> m_ReaderSemaphore;  // signalled when data is submitted
-    std::atomic<int> m_WriterWaiting;
-    std::atomic<int> m_ReaderWaiting;
+    alignas(kCacheLine) std::atomic<int> m_WriterWaiting;
+    alignas(kCacheLine) std::atomic<int> m_ReaderWaiting;
     double m_ReaderWaitTime;
     double m_WriterWaitTime;
 };

@@ -1,9 +1,12 @@
 // pthread-backed Thread, priorities, main-thread identity and sleeping.
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -33,6 +36,24 @@ ThreadID GetMainThreadID()
 ThreadID GetCurrentThreadID()
 {
     return pthread_self();
+}
+
+bool HasProcessWideMemoryBarrier()
+{
+    // Registered once; the expedited command is the one that needs no
+    // scheduler-wide synchronisation, so it costs microseconds, not milliseconds.
+    static const bool available = [] {
+        long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        return commands >= 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+               syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }();
+    return available;
+}
+
+void ProcessWideMemoryBarrier()
+{
+    if (!HasProcessWideMemoryBarrier() || syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 bool CurrentThreadIsMainThread()

@@ -102,5 +102,10 @@ inline void CpuRelax()
     asm volatile("yield");
 #endif
 }
+// A memory barrier on every running thread of the process (Linux membarrier):
+// lets a rarely taken path pay for the fence a hot path leaves out. False when
+// the system offers none; then the hot path must keep its own fence.
+bool HasProcessWideMemoryBarrier();
+void ProcessWideMemoryBarrier();
 // Processors the system reports; sizes the job scheduler's worker pool.
 int GetProcessorCount();

@@ -1,5 +1,7 @@
 // The remapper's ID bookkeeping, the reference visitor's meta-flag stack and
 // write back, dependency collection and clone remapping.
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/ClassRegistry.h"
@@ -122,6 +124,27 @@ TEST(RemapperTest, PreallocatedRangeNeedsNoMapEntries)
 
     remapper.ClearPreallocatedRange();
     EXPECT_FALSE(remapper.LookupInstanceID(20006, key));
+}
+
+TEST(RemapperTest, EveryPathIDAFileMayHoldGetsItsOwnID)
+{
+    // The extremes of the 32-bit range are ordinary path IDs too.
+    Remapper remapper;
+    const int32_t pathIDs[] = {INT32_MIN, INT32_MIN + 1, -2, -1, 0, 1, INT32_MAX};
+    std::vector<InstanceID> ids;
+    for (int32_t pathID : pathIDs)
+        ids.push_back(remapper.GetOrCreateInstanceID(ObjectFileKey{1, pathID}));
+    EXPECT_EQ(remapper.GetMappedCount(), std::size(pathIDs));
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        EXPECT_EQ(remapper.GetOrCreateInstanceID(ObjectFileKey{1, pathIDs[i]}), ids[i]);
+        ObjectFileKey key;
+        ASSERT_TRUE(remapper.LookupInstanceID(ids[i], key));
+        EXPECT_EQ(key, (ObjectFileKey{1, pathIDs[i]}));
+    }
+    std::vector<InstanceID> inOrder;
+    remapper.GetAllInstanceIDsOfFile(1, inOrder);
+    EXPECT_EQ(inOrder, ids);
 }
 
 TEST(RemapperTest, RemoveFileForgetsOnlyThatFile)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <vector>
 #include "Runtime/Core/Memory/HashMap.h"
 #include "tests/Support/LogCapture.h"
 
@@ -324,4 +325,56 @@ TEST(DenseHashMap, ChangingTheDeletedKeyKeepsErasedEntriesErased)
     EXPECT_EQ(Contents(map), (std::map<int, void*>{ { 2, Ptr(2) } }));
     EXPECT_EQ(map.Erase(2), 1u);
     EXPECT_TRUE(map.Empty());
+}
+
+TEST(DenseHashMap, ClearForgetsEveryEntryAndTheMapStaysUsable)
+{
+    IntPointerMap map;
+    MakeInstanceIDStyle(map);
+    for (int i = 0; i < 1000; ++i)
+        map.Insert(i * 2, Ptr(i + 1));
+    map.Erase(10);
+    map.Clear();
+    EXPECT_EQ(map.Size(), 0u);
+    EXPECT_EQ(map.GetTombstoneCount(), 0u);
+    EXPECT_TRUE(map.begin() == map.end());
+    EXPECT_TRUE(map.Find(4) == map.end());
+    // The next insert may shrink the table; every entry is still found.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(map.Insert(i * 2, Ptr(i + 7)).second);
+    EXPECT_EQ(map.Size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(map.Find(i * 2)->second, Ptr(i + 7));
+}
+
+TEST(DenseHashMap, RunHashKeepsRunsTogetherAndFindsEveryShapeOfKeys)
+{
+    DenseHashMapRunHash hash;
+    // Inside an aligned block of 64 keys, neighbours land in neighbouring buckets.
+    EXPECT_EQ(hash(129) - hash(128), 1u);
+    EXPECT_EQ(hash(190) - hash(128), 62u);
+
+    // Runs with steps, keys at block boundaries, large and negative keys.
+    typedef DenseHashMap<int64_t, int, DenseHashMapRunHash> RunMap;
+    RunMap map;
+    map.SetEmptyKey(INT64_MIN);
+    map.SetDeletedKey(INT64_MIN + 1);
+    std::vector<int64_t> keys;
+    for (int64_t i = 0; i < 5000; ++i)
+    {
+        keys.push_back(10000 + 2 * i);
+        keys.push_back(i << 12);
+        keys.push_back(-1 - 3 * i);
+    }
+    keys.push_back(INT32_MIN);
+    keys.push_back(INT32_MAX);
+    for (size_t i = 0; i < keys.size(); ++i)
+        map.Insert(keys[i], static_cast<int>(i));
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        auto found = map.Find(keys[i]);
+        ASSERT_TRUE(found != map.end()) << keys[i];
+        // A key inserted twice keeps its first value.
+        EXPECT_EQ(keys[found->second], keys[i]);
+    }
 }
