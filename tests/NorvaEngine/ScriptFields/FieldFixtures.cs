@@ -256,3 +256,33 @@ namespace NorvaEngine.Tests
         public string title = "settings";
     }
 }
+
+namespace NorvaEngine.Tests
+{
+    // Twenty mixed fields, for the read and write benchmark.
+    public class BenchTwenty : MonoBehaviour
+    {
+        public int i1 = 1, i2 = 2, i3 = 3, i4 = 4, i5 = 5;
+        public float f1 = 1, f2 = 2, f3 = 3, f4 = 4, f5 = 5;
+        public bool b1 = true, b2;
+        public string s1 = "bench", s2 = "twenty fields";
+        public Vector3 v1 = new Vector3(1, 2, 3), v2 = new Vector3(4, 5, 6);
+        public Quaternion q = new Quaternion(0, 0, 0, 1);
+        public Color c = new Color(1, 0.5f, 0.25f, 1);
+        public PlainEnum e = PlainEnum.Y;
+        public double d = 0.125;
+
+        // The same fields copied by assignments, element by element.
+        public static void CopyAll(BenchTwenty[] from, BenchTwenty[] to)
+        {
+            for (int n = 0; n < from.Length; ++n)
+            {
+                BenchTwenty s = from[n], t = to[n];
+                t.i1 = s.i1; t.i2 = s.i2; t.i3 = s.i3; t.i4 = s.i4; t.i5 = s.i5;
+                t.f1 = s.f1; t.f2 = s.f2; t.f3 = s.f3; t.f4 = s.f4; t.f5 = s.f5;
+                t.b1 = s.b1; t.b2 = s.b2; t.s1 = s.s1; t.s2 = s.s2;
+                t.v1 = s.v1; t.v2 = s.v2; t.q = s.q; t.c = s.c; t.e = s.e; t.d = s.d;
+            }
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tests/NorvaEngine/ScriptFields/ScriptFieldFuzz.h"
 #include "tests/NorvaEngine/ScriptFields/ScriptFieldWorld.h"
 #include "tests/Support/SeededMutations.h"
 
@@ -358,23 +359,21 @@ TEST_F(ScriptFieldTest, ATruncatedFieldBlockLeavesTheDefaults)
     }
 }
 
-TEST_F(ScriptFieldTest, SeededMutationsOfAFieldBlockReadSafely)
+// The fuzz target's input, bounded: seeds of every class with one to four edits each.
+TEST_F(ScriptFieldTest, SeededMutationsOfFieldBlocksReadSafely)
 {
-    GameObject* a = Keep(NewGameObject("a"));
-    GameObject* b = Keep(NewGameObject("b"));
-    MonoBehaviour* source = Keep(NewLooseScript("AllKinds"));
-    CallText(source->GetInstance(), "Fill", WrapperOf(a), WrapperOf(b));
-    std::vector<uint8_t> bytes;
-    SerializeObjectToBytes(*source, bytes, 0);
-    MonoBehaviour* target = Keep(NewLooseScript("AllKinds"));
+    FuzzScriptFieldsInitialize(nullptr);
     std::mt19937 random(16);
-    for (int i = 0; i < 300; ++i)
-    {
-        // The script reference stays: only the field block changes.
-        std::vector<uint8_t> input = MutateSeed(bytes, random, OwnFieldsSize());
-        DeserializeObjectFromBytes(*target, input, 0);
-        EXPECT_EQ(CallText(target->GetInstance(), "Describe").rfind("raised", 0), std::string::npos);
-    }
+    for (const std::vector<uint8_t>& seed : ScriptFieldFuzzSeeds())
+        for (int i = 0; i < 150; ++i)
+        {
+            std::vector<uint8_t> input = MutateSeed(seed, random, 1);
+            FuzzScriptFieldsOneInput(input.data(), input.size());
+        }
+    // The objects are still whole: a full valid block reads back.
+    for (const std::vector<uint8_t>& seed : ScriptFieldFuzzSeeds())
+        FuzzScriptFieldsOneInput(seed.data(), seed.size());
+    EXPECT_EQ(ScriptFieldFuzzSeeds().size(), 8u);
 }
 
 TEST_F(ScriptFieldTest, CloningRemapsReferencesToTheClonesChildren)
