@@ -354,6 +354,22 @@ InstanceID RemapInstanceID(PPtrRemapTransfer& transfer, InstanceID id, uint32_t 
 
 // ---- Fixed-size values ----
 
+// Calls unit(offset, size) for each member of a fixed-size value in stream order:
+// member by member, a matrix row after row from its column-major memory.
+template<class Unit>
+void ForEachStreamUnit(FieldKind kind, Unit unit)
+{
+    if (kind == FieldKind::Matrix4x4)
+    {
+        for (int k = 0; k < 16; ++k)
+            unit(4 * MatrixStreamIndex(k), 4);
+        return;
+    }
+    const KindLayout layout = Layout(kind);
+    for (int at = 0; at < layout.byteSize; at += layout.memberSize)
+        unit(at, static_cast<int>(layout.memberSize));
+}
+
 template<class T>
 void WriteUnit(CachedBlockWriter& writer, const uint8_t* source)
 {
@@ -372,44 +388,28 @@ void ReadUnit(CachedBlockReader& reader, uint8_t* destination)
 
 void WriteFixedValue(CachedBlockWriter& writer, FieldKind kind, const uint8_t* source)
 {
-    const KindLayout layout = Layout(kind);
-    if (kind == FieldKind::Matrix4x4)
-    {
-        for (int k = 0; k < 16; ++k)
-            WriteUnit<uint32_t>(writer, source + 4 * MatrixStreamIndex(k));
-        return;
-    }
-    for (int at = 0; at < layout.byteSize; at += layout.memberSize)
-    {
-        switch (layout.memberSize)
+    ForEachStreamUnit(kind, [&](int at, int size) {
+        switch (size)
         {
         case 1: WriteUnit<uint8_t>(writer, source + at); break;
         case 2: WriteUnit<uint16_t>(writer, source + at); break;
         case 4: WriteUnit<uint32_t>(writer, source + at); break;
         default: WriteUnit<uint64_t>(writer, source + at); break;
         }
-    }
+    });
 }
 
 void ReadFixedValue(CachedBlockReader& reader, FieldKind kind, uint8_t* destination)
 {
-    const KindLayout layout = Layout(kind);
-    if (kind == FieldKind::Matrix4x4)
-    {
-        for (int k = 0; k < 16; ++k)
-            ReadUnit<uint32_t>(reader, destination + 4 * MatrixStreamIndex(k));
-        return;
-    }
-    for (int at = 0; at < layout.byteSize; at += layout.memberSize)
-    {
-        switch (layout.memberSize)
+    ForEachStreamUnit(kind, [&](int at, int size) {
+        switch (size)
         {
         case 1: ReadUnit<uint8_t>(reader, destination + at); break;
         case 2: ReadUnit<uint16_t>(reader, destination + at); break;
         case 4: ReadUnit<uint32_t>(reader, destination + at); break;
         default: ReadUnit<uint64_t>(reader, destination + at); break;
         }
-    }
+    });
 }
 
 void WriteString(BinaryWriteTransfer& transfer, MonoString* string)

@@ -286,3 +286,20 @@ namespace NorvaEngine.Tests
         }
     }
 }
+
+namespace NorvaEngine.Tests
+{
+    // Loaded from a data file: references by file and path ID.
+    public class FileFields : MonoBehaviour
+    {
+        public int number;
+        public string title;
+        public TextAsset notes;
+        public Transform wrong;
+
+        public string Describe()
+        {
+            return number + "|" + title + "|" + (notes == null ? "null" : notes.name) + "|" + (wrong == null ? "null" : "set");
+        }
+    }
+}

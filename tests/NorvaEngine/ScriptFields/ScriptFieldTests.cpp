@@ -10,15 +10,18 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldSerialization.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Instantiate.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/NorvaEngine/ScriptFields/ScriptFieldFuzz.h"
 #include "tests/NorvaEngine/ScriptFields/ScriptFieldWorld.h"
 #include "tests/Support/SeededMutations.h"
+#include "tools/DataWriter/DataWriter.h"
 
 namespace
 {
@@ -443,4 +446,43 @@ TEST_F(ScriptFieldTest, RemapListsHoldOnlyReferenceFields)
     MonoBehaviour* links = Keep(NewLooseScript("Links"));
     // child, childObject, outside, children, the nested class with its link, self.
     EXPECT_EQ(CountSerializationCommands(links->GetScriptCache(), kScriptTransferRemap), 7);
+}
+
+// The data writer reads the described field block into the script (whose script
+// asset is loaded and awake) and the file writer saves it with file and path IDs;
+// loading the file brings the fields back.
+TEST_F(ScriptFieldTest, FieldsWrittenToAndLoadedFromADataFile)
+{
+    const char* script =
+        "file sharedassets7.assets version 9\n"
+        "object 1 MonoScript\n"
+        "string \"FileFields\"\nint 0\nuint 0\nstring \"FileFields\"\nstring \"NorvaEngine.Tests\"\n"
+        "string \"FieldFixtures.dll\"\nbool 0\n";
+    const char* level =
+        "file sharedassets8.assets version 9\n"
+        "object 1 TextAsset\n"
+        "string \"notes\"\nstring \"text\"\nstring \"\"\n"
+        "object 2 MonoBehaviour\n"
+        "pptr null\nbool 1\nalign\npptr sharedassets7.assets 1\nstring \"\"\n"
+        "int 41\nstring \"from a file\"\npptr sharedassets8.assets 1\npptr sharedassets8.assets 1\n";
+    PersistentManager& manager = GetPersistentManager();
+    std::string error;
+    ASSERT_TRUE(WriteDataFolder(script, GetBaseDirectory(), error)) << error;
+    const InstanceID scriptID = manager.GetInstanceIDFromPathAndLocalID("sharedassets7.assets", 1);
+    DestroyObject(FindObjectByInstanceID(scriptID));
+    ASSERT_NE(DereferencePPtr(scriptID), nullptr);
+
+    ASSERT_TRUE(WriteDataFolder(level, GetBaseDirectory(), error)) << error;
+    const InstanceID notesID = manager.GetInstanceIDFromPathAndLocalID("sharedassets8.assets", 1);
+    const InstanceID behaviourID = manager.GetInstanceIDFromPathAndLocalID("sharedassets8.assets", 2);
+    DestroyObject(FindObjectByInstanceID(behaviourID));
+    DestroyObject(FindObjectByInstanceID(notesID));
+
+    MonoBehaviour* loaded = AsMonoBehaviour(DereferencePPtr(behaviourID));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->GetInstance(), nullptr);
+    EXPECT_EQ(CallText(loaded->GetInstance(), "Describe"), "41|from a file|notes|null");
+    for (InstanceID id : {behaviourID, notesID, scriptID})
+        if (Object* object = FindObjectByInstanceID(id))
+            DestroyObject(object);
 }
