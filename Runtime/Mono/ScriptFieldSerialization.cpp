@@ -315,8 +315,6 @@ MonoArray* NewArray(MonoClass* elementClass, int count)
     return mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
 }
 
-// A new array of n elements unless the target already holds one of that length
-// whose storage can take them (a list's items array must have exactly n).
 // A new array of n elements unless the target already holds n elements.
 void ResizeTargetExact(ArrayTarget& target, MonoClass* elementClass, int count)
 {
