@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -829,7 +830,6 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(script, "m_Script");
         if (transfer.IsReadingPPtr() && script != m_Script)
             SetScript(script);
-        return;
     }
     else if constexpr (TransferFunction::IsReading())
     {
@@ -843,6 +843,14 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Script, "m_Script");
         transfer.Transfer(m_Name, "m_Name", 1);
     }
+    // The script's own fields follow.
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+    {
+        if (IsValidScriptType(GetScriptType()))
+            TransferScriptingObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
+    }
+    else if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptingObject(transfer, instance, GetScriptClass(), m_ScriptCache);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Files/MurmurHash.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -307,6 +308,11 @@ std::string MakeScriptClassKey(ScriptingClassPtr klass)
 void SetScriptRPCNameCallback(ScriptRPCNameCallback callback) { gRPCNameCallback = callback; }
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr c, uint32_t hash) : klass(c), keyHash(hash) {}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    DestroySerializationCommandCache(serializationCommands.load());
+}
 
 void MonoScriptCache::Retain()
 {
