@@ -98,6 +98,17 @@ TEST_F(LivenessTest, StaticFieldOfAScriptClassReachesItsObject)
     EXPECT_TRUE(WalkStatics(Class("Other")).objects.empty());
 }
 
+TEST_F(LivenessTest, StaticsOfGenericInstancesAreRoots)
+{
+    Call("HoldInGenericStatics");
+    Reported reported = WalkStatics(Class("Asset"));
+    std::vector<int> ids;
+    for (MonoObject* object : reported.objects)
+        ids.push_back(AssetID(object));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{41, 42, 43}));
+}
+
 TEST_F(LivenessTest, ArrayElementsArriveInBatchesOf64)
 {
     Call("HoldArray", 200);
