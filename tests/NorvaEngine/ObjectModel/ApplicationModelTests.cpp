@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/Core/Input/InputManager.h"
 #include "Runtime/Core/Player/ScreenCapture.h"
 #include "Runtime/Core/Settings/BuiltinResourceManager.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelEnvironment.h"
 
 namespace
@@ -23,6 +26,20 @@ TEST(ApplicationModel, LogCallbackSeesEntriesUntilRemoved)
     ObjectModelLog().Clear();
     EXPECT_EQ(RunScenario("ApplicationScenarios", "LogCallbackSeesEntriesUntilRemoved"), "");
     ObjectModelLog().ReinstallScriptCallback();
+}
+
+// The request is only a flag of the input manager: the frame driver acts on it.
+TEST(ApplicationModel, QuitSetsAndCancelQuitClearsTheRequest)
+{
+    EXPECT_EQ(RunScenario("ApplicationScenarios", "Quit"), "");
+    InputManager* input = static_cast<InputManager*>(ProduceObject(kClassInputManager, 0, kMemManager, kCreateObjectDefault));
+    SetManagerInContext(kInputManager, input);
+    EXPECT_EQ(RunScenario("ApplicationScenarios", "Quit"), "");
+    EXPECT_TRUE(input->GetQuitRequested());
+    EXPECT_EQ(RunScenario("ApplicationScenarios", "QuitAndCancel"), "");
+    EXPECT_FALSE(input->GetQuitRequested());
+    SetManagerInContext(kInputManager, nullptr);
+    DestroyObject(input);
 }
 
 TEST(ApplicationModel, AuthorizationRequests)

@@ -73,6 +73,13 @@ namespace NorvaEngine.Tests
             Application.ExternalEval("");
         }
 
+        public static void Quit() { Application.Quit(); }
+        public static void QuitAndCancel()
+        {
+            Application.Quit();
+            Application.CancelQuit();
+        }
+
         public static void LargeScreenshot() { Application.CaptureScreenshot("shot.png", 100); }
         public static void NegativeScreenshot() { Application.CaptureScreenshot("second.png", -3); }
     }
