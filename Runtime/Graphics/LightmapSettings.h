@@ -6,31 +6,12 @@
 #include <vector>
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Serialization/TransferBase.h"
-
-// A stored reference: one instance ID under the given type-tree name.
-template<const char* TypeName>
-struct StoredReference
-{
-    int32_t instanceID = 0;
-};
+#include "Runtime/Graphics/StoredReference.h"
 
 extern const char kTexture2DReferenceType[];
 extern const char kLightProbesReferenceType[];
 typedef StoredReference<kTexture2DReferenceType> Texture2DReference;
 typedef StoredReference<kLightProbesReferenceType> LightProbesReference;
-
-template<const char* TypeName>
-struct SerializeTraits<StoredReference<TypeName>>
-{
-    static const char* GetTypeString() { return TypeName; }
-    static constexpr uint32_t kMinimumBinarySize = 8;
-    template<class TransferFunction>
-    static void Transfer(StoredReference<TypeName>& data, TransferFunction& transfer)
-    {
-        transfer.TransferPPtrInstanceID(data.instanceID);
-    }
-};
 
 // Three textures; the third is never stored.
 struct LightmapData
