@@ -23,6 +23,7 @@ PACKAGES=(
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck
   libsdl2-dev xvfb xauth x11-apps
+  godot3
   libgc-dev
 )
 
