@@ -153,9 +153,15 @@ ChildRun RunGodot()
                     nullptr);
 }
 
-std::string FirstLine(const std::string& text)
+// A sample run that exits 0 and prints the marker; otherwise the benchmark
+// stops with the player's first line.
+bool RunSampleChecked(benchmark::State& state, int frames, const char* marker, ChildRun& run)
 {
-    return text.substr(0, text.find('\n'));
+    run = RunSample(frames, marker);
+    if (run.status == 0 && run.toMarker >= 0.0)
+        return true;
+    state.SkipWithError(("norva-player failed: " + run.output.substr(0, run.output.find('\n'))).c_str());
+    return false;
 }
 
 void BM_StartToFirstFrame_Sample(benchmark::State& state)
@@ -163,12 +169,9 @@ void BM_StartToFirstFrame_Sample(benchmark::State& state)
     double exitSeconds = 0.0, peak = 0.0;
     for (auto _ : state)
     {
-        ChildRun run = RunSample(0, "-> applicationWillTerminate()");
-        if (run.status != 0 || run.toMarker < 0.0)
-        {
-            state.SkipWithError(("norva-player failed: " + FirstLine(run.output)).c_str());
+        ChildRun run;
+        if (!RunSampleChecked(state, 0, "-> applicationWillTerminate()", run))
             return;
-        }
         state.SetIterationTime(run.toMarker);
         exitSeconds += run.toExit;
         peak = std::max(peak, run.peakMB);
@@ -205,12 +208,9 @@ void BM_PeakRss600Frames_Sample(benchmark::State& state)
     double first = 0.0, whole = 0.0;
     for (auto _ : state)
     {
-        ChildRun run = RunSample(600, "Gardener: the Pet is in the House");
-        if (run.status != 0 || run.toMarker < 0.0)
-        {
-            state.SkipWithError(("norva-player failed: " + FirstLine(run.output)).c_str());
+        ChildRun run;
+        if (!RunSampleChecked(state, 600, "Gardener: the Pet is in the House", run))
             return;
-        }
         state.SetIterationTime(run.toExit);
         first = std::max(first, run.peakAtMarkerMB);
         whole = std::max(whole, run.peakMB);
