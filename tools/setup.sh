@@ -23,6 +23,7 @@ PACKAGES=(
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck
   libsdl2-dev xvfb xauth x11-apps
+  godot3
   libgc-dev
 )
 
@@ -111,9 +112,10 @@ case "$cmd" in
     shift
     cmake -S "$ROOT" -B "$BUILD/release" -G Ninja >/dev/null
     cmake --build "$BUILD/release" -j "$JOBS" --target norva-player SampleData
-    mode=--headless
-    [[ -n "${DISPLAY:-}" ]] && mode=--windowed
-    exec "$BUILD/release/Classes/norva-player" "$mode" "$@" "$(realpath "$BUILD/release/SampleData")"
+    # Headless, the sample plays its six seconds (30 frames a game second).
+    mode=(--headless --frames 180)
+    [[ -n "${DISPLAY:-}" ]] && mode=(--windowed)
+    exec "$BUILD/release/Classes/norva-player" "${mode[@]}" "$@" "$(realpath "$BUILD/release/SampleData")"
     ;;
   *)
     echo "usage: tools/setup.sh [build|test|run [player switches...]]" >&2; exit 2 ;;

@@ -323,7 +323,8 @@ void MonoScriptCache::Retain()
 
 void MonoScriptCache::Release()
 {
-    if (m_ReferenceCount.fetch_sub(1) - 1 == 0)
+    const int left = m_ReferenceCount.fetch_sub(1) - 1;
+    if (left == 0)
     {
         ScriptingManager* manager = GetScriptingManagerPtr();
         if (manager != nullptr && manager->FindScriptCache(keyHash) == this)
@@ -339,6 +340,10 @@ void MonoScriptCache::Release()
         manager->UnregisterScriptCache(keyHash);
         entry->Release();
     }
+    // A cache outside every table (built while no scripting manager existed, as
+    // in the data writer) holds the table's reference itself: nobody else drops it.
+    if (entry != this && left == 1)
+        Release();
 }
 
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* owner)
