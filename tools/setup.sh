@@ -46,6 +46,16 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
+# ThreadSanitizer run of the lock-free core paths: only these targets and
+# tests, which need no Mono, are built and run.
+TSAN_TARGETS=(NorvaCoreThreadsTests)
+TSAN_TESTS='JobScheduler|StreamRingBuffer|ThreadsStress'
+build_tsan() {
+  local dir="$1"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
+}
+
 # Fails when a link dependency between the build's targets closes a cycle.
 check_target_cycles() {
   local dir="$1" graph="$1/target-graph/targets.dot"
@@ -82,6 +92,7 @@ case "$cmd" in
   test)
     configure_and_build "$BUILD/release" -DNORVA_WERROR=ON
     configure_and_build "$BUILD/asan" -DNORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DNORVA_WERROR=ON
+    build_tsan "$BUILD/tsan"
     echo "== target graph =="
     check_target_cycles "$BUILD/release"
     echo "== tests (release) =="
@@ -89,6 +100,8 @@ case "$cmd" in
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     # Leak detection stays on: a leak fails the test that leaks.
     run_ctest "$BUILD/asan" -LE "nosan|managed"
+    echo "== scheduler and ring buffer tests under ThreadSanitizer =="
+    TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;

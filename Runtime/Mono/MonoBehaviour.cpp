@@ -153,6 +153,36 @@ int MonoBehaviour::GetScriptType() const
     return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
 }
 
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes(ScriptingClassPtr klass)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (klass == nullptr || common == nullptr || common->getRequiredComponents.IsNull())
+        return nullptr;
+    ScriptingInvocation invocation(common->getRequiredComponents);
+    invocation.arguments.AddObject(GetScriptingTypeObject(klass));
+    return reinterpret_cast<ScriptingArrayPtr>(invocation.Invoke());
+}
+
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes() const
+{
+    return GetRequiredComponentTypes(GetScriptClass());
+}
+
+bool MonoBehaviour::CallDisableForUnload()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Script.Resolve() == nullptr || instance == nullptr)
+        return true;
+    const int type = GetScriptType();
+    if (type != kScriptTypeScriptableObjectDerived && type != kScriptTypeValid)
+        return IsAlive(instance);
+    if (HasMethod(kScriptOnDisable))
+        CallMethod(Method(kScriptOnDisable));
+    if (IsAlive(instance) && HasMethod(kScriptOnDisableINTERNAL))
+        CallMethod(Method(kScriptOnDisableINTERNAL));
+    return IsAlive(instance);
+}
+
 std::string MonoBehaviour::GetScriptClassName() const
 {
     if (MonoScript* script = m_Script.Resolve())
@@ -210,7 +240,10 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     }
     ConnectScriptingWrapperToObject(created, this);
     ScriptingExceptionPtr exception = nullptr;
-    RunScriptingDefaultConstructor(created, &exception);
+    {
+        ManagedConstructorScope constructing;
+        RunScriptingDefaultConstructor(created, &exception);
+    }
     if (exception != nullptr)
         LogScriptingException(exception, GetInstanceIDFromScriptingWrapper(created), "");
 }
