@@ -8,6 +8,7 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Player/PlayerLoop.h"
+#include "Runtime/Core/Player/PlayerLoopHooks.h"
 #include "Runtime/Core/Player/PlayerStartup.h"
 #include "Runtime/Core/Player/PlayerState.h"
 #include "Runtime/Core/Settings/PlayerSettings.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Serialization/SerializedFile.h"
 
 namespace
@@ -26,6 +28,7 @@ AppDisplayOverrides s_Overrides;
 bool s_GraphicsStarted = false;
 bool s_EngineStarted = false;
 bool s_ManagersLoaded = false;
+bool s_ScriptRuntimeStarted = false;
 int s_Presented = 0;
 int s_RequestedWidth = -1, s_RequestedHeight = -1;
 unsigned s_ScreenWidth = 0, s_ScreenHeight = 0;
@@ -94,6 +97,18 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
             error = "'" + mainData + "' is not a readable data file";
             return false;
         }
+    }
+    // The script runtime starts once per process, rooted in the data folder's
+    // assemblies; reading the script manager from mainData loads them.
+    const std::string managed = AppendPathName(absoluteFolder, "Managed");
+    if (!s_ScriptRuntimeStarted)
+    {
+        if (!InitializeScriptRuntime({managed}, managed))
+        {
+            error = "mono intialization failed";
+            return false;
+        }
+        s_ScriptRuntimeStarted = true;
     }
     s_EngineStarted = true;
     s_ManagersLoaded = PlayerInitEngineNoGraphics(absoluteFolder, GetParentPath(absoluteFolder));
@@ -181,8 +196,14 @@ void RunOneFrameUnconditionally()
 
 void EngineCleanup()
 {
+    // The player clean-up ends the script runtime through its hook when a module
+    // fills it; otherwise the runtime ends here, after every object is gone.
+    const bool hookEndsScripts = ScriptLoopHooksSlot().Table().cleanupScriptRuntime != nullptr;
     if (s_EngineStarted)
         PlayerCleanup();
+    if (s_ScriptRuntimeStarted && !hookEndsScripts)
+        CleanupScriptRuntime();
+    s_ScriptRuntimeStarted = false;
     s_EngineStarted = s_ManagersLoaded = false;
     // Now, not at exit: statics the runtime clears may be gone by then.
     ShutdownRuntime();

@@ -23,6 +23,7 @@ PACKAGES=(
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck
   libsdl2-dev xvfb xauth x11-apps
+  godot3
   libgc-dev
 )
 
@@ -48,8 +49,8 @@ configure_and_build() {
 
 # ThreadSanitizer run of the lock-free core paths: only these targets and
 # tests, which need no Mono, are built and run.
-TSAN_TARGETS=(NorvaCoreThreadsTests)
-TSAN_TESTS='JobScheduler|StreamRingBuffer|ThreadsStress'
+TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests)
+TSAN_TESTS='JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null
@@ -100,7 +101,7 @@ case "$cmd" in
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     # Leak detection stays on: a leak fails the test that leaks.
     run_ctest "$BUILD/asan" -LE "nosan|managed"
-    echo "== scheduler and ring buffer tests under ThreadSanitizer =="
+    echo "== scheduler, ring buffer and allocator tests under ThreadSanitizer =="
     TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
@@ -111,9 +112,10 @@ case "$cmd" in
     shift
     cmake -S "$ROOT" -B "$BUILD/release" -G Ninja >/dev/null
     cmake --build "$BUILD/release" -j "$JOBS" --target norva-player SampleData
-    mode=--headless
-    [[ -n "${DISPLAY:-}" ]] && mode=--windowed
-    exec "$BUILD/release/Classes/norva-player" "$mode" "$@" "$(realpath "$BUILD/release/SampleData")"
+    # Headless, the sample plays its six seconds (30 frames a game second).
+    mode=(--headless --frames 180)
+    [[ -n "${DISPLAY:-}" ]] && mode=(--windowed)
+    exec "$BUILD/release/Classes/norva-player" "${mode[@]}" "$@" "$(realpath "$BUILD/release/SampleData")"
     ;;
   *)
     echo "usage: tools/setup.sh [build|test|run [player switches...]]" >&2; exit 2 ;;

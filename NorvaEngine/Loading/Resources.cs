@@ -33,6 +33,15 @@ namespace NorvaEngine
             return LoadAll(path, typeof(Object));
         }
 
+        // One of the engine's own resources by its exact name; null when there is none of the type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object GetBuiltinResource(Type type, string path);
+
+        public static T GetBuiltinResource<T>(string path) where T : Object
+        {
+            return (T)GetBuiltinResource(typeof(T), path);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAssetAtPath(string assetPath, Type type);
 

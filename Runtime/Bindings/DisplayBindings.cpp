@@ -1,7 +1,10 @@
 // Internal calls of the managed Display. This player drives one screen, so every
-// display handle answers for the screen manager's rendering surface.
+// display handle answers for the screen manager's rendering surface and the
+// device's back buffer.
 #include <cstdint>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 namespace
@@ -23,11 +26,14 @@ void SurfaceSize(int* width, int* height)
 void Display_GetSystemExtImpl(void*, int* width, int* height) { SurfaceSize(width, height); }
 void Display_GetRenderingExtImpl(void*, int* width, int* height) { SurfaceSize(width, height); }
 
-// The surface's buffers are the GL device's own and have no handle to give out.
+// The surface's colour and depth buffers are the device's back buffer; null
+// before a device exists.
 void Display_GetRenderingBuffersImpl(void*, ScriptingRenderBuffer* color, ScriptingRenderBuffer* depth)
 {
-    color->bufferPointer = nullptr;
-    depth->bufferPointer = nullptr;
+    color->renderTextureInstanceID = 0;
+    depth->renderTextureInstanceID = 0;
+    color->bufferPointer = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    depth->bufferPointer = IsGfxDevice() ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
 }
 
 void Display_SetRenderingResolutionImpl(void*, int width, int height)

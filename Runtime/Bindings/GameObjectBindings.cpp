@@ -20,6 +20,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/TransformPathLookups.h"
 
 // The tag ID of a name; an unknown name raises NorvaException once the name's
 // text is gone from the frame.
@@ -36,6 +37,20 @@ int TagFromNameOrRaise(ICallString name)
     if (tag == -1)
         RaiseNorvaException("Tag: %s is not defined!", unknown);
     return tag;
+}
+
+GameObject& GameObjectOrRaise(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<GameObject>(self);
+}
+
+GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
+{
+    Component* component = ScriptingObjectToObjectOrRaise<Component>(self);
+    GameObject* gameObject = component->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        RaiseNorvaException("The component is not attached to any game object!");
+    return *gameObject;
 }
 
 namespace
@@ -264,20 +279,6 @@ ScriptingStringPtr TagNameOrRaise(GameObject& gameObject)
     return CreateScriptingString(name.c_str());
 }
 
-GameObject& GameObjectOrRaise(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<GameObject>(self);
-}
-
-GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
-{
-    Component* component = ScriptingObjectToObjectOrRaise<Component>(self);
-    GameObject* gameObject = component->GetGameObjectPtr();
-    if (gameObject == nullptr)
-        RaiseNorvaException("The component is not attached to any game object!");
-    return *gameObject;
-}
-
 // ---- Component ----
 
 ScriptingObjectPtr Component_InternalGetTransform(ScriptingObjectPtr self)
@@ -463,6 +464,12 @@ bool GameObject_CompareTag(ScriptingObjectPtr self, ICallString name)
     return TagFromNameOrRaise(name) == gameObject.GetTag();
 }
 
+ScriptingObjectPtr GameObject_Find(ICallString path)
+{
+    Transform* found = FindActiveTransformWithPath(path.ToUTF8().c_str());
+    return ObjectToScriptingObject(found != nullptr ? found->GetGameObjectPtr() : nullptr);
+}
+
 const InternalCallEntry kGameObjectInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Component::InternalGetTransform", Component_InternalGetTransform),
     NORVA_BINDING("NorvaEngine.Component::InternalGetGameObject", Component_InternalGetGameObject),
@@ -498,6 +505,7 @@ const InternalCallEntry kGameObjectInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GameObject::get_tag", GameObject_Get_Custom_PropTag),
     NORVA_BINDING("NorvaEngine.GameObject::set_tag", GameObject_Set_Custom_PropTag),
     NORVA_BINDING("NorvaEngine.GameObject::CompareTag", GameObject_CompareTag),
+    NORVA_BINDING("NorvaEngine.GameObject::Find", GameObject_Find),
 };
 
 const ModuleDescription kGameObjectBindingsModule = {

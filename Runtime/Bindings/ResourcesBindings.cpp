@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Settings/BuiltinResourceManager.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
@@ -87,6 +88,35 @@ ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr systemTyp
         }
     }
     return result;
+}
+
+// The nearest engine class of a script class; a script class deriving from
+// ScriptableObject stands for the script component class.
+int NearestEngineClassID(ScriptingManager& manager, ScriptingClassPtr klass)
+{
+    for (ScriptingClassPtr current = klass; current != nullptr; current = GetScriptingClassParent(current))
+    {
+        if (current == manager.GetCommonClasses().scriptableObject)
+            return kClassMonoBehaviour;
+        const int classID = manager.ScriptingClassToClassID(current);
+        if (classID != -1)
+            return classID;
+    }
+    return -1;
+}
+
+// Builtin names are matched exactly, case included.
+ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingObjectPtr systemType, ICallString path)
+{
+    ScriptingClassPtr klass = GetScriptingClassFromSystemType(CheckNotNullOrRaise(systemType));
+    if (path.GetLength() == 0)
+        RaiseArgumentException("Invalid path");
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    const int classID = manager != nullptr ? NearestEngineClassID(*manager, klass) : -1;
+    if (classID == -1)
+        return nullptr;
+    ScriptingObjectPtr wrapper = ObjectToScriptingObject(GetBuiltinResourceManager().GetResource(classID, path.ToUTF8()));
+    return IsWrapperOfClass(wrapper, klass) ? wrapper : nullptr;
 }
 
 ScriptingArrayPtr Resources_LoadAll(ICallString path, ScriptingObjectPtr systemType)
@@ -232,6 +262,7 @@ const InternalCallEntry kResourcesInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Resources::Load", Resources_Load),
     NORVA_BINDING("NorvaEngine.Resources::LoadAsync", Resources_LoadAsync),
     NORVA_BINDING("NorvaEngine.Resources::LoadAll", Resources_LoadAll),
+    NORVA_BINDING("NorvaEngine.Resources::GetBuiltinResource", Resources_GetBuiltinResource),
     NORVA_BINDING("NorvaEngine.Resources::LoadAssetAtPath", Resources_LoadAssetAtPath),
     NORVA_BINDING("NorvaEngine.Resources::UnloadAsset", Resources_UnloadAsset),
     NORVA_BINDING("NorvaEngine.Resources::UnloadUnusedAssets", Resources_UnloadUnusedAssets),

@@ -63,10 +63,7 @@ void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, c
     const float lengthSquared = SqrMagnitude(*axis);
     if (lengthSquared <= kEpsilon)
         return;
-    const Vector3f unit = *axis / std::sqrt(lengthSquared);
-    const float s = std::sin(angle * 0.5f);
-    const Quaternionf turn(unit.x * s, unit.y * s, unit.z * s, std::cos(angle * 0.5f));
-    transform.SetLocalRotation(Normalize(transform.GetLocalRotation() * turn));
+    transform.RotateAroundLocal(*axis / std::sqrt(lengthSquared), angle);
 }
 
 void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* worldPosition, const Vector3f* worldUp)

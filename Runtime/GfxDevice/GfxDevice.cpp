@@ -39,6 +39,36 @@ public:
 };
 
 const char kNoRecording[] = "GfxDevice does not support recording";
+
+PluginEventDispatcher s_PluginEventDispatcher = nullptr;
+GraphicsResourceReloader s_Reloaders[3] = {nullptr, nullptr, nullptr}; // render textures, shaders, textures
+}
+
+void SetPluginEventDispatcher(PluginEventDispatcher dispatcher) { s_PluginEventDispatcher = dispatcher; }
+
+void GfxDevice::IssuePluginEvent(int eventID)
+{
+    if (s_PluginEventDispatcher)
+        s_PluginEventDispatcher(eventID);
+}
+
+void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const Tintscript::PropertySheet*)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
+void SetGraphicsResourceReloader(int kindBit, GraphicsResourceReloader reloader)
+{
+    const int slot = kindBit == kReloadRenderTextures ? 0 : kindBit == kReloadShaders ? 1 : kindBit == kReloadTextures ? 2 : -1;
+    if (slot >= 0)
+        s_Reloaders[slot] = reloader;
+}
+
+void ReloadGraphicsResources(int flags)
+{
+    for (int slot = 2; slot >= 0; --slot)
+        if ((flags & (1 << slot)) && s_Reloaders[slot])
+            s_Reloaders[slot]();
 }
 
 GraphicsCaps& GetGraphicsCaps()
@@ -155,6 +185,12 @@ void GfxDevice::UpdateExternalTexture(TextureID texture, NativeTextureHandle nat
         found->second = native;
     else
         s_TextureIDMap->Insert(texture, native);
+}
+
+void GfxDevice::EraseNativeTexture(TextureID texture)
+{
+    if (s_TextureIDMap != nullptr && texture != -1 && texture != -2)
+        s_TextureIDMap->Erase(texture);
 }
 
 NativeTextureHandle GfxDevice::GetNativeTextureID(TextureID texture) const

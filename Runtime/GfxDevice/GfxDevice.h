@@ -18,6 +18,10 @@ class VBO;
 class DynamicVBO;
 class RenderTexture;
 struct VertexStreamSource;
+struct ImageReference;
+namespace Tintscript { class PropertySheet; }
+class GPUSkinningInfo;
+class ComputeProgram;
 
 // A device-owned colour or depth surface of a render texture (or the back buffer).
 struct RenderSurfaceBase
@@ -133,6 +137,7 @@ public:
     virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void SetMaterialProperties(const GfxMaterialProperties& properties);
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
+    virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     // Deletes the program (null is ignored) and clears the pointer.
     virtual void DestroySubProgram(GpuProgram*& program);
@@ -154,6 +159,12 @@ public:
     virtual void BeginSkinning(int maxSkinCount);
     virtual bool SkinMesh(const SkinMeshInfo& info, VBO* vbo);
     virtual void EndSkinning();
+    // GPU skinning: no device of this system has it; the base gives no object.
+    virtual GPUSkinningInfo* CreateGPUSkinningInfo() { return nullptr; }
+    virtual void DeleteGPUSkinningInfo(GPUSkinningInfo*) {}
+    virtual void SkinOnGPU(GPUSkinningInfo*, VBO*, bool) {}
+    virtual void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool) {}
+    virtual void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) {}
 
     virtual bool BeginStaticBatching(const ChannelAssigns& channels, int topology);
     // False (reported, nothing appended) when the sub-mesh would pass the index limit.
@@ -194,6 +205,23 @@ public:
     virtual TextureID RegisterNativeTexture(TextureID native) const { return native; }
     virtual void UpdateExternalTexture(TextureID texture, NativeTextureHandle native);
     virtual void DeleteTexture(TextureID texture) = 0;
+    // Sampler settings: filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat, 1 clamp.
+    virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                                  int colorSpace) = 0;
+    virtual void SetTextureName(TextureID texture, const char* name) = 0;
+    // Level data follows level 0 in the source format; colour space 1 or 2 asks for sRGB.
+    virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                                 int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                        int width, int height, int format, int colorSpace) = 0;
+    // Six faces (+X, -X, +Y, -Y, +Z, -Z), each faceDataSize bytes with its levels.
+    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                                   int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                 int format, int mipCount, uint32_t uploadFlags) = 0;
+    // Tile size of the new sparse texture; the base has no tiles (1 by 1).
+    virtual SparseTileSize CreateSparseTexture(TextureID, int, int, int, int, int) { return SparseTileSize{1, 1}; }
+    virtual void UploadSparseTextureTile(TextureID, int, int, int, const uint8_t*, int, int) {}
 
     virtual bool PresentsAtEndOfFrame() const { return true; }
     virtual void BeginFrame() = 0;
@@ -221,6 +249,8 @@ public:
 
     // 8-bit RGBA of the frame buffer, bottom row first.
     virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
+    // Reads the current target into the image at (destX, destY), converting to its format.
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
     virtual void BeforeDrawCall() = 0;
 
@@ -244,8 +274,22 @@ public:
     virtual void* GetNativeTexturePointer(TextureID) { return nullptr; }
     // The native handle registered for the ID; 0 when none.
     virtual NativeTextureHandle GetNativeTextureID(TextureID texture) const;
+    // Drops the ID from the texture-ID map (devices deleting their native texture).
+    void EraseNativeTexture(TextureID texture);
     virtual ComputeBufferID CreateComputeBufferID();
     virtual void FreeComputeBufferID(ComputeBufferID) {}
+    // Runs the native plug-in event dispatcher (SetPluginEventDispatcher) with the ID.
+    virtual void IssuePluginEvent(int eventID);
+    // Compute: the base (and every GLES device) has none of it.
+    virtual void SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
+    virtual void GetComputeBufferData(ComputeBufferID, void*, size_t) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
+    virtual void SetRandomWriteTargetTexture(int, TextureID) {}
+    virtual void SetRandomWriteTargetBuffer(int, ComputeBufferID) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual ComputeProgram* CreateComputeProgram(const uint8_t*, size_t) { return nullptr; }
+    virtual void DestroyComputeProgram(ComputeProgram*&) {}
+    virtual void DispatchComputeProgram(ComputeProgram*, int, int, int) {}
     virtual void DrawNullGeometry(int, int, int) {}
     virtual void DrawNullGeometryIndirect(int, ComputeBufferID, uint32_t) {}
     virtual void SetStereoTarget(int) {}
@@ -312,6 +356,8 @@ private:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
+    // Programs reach a threadable device through SetShadersThreadable: misuse is reported.
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) override;
     // The worker announces itself when it starts driving the device.
     virtual void SetWorkerThreadActive(bool) {}
     // Binds a native texture to a texture ID in a device's own table; 0 when it has none.
@@ -325,4 +371,21 @@ void SetLightBuiltinValues(GfxDevice& device, int index, const GfxVertexLight& l
 void SetTextureForUnit(GfxDevice& device, int unit, int samplerUnit, const TexEnvBinding& binding);
 // The projection in the convention of the graphics interface: unchanged for OpenGL
 // style; otherwise row 1 negated when invertY, and depth mapped from -1..1 to 0..1.
+// The native plug-in event dispatcher of the platform; null runs nothing.
+typedef void (*PluginEventDispatcher)(int eventID);
+void SetPluginEventDispatcher(PluginEventDispatcher dispatcher);
+
+// The shared step of every ReloadResources: bit 4 re-uploads textures, bit 2
+// reloads shaders, bit 1 releases render textures, in that order, each through the
+// reloader its module registered (absent reloaders are skipped).
+enum
+{
+    kReloadRenderTextures = 1,
+    kReloadShaders = 2,
+    kReloadTextures = 4,
+};
+typedef void (*GraphicsResourceReloader)();
+void SetGraphicsResourceReloader(int kindBit, GraphicsResourceReloader reloader);
+void ReloadGraphicsResources(int flags);
+
 void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool openGLStyle, bool invertY);

@@ -61,6 +61,12 @@ inline int GetPrimitiveCount(int count, int topology)
     }
 }
 
+// Tile size of a sparse texture, in texels.
+struct SparseTileSize
+{
+    int width = 1, height = 1;
+};
+
 struct GfxRect
 {
     int x = 0, y = 0, width = 0, height = 0;

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <string>
+#include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 namespace
 {
@@ -125,6 +128,12 @@ int GpuProgramParameters::AddConstantBuffer(int id, int size, int bindIndex)
     return int(m_ConstantBuffers.size()) - 1;
 }
 
+void GpuProgramParameters::ClearConstantBuffers()
+{
+    m_ConstantBuffers.clear();
+    m_State = kChanged;
+}
+
 void GpuProgramParameters::MakeReady()
 {
     if (m_State != kChanged)
@@ -166,4 +175,83 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
         if (t.nameID == nameID && t.dimension == dimension)
             return &t;
     return nullptr;
+}
+
+namespace
+{
+bool TrackedSource(Tintscript::PropertySource source)
+{
+    return source == Tintscript::kSourceGlobal || source == Tintscript::kSourceBuiltin || source == Tintscript::kSourceMissing;
+}
+
+uint8_t* WriteValue(const GpuProgramParameters::ValueParameter& p, const Tintscript::PropertySheet* sheet, uint8_t* out,
+                    const uint8_t* base, ShaderPropertyTracker* tracker)
+{
+    Tintscript::PropertySource source = Tintscript::kSourceNone;
+    const void* where = nullptr;
+    const int offset = int(out - base);
+    if (p.rows == 1 && p.arraySize == 1)
+    {
+        float v[4] = {0, 0, 0, 0};
+        if (p.columns == 1)
+        {
+            v[0] = Tintscript::ResolveFloatProperty(sheet, p.nameID, &source, &where);
+            if (tracker && TrackedSource(source))
+                tracker->floats.push_back(ShaderPropertyTracker::Entry{p.nameID, where, offset});
+        }
+        else
+        {
+            const Vector4f vector = Tintscript::ResolveVectorProperty(sheet, p.nameID, &source, &where);
+            std::memcpy(v, &vector, sizeof(v));
+            if (tracker && TrackedSource(source))
+                tracker->vectors.push_back(ShaderPropertyTracker::Entry{p.nameID, where, offset});
+        }
+        std::memcpy(out, v, sizeof(v));
+        return out + sizeof(v);
+    }
+    const int count = std::max(16, int(p.rows) * p.arraySize * int(p.columns));
+    const int32_t countWord = count;
+    std::memcpy(out, &countWord, 4);
+    std::vector<float> values(size_t(count), 0.0f);
+    Tintscript::ResolveArrayProperty(sheet, p.nameID, values.data(), count, &source, &where);
+    std::memcpy(out + 4, values.data(), size_t(count) * sizeof(float));
+    if (tracker && TrackedSource(source))
+        tracker->arrays.push_back(ShaderPropertyTracker::Entry{p.nameID, where, offset + 4});
+    return out + 4 + size_t(count) * sizeof(float);
+}
+}
+
+uint8_t* GpuProgramParameters::PrepareValues(const Tintscript::PropertySheet* sheet, uint8_t* buffer, const uint8_t* bufferBase,
+                                             ShaderPropertyTracker* tracker)
+{
+    MakeReadyIfChanged();
+    uint8_t* out = buffer;
+    for (const ValueParameter& p : m_ValueParams)
+        out = WriteValue(p, sheet, out, bufferBase, tracker);
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+        for (const ValueParameter& p : cb.values)
+            out = WriteValue(p, sheet, out, bufferBase, tracker);
+    for (const TextureParameter& t : m_TextureParams)
+    {
+        // Built aside (the buffer need not be aligned for the record), then copied.
+        TexEnvBinding binding;
+        const size_t tracked = tracker ? tracker->textures.size() : 0;
+        WriteTextureValue(tracker, t.nameID, t.index, &binding, bufferBase, sheet);
+        if (tracker && tracker->textures.size() > tracked)
+            tracker->textures.back().offset = int(out - bufferBase);
+        static_assert(sizeof(TexEnvBinding) == kTextureBytes, "texture records are 80 bytes");
+        std::memcpy(out, &binding, sizeof(binding));
+        out += sizeof(binding);
+    }
+    for (const BufferParameter& b : m_BufferParams)
+    {
+        Tintscript::PropertySource source = Tintscript::kSourceNone;
+        const void* where = nullptr;
+        const ComputeBufferID handle = Tintscript::ResolveBufferProperty(sheet, b.nameID, &source, &where);
+        if (tracker && TrackedSource(source))
+            tracker->buffers.push_back(ShaderPropertyTracker::Entry{b.nameID, where, int(out - bufferBase)});
+        std::memcpy(out, &handle, sizeof(handle));
+        out += sizeof(handle);
+    }
+    return out;
 }

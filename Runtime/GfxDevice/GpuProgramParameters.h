@@ -7,6 +7,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
+namespace Tintscript { class PropertySheet; }
+struct ShaderPropertyTracker;
+
 // Sorted set of ordinary property IDs a shader reads, with their byte total.
 struct UsedPropertyNames
 {
@@ -73,8 +76,15 @@ public:
     bool AddBufferParam(int index, const char* name, UsedPropertyNames* usedNames);
     // Appends a constant buffer and returns its index.
     int AddConstantBuffer(int id, int size, int bindIndex);
+    // Drops every constant buffer with its values (a program re-reading its blocks).
+    void ClearConstantBuffers();
 
     void MakeReady();
+    // Writes the packed value buffer (values in name order, then 80-byte texture
+    // records, then buffer handles) from the sheet and returns the end of the data.
+    // The buffer must hold GetValuesSize() bytes.
+    uint8_t* PrepareValues(const Tintscript::PropertySheet* sheet, uint8_t* buffer, const uint8_t* bufferBase,
+                           ShaderPropertyTracker* tracker);
     void MakeReadyIfChanged() { if (m_State == kChanged) MakeReady(); }
 
     const ValueParameter* FindValueParam(int nameID, int* outConstantBuffer = nullptr) const;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 
 namespace
 {
@@ -73,4 +74,72 @@ void DrawProcedural(int topology, int vertexCount, int instanceCount)
     stats.AddToCounter(GfxDeviceStats::kDrawCalls, 1);
     for (int c = GfxDeviceStats::kTriangles; c <= GfxDeviceStats::kIndices; ++c)
         stats.AddToCounter(GfxDeviceStats::Counter(c), vertexCount * instanceCount);
+}
+
+void DrawProceduralIndirect(int topology, ComputeBufferID argumentBuffer, uint32_t byteOffset)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasComputeShaders || !caps.hasInstancing)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (argumentBuffer == 0)
+    {
+        ErrorString("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometryIndirect(topology, argumentBuffer, byteOffset);
+    GfxDeviceStats& stats = device.GetFrameStats();
+    for (int c = GfxDeviceStats::kDrawCalls; c <= GfxDeviceStats::kIndices; ++c)
+        stats.AddToCounter(GfxDeviceStats::Counter(c), 1);
+}
+
+namespace
+{
+Vector4f Resolve(const ShaderVectorValue& value, const Tintscript::PropertySheet* sheet)
+{
+    Vector4f v;
+    WriteVectorValue(nullptr, value, &v.x, &v, sheet);
+    return v;
+}
+
+float Resolve(const ShaderFloatValue& value, const Tintscript::PropertySheet* sheet)
+{
+    float f = 0.0f;
+    WriteFloatValue(nullptr, value, &f, &f, sheet);
+    return f;
+}
+}
+
+void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef, const Tintscript::PropertySheet* sheet)
+{
+    GetGfxDevice().SetBlendState(state, Resolve(alphaRef, sheet));
+}
+
+void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse, const ShaderVectorValue& specular,
+                                      const ShaderVectorValue& emission, const ShaderFloatValue& shininess,
+                                      const Tintscript::PropertySheet* sheet)
+{
+    const Vector4f a = Resolve(ambient, sheet), d = Resolve(diffuse, sheet), s = Resolve(specular, sheet), e = Resolve(emission, sheet);
+    GetGfxDevice().SetFixedFunctionMaterial(&a.x, &d.x, &s.x, &e.x, Resolve(shininess, sheet));
+}
+
+void ApplyDeviceColor(const ShaderVectorValue& color, const Tintscript::PropertySheet* sheet)
+{
+    const Vector4f c = Resolve(color, sheet);
+    GetGfxDevice().SetColor(&c.x);
+}
+
+void ApplyDeviceFog(int fogMode, const ShaderVectorValue& color, const ShaderFloatValue& density, const ShaderFloatValue& start,
+                    const ShaderFloatValue& end, const Tintscript::PropertySheet* sheet)
+{
+    GfxFogParams fog;
+    fog.mode = fogMode;
+    fog.color = Resolve(color, sheet);
+    fog.density = Resolve(density, sheet);
+    fog.start = Resolve(start, sheet);
+    fog.end = Resolve(end, sheet);
+    GetGfxDevice().EnableFog(fog);
 }

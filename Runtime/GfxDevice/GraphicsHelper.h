@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+struct ShaderFloatValue;
+struct ShaderVectorValue;
+namespace Tintscript { class PropertySheet; }
 
 namespace GraphicsHelper
 {
@@ -20,3 +24,15 @@ void SetClearShaderPassFunc(ClearShaderPassFunc func);
 
 void DrawClearQuad(uint32_t clearFlags, const float color[4]);
 void DrawProcedural(int topology, int vertexCount, int instanceCount);
+// Draws without vertex buffers, with the arguments in a compute buffer (its device
+// handle; 0 is no buffer).
+void DrawProceduralIndirect(int topology, ComputeBufferID argumentBuffer, uint32_t byteOffset);
+
+// A shader pass's fixed-function state, its values resolved from the sheet.
+void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef, const Tintscript::PropertySheet* sheet);
+void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse, const ShaderVectorValue& specular,
+                                      const ShaderVectorValue& emission, const ShaderFloatValue& shininess,
+                                      const Tintscript::PropertySheet* sheet);
+void ApplyDeviceColor(const ShaderVectorValue& color, const Tintscript::PropertySheet* sheet);
+void ApplyDeviceFog(int fogMode, const ShaderVectorValue& color, const ShaderFloatValue& density, const ShaderFloatValue& start,
+                    const ShaderFloatValue& end, const Tintscript::PropertySheet* sheet);

@@ -1,5 +1,6 @@
-// The graphics module: the graphics settings manager.
+// The graphics module: the graphics settings and lightmap settings managers.
 #include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -8,6 +9,7 @@ const char* const kDependencies[] = { "objects", "serialization" };
 
 const ModuleClassEntry kClasses[] = {
     { kClassGraphicsSettings, { &GraphicsSettings::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassLightmapSettings, { &LightmapSettings::RegisterClassStatic, nullptr, nullptr, nullptr } },
 };
 
 const ModuleDescription kGraphicsModule = {

@@ -8,6 +8,8 @@
 #include "Runtime/Serialization/TypeTreeRoot.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 
+const char kShaderReferenceType[] = "PPtr<Shader>";
+
 GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
 {

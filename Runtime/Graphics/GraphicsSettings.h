@@ -5,26 +5,11 @@
 #include <vector>
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Graphics/StoredReference.h"
 
-// A shader reference as stored: one instance ID, type "PPtr<Shader>". The
-// shader class lives with the renderer; these settings only keep the IDs.
-struct ShaderReference
-{
-    int32_t instanceID = 0;
-};
-
-template<>
-struct SerializeTraits<ShaderReference>
-{
-    static const char* GetTypeString() { return "PPtr<Shader>"; }
-    static constexpr uint32_t kMinimumBinarySize = 8;
-    template<class TransferFunction>
-    static void Transfer(ShaderReference& data, TransferFunction& transfer)
-    {
-        transfer.TransferPPtrInstanceID(data.instanceID);
-    }
-};
+// The shader class lives with the renderer; these settings only keep the IDs.
+extern const char kShaderReferenceType[];
+typedef StoredReference<kShaderReferenceType> ShaderReference;
 
 class GraphicsSettings : public GlobalGameManager
 {

@@ -1,10 +1,12 @@
 // The loading module: the preload manager, level operations, preload data and the
 // resource manager, and the player loop's loading hooks.
 #include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Mono/CoroutineWaits.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -16,8 +18,29 @@ const ModuleClassEntry kClasses[] = {
     { kClassPreloadData, { &PreloadData::RegisterClassStatic, nullptr, nullptr, nullptr } },
 };
 
+AsyncOperation* AsOperation(void* operation)
+{
+    return static_cast<AsyncOperation*>(operation);
+}
+
+// Coroutines that yield an operation resume through its completion callback.
+void FillAsyncOperationServices()
+{
+    AsyncOperationServices services = {};
+    services.isDone = [](void* operation) { return AsOperation(operation)->IsDone(); };
+    services.hasCoroutineCallback = [](void* operation) { return AsOperation(operation)->HasCoroutineCallback(); };
+    services.setCoroutineCallback = [](void* operation, CoroutineContinueCallback* callback, Object* owner, void* userData,
+                                       CoroutineCleanupCallback* cleanup) {
+        AsOperation(operation)->SetCoroutineCallback(callback, owner, userData, cleanup);
+    };
+    services.retain = [](void* operation) { AsOperation(operation)->Retain(); };
+    services.release = [](void* operation) { AsOperation(operation)->Release(); };
+    AsyncOperationServicesSlot().Fill(services);
+}
+
 void FillLoadingHooks()
 {
+    FillAsyncOperationServices();
     LoadingLoopHooks hooks = {};
     hooks.updatePreloading = []() { GetPreloadManager().UpdatePreloading(); };
     hooks.stopPreloading = &StopPreloadManager;
@@ -36,10 +59,12 @@ void CleanupLoading()
 {
     ReleasePreloadManager();
     LoadingLoopHooksSlot().Clear();
+    AsyncOperationServicesSlot().Clear();
 }
 
 HookSlotBase& LoadingSlot() { return LoadingLoopHooksSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &LoadingSlot };
+HookSlotBase& OperationSlot() { return AsyncOperationServicesSlot(); }
+const HookSlotAccessor kFilledHooks[] = { &LoadingSlot, &OperationSlot };
 
 const ModuleDescription kLoadingModule = {
     "loading", kDependencies, kClasses, {}, &FillLoadingHooks, &CleanupLoading, kFilledHooks,

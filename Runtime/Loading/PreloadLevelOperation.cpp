@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <mono/metadata/appdomain.h>
+#include "Runtime/Core/Input/InputManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Player/LevelState.h"
 #include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 
@@ -20,6 +26,7 @@ namespace
 {
 const float kLevelLoadedProgress = 0.9f;
 const char* const kMainData = "mainData";
+const int kAfterLevelLoadDelayedCalls = 0x10;
 
 // Loads the awake queue's objects and closes the level file (kept when memory-backed).
 void CompleteLevelFile(const std::string& levelPath, LoadAwakeQueue& queue)
@@ -33,27 +40,65 @@ void CompleteLevelFile(const std::string& levelPath, LoadAwakeQueue& queue)
 
 void CompleteFirstLevel(LoadAwakeQueue& queue)
 {
+    ResetPlatformInput();
     DestroyLevelManagers();
     queue.RegisterObjectsInIDMap();
     ResolveLevelManagers(queue);
     CompleteLevelFile(kMainData, queue);
     if (Object* manager = GetManagerPtrFromContext(kPhysicsManager))
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    // The after-load pass of the delayed calls, as after every level change.
+    if (Object* delayed = GetManagerPtrFromContext(kDelayedCallManager))
+        static_cast<DelayedCallManager*>(delayed)->Update(kAfterLevelLoadDelayedCalls);
     if (QualitySettings* quality = GetQualitySettingsPtr())
         quality->ApplySettings(-1, false);
 }
 
-// The loaded lightmap settings of an additive level never replace the current ones.
+// Terrain script components learn that the lightmaps they index moved by offset.
+void ShiftTerrainLightmapIndices(LoadAwakeQueue& queue, int offset)
+{
+    for (const LoadAwakeQueue::Item& item : queue.GetBucket(LoadAwakeQueue::GetBucketForClassID(kClassMonoBehaviour)))
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(FindObjectByInstanceID(item.instanceID));
+        if (behaviour == nullptr || behaviour->GetScriptClassName() != "Terrain")
+            continue;
+        ScriptingMethod method = behaviour->FindMethod("ShiftLightmapIndex");
+        if (method.IsNull())
+            continue;
+        int argument = offset;
+        behaviour->InvokeMethodOrCoroutine(method, BoxScriptingValue(mono_get_int32_class(), &argument));
+    }
+}
+
+// The loaded lightmaps of an additive level are appended to the current ones; the
+// loaded settings object never replaces them. Renderer lightmap indices would move
+// by the same offset; this build has no renderer class yet.
 void ReconcileLightmaps(LoadAwakeQueue& queue)
 {
     for (const LoadAwakeQueue::Item& item : queue.GetBucket(0))
     {
-        if (item.object != nullptr && IsDerivedFromClassID(item.classID, kClassLightmapSettings))
-        {
-            if (Object* settings = FindObjectByInstanceID(item.instanceID))
-                DestroyObject(settings);
+        if (item.object == nullptr || !IsDerivedFromClassID(item.classID, kClassLightmapSettings))
+            continue;
+        LightmapSettings* loaded = static_cast<LightmapSettings*>(FindObjectByInstanceID(item.instanceID));
+        if (loaded == nullptr)
             return;
+        LightmapSettings* current = GetLightmapSettingsPtr();
+        if (!loaded->GetLightmaps().empty() && current != nullptr && current != loaded)
+        {
+            if (loaded->GetLightmapsMode() != current->GetLightmapsMode())
+            {
+                const char* currentName = GetLightmapsModeName(current->GetLightmapsMode());
+                WarningString(FormatString("The loaded level has a different lightmaps mode than the current one. Current: %s. "
+                                           "Loaded: %s. Will use: %s.",
+                                           currentName, GetLightmapsModeName(loaded->GetLightmapsMode()), currentName));
+            }
+            const int offset = static_cast<int>(current->GetLightmaps().size());
+            if (offset != 0)
+                ShiftTerrainLightmapIndices(queue, offset);
+            current->AppendLightmaps(loaded->GetLightmaps());
         }
+        DestroyObject(loaded);
+        return;
     }
 }
 
@@ -74,6 +119,11 @@ std::vector<int32_t> ListLevelObjects(const std::string& levelPath, bool additiv
     SerializedFile* file = persistentManager.GetSerializedFile(levelPath);
     if (file != nullptr)
         file->GetAllLoadableObjectIDs(all);
+    else
+        // The level's file exists (the level was resolved) but does not open: the
+        // load would otherwise finish as a success with no objects.
+        LogString(FormatString("Failed to read file '%s' because it is corrupted.", levelPath.c_str()).c_str(), 0, "",
+                  __LINE__, LogMode::CorruptedFile, 0, 0);
     for (int32_t localID : all)
     {
         const int classID = file->GetClassID(localID);
@@ -225,6 +275,7 @@ void UnloadPreviousLevel()
 
 void CompleteSingleLevel(const std::string& levelPath, LoadAwakeQueue& queue)
 {
+    ResetPlatformInput();
     queue.RegisterObjectsInIDMap();
     ResolveLevelManagers(queue);
     CompleteLevelFile(levelPath, queue);

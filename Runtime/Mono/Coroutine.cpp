@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Mono/CoroutineWaits.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -65,6 +66,31 @@ void QueueContinuation(Coroutine* coroutine, float time, int mode)
         return;
     coroutine->Retain();
     calls->CallDelayed(&Coroutine::ContinueCoroutine, coroutine->m_Behaviour, time, coroutine, 0.0f, &Coroutine::Release, mode);
+}
+
+// The native operation behind a managed asynchronous operation, or null.
+void* NativeOperationOf(ScriptingObjectPtr value, ScriptingClassPtr operationClass)
+{
+    ScriptingFieldPtr field = GetScriptingClassField(operationClass, "m_Ptr");
+    if (field == nullptr)
+        return nullptr;
+    void* operation = nullptr;
+    std::memcpy(&operation, reinterpret_cast<const char*>(value) + GetScriptingFieldOffset(field), sizeof(operation));
+    return operation;
+}
+
+// Drops the record's reference to the operation it waited for.
+void ReleaseHeldOperation(Coroutine* coroutine, bool clearCallback)
+{
+    void* operation = coroutine->m_AsyncOperation;
+    if (operation == nullptr)
+        return;
+    coroutine->m_AsyncOperation = nullptr;
+    AsyncOperationServices& operations = AsyncOperationServicesSlot().Table();
+    if (clearCallback && operations.setCoroutineCallback != nullptr)
+        operations.setCoroutineCallback(operation, nullptr, nullptr, nullptr, nullptr);
+    if (operations.release != nullptr)
+        operations.release(operation);
 }
 
 int MatchMethodName(void* userData, void* name)
@@ -204,7 +230,39 @@ void Coroutine::HandleYieldedValue(ScriptingObjectPtr value)
             return;
         }
     }
+    if (ClassIsOrDerives(klass, common->asyncOperation) && WaitForOperation(NativeOperationOf(value, common->asyncOperation)))
+        return;
     QueueContinuation(this, 0.0f, kNextFrameMode);
+}
+
+bool Coroutine::WaitForOperation(void* operation)
+{
+    AsyncOperationServices& operations = AsyncOperationServicesSlot().Table();
+    if (operation == nullptr || operations.setCoroutineCallback == nullptr)
+        return false;
+    if (operations.isDone(operation))
+        return false;
+    if (operations.hasCoroutineCallback(operation))
+    {
+        LogString("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can "
+                  "only be yielded once.",
+                  0, "", __LINE__, LogMode::Error, 0, 0);
+        return false;
+    }
+    Retain();
+    operations.setCoroutineCallback(operation, &ContinueAfterOperation, m_Behaviour, this, &Release);
+    operations.retain(operation);
+    ReleaseHeldOperation(this, false);
+    m_AsyncOperation = operation;
+    return true;
+}
+
+void Coroutine::ContinueAfterOperation(Object* object, void* userData)
+{
+    // The operation is completing and clears its own callback afterwards; its
+    // caller still holds it, so dropping this reference cannot free it here.
+    ReleaseHeldOperation(static_cast<Coroutine*>(userData), false);
+    ContinueCoroutine(object, userData);
 }
 
 void Coroutine::ContinueCoroutine(Object* object, void* userData)
@@ -234,6 +292,7 @@ void Coroutine::Release(void* userData)
         coroutine->m_WaitingFor = nullptr;
     }
     coroutine->Unlink();
+    ReleaseHeldOperation(coroutine, true);
     if (coroutine->m_CoroutineEnumeratorGCHandle != 0)
         FreeScriptingGCHandle(coroutine->m_CoroutineEnumeratorGCHandle);
     coroutine->m_CoroutineEnumeratorGCHandle = 0;
@@ -250,6 +309,10 @@ void Coroutine::Detach()
     {
         waited->m_ContinueWhenFinished = nullptr;
         m_WaitingFor = nullptr;
+        Release(this);
+    }
+    else if (m_AsyncOperation != nullptr)
+    {
         Release(this);
     }
 }
@@ -443,7 +506,7 @@ void MonoBehaviour::StopAllCoroutines()
     if (m_ActiveCoroutines.next == &m_ActiveCoroutines)
         return;
     if (DelayedCallManager* calls = FindDelayedCallManager())
-        calls->CancelCallDelayedEither(this, &Coroutine::ContinueCoroutine, &Coroutine::ContinueCoroutine);
+        calls->CancelCallDelayedEither(this, &Coroutine::ContinueCoroutine, &PollDownloadWait);
     while (m_ActiveCoroutines.next != &m_ActiveCoroutines)
         static_cast<Coroutine*>(m_ActiveCoroutines.next)->Detach();
 }

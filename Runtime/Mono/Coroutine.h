@@ -48,11 +48,15 @@ public:
     bool m_DoneRunning = false;
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
+    void* m_AsyncOperation = nullptr;            // retained while this one waits for it
 
     // One step: MoveNext, then scheduling by the yielded value.
     static void Run(Coroutine* coroutine);
     void ProcessCurrent();
     void HandleYieldedValue(ScriptingObjectPtr value);
+    // Installs the resumption on a pending operation; false when the coroutine
+    // should go on next frame instead (none, done, or already awaited).
+    bool WaitForOperation(void* operation);
     // Drops one reference; the last one ends the coroutine (and frees the record
     // unless a managed handle still points at it).
     static void Release(void* userData);
@@ -62,6 +66,8 @@ public:
     static void ReleaseManagedReference(Coroutine* coroutine);
     // The delayed-call callback of every continuation.
     static void ContinueCoroutine(Object* object, void* userData);
+    // An awaited asynchronous operation completed: drops it, then continues.
+    static void ContinueAfterOperation(Object* object, void* userData);
     // Runs the releases that the collector's thread queued for the main thread.
     static void ProcessPendingManagedReleases();
     // Finalizer side: queues the release of a handle's record (any thread).

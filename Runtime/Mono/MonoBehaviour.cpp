@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -153,6 +154,36 @@ int MonoBehaviour::GetScriptType() const
     return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
 }
 
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes(ScriptingClassPtr klass)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (klass == nullptr || common == nullptr || common->getRequiredComponents.IsNull())
+        return nullptr;
+    ScriptingInvocation invocation(common->getRequiredComponents);
+    invocation.arguments.AddObject(GetScriptingTypeObject(klass));
+    return reinterpret_cast<ScriptingArrayPtr>(invocation.Invoke());
+}
+
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes() const
+{
+    return GetRequiredComponentTypes(GetScriptClass());
+}
+
+bool MonoBehaviour::CallDisableForUnload()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Script.Resolve() == nullptr || instance == nullptr)
+        return true;
+    const int type = GetScriptType();
+    if (type != kScriptTypeScriptableObjectDerived && type != kScriptTypeValid)
+        return IsAlive(instance);
+    if (HasMethod(kScriptOnDisable))
+        CallMethod(Method(kScriptOnDisable));
+    if (IsAlive(instance) && HasMethod(kScriptOnDisableINTERNAL))
+        CallMethod(Method(kScriptOnDisableINTERNAL));
+    return IsAlive(instance);
+}
+
 std::string MonoBehaviour::GetScriptClassName() const
 {
     if (MonoScript* script = m_Script.Resolve())
@@ -210,7 +241,10 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     }
     ConnectScriptingWrapperToObject(created, this);
     ScriptingExceptionPtr exception = nullptr;
-    RunScriptingDefaultConstructor(created, &exception);
+    {
+        ManagedConstructorScope constructing;
+        RunScriptingDefaultConstructor(created, &exception);
+    }
     if (exception != nullptr)
         LogScriptingException(exception, GetInstanceIDFromScriptingWrapper(created), "");
 }
@@ -796,7 +830,6 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(script, "m_Script");
         if (transfer.IsReadingPPtr() && script != m_Script)
             SetScript(script);
-        return;
     }
     else if constexpr (TransferFunction::IsReading())
     {
@@ -810,6 +843,14 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Script, "m_Script");
         transfer.Transfer(m_Name, "m_Name", 1);
     }
+    // The script's own fields follow.
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+    {
+        if (IsValidScriptType(GetScriptType()))
+            TransferScriptingObject(transfer, GetInstance(), GetScriptClass(), m_ScriptCache);
+    }
+    else if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptingObject(transfer, instance, GetScriptClass(), m_ScriptCache);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

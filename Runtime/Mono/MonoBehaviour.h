@@ -59,6 +59,13 @@ public:
 
     ScriptingClassPtr GetScriptClass() const;
     int GetScriptType() const;
+    // The component types the class's required-component annotations name (null
+    // entries kept), or null when there are none.
+    static ScriptingArrayPtr GetRequiredComponentTypes(ScriptingClassPtr klass);
+    ScriptingArrayPtr GetRequiredComponentTypes() const;
+    // Script assets about to be unloaded get OnDisable and OnDisableINTERNAL;
+    // false when the instance died in them.
+    bool CallDisableForUnload();
     std::string GetScriptClassName() const;
     std::string GetScriptFullClassName() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }

@@ -5,6 +5,7 @@
 // can move a reference behind the walk's back while it grows.
 #include "Runtime/Mono/NorvaLiveness.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <pthread.h>
@@ -16,6 +17,7 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/row-indexes.h>
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/blob.h>
 #include <mono/metadata/tokentype.h>
@@ -455,11 +457,98 @@ bool IsGenericDefinition(MonoClass* klass)
     return false;
 }
 
+// The static fields of the class that can hold references.
+void GatherClassStatics(HeapLivenessState& state, MonoDomain* domain, MonoClass* klass)
+{
+    std::vector<std::pair<MonoClassField*, MonoClass*>> fields;
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        const uint32_t flags = mono_field_get_flags(field);
+        if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0)
+            continue;
+        MonoClass* structClass = nullptr;
+        if (FieldHoldsReferences(mono_field_get_type(field), &structClass))
+            fields.emplace_back(field, structClass);
+    }
+    if (fields.empty())
+        return;
+    MonoVTable* vtable = mono_class_vtable(domain, klass);
+    char* data = vtable != nullptr ? static_cast<char*>(mono_vtable_get_static_field_data(vtable)) : nullptr;
+    if (data == nullptr)
+        return;
+    for (const auto& [field, structClass] : fields)
+    {
+        // Thread and context statics have no slot in the class's static storage.
+        const int offset = static_cast<int>(mono_field_get_offset(field));
+        if (offset < 0)
+            continue;
+        state.statics.push_back(StaticRoot{data + offset, structClass});
+    }
+}
+
+// Skips one type of a signature blob that names no generic parameter: a primitive,
+// a class or value type, or a generic instance of such types. False for anything
+// else (generic parameters, arrays, pointers), which the walk leaves alone.
+bool SkipClosedType(const char*& cursor, const char* end, int depth)
+{
+    if (cursor >= end || depth > 8)
+        return false;
+    const uint8_t kind = static_cast<uint8_t>(*cursor++);
+    switch (kind)
+    {
+    case MONO_TYPE_BOOLEAN: case MONO_TYPE_CHAR: case MONO_TYPE_I1: case MONO_TYPE_U1: case MONO_TYPE_I2:
+    case MONO_TYPE_U2: case MONO_TYPE_I4: case MONO_TYPE_U4: case MONO_TYPE_I8: case MONO_TYPE_U8:
+    case MONO_TYPE_R4: case MONO_TYPE_R8: case MONO_TYPE_STRING: case MONO_TYPE_I: case MONO_TYPE_U:
+    case MONO_TYPE_OBJECT:
+        return true;
+    case MONO_TYPE_CLASS: case MONO_TYPE_VALUETYPE:
+        mono_metadata_decode_value(cursor, &cursor);
+        return cursor <= end;
+    case MONO_TYPE_GENERICINST:
+    {
+        if (cursor >= end)
+            return false;
+        const uint8_t holder = static_cast<uint8_t>(*cursor++);
+        if (holder != MONO_TYPE_CLASS && holder != MONO_TYPE_VALUETYPE)
+            return false;
+        mono_metadata_decode_value(cursor, &cursor);
+        const uint32_t count = mono_metadata_decode_value(cursor, &cursor);
+        for (uint32_t i = 0; i < count; ++i)
+            if (!SkipClosedType(cursor, end, depth + 1))
+                return false;
+        return cursor <= end;
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether the type specification is a generic instance with every argument closed.
+bool IsClosedGenericInstance(MonoImage* image, const MonoTableInfo* table, int row)
+{
+    const uint32_t blobIndex = mono_metadata_decode_row_col(table, row, MONO_TYPESPEC_SIGNATURE);
+    const char* cursor = mono_metadata_blob_heap(image, blobIndex);
+    const uint32_t size = mono_metadata_decode_blob_size(cursor, &cursor);
+    const char* end = cursor + size;
+    if (size == 0 || static_cast<uint8_t>(*cursor) != MONO_TYPE_GENERICINST)
+        return false;
+    return SkipClosedType(cursor, end, 0) && cursor == end;
+}
+
+struct StaticGathering
+{
+    HeapLivenessState* state;
+    std::vector<MonoClass*> seen;   // generic instances named by more than one image count once
+};
+
 // The static fields that can hold references, of every loaded class outside the core
-// library. Run with the world running: looking classes up may allocate.
+// library and of every closed generic instance outside it that an image names.
+// Run with the world running: looking classes up may allocate.
 void GatherStaticRoots(void* assembly, void* userData)
 {
-    HeapLivenessState& state = *static_cast<HeapLivenessState*>(userData);
+    StaticGathering& gathering = *static_cast<StaticGathering*>(userData);
+    HeapLivenessState& state = *gathering.state;
     MonoImage* image = mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
     if (image == nullptr || image == mono_get_corlib())
         return;
@@ -471,31 +560,23 @@ void GatherStaticRoots(void* assembly, void* userData)
         MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row));
         if (klass == nullptr || IsGenericDefinition(klass) || (mono_class_get_flags(klass) & MONO_TYPE_ATTR_INTERFACE) != 0)
             continue;
-        std::vector<std::pair<MonoClassField*, MonoClass*>> fields;
-        void* iterator = nullptr;
-        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-        {
-            const uint32_t flags = mono_field_get_flags(field);
-            if ((flags & MONO_FIELD_ATTR_STATIC) == 0 || (flags & MONO_FIELD_ATTR_LITERAL) != 0)
-                continue;
-            MonoClass* structClass = nullptr;
-            if (FieldHoldsReferences(mono_field_get_type(field), &structClass))
-                fields.emplace_back(field, structClass);
-        }
-        if (fields.empty())
+        GatherClassStatics(state, domain, klass);
+    }
+
+    const MonoTableInfo* specs = mono_image_get_table_info(image, MONO_TABLE_TYPESPEC);
+    const int specRows = mono_image_get_table_rows(image, MONO_TABLE_TYPESPEC);
+    for (int row = 0; row < specRows; ++row)
+    {
+        if (!IsClosedGenericInstance(image, specs, row))
             continue;
-        MonoVTable* vtable = mono_class_vtable(domain, klass);
-        char* data = vtable != nullptr ? static_cast<char*>(mono_vtable_get_static_field_data(vtable)) : nullptr;
-        if (data == nullptr)
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_SPEC | static_cast<uint32_t>(row + 1));
+        if (klass == nullptr || mono_class_get_image(klass) == mono_get_corlib() ||
+            (mono_class_get_flags(klass) & MONO_TYPE_ATTR_INTERFACE) != 0)
             continue;
-        for (const auto& [field, structClass] : fields)
-        {
-            // Thread and context statics have no slot in the class's static storage.
-            const int offset = static_cast<int>(mono_field_get_offset(field));
-            if (offset < 0)
-                continue;
-            state.statics.push_back(StaticRoot{data + offset, structClass});
-        }
+        if (std::find(gathering.seen.begin(), gathering.seen.end(), klass) != gathering.seen.end())
+            continue;
+        gathering.seen.push_back(klass);
+        GatherClassStatics(state, domain, klass);
     }
 }
 
@@ -520,7 +601,8 @@ HeapLivenessState* heap_liveness_begin(ScriptingClassPtr filter, int capacity, H
     state->filter = filter;
     state->callback = callback;
     state->userData = userData;
-    mono_assembly_foreach(&GatherStaticRoots, state);
+    StaticGathering gathering{state, {}};
+    mono_assembly_foreach(&GatherStaticRoots, &gathering);
     StopWorld();
     return state;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
@@ -115,6 +116,55 @@ void CoroutineEnumerators(Component* component, std::vector<void*>& enumerators)
         enumerators.push_back(static_cast<Coroutine*>(node)->m_CoroutineEnumerator);
 }
 
+ScriptingClassPtr ClassOfTypeObject(ScriptingObjectPtr type)
+{
+    return type != nullptr ? GetScriptingClassFromSystemType(type) : nullptr;
+}
+
+// The managed helper is asked once per class; the answers stay until the classes reload.
+const ScriptClassAttributes* AttributesOf(void* klass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    ScriptingClassPtr scriptClass = static_cast<ScriptingClassPtr>(klass);
+    std::map<ScriptingClassPtr, ScriptClassAttributes>& cache = manager->GetClassAttributeCache();
+    auto found = cache.find(scriptClass);
+    if (found != cache.end())
+        return &found->second;
+
+    ScriptClassAttributes attributes;
+    ScriptingArrayPtr required = MonoBehaviour::GetRequiredComponentTypes(scriptClass);
+    for (int i = 0; i < GetScriptingArrayLengthOrZero(required); i++)
+        attributes.requiredClasses.push_back(ClassOfTypeObject(GetScriptingArrayElementObject(required, i)));
+    const ScriptingMethod& disallowing = manager->GetCommonClasses().getParentTypeDisallowingMultipleInclusion;
+    if (!disallowing.IsNull())
+    {
+        ScriptingInvocation invocation(disallowing);
+        invocation.arguments.AddObject(GetScriptingTypeObject(scriptClass));
+        attributes.disallowingParent = ClassOfTypeObject(invocation.Invoke());
+    }
+    return &cache.emplace(scriptClass, std::move(attributes)).first->second;
+}
+
+void RequiredComponentClasses(void* klass, std::vector<void*>& classes)
+{
+    if (const ScriptClassAttributes* attributes = AttributesOf(klass))
+        classes.assign(attributes->requiredClasses.begin(), attributes->requiredClasses.end());
+}
+
+void* DisallowingParentClass(void* klass)
+{
+    const ScriptClassAttributes* attributes = AttributesOf(klass);
+    return attributes != nullptr ? attributes->disallowingParent : nullptr;
+}
+
+void CallDisableForUnload(Component* component)
+{
+    if (MonoBehaviour* behaviour = AsScriptComponent(component))
+        behaviour->CallDisableForUnload();
+}
+
 InstanceID ScriptReference(Component* component)
 {
     MonoBehaviour* behaviour = AsScriptComponent(component);
@@ -139,4 +189,7 @@ void AddObjectRuleScriptServices(ScriptingServices& services)
     services.getCommonClass = &CommonClass;
     services.getCoroutineEnumerators = &CoroutineEnumerators;
     services.getScriptReference = &ScriptReference;
+    services.getRequiredComponentClasses = &RequiredComponentClasses;
+    services.getDisallowingParentClass = &DisallowingParentClass;
+    services.callDisableForUnload = &CallDisableForUnload;
 }

@@ -342,6 +342,26 @@ void RunScriptingDefaultConstructor(ScriptingObjectPtr object, ScriptingExceptio
     }
 }
 
+namespace
+{
+thread_local int tManagedConstructorCounter = 0;
+}
+
+int GetManagedConstructorCounter()
+{
+    return tManagedConstructorCounter;
+}
+
+ManagedConstructorScope::ManagedConstructorScope() : m_Previous(tManagedConstructorCounter)
+{
+    ++tManagedConstructorCounter;
+}
+
+ManagedConstructorScope::~ManagedConstructorScope()
+{
+    tManagedConstructorCounter = m_Previous;
+}
+
 void RunScriptingDefaultConstructorLogged(ScriptingObjectPtr object)
 {
     if (object == nullptr)

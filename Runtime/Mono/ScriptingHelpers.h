@@ -94,6 +94,20 @@ ScriptingObjectPtr InvokeScriptingMethod(ScriptingMethodPtr method, ScriptingObj
 // Runs the class's own parameterless constructor on the object, if it has one.
 void RunScriptingDefaultConstructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exception);
 void RunScriptingDefaultConstructorLogged(ScriptingObjectPtr object);
+// Above 0 while a script component's managed constructor runs on this thread.
+int GetManagedConstructorCounter();
+// Raises the counter for its lifetime and restores the previous value.
+class ManagedConstructorScope
+{
+public:
+    ManagedConstructorScope();
+    ~ManagedConstructorScope();
+    ManagedConstructorScope(const ManagedConstructorScope&) = delete;
+    ManagedConstructorScope& operator=(const ManagedConstructorScope&) = delete;
+
+private:
+    int m_Previous;
+};
 void RunScriptingObjectInit(ScriptingObjectPtr object);
 
 // Objects.

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Serialization/TransferBase.h"
 #include "Runtime/Objects/ClassIDs.h"
 
 namespace
@@ -127,6 +128,19 @@ ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id)
     if (id == 0)
         return nullptr;
     return ObjectToScriptingObject(DereferencePPtr(id));
+}
+
+ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID id, int transferFlags)
+{
+    if (id == 0)
+        return nullptr;
+    if ((transferFlags & kThreadedLoadFlag) == 0)
+        return ScriptingWrapperForInstanceID(id);
+    Object* object = FindObjectByInstanceIDLocked(id);
+    if (object == nullptr)
+        if (PersistentObjectProvider* provider = GetPersistentObjectProvider())
+            object = provider->LoadObjectThreadSafe(id);
+    return ObjectToScriptingObject(object);
 }
 
 InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)

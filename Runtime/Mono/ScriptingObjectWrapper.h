@@ -14,6 +14,11 @@ ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, O
 ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID);
 // 0 resolves to null; a persistent object is loaded when needed.
 ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id);
+// A stored reference made a managed object while script fields are read: 0 gives
+// null. With the threaded-load transfer flag (reading on the loading thread) the
+// object is looked up under the creation lock and, when absent, read through the
+// persistent manager's thread-safe load; otherwise it is dereferenced as usual.
+ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID id, int transferFlags);
 
 // The wrapper's two fields. Null wrappers read as 0 and null.
 InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);

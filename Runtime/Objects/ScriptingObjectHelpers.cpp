@@ -78,21 +78,31 @@ void* AddComponentByScriptType(GameObject* gameObject, void* scriptType)
     if (scriptClass == nullptr)
         return nullptr;
 
+    const InstanceID gameObjectID = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
+    const char* className = scripting.getScriptingClassName != nullptr ? scripting.getScriptingClassName(scriptClass) : nullptr;
+    if (className == nullptr)
+        className = "";
     int classID;
     Object* script = nullptr;
-    if (scripting.isScriptComponentClass(scriptClass))
+    if (scripting.isScriptComponentClass != nullptr && scripting.isScriptComponentClass(scriptClass))
     {
         classID = kClassMonoBehaviour;
-        script = scripting.findScriptForClass(scriptClass);
-        if (script == nullptr)
+        if (scripting.findScriptForClass != nullptr)
+            script = scripting.findScriptForClass(scriptClass);
+        if (script == nullptr && scripting.createScriptAssetForClass != nullptr)
             script = scripting.createScriptAssetForClass(scriptClass);
+        if (script == nullptr)
+        {
+            LogInfo(FormatString("Can't add script component '%s' because no script asset could be found or made for it.", className), 82,
+                    gameObjectID);
+            return nullptr;
+        }
     }
     else
     {
-        classID = StringToClassIDCStr(scripting.getScriptingClassName(scriptClass));
+        classID = StringToClassIDCStr(className);
     }
 
-    const InstanceID gameObjectID = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
     ComponentServices& services = GetComponentServices();
     std::string error;
     Component* component = nullptr;

@@ -308,11 +308,13 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
     SendTransformChanged(kRotationChanged);
 }
 
+// The axis is in the transform's own frame, so the turn applies after the local
+// rotation (on the right); turning first would use the parent's axis instead.
 void Transform::RotateAroundLocal(const Vector3f& localAxis, float radians)
 {
     const float s = std::sin(radians * 0.5f);
     const Quaternionf turn(localAxis.x * s, localAxis.y * s, localAxis.z * s, std::cos(radians * 0.5f));
-    m_LocalRotation = NormalizeSafe(turn * m_LocalRotation);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation * turn);
     SendTransformChanged(kRotationChanged);
 }
 

@@ -1,10 +1,14 @@
 // Dynamic batching of 1,000 small meshes against a memcpy of their vertex bytes,
-// and the redundant-state filter on 100,000 state sets against an unfiltered pass.
+// the redundant-state filter on 100,000 state sets against an unfiltered pass,
+// and 1,000 renderer draws through the batcher against drawing each at once
+// (anchored by a memcpy of their matrices).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStateCache.h"
 #include "tests/Support/RecordingGfxDevice.h"
 
@@ -161,6 +165,99 @@ void BM_StateSetsUnfiltered(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 200000);
 }
 BENCHMARK(BM_StateSetsUnfiltered);
+}
+
+namespace
+{
+// A device that keeps the world matrix and records nothing.
+class QuietDevice : public RecordingGfxDevice
+{
+public:
+    void SetWorldMatrix(const Matrix4x4f& m) override { world = m; }
+    void SetNormalizationBackface(int mode, bool) override { normalization = mode; }
+    Matrix4x4f world;
+    int normalization = 0;
+};
+
+class CountingRenderer : public BatchableRenderer
+{
+public:
+    int GetBatchRendererKind() const override { return kBatchMeshRenderer; }
+    void Render(int subset, const ChannelAssigns&) override { drawn += subset; }
+    int64_t drawn = 0;
+};
+
+int64_t s_BatchedSubsets = 0;
+void CountingBatchDraw(const BatchInstanceData* instances, size_t count, const ChannelAssigns&)
+{
+    for (size_t i = 0; i < count; ++i)
+        s_BatchedSubsets += instances[i].subsetIndex + int64_t(instances[i].xform[12]);
+}
+
+std::vector<Matrix4x4f> DrawMatrices()
+{
+    std::vector<Matrix4x4f> m(kMeshCount);
+    for (int i = 0; i < kMeshCount; ++i)
+        m[size_t(i)].SetTranslate(Vector3f(float(i), 0, 0));
+    return m;
+}
+
+void BM_BatchRenderer1000Draws(benchmark::State& state)
+{
+    QuietDevice device;
+    SetGfxDevice(&device);
+    SetRendererBatchDraw(kBatchMeshRenderer, &CountingBatchDraw);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 1);
+    CountingRenderer renderer;
+    const std::vector<Matrix4x4f> matrices = DrawMatrices();
+    BatchRenderer batcher;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMeshCount; ++i)
+            batcher.Add(&renderer, i & 3, &channels, matrices[size_t(i)], 0);
+        batcher.Flush();
+    }
+    benchmark::DoNotOptimize(s_BatchedSubsets);
+    SetRendererBatchDraw(kBatchMeshRenderer, nullptr);
+    SetGfxDevice(nullptr);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMeshCount);
+}
+BENCHMARK(BM_BatchRenderer1000Draws);
+
+void BM_Direct1000Draws(benchmark::State& state)
+{
+    QuietDevice device;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 1);
+    CountingRenderer renderer;
+    const std::vector<Matrix4x4f> matrices = DrawMatrices();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMeshCount; ++i)
+        {
+            device.SetWorldMatrixAndType(matrices[size_t(i)], 0);
+            renderer.Render(i & 3, channels);
+        }
+        benchmark::DoNotOptimize(device.world);
+    }
+    benchmark::DoNotOptimize(renderer.drawn);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMeshCount);
+}
+BENCHMARK(BM_Direct1000Draws);
+
+void BM_MemcpyMatrices1000(benchmark::State& state)
+{
+    const std::vector<Matrix4x4f> matrices = DrawMatrices();
+    std::vector<Matrix4x4f> copy(matrices.size());
+    for (auto _ : state)
+    {
+        std::memcpy(static_cast<void*>(copy.data()), matrices.data(), matrices.size() * sizeof(Matrix4x4f));
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMeshCount);
+}
+BENCHMARK(BM_MemcpyMatrices1000);
 }
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The GLES2 device on Mesa llvmpipe: 10,000 state changes with redundant sets
-// against the same sequence sent to GL unfiltered, and the read-back of a
-// 1024x1024 frame against glReadPixels alone.
+// against the same sequence sent to GL unfiltered, the read-back of a 1024x1024
+// frame against glReadPixels alone, and 512x512 texture uploads (native and
+// converted) against glTexImage2D alone.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -10,6 +11,7 @@
 #include <vector>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 
 namespace
@@ -145,6 +147,62 @@ void BM_GlReadPixels1024(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
 }
 BENCHMARK(BM_GlReadPixels1024)->Unit(benchmark::kMicrosecond);
+
+const std::vector<uint8_t>& TexelData()
+{
+    static std::vector<uint8_t> texels = [] {
+        std::vector<uint8_t> t(512 * 512 * 4);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = uint8_t(i * 7);
+        return t;
+    }();
+    return texels;
+}
+
+void DeviceUpload(benchmark::State& state, int format)
+{
+    Fixture& f = GetFixture();
+    if (!f.device)
+        return state.SkipWithError("no GLES device");
+    const std::vector<uint8_t>& texels = TexelData();
+    const TextureID id = f.device->CreateTextureID();
+    for (auto _ : state)
+    {
+        f.device->UploadTexture2D(id, 2, texels.data(), int(texels.size()), 512, 512, format, 1, 0, 0, 0, 0);
+        glFinish();
+    }
+    f.device->DeleteTexture(id);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(texels.size()));
+}
+
+void BM_DeviceUploadTexture2D512(benchmark::State& state) { DeviceUpload(state, kTexFormatRGBA32); }
+BENCHMARK(BM_DeviceUploadTexture2D512)->Unit(benchmark::kMicrosecond);
+
+// ARGB32 has no GL form: converted on the CPU to RGBA32 first.
+void BM_DeviceUploadConvertedARGB512(benchmark::State& state) { DeviceUpload(state, kTexFormatARGB32); }
+BENCHMARK(BM_DeviceUploadConvertedARGB512)->Unit(benchmark::kMicrosecond);
+
+void BM_GlTexImage2D512(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (!f.device)
+        return state.SkipWithError("no GLES device");
+    const std::vector<uint8_t>& texels = TexelData();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 512, 512, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &name);
+    f.device->InvalidateState();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(texels.size()));
+}
+BENCHMARK(BM_GlTexImage2D512)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

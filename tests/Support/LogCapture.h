@@ -41,6 +41,8 @@ public:
         SetScriptLogCallback(nullptr, false);
         SetConsolePrintHook(nullptr);
     }
+    // Takes the script log callback back from code under test that replaced it.
+    void ReinstallScriptCallback() { SetScriptLogCallback(&CompleteEntry, true); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

@@ -151,9 +151,10 @@ public:
     {
         Record("SetFixedFunctionLighting", {double(on), double(separateSpecular), double(colorMaterial)});
     }
-    void SetFixedFunctionMaterial(const float*, const float*, const float*, const float*, float shininess) override
+    // Red of each colour, then the shininess.
+    void SetFixedFunctionMaterial(const float* a, const float* d, const float* s, const float* e, float shininess) override
     {
-        Record("SetFixedFunctionMaterial", {shininess});
+        Record("SetFixedFunctionMaterial", {a[0], d[0], s[0], e[0], shininess});
     }
     void SetColor(const float c[4]) override { Record("SetColor", {c[0], c[1], c[2], c[3]}); }
     void SetViewport(int x, int y, int w, int h) override { m_Viewport = GfxRect{x, y, w, h}; Record("SetViewport", {double(x), double(y), double(w), double(h)}); }
@@ -218,6 +219,45 @@ public:
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t flags, uint32_t keep) override { Record("SetSurfaceFlags", {double(flags), double(keep)}); }
     void DeleteTexture(TextureID id) override { Record("DeleteTexture", {double(id)}); }
+    void SetTextureParams(TextureID id, int dim, int filter, int wrap, int aniso, bool mips, int colorSpace) override
+    {
+        Record("SetTextureParams", {double(id), double(dim), double(filter), double(wrap), double(aniso), double(mips), double(colorSpace)});
+    }
+    void SetTextureName(TextureID id, const char* name) override
+    {
+        lastTextureName = name ? name : "";
+        Record("SetTextureName", {double(id)});
+    }
+    void UploadTexture2D(TextureID id, int dim, const uint8_t* data, int size, int w, int h, int format, int mips, uint32_t flags,
+                         int skip, int usage, int colorSpace) override
+    {
+        lastUpload.assign(data, data + (data ? size : 0));
+        Record("UploadTexture2D", {double(id), double(dim), double(size), double(w), double(h), double(format), double(mips),
+                                   double(flags), double(skip), double(usage), double(colorSpace)});
+    }
+    void UploadTextureSubData2D(TextureID id, const uint8_t* data, int size, int mip, int x, int y, int w, int h, int format,
+                                int colorSpace) override
+    {
+        lastUpload.assign(data, data + (data ? size : 0));
+        Record("UploadTextureSubData2D", {double(id), double(size), double(mip), double(x), double(y), double(w), double(h),
+                                          double(format), double(colorSpace)});
+    }
+    void UploadTextureCube(TextureID id, const uint8_t* data, int size, int faceSize, int edge, int format, int mips, uint32_t flags,
+                           int colorSpace) override
+    {
+        lastUpload.assign(data, data + (data ? size : 0));
+        Record("UploadTextureCube", {double(id), double(size), double(faceSize), double(edge), double(format), double(mips),
+                                     double(flags), double(colorSpace)});
+    }
+    void UploadTexture3D(TextureID id, const uint8_t* data, int size, int w, int h, int d, int format, int mips, uint32_t flags) override
+    {
+        lastUpload.assign(data, data + (data ? size : 0));
+        Record("UploadTexture3D", {double(id), double(size), double(w), double(h), double(d), double(format), double(mips), double(flags)});
+    }
+    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
+    {
+        Record("SetShadersMainThread", {double(programs[kShaderVertex] != nullptr), double(programs[kShaderFragment] != nullptr)});
+    }
 
     void BeginFrame() override { m_InsideFrame = true; Record("BeginFrame"); }
     void EndFrame() override { m_InsideFrame = false; Record("EndFrame"); }
@@ -234,6 +274,11 @@ public:
     void ImmediateEnd() override { Record("ImmediateEnd"); }
 
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference&, int x, int y, int w, int h, int dx, int dy) override
+    {
+        Record("ReadbackImage", {double(x), double(y), double(w), double(h), double(dx), double(dy)});
+        return false;
+    }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override { Record("GrabIntoRenderTexture"); }
     void BeforeDrawCall() override { Record("BeforeDrawCall"); }
     bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
@@ -248,8 +293,15 @@ public:
         Record("DrawNullGeometry", {double(topology), double(vertexCount), double(instanceCount)});
     }
 
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t offset) override
+    {
+        Record("DrawNullGeometryIndirect", {double(topology), double(buffer), double(offset)});
+    }
+
     int targetWidth = 64;
     int targetHeight = 64;
+    std::string lastTextureName;
+    std::vector<uint8_t> lastUpload;
 
 private:
     GfxRenderStateCache m_States;

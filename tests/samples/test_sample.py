@@ -1,10 +1,13 @@
 """The sample project's data folder (SampleData/) and runs of norva-player on it.
 
-Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH
-Cases: data (the files read back by the independent reader), run (headless run
-with a screenshot), damaged (a truncated mainData gives one clear error).
+Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH THROWING_ASSEMBLY
+Cases: data (the files read back by the independent reader), run (the scripts'
+lines in order, the load progress, the run count across two runs, the
+screenshot), damaged (a truncated mainData, a truncated level 1, a missing
+script assembly, a script whose Awake throws).
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,8 +19,35 @@ from serialized_file_reader import ObjectBytes, read_serialized_file  # noqa: E4
 from test_player import check_png_colour, expect_in_order, fail  # noqa: E402
 
 PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, QUALITY_SETTINGS = 129, 13, 141, 47
-GRAPHICS_SETTINGS = 30
-GAME_OBJECT, TRANSFORM = 1, 4
+GRAPHICS_SETTINGS, MONO_MANAGER = 30, 116
+GAME_OBJECT, TRANSFORM, MONO_BEHAVIOUR, MONO_SCRIPT = 1, 4, 114, 115
+MANAGERS = [PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, GRAPHICS_SETTINGS, QUALITY_SETTINGS, MONO_MANAGER]
+# Level 0 is mainData's scene; level i > 0 is the file "level<i-1>".
+LEVEL1_FILE = "level0"
+FRAMES = 180    # 6 seconds of the sample's game time at 30 frames a second
+
+# What a person follows in the output of one run, in this order. The load's
+# progress lines come between "loading" and "loaded"; the load runs beside
+# the frames, so the lines of later seconds may come before or after it.
+SCRIPT_LINES = [
+    "RunCounter: this is run 1 of the sample",
+    "Gardener: the Pet is in the House",
+    "Gardener: moved the Pet to the Garden at (2.0, 0.0, -1.0)",
+    "House: the bell rings (1)",
+    "Pet: the Pet ate 3 apples from the house",
+    "Pet: 1 second(s) in the garden",
+    "House: the bell rings (2)",
+    "Pet: 2 second(s) in the garden",
+    "LevelLoader: loading level 1 additively",
+    "Ball: awake in the Playroom",
+    "Ball: the playroom joined level 0 (Garden)",
+    "LevelLoader: level 1 loaded, progress 100%",
+]
+LATER_LINES = ["Pet: 2 second(s) in the garden", "Pet: 4 second(s) in the garden", "House: the bell rings (6)"]
+PROGRESS = re.compile(r"^LevelLoader: progress (\d+)%$")
+SCRIPT_MISSING = "The referenced script on this Behaviour is missing!"
+LEVEL1_CORRUPTED = "Failed to read file '%s' because it is corrupted." % LEVEL1_FILE
+AWAKE_THROWS = "InvalidOperationException: the pet refuses to wake up"
 
 
 def read(folder, name):
@@ -29,17 +59,43 @@ def objects_by_path(parsed):
     return {o["path_id"]: o for o in parsed["objects"]}
 
 
+def script_class(objects, behaviour_id, game_object_id):
+    """The class name of a script component's script (both in the same file)."""
+    behaviour = objects[behaviour_id]
+    r = ObjectBytes(behaviour["data"])
+    if behaviour["class_id"] != MONO_BEHAVIOUR or r.pptr()[1] != game_object_id:
+        fail("component %d is not a script component of game object %d" % (behaviour_id, game_object_id))
+    r.u8()
+    r.align()
+    script = objects[r.pptr()[1]]
+    r.string()
+    if not r.at_end() or script["class_id"] != MONO_SCRIPT:
+        fail("script component %d: bad layout or script" % behaviour_id)
+    s = ObjectBytes(script["data"])
+    name = s.string()
+    s.i32()
+    s.u32()
+    class_name, namespace, assembly = s.string(), s.string(), s.string()
+    if (name, namespace, assembly) != (class_name, "", "Sample.dll"):
+        fail("script %s: %r %r %r" % (class_name, name, namespace, assembly))
+    return class_name
+
+
 def read_game_objects(parsed):
-    """Name -> (transform path ID, parent transform path ID, child transform path IDs)."""
+    """Name -> (transform path ID, parent transform path ID, child transform path IDs, script classes)."""
     objects = objects_by_path(parsed)
     found = {}
     for o in parsed["objects"]:
         if o["class_id"] != GAME_OBJECT:
             continue
         r = ObjectBytes(o["data"])
-        if r.i32() != 1 or r.i32() != TRANSFORM:
-            fail("game object %d does not hold one transform" % o["path_id"])
-        transform_id = r.pptr()[1]
+        components = [(r.i32(), r.pptr()[1]) for _ in range(r.i32())]
+        if not components or components[0][0] != TRANSFORM:
+            fail("game object %d does not start with a transform" % o["path_id"])
+        transform_id = components[0][1]
+        scripts = [script_class(objects, pid, o["path_id"]) for cls, pid in components[1:] if cls == MONO_BEHAVIOUR]
+        if len(scripts) != len(components) - 1:
+            fail("game object %d has components other than a transform and scripts" % o["path_id"])
         r.u32()
         name = r.string()
         transform = objects[transform_id]
@@ -54,62 +110,114 @@ def read_game_objects(parsed):
         parent = t.pptr()[1]
         if not t.at_end():
             fail("%s: transform has trailing bytes" % name)
-        found[name] = (transform_id, parent, children)
+        found[name] = (transform_id, parent, children, scripts)
     return found
 
 
 def case_data(player, data, scratch):
     main = read(data, "mainData")
-    classes = sorted(o["class_id"] for o in main["objects"])
-    if classes != sorted([PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, GRAPHICS_SETTINGS, QUALITY_SETTINGS]):
-        fail("mainData classes %s" % classes)
+    managers = sorted(o["class_id"] for o in main["objects"] if o["class_id"] in MANAGERS)
+    if managers != sorted(MANAGERS):
+        fail("mainData managers %s" % managers)
     build = next(o for o in main["objects"] if o["class_id"] == BUILD_SETTINGS)
     r = ObjectBytes(build["data"])
     levels = [r.string() for _ in range(r.i32())]
     if levels != ["Assets/Sample/Garden.scene", "Assets/Sample/Playroom.scene"]:
         fail("build settings levels %s" % levels)
+    mono = next(o for o in main["objects"] if o["class_id"] == MONO_MANAGER)
+    r = ObjectBytes(mono["data"])
+    scripts = [r.pptr() for _ in range(r.i32())]
+    assemblies = [r.string() for _ in range(r.i32())]
+    if scripts or assemblies != ["NorvaEngine.dll", "NorvaEditor.dll", "Sample.dll"] or not r.at_end():
+        fail("script manager: scripts %s, assemblies %s" % (scripts, assemblies))
+    for name in ("NorvaEngine.dll", "Sample.dll"):
+        if not os.path.isfile(os.path.join(data, "Managed", name)):
+            fail("Managed/%s is missing" % name)
 
-    garden = read_game_objects(read(data, "level0"))
+    garden = read_game_objects(main)
     if sorted(garden) != ["Garden", "House", "Pet"]:
-        fail("level0 game objects %s" % sorted(garden))
+        fail("level 0 game objects %s" % sorted(garden))
     house, pet = garden["House"], garden["Pet"]
     if pet[1] != house[0] or house[2] != [pet[0]] or garden["Garden"][1] != 0:
-        fail("level0 hierarchy %s" % garden)
-    playroom = read_game_objects(read(data, "level1"))
+        fail("level 0 hierarchy %s" % garden)
+    if [garden[n][3] for n in ("Garden", "House", "Pet")] != [["RunCounter", "Gardener", "LevelLoader"], ["House"], ["Pet"]]:
+        fail("level 0 scripts %s" % garden)
+    playroom = read_game_objects(read(data, LEVEL1_FILE))
     if sorted(playroom) != ["Ball", "Playroom"] or playroom["Ball"][1] != playroom["Playroom"][0]:
-        fail("level1 hierarchy %s" % playroom)
+        fail("level 1 hierarchy %s" % playroom)
+    if playroom["Ball"][3] != ["Ball"] or playroom["Playroom"][3] != []:
+        fail("level 1 scripts %s" % playroom)
 
 
-def run(player, args, scratch):
+def run(player, args, scratch, documents=None):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = scratch
+    env["NORVA_DOCUMENTS_PATH"] = documents or scratch
+    # The preferences (the run count) live in the documents folder of the run.
+    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents or scratch, "player.prefs")
     return subprocess.run([player] + args, cwd=scratch, capture_output=True, text=True, timeout=240, env=env)
+
+
+def run_sample(player, data, scratch, frames=FRAMES, extra=()):
+    """A headless run in a fresh documents folder; exit status 0 and every frame presented."""
+    documents = os.path.join(scratch, "documents-" + os.path.basename(data))
+    shutil.rmtree(documents, ignore_errors=True)
+    os.makedirs(documents)
+    r = run(player, ["--headless", "--frames", str(frames), "--size", "80x120"] + list(extra) + [data], scratch, documents)
+    lines = r.stdout.splitlines()
+    if r.returncode != 0 or r.stderr or "norva-player: presented %d frames" % (frames + 1) not in lines:
+        fail("%s: exit %d, stderr %r\n%s" % (data, r.returncode, r.stderr, r.stdout))
+    return lines
+
+
+def check_progress(lines):
+    """Progress lines between the load's start and end, never going back."""
+    start = lines.index("LevelLoader: loading level 1 additively")
+    end = lines.index("LevelLoader: level 1 loaded, progress 100%")
+    shown = [int(m.group(1)) for m in map(PROGRESS.match, lines[start:end]) if m]
+    if not shown or shown != sorted(shown) or shown[-1] > 100 or any(PROGRESS.match(l) for l in lines[end:]):
+        fail("load progress lines %s" % shown)
 
 
 def case_run(player, data, scratch):
     shot = os.path.join(scratch, "sample.png")
-    r = run(player, ["--headless", "--frames", "30", "--size", "80x120", "--screenshot", shot, data], scratch)
-    if r.returncode != 0:
-        fail("exit %d: %s" % (r.returncode, r.stderr))
-    lines = r.stdout.splitlines()
-    if any("running without the global managers" in line for line in lines + r.stderr.splitlines()):
-        fail("the global managers of mainData did not load: %s" % r.stderr)
-    expect_in_order(lines, ["-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
-                            "norva-player: OpenGL ES 3, screen 80x120, target 80x120, samples 0",
-                            "-> applicationWillTerminate()", "norva-player: presented 31 frames"])
+    lines = run_sample(player, data, scratch, extra=["--screenshot", shot])
+    if any("running without the global managers" in line for line in lines):
+        fail("the global managers of mainData did not load")
+    expect_in_order(lines, ["-> applicationDidFinishLaunching()", "Mono path[0] = '%s'" % os.path.join(data, "Managed"),
+                            "-> applicationDidBecomeActive()"] + SCRIPT_LINES +
+                           ["-> applicationWillTerminate()", "norva-player: presented %d frames" % (FRAMES + 1)])
+    expect_in_order(lines, LATER_LINES)
+    check_progress(lines)
     check_png_colour(shot, 80, 120)
 
-    # A data folder given relative to the working folder loads the same managers;
-    # with no display and no mode switch the player runs headless.
-    r = run(player, ["--frames", "2", os.path.relpath(data, scratch)], scratch)
-    if r.returncode != 0 or "running without the global managers" in r.stdout:
-        fail("relative data folder: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
+    # The preferences count the runs: a second run in the same documents folder
+    # shows the next count. A relative data folder runs the same data.
+    documents = os.path.join(scratch, "documents-twice")
+    os.makedirs(documents)
+    for count in (1, 2):
+        r = run(player, ["--headless", "--frames", "2", os.path.relpath(data, scratch)], scratch, documents)
+        wanted = "RunCounter: this is run %d of the sample" % count
+        if r.returncode != 0 or wanted not in r.stdout.splitlines():
+            fail("run %d: exit %d, no %r\n%s%s" % (count, r.returncode, wanted, r.stdout, r.stderr))
+
+
+def damaged_copy(data, scratch, name):
+    copy = os.path.join(scratch, name)
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(data, copy)
+    return copy
+
+
+def expect_once(lines, message, what):
+    if lines.count(message) != 1:
+        fail("%s: %r appears %d times\n%s" % (what, message, lines.count(message), "\n".join(lines)))
 
 
 def case_damaged(player, data, scratch):
-    damaged = os.path.join(scratch, "SampleData")
-    shutil.copytree(data, damaged)
+    throwing = sys.argv[5]
+    # A truncated mainData: one clear error, exit status 1.
+    damaged = damaged_copy(data, scratch, "CutMainData")
     main = os.path.join(damaged, "mainData")
     with open(main, "rb") as f:
         good = f.read()
@@ -120,6 +228,42 @@ def case_damaged(player, data, scratch):
         errors = r.stderr.splitlines()
         if r.returncode != 1 or len(errors) != 1 or "is not a readable data file" not in errors[0]:
             fail("mainData cut to %d bytes: exit %d, stderr %r" % (size, r.returncode, r.stderr))
+
+    # A truncated level 1: its load reports the file once and brings no object;
+    # level 0 plays on to the end.
+    damaged = damaged_copy(data, scratch, "CutLevel1")
+    level1 = os.path.join(damaged, LEVEL1_FILE)
+    with open(level1, "rb") as f:
+        good = f.read()
+    for size in (7, len(good) // 2):
+        with open(level1, "wb") as f:
+            f.write(good[:size])
+        lines = run_sample(player, damaged, scratch)
+        expect_once(lines, LEVEL1_CORRUPTED, "level 1 cut to %d bytes" % size)
+        expect_in_order(lines, [l for l in SCRIPT_LINES if not l.startswith("Ball:")] + LATER_LINES[1:])
+        if any(l.startswith("Ball:") for l in lines):
+            fail("level 1 cut to %d bytes: a ball was loaded" % size)
+
+    # No script assembly: every script component of level 0 reports its missing
+    # script (a warning each, as the script components do); nothing else breaks.
+    damaged = damaged_copy(data, scratch, "NoScripts")
+    for suffix in ("", ".mdb"):
+        os.remove(os.path.join(damaged, "Managed", "Sample.dll" + suffix))
+    lines = run_sample(player, damaged, scratch)
+    if lines.count(SCRIPT_MISSING) != 5 or any(l.split(":")[0] in ("RunCounter", "Gardener", "House", "Pet") for l in lines):
+        fail("no script assembly: %d missing-script lines\n%s" % (lines.count(SCRIPT_MISSING), "\n".join(lines)))
+
+    # The pet's Awake throws: one exception; the pet's component is disabled (it
+    # counts no seconds), every other object plays on.
+    damaged = damaged_copy(data, scratch, "ThrowingAwake")
+    shutil.copyfile(throwing, os.path.join(damaged, "Managed", "Sample.dll"))
+    os.remove(os.path.join(damaged, "Managed", "Sample.dll.mdb"))
+    lines = run_sample(player, damaged, scratch)
+    expect_once(lines, AWAKE_THROWS, "throwing Awake")
+    expect_in_order(lines, [SCRIPT_LINES[0], AWAKE_THROWS] + [l for l in SCRIPT_LINES[1:] if "second(s)" not in l] +
+                    ["House: the bell rings (6)"])
+    if any("second(s) in the garden" in l for l in lines):
+        fail("throwing Awake: the disabled pet counted seconds")
 
 
 def main():

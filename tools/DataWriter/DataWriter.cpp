@@ -3,13 +3,11 @@
 // values, then written by the persistent manager's writing path.
 #include "tools/DataWriter/DataWriter.h"
 
-#include <cerrno>
-#include <cfloat>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -21,6 +19,8 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tools/DataWriter/FieldValues.h"
 #include "tools/DataWriter/SampleClasses.h"
 
 const char* GetDataWriterFormatHelp()
@@ -37,6 +37,35 @@ const char* GetDataWriterFormatHelp()
         "      IDs (format 7+); engine: version text (default 4.6.3f1); platform: target\n"
         "      (default 9). bigendian is refused: the engine reads little-endian object\n"
         "      data only. Files the engine would refuse to read are written with a warning.\n"
+        "\n"
+        "Named objects (the readable form): fields by name, over the class's defaults\n"
+        "(a freshly produced and reset object; a game object is inactive until\n"
+        "m_IsActive = 1):\n"
+        "  object CLASS [NAME] [id PATHID]\n"
+        "      an object of the class (by name), called NAME (default: the class name);\n"
+        "      a given NAME is also its m_Name, if it has one.\n"
+        "  gameobject NAME [id PATHID]\n"
+        "      a game object; m_Name is NAME.\n"
+        "  component CLASS [NAME] [id PATHID]\n"
+        "      a component of the last game object (default name GAMEOBJECT/CLASS); it\n"
+        "      joins the game object's m_Component list and its m_GameObject is set.\n"
+        "  FIELD = VALUE\n"
+        "      a field of the last named object, checked against its class's type tree.\n"
+        "      FIELD is a name, a path (m_LocalPosition.x, m_Children[0].m_Name; an index\n"
+        "      names an element that exists) or a quoted name with spaces.\n"
+        "      VALUE is a number (in range of the field's type), true/false, a text\n"
+        "      (quoted when it holds spaces), a reference, [a, b, ...] (a list's\n"
+        "      elements, or every field of a structure in order) or {name = value, ...}\n"
+        "      (some fields of a structure). Commas are optional; a value goes on over\n"
+        "      the next lines while a bracket is open.\n"
+        "      A reference is NAME (an object of the same file), FILE:NAME (of another\n"
+        "      file of the description) or null; a game object's name stands for its one\n"
+        "      component of the field's class.\n"
+        "Path IDs without 'id' follow the file's highest one so far (1, 2, ...). Object\n"
+        "names are unique within a file. Named objects and the PATHID objects below\n"
+        "may share a file.\n"
+        "\n"
+        "Objects by path ID (the low-level form):\n"
         "  object PATHID CLASS\n"
         "      starts an object of the class (name or class ID) under the path ID; the\n"
         "      field lines that follow give its fields in the class's transfer order.\n"
@@ -66,7 +95,22 @@ const char* GetDataWriterFormatHelp()
         "  m_AssemblyName, bool m_IsEditorScript; MonoBehaviour (114): pptr m_GameObject,\n"
         "  bool m_Enabled, align, pptr m_Script (a MonoScript), string m_Name.\n"
         "\n"
-        "Example:\n"
+        "Example (readable):\n"
+        "  file level0\n"
+        "  gameobject House\n"
+        "    m_IsActive = 1\n"
+        "  component Transform\n"
+        "    m_LocalPosition = [4, 0, 2]\n"
+        "    m_Children = [Pet]\n"
+        "  gameobject Pet\n"
+        "    m_IsActive = 1\n"
+        "  component Transform\n"
+        "    m_LocalRotation = {y = 0.7071068, w = 0.7071068}\n"
+        "    m_Father = House\n"
+        "  object SampleAsset \"a texture\"\n"
+        "    m_Reference = level1:Ball\n"
+        "\n"
+        "Example (low-level):\n"
         "  file sharedassets0.assets version 9\n"
         "  object 1 SampleAsset\n"
         "    string \"a texture\"\n"
@@ -83,6 +127,14 @@ namespace
 {
     enum { kImageDataAlignment = 16 };
 
+    // One "FIELD = VALUE" line (or lines, while brackets are open) of a named object.
+    struct FieldAssignment
+    {
+        int line;
+        std::string path;
+        std::vector<DescribedToken> value;
+    };
+
     struct ObjectDescription
     {
         int line;
@@ -91,7 +143,25 @@ namespace
         bool stripped;
         std::vector<uint8_t> bytes;
         Object* object;
+        // The readable form: fields by name over the class's defaults.
+        bool readable = false;
+        std::string name;
+        bool nameIsObjectName = false;       // m_Name takes the name unless assigned
+        int gameObject = -1;                 // a component: index of its game object in the file
+        std::vector<int> components;         // a game object: indices of its components
+        std::vector<FieldAssignment> fields;
     };
+
+    ObjectDescription NewObjectDescription(int line, int32_t pathID, int classID, bool stripped)
+    {
+        ObjectDescription object;
+        object.line = line;
+        object.pathID = pathID;
+        object.classID = classID;
+        object.stripped = stripped;
+        object.object = nullptr;
+        return object;
+    }
 
     struct FileDescription
     {
@@ -100,6 +170,8 @@ namespace
         SerializedFileWriteSettings settings;
         std::vector<ObjectDescription> objects;
         std::set<int32_t> pathIDs;
+        std::map<std::string, int> names;    // object name -> index into objects
+        int lastGameObject = -1;
         std::vector<uint8_t> images[kResourceImageKindCount];
     };
 
@@ -154,32 +226,6 @@ namespace
         return true;
     }
 
-    bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& out)
-    {
-        if (text.empty())
-            return false;
-        errno = 0;
-        char* end = nullptr;
-        long long value = std::strtoll(text.c_str(), &end, 0);
-        if (errno != 0 || *end != 0 || value < minimum || value > maximum)
-            return false;
-        out = value;
-        return true;
-    }
-
-    bool ParseUnsigned64(const std::string& text, uint64_t& out)
-    {
-        if (text.empty() || text[0] == '-')
-            return false;
-        errno = 0;
-        char* end = nullptr;
-        unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-        if (errno != 0 || *end != 0)
-            return false;
-        out = value;
-        return true;
-    }
-
     bool ParseHex(const std::string& text, std::vector<uint8_t>& out)
     {
         out.clear();
@@ -223,7 +269,7 @@ namespace
     int ClassIDFromToken(const std::string& token)
     {
         int64_t id = 0;
-        if (ParseInteger(token, 0, 0x7FFF, id))
+        if (ParseDescribedInteger(token, 0, 0x7FFF, id))
             return static_cast<int>(id);
         return StringToClassID(token);
     }
@@ -242,7 +288,7 @@ namespace
         auto integer = [&](int64_t minimum, int64_t maximum) {
             if (!needArguments(1))
                 return false;
-            if (ParseInteger(t[1], minimum, maximum, value))
+            if (ParseDescribedInteger(t[1], minimum, maximum, value))
                 return true;
             error = FormatString("'%s' is not a valid %s value", t[1].c_str(), kind.c_str());
             return false;
@@ -301,7 +347,7 @@ namespace
             uint64_t unsignedValue = 0;
             if (!needArguments(1))
                 return false;
-            if (!ParseUnsigned64(t[1], unsignedValue))
+            if (!ParseDescribedUnsigned64(t[1], unsignedValue))
             {
                 error = FormatString("'%s' is not a valid uint64 value", t[1].c_str());
                 return false;
@@ -312,24 +358,9 @@ namespace
         {
             if (!needArguments(1))
                 return false;
-            char* end = nullptr;
-            errno = 0;
-            double number = std::strtod(t[1].c_str(), &end);
-            if (t[1].empty() || *end != 0)
-            {
-                error = FormatString("'%s' is not a number", t[1].c_str());
+            double number = 0;
+            if (!ParseDescribedReal(t[1], kind == "float", number, error))
                 return false;
-            }
-            // "inf" and "nan" are written as given; any other number must fit its type
-            // without turning into infinity or rounding away to zero.
-            const bool isFloat = kind == "float";
-            const bool overflows = std::isinf(number) ? errno == ERANGE : isFloat && std::isfinite(number) && std::fabs(number) > FLT_MAX;
-            const bool underflows = number == 0.0 ? errno == ERANGE : isFloat && static_cast<float>(number) == 0.0f;
-            if (overflows || underflows)
-            {
-                error = FormatString("'%s' is out of range for %s", t[1].c_str(), kind.c_str());
-                return false;
-            }
             if (kind == "float")
                 Append(bytes, static_cast<float>(number));
             else
@@ -358,7 +389,7 @@ namespace
             {
                 if (!needArguments(2))
                     return false;
-                if (!ParseInteger(t[2], INT32_MIN, INT32_MAX, value))
+                if (!ParseDescribedInteger(t[2], INT32_MIN, INT32_MAX, value))
                 {
                     error = FormatString("'%s' is not a valid path ID", t[2].c_str());
                     return false;
@@ -420,7 +451,7 @@ namespace
     {
         static const char* const kStatements[] = {"file", "object", "stripped", "int", "count", "uint", "int16", "uint16", "int8",
                                                   "uint8", "bool", "int64", "uint64", "float", "double", "string", "align", "pptr",
-                                                  "bytes", "blob", "image"};
+                                                  "bytes", "blob", "image", "gameobject", "component"};
         for (const char* statement : kStatements)
             if (word == statement)
                 return true;
@@ -481,12 +512,12 @@ namespace
             }
             else if (option == "longids")
                 file.settings.longPathIDs = true;
-            else if (option == "version" && hasValue && ParseInteger(t[i + 1], 0, kLatestSerializedFileVersion, value) && value != 1)
+            else if (option == "version" && hasValue && ParseDescribedInteger(t[i + 1], 0, kLatestSerializedFileVersion, value) && value != 1)
             {
                 file.settings.formatVersion = static_cast<uint32_t>(value);
                 ++i;
             }
-            else if (option == "platform" && hasValue && ParseInteger(t[i + 1], INT32_MIN, INT32_MAX, value))
+            else if (option == "platform" && hasValue && ParseDescribedInteger(t[i + 1], INT32_MIN, INT32_MAX, value))
             {
                 file.settings.targetPlatform = static_cast<int32_t>(value);
                 ++i;
@@ -509,19 +540,138 @@ namespace
         return true;
     }
 
+
+    bool StartsObject(const std::string& word)
+    {
+        return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped";
+    }
+
+    // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
+    std::string ParseNamedObject(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+    {
+        const bool isGameObject = t[0] == "gameobject";
+        const bool isComponent = t[0] == "component";
+        const char* usage = isGameObject ? "usage: gameobject NAME [id PATHID]"
+                          : isComponent  ? "usage: component CLASS [NAME] [id PATHID]"
+                                         : "usage: object CLASS [NAME] [id PATHID]";
+        std::vector<std::string> arguments(t.begin() + 1, t.end());
+        int64_t pathID = 0;
+        if (arguments.size() >= 2 && arguments[arguments.size() - 2] == "id")
+        {
+            if (!ParseDescribedInteger(arguments.back(), INT32_MIN, INT32_MAX, pathID) || pathID == 0)
+                return FormatString("'%s' is not a valid path ID (a 32-bit number other than 0)", arguments.back().c_str());
+            arguments.resize(arguments.size() - 2);
+        }
+        if (arguments.empty() || arguments.size() > (isGameObject ? 1u : 2u))
+            return usage;
+        if (isComponent && file.lastGameObject < 0)
+            return "a component follows the gameobject line of its game object";
+
+        const std::string className = isGameObject ? std::string("GameObject") : arguments[0];
+        const int classID = StringToClassID(className);
+        const RTTI* rtti = classID >= 0 ? GetClassRTTI(classID) : nullptr;
+        if (rtti == nullptr || rtti->factory == nullptr)
+            return FormatString("class '%s' is unknown or can not be produced", className.c_str());
+        if (isComponent && !IsDerivedFromClassID(classID, kClassComponent))
+            return FormatString("class '%s' is no component", className.c_str());
+
+        std::string name;
+        if (isGameObject)
+            name = arguments[0];
+        else if (arguments.size() == 2)
+            name = arguments[1];
+        else
+            name = isComponent ? file.objects[file.lastGameObject].name + "/" + className : className;
+        if (name.empty())
+            return "an object name can not be empty";
+        const auto known = file.names.find(name);
+        if (known != file.names.end())
+            return FormatString("object name '%s' is used twice in '%s' (first on line %d)", name.c_str(), file.name.c_str(),
+                                file.objects[known->second].line);
+        if (pathID == 0)
+        {
+            // The next path ID after the highest of the file so far.
+            const int64_t highest = file.pathIDs.empty() ? 0 : *file.pathIDs.rbegin();
+            if (highest >= INT32_MAX)
+                return "no path ID is left after the highest one; give this object its own with 'id PATHID'";
+            pathID = highest < 1 ? 1 : highest + 1;
+        }
+        if (!file.pathIDs.insert(static_cast<int32_t>(pathID)).second)
+            return FormatString("path ID %d is used twice", static_cast<int>(pathID));
+
+        ObjectDescription object = NewObjectDescription(lineNumber, static_cast<int32_t>(pathID), classID, false);
+        object.readable = true;
+        object.name = name;
+        object.nameIsObjectName = isGameObject || (!isComponent && arguments.size() == 2);
+        object.gameObject = isComponent ? file.lastGameObject : -1;
+        const int index = static_cast<int>(file.objects.size());
+        if (isComponent)
+            file.objects[file.lastGameObject].components.push_back(index);
+        file.lastGameObject = isGameObject ? index : isComponent ? file.lastGameObject : -1;
+        file.names[name] = index;
+        file.objects.push_back(std::move(object));
+        return std::string();
+    }
+
+    // "FIELD = VALUE"; a value whose brackets are still open goes on over the next lines.
+    std::string ParseAssignment(const std::string& line, int& lineNumber, const std::function<bool(std::string&)>& readLine, ObjectDescription& object)
+    {
+        size_t equals = std::string::npos;
+        bool quoted = false;
+        for (size_t i = 0; i < line.size() && equals == std::string::npos; ++i)
+        {
+            if (line[i] == '\\' && quoted)
+                ++i;
+            else if (line[i] == '"')
+                quoted = !quoted;
+            else if (line[i] == '=' && !quoted)
+                equals = i;
+        }
+        if (equals == std::string::npos)
+            return FormatString("the fields of %s '%s' are written FIELD = VALUE", ClassIDToString(object.classID).c_str(), object.name.c_str());
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t last = line.find_last_not_of(" \t", equals == 0 ? 0 : equals - 1);
+        FieldAssignment assignment{lineNumber, first < equals && last != std::string::npos ? line.substr(first, last + 1 - first) : std::string(), {}};
+        std::string problem;
+        if (!TokenizeReadableLine(line.substr(equals + 1), lineNumber, assignment.value, problem))
+            return problem;
+        auto depth = [&]() {
+            int open = 0;
+            for (const DescribedToken& token : assignment.value)
+                open += token.Is("[") || token.Is("{") ? 1 : token.Is("]") || token.Is("}") ? -1 : 0;
+            return open;
+        };
+        std::string next;
+        while (depth() > 0)
+        {
+            if (!readLine(next))
+                return FormatString("the value of '%s' is not closed (it starts on line %d)", assignment.path.c_str(), assignment.line);
+            if (!TokenizeReadableLine(next, lineNumber, assignment.value, problem))
+                return problem;
+        }
+        object.fields.push_back(std::move(assignment));
+        return std::string();
+    }
+
     bool Parse(const std::string& description, std::vector<FileDescription>& files, std::string& error)
     {
         std::vector<std::string> t;
         size_t lineStart = 0;
         int lineNumber = 0;
-        while (lineStart <= description.size())
-        {
+        const std::function<bool(std::string&)> readLine = [&](std::string& text) {
+            if (lineStart > description.size())
+                return false;
             size_t lineEnd = description.find('\n', lineStart);
             if (lineEnd == std::string::npos)
                 lineEnd = description.size();
-            const std::string line = description.substr(lineStart, lineEnd - lineStart);
+            text = description.substr(lineStart, lineEnd - lineStart);
             lineStart = lineEnd + 1;
             ++lineNumber;
+            return true;
+        };
+        std::string line;
+        while (readLine(line))
+        {
 
             std::string problem;
             if (!Tokenize(line, t, problem))
@@ -533,7 +683,10 @@ namespace
                 continue;
 
             int64_t value = 0;
-            if (!IsStatement(t[0]))
+            const int statementLine = lineNumber;
+            if (!files.empty() && !files.back().objects.empty() && files.back().objects.back().readable && !StartsObject(t[0]))
+                problem = ParseAssignment(line, lineNumber, readLine, files.back().objects.back());
+            else if (!IsStatement(t[0]))
                 problem = FormatString("unknown statement '%s'", t[0].c_str());
             else if (t[0] == "file")
             {
@@ -559,11 +712,13 @@ namespace
             }
             else if (files.empty())
                 problem = "a file statement must come first";
+            else if (t[0] == "gameobject" || t[0] == "component" || (t[0] == "object" && t.size() >= 2 && !ParseDescribedInteger(t[1], INT64_MIN, INT64_MAX, value)))
+                problem = ParseNamedObject(t, lineNumber, files.back());
             else if (t[0] == "object" || t[0] == "stripped")
             {
                 const bool stripped = t[0] == "stripped";
                 int classID = -1;
-                if (t.size() != (stripped ? 2u : 3u) || !ParseInteger(t[1], INT32_MIN, INT32_MAX, value) || value == 0)
+                if (t.size() != (stripped ? 2u : 3u) || !ParseDescribedInteger(t[1], INT32_MIN, INT32_MAX, value) || value == 0)
                     problem = stripped ? "usage: stripped PATHID (not 0)" : "usage: object PATHID CLASS (path ID not 0)";
                 else if (!stripped)
                 {
@@ -575,7 +730,8 @@ namespace
                 if (problem.empty() && !files.back().pathIDs.insert(static_cast<int32_t>(value)).second)
                     problem = FormatString("path ID %d is used twice", static_cast<int>(value));
                 if (problem.empty())
-                    files.back().objects.push_back(ObjectDescription{lineNumber, static_cast<int32_t>(value), classID, stripped, {}, nullptr});
+                    files.back().objects.push_back(NewObjectDescription(lineNumber, static_cast<int32_t>(value), classID, stripped));
+                files.back().lastGameObject = -1;
             }
             else if (files.back().objects.empty() || files.back().objects.back().stripped)
                 problem = "field lines belong to an object";
@@ -584,7 +740,7 @@ namespace
 
             if (!problem.empty())
             {
-                error = FormatString("line %d: %s", lineNumber, problem.c_str());
+                error = FormatString("line %d: %s", statementLine, problem.c_str());
                 return false;
             }
         }
@@ -593,6 +749,125 @@ namespace
             error = FormatString("line %d: the description holds no file statement", lineNumber);
             return false;
         }
+        return true;
+    }
+
+
+    InstanceID InstanceIDOf(const FileDescription& file, const ObjectDescription& object)
+    {
+        return GetPersistentManager().GetInstanceIDFromPathAndLocalID(file.name, object.pathID);
+    }
+
+    // A named object for a reference field: NAME in the same file or FILE:NAME. A game
+    // object stands for its one component of the field's class.
+    bool ResolveReference(const std::vector<FileDescription>& files, size_t fileIndex, const DescribedToken& token,
+                          const std::string& referenceType, int32_t& id, std::string& why)
+    {
+        const FileDescription* file = &files[fileIndex];
+        std::string name = token.text;
+        const size_t colon = name.find(':');
+        if (colon != std::string::npos)
+        {
+            for (const FileDescription& other : files)
+            {
+                if (other.name == name.substr(0, colon))
+                {
+                    file = &other;
+                    name = name.substr(colon + 1);
+                    break;
+                }
+            }
+        }
+        const auto found = file->names.find(name);
+        if (found == file->names.end())
+        {
+            why = FormatString("unknown object name '%s' in '%s'", name.c_str(), file->name.c_str());
+            return false;
+        }
+        const ObjectDescription* target = &file->objects[found->second];
+        // "PPtr<Class>": a class the registry does not know (a script class) is not checked.
+        const std::string baseName = referenceType.substr(5, referenceType.size() - 6);
+        const int baseClassID = StringToClassID(baseName);
+        if (baseClassID >= 0 && !IsDerivedFromClassID(target->classID, baseClassID))
+        {
+            const ObjectDescription* component = nullptr;
+            int matches = 0;
+            if (target->classID == kClassGameObject && IsDerivedFromClassID(baseClassID, kClassComponent))
+            {
+                for (int index : target->components)
+                {
+                    if (IsDerivedFromClassID(file->objects[index].classID, baseClassID))
+                    {
+                        component = &file->objects[index];
+                        ++matches;
+                    }
+                }
+                if (matches > 1)
+                {
+                    why = FormatString("game object '%s' has %d %s components: name the one meant", name.c_str(), matches, baseName.c_str());
+                    return false;
+                }
+            }
+            if (component == nullptr)
+            {
+                why = FormatString("wrong type: '%s' is a %s, the field takes a %s", name.c_str(), ClassIDToString(target->classID).c_str(), baseName.c_str());
+                return false;
+            }
+            target = component;
+        }
+        id = InstanceIDOf(*file, *target);
+        return true;
+    }
+
+    // The object's bytes: a freshly reset object's fields, its name, its game-object links,
+    // then the described fields.
+    bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error)
+    {
+        const FileDescription& file = files[fileIndex];
+        object.object->Reset();
+        TypeTree tree;
+        BuildTypeTreeForObject(*object.object, tree, 0);
+        std::vector<uint8_t> defaults;
+        SerializeObjectToBytes(*object.object, defaults, 0);
+        ObjectFieldValues values;
+        std::string why;
+        bool ok = values.Read(tree, defaults, why);
+
+        FieldValue* name = values.FindField("m_Name");
+        if (ok && object.nameIsObjectName && name != nullptr)
+            ObjectFieldValues::SetText(*name, object.name);
+        FieldValue* owner = values.FindField("m_GameObject");
+        if (ok && object.gameObject >= 0 && owner != nullptr)
+            ObjectFieldValues::SetReference(*owner, InstanceIDOf(file, file.objects[object.gameObject]));
+        FieldValue* list = values.FindField("m_Component");
+        for (size_t i = 0; ok && i < object.components.size(); ++i)
+        {
+            const ObjectDescription& component = file.objects[object.components[i]];
+            const InstanceID id = InstanceIDOf(file, component);
+            // An element is (class ID, reference) or the reference alone.
+            FieldValue* element = list != nullptr ? ObjectFieldValues::AppendElement(*list) : nullptr;
+            ok = element != nullptr &&
+                 (ObjectFieldValues::SetReference(*element, id) ||
+                  (element->children.size() == 2 && ObjectFieldValues::SetInteger(element->children[0], component.classID) &&
+                   ObjectFieldValues::SetReference(element->children[1], id)));
+            if (!ok)
+                why = FormatString("class '%s' keeps no component list", ClassIDToString(object.classID).c_str());
+        }
+        const ReferenceResolver resolve = [&](const DescribedToken& token, const std::string& type, int32_t& id, std::string& problem) {
+            return ResolveReference(files, fileIndex, token, type, id, problem);
+        };
+        int line = object.line;
+        for (size_t i = 0; ok && i < object.fields.size(); ++i)
+        {
+            line = object.fields[i].line;
+            ok = values.Assign(object.fields[i].path, object.fields[i].value, resolve, why);
+        }
+        if (!ok)
+        {
+            error = FormatString("line %d: %s", line, why.c_str());
+            return false;
+        }
+        values.Write(object.bytes);
         return true;
     }
 
@@ -609,6 +884,72 @@ namespace
             }
         }
     }
+
+    // Produces every object of the files and fills it from its description; on failure
+    // none of them is left.
+    bool ProduceDescribedObjects(std::vector<FileDescription>& files, std::string& error)
+    {
+        PersistentManager& manager = GetPersistentManager();
+        bool ok = true;
+        // Every object exists before any is filled, so references between them resolve.
+        for (FileDescription& file : files)
+        {
+            for (ObjectDescription& object : file.objects)
+            {
+                if (object.stripped)
+                {
+                    file.settings.strippedLocalIDs.push_back(object.pathID);
+                    continue;
+                }
+                const InstanceID id = manager.GetInstanceIDFromPathAndLocalID(file.name, object.pathID);
+                if (FindObjectByInstanceID(id) != nullptr)
+                {
+                    error = FormatString("line %d: object %d of '%s' is already in memory", object.line, object.pathID, file.name.c_str());
+                    ok = false;
+                    break;
+                }
+                object.object = ProduceObject(object.classID, id, kMemBaseObject, kCreateObjectDefault);
+                object.object->SetIsPersistent(true);
+            }
+            if (!ok)
+                break;
+        }
+
+        for (size_t f = 0; ok && f < files.size(); ++f)
+        {
+            for (ObjectDescription& object : files[f].objects)
+            {
+                if (object.readable && !FillNamedObject(files, f, object, error))
+                {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+
+        for (size_t f = 0; ok && f < files.size(); ++f)
+        {
+            for (ObjectDescription& object : files[f].objects)
+            {
+                if (object.object == nullptr)
+                    continue;
+                DeserializeObjectFromBytes(*object.object, object.bytes, 0);
+                // The class reads its own layout back: the described fields must be exactly that.
+                std::vector<uint8_t> check;
+                SerializeObjectToBytes(*object.object, check, 0);
+                if (check.size() != object.bytes.size())
+                {
+                    error = FormatString("line %d: the fields give %d bytes but class '%s' reads %d", object.line,
+                                         static_cast<int>(object.bytes.size()), ClassIDToString(object.classID).c_str(), static_cast<int>(check.size()));
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (!ok)
+            DestroyDescribedObjects(files);
+        return ok;
+    }
 }
 
 bool WriteDataFolder(const std::string& description, const std::string& outputFolderGiven, std::string& error,
@@ -618,20 +959,6 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
     if (!Parse(description, files, error))
         return false;
 
-    // Relative to the working directory, not to the engine's data folder.
-    std::error_code failure;
-    const std::string outputFolder = std::filesystem::absolute(outputFolderGiven.empty() ? "." : outputFolderGiven, failure).lexically_normal().string();
-    if (failure || (!IsDirectoryCreated(outputFolder) && !CreateDirectoryWithParents(outputFolder)))
-    {
-        error = FormatString("could not create the output folder '%s'", outputFolderGiven.c_str());
-        return false;
-    }
-    const std::filesystem::path realOutputFolder = std::filesystem::canonical(outputFolder, failure);
-    if (failure)
-    {
-        error = FormatString("could not open the output folder '%s'", outputFolderGiven.c_str());
-        return false;
-    }
     for (const FileDescription& file : files)
     {
         const std::string refusal = EngineRefusal(file);
@@ -639,52 +966,26 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
             warnings->push_back(FormatString("'%s' is written, but the engine will not read its objects: %s", file.name.c_str(), refusal.c_str()));
     }
 
+    if (!ProduceDescribedObjects(files, error))
+        return false;
     PersistentManager& manager = GetPersistentManager();
     bool ok = true;
-    // Every object exists before any is filled, so references between them resolve.
-    for (FileDescription& file : files)
+    // Relative to the working directory, not to the engine's data folder.
+    std::error_code failure;
+    const std::string outputFolder = std::filesystem::absolute(outputFolderGiven.empty() ? "." : outputFolderGiven, failure).lexically_normal().string();
+    if (failure || (!IsDirectoryCreated(outputFolder) && !CreateDirectoryWithParents(outputFolder)))
     {
-        for (ObjectDescription& object : file.objects)
-        {
-            if (object.stripped)
-            {
-                file.settings.strippedLocalIDs.push_back(object.pathID);
-                continue;
-            }
-            const InstanceID id = manager.GetInstanceIDFromPathAndLocalID(file.name, object.pathID);
-            if (FindObjectByInstanceID(id) != nullptr)
-            {
-                error = FormatString("line %d: object %d of '%s' is already in memory", object.line, object.pathID, file.name.c_str());
-                ok = false;
-                break;
-            }
-            object.object = ProduceObject(object.classID, id, kMemBaseObject, kCreateObjectDefault);
-            object.object->SetIsPersistent(true);
-        }
-        if (!ok)
-            break;
+        error = FormatString("could not create the output folder '%s'", outputFolderGiven.c_str());
+        DestroyDescribedObjects(files);
+        return false;
     }
-
-    for (size_t f = 0; ok && f < files.size(); ++f)
+    const std::filesystem::path realOutputFolder = std::filesystem::canonical(outputFolder, failure);
+    if (failure)
     {
-        for (ObjectDescription& object : files[f].objects)
-        {
-            if (object.object == nullptr)
-                continue;
-            DeserializeObjectFromBytes(*object.object, object.bytes, 0);
-            // The class reads its own layout back: the described fields must be exactly that.
-            std::vector<uint8_t> check;
-            SerializeObjectToBytes(*object.object, check, 0);
-            if (check.size() != object.bytes.size())
-            {
-                error = FormatString("line %d: the fields give %d bytes but class '%s' reads %d", object.line,
-                                     static_cast<int>(object.bytes.size()), ClassIDToString(object.classID).c_str(), static_cast<int>(check.size()));
-                ok = false;
-                break;
-            }
-        }
+        error = FormatString("could not open the output folder '%s'", outputFolderGiven.c_str());
+        DestroyDescribedObjects(files);
+        return false;
     }
-
     for (size_t f = 0; ok && f < files.size(); ++f)
     {
         const FileDescription& file = files[f];
@@ -726,6 +1027,15 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
 
     DestroyDescribedObjects(files);
     return ok;
+}
+
+bool CheckDataDescription(const std::string& description, std::string& error)
+{
+    std::vector<FileDescription> files;
+    if (!Parse(description, files, error) || !ProduceDescribedObjects(files, error))
+        return false;
+    DestroyDescribedObjects(files);
+    return true;
 }
 
 bool InitializeDataWriterEngine()

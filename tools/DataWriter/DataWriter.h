@@ -17,6 +17,10 @@ const char* GetDataWriterFormatHelp();
 bool WriteDataFolder(const std::string& description, const std::string& outputFolder, std::string& error,
                      std::vector<std::string>* writtenFiles = nullptr, std::vector<std::string>* warnings = nullptr);
 
+// Reads the description and fills its objects as WriteDataFolder does, then destroys
+// them; writes nothing. Same errors as WriteDataFolder.
+bool CheckDataDescription(const std::string& description, std::string& error);
+
 // Starts the engine with every module this program links, plus the sample
 // classes; a second call does nothing. False when the engine did not start.
 bool InitializeDataWriterEngine();

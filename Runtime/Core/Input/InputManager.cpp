@@ -274,3 +274,7 @@ void FinishInputFrame()
     if (manager != nullptr && !g_TextFieldInputBeforeGUI && manager->GetTextFieldInput())
         manager->ResetInputAxes();
 }
+
+void ResetPlatformInput()
+{
+}

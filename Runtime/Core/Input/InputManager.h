@@ -153,6 +153,9 @@ private:
 
 // The manager in slot 1 of the global manager table, or null.
 InputManager* GetInputManagerPtr();
+// Resets the platform's touch and acceleration snapshot before a level completes;
+// this platform's snapshot keeps nothing across levels.
+void ResetPlatformInput();
 InputManager& GetInputManager();
 
 // The immediate-mode GUI answers whether it has a modal window; null: never.

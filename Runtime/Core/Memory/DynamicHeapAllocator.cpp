@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/TLSF.h"
@@ -26,6 +27,21 @@ namespace
     }
 
     void IgnoreBlock(void*, size_t, int, void*) {}
+
+    // Threads take pool sets in turn, the same set for every allocator.
+    std::atomic<unsigned> s_NextPoolSet{0};
+    constinit thread_local unsigned t_PoolSet = ~0u;
+}
+
+void DynamicHeapAllocator::SpinLock::Wait()
+{
+    for (int spin = 0; m_Held.load(std::memory_order_relaxed); ++spin)
+    {
+        if (spin < 64)
+            CpuRelax();
+        else
+            sched_yield();
+    }
 }
 
 void DynamicHeapAllocator::PoolList::PushFront(HeapPool* pool)
@@ -63,23 +79,41 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t poolBlockSize, size_t splitSiz
     , m_UseLocking(useLocking)
     , m_PoolBlockSize(poolBlockSize)
     , m_LargeAllocations(nullptr)
+    , m_LargeAllocationCount(0)
+    , m_SpareRecords(nullptr)
+    , m_Reserved(0)
 {
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
-    Mutex::AutoLock lock(m_Mutex);
-    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    for (PoolSet& set : m_Sets)
     {
-        while (list->head != nullptr)
-        {
-            HeapPool* pool = list->head;
-            list->Remove(pool);
-            tlsf_destroy(pool->tlsfPool);
-            LowLevelAllocator::Free(pool->block);
-            LowLevelAllocator::Free(pool);
-        }
+        std::lock_guard<SpinLock> lock(set.mutex);
+        // Cached blocks go with their pools.
+        LowLevelAllocator::Free(set.cache);
+        set.cache = nullptr;
+        for (PoolList* list : {&set.smallPools, &set.largePools})
+            while (list->head != nullptr)
+                ReleasePool(list->head);
     }
+    std::lock_guard<std::mutex> lock(m_LargeMutex);
+    while (HeapPool* record = m_SpareRecords)
+    {
+        m_SpareRecords = record->next;
+        record->~HeapPool();
+        LowLevelAllocator::Free(record);
+    }
+}
+
+DynamicHeapAllocator::PoolSet& DynamicHeapAllocator::SetForThread()
+{
+    if (!m_UseLocking)
+        return m_Sets[0];
+    unsigned index = t_PoolSet;
+    if (index == ~0u)
+        t_PoolSet = index = s_NextPoolSet.fetch_add(1, std::memory_order_relaxed) % kPoolSetCount;
+    return m_Sets[index];
 }
 
 bool DynamicHeapAllocator::RequestSize(size_t size, size_t align, size_t& need)
@@ -96,7 +130,7 @@ bool DynamicHeapAllocator::RequestSize(size_t size, size_t align, size_t& need)
     return true;
 }
 
-DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(size_t size, size_t requestedSize)
+DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize)
 {
     // The system may refuse a whole block; smaller ones are tried while they
     // still hold twice the request.
@@ -108,21 +142,116 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(size_t size, si
             return nullptr;
         block = LowLevelAllocator::Malloc(size);
     }
-    HeapPool* pool = static_cast<HeapPool*>(LowLevelAllocator::Malloc(sizeof(HeapPool)));
+    HeapPool* pool = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_LargeMutex);
+        if (m_SpareRecords != nullptr)
+        {
+            pool = m_SpareRecords;
+            m_SpareRecords = pool->next;
+        }
+    }
+    if (pool == nullptr)
+    {
+        void* memory = LowLevelAllocator::Malloc(sizeof(HeapPool));
+        pool = memory ? ::new (memory) HeapPool() : nullptr;
+    }
     void* tlsfPool = pool ? tlsf_create(block, size) : nullptr;
+    if (tlsfPool != nullptr)
+    {
+        pool->range.start.store(reinterpret_cast<uintptr_t>(block), std::memory_order_relaxed);
+        pool->range.end.store(reinterpret_cast<uintptr_t>(block) + size, std::memory_order_relaxed);
+        if (!m_PoolMap.Insert(&pool->range))
+            tlsfPool = nullptr;
+    }
     if (tlsfPool == nullptr)
     {
-        LowLevelAllocator::Free(pool);
+        if (pool != nullptr)
+        {
+            pool->~HeapPool();
+            LowLevelAllocator::Free(pool);
+        }
         LowLevelAllocator::Free(block);
         return nullptr;
     }
-    m_TotalReservedMemory += size;
+    m_Reserved.fetch_add(size, std::memory_order_relaxed);
+    pool->set = &set;
+    pool->list = &list;
     pool->tlsfPool = tlsfPool;
     pool->block = block;
     pool->blockSize = size;
     pool->allocationCount = 0;
     pool->requestedBytes = 0;
+    pool->cachedCount = 0;
+    list.PushFront(pool);
     return pool;
+}
+
+void DynamicHeapAllocator::ReleasePool(HeapPool* pool)
+{
+    pool->list->Remove(pool);
+    m_PoolMap.Remove(&pool->range);
+    tlsf_destroy(pool->tlsfPool);
+    LowLevelAllocator::Free(pool->block);
+    m_Reserved.fetch_sub(pool->blockSize, std::memory_order_relaxed);
+    // The record is kept: a reader may still be looking at its range.
+    std::lock_guard<std::mutex> lock(m_LargeMutex);
+    pool->next = m_SpareRecords;
+    m_SpareRecords = pool;
+}
+
+void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& pool)
+{
+    // Any block of the class holds the request: classes are floors of block sizes.
+    size_t index = (need + 15) >> 4;
+    if (set.cache == nullptr || index >= size_t(kCacheClasses) || set.cache->count[index] == 0)
+        return nullptr;
+    const CachedBlock& block = set.cache->blocks[index][--set.cache->count[index]];
+    pool = block.pool;
+    --pool->cachedCount;
+    return block.raw;
+}
+
+bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
+{
+    size_t index = tlsf_block_size(raw) >> 4;
+    if (index >= size_t(kCacheClasses))
+        return false;
+    if (set.cache == nullptr)
+    {
+        set.cache = static_cast<BlockCache*>(LowLevelAllocator::Calloc(1, sizeof(BlockCache)));
+        if (set.cache == nullptr)
+            return false;
+    }
+    int& count = set.cache->count[index];
+    if (count == kCacheDepth)
+        return false;
+    set.cache->blocks[index][count++] = CachedBlock{raw, pool};
+    ++pool->cachedCount;
+    return true;
+}
+
+void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool)
+{
+    if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
+        return;
+    for (int index = 0; index < kCacheClasses; ++index)
+    {
+        CachedBlock* blocks = set.cache->blocks[index];
+        int& count = set.cache->count[index];
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (pool != nullptr && blocks[i].pool != pool)
+            {
+                blocks[kept++] = blocks[i];
+                continue;
+            }
+            tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
+            --blocks[i].pool->cachedCount;
+        }
+        count = kept;
+    }
 }
 
 void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
@@ -131,12 +260,13 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     if (!RequestSize(size, align, need))
         return nullptr;
 
-    Lock();
-    PoolList& list = need < m_SplitSize ? m_SmallPools : m_LargePools;
+    PoolSet& set = SetForThread();
+    Lock(set);
+    PoolList& list = need < m_SplitSize ? set.smallPools : set.largePools;
     HeapPool* pool = nullptr;
-    void* raw = nullptr;
+    void* raw = TakeCached(set, need, pool);
 
-    if (list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
+    if (raw == nullptr && list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
         pool = list.head;
 
     if (raw == nullptr && size < m_PoolBlockSize / 4)
@@ -156,80 +286,55 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         }
         if (raw == nullptr && size * 2 < m_PoolBlockSize)
         {
-            HeapPool* fresh = CreatePool(m_PoolBlockSize, size);
-            if (fresh != nullptr)
+            if (HeapPool* fresh = CreatePool(set, list, m_PoolBlockSize, size))
             {
-                list.PushFront(fresh);
                 raw = tlsf_malloc(fresh->tlsfPool, need);
                 if (raw != nullptr)
                     pool = fresh;
                 else
-                    ReleasePool(list, fresh);
+                    ReleasePool(fresh);
             }
         }
     }
 
-    LargeAllocation* large = nullptr;
-    if (raw == nullptr)
-    {
-        large = static_cast<LargeAllocation*>(LowLevelAllocator::Malloc(sizeof(LargeAllocation)));
-        raw = large ? LowLevelAllocator::Malloc(need) : nullptr;
-        if (raw == nullptr)
-        {
-            LowLevelAllocator::Free(large);
-            PrintConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
-            Unlock();
-            return nullptr;
-        }
-        large->next = m_LargeAllocations;
-        large->raw = raw;
-        large->size = size;
-        m_LargeAllocations = large;
-        m_TotalReservedMemory += size;
-    }
-    else
+    if (raw != nullptr)
     {
         ++pool->allocationCount;
         pool->requestedBytes += size;
+        void* ptr = AllocationHeader::Write(raw, size, align);
+        Unlock(set);
+        m_Counters.Add(size);
+        return ptr;
     }
+    Unlock(set);
 
+    auto* large = static_cast<LargeAllocation*>(LowLevelAllocator::Malloc(sizeof(LargeAllocation)));
+    raw = large ? LowLevelAllocator::Malloc(need) : nullptr;
+    if (raw == nullptr)
+    {
+        LowLevelAllocator::Free(large);
+        PrintConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        return nullptr;
+    }
     void* ptr = AllocationHeader::Write(raw, size, align);
-    RegisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
-    if (large != nullptr)
-        large->ptr = ptr;
-    Unlock();
+    large->raw = raw;
+    large->ptr = ptr;
+    large->size = size;
+    {
+        std::lock_guard<std::mutex> lock(m_LargeMutex);
+        large->next = m_LargeAllocations;
+        m_LargeAllocations = large;
+        m_LargeAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    m_Reserved.fetch_add(size, std::memory_order_relaxed);
+    m_Counters.Add(size);
     return ptr;
 }
 
-void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
+DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* raw) const
 {
-    list.Remove(pool);
-    tlsf_destroy(pool->tlsfPool);
-    LowLevelAllocator::Free(pool->block);
-    m_TotalReservedMemory -= pool->blockSize;
-    LowLevelAllocator::Free(pool);
-}
-
-DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* raw, PoolList*& owner)
-{
-    const char* address = static_cast<const char*>(raw);
-    for (PoolList* list : {&m_SmallPools, &m_LargePools})
-    {
-        HeapPool* pool = list->head;
-        if (pool == nullptr)
-            continue;
-        do
-        {
-            const char* start = static_cast<const char*>(pool->block);
-            if (address >= start && address < start + pool->blockSize)
-            {
-                owner = list;
-                return pool;
-            }
-            pool = pool->next;
-        } while (pool != list->head);
-    }
-    return nullptr;
+    // The range is the record's first member.
+    return reinterpret_cast<HeapPool*>(m_PoolMap.Find(raw));
 }
 
 void DynamicHeapAllocator::Deallocate(void* ptr)
@@ -237,39 +342,52 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
 
-    Lock();
     size_t size = AllocationHeader::GetSize(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
-    PoolList* list = nullptr;
-    if (HeapPool* pool = FindPool(raw, list))
+    if (HeapPool* pool = FindPool(raw))
     {
-        UnregisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
+        // A live block keeps its pool, and the pool its set.
+        PoolSet& set = *pool->set;
+        Lock(set);
         --pool->allocationCount;
         pool->requestedBytes -= size;
-        tlsf_free(pool->tlsfPool, raw);
         if (pool->allocationCount == 0)
-            ReleasePool(*list, pool);
-        Unlock();
+        {
+            FlushCache(set, pool);
+            ReleasePool(pool);
+        }
+        else if (!PutCached(set, raw, pool))
+        {
+            tlsf_free(pool->tlsfPool, raw);
+        }
+        Unlock(set);
+        m_Counters.Remove(size);
         return;
     }
 
-    for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
+    LargeAllocation* found = nullptr;
     {
-        LargeAllocation* large = *link;
-        if (large->raw != raw)
-            continue;
-        UnregisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
-        LowLevelAllocator::Free(large->raw);
-        m_TotalReservedMemory -= large->size;
-        *link = large->next;
-        LowLevelAllocator::Free(large);
-        Unlock();
+        std::lock_guard<std::mutex> lock(m_LargeMutex);
+        for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
+        {
+            if ((*link)->raw != raw)
+                continue;
+            found = *link;
+            *link = found->next;
+            m_LargeAllocationCount.fetch_sub(1, std::memory_order_relaxed);
+            break;
+        }
+    }
+    if (found == nullptr)
+    {
+        // Not ours: the counters stay as they are, since the header cannot be trusted.
+        LogError("Could not find reallocpointer in LargeAllocationlist", 307);
         return;
     }
-
-    // Not ours: the counters stay as they are, since the header cannot be trusted.
-    LogError("Could not find reallocpointer in LargeAllocationlist", 307);
-    Unlock();
+    m_Reserved.fetch_sub(found->size, std::memory_order_relaxed);
+    m_Counters.Remove(size);
+    LowLevelAllocator::Free(found->raw);
+    LowLevelAllocator::Free(found);
 }
 
 void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
@@ -281,13 +399,13 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
     if (!AllocationHeader::RawSize(size, align, need))
         return nullptr;
 
-    Lock();
     size_t oldSize = AllocationHeader::GetSize(ptr);
     size_t oldPad = AllocationHeader::GetPad(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
-    PoolList* list = nullptr;
-    if (HeapPool* pool = FindPool(raw, list))
+    if (HeapPool* pool = FindPool(raw))
     {
+        PoolSet& set = *pool->set;
+        Lock(set);
         char* moved = static_cast<char*>(tlsf_realloc(pool->tlsfPool, raw, need));
         if (moved != nullptr)
         {
@@ -296,14 +414,14 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
                 std::memmove(moved + newPad + AllocationHeader::kWordSize, moved + oldPad + AllocationHeader::kWordSize,
                              std::min(oldSize, size));
             void* result = AllocationHeader::Write(moved, size, align);
-            UnregisterAllocationCounters(oldSize, AllocationHeader::kBookkeepingBytes);
-            RegisterAllocationCounters(size, AllocationHeader::kBookkeepingBytes);
             pool->requestedBytes += size - oldSize;
-            Unlock();
+            Unlock(set);
+            m_Counters.Remove(oldSize);
+            m_Counters.Add(size);
             return result;
         }
+        Unlock(set);
     }
-    Unlock();
 
     // Large allocations, and pool blocks that cannot grow where they are, move.
     void* result = Allocate(size, align);
@@ -317,51 +435,42 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
 
 bool DynamicHeapAllocator::Contains(const void* ptr)
 {
-    const bool lock = m_UseLocking || !CurrentThreadIsMainThread();
-    if (lock)
-        m_Mutex.Lock();
-    bool found = false;
-    const char* address = static_cast<const char*>(ptr);
-    for (PoolList* list : {&m_SmallPools, &m_LargePools})
-    {
-        HeapPool* pool = list->head;
-        if (pool == nullptr)
-            continue;
-        do
-        {
-            const char* start = static_cast<const char*>(pool->block);
-            found = address >= start && address < start + pool->blockSize;
-            pool = pool->next;
-        } while (!found && pool != list->head);
-        if (found)
-            break;
-    }
-    for (LargeAllocation* large = m_LargeAllocations; !found && large != nullptr; large = large->next)
-        found = large->ptr == ptr;
-    if (lock)
-        m_Mutex.Unlock();
-    return found;
+    if (m_PoolMap.Find(ptr) != nullptr)
+        return true;
+    if (m_LargeAllocationCount.load(std::memory_order_relaxed) == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_LargeMutex);
+    for (LargeAllocation* large = m_LargeAllocations; large != nullptr; large = large->next)
+        if (large->ptr == ptr)
+            return true;
+    return false;
 }
 
 template<class Visit>
-void DynamicHeapAllocator::ForEachPool(Visit visit)
+void DynamicHeapAllocator::ForEachPool(Visit visit) const
 {
-    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    for (const PoolSet& constSet : m_Sets)
     {
-        HeapPool* pool = list->head;
-        if (pool == nullptr)
-            continue;
-        do
+        PoolSet& set = const_cast<PoolSet&>(constSet);
+        std::lock_guard<SpinLock> lock(set.mutex);
+        // Cached blocks count as free in what the pools report.
+        const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr);
+        for (PoolList* list : {&set.smallPools, &set.largePools})
         {
-            visit(pool);
-            pool = pool->next;
-        } while (pool != list->head);
+            HeapPool* pool = list->head;
+            if (pool == nullptr)
+                continue;
+            do
+            {
+                visit(pool);
+                pool = pool->next;
+            } while (pool != list->head);
+        }
     }
 }
 
 bool DynamicHeapAllocator::CheckIntegrity()
 {
-    Mutex::AutoLock lock(m_Mutex);
     ForEachPool([](HeapPool* pool) {
         tlsf_check(pool->tlsfPool);
         tlsf_walk_heap(pool->tlsfPool, IgnoreBlock, nullptr);
@@ -371,7 +480,6 @@ bool DynamicHeapAllocator::CheckIntegrity()
 
 void DynamicHeapAllocator::GetFreeBlockSizeHistogram(int* counters, int count)
 {
-    Mutex::AutoLock lock(m_Mutex);
     if (count > 0)
         std::fill(counters, counters + count, 0);
     std::pair<int*, int> counter(counters, count);
@@ -380,7 +488,6 @@ void DynamicHeapAllocator::GetFreeBlockSizeHistogram(int* counters, int count)
 
 void DynamicHeapAllocator::GetUsedBlockSizeHistogram(int* counters, int count)
 {
-    Mutex::AutoLock lock(m_Mutex);
     std::pair<int*, int> counter(counters, count);
     ForEachPool([&](HeapPool* pool) { tlsf_walk_heap(pool->tlsfPool, CountUsedBlock, &counter); });
 }
@@ -395,19 +502,46 @@ void* DynamicHeapAllocator::GetAllocationHeader(const void* ptr) const
     return const_cast<void*>(ptr);
 }
 
+// Every live allocation carries kBookkeepingBytes of header and pad.
+size_t DynamicHeapAllocator::GetAllocatedMemorySize() const
+{
+    return m_Counters.Read().bytes;
+}
+
+size_t DynamicHeapAllocator::GetAllocatorSizeTotalUsed() const
+{
+    AllocationCounters::Totals totals = m_Counters.Read();
+    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes;
+}
+
+size_t DynamicHeapAllocator::GetReservedMemorySize() const
+{
+    return m_Reserved.load(std::memory_order_relaxed);
+}
+
+size_t DynamicHeapAllocator::GetPeakAllocatedMemorySize() const
+{
+    return m_Counters.Read().peak;
+}
+
+size_t DynamicHeapAllocator::GetBookKeepingMemorySize() const
+{
+    return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes;
+}
+
+size_t DynamicHeapAllocator::GetNumberOfAllocations() const
+{
+    return m_Counters.Read().count;
+}
+
 int DynamicHeapAllocator::GetPoolCount() const
 {
-    Mutex::AutoLock lock(const_cast<Mutex&>(m_Mutex));
     int count = 0;
-    const_cast<DynamicHeapAllocator*>(this)->ForEachPool([&](HeapPool*) { ++count; });
+    ForEachPool([&](HeapPool*) { ++count; });
     return count;
 }
 
 int DynamicHeapAllocator::GetLargeAllocationCount() const
 {
-    Mutex::AutoLock lock(const_cast<Mutex&>(m_Mutex));
-    int count = 0;
-    for (LargeAllocation* large = m_LargeAllocations; large != nullptr; large = large->next)
-        ++count;
-    return count;
+    return m_LargeAllocationCount.load(std::memory_order_relaxed);
 }

@@ -1,14 +1,23 @@
 // A pool allocator: requests are carved from fixed-size blocks managed by TLSF
 // pools; requests too large for a pool get a system block of their own.
+// Threads allocate from pool sets of their own, each behind its own lock; a
+// free finds its pool by address and takes that pool's set lock. Each set
+// keeps a few freed small blocks per size class for its next requests; they
+// stay allocated in their pools until reused or until their pool empties.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Memory/internal/AllocationCounters.h"
+#include "Runtime/Core/Memory/internal/PoolAddressMap.h"
 
 class DynamicHeapAllocator : public BaseAllocator
 {
 public:
     // Requests below splitSize use the first pool list, the others the second.
+    // Without locking every thread shares one pool set and the caller keeps
+    // the allocator to one thread at a time.
     DynamicHeapAllocator(size_t poolBlockSize, size_t splitSize, bool useLocking, const char* name);
     // Releases every pool; large allocations stay.
     ~DynamicHeapAllocator() override;
@@ -23,6 +32,13 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     void* GetAllocationHeader(const void* ptr) const override;
 
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+    size_t GetNumberOfAllocations() const override;
+
     // The raw byte count asked of a pool for (size, align): header, worst-case
     // pad and the rounding to 1/32 of the request's power of two.
     static bool RequestSize(size_t size, size_t align, size_t& need);
@@ -32,15 +48,23 @@ public:
     int GetLargeAllocationCount() const;
 
 private:
+    struct PoolSet;
+    struct PoolList;
+
+    // The range comes first: the address map hands back ranges.
     struct HeapPool
     {
+        PoolAddressMap::Range range;
         HeapPool* prev;
         HeapPool* next;
+        PoolSet* set;
+        PoolList* list;  // in its set
         void* tlsfPool;
         void* block;
         size_t blockSize;
         size_t allocationCount;
         size_t requestedBytes;
+        size_t cachedCount;  // freed blocks held in the set's cache
     };
 
     struct LargeAllocation
@@ -60,19 +84,74 @@ private:
         void MoveToFront(HeapPool* pool) { Remove(pool); PushFront(pool); }
     };
 
-    void Lock() { if (m_UseLocking) m_Mutex.Lock(); }
-    void Unlock() { if (m_UseLocking) m_Mutex.Unlock(); }
+    // Freed blocks kept for reuse, by size class of 16 bytes.
+    static constexpr int kCacheClasses = 40;
+    static constexpr int kCacheDepth = 16;
+    struct CachedBlock
+    {
+        void* raw;
+        HeapPool* pool;
+    };
+    struct BlockCache
+    {
+        int count[kCacheClasses];
+        CachedBlock blocks[kCacheClasses][kCacheDepth];
+    };
 
-    HeapPool* CreatePool(size_t size, size_t requestedSize);
-    void ReleasePool(PoolList& list, HeapPool* pool);
-    HeapPool* FindPool(const void* raw, PoolList*& list);
-    template<class Visit> void ForEachPool(Visit visit);
+    // Held for a few TLSF steps at a time: waiters spin, then yield.
+    class SpinLock
+    {
+    public:
+        void lock()
+        {
+            while (m_Held.exchange(true, std::memory_order_acquire))
+                Wait();
+        }
+        void unlock() { m_Held.store(false, std::memory_order_release); }
+    private:
+        void Wait();
+        std::atomic<bool> m_Held{false};
+    };
+
+    // The pools one group of threads allocates from. Allocators are only
+    // 16-byte aligned, so sets are spaced two cache lines apart: the used head
+    // of one never shares a line with the next one's.
+    struct PoolSet
+    {
+        SpinLock mutex;
+        PoolList smallPools;
+        PoolList largePools;
+        BlockCache* cache = nullptr;  // made on the set's first free
+        char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*)];
+    };
+    static constexpr int kPoolSetCount = 16;
+
+    PoolSet& SetForThread();
+    void Lock(PoolSet& set) { if (m_UseLocking) set.mutex.lock(); }
+    void Unlock(PoolSet& set) { if (m_UseLocking) set.mutex.unlock(); }
+
+    HeapPool* CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize);
+    // The pool's set lock is held; the pool leaves the list and the map.
+    void ReleasePool(HeapPool* pool);
+    // Set lock held: hands the pool's cached blocks (all of them when pool is
+    // null) back to their pools, releasing pools left empty.
+    void FlushCache(PoolSet& set, HeapPool* pool);
+    void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
+    bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
+    HeapPool* FindPool(const void* raw) const;
+    // Visits every pool, one set at a time under its lock.
+    template<class Visit> void ForEachPool(Visit visit) const;
 
     size_t m_SplitSize;
-    PoolList m_SmallPools;
-    PoolList m_LargePools;
-    Mutex m_Mutex;
     bool m_UseLocking;
     size_t m_PoolBlockSize;
+    PoolSet m_Sets[kPoolSetCount];
+    PoolAddressMap m_PoolMap;
+    // Large allocations and spare pool records, behind their own lock.
+    mutable std::mutex m_LargeMutex;
     LargeAllocation* m_LargeAllocations;
+    std::atomic<int> m_LargeAllocationCount;
+    HeapPool* m_SpareRecords;
+    std::atomic<size_t> m_Reserved;
+    AllocationCounters m_Counters;
 };

@@ -37,6 +37,7 @@ namespace
     template<class T, class... Args>
     T* ArenaNew(Args&&... args)
     {
+        static_assert(alignof(T) <= 16, "arena slots are 16-byte aligned");
         if (s_ArenaUsed + ArenaSlot(sizeof(T)) > kArenaSize)
             __builtin_trap();
         void* where = s_Arena + s_ArenaUsed;
@@ -201,6 +202,9 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
             return;
         label = kMemDefault;
     }
+    // The owner's check and the block's header are two independent cache
+    // misses; start the header's now. (A prefetch never faults.)
+    __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator != nullptr && allocator->Contains(ptr))
         allocator->Deallocate(ptr);

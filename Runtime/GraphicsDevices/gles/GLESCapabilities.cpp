@@ -1,17 +1,20 @@
 // GL entry points found at run time and the GLES capability detection.
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
 {
 GLESEntryPoints s_GLES2EntryPoints;
+GLESEntryPoints s_GLES3EntryPoints;
 const GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
 std::atomic<uint64_t> s_GLESCallCount{0};
 
@@ -144,6 +147,31 @@ void LoadGLES2EntryPoints()
     t.glRenderbufferStorageMultisample = t.glResolveMultisampleFramebuffer = t.glFramebufferTexture2DMultisample = nullptr;
 }
 
+void LoadGLES3EntryPoints()
+{
+    GLESEntryPoints& t = s_GLES3EntryPoints;
+    LoadSharedGLEntryPoints(t);
+    t.glGenQueries = Lookup("glGenQueries");
+    t.glDeleteQueries = Lookup("glDeleteQueries");
+    t.glBeginQuery = Lookup("glBeginQuery");
+    t.glEndQuery = Lookup("glEndQuery");
+    t.glGetQueryObjectuiv = Lookup("glGetQueryObjectuiv");
+    t.glGetProgramBinary = Lookup("glGetProgramBinary");
+    t.glProgramBinary = Lookup("glProgramBinary");
+    t.glGetActiveUniformBlockiv = Lookup("glGetActiveUniformBlockiv");
+    t.glGetActiveUniformBlockName = Lookup("glGetActiveUniformBlockName");
+    t.glUniformBlockBinding = Lookup("glUniformBlockBinding");
+    t.glGetActiveUniformsiv = Lookup("glGetActiveUniformsiv");
+    t.glBindBufferBase = Lookup("glBindBufferBase");
+    t.glMapBufferRange = Lookup("glMapBufferRange");
+    t.glUnmapBuffer = Lookup("glUnmapBuffer");
+    t.glFlushMappedBufferRange = Lookup("glFlushMappedBufferRange");
+    t.glRenderbufferStorageMultisample = Lookup("glRenderbufferStorageMultisample");
+    t.glDiscardFramebuffer = t.glMapBuffer = t.glResolveMultisampleFramebuffer = nullptr;
+    t.glFramebufferTexture2DMultisample = t.glDrawBuffers = nullptr;
+    s_ActiveEntryPoints = &t;
+}
+
 std::string ParseGLESDriverVersion(const std::string& version)
 {
     size_t spaces[3];
@@ -243,8 +271,21 @@ void FinishGLES2Capabilities(GfxCapabilitiesGLES& caps)
     caps.hasMultisample = caps.hasMultisampleApple || caps.hasMultisampleIMGorEXT;
     DetectGLRendererAndLimits(caps);
     caps.halfFloatType = 0x8D61;
-    // The program binary cache is not built yet.
-    caps.hasProgramBinaryCache = false;
+    caps.hasProgramBinaryCache = HasGLExtension(caps.extensions, "GL_OES_get_program_binary") && SetUpProgramBinaryCache(caps);
     caps.hasUniformBuffers = false;
     caps.defaultHighpFragment = caps.isTegra || caps.isAdreno;
+}
+
+void FinishGLES3Capabilities(GfxCapabilitiesGLES& caps)
+{
+    const char* extensions = GLString(GL_EXTENSIONS);
+    caps.extensions = extensions ? extensions : "";
+    LoadGLES3EntryPoints();
+    caps.hasMultisample = true;
+    DetectGLRendererAndLimits(caps);
+    caps.maxVertexAttribs = std::min(caps.maxVertexAttribs, 11);
+    caps.halfFloatType = 0x140B; // GL_HALF_FLOAT
+    caps.hasProgramBinaryCache = SetUpProgramBinaryCache(caps);
+    caps.hasUniformBuffers = true;
+    caps.defaultHighpFragment = true;
 }

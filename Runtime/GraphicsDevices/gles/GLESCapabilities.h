@@ -45,6 +45,16 @@ struct GfxCapabilitiesGLES
     bool hasProgramBinaryCache = false;
     bool hasUniformBuffers = false;
     bool defaultHighpFragment = false;
+    bool hasAnisotropicFiltering = false;
+    int maxAnisotropy = 1;
+    bool hasTextureMaxLevel = false;
+    bool hasSRGB = false;
+    bool finishBeforeTextureReupload = false;
+    // One byte per texture format number: the driver takes it as it is.
+    bool formatSupported[60] = {};
+    bool hasDepth24 = false;
+    // One byte per render-texture format: a complete framebuffer can be made of it.
+    bool renderTextureFormatSupported[21] = {};
 };
 
 GfxCapabilitiesGLES& GetGLESCapabilities();
@@ -85,6 +95,8 @@ struct GLESEntryPoints
 // The table of the API level in use (set by its loader).
 const GLESEntryPoints& GetGLESEntryPoints();
 void LoadGLES2EntryPoints();
+// Core OpenGL ES 3.0 functions; the 3.0 table becomes the active one.
+void LoadGLES3EntryPoints();
 
 // The rest of the version string after "OpenGL ES <digit...>", else "n/a".
 std::string ParseGLESDriverVersion(const std::string& version);
@@ -97,3 +109,5 @@ bool HasGLExtension(const std::string& extensions, const char* name);
 void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps);
 // The shared first steps of the GLES2 device's capability detection.
 void FinishGLES2Capabilities(GfxCapabilitiesGLES& caps);
+// The same for an OpenGL ES 3.0 context: uniform buffers, at most 11 attributes.
+void FinishGLES3Capabilities(GfxCapabilitiesGLES& caps);

@@ -2,13 +2,17 @@
 #include "Runtime/GraphicsDevices/gles/GLESUniforms.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -43,12 +47,51 @@ const std::vector<BuiltinUniformName>& BuiltinUniformNameTable()
 
 const int kMaxUniformArraySize = 99;
 
-void AddValue(GpuProgramParameters& params, const std::string& name, int type, int components, int location, int matrixRows)
+void AddValue(GpuProgramParameters& params, const std::string& name, int type, int components, int location, int matrixRows,
+              int block)
 {
     if (matrixRows > 0)
-        params.AddMatrixParam(name.c_str(), type, location, matrixRows, matrixRows, -1, nullptr);
+        params.AddMatrixParam(name.c_str(), type, location, matrixRows, matrixRows, block, nullptr);
     else
-        params.AddVectorParam(name.c_str(), type, location, components, -1, nullptr);
+        params.AddVectorParam(name.c_str(), type, location, components, block, nullptr);
+}
+
+typedef void (*GetActiveUniformBlockivFn)(GLuint, GLuint, GLenum, GLint*);
+typedef void (*GetActiveUniformBlockNameFn)(GLuint, GLuint, GLsizei, GLsizei*, char*);
+typedef void (*UniformBlockBindingFn)(GLuint, GLuint, GLuint);
+typedef void (*GetActiveUniformsivFn)(GLuint, GLsizei, const GLuint*, GLenum, GLint*);
+typedef void (*BindBufferBaseFn)(GLenum, GLuint, GLuint);
+
+const GLenum kActiveUniformBlocks = 0x8A36;
+const GLenum kUniformBlockDataSize = 0x8A40;
+const GLenum kUniformBlockIndex = 0x8A3A;
+const GLenum kUniformOffset = 0x8A3B;
+const GLenum kUniformBuffer = 0x8A11;
+const GLenum kSampler3D = 0x8B5F;
+const GLenum kSampler2DShadow = 0x8B62;
+const GLenum kSamplerCubeShadow = 0x8DC5;
+
+// Uniform blocks become constant buffers with binding index = block index.
+void DiscoverUniformBlocks(unsigned program, GpuProgramParameters& params)
+{
+    const GLESEntryPoints& entry = GetGLESEntryPoints();
+    if (!entry.glGetActiveUniformBlockiv || !entry.glGetActiveUniformBlockName || !entry.glUniformBlockBinding)
+        return;
+    GLint blockCount = 0;
+    GLES_CALL(glGetProgramiv(program, kActiveUniformBlocks, &blockCount));
+    params.ClearConstantBuffers();
+    for (GLint i = 0; i < blockCount; ++i)
+    {
+        char name[1024];
+        GLsizei length = 0;
+        GLES_CALL(reinterpret_cast<GetActiveUniformBlockNameFn>(entry.glGetActiveUniformBlockName)(program, GLuint(i), sizeof(name),
+                                                                                                   &length, name));
+        GLint size = 0;
+        GLES_CALL(reinterpret_cast<GetActiveUniformBlockivFn>(entry.glGetActiveUniformBlockiv)(program, GLuint(i), kUniformBlockDataSize,
+                                                                                               &size));
+        params.AddConstantBuffer(GetFastPropertyNameID(std::string(name, size_t(length)).c_str()), size, i);
+        GLES_CALL(reinterpret_cast<UniformBlockBindingFn>(entry.glUniformBlockBinding)(program, GLuint(i), GLuint(i)));
+    }
 }
 }
 
@@ -120,6 +163,9 @@ const char* LookupBuiltinUniformName(const char* glslName)
 
 void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool registerTextures)
 {
+    const bool blocks = GetGLESCapabilities().hasUniformBuffers;
+    if (blocks)
+        DiscoverUniformBlocks(program, params);
     GLint uniformCount = 0;
     GLES_CALL(glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniformCount));
     int textureUnit = 0;
@@ -136,7 +182,16 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
         const char* builtin = LookupBuiltinUniformName(glslName.c_str());
         if (glslName.compare(0, 3, "gl_") == 0)
             continue;
-        const GLint location = GLES_CALL(glGetUniformLocation(program, glslName.c_str()));
+        GLint location = GLES_CALL(glGetUniformLocation(program, glslName.c_str()));
+        GLint block = -1;
+        if (location == -1 && blocks && GetGLESEntryPoints().glGetActiveUniformsiv)
+        {
+            // A block member: its byte offset stands for the location.
+            const GLuint index = GLuint(u);
+            auto getUniforms = reinterpret_cast<GetActiveUniformsivFn>(GetGLESEntryPoints().glGetActiveUniformsiv);
+            GLES_CALL(getUniforms(program, 1, &index, kUniformOffset, &location));
+            GLES_CALL(getUniforms(program, 1, &index, kUniformBlockIndex, &block));
+        }
 
         const bool endsWithZero = glslName.size() >= 4 && glslName.compare(glslName.size() - 3, 3, "[0]") == 0;
         const bool isArray = endsWithZero || arraySize > 1;
@@ -168,11 +223,15 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
         case GL_FLOAT_MAT3: valueType = 0; rows = 3; break;
         case GL_FLOAT_MAT4: valueType = 0; rows = 4; break;
         case GL_SAMPLER_2D:
+        case kSampler2DShadow:
+        case kSampler3D:
         case GL_SAMPLER_CUBE:
+        case kSamplerCubeShadow:
             if (registerTextures)
             {
+                const int dimension = type == kSampler3D ? 3 : type == GL_SAMPLER_CUBE || type == kSamplerCubeShadow ? 4 : 2;
                 GLES_CALL(glUniform1i(location, textureUnit));
-                params.AddTextureParam(textureUnit, -1, name.c_str(), type == GL_SAMPLER_CUBE ? 4 : 2, nullptr);
+                params.AddTextureParam(textureUnit, -1, name.c_str(), dimension, nullptr);
                 ++textureUnit;
             }
             continue;
@@ -181,15 +240,58 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
         }
         if (!isArray || arraySize <= 1)
         {
-            AddValue(params, name, valueType, components, location, rows);
+            AddValue(params, name, valueType, components, location, rows, block);
             continue;
         }
         for (int i = 0; i < arraySize; ++i)
         {
             const GLint elementLocation = GLES_CALL(glGetUniformLocation(program, (baseName + "[" + std::to_string(i) + "]").c_str()));
-            AddValue(params, baseName + std::to_string(i), valueType, components, elementLocation, rows);
+            AddValue(params, baseName + std::to_string(i), valueType, components, elementLocation, rows, block);
         }
     }
+}
+
+const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins,
+                                    const uint8_t* stream)
+{
+    if (stream == nullptr)
+    {
+        ApplyBuiltinParameterValues(cache, params, builtins);
+        return nullptr;
+    }
+    params.MakeReadyIfChanged();
+    auto apply = [&](const GpuProgramParameters::ValueParameter& p) {
+        if (p.rows == 1 && p.arraySize == 1)
+        {
+            float v[4];
+            std::memcpy(v, stream, sizeof(v));
+            stream += sizeof(v);
+            if (p.index >= 0)
+                SetUniformCached(cache, p.columns, p.type != 0, p.index, v);
+            return;
+        }
+        int32_t count = 0;
+        std::memcpy(&count, stream, 4);
+        float m[16] = {};
+        std::memcpy(m, stream + 4, sizeof(float) * size_t(std::min(count, 16)));
+        stream += 4 + size_t(std::max(count, 0)) * sizeof(float);
+        if (p.index < 0)
+            return;
+        if (p.rows == 3)
+        {
+            const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+            GLES_CALL(glUniformMatrix3fv(p.index, 1, GL_FALSE, m3));
+        }
+        else
+            GLES_CALL(glUniformMatrix4fv(p.index, 1, GL_FALSE, m));
+    };
+    for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
+        apply(p);
+    // Block members are written by the device's uniform buffers: skip their bytes.
+    for (const GpuProgramParameters::ConstantBuffer& cb : params.GetConstantBuffers())
+        for (const GpuProgramParameters::ValueParameter& p : cb.values)
+            stream += p.rows == 1 && p.arraySize == 1 ? 16 : 4 + 4 * std::max(16, int(p.rows) * p.arraySize * int(p.columns));
+    return stream;
 }
 
 void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins)
@@ -218,4 +320,101 @@ void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters&
             }
         }
     }
+}
+
+void GLESUniformSetter::SetVector(bool integer, int location, const float* values, int components)
+{
+    if (components >= 1 && components <= 4)
+        SetUniformCached(m_Cache, components, integer, location, values);
+}
+
+void GLESUniformSetter::SetMatrix(int location, const float* values)
+{
+    GLES_CALL(glUniformMatrix4fv(location, 1, GL_FALSE, values));
+}
+
+void GLESUniformSetter::SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension)
+{
+    m_Device.SetTexture(stage, unit, samplerUnit, texture, dimension, std::numeric_limits<float>::infinity());
+}
+
+UniformBufferSetGLES::~UniformBufferSetGLES()
+{
+    Clear();
+}
+
+int UniformBufferSetGLES::GetOrCreate(int propertyID, int size)
+{
+    const uint32_t key = MakeKey(propertyID, size);
+    for (size_t i = 0; i < m_Keys.size(); ++i)
+        if (m_Keys[i] == key)
+            return int(i);
+    Entry entry;
+    entry.shadow.assign(size_t(size), 0);
+    GLES_CALL(glGenBuffers(1, &entry.buffer));
+    GLES_CALL(glBindBuffer(kUniformBuffer, entry.buffer));
+    GLES_CALL(glBufferData(kUniformBuffer, size, nullptr, GL_DYNAMIC_DRAW));
+    m_Entries.push_back(std::move(entry));
+    m_Keys.push_back(key);
+    return int(m_Keys.size()) - 1;
+}
+
+int UniformBufferSetGLES::FindIndex(int propertyID, int slot, int size)
+{
+    const uint32_t key = MakeKey(propertyID, size);
+    for (size_t i = 0; i < m_Keys.size(); ++i)
+    {
+        if (m_Keys[i] != key)
+            continue;
+        if (slot >= 0)
+            m_Entries[i].slot = int16_t(slot);
+        return int(i);
+    }
+    return -1;
+}
+
+void UniformBufferSetGLES::SetData(int index, int offset, const void* data, int bytes)
+{
+    if (index < 0 || index >= int(m_Entries.size()))
+        return;
+    Entry& entry = m_Entries[size_t(index)];
+    // Offsets come from the program's block layout; a write past the copy is dropped.
+    if (offset < 0 || bytes < 0 || size_t(offset) + size_t(bytes) > entry.shadow.size())
+        return;
+    if (std::memcmp(entry.shadow.data() + offset, data, size_t(bytes)) == 0)
+        return;
+    std::memcpy(entry.shadow.data() + offset, data, size_t(bytes));
+    entry.dirty = true;
+}
+
+void UniformBufferSetGLES::Apply()
+{
+    auto bindBufferBase = reinterpret_cast<BindBufferBaseFn>(GetGLESEntryPoints().glBindBufferBase);
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        Entry& entry = m_Entries[i];
+        if (entry.dirty)
+        {
+            GLES_CALL(glBindBuffer(kUniformBuffer, entry.buffer));
+            GLES_CALL(glBufferData(kUniformBuffer, GLsizeiptr(m_Keys[i] >> 16), entry.shadow.data(), GL_DYNAMIC_DRAW));
+        }
+        if (entry.slot >= 0 && bindBufferBase)
+            GLES_CALL(bindBufferBase(kUniformBuffer, GLuint(entry.slot), entry.buffer));
+        entry.dirty = false;
+    }
+}
+
+void UniformBufferSetGLES::ResetSlots()
+{
+    for (Entry& entry : m_Entries)
+        entry.slot = -1;
+}
+
+void UniformBufferSetGLES::Clear()
+{
+    for (Entry& entry : m_Entries)
+        if (entry.buffer != 0)
+            GLES_CALL(glDeleteBuffers(1, &entry.buffer));
+    m_Entries.clear();
+    m_Keys.clear();
 }

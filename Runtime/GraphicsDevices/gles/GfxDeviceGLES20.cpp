@@ -1,6 +1,8 @@
 // The OpenGL ES 2.0 device core.
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/GLSLUtilities.h"
@@ -10,6 +12,8 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -70,6 +74,9 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     caps.hasBlendMinMax = HasGLExtension(caps.extensions, "GL_EXT_blend_minmax");
     caps.hasSeparateStencil = HasGLExtension(caps.extensions, "GL_OES_packed_depth_stencil");
     caps.hasDepthTexture = HasGLExtension(caps.extensions, "GL_OES_depth_texture");
+    DetectTextureCapabilitiesGLES2(caps);
+    caps.hasDepth24 = HasGLExtension(caps.extensions, "GL_OES_depth24");
+    DetectRenderTextureFormatsGLES2(caps);
     SetMaxVaryingVectors(caps.maxVaryingVectors);
     GraphicsCaps& shared = GetGraphicsCaps();
     shared.maxRenderTextureSize = caps.maxRenderTextureSize;
@@ -133,6 +140,11 @@ void GfxDeviceGLES20::ResetGLStateCaches()
     m_AlphaFunc = -1;
     m_AlphaRef = -1.0f;
     m_StencilRef = -1;
+    m_ActiveTextureUnit = -1;
+    for (TextureUnitState& unit : m_TextureUnits)
+        unit.Reset();
+    m_UnitsInUse = 0;
+    m_TexGenPositionMask = m_TexGenNormalMask = 0;
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -443,19 +455,145 @@ void GfxDeviceGLES20::DisableScissor()
 
 void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, int dimension, float)
 {
-    GLES_CALL(glActiveTexture(GLenum(GL_TEXTURE0 + unit)));
-    GLES_CALL(glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GetGLTextureName(texture)));
+    if (unit < 0 || unit >= kTextureUnitCount)
+        return;
+    const int name = int(GetGLTextureName(texture));
+    if (m_ActiveTextureUnit != unit)
+    {
+        GLES_CALL(glActiveTexture(GLenum(GL_TEXTURE0 + unit)));
+        m_ActiveTextureUnit = unit;
+    }
+    TextureUnitState& state = m_TextureUnits[unit];
+    if (unit < m_UnitsInUse && state.bound == name)
+        return;
+    if (dimension == 4)
+        GLES_CALL(glBindTexture(GL_TEXTURE_CUBE_MAP, GLuint(name)));
+    else if (dimension == 2)
+        GLES_CALL(glBindTexture(GL_TEXTURE_2D, GLuint(name)));
+    m_UnitsInUse = std::max(m_UnitsInUse, unit + 1);
+    state.bound = name;
+    state.dimension = dimension;
+    if (state.texGen == -1)
+        state.texGen = 0;
+    UpdateTexGenBits(unit);
 }
 
-void GfxDeviceGLES20::SetTextureTransform(int unit, int, int, bool identity, const float matrix[16])
+void GfxDeviceGLES20::UpdateTexGenBits(int unit)
 {
-    if (unit < 0 || unit >= 8)
+    const uint32_t bit = 1u << unit;
+    const TextureUnitState& state = m_TextureUnits[unit];
+    m_TexGenPositionMask = state.needsPosition ? m_TexGenPositionMask | bit : m_TexGenPositionMask & ~bit;
+    m_TexGenNormalMask = state.needsNormal ? m_TexGenNormalMask | bit : m_TexGenNormalMask & ~bit;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < m_UnitsInUse && m_Program == nullptr && m_TextureUnits[unit].needsPosition;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
+{
+    return unit >= 0 && unit < m_UnitsInUse && m_Program == nullptr && m_TextureUnits[unit].needsNormal;
+}
+
+void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= kTextureUnitCount)
+        return;
+    TextureUnitState& state = m_TextureUnits[unit];
+    state.SetTexGen(texGen);
+    state.identity = identity;
+    state.projected = dimension == 2 && !identity &&
+                      (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
+    UpdateTexGenBits(unit);
+    if (unit >= 8)
         return;
     Matrix4x4f& m = m_BuiltinParamValues.texEnvs[unit].matrix;
     if (identity)
         m.SetIdentity();
     else
         m.SetFromArray(matrix);
+}
+
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
+{
+    FindOrCreateGLTextureName(texture);
+    SetTexture(kShaderFragment, 0, 0, texture, dimension, 0.0f);
+    const GLenum target = dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    if (caps.hasAnisotropicFiltering)
+        GLES_CALL(glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::min(caps.maxAnisotropy, anisoLevel))));
+    const GLint wrapMode = wrap == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode));
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode));
+    if (filter == 2 && !hasMipMaps)
+        filter = 1;
+    const GLint mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    GLint min = mag;
+    if (hasMipMaps)
+        min = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag));
+    GLES_CALL(glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min));
+    GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, 0, 2, 0.0f);
+}
+
+void GfxDeviceGLES20::FinishBeforeReupload(TextureID texture)
+{
+    if (GetGLESCapabilities().finishBeforeTextureReupload && !m_FinishedThisFrame && GetGLTextureName(texture) != 0)
+    {
+        GLES_CALL(glFinish());
+        m_FinishedThisFrame = true;
+    }
+}
+
+namespace
+{
+// Level data shorter than the levels it announces would be read past its end.
+bool CheckUploadSize(const uint8_t* data, int dataSize, int needed)
+{
+    if (data == nullptr || dataSize >= needed)
+        return true;
+    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%d bytes)", dataSize, needed));
+    return false;
+}
+}
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                                      int format, int mipCount, uint32_t, int skipMipLevels, int, int colorSpace)
+{
+    if (!CheckUploadSize(data, dataSize, CalculateMipMapOffset(width, height, format, mipCount)))
+        return;
+    FinishBeforeReupload(texture);
+    UploadTexture2DGLES2(texture, dimension, data, width, height, format, mipCount, skipMipLevels, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                             int width, int height, int format, int colorSpace)
+{
+    if (!CheckUploadSize(data, dataSize, GetTextureLevelSize(width, height, format)))
+        return;
+    FinishBeforeReupload(texture);
+    UploadTextureSubData2DGLES2(texture, data, mipLevel, x, y, width, height, format, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                                        int mipCount, uint32_t, int colorSpace)
+{
+    const int faceLevels = CalculateMipMapOffset(size, size, format, mipCount);
+    if (data != nullptr && faceDataSize < faceLevels)
+    {
+        ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%d bytes)", faceDataSize, faceLevels));
+        return;
+    }
+    if (!CheckUploadSize(data, dataSize, 5 * faceDataSize + faceLevels))
+        return;
+    FinishBeforeReupload(texture);
+    UploadTextureCubeGLES2(texture, data, faceDataSize, format, size, mipCount, colorSpace);
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
 }
 
 bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
@@ -522,43 +660,189 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
+namespace
+{
+// GL format and type of a render-texture format (0 when it has none).
+void RenderTextureFormatGLES2(int format, bool srgb, GLenum& glFormat, GLenum& type)
+{
+    const GLenum half = GLenum(GetGLESCapabilities().halfFloatType);
+    glFormat = 0;
+    type = 0;
+    switch (format)
+    {
+    case 0: glFormat = srgb ? GL_SRGB_ALPHA_EXT : GL_RGBA; type = GL_UNSIGNED_BYTE; break;
+    case 2: glFormat = GL_RGBA; type = half; break;
+    case 4: glFormat = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
+    case 5: glFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; break;
+    case 6: glFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; break;
+    case 11: glFormat = GL_RGBA; type = GL_FLOAT; break;
+    case 12: glFormat = GL_RG_EXT; type = GL_FLOAT; break;
+    case 13: glFormat = GL_RG_EXT; type = half; break;
+    case 14: glFormat = GL_RED_EXT; type = GL_FLOAT; break;
+    case 15: glFormat = GL_RED_EXT; type = half; break;
+    case 16: glFormat = GL_RED_EXT; type = GL_UNSIGNED_BYTE; break;
+    default: break;
+    }
+}
+
+typedef void (*RenderbufferStorageMultisampleFn)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+
+void RenderbufferStorage(GLenum internalFormat, int samples, int width, int height)
+{
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const void* multisample = GetGLESEntryPoints().glRenderbufferStorageMultisample;
+    if (samples > 1 && caps.hasMultisample && multisample)
+        GLES_CALL(reinterpret_cast<RenderbufferStorageMultisampleFn>(multisample)(GL_RENDERBUFFER, samples, internalFormat, width, height));
+    else
+        GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height));
+}
+}
+
+void DetectRenderTextureFormatsGLES2(GfxCapabilitiesGLES& caps)
+{
+    const std::string& ext = caps.extensions;
+    const bool halfFloat = HasGLExtension(ext, "GL_OES_texture_half_float") && HasGLExtension(ext, "GL_EXT_color_buffer_half_float");
+    const bool fullFloat = HasGLExtension(ext, "GL_OES_texture_float") && HasGLExtension(ext, "GL_EXT_color_buffer_float");
+    const bool rg = HasGLExtension(ext, "GL_EXT_texture_rg");
+    bool probe[21] = {};
+    probe[2] = halfFloat;
+    probe[4] = probe[5] = probe[6] = true;
+    probe[11] = fullFloat;
+    probe[12] = probe[14] = fullFloat && rg;
+    probe[13] = probe[15] = halfFloat && rg;
+    for (bool& f : caps.renderTextureFormatSupported)
+        f = false;
+    caps.renderTextureFormatSupported[0] = true;
+    caps.renderTextureFormatSupported[1] = caps.hasDepthTexture;
+    caps.renderTextureFormatSupported[3] = HasGLExtension(ext, "GL_EXT_shadow_samplers");
+    caps.renderTextureFormatSupported[16] = rg;
+
+    GLint oldFramebuffer = 0, oldRenderbuffer = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFramebuffer));
+    GLES_CALL(glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderbuffer));
+    GLuint fbo = 0, depth = 0, texture = 0;
+    GLES_CALL(glGenFramebuffers(1, &fbo));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, fbo));
+    GLES_CALL(glGenRenderbuffers(1, &depth));
+    GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, depth));
+    GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8));
+    GLES_CALL(glGenTextures(1, &texture));
+    for (int format = 0; format < 21; ++format)
+    {
+        if (!probe[format])
+            continue;
+        GLenum glFormat = 0, type = 0;
+        RenderTextureFormatGLES2(format, false, glFormat, type);
+        GLES_CALL(glBindTexture(GL_TEXTURE_2D, texture));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+        GLES_CALL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), 8, 8, 0, glFormat, type, nullptr));
+        GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0));
+        GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth));
+        caps.renderTextureFormatSupported[format] = GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER)) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(oldFramebuffer)));
+    GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, GLuint(oldRenderbuffer)));
+    GLES_CALL(glDeleteTextures(1, &texture));
+    GLES_CALL(glDeleteRenderbuffers(1, &depth));
+    GLES_CALL(glDeleteFramebuffers(1, &fbo));
+}
+
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
                                                               int dimension, int format, uint32_t createFlags)
 {
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    if (!GetGraphicsCaps().hasRenderToTexture || format < 0 || format >= int(sizeof(caps.renderTextureFormatSupported)) ||
+        !caps.renderTextureFormatSupported[format])
+        return nullptr;
     RenderSurfaceGLES* s = new RenderSurfaceGLES();
-    s->Describe(textureID, width, height, samples, depth, dimension, format, createFlags, true);
+    s->Describe(textureID, width, height, std::max(1, std::min(samples, caps.maxSamples)), depth, dimension, format, createFlags, true);
     if (textureID != 0)
+        s->textureName = FindOrCreateGLTextureName(textureID);
+    if (format == 1 || format == 3)
+        return s;
+    GLenum glFormat = 0, type = 0;
+    RenderTextureFormatGLES2(format, (createFlags & kSurfaceSRGB) != 0, glFormat, type);
+    if (textureID != 0)
+        GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, textureID, dimension == 4 ? 4 : 2, 0.0f);
+    if (dimension == 4)
     {
-        GLES_CALL(glGenTextures(1, &s->textureName));
-        GLES_CALL(glActiveTexture(GL_TEXTURE0));
-        GLES_CALL(glBindTexture(GL_TEXTURE_2D, s->textureName));
-        GLES_CALL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
-        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
-        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
-        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        UpdateExternalTexture(textureID, s->textureName);
+        for (int face = 0; face < 6; ++face)
+            GLES_CALL(glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr));
+    }
+    else if (textureID == 0)
+    {
+        const GLenum internal = format == 0 ? GL_RGBA8_OES : format == 4 ? GL_RGB565 : 0;
+        if (internal != 0)
+        {
+            GLES_CALL(glGenRenderbuffers(1, &s->renderbuffer));
+            GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, s->renderbuffer));
+            RenderbufferStorage(internal, s->samples, width, height);
+        }
+        return s;
     }
     else
     {
-        GLES_CALL(glGenRenderbuffers(1, &s->renderbuffer));
-        GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, s->renderbuffer));
-        GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, width, height));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+        GLES_CALL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr));
     }
+    if (createFlags & kSurfaceMipmaps)
+        GLES_CALL(glGenerateMipmap(dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D));
     return s;
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
                                                               int dimension, int depthFormat, uint32_t createFlags)
 {
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    if (!GetGraphicsCaps().hasRenderToTexture)
+        return nullptr;
     RenderSurfaceGLES* s = new RenderSurfaceGLES();
-    s->Describe(textureID, width, height, samples, 1, dimension, depthFormat, createFlags, false);
+    s->Describe(textureID, width, height, std::max(1, std::min(samples, caps.maxSamples)), 1, dimension, depthFormat, createFlags, false);
+    if (textureID != 0)
+        s->textureName = FindOrCreateGLTextureName(textureID);
+    GLenum internal = GL_DEPTH_COMPONENT16, imageFormat = GL_DEPTH_COMPONENT, type = GL_UNSIGNED_SHORT;
+    if (depthFormat == 2 && caps.hasSeparateStencil)
+    {
+        s->packedDepthStencil = true;
+        internal = GL_DEPTH24_STENCIL8_OES;
+        imageFormat = GL_DEPTH_STENCIL_OES;
+        type = GL_UNSIGNED_INT_24_8_OES;
+    }
+    else if (depthFormat == 2 && caps.hasDepth24)
+    {
+        internal = GL_DEPTH_COMPONENT24_OES;
+        type = GL_UNSIGNED_INT;
+    }
+    if (s->textureName != 0)
+    {
+        GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, textureID, 2, 0.0f);
+        GLES_CALL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(imageFormat), width, height, 0, imageFormat, type, nullptr));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+        if (createFlags & kSurfaceShadowCompare)
+        {
+            GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_EXT, GL_COMPARE_REF_TO_TEXTURE_EXT));
+            GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC_EXT, GL_LEQUAL));
+        }
+        GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, 0, 2, 0.0f);
+        return s;
+    }
     if (depthFormat == 0)
         return s;
     GLES_CALL(glGenRenderbuffers(1, &s->renderbuffer));
     GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, s->renderbuffer));
-    const bool packed = GetGLESCapabilities().hasSeparateStencil && depthFormat == 2;
-    GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, width, height));
+    RenderbufferStorage(internal, s->samples, width, height);
     return s;
 }
 
@@ -568,7 +852,13 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
     if (s == nullptr || s->backBuffer)
         return;
     ForgetRenderSurface(s);
-    if (s->textureName && !s->external)
+    if (s->external)
+    {
+        // The platform layer owns the names.
+    }
+    else if (s->textureID != 0)
+        GetRealGfxDevice().DeleteTexture(s->textureID);
+    else if (s->textureName)
         GLES_CALL(glDeleteTextures(1, &s->textureName));
     if (s->renderbuffer && !s->external)
         GLES_CALL(glDeleteRenderbuffers(1, &s->renderbuffer));
@@ -599,31 +889,42 @@ void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
     }
 }
 
-unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip, int face)
 {
     for (const FramebufferEntry& entry : m_Framebuffers)
-        if (entry.color == color && entry.depth == depth)
+        if (entry.color == color && entry.depth == depth && entry.mip == mip && entry.face == face)
             return entry.framebuffer;
     GLuint fbo = 0;
     GLES_CALL(glGenFramebuffers(1, &fbo));
     GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, fbo));
     if (color)
     {
-        if (color->textureName)
-            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, 0));
-        else
+        if (color->textureName == 0 || color->format == 1 || color->format == 3)
             GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer));
+        else if (color->dimension == 4)
+            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5)),
+                                             color->textureName, mip));
+        else
+            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, mip));
     }
-    if (depth && depth->renderbuffer)
+    if (depth)
     {
-        GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer));
-        if (GetGLESCapabilities().hasSeparateStencil && depth->format == 2)
-            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer));
+        const bool packed = GetGLESCapabilities().hasSeparateStencil && depth->packedDepthStencil;
+        if (depth->textureName)
+        {
+            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth->textureName, 0));
+            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, packed ? depth->textureName : 0, 0));
+        }
+        else if (depth->renderbuffer)
+        {
+            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer));
+            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, packed ? depth->renderbuffer : 0));
+        }
     }
     const GLenum status = GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER));
     if (status != GL_FRAMEBUFFER_COMPLETE)
         ErrorString("OpenGLES: framebuffer is not complete (status " + std::to_string(status) + ")");
-    m_Framebuffers.push_back(FramebufferEntry{color, depth, fbo, false});
+    m_Framebuffers.push_back(FramebufferEntry{color, depth, mip, face, fbo, false});
     return fbo;
 }
 
@@ -642,21 +943,24 @@ void GfxDeviceGLES20::RegisterExternalFramebuffer(RenderSurfaceHandle color, Ren
             return;
         }
     }
-    m_Framebuffers.push_back(FramebufferEntry{c, d, framebuffer, true});
+    m_Framebuffers.push_back(FramebufferEntry{c, d, 0, 0, framebuffer, true});
 }
 
-void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int)
+void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face)
 {
     RenderSurfaceGLES* color = count > 0 ? static_cast<RenderSurfaceGLES*>(colors[0]) : nullptr;
     RenderSurfaceGLES* depthSurface = static_cast<RenderSurfaceGLES*>(depth);
-    if (color == m_ActiveColor && depthSurface == m_ActiveDepth)
+    if (color == m_ActiveColor && depthSurface == m_ActiveDepth && mip == m_ActiveMip && face == m_ActiveFace)
         return;
+    m_ActiveMip = mip;
+    m_ActiveFace = face;
     const bool backBuffer = (color == nullptr || color->backBuffer) && (depthSurface == nullptr || depthSurface->backBuffer);
     if (backBuffer)
         GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
     else
         GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
-                                                                    depthSurface && !depthSurface->backBuffer ? depthSurface : nullptr)));
+                                                                    depthSurface && !depthSurface->backBuffer ? depthSurface : nullptr,
+                                                                    mip, face)));
     m_ActiveColor = color;
     m_ActiveDepth = depthSurface;
     const RenderSurfaceBase* sized = color ? static_cast<RenderSurfaceBase*>(color) : depthSurface;
@@ -673,9 +977,21 @@ void GfxDeviceGLES20::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flag
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
     const GLuint name = GetGLTextureName(texture);
-    if (name)
-        GLES_CALL(glDeleteTextures(1, &name));
-    UpdateExternalTexture(texture, 0);
+    if (name == 0)
+        return;
+    ForgetRecordedTextureMemory(texture);
+    GLES_CALL(glDeleteTextures(1, &name));
+    for (TextureUnitState& unit : m_TextureUnits)
+        if (unit.bound == int(name))
+            unit.Reset();
+    EraseNativeTexture(texture);
+}
+
+void GfxDeviceGLES20::EndFrame()
+{
+    if (GetGLESCapabilities().finishBeforeTextureReupload)
+        m_FinishedThisFrame = false;
+    m_InsideFrame = false;
 }
 
 void GfxDeviceGLES20::BeginFrame()
@@ -727,7 +1043,7 @@ void GfxDeviceGLES20::BeforeDrawCall()
     GetWorldViewMatrix(worldView);
     Matrix4x4f mvp = m_Projection;
     mvp *= worldView;
-    if (m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues) < 0)
+    if (m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues, m_ProgramValues) < 0)
     {
         ErrorString("Draw skipped: the program has no linked variant");
         return;
@@ -742,5 +1058,43 @@ void GfxDeviceGLES20::BeforeDrawCall()
 void GfxDeviceGLES20::ReloadResources()
 {
     ResetVertexBuffers();
+    GetDynamicVBO().Recreate();
+    ReloadGraphicsResources(kReloadRenderTextures | kReloadShaders | kReloadTextures);
+    // The context is new: the old framebuffer names are forgotten, not deleted.
+    m_Framebuffers.erase(std::remove_if(m_Framebuffers.begin(), m_Framebuffers.end(),
+                                        [](const FramebufferEntry& entry) { return !entry.external; }),
+                         m_Framebuffers.end());
     InvalidateState();
+}
+
+int GfxDeviceGLES20::GetBackBufferColorFormat() const
+{
+    GLint fbo = 0, bits[4] = {};
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    GLES_CALL(glGetIntegerv(GL_RED_BITS, &bits[0]));
+    GLES_CALL(glGetIntegerv(GL_GREEN_BITS, &bits[1]));
+    GLES_CALL(glGetIntegerv(GL_BLUE_BITS, &bits[2]));
+    GLES_CALL(glGetIntegerv(GL_ALPHA_BITS, &bits[3]));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo)));
+    auto is = [&](int r, int g, int b, int a) { return bits[0] == r && bits[1] == g && bits[2] == b && bits[3] == a; };
+    return is(4, 4, 4, 4) ? 5 : is(5, 5, 5, 1) ? 6 : is(5, 6, 5, 0) ? 4 : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultRTFormat() const
+{
+    const RenderSurfaceGLES* color = static_cast<const RenderSurfaceGLES*>(m_ActiveColor);
+    const int format = color != nullptr && !color->backBuffer ? color->format : GetBackBufferColorFormat();
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    return format >= 0 && format < int(sizeof(caps.renderTextureFormatSupported)) && caps.renderTextureFormatSupported[format] ? format : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
+{
+    return GetGLESCapabilities().renderTextureFormatSupported[2] ? 2 : GetDefaultRTFormat();
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
 }

@@ -18,6 +18,16 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     unsigned renderbuffer = 0;
     // The names belong to the platform layer (display surfaces): never deleted here.
     bool external = false;
+    bool packedDepthStencil = false;
+};
+
+// Surface creation flags.
+enum
+{
+    kSurfaceMipmaps = 2,
+    kSurfaceSRGB = 4,
+    kSurfaceShadowCompare = 8,
+    kSurfaceAutoMipmaps = 128,
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -91,6 +101,17 @@ public:
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int colorSpace) override;
+    void SetTextureName(TextureID, const char*) override {}
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
+                         int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width,
+                                int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
+    void* GetNativeTexturePointer(TextureID texture) override { return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture))); }
+    int GetTextureUnitsInUse() const { return m_UnitsInUse; }
     int GetFramebufferCacheSize() const { return int(m_Framebuffers.size()); }
     // Draws the pair through a framebuffer the platform layer made (not deleted here).
     // Drops the framebuffers made for a surface and unbinds it; the surface stays.
@@ -98,7 +119,7 @@ public:
     void RegisterExternalFramebuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer);
 
     void BeginFrame() override;
-    void EndFrame() override { m_InsideFrame = false; }
+    void EndFrame() override;
     void PresentFrame() override;
     bool IsValidState() const override { return true; }
     bool HandleInvalidState() override { return true; }
@@ -113,18 +134,32 @@ public:
     void ImmediateEnd() override {}
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
     void BeforeDrawCall() override;
-    bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
-    bool IsNormalRequiredForTexGenUnit(int) const override { return false; }
-    bool IsPositionRequiredForTexGen() const override { return false; }
-    bool IsNormalRequiredForTexGen() const override { return false; }
+    bool IsPositionRequiredForTexGenUnit(int unit) const override;
+    bool IsNormalRequiredForTexGenUnit(int unit) const override;
+    bool IsPositionRequiredForTexGen() const override { return m_TexGenPositionMask != 0 && m_Program == nullptr; }
+    bool IsNormalRequiredForTexGen() const override { return m_TexGenNormalMask != 0 && m_Program == nullptr; }
     int GetCurrentTargetWidth() const override { return m_TargetWidth; }
     int GetCurrentTargetHeight() const override { return m_TargetHeight; }
     void ReloadResources() override;
+    // The active colour surface's format (else the back buffer's) when it is a
+    // supported render-texture format, else 0; HDR: 2 when supported.
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    // Render-texture format of the default frame buffer from its colour bits.
+    int GetBackBufferColorFormat() const;
 
     // The program and parameters the next draw uses (draw preparation binds them).
-    void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params) { m_Program = program; m_ProgramParams = params; }
+    // The values are a packed stream of the parameters (PrepareValues); null takes
+    // the builtin values only.
+    void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params, const uint8_t* values = nullptr)
+    {
+        m_Program = program;
+        m_ProgramParams = params;
+        m_ProgramValues = values;
+    }
     // Called after each present: the platform shows the frame on its displays.
     void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
@@ -133,9 +168,33 @@ public:
     unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
 
 private:
-    unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip = 0, int face = 0);
     void ApplyFrontFace();
     void ResetGLStateCaches();
+    void FinishBeforeReupload(TextureID texture);
+    void UpdateTexGenBits(int unit);
+
+    // What each texture unit holds; bound -1 is unknown.
+    struct TextureUnitState
+    {
+        int bound;
+        int dimension;
+        int texGen;
+        bool identity, projected, needsPosition, needsNormal;
+        void Reset() { bound = -1; dimension = 0; texGen = -1; identity = true; projected = needsPosition = needsNormal = false; }
+        void SetTexGen(int mode)
+        {
+            texGen = mode;
+            needsPosition = mode == 2 || mode == 3;
+            needsNormal = mode == 1 || mode == 4 || mode == 5;
+        }
+    };
+    enum { kTextureUnitCount = 32 };
+    TextureUnitState m_TextureUnits[kTextureUnitCount];
+    int m_ActiveTextureUnit = -1;
+    int m_UnitsInUse = 0;
+    uint32_t m_TexGenPositionMask = 0, m_TexGenNormalMask = 0;
+    bool m_FinishedThisFrame = false;
 
     GfxRenderStateCache m_States;
     // GL-side caches (-1: unknown, the next set always reaches GL).
@@ -166,11 +225,14 @@ private:
     RenderSurfaceHandle m_ActiveColor;
     RenderSurfaceHandle m_ActiveDepth;
     int m_TargetWidth, m_TargetHeight;
+    int m_ActiveMip = 0, m_ActiveFace = 0;
     int m_BackBufferWidth, m_BackBufferHeight;
     struct FramebufferEntry
     {
         RenderSurfaceGLES* color;
         RenderSurfaceGLES* depth;
+        int mip;
+        int face;
         unsigned framebuffer;
         bool external;
     };
@@ -180,8 +242,13 @@ private:
 
     GlslGpuProgramGLES* m_Program;
     GpuProgramParameters* m_ProgramParams;
+    const uint8_t* m_ProgramValues = nullptr;
     void (*m_PresentHandler)() = nullptr;
 };
+
+struct GfxCapabilitiesGLES;
+// Probes which render-texture formats make complete framebuffers.
+void DetectRenderTextureFormatsGLES2(GfxCapabilitiesGLES& caps);
 
 // Registers the GLES 2.0 device for renderer type 8 and its program kind; the
 // platform layer makes its GL context current before the device is created.

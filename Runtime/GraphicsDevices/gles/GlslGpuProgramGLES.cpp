@@ -5,10 +5,12 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
+#include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -217,6 +219,15 @@ bool GlslGpuProgramGLES::CreateProgramVariant(int index, const std::string& vert
         ErrorString("GLES20: vprog textures are used, but not supported.\n");
         return false;
     }
+    const std::string cacheName =
+        caps.hasProgramBinaryCache ? GetProgramBinaryFileName(index, vertexText, fragmentText) : std::string();
+    if (!cacheName.empty())
+    {
+        const bool bound = index == 0 ? BindAttributesFromSource(vertexText, channels, m_Programs[0])
+                                      : (CopyAttributeBindings(m_Programs[index], m_Programs[0]), true);
+        if (bound && LoadProgramBinary(m_Programs[index], cacheName))
+            return true;
+    }
     m_VertexShaders[index] = GLES_CALL(glCreateShader(GL_VERTEX_SHADER));
     if (index == 0)
         BindAttributesFromSource(vertexText, channels, m_Programs[0]);
@@ -237,6 +248,8 @@ bool GlslGpuProgramGLES::CreateProgramVariant(int index, const std::string& vert
         PrintShaderLog(m_Programs[index], 2, nullptr);
         return false;
     }
+    if (!cacheName.empty())
+        StoreProgramBinary(m_Programs[index], cacheName);
     return true;
 }
 
@@ -272,7 +285,8 @@ int GlslGpuProgramGLES::CreateFogVariant(int fogMode, GpuProgramParameters& para
     return fogMode;
 }
 
-int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins)
+int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins,
+                                     const uint8_t* values)
 {
     if (m_Programs[0] == 0)
         return -1;
@@ -283,7 +297,18 @@ int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogP
         mode = 0;
     BindGLProgram(m_Programs[mode]);
     UniformValueCache& cache = m_UniformCaches[mode];
-    ApplyBuiltinParameterValues(cache, params, builtins);
+    const uint8_t* textures = ApplyParameterValues(cache, params, builtins, values);
+    if (textures != nullptr)
+    {
+        // The 80-byte texture records follow the values, one per texture parameter.
+        for (const GpuProgramParameters::TextureParameter& t : params.GetTextureParams())
+        {
+            TexEnvBinding binding;
+            std::memcpy(&binding, textures, sizeof(binding));
+            textures += sizeof(binding);
+            SetTextureForUnit(GetRealGfxDevice(), t.index, t.index, binding);
+        }
+    }
     if (mode > 0)
     {
         if (m_FogColorLocations[mode] != -1)

@@ -27,7 +27,10 @@ public:
     // Binds the variant of the fog mode (the base one when that variant is missing)
     // and uploads builtin values and fog uniforms; the mode applied, or -1 when the
     // program has no base variant and nothing was bound.
-    int ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins);
+    // With a packed value stream (PrepareValues), values and texture records come
+    // from it; without, the builtin values.
+    int ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins,
+                     const uint8_t* values = nullptr);
 
     unsigned GetGLProgram(int fogMode) const { return m_Programs[fogMode]; }
     const std::string& GetFragmentText() const { return m_SourceText; }

@@ -186,6 +186,7 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly(ReloadState& state)
     }
 
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
+    m_ClassAttributes.clear();
     std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
     SetSecurityMode();
 

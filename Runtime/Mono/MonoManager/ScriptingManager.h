@@ -14,6 +14,14 @@
 
 class MonoScriptCache;
 
+// What a script class's annotations say about adding it, asked of the managed
+// helper once per class.
+struct ScriptClassAttributes
+{
+    std::vector<ScriptingClassPtr> requiredClasses;      // in order, null entries kept
+    ScriptingClassPtr disallowingParent = nullptr;       // the class allowing one instance, or null
+};
+
 enum { kScriptingManagerSlot = 5 };
 
 class ScriptingManager : public GlobalGameManager
@@ -50,6 +58,9 @@ public:
     void RegisterRuntimeScript(Object* script);
     std::set<InstanceID>& GetRuntimeScripts() { return m_Scripts; }
 
+    // Per script class; emptied whenever the script classes are reloaded.
+    std::map<ScriptingClassPtr, ScriptClassAttributes>& GetClassAttributeCache() { return m_ClassAttributes; }
+
     CommonScriptingClasses& GetCommonClasses() { return m_CommonScriptingClasses; }
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonScriptingClasses; }
     const std::vector<ScriptingClassPtr>& GetClassIDToScriptingClass() const { return m_ClassIDToScriptingClass; }
@@ -61,6 +72,7 @@ protected:
     std::vector<ScriptingClassPtr> m_ClassIDToScriptingClass;
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
     ClassToClassIDList m_ScriptingClassToClassID;
+    std::map<ScriptingClassPtr, ScriptClassAttributes> m_ClassAttributes;
 };
 
 // The manager in slot 5; GetScriptingManagerPtr answers null when there is none.

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Files/MurmurHash.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -308,6 +309,11 @@ void SetScriptRPCNameCallback(ScriptRPCNameCallback callback) { gRPCNameCallback
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr c, uint32_t hash) : klass(c), keyHash(hash) {}
 
+MonoScriptCache::~MonoScriptCache()
+{
+    DestroySerializationCommandCache(serializationCommands.load());
+}
+
 void MonoScriptCache::Retain()
 {
     m_ReferenceCount.fetch_add(1);
@@ -317,7 +323,8 @@ void MonoScriptCache::Retain()
 
 void MonoScriptCache::Release()
 {
-    if (m_ReferenceCount.fetch_sub(1) - 1 == 0)
+    const int left = m_ReferenceCount.fetch_sub(1) - 1;
+    if (left == 0)
     {
         ScriptingManager* manager = GetScriptingManagerPtr();
         if (manager != nullptr && manager->FindScriptCache(keyHash) == this)
@@ -333,6 +340,10 @@ void MonoScriptCache::Release()
         manager->UnregisterScriptCache(keyHash);
         entry->Release();
     }
+    // A cache outside every table (built while no scripting manager existed, as
+    // in the data writer) holds the table's reference itself: nobody else drops it.
+    if (entry != this && left == 1)
+        Release();
 }
 
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* owner)

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
+struct SerializationCommandCache;
 
 // Indices of the fixed script message table.
 enum ScriptMessageIndex : int
@@ -81,12 +82,15 @@ public:
     MethodMap methodMap;                    // every instance method, derived classes first
     int scriptType = kScriptTypeNotInitialized;
     uint32_t keyHash;
+    // The class's serialization command lists, built by the first transfer and
+    // published once; freed with the cache.
+    std::atomic<SerializationCommandCache*> serializationCommands{nullptr};
 
     const ScriptingMethod& GetMethod(int index) const { return methods[index]; }
     bool HasMethod(int index) const { return index >= 0 && index < (int)methods.size() && !methods[index].IsNull(); }
 
 private:
-    ~MonoScriptCache() = default;
+    ~MonoScriptCache();
     std::atomic<int> m_ReferenceCount{1};
 };
 

@@ -31,5 +31,9 @@ namespace ScriptTests
         // Adds a script component of the named fixture script to the game object.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern MonoBehaviour AddScript(GameObject gameObject, string scriptName);
+
+        // The engine's count of script component constructors running on this thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ConstructorDepth();
     }
 }

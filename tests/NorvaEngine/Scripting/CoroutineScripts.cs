@@ -36,6 +36,15 @@ namespace ScriptTests
             CallLog.Add("end:2");
         }
 
+        public IEnumerator WaitOperation(AsyncOperation operation)
+        {
+            CallLog.Add("op:1");
+            yield return operation;
+            CallLog.Add("op:2");
+            yield return null;
+            CallLog.Add("op:3");
+        }
+
         public IEnumerator Finishes()
         {
             CallLog.Add("finishes");

@@ -1,10 +1,16 @@
 // Coroutines under the stepped clock: resumption per yielded value, waiting for
 // other coroutines, stopping, and coroutines of disabled or destroyed components.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include "Runtime/Bindings/AsyncOperationHandle.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/CoroutineWaits.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/GameObject.h"
@@ -227,4 +233,252 @@ TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
     EXPECT_FALSE(running->m_IsReferencedByMono);
     StepFrame();
     EXPECT_EQ(TakeCalls(), "inner:1,inner:2");
+}
+
+namespace
+{
+// An operation completed by the test, standing in for the preload manager that
+// calls the coroutine callback of every operation it completes.
+class SteppedOperation : public AsyncOperation
+{
+public:
+    bool IsDone() override { return m_Done; }
+    float GetProgress() override { return m_Done ? 1.0f : 0.0f; }
+    void Complete()
+    {
+        m_Done = true;
+        Retain();
+        InvokeCoroutine();
+        Release();
+    }
+
+private:
+    bool m_Done = false;
+};
+
+// A new operation with its managed handle (which owns one reference) and one reference for the test.
+SteppedOperation* NewOperation(ScriptingObjectPtr* handle)
+{
+    SteppedOperation* operation = new SteppedOperation();
+    *handle = CreateOperationHandle(GetScriptingManager().GetCommonClasses().asyncOperation, operation);
+    operation->Retain();
+    return operation;
+}
+
+class OperationCoroutineTest : public CoroutineTest
+{
+protected:
+    void SetUp() override
+    {
+        CoroutineTest::SetUp();
+        m_Operation = NewOperation(&m_Handle);
+    }
+    void TearDown() override
+    {
+        CoroutineTest::TearDown();
+        m_Operation->Release();
+    }
+
+    SteppedOperation* m_Operation = nullptr;
+    ScriptingObjectPtr m_Handle = nullptr;
+};
+}
+
+TEST_F(OperationCoroutineTest, ResumesInTheFrameTheOperationCompletes)
+{
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr);
+    EXPECT_EQ(TakeCalls(), "op:1");
+    EXPECT_TRUE(m_Operation->HasCoroutineCallback());
+    EXPECT_EQ(m_Operation->GetReferenceCount(), 3);
+    StepFrame();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    m_Operation->Complete();
+    EXPECT_EQ(TakeCalls(), "op:2");
+    EXPECT_FALSE(m_Operation->HasCoroutineCallback());
+    EXPECT_EQ(m_Operation->GetReferenceCount(), 2);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "op:3");
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+}
+
+TEST_F(OperationCoroutineTest, DoneOperationResumesNextFrame)
+{
+    m_Operation->Complete();
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr);
+    EXPECT_EQ(TakeCalls(), "op:1");
+    EXPECT_FALSE(m_Operation->HasCoroutineCallback());
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "op:2");
+}
+
+TEST_F(OperationCoroutineTest, SecondWaiterIsToldAndResumesNextFrame)
+{
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr);
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr);
+    EXPECT_EQ(TakeCalls(), "op:1,op:1");
+    ASSERT_EQ(ScriptLog().Entries().size(), 1u);
+    EXPECT_EQ(ScriptLog().Entries()[0].message,
+              "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
+              "yielded once.");
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "op:2");
+    m_Operation->Complete();
+    EXPECT_EQ(TakeCalls(), "op:2");
+}
+
+TEST_F(OperationCoroutineTest, StoppedOrDestroyedWaiterLetsGoOfTheOperation)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroy;
+    };
+    for (const Case& c : {Case{"stop", false}, Case{"destroy", true}})
+    {
+        ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr) << c.name;
+        EXPECT_EQ(TakeCalls(), "op:1");
+        if (c.destroy)
+            DestroyNow(m_Script);
+        else
+            m_Script->StopAllCoroutines();
+        EXPECT_FALSE(m_Operation->HasCoroutineCallback()) << c.name;
+        EXPECT_EQ(m_Operation->GetReferenceCount(), 2) << c.name;
+        StepFrame();
+        EXPECT_EQ(TakeCalls(), "") << c.name;
+    }
+    m_Operation->Complete();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+}
+
+TEST_F(OperationCoroutineTest, StoppingAfterTheOperationCompletedReleasesOnce)
+{
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr);
+    m_Operation->Complete();
+    EXPECT_EQ(TakeCalls(), "op:1,op:2");
+    // Now waiting for the next frame: stopping must not drop the operation again.
+    m_Script->StopAllCoroutines();
+    EXPECT_EQ(m_Operation->GetReferenceCount(), 2);
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+}
+
+namespace
+{
+class TestDownload : public WaitableDownload
+{
+public:
+    void Retain() override { ++references; }
+    void Release() override { --references; }
+    bool IsDone() override { return done; }
+
+    int references = 1;
+    bool done = false;
+};
+
+std::vector<std::string> gWaitEvents;
+
+void DownloadFinished(Object*, void* userData)
+{
+    gWaitEvents.push_back(std::string("done:") + static_cast<const char*>(userData));
+}
+
+void DownloadCleanup(void* userData)
+{
+    gWaitEvents.push_back(std::string("cleanup:") + static_cast<const char*>(userData));
+}
+}
+
+TEST_F(CoroutineTest, DownloadWaitPollsUntilDoneThenCallsBackOnce)
+{
+    gWaitEvents.clear();
+    TestDownload download;
+    WaitForWWW(&download, &DownloadFinished, m_Script, const_cast<char*>("a"), &DownloadCleanup);
+    EXPECT_EQ(download.references, 2);
+    StepFrame();
+    StepFrame();
+    EXPECT_TRUE(gWaitEvents.empty());
+    download.done = true;
+    StepFrame();
+    EXPECT_EQ(gWaitEvents, (std::vector<std::string>{"done:a", "cleanup:a"}));
+    EXPECT_EQ(download.references, 1);
+    StepFrame();
+    EXPECT_EQ(gWaitEvents.size(), 2u);
+}
+
+TEST_F(CoroutineTest, DownloadWaitEndsWithItsOwner)
+{
+    gWaitEvents.clear();
+    TestDownload stopped;
+    TestDownload destroyed;
+    WaitForWWW(&stopped, &DownloadFinished, m_Script, const_cast<char*>("stopped"), &DownloadCleanup);
+    // Stopping all coroutines cancels the polls with the continuations (the list must not be empty).
+    ASSERT_EQ(Call("Named", ManagedString("YieldNull")), "");
+    m_Script->StopAllCoroutines();
+    EXPECT_EQ(gWaitEvents, std::vector<std::string>{"cleanup:stopped"});
+    EXPECT_EQ(stopped.references, 1);
+
+    WaitForWWW(&destroyed, &DownloadFinished, m_Script, const_cast<char*>("destroyed"), &DownloadCleanup);
+    DestroyNow(m_Script);
+    destroyed.done = true;
+    StepFrame();
+    EXPECT_EQ(gWaitEvents, (std::vector<std::string>{"cleanup:stopped", "cleanup:destroyed"}));
+    EXPECT_EQ(destroyed.references, 1);
+    TakeCalls();
+}
+
+namespace
+{
+// A background operation of the real preload manager whose main-thread step
+// waits until the test allows it.
+class HeldOperation : public PreloadManagerOperation
+{
+public:
+    void Perform() override { SetProgress(0.9f); }
+    bool NeedsMainThreadIntegration() override { return true; }
+    void IntegrateMainThread() override { MarkDone(); }
+    bool GetAllowSceneActivation() override { return m_Allow.load(); }
+    void SetAllowSceneActivation(bool allow) override { m_Allow.store(allow); }
+
+private:
+    std::atomic<bool> m_Allow{false};
+};
+
+// Frames until the condition holds; the loading thread does its part meanwhile.
+template<class Condition>
+bool StepFramesUntil(Condition condition)
+{
+    for (int i = 0; i < 200000 && !condition(); ++i)
+    {
+        StepFrame();
+        std::this_thread::yield();
+    }
+    return condition();
+}
+}
+
+TEST_F(CoroutineTest, ResumesWhenThePreloadManagerCompletesTheOperation)
+{
+    HeldOperation* operation = new HeldOperation();
+    ScriptingObjectPtr handle = CreateOperationHandle(GetScriptingManager().GetCommonClasses().asyncOperation, operation);
+    operation->Retain();
+    GetPreloadManager().AddToQueue(operation);
+    ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", handle), nullptr);
+    EXPECT_EQ(TakeCalls(), "op:1");
+
+    ASSERT_TRUE(StepFramesUntil([&] { return operation->GetProgress() == 0.9f; }));
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    operation->SetAllowSceneActivation(true);
+    std::string calls;
+    ASSERT_TRUE(StepFramesUntil([&] {
+        calls += TakeCalls();
+        return !calls.empty();
+    }));
+    EXPECT_EQ(calls, "op:2");
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+    operation->Release();
 }

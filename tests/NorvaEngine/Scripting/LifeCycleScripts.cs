@@ -82,4 +82,31 @@ namespace ScriptTests
     }
 
     public abstract class AbstractScript : MonoBehaviour {}
+
+    // Records the constructor counter seen inside its constructor.
+    public class CountsConstructor : MonoBehaviour
+    {
+        public CountsConstructor()
+        {
+            CallLog.Add("ctor:" + TestNative.ConstructorDepth());
+        }
+    }
+
+    // A script asset that records its disable and destroy calls.
+    public class UnloadedAsset : ScriptableObject
+    {
+        public static UnloadedAsset Kept;
+
+        public string Label = "";
+
+        void OnDisable()
+        {
+            CallLog.Add(Label + ":OnDisable");
+        }
+
+        void OnDestroy()
+        {
+            CallLog.Add(Label + ":OnDestroy");
+        }
+    }
 }

@@ -2,12 +2,19 @@
 // class name, and the method cache shared by assets and components of a class.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/UnloadUnusedAssets.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Serialization/TransferBase.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 namespace
@@ -106,4 +113,75 @@ TEST(ScriptAssetTest, MissingClassGetsTheMissingCache)
     EXPECT_EQ(missing->GetClass(), nullptr);
     EXPECT_EQ(missing->GetScriptType(), kScriptTypeNoClass);
     EXPECT_EQ(FormatScriptTypeError(missing->GetScriptType(), ""), "The referenced script on this Behaviour is missing!");
+}
+
+TEST(ScriptObjectsTest, ConstructorRunsUnderTheCounter)
+{
+    ResetScene();
+    EXPECT_EQ(GetManagedConstructorCounter(), 0);
+    GameObject* gameObject = NewGameObject("Counted");
+    AddScript(gameObject, "CountsConstructor");
+    EXPECT_EQ(TakeCalls(), "ctor:1");
+    EXPECT_EQ(GetManagedConstructorCounter(), 0);
+    ResetScene();
+}
+
+TEST(ScriptObjectsTest, InstanceIDToScriptingObject)
+{
+    ResetScene();
+    GameObject* gameObject = NewGameObject("Referenced");
+    MonoBehaviour* script = AddScript(gameObject, "LifeCycle");
+    const InstanceID goneID = NewGameObject("Gone")->GetInstanceID();
+    DestroyNow(FindObjectByInstanceID(goneID));
+    for (int flags : {0, static_cast<int>(kThreadedLoadFlag)})
+    {
+        EXPECT_EQ(InstanceIDToScriptingObject(0, flags), nullptr) << flags;
+        EXPECT_EQ(InstanceIDToScriptingObject(goneID, flags), nullptr) << flags;
+        EXPECT_EQ(InstanceIDToScriptingObject(gameObject->GetInstanceID(), flags), ObjectToScriptingObject(gameObject)) << flags;
+        EXPECT_EQ(InstanceIDToScriptingObject(script->GetInstanceID(), flags), script->GetInstance()) << flags;
+        // An asset read from the data folder.
+        const InstanceID assetID = FixtureScript("Invoked")->GetInstanceID();
+        EXPECT_EQ(GetScriptingWrapperNativePointer(InstanceIDToScriptingObject(assetID, flags)), FixtureScript("Invoked")) << flags;
+    }
+    TakeCalls();
+    ResetScene();
+}
+
+namespace
+{
+// A script asset object of the fixture class, awake, with its label set.
+MonoBehaviour* NewScriptAsset(const char* label)
+{
+    MonoBehaviour* asset = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    asset->Reset();
+    asset->SetScript(PPtr<MonoScript>(FixtureScript("UnloadedAsset")));
+    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ScriptingObjectPtr instance = asset->GetInstance();
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(instance), "Label");
+    mono_field_set_value(instance, field, ManagedString(label));
+    return asset;
+}
+}
+
+TEST(ScriptObjectsTest, UnloadingUnusedScriptAssetsSendsTheirDisableCalls)
+{
+    ResetScene();
+    const InstanceID unused = NewScriptAsset("unused")->GetInstanceID();
+    MonoBehaviour* kept = NewScriptAsset("kept");
+    MonoClassField* keptField = mono_class_get_field_from_name(mono_object_get_class(kept->GetInstance()), "Kept");
+    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(kept->GetInstance())), keptField,
+                                kept->GetInstance());
+    TakeCalls();
+
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_EQ(TakeCalls(), "unused:OnDisable");
+    EXPECT_EQ(FindObjectByInstanceID(unused), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(kept->GetInstanceID()), kept);
+
+    void* none = nullptr;
+    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(kept->GetInstance())), keptField, none);
+    DestroyNow(kept);
+    EXPECT_EQ(TakeCalls(), "kept:OnDisable,kept:OnDestroy");
+    EXPECT_TRUE(ScriptLog().Entries().empty());
+    ResetScene();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Player/PlayerLoop.h"
 #include "Runtime/Core/Player/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -41,7 +42,7 @@ const char kFixtureAssembly[] = "ScriptFixtures.dll";
 const char* const kFixtureClasses[] = {
     "LifeCycle", "StartOnly", "ThrowingAwake", "AddsInAwake", "DestroysInUpdate", "BadSignatures", "BaseUpdater",
     "DerivedUpdater", "AbstractScript", "Coroutines", "StartCoroutineScript", "Invoked", "Receiver", "SecondReceiver",
-    "DestroysSibling", "Missing", "BenchUpdater", "EngineMessages",
+    "DestroysSibling", "Missing", "BenchUpdater", "EngineMessages", "CountsConstructor", "UnloadedAsset",
 };
 
 std::optional<LogCapture> gLog;
@@ -65,7 +66,13 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
     return added != nullptr ? added->GetInstance() : nullptr;
 }
 
+int TestNative_ConstructorDepth()
+{
+    return GetManagedConstructorCounter();
+}
+
 const InternalCallEntry kTestInternalCalls[] = {
+    { "ScriptTests.TestNative::ConstructorDepth", reinterpret_cast<const void*>(&TestNative_ConstructorDepth), true },
     { "ScriptTests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
     { "ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
 };
@@ -139,6 +146,8 @@ bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error)
 
 void StopScriptFixtureWorld()
 {
+    // The loading thread is attached to the script runtime: it ends first.
+    ReleasePreloadManager();
     ResetScene();
     DisconnectTimeManagerClocks();
     SetGfxDevice(nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Core/Player/LevelState.h"
 #include "Runtime/Core/Player/PlayerLoopHooks.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelServices.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Runtime/Loading/LoadingTestSupport.h"
@@ -115,6 +118,34 @@ TEST_F(LevelLoadingTest, FirstLevelReadsPreloadListAndLevelButNoGlobalManager)
     operation->Release();
 }
 
+static void CountCall(Object*, void* userData)
+{
+    ++*static_cast<int*>(userData);
+}
+
+// The first level ends with the after-load pass of the delayed calls: only the
+// calls of that pass run.
+TEST_F(LevelLoadingTest, FirstLevelRunsTheAfterLoadDelayedCalls)
+{
+    DelayedCallManager* delayed = static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
+    SetManagerInContext(kDelayedCallManager, delayed);
+    int afterLoad = 0;
+    int perFrame = 0;
+    delayed->CallDelayed(&CountCall, delayed, 0.0f, &afterLoad, 0.0f, nullptr, 0x10);
+    delayed->CallDelayed(&CountCall, delayed, 0.0f, &perFrame, 0.0f, nullptr, 0x2);
+
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    EXPECT_EQ(afterLoad, 1);
+    EXPECT_EQ(perFrame, 0);
+    EXPECT_EQ(delayed->GetQueuedCount(), 1u);
+
+    delayed->ClearAll();
+    SetManagerInContext(kDelayedCallManager, nullptr);
+    DestroyObject(delayed);
+}
+
 TEST_F(LevelLoadingTest, AdditiveLoadHeldAtNinetyPercentUntilActivationKeepsTheFirstLevel)
 {
     PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
@@ -206,4 +237,94 @@ TEST_F(LevelLoadingTest, StartUpHookLoadsLevelZeroAndWaits)
     EXPECT_FALSE(hooks.isLoadingLevel());
     // The queue's reference is released on the next pass.
     hooks.updatePreloading();
+}
+
+namespace
+{
+// Lightmap settings lines: no probes, lightmapCount lightmaps of two stored textures, the mode.
+std::string LightmapSettingsLines(int pathID, int lightmapCount, int mode)
+{
+    std::string text = "object " + std::to_string(pathID) + " LightmapSettings\npptr null\ncount " + std::to_string(lightmapCount) + "\n";
+    for (int i = 0; i < lightmapCount; ++i)
+        text += "pptr null\npptr null\n";
+    return text + "int " + std::to_string(mode) + "\nint 0\nbool 0\nalign\n";
+}
+
+class LightmapLoadingTest : public LevelLoadingTest
+{
+protected:
+    void WriteLevels(int currentCount, int currentMode, int loadedCount, int loadedMode)
+    {
+        Write("file mainData\n" + LightmapSettingsLines(1, currentCount, currentMode) + SampleAssetLines(2, "level0-a", 1) +
+              "file sharedassets0.assets\n" + PreloadDataLines(1, {}) +
+              "file level0\n" + LightmapSettingsLines(1, loadedCount, loadedMode) + SampleAssetLines(2, "level1-a", 2) +
+              "file sharedassets1.assets\n" + PreloadDataLines(1, {}));
+        PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        first->Release();
+    }
+
+    static void LoadAdditive()
+    {
+        PreloadLevelOperation* additive = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        additive->Release();
+    }
+
+    static size_t SettingsObjects()
+    {
+        std::vector<Object*> objects;
+        FindAllDerivedObjects(kClassLightmapSettings, &objects, false);
+        return objects.size();
+    }
+};
+}
+
+TEST_F(LightmapLoadingTest, AdditiveLevelAppendsItsLightmapsAndKeepsTheCurrentMode)
+{
+    LogCapture log;
+    WriteLevels(3, kSingleLightmapsMode, 2, kDualLightmapsMode);
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetLightmaps().size(), 3u);
+
+    LoadAdditive();
+    EXPECT_EQ(GetLightmapSettingsPtr(), current);
+    EXPECT_EQ(current->GetLightmaps().size(), 5u);
+    EXPECT_EQ(current->GetLightmapsMode(), kSingleLightmapsMode);
+    EXPECT_EQ(SettingsObjects(), 1u);
+    EXPECT_TRUE(log.Contains("The loaded level has a different lightmaps mode than the current one. Current: Single Lightmaps. "
+                             "Loaded: Dual Lightmaps. Will use: Single Lightmaps."));
+    EXPECT_EQ(Named("level1-a").size(), 1u);
+}
+
+TEST_F(LightmapLoadingTest, LevelWithoutLightmapsChangesNothingButGoes)
+{
+    LogCapture log;
+    WriteLevels(2, kDualLightmapsMode, 0, kSingleLightmapsMode);
+    LoadAdditive();
+    EXPECT_EQ(GetLightmapSettingsPtr()->GetLightmaps().size(), 2u);
+    EXPECT_EQ(SettingsObjects(), 1u);
+    EXPECT_FALSE(log.Contains("different lightmaps mode"));
+}
+
+TEST_F(LightmapLoadingTest, AppendingStopsAt254Lightmaps)
+{
+    LogCapture log;
+    LightmapSettings* settings = static_cast<LightmapSettings*>(ProduceObject(kClassLightmapSettings, 0, kMemManager, kCreateObjectDefault));
+    settings->SetLightmaps(std::vector<LightmapData>(250));
+    settings->AppendLightmaps(std::vector<LightmapData>(4));
+    EXPECT_EQ(settings->GetLightmaps().size(), 254u);
+    EXPECT_EQ(log.Count(), 0u);
+
+    settings->SetLightmaps(std::vector<LightmapData>(250));
+    settings->AppendLightmaps(std::vector<LightmapData>(10));
+    EXPECT_EQ(settings->GetLightmaps().size(), 254u);
+    const std::string text = "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 4 lightmaps. "
+                             "Objects that use lightmaps past that limit won't get proper lightmaps.";
+    EXPECT_TRUE(log.Contains(text));
+    settings->AppendLightmaps(std::vector<LightmapData>(1));
+    EXPECT_EQ(settings->GetLightmaps().size(), 254u);
+    EXPECT_TRUE(log.Contains("Can't append 1 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 0 lightmaps."));
+    DestroyObject(settings);
 }

@@ -357,6 +357,17 @@ TEST_F(TransformSpacesTest, RotateAroundTurnsInWorldSpaceAndIgnoresTinyAxes)
     Transform& lone = Root("L");
     lone.RotateAroundLocal(Vector3f(0, 0, 1), 3.1415927f);
     ExpectVectorNear(lone.TransformDirection(Vector3f(1, 0, 0)), Vector3f(-1, 0, 0), 1e-6f);
+
+    // Already turned: the turn is about the object's own axis, which keeps its world direction.
+    Transform& turned = Root("Y");
+    turned.SetLocalRotation(Quaternionf(0, std::sin(half), 0, std::cos(half)));
+    const Vector3f ownX = turned.TransformDirection(Vector3f(1, 0, 0));
+    TakeLog();
+    turned.RotateAroundLocal(Vector3f(1, 0, 0), 1.5707964f);
+    ExpectVectorNear(turned.TransformDirection(Vector3f(1, 0, 0)), ownX, 1e-6f);
+    ExpectVectorNear(turned.TransformDirection(Vector3f(0, 1, 0)), Vector3f(1, 0, 0), 1e-6f);
+    ExpectQuaternionNear(turned.GetLocalRotation(),
+                         Quaternionf(0, std::sin(half), 0, std::cos(half)) * Quaternionf(std::sin(half), 0, 0, std::cos(half)), 1e-6f);
 }
 
 TEST_F(TransformSpacesTest, ScaleMatricesSeparateScaleFromRotation)

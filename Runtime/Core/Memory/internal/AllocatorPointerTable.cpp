@@ -10,8 +10,6 @@ namespace
         return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
     }
 
-    inline uint32_t WordIndex(uintptr_t address) { return (address >> 9) & 15; }
-    inline uint32_t BitMask(uintptr_t address) { return 1u << ((address >> 4) & 31); }
 
     // Returns what the slot points at, publishing a fresh zeroed block of
     // `bytes` when it is empty; `made` tells whether this call's block won.
@@ -38,26 +36,17 @@ namespace
 {
     std::atomic<uint64_t> s_NextTableId{1};
 
-    // The leaf this thread used last, for the 8 KiB of addresses it covers.
-    struct LastLeaf
-    {
-        uint64_t tableId;
-        uintptr_t leafAddress;
-        AllocatorPointerTable::Leaf* leaf;
-    };
-    constinit thread_local LastLeaf t_LastLeaf = {0, 0, nullptr};
-
-    const int kLeafShift = 13;
-
     // A leaf counts as table storage while it records a pointer.
     bool HoldsBits(const AllocatorPointerTable::Leaf& leaf)
     {
-        for (const std::atomic<uint32_t>& word : leaf.bits)
-            if (word.load(std::memory_order_relaxed) != 0)
+        for (const std::atomic<uint8_t>& mark : leaf.marks)
+            if (mark.load(std::memory_order_relaxed) != 0)
                 return true;
         return false;
     }
 }
+
+constinit thread_local AllocatorPointerTable::CachedLeaf AllocatorPointerTable::t_Leaves[AllocatorPointerTable::kCachedLeaves] = {};
 
 AllocatorPointerTable::AllocatorPointerTable()
     : m_Root(nullptr)
@@ -65,12 +54,8 @@ AllocatorPointerTable::AllocatorPointerTable()
 {
 }
 
-AllocatorPointerTable::Leaf* AllocatorPointerTable::FindLeaf(uintptr_t address, bool create) const
+AllocatorPointerTable::Leaf* AllocatorPointerTable::WalkToLeaf(uintptr_t address, bool create) const
 {
-    LastLeaf& last = t_LastLeaf;
-    if (last.tableId == m_Id && last.leafAddress == (address >> kLeafShift))
-        return last.leaf;
-
     Slot* slot = &m_Root;
     bool made = false;
     Leaf* leaf = nullptr;
@@ -83,7 +68,7 @@ AllocatorPointerTable::Leaf* AllocatorPointerTable::FindLeaf(uintptr_t address, 
                 return nullptr;
             slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
         }
-        leaf = static_cast<Leaf*>(GetOrCreate(*slot, kLeafBytes, made));
+        leaf = static_cast<Leaf*>(GetOrCreate(*slot, sizeof(Leaf), made));
     }
     else
     {
@@ -97,32 +82,8 @@ AllocatorPointerTable::Leaf* AllocatorPointerTable::FindLeaf(uintptr_t address, 
         leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
     }
     if (leaf != nullptr)
-        last = LastLeaf{m_Id, address >> kLeafShift, leaf};
+        t_Leaves[(address >> kLeafShift) & (kCachedLeaves - 1)] = CachedLeaf{m_Id, address >> kLeafShift, leaf};
     return leaf;
-}
-
-bool AllocatorPointerTable::Insert(const void* ptr)
-{
-    uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    Leaf* leaf = FindLeaf(address, true);
-    if (leaf == nullptr)
-        return false;
-    leaf->bits[WordIndex(address)].fetch_or(BitMask(address), std::memory_order_release);
-    return true;
-}
-
-void AllocatorPointerTable::Remove(const void* ptr)
-{
-    uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    if (Leaf* leaf = FindLeaf(address, false))
-        leaf->bits[WordIndex(address)].fetch_and(~BitMask(address), std::memory_order_release);
-}
-
-bool AllocatorPointerTable::Contains(const void* ptr) const
-{
-    uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const Leaf* leaf = FindLeaf(address, false);
-    return leaf != nullptr && (leaf->bits[WordIndex(address)].load(std::memory_order_acquire) & BitMask(address)) != 0;
 }
 
 size_t AllocatorPointerTable::CountTable(const Slot* table, int level)

@@ -1,8 +1,9 @@
-// One bit per 16-byte address granule for every live pointer of an allocator,
+// One mark per 16-byte address granule for every live pointer of an allocator,
 // kept in a radix tree whose tables and leaves are made on demand. Insert,
 // Remove and Contains take no lock: tables are published with a compare-and-swap
-// and bits are set and cleared atomically. Tables and leaves are kept until
-// Clear, so each thread remembers the last leaf it used.
+// and each granule has a byte of its own, set and cleared with a plain atomic
+// store (two live pointers never share a granule). Tables and leaves are kept
+// until Clear, so each thread remembers the leaves it used last.
 #pragma once
 
 #include <atomic>
@@ -12,11 +13,11 @@
 class AllocatorPointerTable
 {
 public:
-    // Leaf: 16 words of 32 bits (one bit per granule) and one extra word.
+    // Leaf: one byte per granule of the 8 KiB it covers.
+    static constexpr int kLeafShift = 13;
     struct Leaf
     {
-        std::atomic<uint32_t> bits[16];
-        uint32_t reserved;
+        std::atomic<uint8_t> marks[size_t(1) << (kLeafShift - 4)];
     };
 
     // Table level: the address bits it is indexed by. A 64-bit host covers its
@@ -37,18 +38,35 @@ public:
 
     // Bytes of a table of one level: its entries and one extra word.
     static constexpr size_t TableBytes(int level) { return (size_t(1) << kLevels[level].bits) * sizeof(void*) + sizeof(void*); }
-    static constexpr size_t kLeafBytes = sizeof(Leaf);
+    // A leaf is counted as the 16 words of 32 bits and the count word that
+    // the same marks take packed as bits.
+    static constexpr size_t kLeafBytes = 68;
 
     AllocatorPointerTable();
     // Releases every table and leaf; returns the bytes counted for them. Not
     // safe against concurrent use.
     size_t Clear();
 
-    // Sets the pointer's bit. False (nothing changed) when a table could not be had.
-    bool Insert(const void* ptr);
-    // Clears the pointer's bit.
-    void Remove(const void* ptr);
-    bool Contains(const void* ptr) const;
+    // Marks the pointer's granule. False (nothing changed) when a table could not be had.
+    bool Insert(const void* ptr)
+    {
+        Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), true);
+        if (leaf == nullptr)
+            return false;
+        Mark(*leaf, ptr).store(1, std::memory_order_release);
+        return true;
+    }
+    // Clears the pointer's granule.
+    void Remove(const void* ptr)
+    {
+        if (Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false))
+            Mark(*leaf, ptr).store(0, std::memory_order_release);
+    }
+    bool Contains(const void* ptr) const
+    {
+        const Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
+        return leaf != nullptr && Mark(*leaf, ptr).load(std::memory_order_acquire) != 0;
+    }
 
     // The storage the table counts: every table, and every leaf that holds at
     // least one bit (a leaf whose last bit goes stops counting; its memory is
@@ -60,8 +78,31 @@ private:
 
     static size_t ClearTable(Slot* table, int level);
     static size_t CountTable(const Slot* table, int level);
+    static std::atomic<uint8_t>& Mark(Leaf& leaf, const void* ptr)
+    {
+        return leaf.marks[(reinterpret_cast<uintptr_t>(ptr) >> 4) & ((size_t(1) << (kLeafShift - 4)) - 1)];
+    }
+    static const std::atomic<uint8_t>& Mark(const Leaf& leaf, const void* ptr) { return Mark(const_cast<Leaf&>(leaf), ptr); }
+
+    // The leaves this thread used last, by the 8 KiB of addresses each covers.
+    struct CachedLeaf
+    {
+        uint64_t tableId;
+        uintptr_t leafAddress;
+        Leaf* leaf;
+    };
+    static constexpr int kCachedLeaves = 256;
+    static constinit thread_local CachedLeaf t_Leaves[kCachedLeaves];
+
     // The leaf for an address, made on demand when create is set; null when missing.
-    Leaf* FindLeaf(uintptr_t address, bool create) const;
+    Leaf* FindLeaf(uintptr_t address, bool create) const
+    {
+        const CachedLeaf& cached = t_Leaves[(address >> kLeafShift) & (kCachedLeaves - 1)];
+        if (cached.tableId == m_Id && cached.leafAddress == (address >> kLeafShift)) [[likely]]
+            return cached.leaf;
+        return WalkToLeaf(address, create);
+    }
+    Leaf* WalkToLeaf(uintptr_t address, bool create) const;
 
     mutable Slot m_Root;
     // Tells tables apart in the threads' last-leaf memory; never reused.

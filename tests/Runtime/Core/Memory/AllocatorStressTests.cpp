@@ -5,10 +5,13 @@
 #include <atomic>
 #include <barrier>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
@@ -38,11 +41,28 @@ namespace
             ASSERT_EQ(block.ptr[i], block.fill);
     }
 
+    // The allocators that serve many threads at once.
+    struct StressCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<BaseAllocator>()> make;
+        // Reserved bytes are the live bytes plus their bookkeeping (the
+        // default heap); otherwise whole pool blocks, at least the live bytes.
+        bool reservedPerAllocation;
+    };
+
+    void PrintTo(const StressCase& c, std::ostream* out) { *out << c.name; }
+
+    class AllocatorStress : public ::testing::TestWithParam<StressCase>
+    {
+    };
+
     // Each thread keeps `held` blocks alive through a round, then all pause
     // at a barrier so the counters can be compared with what is held.
-    TEST(AllocatorStress, EightThreadsKeepTheCountersExact)
+    TEST_P(AllocatorStress, EightThreadsKeepTheCountersExact)
     {
-        NorvaDefaultAllocator heap("STRESS");
+        std::unique_ptr<BaseAllocator> allocator = GetParam().make();
+        BaseAllocator& heap = *allocator;
         Mailbox mailboxes[kThreads];
         std::vector<Block> held[kThreads];
         std::atomic<bool> stop{false};
@@ -60,7 +80,7 @@ namespace
                     int action = int(random() % 10);
                     if (action < 5 || mine.empty())
                     {
-                        size_t size = 1 + random() % (random() % 16 == 0 ? 5000 : 520);
+                        size_t size = random() % 256 == 0 ? 300000 : 1 + random() % (random() % 16 == 0 ? 5000 : 520);
                         auto* ptr = static_cast<unsigned char*>(heap.Allocate(size, random() % 8 == 0 ? 64 : 16));
                         ASSERT_NE(ptr, nullptr);
                         unsigned char fill = static_cast<unsigned char>(random());
@@ -120,7 +140,10 @@ namespace
                 size_t allocated = heap.GetAllocatedMemorySize();
                 size_t peak = heap.GetPeakAllocatedMemorySize();
                 EXPECT_LE(heap.GetNumberOfAllocations(), size_t(kThreads) * 4000 * kRounds);
-                EXPECT_GE(heap.GetReservedMemorySize(), 0u);
+                if (auto* dynamic = dynamic_cast<DynamicHeapAllocator*>(&heap))
+                {
+                    EXPECT_GE(dynamic->GetPoolCount(), 0);
+                }
                 size_t seen = highestSeen.load();
                 while (allocated > seen && !highestSeen.compare_exchange_weak(seen, allocated))
                 {
@@ -154,7 +177,10 @@ namespace
             }
             EXPECT_EQ(heap.GetAllocatedMemorySize(), bytes);
             EXPECT_EQ(heap.GetNumberOfAllocations(), count);
-            EXPECT_EQ(heap.GetReservedMemorySize(), bytes + count * AllocationHeader::kBookkeepingBytes);
+            if (GetParam().reservedPerAllocation)
+                EXPECT_EQ(heap.GetReservedMemorySize(), bytes + count * AllocationHeader::kBookkeepingBytes);
+            else
+                EXPECT_GE(heap.GetReservedMemorySize(), bytes);
             EXPECT_GE(heap.GetPeakAllocatedMemorySize(), bytes);
             pause.arrive_and_wait();
         }
@@ -174,9 +200,27 @@ namespace
         EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
         EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
         EXPECT_GE(heap.GetPeakAllocatedMemorySize(), highestSeen.load());
-        // Only table storage is left, in whole tables of pointers.
-        EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
+        if (auto* dynamic = dynamic_cast<DynamicHeapAllocator*>(&heap))
+        {
+            // Every pool went with its last block.
+            EXPECT_EQ(dynamic->GetPoolCount(), 0);
+            EXPECT_EQ(dynamic->GetLargeAllocationCount(), 0);
+            EXPECT_EQ(heap.GetBookKeepingMemorySize(), 0u);
+        }
+        else
+        {
+            // Only table storage is left, in whole tables of pointers.
+            EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
+        }
     }
+
+    // Small pool blocks, so that pools come and go while other threads free
+    // into them; the rare 300 kB block takes the large-allocation path.
+    INSTANTIATE_TEST_SUITE_P(
+        Heaps, AllocatorStress,
+        ::testing::Values(StressCase{"Default", [] { return std::unique_ptr<BaseAllocator>(new NorvaDefaultAllocator("STRESS")); }, true},
+                          StressCase{"Dynamic", [] { return std::unique_ptr<BaseAllocator>(new DynamicHeapAllocator(64 * 1024, 0, true, "STRESS_DYNAMIC")); }, false}),
+        [](const ::testing::TestParamInfo<StressCase>& info) { return std::string(info.param.name); });
 
     // A block freed on another thread goes back to its owner's cache, and a
     // block whose owner has ended is still taken back.

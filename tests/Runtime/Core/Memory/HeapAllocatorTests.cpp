@@ -12,6 +12,7 @@
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
+#include "Runtime/Core/Memory/internal/PoolAddressMap.h"
 
 namespace
 {
@@ -115,6 +116,73 @@ TEST(DynamicHeapAllocator, APoolDisappearsWithItsLastAllocationAndCountersReturn
     EXPECT_EQ(heap->GetBookKeepingMemorySize(), 0u);
     EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
     EXPECT_EQ(heap->GetPoolCount(), 0);
+}
+
+// Neighbouring pools may meet inside one granule; each address still finds
+// its own pool, and a removed pool's addresses find none.
+TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
+{
+    const uintptr_t base = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 0x10000;
+    PoolAddressMap map;
+    PoolAddressMap::Range first, second, third;
+    first.start = base + 100;
+    first.end = base + 5000;
+    second.start = base + 5000;  // starts inside the granule where the first ends
+    second.end = base + 9000;
+    third.start = base + 3 * PoolAddressMap::kGranuleBytes * 8;  // granule-aligned
+    third.end = third.start + 64 * 1024;
+    for (PoolAddressMap::Range* range : {&first, &second, &third})
+        ASSERT_TRUE(map.Insert(range));
+
+    struct Case
+    {
+        uintptr_t address;
+        PoolAddressMap::Range* expected;
+    };
+    for (Case c : {Case{base + 99, nullptr}, Case{base + 100, &first}, Case{base + 4999, &first}, Case{base + 5000, &second},
+                   Case{base + 8999, &second}, Case{base + 9000, nullptr}, Case{third.start - 1, nullptr},
+                   Case{third.start, &third}, Case{third.end - 1, &third}, Case{third.end, nullptr}})
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(c.address)), c.expected) << std::hex << c.address - base;
+
+    map.Remove(&first);
+    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(base + 4000)), nullptr);
+    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(base + 5000)), &second);
+
+    // A range no longer than a granule cannot be told apart from its neighbours.
+    PoolAddressMap::Range tiny;
+    tiny.start = base + 20000;
+    tiny.end = tiny.start + PoolAddressMap::kGranuleBytes;
+    EXPECT_FALSE(map.Insert(&tiny));
+}
+
+// A freed small block waits for the next request of its size; it still counts
+// as free in the pool's figures, and goes when its pool's last block goes.
+TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestAndLeaveWithTheirPool)
+{
+    auto heap = MakeFallbackLike();
+    void* kept = heap->Allocate(100, 16);
+    void* first = heap->Allocate(100, 16);
+    heap->Deallocate(first);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 100u);
+    void* again = heap->Allocate(90, 16);
+    EXPECT_EQ(again, first);
+    heap->Deallocate(again);
+
+    int counters[32] = {};
+    heap->GetUsedBlockSizeHistogram(counters, 32);
+    int used = 0;
+    for (int c : counters)
+        used += c;
+    EXPECT_EQ(used, 1);  // only `kept`
+    EXPECT_TRUE(heap->CheckIntegrity());
+
+    void* cachedAgain = heap->Allocate(100, 16);
+    heap->Deallocate(cachedAgain);
+    heap->Deallocate(kept);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
 }
 
 TEST(DynamicHeapAllocator, AlignmentsAreHonouredAndReallocationKeepsTheData)

@@ -15,6 +15,7 @@
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -42,51 +43,6 @@ const char kProgram[] =
     "#endif\n"
     "#endif\n";
 
-class GLES20Test : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, 128, 64));
-        if (!context->IsValid())
-            GTEST_SKIP() << "no EGL context: " << context->Error();
-        RegisterGfxDeviceGLES20();
-        {
-            LogCapture log;
-            SetChosenRenderingInterface(2);
-            ASSERT_TRUE(InitializeGfxDevice());
-            for (const std::string& p : log.Prints())
-                report += p;
-        }
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
-    }
-    void TearDown() override
-    {
-        if (IsGfxDevice())
-            CleanupGfxDevice();
-        context.reset();
-    }
-
-    std::vector<uint8_t> ReadPixels(int x, int y, int w, int h)
-    {
-        std::vector<uint8_t> pixels(size_t(w) * h * 4);
-        device->CaptureScreenshot(x, y, w, h, pixels.data());
-        return pixels;
-    }
-
-    std::unique_ptr<HeadlessGLContext> context;
-    GfxDeviceGLES20* device = nullptr;
-    std::string report;
-};
-
-void ExpectPixel(const uint8_t* p, int r, int g, int b, int a)
-{
-    EXPECT_NEAR(p[0], r, 1);
-    EXPECT_NEAR(p[1], g, 1);
-    EXPECT_NEAR(p[2], b, 1);
-    EXPECT_NEAR(p[3], a, 1);
-}
 }
 
 TEST_F(GLES20Test, StartsAndReportsRendererVendorAndVersion)
@@ -312,4 +268,35 @@ TEST_F(GLES20Test, UniformCacheSkipsUnchangedValuesAndTruncatesInts)
         EXPECT_EQ(asInt, 2);
     }
     cache.Free();
+}
+
+TEST_F(GLES20Test, UniformSetterCachesVectorsAndForwardsTextures)
+{
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram(kProgram, output));
+    ASSERT_NE(program, nullptr);
+    const unsigned gl = static_cast<GlslGpuProgramGLES&>(*program).GetGLProgram(0);
+    BindGLProgram(gl);
+    UniformValueCache cache;
+    cache.Allocate(*output.parameters, -1, -1);
+    GLESUniformSetter setter(*device, cache);
+    const GLint tint = glGetUniformLocation(gl, "_Tint");
+    const float value[4] = {1, 2, 3, 4};
+    const uint64_t before = GetGLESCallCount();
+    setter.SetVector(false, tint, value, 4);
+    setter.SetVector(false, tint, value, 4);
+    setter.SetVector(false, tint, value, 5); // not a vector size: ignored
+    EXPECT_EQ(GetGLESCallCount(), before + 1);
+    float readBack[4] = {};
+    glGetUniformfv(gl, tint, readBack);
+    EXPECT_FLOAT_EQ(readBack[3], 4.0f);
+
+    const TextureID id = device->CreateTextureID();
+    device->SetTextureParams(id, 2, 0, 0, 1, false, 0);
+    setter.SetTexture(kShaderFragment, 2, 0, id, 2);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), device->GetGLTextureName(id));
+    cache.Free();
+    device->DeleteTexture(id);
 }

@@ -24,6 +24,12 @@ namespace LivenessTests
         public Asset asset;
     }
 
+    // One static per closed instance of the class.
+    public static class Cache<T>
+    {
+        public static Asset held;
+    }
+
     public static class Holder
     {
         public static Asset single;
@@ -43,6 +49,16 @@ namespace LivenessTests
             numbers = null;
             first = null;
             second = null;
+            Cache<int>.held = null;
+            Cache<Other>.held = null;
+            Cache<System.Collections.Generic.List<int>>.held = null;
+        }
+
+        public static void HoldInGenericStatics()
+        {
+            Cache<int>.held = new Asset(41);
+            Cache<Other>.held = new Asset(42);
+            Cache<System.Collections.Generic.List<int>>.held = new Asset(43);
         }
 
         public static void HoldSingle() { single = new DerivedAsset(1); }

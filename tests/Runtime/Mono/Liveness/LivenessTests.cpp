@@ -64,6 +64,16 @@ int AssetID(MonoObject* asset)
     return id;
 }
 
+// The asset IDs of the reported objects, ascending.
+std::vector<int> SortedAssetIDs(const std::vector<MonoObject*>& objects)
+{
+    std::vector<int> ids;
+    for (MonoObject* object : objects)
+        ids.push_back(AssetID(object));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 class LivenessTest : public ::testing::Test
 {
 protected:
@@ -98,6 +108,12 @@ TEST_F(LivenessTest, StaticFieldOfAScriptClassReachesItsObject)
     EXPECT_TRUE(WalkStatics(Class("Other")).objects.empty());
 }
 
+TEST_F(LivenessTest, StaticsOfGenericInstancesAreRoots)
+{
+    Call("HoldInGenericStatics");
+    EXPECT_EQ(SortedAssetIDs(WalkStatics(Class("Asset")).objects), (std::vector<int>{41, 42, 43}));
+}
+
 TEST_F(LivenessTest, ArrayElementsArriveInBatchesOf64)
 {
     Call("HoldArray", 200);
@@ -112,12 +128,7 @@ TEST_F(LivenessTest, ArrayElementsArriveInBatchesOf64)
 TEST_F(LivenessTest, StructsInArraysAndInStaticsAreScannedInPlace)
 {
     Call("HoldStructs");
-    Reported reported = WalkStatics(Class("Asset"));
-    std::vector<int> ids;
-    for (MonoObject* object : reported.objects)
-        ids.push_back(AssetID(object));
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<int>{11, 12}));
+    EXPECT_EQ(SortedAssetIDs(WalkStatics(Class("Asset")).objects), (std::vector<int>{11, 12}));
 }
 
 TEST_F(LivenessTest, ObjectReachedTwiceIsReportedOnce)

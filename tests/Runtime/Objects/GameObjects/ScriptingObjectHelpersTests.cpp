@@ -185,6 +185,23 @@ TEST_F(ScriptingObjectHelpersTest, DefaultGameObjectAndAddingComponents)
     EXPECT_EQ(capture.Entries()[0].line, 82);
     EXPECT_EQ(AddComponentByScriptType(go, nullptr), nullptr);
 
+    // No script asset can be found or made: a clear refusal, nothing added.
+    const int count = go->GetComponentCount();
+    for (bool withCreator : {true, false})
+    {
+        ScriptingServices& scripting = GetScriptingServices();
+        scripting.findScriptForClass = nullptr;
+        scripting.createScriptAssetForClass = nullptr;
+        if (withCreator)
+            scripting.createScriptAssetForClass = [](void*) -> Object* { return nullptr; };
+        capture.Clear();
+        EXPECT_EQ(AddComponentByScriptType(go, &scriptType), nullptr);
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_EQ(capture.Entries()[0].message,
+                  "Can't add script component 'EnemyBrain' because no script asset could be found or made for it.");
+        EXPECT_EQ(go->GetComponentCount(), count);
+    }
+
     DestroyObject(g_RegisteredScript);
     DestroyGameObjectAndComponents(go);
 }

@@ -1,0 +1,29 @@
+// Device services the player asks the operating system for, answered here from
+// the process environment where the machine has no such service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The first entry of the user's preferred-language list ("" when there is none):
+// the first name of LANGUAGE (colon-separated), else LC_ALL, LC_MESSAGES or LANG;
+// "C" and "POSIX" name no language.
+std::string GetFirstPreferredLanguage();
+
+// Flags of a reachability query for any internet host.
+enum ReachabilityFlags : uint32_t
+{
+    kReachabilityReachable = 0x2,
+    kReachabilityConnectionRequired = 0x4,
+    kReachabilityCellular = 0x40000,
+};
+
+// The setting NORVA_REACHABILITY: "none", "carrier", "lan" (also when unset) or
+// "unknown" (the flags cannot be read: false).
+bool GetInternetReachabilityFlags(uint32_t& flags);
+
+// Asks for camera (bit 0) or microphone (bit 1) access; answer runs once with the
+// user's decision. The setting NORVA_CAPTURE_ACCESS lists the granted kinds
+// ("camera,microphone"); unset grants both.
+typedef void (*CaptureAccessAnswer)(void* userData, bool granted);
+void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData);

@@ -1,0 +1,95 @@
+// Which pool block holds an address, without a lock and without a scan: a radix
+// tree over 2 KiB address granules. Every granule entry names the range that
+// covers its first byte and the range that starts inside it; a range is longer
+// than a granule, so no granule needs more. Tables are made on demand and kept
+// until the map is destroyed, so readers never see one go away.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class PoolAddressMap
+{
+public:
+    // An address range [start, end); the owner keeps it alive while it is in
+    // the map and may reuse it only after Remove.
+    struct Range
+    {
+        std::atomic<uintptr_t> start{0};
+        std::atomic<uintptr_t> end{0};
+    };
+
+    static constexpr int kGranuleShift = 11;
+    // Ranges must be longer than this.
+    static constexpr size_t kGranuleBytes = size_t(1) << kGranuleShift;
+
+    PoolAddressMap() = default;
+    ~PoolAddressMap();
+    PoolAddressMap(const PoolAddressMap&) = delete;
+    PoolAddressMap& operator=(const PoolAddressMap&) = delete;
+
+    // False (nothing recorded) when a table could not be had or the range lies
+    // beyond the addresses the map covers.
+    bool Insert(Range* range);
+    void Remove(Range* range);
+    // The range holding the address, or null.
+    Range* Find(const void* ptr) const
+    {
+        uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        const Entry* entry = LookUp(address);
+        if (entry == nullptr)
+            return nullptr;
+        for (const std::atomic<Range*>* slot : {&entry->inside, &entry->cover})
+        {
+            Range* range = slot->load(std::memory_order_acquire);
+            if (range != nullptr && address >= range->start.load(std::memory_order_relaxed) &&
+                address < range->end.load(std::memory_order_relaxed))
+                return range;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        std::atomic<Range*> cover{nullptr};
+        std::atomic<Range*> inside{nullptr};
+    };
+    typedef std::atomic<void*> Slot;
+
+    struct Level
+    {
+        int shift;
+        int bits;
+    };
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // 48-bit user addresses: two tables and a leaf of entries.
+    static constexpr int kAddressBits = 48;
+    static constexpr Level kLevels[3] = {{35, 13}, {23, 12}, {11, 12}};
+#else
+    static constexpr int kAddressBits = 32;
+    static constexpr Level kLevels[3] = {{25, 7}, {18, 7}, {11, 7}};
+#endif
+
+    Entry* EntryFor(uintptr_t address, bool create) const;
+    // The entry of an address when its tables exist.
+    const Entry* LookUp(uintptr_t address) const
+    {
+        if (kAddressBits < int(sizeof(uintptr_t) * 8) && (address >> kAddressBits) != 0)
+            return nullptr;
+        const void* table = m_Root.load(std::memory_order_acquire);
+        for (int level = 0; table != nullptr && level < 2; ++level)
+            table = static_cast<const Slot*>(table)[IndexAt(address, kLevels[level])].load(std::memory_order_acquire);
+        return table ? static_cast<const Entry*>(table) + IndexAt(address, kLevels[2]) : nullptr;
+    }
+    static size_t IndexAt(uintptr_t address, const Level& level)
+    {
+        return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
+    }
+    // Points the range's granule entries at it, or clears them when set is false.
+    void Mark(Range* range, bool set);
+    static void FreeTable(void* table, int level);
+
+    mutable Slot m_Root{nullptr};
+};

@@ -1,0 +1,57 @@
+// The lightmap settings' stored form and the appending of a loaded level's lightmaps.
+#include "Runtime/Graphics/LightmapSettings.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
+#include "Runtime/Serialization/TypeTreeRoot.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+const char kTexture2DReferenceType[] = "PPtr<Texture2D>";
+const char kLightProbesReferenceType[] = "PPtr<LightProbes>";
+
+template<class TransferFunction>
+void LightmapSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LightProbes, "m_LightProbes");
+    // Reading replaces the list with exactly the stored count; third textures stay empty.
+    transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+    transfer.Transfer(m_LightmapsMode, "m_LightmapsMode");
+    transfer.Transfer(m_BakedColorSpace, "m_BakedColorSpace");
+    transfer.Transfer(m_UseDualLightmapsInForward, "m_UseDualLightmapsInForward");
+    transfer.Align();
+}
+
+void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmaps)
+{
+    const int current = static_cast<int>(m_Lightmaps.size());
+    const int added = static_cast<int>(lightmaps.size());
+    int count = added;
+    if (current + added > kMaxLightmaps)
+    {
+        count = kMaxLightmaps - current > 0 ? kMaxLightmaps - current : 0;
+        ErrorString(FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i "
+                                 "lightmaps. Objects that use lightmaps past that limit won't get proper lightmaps.",
+                                 added, kMaxLightmaps, count));
+    }
+    if (count <= 0)
+        return;
+    m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + count);
+}
+
+const char* GetLightmapsModeName(int mode)
+{
+    static const char* const kNames[] = { "Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM" };
+    return mode >= 0 && mode < 4 ? kNames[mode] : "";
+}
+
+LightmapSettings* GetLightmapSettingsPtr()
+{
+    return static_cast<LightmapSettings*>(GetManagerFromContext(kLightmapSettings));
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
+IMPLEMENT_ENGINE_CLASS(LightmapSettings, kEngineClassNoFlags)

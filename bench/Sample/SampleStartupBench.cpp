@@ -1,0 +1,305 @@
+// The sample project run by norva-player, against Godot 3 starting and quitting
+// an empty project in the same run:
+// - process start to the end of the first frame (the player prints
+//   "-> applicationWillTerminate()" once its last frame is presented), and to
+//   the process exit;
+// - peak resident memory of a 600-frame headless run against the same run's
+//   peak at its first frame. Bound: the 600-frame peak stays within
+//   25% of the first frame's (level 1 loads during the run; the benchmark
+//   reports an error beyond the bound).
+// Godot 3 needs an X display even with --no-window; when none works without
+// one, its message is reported and it runs on a private Xvfb display.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Level 1 loads during the run (and more script code is compiled); after it
+// the peak stays flat (1200 frames peak as 600 do).
+const double kRssBound = 1.25;
+std::string s_Scratch;
+std::string s_GodotProject;
+std::string s_GodotDisplay;     // "" while Godot runs without one
+std::string s_GodotHeadlessMessage;
+pid_t s_Xvfb = 0;
+
+struct ChildRun
+{
+    bool started = false;
+    int status = -1;
+    double toMarker = -1.0;     // seconds from spawn to the marker line; -1 when absent
+    double peakAtMarkerMB = 0.0; // the process's peak resident memory when the marker arrived
+    double toExit = 0.0;
+    double peakMB = 0.0;
+    std::string output;
+};
+
+// VmHWM of a running process, in MB; 0 when it cannot be read.
+double PeakResidentMB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// Spawns the program with its output on a pipe, notes when a line containing
+// the marker arrives, and reaps it with its resource usage.
+ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* marker)
+{
+    ChildRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return run;
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (!spawned)
+    {
+        close(pipeFds[0]);
+        return run;
+    }
+    run.started = true;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) != 0;)
+    {
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        run.output.append(buffer, size_t(n));
+        if (run.toMarker < 0.0 && marker != nullptr && run.output.find(marker) != std::string::npos)
+        {
+            run.toMarker = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            run.peakAtMarkerMB = PeakResidentMB(pid);
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.toExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// The environment without the display; the preferences in the scratch folder.
+std::vector<std::string> ChildEnvironment(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "NORVA_PREFERENCES_PATH=", 23) != 0 &&
+            std::strncmp(*e, "XDG_", 4) != 0)
+            env.push_back(*e);
+    env.push_back("NORVA_PREFERENCES_PATH=" + s_Scratch + "/player.prefs");
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+// The player's output is line-buffered (stdbuf) so that lines arrive when printed.
+// The marker "-> applicationWillTerminate()" follows the last presented frame;
+// "Gardener: the Pet is in the House" is printed in the first frame.
+ChildRun RunSample(int frames, const char* marker)
+{
+    return RunChild({"stdbuf", "-oL", NORVA_PLAYER_PATH, "--headless", "--frames", std::to_string(frames), "--size",
+                     "640x960", NORVA_SAMPLE_DATA_PATH},
+                    ChildEnvironment(""), marker);
+}
+
+ChildRun RunGodot()
+{
+    // Godot keeps its user data and caches under the XDG folders: the scratch folder's.
+    std::vector<std::string> env = ChildEnvironment(s_GodotDisplay);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
+    return RunChild({"godot3", "--no-window", "--audio-driver", "Dummy", "--path", s_GodotProject, "--quit"}, env,
+                    nullptr);
+}
+
+// A sample run that exits 0 and prints the marker; otherwise the benchmark
+// stops with the player's first line.
+bool RunSampleChecked(benchmark::State& state, int frames, const char* marker, ChildRun& run)
+{
+    run = RunSample(frames, marker);
+    if (run.status == 0 && run.toMarker >= 0.0)
+        return true;
+    state.SkipWithError(("norva-player failed: " + run.output.substr(0, run.output.find('\n'))).c_str());
+    return false;
+}
+
+void BM_StartToFirstFrame_Sample(benchmark::State& state)
+{
+    double exitSeconds = 0.0, peak = 0.0;
+    for (auto _ : state)
+    {
+        ChildRun run;
+        if (!RunSampleChecked(state, 0, "-> applicationWillTerminate()", run))
+            return;
+        state.SetIterationTime(run.toMarker);
+        exitSeconds += run.toExit;
+        peak = std::max(peak, run.peakMB);
+    }
+    state.counters["to_exit_ms"] = 1000.0 * exitSeconds / double(state.iterations());
+    state.counters["peak_MB"] = peak;
+}
+
+void BM_StartAndQuit_Godot3(benchmark::State& state)
+{
+    if (!s_GodotHeadlessMessage.empty() && s_GodotDisplay.empty())
+    {
+        state.SkipWithError(("godot3 without a display: " + s_GodotHeadlessMessage).c_str());
+        return;
+    }
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        ChildRun run = RunGodot();
+        if (!run.started || run.status != 0)
+        {
+            state.SkipWithError(("godot3 exited " + std::to_string(run.status) + ": " + run.output).c_str());
+            return;
+        }
+        state.SetIterationTime(run.toExit);
+        peak = std::max(peak, run.peakMB);
+    }
+    state.counters["peak_MB"] = peak;
+    state.SetLabel(s_GodotDisplay.empty() ? "headless" : "on Xvfb " + s_GodotDisplay);
+}
+
+void BM_PeakRss600Frames_Sample(benchmark::State& state)
+{
+    double first = 0.0, whole = 0.0;
+    for (auto _ : state)
+    {
+        ChildRun run;
+        if (!RunSampleChecked(state, 600, "Gardener: the Pet is in the House", run))
+            return;
+        state.SetIterationTime(run.toExit);
+        first = std::max(first, run.peakAtMarkerMB);
+        whole = std::max(whole, run.peakMB);
+    }
+    state.counters["first_frame_peak_MB"] = first;
+    state.counters["600_frames_peak_MB"] = whole;
+    state.counters["growth_ratio"] = whole / first;
+    std::fprintf(stderr, "600 frames: peak %.1f MB, first frame %.1f MB, ratio %.3f (bound %.2f)\n", whole, first,
+                 whole / first, kRssBound);
+    if (whole > first * kRssBound)
+        state.SkipWithError("the 600-frame peak exceeds the first frame's beyond the bound");
+}
+
+BENCHMARK(BM_StartToFirstFrame_Sample)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_StartAndQuit_Godot3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_PeakRss600Frames_Sample)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// An empty project: one scene with one node (Godot refuses a project without a
+// main scene).
+bool WriteGodotProject(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/project.godot") << "config_version=4\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n";
+    std::ofstream(folder + "/main.tscn") << "[gd_scene format=2]\n\n[node name=\"Main\" type=\"Node\"]\n";
+    return std::filesystem::exists(folder + "/main.tscn");
+}
+
+// Starts a private X server; its display number comes back on a pipe.
+void StartXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x960x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const bool spawned = posix_spawnp(&s_Xvfb, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char number[32] = {};
+    const ssize_t n = spawned ? read(fds[0], number, sizeof(number) - 1) : 0;
+    close(fds[0]);
+    if (n > 0)
+        s_GodotDisplay = ":" + std::to_string(std::atoi(number));
+    else if (spawned)
+    {
+        kill(s_Xvfb, SIGTERM);
+        waitpid(s_Xvfb, nullptr, 0);
+        s_Xvfb = 0;
+    }
+}
+}
+
+int main(int argc, char** argv)
+{
+    char folder[] = "/tmp/norva-sample-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    s_Scratch = folder;
+    s_GodotProject = s_Scratch + "/godot";
+    WriteGodotProject(s_GodotProject);
+
+    ChildRun headless = RunGodot();
+    if (!headless.started)
+        s_GodotHeadlessMessage = "godot3 is not installed";
+    else if (headless.status != 0)
+    {
+        s_GodotHeadlessMessage = headless.output;
+        std::fprintf(stderr, "godot3 --no-window without a display exits %d and prints:\n%s", headless.status,
+                     headless.output.c_str());
+        StartXvfb();
+        std::fprintf(stderr, "Godot 3 runs on Xvfb display '%s'\n", s_GodotDisplay.c_str());
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (s_Xvfb != 0)
+    {
+        kill(s_Xvfb, SIGTERM);
+        waitpid(s_Xvfb, nullptr, 0);
+    }
+    std::filesystem::remove_all(s_Scratch);
+    return 0;
+}

@@ -1,0 +1,184 @@
+// Script field transfers of 10,000 objects with twenty mixed fields each: writing
+// them, reading them back (from a copy in memory, and guarded as from a file),
+// against a C# loop assigning the same fields and the native transfer of a
+// native record holding the same fields.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Serialization/TransferBase.h"
+#include "tests/NorvaEngine/ScriptFields/ScriptFieldWorld.h"
+
+namespace
+{
+const int kObjects = 10000;
+
+// The benchmark class's fields as a native record with its own transfer.
+struct NativeTwenty
+{
+    int32_t i1 = 1, i2 = 2, i3 = 3, i4 = 4, i5 = 5;
+    float f1 = 1, f2 = 2, f3 = 3, f4 = 4, f5 = 5;
+    bool b1 = true, b2 = false;
+    std::string s1 = "bench", s2 = "twenty fields";
+    float v1[3] = {1, 2, 3}, v2[3] = {4, 5, 6}, q[4] = {0, 0, 0, 1}, c[4] = {1, 0.5f, 0.25f, 1};
+    int32_t e = 7;
+    double d = 0.125;
+
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        TRANSFER(i1); TRANSFER(i2); TRANSFER(i3); TRANSFER(i4); TRANSFER(i5);
+        TRANSFER(f1); TRANSFER(f2); TRANSFER(f3); TRANSFER(f4); TRANSFER(f5);
+        TRANSFER(b1); transfer.Align();
+        TRANSFER(b2); transfer.Align();
+        TRANSFER(s1); TRANSFER(s2);
+        for (float& x : v1) transfer.Transfer(x, "x");
+        for (float& x : v2) transfer.Transfer(x, "x");
+        for (float& x : q) transfer.Transfer(x, "x");
+        for (float& x : c) transfer.Transfer(x, "x");
+        TRANSFER(e); TRANSFER(d);
+    }
+};
+
+struct World
+{
+    std::vector<MonoBehaviour*> objects;
+    std::vector<std::vector<uint8_t>> forms;
+    MonoArray* from = nullptr;
+    MonoArray* to = nullptr;
+    MonoMethod* copyAll = nullptr;
+
+    World()
+    {
+        std::string error;
+        if (!StartScriptFieldWorld(NORVA_SCRIPT_FIELDS_MANAGED_DIR, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        MonoClass* klass = FieldClass("BenchTwenty");
+        from = mono_array_new(mono_domain_get(), klass, kObjects);
+        to = mono_array_new(mono_domain_get(), klass, kObjects);
+        mono_gchandle_new(reinterpret_cast<MonoObject*>(from), false);
+        mono_gchandle_new(reinterpret_cast<MonoObject*>(to), false);
+        for (int i = 0; i < kObjects; ++i)
+        {
+            objects.push_back(NewLooseScript("BenchTwenty"));
+            mono_array_setref(from, i, objects.back()->GetInstance());
+            mono_array_setref(to, i, NewLooseScript("BenchTwenty")->GetInstance());
+        }
+        forms.resize(kObjects);
+        for (int i = 0; i < kObjects; ++i)
+            SerializeObjectToBytes(*objects[i], forms[i], 0);
+        copyAll = mono_class_get_method_from_name(klass, "CopyAll", 2);
+    }
+};
+
+World& GetWorld()
+{
+    static World world;
+    return world;
+}
+
+void BM_ScriptFieldsWrite(benchmark::State& state)
+{
+    World& world = GetWorld();
+    std::vector<uint8_t> bytes;
+    for (auto _ : state)
+        for (MonoBehaviour* object : world.objects)
+        {
+            SerializeObjectToBytes(*object, bytes, kCopyObjectStateInMemory);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_ScriptFieldsWrite)->Unit(benchmark::kMillisecond);
+
+void ReadAll(benchmark::State& state, uint32_t flags)
+{
+    World& world = GetWorld();
+    for (auto _ : state)
+        for (int i = 0; i < kObjects; ++i)
+            DeserializeObjectFromBytes(*world.objects[i], world.forms[i], flags);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// A copy between live objects: one pass.
+void BM_ScriptFieldsReadCopy(benchmark::State& state) { ReadAll(state, kCopyObjectStateInMemory); }
+BENCHMARK(BM_ScriptFieldsReadCopy)->Unit(benchmark::kMillisecond);
+
+// As from a file: checked on a scratch object first, then read.
+void BM_ScriptFieldsReadGuarded(benchmark::State& state) { ReadAll(state, 0); }
+BENCHMARK(BM_ScriptFieldsReadGuarded)->Unit(benchmark::kMillisecond);
+
+// Anchor: the same fields assigned by a C# loop.
+void BM_CSharpAssignmentLoop(benchmark::State& state)
+{
+    World& world = GetWorld();
+    void* args[2] = {world.from, world.to};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(world.copyAll, nullptr, args, &exception);
+        if (exception != nullptr)
+            std::abort();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_CSharpAssignmentLoop)->Unit(benchmark::kMillisecond);
+
+// Anchor: the native transfer of native records of the same fields.
+void BM_NativeTransferWrite(benchmark::State& state)
+{
+    std::vector<NativeTwenty> records(kObjects);
+    std::vector<uint8_t> bytes;
+    for (auto _ : state)
+        for (NativeTwenty& record : records)
+        {
+            std::vector<uint8_t>().swap(bytes);
+            MemoryCacheWriter writer(bytes);
+            BinaryWriteTransfer transfer(kCopyObjectStateInMemory);
+            transfer.GetCachedWriter().Attach(&writer);
+            record.Transfer(transfer);
+            transfer.GetCachedWriter().Finish();
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_NativeTransferWrite)->Unit(benchmark::kMillisecond);
+
+void BM_NativeTransferRead(benchmark::State& state)
+{
+    std::vector<NativeTwenty> records(kObjects);
+    std::vector<uint8_t> bytes;
+    {
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer(kCopyObjectStateInMemory);
+        transfer.GetCachedWriter().Attach(&writer);
+        records[0].Transfer(transfer);
+        transfer.GetCachedWriter().Finish();
+    }
+    for (auto _ : state)
+        for (NativeTwenty& record : records)
+        {
+            MemoryCacheReader reader(bytes);
+            BinaryReadTransfer transfer(kCopyObjectStateInMemory);
+            transfer.GetCachedReader().Attach(&reader, 0, bytes.size());
+            record.Transfer(transfer);
+            transfer.GetCachedReader().Detach();
+        }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_NativeTransferRead)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_MAIN();
