@@ -62,7 +62,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
 {
     if (m_GroupCount > 0)
     {
-        m_Groups = static_cast<JobGroup*>(NORVA_MALLOC(kMemThread, sizeof(JobGroup) * m_GroupCount));
+        m_Groups = static_cast<JobGroup*>(NORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * m_GroupCount, alignof(JobGroup)));
         for (int i = 0; i < m_GroupCount; ++i)
             new (&m_Groups[i]) JobGroup();
     }
