@@ -114,6 +114,10 @@ namespace NorvaEngine
 
         public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
 
+        // Hands the URL to the desktop's opener; no result.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void OpenURL(string url);
+
         // This player has no hosting page: the text is only logged.
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_ExternalCall(string script);

@@ -1,9 +1,14 @@
-// Environment-backed stand-ins for the language list, reachability and the
-// capture-permission prompts.
+// Environment-backed stand-ins for the language list, reachability, the
+// capture-permission prompts and the URL opener.
 #include "Platform/Services/SystemServices.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -58,4 +63,28 @@ void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData)
         granted = list.find(kind == 1 ? ",camera," : ",microphone,") != std::string::npos;
     }
     answer(userData, granted);
+}
+
+int OpenURLWithSystem(const std::string& url, bool waitForExit)
+{
+    std::string opener = Environment("NORVA_URL_OPENER");
+    if (opener.empty())
+        opener = "xdg-open";
+    char* argv[] = { opener.data(), const_cast<char*>(url.c_str()), nullptr };
+    pid_t child = -1;
+    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    if (waitForExit)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    else
+    {
+        std::thread([child] {
+            int status = 0;
+            waitpid(child, &status, 0);
+        }).detach();
+    }
+    return child;
 }

@@ -27,3 +27,9 @@ bool GetInternetReachabilityFlags(uint32_t& flags);
 // ("camera,microphone"); unset grants both.
 typedef void (*CaptureAccessAnswer)(void* userData, bool granted);
 void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData);
+
+// Asks the desktop to open a URL: runs the program named by the setting
+// NORVA_URL_OPENER ("xdg-open" when unset) with the URL as its one argument,
+// never through a shell. Answers the child's process ID, or -1 when it could
+// not start. With waitForExit false the child is reaped in the background.
+int OpenURLWithSystem(const std::string& url, bool waitForExit);

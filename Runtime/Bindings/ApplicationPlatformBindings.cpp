@@ -170,6 +170,11 @@ void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize)
     QueueScreenshot(fileName.ToUTF8(), superSize);
 }
 
+void Application_CUSTOM_OpenURL(ICallString url)
+{
+    OpenURLWithSystem(url.ToUTF8(), false);
+}
+
 void Application_CUSTOM_Internal_ExternalCall(ICallString script)
 {
     LogInfoString(FormatString("External Call: %s", script.ToUTF8().c_str()));
@@ -278,6 +283,7 @@ const InternalCallEntry kApplicationPlatformInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Application::get_absoluteURL", Application_Get_Custom_PropAbsoluteURL),
     NORVA_BINDING("NorvaEngine.Application::GetBuildNorvaVersion", Application_CUSTOM_GetBuildNorvaVersion),
     NORVA_BINDING("NorvaEngine.Application::CaptureScreenshot", Application_CUSTOM_CaptureScreenshot),
+    NORVA_BINDING("NorvaEngine.Application::OpenURL", Application_CUSTOM_OpenURL),
     NORVA_BINDING("NorvaEngine.Application::Internal_ExternalCall", Application_CUSTOM_Internal_ExternalCall),
     NORVA_BINDING("NorvaEngine.Application::SetLogCallbackDefined", Application_CUSTOM_SetLogCallbackDefined),
     NORVA_BINDING("NorvaEngine.Application::RequestUserAuthorization", Application_CUSTOM_RequestUserAuthorization),

@@ -1,9 +1,10 @@
 // The platform values behind Application: language numbers, reachability codes,
-// writable folders and the process-ending diagnostics.
+// writable folders, the URL opener and the process-ending diagnostics.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include "Platform/Services/SystemServices.h"
 #include "Runtime/Bindings/ApplicationPlatform.h"
 
@@ -76,6 +77,30 @@ TEST(ApplicationPlatform, WritableFoldersAreMadeOrEmpty)
     std::ofstream(folder / "plain") << "x";
     EXPECT_EQ(MakeWritableFolder((folder / "plain").string()), "");
     EXPECT_EQ(MakeWritableFolder((folder / "plain" / "below").string()), "");
+    std::filesystem::remove_all(folder);
+}
+
+// The URL reaches the opener as one argument, untouched by any shell.
+TEST(ApplicationPlatform, OpenURLPassesTheURLAsOneArgument)
+{
+    char folderTemplate[] = "/tmp/norva-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder(folderTemplate);
+    const std::filesystem::path opener = folder / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/seen\"\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    setenv("NORVA_URL_OPENER", opener.c_str(), 1);
+
+    const std::string url = "https://example.org/a b?x=1;touch " + (folder / "marker").string() + "&y=$(id)`id`";
+    EXPECT_GT(OpenURLWithSystem(url, true), 0);
+    std::ifstream seen(folder / "seen");
+    std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1|" + url);
+    EXPECT_FALSE(std::filesystem::exists(folder / "marker"));
+
+    setenv("NORVA_URL_OPENER", (folder / "missing").c_str(), 1);
+    EXPECT_EQ(OpenURLWithSystem("https://example.org", true), -1);
+    unsetenv("NORVA_URL_OPENER");
     std::filesystem::remove_all(folder);
 }
 
