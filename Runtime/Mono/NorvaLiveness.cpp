@@ -524,7 +524,7 @@ bool SkipClosedType(const char*& cursor, const char* end, int depth)
     }
 }
 
-// Whether the type specification is a generic instance with every argument closed.
+// Whether the TypeSpec row names a generic instance with every argument closed.
 bool IsClosedGenericInstance(MonoImage* image, const MonoTableInfo* table, int row)
 {
     const uint32_t blobIndex = mono_metadata_decode_row_col(table, row, MONO_TYPESPEC_SIGNATURE);
