@@ -17,6 +17,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -147,4 +148,17 @@ std::string RunScenario(const char* className, const char* method, ScriptingObje
     std::string result = utf8;
     mono_free(utf8);
     return result.empty() ? "exception" : result;
+}
+
+GameObject* NewHostGameObject(const char* name, GameObject* parent)
+{
+    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();
+    gameObject->AttachComponent(*transform);
+    if (parent != nullptr)
+        static_cast<Transform*>(transform)->SetParent(static_cast<Transform*>(parent->QueryTransform()), kLocalPositionStays);
+    return gameObject;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include "Runtime/Mono/ScriptingTypes.h"
 
+class GameObject;
+
 // Once per process. managedDir holds NorvaEngine.dll and <scriptAssembly>.dll
 // with their symbol files. False with the reason.
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error);
@@ -22,3 +24,7 @@ std::string RunScenario(const char* className, const char* method, ScriptingObje
 
 // A class of the script assembly, namespace NorvaEngine.Tests.
 ScriptingClassPtr ScenarioClass(const char* className);
+
+// A reset game object with a transform, its transform parented to parent's
+// (kept local position) when parent is not null. Not activated.
+GameObject* NewHostGameObject(const char* name, GameObject* parent);

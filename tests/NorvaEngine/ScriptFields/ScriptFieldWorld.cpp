@@ -53,15 +53,7 @@ ScriptingClassPtr FieldClass(const char* name) { return ScenarioClass(name); }
 
 GameObject* NewGameObject(const char* name, GameObject* parent)
 {
-    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
-    transform->Reset();
-    gameObject->AttachComponent(*transform);
-    if (parent != nullptr)
-        static_cast<Transform*>(transform)->SetParent(static_cast<Transform*>(parent->QueryTransform()), kLocalPositionStays);
-    return gameObject;
+    return NewHostGameObject(name, parent);
 }
 
 MonoBehaviour* NewLooseScript(const char* className)

@@ -180,15 +180,9 @@ MonoScript* FixtureScript(const char* className)
 
 GameObject* NewGameObject(const char* name, GameObject* parent)
 {
-    GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
-    transform->Reset();
-    gameObject->AttachComponent(*transform);
+    GameObject* gameObject = NewHostGameObject(name, parent);
     if (parent != nullptr)
     {
-        static_cast<Transform*>(transform)->SetParent(static_cast<Transform*>(parent->QueryTransform()), kLocalPositionStays);
         // Active itself: it becomes active in the hierarchy with its parent.
         gameObject->Activate();
     }

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
+#include "tests/Support/QuietDataWriterEngine.h"
 #include "tools/DataWriter/DataWriter.h"
 
 namespace
@@ -17,22 +18,11 @@ namespace
     const size_t kMaxObjectsPerInput = 64;
     // Its awake reloads the script assemblies, which needs the started script runtime.
     const int kMonoManagerClassID = 116;
-
-    int Quiet(LogType, const char*, va_list) { return 0; }
-    void Drop(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 }
 
 void FuzzSerializedFileInitialize()
 {
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    SetConsolePrintHook(&Quiet);
-    SetLogPreprocessCallback(&Drop);
-    // The engine start-up with every module this program links, plus the writer's samples.
-    if (!InitializeDataWriterEngine())
-        abort();
+    StartQuietDataWriterEngine();
 }
 
 size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
