@@ -12,6 +12,9 @@ BUILD="${NORVA_BUILD_DIR:-$ROOT/build}"
 JOBS="$(nproc)"
 export LANG=C.UTF-8 TZ=UTC
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/norva-ccache}"
+# Paths under the checkout hash as relative ones, so other checkouts of the
+# tree (worktrees, a fresh clone) reuse the same cache entries.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 python3-numpy
