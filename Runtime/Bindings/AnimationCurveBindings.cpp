@@ -1,5 +1,6 @@
 // Internal calls of the managed AnimationCurve: the native curve behind the wrapper.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <mono/metadata/appdomain.h>
 #include "Runtime/Bindings/BindingUtilities.h"
@@ -52,7 +53,10 @@ void AnimationCurve_SetKeysPacked(ScriptingObjectPtr self, ScriptingArrayPtr pac
         keys[i].inSlope = at(2);
         keys[i].outSlope = at(3);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    // Keys with a NaN time go last, so that the order stays a strict weak one.
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) {
+        return !std::isnan(a.time) && (std::isnan(b.time) || a.time < b.time);
+    });
     curve.Assign(keys.data(), keys.data() + keys.size());
 }
 

@@ -11,17 +11,10 @@ namespace
 // Offset of "m_Ptr" from the object start (header included); -1 when the class has none.
 int PointerFieldOffset(MonoClass* klass)
 {
-    thread_local MonoClass* lastClass = nullptr;
-    thread_local int lastOffset = -1;
-    if (klass != lastClass)
-    {
-        MonoClassField* field = nullptr;
-        for (MonoClass* walk = klass; walk != nullptr && field == nullptr; walk = mono_class_get_parent(walk))
-            field = mono_class_get_field_from_name(walk, "m_Ptr");
-        lastOffset = field != nullptr ? static_cast<int>(mono_field_get_offset(field)) : -1;
-        lastClass = klass;
-    }
-    return lastOffset;
+    MonoClassField* field = nullptr;
+    for (MonoClass* walk = klass; walk != nullptr && field == nullptr; walk = mono_class_get_parent(walk))
+        field = mono_class_get_field_from_name(walk, "m_Ptr");
+    return field != nullptr ? static_cast<int>(mono_field_get_offset(field)) : -1;
 }
 }
 
