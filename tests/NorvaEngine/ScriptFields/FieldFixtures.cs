@@ -425,4 +425,16 @@ namespace NorvaEngine.Tests
     {
         public GUIStyle style;
     }
+
+    // Sixty-four named styles, for the builtin class benchmark.
+    public class BenchStyles : MonoBehaviour
+    {
+        public GUIStyle[] styles = new GUIStyle[64];
+
+        public BenchStyles()
+        {
+            for (int i = 0; i < styles.Length; ++i)
+                styles[i] = new GUIStyle { name = "style" + i, fontSize = i };
+        }
+    }
 }
