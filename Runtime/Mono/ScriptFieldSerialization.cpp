@@ -15,10 +15,14 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/attrdefs.h>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -45,6 +49,7 @@ enum class FieldKind : uint8_t
 {
     None, Bool, UInt8, SInt8, UInt16, SInt16, Int32, UInt32, Int64, UInt64, Float, Double, String,
     Vector2, Vector3, Vector4, Rect, Quaternion, Matrix4x4, Bounds, Color, Color32, LayerMask, Reference,
+    AnimationCurve, Gradient, RectOffset, GUIStyle,   // thin managed wrappers of a native value
 };
 
 struct KindLayout
@@ -123,7 +128,7 @@ struct SerializationCommand
     int elementSize;                 // array fields: bytes per element in a managed array
     int listItemsOffset;             // list fields: the items array and the size in the list object
     int listSizeOffset;
-    MonoMethod* method;              // callback commands
+    MonoMethod* method;              // callback commands; the style hook of GUIStyle commands
     uint8_t before;
     uint8_t after;
 };
@@ -429,14 +434,124 @@ MonoString* ReadString(BinaryReadTransfer& transfer)
     return CreateScriptingStringWithLength(text.data(), static_cast<int>(text.size()));
 }
 
+// ---- Builtin classes: thin wrappers around a native value ----
+
+bool IsBuiltinClassKind(FieldKind kind)
+{
+    return kind == FieldKind::AnimationCurve || kind == FieldKind::Gradient || kind == FieldKind::RectOffset ||
+           kind == FieldKind::GUIStyle;
+}
+
+// Calls visit(static_cast<Native*>(nullptr)) with the native type of a builtin class kind.
+template<class Visit>
+void VisitBuiltinClass(FieldKind kind, Visit visit)
+{
+    switch (kind)
+    {
+    case FieldKind::AnimationCurve: visit(static_cast<AnimationCurve*>(nullptr)); return;
+    case FieldKind::Gradient: visit(static_cast<GradientNEW*>(nullptr)); return;
+    case FieldKind::RectOffset: visit(static_cast<RectOffset*>(nullptr)); return;
+    case FieldKind::GUIStyle: visit(static_cast<GUIStyle*>(nullptr)); return;
+    default: return;
+    }
+}
+
+// The wrapper in the slot; a null slot first gets a new wrapper whose constructor creates its native value.
+MonoObject* WrapperInSlot(MonoClass* klass, void* slot)
+{
+    MonoObject* wrapper = *static_cast<MonoObject**>(slot);
+    if (wrapper == nullptr)
+    {
+        wrapper = NewConstructedObject(klass);
+        StoreReference(slot, wrapper);
+    }
+    return wrapper;
+}
+
+template<class Native>
+void CopyWrapperToNative(MonoClass* klass, void* slot, Native& native)
+{
+    if (const Native* source = static_cast<const Native*>(GetWrapperNativePointer(WrapperInSlot(klass, slot))))
+        native = *source;
+}
+
+template<class Native>
+void CopyNativeToWrapper(MonoClass* klass, void* slot, const Native& native)
+{
+    if (Native* target = static_cast<Native*>(GetWrapperNativePointer(WrapperInSlot(klass, slot))))
+        *target = native;
+}
+
+// Nulls stay null in the array and give default values.
+template<class Native>
+void WrapperArrayToVector(std::vector<Native>& values, const ArrayTarget& target, MonoClass* elementClass, int elementSize)
+{
+    values.assign(static_cast<size_t>(target.length > 0 ? target.length : 0), Native());
+    for (int i = 0; i < target.length; ++i)
+    {
+        void* slot = ElementAddress(target.array, elementSize, i);
+        if (*static_cast<MonoObject**>(slot) != nullptr)
+            CopyWrapperToNative(elementClass, slot, values[i]);
+    }
+}
+
+// A new array when the lengths differ; null slots get new wrappers.
+template<class Native>
+void VectorToWrapperArray(const std::vector<Native>& values, ArrayTarget& target, MonoClass* elementClass, int elementSize)
+{
+    ResizeTargetExact(target, elementClass, static_cast<int>(values.size()));
+    for (int i = 0; i < target.length; ++i)
+        CopyNativeToWrapper(elementClass, ElementAddress(target.array, elementSize, i), values[i]);
+}
+
+// The style's own hook after its values changed; the command holds the method (null: none).
+void CallGUIStyleAfterDeserialize(const SerializationCommand& command, MonoObject* wrapper)
+{
+    if (command.method == nullptr || wrapper == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(command.method, wrapper, nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+// Smallest stored form of one element, bounding element counts read from files.
+uint32_t BuiltinMinimumBinarySize(FieldKind kind)
+{
+    switch (kind)
+    {
+    case FieldKind::AnimationCurve: return 12;   // no keys, two wrap modes
+    case FieldKind::Gradient: return 68;         // 8 keys, 16 times, 2 counts, aligned
+    case FieldKind::RectOffset: return 16;
+    case FieldKind::GUIStyle: return 312;        // empty name and fixed members
+    default: return 1;
+    }
+}
+
 // ---- Binary write ----
 
 BinaryWriteTransfer& Writer(SerializationFrame& frame) { return *static_cast<BinaryWriteTransfer*>(frame.transfer); }
+
+// A null field is written as a new wrapper's default value and stays null.
+void WriteBuiltinField(const SerializationCommand& command, BinaryWriteTransfer& transfer, const uint8_t* address)
+{
+    VisitBuiltinClass(command.kind, [&]<class Native>(Native*) {
+        MonoObject* local = *reinterpret_cast<MonoObject* const*>(address);
+        Native value;
+        CopyWrapperToNative(command.descriptor.valueClass, &local, value);
+        transfer.Transfer(value, command.descriptor.name);
+    });
+}
 
 void WriteFieldCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
     BinaryWriteTransfer& transfer = Writer(frame);
     const uint8_t* address = FieldAddress(frame, command);
+    if (IsBuiltinClassKind(command.kind))
+    {
+        WriteBuiltinField(command, transfer, address);
+        return;
+    }
     switch (command.kind)
     {
     case FieldKind::String:
@@ -465,11 +580,29 @@ void WriteArrayWrapper(const SerializationCommand& command, SerializationFrame& 
     frame.current = elementFrame.current;
 }
 
+// Null elements are written as default values and stay null.
+void WriteBuiltinElements(const SerializationCommand& command, BinaryWriteTransfer& transfer, const ArrayTarget& target)
+{
+    VisitBuiltinClass(command.kind, [&]<class Native>(Native*) {
+        std::vector<Native> values;
+        WrapperArrayToVector(values, target, command.descriptor.valueClass, command.elementSize);
+        const int32_t count = static_cast<int32_t>(values.size());
+        transfer.GetCachedWriter().WriteValue(count);
+        for (Native& value : values)
+            transfer.Transfer(value, "data");
+    });
+}
+
 void WriteElementsCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
     BinaryWriteTransfer& transfer = Writer(frame);
     CachedBlockWriter& writer = transfer.GetCachedWriter();
     const ArrayTarget& target = *frame.arrayTarget;
+    if (IsBuiltinClassKind(command.kind))
+    {
+        WriteBuiltinElements(command, transfer, target);
+        return;
+    }
     const int32_t count = target.length;
     writer.WriteValue(count);
     for (int i = 0; i < count; ++i)
@@ -506,10 +639,30 @@ void WriteNestedElementsCommand(const SerializationCommand& command, Serializati
 
 BinaryReadTransfer& Reader(SerializationFrame& frame) { return *static_cast<BinaryReadTransfer*>(frame.transfer); }
 
+// A null field gets a new wrapper; a style then runs its hook.
+void ReadBuiltinField(const SerializationCommand& command, const SerializationFrame& frame, BinaryReadTransfer& transfer,
+                      uint8_t* address)
+{
+    VisitBuiltinClass(command.kind, [&]<class Native>(Native*) {
+        Native value;
+        transfer.Transfer(value, command.descriptor.name);
+        MonoObject* local = *reinterpret_cast<MonoObject**>(address);
+        CopyNativeToWrapper(command.descriptor.valueClass, &local, value);
+        StoreReference(address, local);
+        if (command.kind == FieldKind::GUIStyle && !frame.quiet)
+            CallGUIStyleAfterDeserialize(command, local);
+    });
+}
+
 void ReadFieldCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
     BinaryReadTransfer& transfer = Reader(frame);
     uint8_t* address = FieldAddress(frame, command);
+    if (IsBuiltinClassKind(command.kind))
+    {
+        ReadBuiltinField(command, frame, transfer, address);
+        return;
+    }
     switch (command.kind)
     {
     case FieldKind::String:
@@ -551,10 +704,31 @@ int32_t ReadElementCount(BinaryReadTransfer& transfer, uint32_t minimumSize)
     return transfer.ReserveElements(count, minimumSize) ? count : 0;
 }
 
+// Count, exact resize, elements; then into the array (a new one when the length differs).
+void ReadBuiltinElements(const SerializationCommand& command, const SerializationFrame& frame, BinaryReadTransfer& transfer)
+{
+    VisitBuiltinClass(command.kind, [&]<class Native>(Native*) {
+        const int32_t count = ReadElementCount(transfer, BuiltinMinimumBinarySize(command.kind));
+        std::vector<Native> values(static_cast<size_t>(count));
+        for (Native& value : values)
+            transfer.Transfer(value, "data");
+        ArrayTarget& target = *frame.arrayTarget;
+        VectorToWrapperArray(values, target, command.descriptor.valueClass, command.elementSize);
+        if (command.kind == FieldKind::GUIStyle && !frame.quiet)
+            for (int i = 0; i < target.length; ++i)
+                CallGUIStyleAfterDeserialize(command, *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
+    });
+}
+
 void ReadElementsCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
     BinaryReadTransfer& transfer = Reader(frame);
     CachedBlockReader& reader = transfer.GetCachedReader();
+    if (IsBuiltinClassKind(command.kind))
+    {
+        ReadBuiltinElements(command, frame, transfer);
+        return;
+    }
     const KindLayout layout = Layout(command.kind);
     const int32_t count = ReadElementCount(transfer, layout.minimumBinarySize);
     ArrayTarget& target = *frame.arrayTarget;
@@ -623,10 +797,39 @@ void ReadNestedElementsCommand(const SerializationCommand& command, Serializatio
 
 PPtrRemapTransfer& Remapper(SerializationFrame& frame) { return *static_cast<PPtrRemapTransfer*>(frame.transfer); }
 
+// The eight backgrounds, then the font, under the field's meta flags.
+void RemapStyleReferences(PPtrRemapTransfer& transfer, GUIStyle& style)
+{
+    style.Transfer(transfer);
+}
+
+// Through a native copy and back into the field's wrapper (created when null), then the style's hook.
+void RemapStyleField(const SerializationCommand& command, PPtrRemapTransfer& transfer, uint8_t* address)
+{
+    MonoClass* klass = command.descriptor.valueClass;
+    MonoObject* local = *reinterpret_cast<MonoObject**>(address);
+    GUIStyle style;
+    CopyWrapperToNative(klass, &local, style);
+    const uint32_t metaFlags = command.descriptor.metaFlags;
+    if (metaFlags != 0)
+        transfer.PushMetaFlag(metaFlags);
+    RemapStyleReferences(transfer, style);
+    if (metaFlags != 0)
+        transfer.PopMetaFlag();
+    CopyNativeToWrapper(klass, &local, style);
+    StoreReference(address, local);
+    CallGUIStyleAfterDeserialize(command, local);
+}
+
 void RemapFieldCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
     PPtrRemapTransfer& transfer = Remapper(frame);
     uint8_t* address = FieldAddress(frame, command);
+    if (command.kind == FieldKind::GUIStyle)
+    {
+        RemapStyleField(command, transfer, address);
+        return;
+    }
     InstanceID id = GetInstanceIDFromScriptingWrapper(*reinterpret_cast<MonoObject**>(address));
     id = RemapInstanceID(transfer, id, command.descriptor.metaFlags);
     StoreReference(address, ReferenceForField(id, command.descriptor.valueClass));
@@ -647,9 +850,31 @@ void RemapArrayWrapper(const SerializationCommand& command, SerializationFrame& 
         access.SetArray(target);
 }
 
+void RemapStyleElements(const SerializationCommand& command, PPtrRemapTransfer& transfer, ArrayTarget& target)
+{
+    MonoClass* klass = command.descriptor.valueClass;
+    std::vector<GUIStyle> styles;
+    WrapperArrayToVector(styles, target, klass, command.elementSize);
+    const uint32_t metaFlags = command.descriptor.metaFlags;
+    if (metaFlags != 0)
+        transfer.PushMetaFlag(metaFlags);
+    for (GUIStyle& style : styles)
+        RemapStyleReferences(transfer, style);
+    if (metaFlags != 0)
+        transfer.PopMetaFlag();
+    VectorToWrapperArray(styles, target, klass, command.elementSize);
+    for (int i = 0; i < target.length; ++i)
+        CallGUIStyleAfterDeserialize(command, *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
+}
+
 void RemapElementsCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
     PPtrRemapTransfer& transfer = Remapper(frame);
+    if (command.kind == FieldKind::GUIStyle)
+    {
+        RemapStyleElements(command, transfer, *frame.arrayTarget);
+        return;
+    }
     const ArrayTarget& target = *frame.arrayTarget;
     std::vector<InstanceID> ids(static_cast<size_t>(target.length));
     for (int i = 0; i < target.length; ++i)
@@ -716,6 +941,69 @@ void DescribeString(TypeTreeTransfer& transfer, const char* name, uint32_t metaF
     transfer.EndArrayField();
     transfer.Align();
     transfer.EndField();
+}
+
+// A default native value of a builtin class, in its stored layout.
+void DescribeBuiltin(TypeTreeTransfer& transfer, FieldKind kind, const char* name, uint32_t metaFlags)
+{
+    switch (kind)
+    {
+    case FieldKind::AnimationCurve:
+    {
+        static const char* const keyNames[] = {"time", "value", "inSlope", "outSlope"};
+        transfer.BeginField(name, "AnimationCurve", nullptr, metaFlags);
+        transfer.SetVersion(2);
+        transfer.BeginField("m_Curve", "vector", nullptr, 0x1);
+        int32_t count = 0;
+        transfer.BeginArrayField("Array", "Array", &count, 0);
+        transfer.BeginField("data", "Keyframe", nullptr, 0);
+        FloatChildren(transfer, keyNames, 4);
+        transfer.EndField();
+        transfer.EndArrayField();
+        transfer.EndField();
+        SizedNode(transfer, "m_PreInfinity", "int", 4, 0x1);
+        SizedNode(transfer, "m_PostInfinity", "int", 4, 0x1);
+        transfer.EndField();
+        return;
+    }
+    case FieldKind::Gradient:
+    {
+        char child[16];
+        transfer.BeginField(name, "GradientNEW", nullptr, metaFlags);
+        for (int i = 0; i < GradientNEW::kGradientMaxNumKeys; ++i)
+        {
+            std::snprintf(child, sizeof(child), "key%d", i);
+            transfer.BeginField(child, "ColorRGBA", nullptr, 0x1);
+            transfer.SetVersion(2);
+            SizedNode(transfer, "rgba", "unsigned int", 4, 0);
+            transfer.EndField();
+        }
+        for (const char* prefix : {"ctime", "atime"})
+            for (int i = 0; i < GradientNEW::kGradientMaxNumKeys; ++i)
+            {
+                std::snprintf(child, sizeof(child), "%s%d", prefix, i);
+                SizedNode(transfer, child, "UInt16", 2, 0x1);
+            }
+        SizedNode(transfer, "m_NumColorKeys", "UInt8", 1, 0x1);
+        SizedNode(transfer, "m_NumAlphaKeys", "UInt8", 1, 0x1);
+        transfer.Align();
+        transfer.EndField();
+        return;
+    }
+    case FieldKind::RectOffset:
+    {
+        RectOffset offset;
+        transfer.Transfer(offset, name, metaFlags);
+        return;
+    }
+    case FieldKind::GUIStyle:
+    {
+        GUIStyle style;
+        transfer.Transfer(style, name, metaFlags);
+        return;
+    }
+    default: return;
+    }
 }
 
 // One node for a value of the kind; element nodes of 1 and 2 bytes carry no alignment.
@@ -807,6 +1095,12 @@ void DescribeKind(TypeTreeTransfer& transfer, FieldKind kind, MonoClass* valueCl
         transfer.SetVersion(2);
         SizedNode(transfer, "m_Bits", "unsigned int", 4, 0x400001);
         transfer.EndField();
+        return;
+    case FieldKind::AnimationCurve:
+    case FieldKind::Gradient:
+    case FieldKind::RectOffset:
+    case FieldKind::GUIStyle:
+        DescribeBuiltin(transfer, kind, name, metaFlags);
         return;
     case FieldKind::Reference:
     {
@@ -1113,11 +1407,17 @@ FieldKind SelectKind(const CommonScriptingClasses& common, MonoClass* valueClass
         {common.vector3, FieldKind::Vector3}, {common.vector2, FieldKind::Vector2}, {common.vector4, FieldKind::Vector4},
         {common.rect, FieldKind::Rect}, {common.quaternion, FieldKind::Quaternion}, {common.matrix4x4, FieldKind::Matrix4x4},
         {common.bounds, FieldKind::Bounds}, {common.color, FieldKind::Color}, {common.color32, FieldKind::Color32},
-        {common.layerMask, FieldKind::LayerMask},
+        {common.layerMask, FieldKind::LayerMask}, {common.animationCurve, FieldKind::AnimationCurve},
+        {common.gradient, FieldKind::Gradient}, {common.rectOffset, FieldKind::RectOffset},
     };
     for (const auto& builtin : builtins)
         if (builtin.klass != nullptr && builtin.klass == valueClass)
             return builtin.kind;
+    if (common.guiStyle != nullptr && common.guiStyle == valueClass)
+    {
+        holdsReferences = true;
+        return FieldKind::GUIStyle;
+    }
     if (mono_class_is_enum(valueClass))
     {
         const int base = mono_type_get_type(mono_class_enum_basetype(valueClass));
@@ -1136,6 +1436,14 @@ FieldKind SelectKind(const CommonScriptingClasses& common, MonoClass* valueClass
         return FieldKind::Reference;
     }
     return FieldKind::None;
+}
+
+// The instance method "InternalOnAfterDeserialize" of GUIStyle or a base; null when there is none.
+MonoMethod* StyleAfterDeserializeMethod(const CommonScriptingClasses& common)
+{
+    if (common.guiStyle == nullptr)
+        return nullptr;
+    return FindScriptingMethodInHierarchy(common.guiStyle, "InternalOnAfterDeserialize", kScriptingMethodInstanceOnly).method;
 }
 
 SerializationCommand& Append(SerializationCommandList& list)
@@ -1218,6 +1526,7 @@ void EmitFieldCommands(const BuildContext& context, SerializationCommandList& li
         command.callback = callbacks.arrayWrapper;
         bool holdsReferences = false;
         command.kind = SelectKind(*context.common, elementClass, d.valueTypeCode, field, holdsReferences);
+        command.method = command.kind == FieldKind::GUIStyle ? StyleAfterDeserializeMethod(*context.common) : nullptr;
         if (command.kind == FieldKind::Bool)
             d.metaFlags |= kBoolMetaFlag;
         if (command.kind != FieldKind::None)
@@ -1241,6 +1550,7 @@ void EmitFieldCommands(const BuildContext& context, SerializationCommandList& li
     d.valueTypeCode = d.typeCode;
     bool holdsReferences = false;
     command.kind = SelectKind(*context.common, d.fieldClass, d.typeCode, field, holdsReferences);
+    command.method = command.kind == FieldKind::GUIStyle ? StyleAfterDeserializeMethod(*context.common) : nullptr;
     if (command.kind == FieldKind::Bool)
         d.metaFlags |= kBoolMetaFlag;
     if (command.kind != FieldKind::None)

@@ -1,7 +1,8 @@
 // Script field transfers of 10,000 objects with twenty mixed fields each: writing
 // them, reading them back (from a copy in memory, and guarded as from a file),
 // against a C# loop assigning the same fields and the native transfer of a
-// native record holding the same fields.
+// native record holding the same fields. Then arrays of GUIStyle fields against
+// the native transfer of native style vectors.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
@@ -179,6 +181,113 @@ void BM_NativeTransferRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_NativeTransferRead)->Unit(benchmark::kMillisecond);
+
+// A GUIStyle array field of 64 styles on each of 100 objects: every style goes
+// through a native copy of its wrapper's value.
+const int kStyleObjects = 100;
+
+struct StyleWorld
+{
+    std::vector<MonoBehaviour*> objects;
+    std::vector<std::vector<uint8_t>> forms;
+
+    StyleWorld()
+    {
+        GetWorld();
+        for (int i = 0; i < kStyleObjects; ++i)
+        {
+            objects.push_back(NewLooseScript("BenchStyles"));
+            forms.emplace_back();
+            SerializeObjectToBytes(*objects.back(), forms.back(), kCopyObjectStateInMemory);
+        }
+    }
+};
+
+StyleWorld& GetStyleWorld()
+{
+    static StyleWorld world;
+    return world;
+}
+
+void BM_StyleArrayFieldWrite(benchmark::State& state)
+{
+    StyleWorld& world = GetStyleWorld();
+    std::vector<uint8_t> bytes;
+    for (auto _ : state)
+        for (MonoBehaviour* object : world.objects)
+        {
+            SerializeObjectToBytes(*object, bytes, kCopyObjectStateInMemory);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kStyleObjects * 64);
+}
+BENCHMARK(BM_StyleArrayFieldWrite)->Unit(benchmark::kMillisecond);
+
+void BM_StyleArrayFieldReadCopy(benchmark::State& state)
+{
+    StyleWorld& world = GetStyleWorld();
+    for (auto _ : state)
+        for (int i = 0; i < kStyleObjects; ++i)
+            DeserializeObjectFromBytes(*world.objects[i], world.forms[i], kCopyObjectStateInMemory);
+    state.SetItemsProcessed(state.iterations() * kStyleObjects * 64);
+}
+BENCHMARK(BM_StyleArrayFieldReadCopy)->Unit(benchmark::kMillisecond);
+
+// Anchor: the same styles as native vectors through the style's own transfer.
+std::vector<std::vector<GUIStyle>> NativeStyleVectors()
+{
+    std::vector<std::vector<GUIStyle>> vectors(kStyleObjects, std::vector<GUIStyle>(64));
+    for (std::vector<GUIStyle>& styles : vectors)
+        for (int i = 0; i < 64; ++i)
+        {
+            styles[i].m_Name = "style" + std::to_string(i);
+            styles[i].m_FontSize = i;
+        }
+    return vectors;
+}
+
+void BM_NativeStyleVectorWrite(benchmark::State& state)
+{
+    std::vector<std::vector<GUIStyle>> vectors = NativeStyleVectors();
+    std::vector<uint8_t> bytes;
+    for (auto _ : state)
+        for (std::vector<GUIStyle>& styles : vectors)
+        {
+            std::vector<uint8_t>().swap(bytes);
+            MemoryCacheWriter writer(bytes);
+            BinaryWriteTransfer transfer(kCopyObjectStateInMemory);
+            transfer.GetCachedWriter().Attach(&writer);
+            transfer.TransferSTLStyleArray(styles);
+            transfer.GetCachedWriter().Finish();
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kStyleObjects * 64);
+}
+BENCHMARK(BM_NativeStyleVectorWrite)->Unit(benchmark::kMillisecond);
+
+void BM_NativeStyleVectorRead(benchmark::State& state)
+{
+    std::vector<std::vector<GUIStyle>> vectors = NativeStyleVectors();
+    std::vector<uint8_t> bytes;
+    {
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer(kCopyObjectStateInMemory);
+        transfer.GetCachedWriter().Attach(&writer);
+        transfer.TransferSTLStyleArray(vectors[0]);
+        transfer.GetCachedWriter().Finish();
+    }
+    for (auto _ : state)
+        for (std::vector<GUIStyle>& styles : vectors)
+        {
+            MemoryCacheReader reader(bytes);
+            BinaryReadTransfer transfer(kCopyObjectStateInMemory);
+            transfer.GetCachedReader().Attach(&reader, 0, bytes.size());
+            transfer.TransferSTLStyleArray(styles);
+            transfer.GetCachedReader().Detach();
+        }
+    state.SetItemsProcessed(state.iterations() * kStyleObjects * 64);
+}
+BENCHMARK(BM_NativeStyleVectorRead)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

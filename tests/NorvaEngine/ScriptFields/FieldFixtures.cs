@@ -303,3 +303,138 @@ namespace NorvaEngine.Tests
         }
     }
 }
+
+namespace NorvaEngine.Tests
+{
+    // The builtin wrapper classes and the layer mask, single and in arrays and lists.
+    public class BuiltinKinds : MonoBehaviour
+    {
+        public LayerMask mask;
+        public AnimationCurve curve;
+        public Gradient gradient;
+        public RectOffset offset;
+        public GUIStyle style;
+        public LayerMask[] masks;
+        public List<AnimationCurve> curves;
+        public Gradient[] gradients;
+        public RectOffset[] offsets;
+        public List<GUIStyle> styles;
+        public int after = -1;
+
+        public void Fill()
+        {
+            mask = 0x00F00F01;
+            curve = new AnimationCurve(new Keyframe(2, 3, 0.5f, -0.5f), new Keyframe(0, 1));
+            gradient = new Gradient();
+            gradient.SetKeys(new[] { new GradientColorKey(new Color(1, 0, 0), 0), new GradientColorKey(new Color(0, 0, 1), 1) },
+                             new[] { new GradientAlphaKey(1, 0), new GradientAlphaKey(0.2f, 0.5f), new GradientAlphaKey(0, 1) });
+            offset = new RectOffset(1, -2, 3, 40000);
+            style = new GUIStyle { name = "label", fontSize = 14, wordWrap = true };
+            masks = new LayerMask[] { 1, -1 };
+            curves = new List<AnimationCurve> { new AnimationCurve(new Keyframe(1, 2)), null };
+            gradients = new[] { new Gradient() };
+            offsets = new[] { new RectOffset(5, 6, 7, 8), null };
+            styles = new List<GUIStyle> { new GUIStyle { name = "a" } };
+            after = 99;
+        }
+
+        static string Keys(AnimationCurve c)
+        {
+            if (c == null)
+                return "null";
+            var t = new StringBuilder();
+            foreach (var k in c.keys)
+                t.Append(k.time).Append(',').Append(k.value).Append(',').Append(k.inTangent).Append(',').Append(k.outTangent).Append(';');
+            return t.ToString();
+        }
+
+        static string Grad(Gradient g)
+        {
+            if (g == null)
+                return "null";
+            var t = new StringBuilder();
+            foreach (var k in g.colorKeys)
+                t.Append(k.color).Append('@').Append(k.time).Append(';');
+            foreach (var k in g.alphaKeys)
+                t.Append(k.alpha).Append('@').Append(k.time).Append(';');
+            return t.ToString();
+        }
+
+        static string Style(GUIStyle s) { return s == null ? "null" : s.name + "/" + s.fontSize + "/" + s.wordWrap; }
+
+        public string Describe()
+        {
+            var t = new StringBuilder();
+            t.Append(mask.value).Append('|').Append(Keys(curve)).Append('|').Append(Grad(gradient)).Append('|')
+             .Append(offset == null ? "null" : offset.ToString()).Append('|').Append(Style(style)).Append('|');
+            if (masks != null) foreach (var m in masks) t.Append(m.value).Append(';');
+            t.Append('|');
+            if (curves != null) foreach (var c in curves) t.Append(Keys(c)).Append('/');
+            t.Append('|');
+            if (gradients != null) foreach (var g in gradients) t.Append(Grad(g)).Append('/');
+            t.Append('|');
+            if (offsets != null) foreach (var o in offsets) t.Append(o == null ? "null" : o.ToString()).Append('/');
+            t.Append('|');
+            if (styles != null) foreach (var s in styles) t.Append(Style(s)).Append('/');
+            return t.Append('|').Append(after).ToString();
+        }
+    }
+
+    public class NullCurve : MonoBehaviour
+    {
+        public AnimationCurve curve;
+        public int after = 7;
+    }
+
+    public class LayerMasks : MonoBehaviour
+    {
+        public LayerMask mask = 0x00F0;
+        public List<LayerMask> masks = new List<LayerMask> { 1, unchecked((int)0x80000000) };
+    }
+
+    public class StyleArray : MonoBehaviour
+    {
+        public GUIStyle[] styles = { new GUIStyle { name = "first" }, new GUIStyle { name = "second" } };
+        [NonSerialized] public GUIStyle[] kept;
+        [NonSerialized] public GUIStyle keptFirst;
+        public void Remember() { kept = styles; keptFirst = styles[0]; }
+        public string Same() { return (ReferenceEquals(kept, styles) ? "same" : "new") + "," + (ReferenceEquals(keptFirst, styles[0]) ? "same" : "new"); }
+        public string Names()
+        {
+            var t = new StringBuilder();
+            foreach (var s in styles)
+                t.Append(s == null ? "null" : s.name).Append(';');
+            return t.ToString();
+        }
+    }
+
+    public class OffsetArray : MonoBehaviour
+    {
+        public RectOffset[] offsets = { new RectOffset(1, 2, 3, 4), null, new RectOffset(5, 6, 7, 8) };
+        public string Nulls() { return (offsets[0] == null) + "," + (offsets[1] == null) + "," + (offsets[2] == null); }
+    }
+
+    public class StyleAndGradient : MonoBehaviour
+    {
+        public GUIStyle style = new GUIStyle();
+        public Gradient gradient = new Gradient();
+        public List<GUIStyle> styles = new List<GUIStyle> { new GUIStyle(), null };
+    }
+
+    public class OneStyle : MonoBehaviour
+    {
+        public GUIStyle style;
+    }
+
+    // Sixty-four named styles, for the builtin class benchmark.
+    public class BenchStyles : MonoBehaviour
+    {
+        public GUIStyle[] styles = new GUIStyle[64];
+
+        public BenchStyles()
+        {
+            for (int i = 0; i < styles.Length; ++i)
+                styles[i] = new GUIStyle { name = "style" + i, fontSize = i };
+        }
+    }
+}

@@ -5,16 +5,22 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldSerialization.h"
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Instantiate.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -376,7 +382,7 @@ TEST_F(ScriptFieldTest, SeededMutationsOfFieldBlocksReadSafely)
     // The objects are still whole: a full valid block reads back.
     for (const std::vector<uint8_t>& seed : ScriptFieldFuzzSeeds())
         FuzzScriptFieldsOneInput(seed.data(), seed.size());
-    EXPECT_EQ(ScriptFieldFuzzSeeds().size(), 8u);
+    EXPECT_EQ(ScriptFieldFuzzSeeds().size(), 10u);
 }
 
 TEST_F(ScriptFieldTest, CloningRemapsReferencesToTheClonesChildren)
@@ -485,4 +491,211 @@ TEST_F(ScriptFieldTest, FieldsWrittenToAndLoadedFromADataFile)
     for (InstanceID id : {behaviourID, notesID, scriptID})
         if (Object* object = FindObjectByInstanceID(id))
             DestroyObject(object);
+}
+
+namespace
+{
+int32_t IntField(ScriptingObjectPtr instance, const char* field)
+{
+    int32_t value = 0;
+    mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), field), &value);
+    return value;
+}
+
+template<class Native>
+Native* NativeOf(ScriptingObjectPtr wrapper)
+{
+    return static_cast<Native*>(GetWrapperNativePointer(wrapper));
+}
+
+ScriptingObjectPtr ElementOf(ScriptingObjectPtr array, int index)
+{
+    return mono_array_get(reinterpret_cast<MonoArray*>(array), MonoObject*, index);
+}
+
+// The items of a List<T> field: its array and its count.
+ScriptingObjectPtr ListItem(ScriptingObjectPtr list, int index)
+{
+    return ElementOf(GetObjectField(list, "_items"), index);
+}
+}
+
+// Every builtin class kind and the layer mask read back equal; null wrapper
+// elements come back as default values in new wrappers.
+TEST_F(ScriptFieldTest, BuiltinClassKindsReadBackEqual)
+{
+    MonoBehaviour* source = Keep(NewLooseScript("BuiltinKinds"));
+    ASSERT_EQ(CallText(source->GetInstance(), "Fill"), "");
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*source, bytes, 0);
+    if (const char* dump = std::getenv("NORVA_SCRIPT_FIELD_DUMP"))
+        std::ofstream(std::string(dump) + ".builtin.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()) + OwnFieldsSize(), (long)(bytes.size() - OwnFieldsSize()));
+
+    // Writing left the null elements null.
+    std::string expected = CallText(source->GetInstance(), "Describe");
+    const std::string nullCurve = "|1,2,0,0;/null/|";
+    const std::string nullOffset = "RectOffset (l:5 r:6 t:7 b:8)/null/|";
+    ASSERT_NE(expected.find(nullCurve), std::string::npos) << expected;
+    ASSERT_NE(expected.find(nullOffset), std::string::npos) << expected;
+    expected.replace(expected.find(nullCurve), nullCurve.size(), "|1,2,0,0;//|");
+    expected.replace(expected.find(nullOffset), nullOffset.size(), "RectOffset (l:5 r:6 t:7 b:8)/RectOffset (l:0 r:0 t:0 b:0)/|");
+
+    MonoBehaviour* copy = Keep(NewLooseScript("BuiltinKinds"));
+    DeserializeObjectFromBytes(*copy, bytes, 0);
+    EXPECT_EQ(CallText(copy->GetInstance(), "Describe"), expected);
+    EXPECT_EQ(FieldBytes(*copy), FieldBytes(*source));
+    // Each read style ran its hook once.
+    EXPECT_EQ(IntField(GetObjectField(copy->GetInstance(), "style"), "afterDeserializeCount"), 1);
+    EXPECT_EQ(IntField(ListItem(GetObjectField(copy->GetInstance(), "styles"), 0), "afterDeserializeCount"), 1);
+    EXPECT_EQ(FieldLog().Count(), 0u);
+}
+
+TEST_F(ScriptFieldTest, ANullCurveIsWrittenAsADefaultCurveAndReadAsANewWrapper)
+{
+    MonoBehaviour* behaviour = Keep(NewLooseScript("NullCurve"));
+    // No keys, clamp before and after, then the int.
+    const std::vector<uint8_t> expected = Words({0, 2, 2, 7});
+    EXPECT_EQ(FieldBytes(*behaviour), expected);
+    EXPECT_EQ(GetObjectField(behaviour->GetInstance(), "curve"), nullptr);
+
+    DeserializeObjectFromBytes(*behaviour, WithFields(*behaviour, Words({1, 0, FloatBits(4), 0, 0, 1, 0, 9})), 0);
+    ScriptingObjectPtr curve = GetObjectField(behaviour->GetInstance(), "curve");
+    ASSERT_NE(curve, nullptr);
+    AnimationCurve* native = NativeOf<AnimationCurve>(curve);
+    ASSERT_NE(native, nullptr);
+    ASSERT_EQ(native->GetKeyCount(), 1);
+    EXPECT_EQ(native->GetKey(0).value, 4.0f);
+    EXPECT_EQ(native->GetPreInfinityInternal(), 1);
+    EXPECT_EQ(native->GetPostInfinityInternal(), 0);
+    EXPECT_EQ(IntField(behaviour->GetInstance(), "after"), 9);
+}
+
+TEST_F(ScriptFieldTest, AStyleArrayIsReplacedOnlyWhenTheStoredLengthDiffers)
+{
+    MonoBehaviour* behaviour = Keep(NewLooseScript("StyleArray"));
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    CallText(instance, "Remember");
+    const std::vector<uint8_t> two = FieldBytes(*behaviour);
+    DeserializeObjectFromBytes(*behaviour, WithFields(*behaviour, two), 0);
+    EXPECT_EQ(CallText(instance, "Same"), "same,same");
+    EXPECT_EQ(CallText(instance, "Names"), "first;second;");
+    EXPECT_EQ(IntField(ElementOf(GetObjectField(instance, "styles"), 1), "afterDeserializeCount"), 1);
+
+    // Three stored styles: a new array of three new wrappers.
+    MonoBehaviour* three = Keep(NewLooseScript("StyleArray"));
+    MonoObject* first = ElementOf(GetObjectField(instance, "styles"), 0);
+    MonoArray* styles = mono_array_new(mono_domain_get(), mono_object_get_class(first), 3);
+    for (int i = 0; i < 3; ++i)
+        mono_array_setref(styles, i, first);
+    mono_field_set_value(three->GetInstance(), mono_class_get_field_from_name(mono_object_get_class(three->GetInstance()), "styles"), styles);
+    DeserializeObjectFromBytes(*behaviour, WithFields(*behaviour, FieldBytes(*three)), 0);
+    EXPECT_EQ(CallText(instance, "Same"), "new,new");
+    EXPECT_EQ(CallText(instance, "Names"), "first;first;first;");
+    EXPECT_EQ(IntField(ElementOf(GetObjectField(instance, "styles"), 2), "afterDeserializeCount"), 1);
+}
+
+TEST_F(ScriptFieldTest, NullOffsetsAreWrittenAsZeroAndStayNull)
+{
+    MonoBehaviour* behaviour = Keep(NewLooseScript("OffsetArray"));
+    EXPECT_EQ(FieldBytes(*behaviour), Words({3, 1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8}));
+    EXPECT_EQ(CallText(behaviour->GetInstance(), "Nulls"), "False,True,False");
+}
+
+TEST_F(ScriptFieldTest, LayerMaskBytesAndTypeTree)
+{
+    MonoBehaviour* behaviour = Keep(NewLooseScript("LayerMasks"));
+    const std::vector<uint8_t> expected = Words({0xF0, 2, 1, 0x80000000u});
+    EXPECT_EQ(FieldBytes(*behaviour), expected);
+    MonoBehaviour* copy = Keep(NewLooseScript("LayerMasks"));
+    DeserializeObjectFromBytes(*copy, WithFields(*copy, Words({0x12345678, 1, 0xFFFFFFFFu})), 0);
+    EXPECT_EQ(FieldBytes(*copy), Words({0x12345678, 1, 0xFFFFFFFFu}));
+    EXPECT_EQ(ScriptNodes(*behaviour),
+              "BitField mask 4 0x800 v2\n unsigned int m_Bits 4 0x400801\n"
+              "vector masks -1 0x800\n Array Array -1 0x800\n  int size 4 0x800\n  BitField data 4 0x800 v2\n"
+              "   unsigned int m_Bits 4 0x400801\n");
+}
+
+TEST_F(ScriptFieldTest, CurveAndGradientTypeTrees)
+{
+    MonoBehaviour* curve = Keep(NewLooseScript("NullCurve"));
+    EXPECT_EQ(ScriptNodes(*curve),
+              "AnimationCurve curve -1 0x800 v2\n vector m_Curve -1 0x801\n  Array Array -1 0x801\n   int size 4 0x801\n"
+              "   Keyframe data 16 0x801\n    float time 4 0x801\n    float value 4 0x801\n    float inSlope 4 0x801\n"
+              "    float outSlope 4 0x801\n int m_PreInfinity 4 0x801\n int m_PostInfinity 4 0x801\nint after 4 0x800\n");
+    std::string gradient = "GradientNEW gradient 66 0x800\n";
+    for (int i = 0; i < 8; ++i)
+        gradient += " ColorRGBA key" + std::to_string(i) + " 4 0x801 v2\n  unsigned int rgba 4 0x801\n";
+    for (const char* prefix : {"ctime", "atime"})
+        for (int i = 0; i < 8; ++i)
+            gradient += std::string(" UInt16 ") + prefix + std::to_string(i) + " 2 0x801\n";
+    gradient += " UInt8 m_NumColorKeys 1 0x801\n UInt8 m_NumAlphaKeys 1 0x801 A\n";
+    const std::string nodes = ScriptNodes(*Keep(NewLooseScript("StyleAndGradient")));
+    EXPECT_NE(nodes.find(gradient), std::string::npos) << nodes;
+}
+
+TEST_F(ScriptFieldTest, StyleTypeTreeListsTheLayoutInOrder)
+{
+    MonoBehaviour* behaviour = Keep(NewLooseScript("OneStyle"));
+    std::string expected = "GUIStyle style -1 0x800\n string m_Name -1 0x800 A\n  Array Array -1 0x801 A\n   int size 4 0x801\n"
+                           "   char data 1 0x801\n";
+    for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"})
+    {
+        expected += std::string(" GUIStyleState ") + state + " 24 0x800\n";
+        expected += "  PPtr<Texture2D> m_Background 8 0x800\n   int m_FileID 4 0x801\n   int m_PathID 4 0x801\n";
+        expected += "  ColorRGBA m_TextColor 16 0x200800\n";
+        for (const char* channel : {"r", "g", "b", "a"})
+            expected += std::string("   float ") + channel + " 4 0x200801\n";
+    }
+    for (const char* offset : {"m_Border", "m_Margin", "m_Padding", "m_Overflow"})
+    {
+        expected += std::string(" RectOffset ") + offset + " 16 0x800\n";
+        for (const char* side : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+            expected += std::string("  int ") + side + " 4 0x800\n";
+    }
+    expected += " PPtr<Font> m_Font 8 0x800\n  int m_FileID 4 0x801\n  int m_PathID 4 0x801\n";
+    expected += " int m_FontSize 4 0x800\n int m_FontStyle 4 0x800\n int m_Alignment 4 0x800\n";
+    expected += " bool m_WordWrap 1 0x800\n bool m_RichText 1 0x800 A\n int m_TextClipping 4 0x800\n int m_ImagePosition 4 0x800\n";
+    expected += " Vector2f m_ContentOffset 8 0x200800\n  float x 4 0x200800\n  float y 4 0x200800\n";
+    expected += " float m_FixedWidth 4 0x800\n float m_FixedHeight 4 0x800\n bool m_StretchWidth 1 0x800\n bool m_StretchHeight 1 0x800 A\n";
+    EXPECT_EQ(ScriptNodes(*behaviour), expected);
+}
+
+// A writing remap changes the style's references and runs its hook; the
+// gradient has no remap command and keeps its wrapper and value.
+TEST_F(ScriptFieldTest, RemapChangesStyleReferencesAndLeavesGradientAlone)
+{
+    MonoBehaviour* behaviour = Keep(NewLooseScript("StyleAndGradient"));
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    EXPECT_EQ(CountSerializationCommands(behaviour->GetScriptCache(), kScriptTransferRemap), 2);
+    ScriptingObjectPtr style = GetObjectField(instance, "style");
+    ScriptingObjectPtr gradient = GetObjectField(instance, "gradient");
+    GradientNEW* gradientNative = NativeOf<GradientNEW>(gradient);
+    ASSERT_NE(gradientNative, nullptr);
+    const uint32_t key0 = gradientNative->GetKey(0).GetPacked();
+    NativeOf<GUIStyle>(style)->m_Font = 100;
+    NativeOf<GUIStyle>(style)->m_States[5].m_Background = 200;
+    NativeOf<GUIStyle>(ListItem(GetObjectField(instance, "styles"), 0))->m_Font = 200;
+
+    const RemapFunctorTempRemapTable::RemapTable table = {{100, 101}, {200, 202}};
+    RemapFunctorTempRemapTable functor(table);
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    TransferScriptingObject(transfer, instance, FieldClass("StyleAndGradient"), behaviour->GetScriptCache());
+
+    ScriptingObjectPtr remapped = GetObjectField(instance, "style");
+    EXPECT_EQ(remapped, style);
+    EXPECT_EQ(NativeOf<GUIStyle>(remapped)->m_Font, 101);
+    EXPECT_EQ(NativeOf<GUIStyle>(remapped)->m_States[5].m_Background, 202);
+    EXPECT_EQ(NativeOf<GUIStyle>(remapped)->m_States[4].m_Background, 0);
+    EXPECT_EQ(IntField(remapped, "afterDeserializeCount"), 1);
+    ScriptingObjectPtr list = GetObjectField(instance, "styles");
+    EXPECT_EQ(NativeOf<GUIStyle>(ListItem(list, 0))->m_Font, 202);
+    EXPECT_EQ(IntField(ListItem(list, 0), "afterDeserializeCount"), 1);
+    // The null element got a default style.
+    ASSERT_NE(ListItem(list, 1), nullptr);
+    EXPECT_EQ(IntField(ListItem(list, 1), "afterDeserializeCount"), 1);
+    EXPECT_EQ(GetObjectField(instance, "gradient"), gradient);
+    EXPECT_EQ(NativeOf<GradientNEW>(gradient), gradientNative);
+    EXPECT_EQ(gradientNative->GetKey(0).GetPacked(), key0);
 }

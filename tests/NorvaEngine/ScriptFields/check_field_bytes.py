@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Decodes the field block of the all-kinds fixture script on its own and checks
+"""Decodes the field blocks of the all-kinds and builtin-kinds fixture scripts on their own and checks
 every value: little-endian words, 1- and 2-byte values padded to 4, strings as
 length + UTF-8 bytes + padding, references as (instance ID, 0), matrices row
 after row, arrays and lists as a count and their elements."""
@@ -52,10 +52,73 @@ def check(name, got, want):
         raise AssertionError('%s: got %r, want %r' % (name, got, want))
 
 
+def curve(b):
+    keys = [b.take('4f') for _ in range(b.count())]
+    return keys, b.take('2i')
+
+
+def gradient(b):
+    keys = [b.take('4B') for _ in range(8)]
+    ctimes = b.take('8H')
+    atimes = b.take('8H')
+    counts = b.take('2B')
+    b.align()
+    return keys, ctimes, atimes, counts
+
+
+def style(b):
+    name = b.text()
+    b.align()
+    states = [(b.take('2i'), b.take('4f')) for _ in range(8)]
+    offsets = [b.take('4i') for _ in range(4)]
+    font = b.take('2i')
+    sizes = b.take('3i')
+    flags = b.take('2B')
+    b.align()
+    layout = b.take('2i2f2f')
+    stretch = b.take('2B')
+    b.align()
+    return name, states, offsets, font, sizes, flags, layout, stretch
+
+
+def default_style(name, word_wrap):
+    return (name, [((0, 0), (0.0, 0.0, 0.0, 1.0))] * 8, [(0, 0, 0, 0)] * 4, (0, 0), (14 if word_wrap else 0, 0, 0),
+            (1 if word_wrap else 0, 1), (0, 0, 0.0, 0.0, 0.0, 0.0), (1, 0))
+
+
+def check_builtin(path):
+    with open(path, 'rb') as f:
+        b = Block(f.read())
+    check('mask', b.take('i'), 0x00F00F01)
+    check('curve', curve(b), ([(0.0, 1.0, 0.0, 0.0), (2.0, 3.0, 0.5, -0.5)], (2, 2)))
+    keys, ctimes, atimes, counts = gradient(b)
+    check('gradient counts', counts, (2, 3))
+    check('gradient colour keys', [k[:3] for k in keys[:2]], [(255, 0, 0), (0, 0, 255)])
+    check('gradient alphas', [k[3] for k in keys[:3]], [255, 51, 0])
+    check('gradient colour times', ctimes[:2], (0, 65535))
+    check('gradient alpha times', (atimes[0], atimes[1] in (32767, 32768), atimes[2]), (0, True, 65535))
+    check('offset', b.take('4i'), (1, -2, 3, 40000))
+    check('style', style(b), default_style('label', True))
+    check('masks', b.take('3i'), (2, 1, -1))
+    check('curves', b.count(), 2)
+    check('curves[0]', curve(b), ([(1.0, 2.0, 0.0, 0.0)], (2, 2)))
+    check('curves[1] (null)', curve(b), ([], (2, 2)))
+    check('gradients', b.count(), 1)
+    check('gradients[0]', gradient(b), ([(255, 255, 255, 255)] * 2 + [(0, 0, 0, 0)] * 6, (0, 65535) + (0,) * 6,
+                                        (0, 65535) + (0,) * 6, (2, 2)))
+    check('offsets', b.take('9i'), (2, 5, 6, 7, 8, 0, 0, 0, 0))
+    check('styles', b.count(), 1)
+    check('styles[0]', style(b), default_style('a', False))
+    check('after', b.take('i'), 99)
+    check('end of builtin block', b.at, len(b.data))
+    print('builtin field block of %d bytes decoded' % len(b.data))
+
+
 def main():
     binary, out = sys.argv[1], sys.argv[2]
     env = dict(os.environ, NORVA_SCRIPT_FIELD_DUMP=out)
-    run = subprocess.run([binary, '--gtest_filter=ScriptFieldTest.AllKindsReadBackEqualAndKeepUnsavedFieldsOut'], env=env,
+    run = subprocess.run([binary, '--gtest_filter=ScriptFieldTest.AllKindsReadBackEqualAndKeepUnsavedFieldsOut:'
+                                  'ScriptFieldTest.BuiltinClassKindsReadBackEqual'], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if run.returncode != 0:
         sys.stdout.write(run.stdout.decode('utf-8', 'replace'))
@@ -117,6 +180,7 @@ def main():
     check('kept', b.take('i'), 42)
     check('end of block', b.at, len(b.data))
     print('field block of %d bytes decoded' % len(b.data))
+    check_builtin(out + '.builtin.bin')
     return 0
 
 

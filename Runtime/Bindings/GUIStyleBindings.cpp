@@ -1,0 +1,83 @@
+// Internal calls of the managed GUIStyle and RectOffset: the native records behind the wrappers.
+#include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/NativeWrapper.h"
+
+namespace
+{
+void RectOffset_Init(ScriptingObjectPtr self)
+{
+    SetWrapperNativePointer(self, new RectOffset());
+}
+
+void RectOffset_Cleanup(ScriptingObjectPtr self)
+{
+    delete static_cast<RectOffset*>(GetWrapperNativePointer(self));
+    SetWrapperNativePointer(self, nullptr);
+}
+
+template<int32_t RectOffset::*Member>
+int32_t RectOffset_Get(ScriptingObjectPtr self)
+{
+    return GetWrapperNativeOrRaise<RectOffset>(self).*Member;
+}
+
+template<int32_t RectOffset::*Member>
+void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
+{
+    GetWrapperNativeOrRaise<RectOffset>(self).*Member = value;
+}
+
+void GUIStyle_Init(ScriptingObjectPtr self)
+{
+    SetWrapperNativePointer(self, new GUIStyle());
+}
+
+void GUIStyle_Cleanup(ScriptingObjectPtr self)
+{
+    delete static_cast<GUIStyle*>(GetWrapperNativePointer(self));
+    SetWrapperNativePointer(self, nullptr);
+}
+
+ScriptingStringPtr GUIStyle_GetName(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(GetWrapperNativeOrRaise<GUIStyle>(self).m_Name);
+}
+
+void GUIStyle_SetName(ScriptingObjectPtr self, ICallString name)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_Name = name.ToStdString();
+}
+
+int32_t GUIStyle_GetFontSize(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_FontSize; }
+void GUIStyle_SetFontSize(ScriptingObjectPtr self, int32_t size) { GetWrapperNativeOrRaise<GUIStyle>(self).m_FontSize = size; }
+bool GUIStyle_GetWordWrap(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap; }
+void GUIStyle_SetWordWrap(ScriptingObjectPtr self, bool wrap) { GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap = wrap; }
+
+const InternalCallEntry kGUIStyleInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.RectOffset::Init", RectOffset_Init),
+    NORVA_BINDING("NorvaEngine.RectOffset::Cleanup", RectOffset_Cleanup),
+    NORVA_BINDING("NorvaEngine.RectOffset::get_left", RectOffset_Get<&RectOffset::left>),
+    NORVA_BINDING("NorvaEngine.RectOffset::set_left", RectOffset_Set<&RectOffset::left>),
+    NORVA_BINDING("NorvaEngine.RectOffset::get_right", RectOffset_Get<&RectOffset::right>),
+    NORVA_BINDING("NorvaEngine.RectOffset::set_right", RectOffset_Set<&RectOffset::right>),
+    NORVA_BINDING("NorvaEngine.RectOffset::get_top", RectOffset_Get<&RectOffset::top>),
+    NORVA_BINDING("NorvaEngine.RectOffset::set_top", RectOffset_Set<&RectOffset::top>),
+    NORVA_BINDING("NorvaEngine.RectOffset::get_bottom", RectOffset_Get<&RectOffset::bottom>),
+    NORVA_BINDING("NorvaEngine.RectOffset::set_bottom", RectOffset_Set<&RectOffset::bottom>),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Init", GUIStyle_Init),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_name", GUIStyle_GetName),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_name", GUIStyle_SetName),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_fontSize", GUIStyle_GetFontSize),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_fontSize", GUIStyle_SetFontSize),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_wordWrap", GUIStyle_GetWordWrap),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_wordWrap", GUIStyle_SetWordWrap),
+};
+
+const ModuleDescription kGUIStyleBindingsModule = {
+    "guistylebindings", {}, {}, kGUIStyleInternalCalls, nullptr, nullptr, {},
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaBindingsGUIStyle, kGUIStyleBindingsModule)
