@@ -1,0 +1,54 @@
+// The engine set-up of the camera tests: the real camera module, a stand-in
+// meshes module whose mesh renderer has fixed mesh bounds, and helpers that
+// build game objects with a LOD group and renderers.
+#pragma once
+
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/Transform.h"
+
+// Stands in for the meshes module's renderer: its mesh bounds are set by the test.
+class TestMeshRenderer : public Renderer
+{
+public:
+    typedef Renderer Super;
+    TestMeshRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+    static int GetClassIDStatic() { return kClassMeshRenderer; }
+    static const char* GetClassStringStatic() { return "MeshRenderer"; }
+    int QueryClassID() const override { return kClassMeshRenderer; }
+
+    void Render(int, uint32_t) override {}
+    void UpdateLocalAABB() override { m_TransformInfo.localAABB = meshBounds; }
+
+    bool hasMesh = false;
+    AABB meshBounds{ Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
+};
+
+// Starts the engine once per process.
+void StartCameraTestEngine();
+
+class CameraTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartCameraTestEngine(); }
+    // Destroys every game object the test made.
+    void TearDown() override;
+
+    GameObject& MakeGameObject(const char* name, const std::vector<const char*>& components);
+    // A game object with a transform and a mesh renderer, optionally with mesh bounds.
+    TestMeshRenderer& MakeRenderer(const char* name, bool hasMesh = false,
+                                   const AABB& bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    // A game object with a transform and a LOD group whose levels have the given heights and renderers.
+    LODGroup& MakeGroup(const char* name, const std::vector<float>& heights,
+                        const std::vector<std::vector<Renderer*>>& renderers);
+
+    static Transform& TransformOf(Component& component);
+    static std::vector<LOD> MakeLODs(const std::vector<float>& heights, const std::vector<std::vector<Renderer*>>& renderers);
+
+    std::vector<InstanceID> m_Made;
+};
