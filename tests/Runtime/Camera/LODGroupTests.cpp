@@ -6,6 +6,7 @@
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Instantiate.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Support/DataFolderTest.h"
 #include "tests/Support/LogCapture.h"
@@ -326,6 +327,32 @@ TEST_F(LODGroupTest, CameraMasksFollowDistanceBiasAndMaximumLevel)
 }
 
 // ---- Serialized form ----
+
+TEST_F(LODGroupTest, TypeTreeNamesTheStoredFields)
+{
+    LODGroup& group = MakeGroup("Group", { 0.5f }, {});
+    TypeTree tree;
+    BuildTypeTreeForObject(group, tree, 0);
+    EXPECT_EQ(tree.m_Type, "LODGroup");
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(child.m_Name + ":" + child.m_Type);
+    EXPECT_THAT(fields, ::testing::ElementsAre("m_GameObject:PPtr<GameObject>", "m_LocalReferencePoint:Vector3f",
+                                               "m_Size:float", "m_ScreenRelativeTransitionHeight:float",
+                                               "m_LODs:vector", "m_Enabled:bool"));
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LocalReferencePoint")->m_MetaFlag & 0x200000u, 0x200000u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LocalReferencePoint.x")->m_MetaFlag & 0x200000u, 0u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Enabled")->m_MetaFlag & 1u, 1u);
+    const TypeTree* level = FindTypeTreeNodeByPath(tree, "m_LODs.Array.data");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->m_Type, "LOD");
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LODs.Array.data.screenRelativeHeight")->m_Type, "float");
+    const TypeTree* reference = FindTypeTreeNodeByPath(tree, "m_LODs.Array.data.renderers.Array.data.renderer");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->m_Type, "PPtr<Renderer>");
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LODs.Array.data.renderers.Array.data")->m_Type, "LODRenderer");
+}
+
 
 namespace
 {
