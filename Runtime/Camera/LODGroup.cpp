@@ -249,11 +249,20 @@ void LODGroup::SetEnabled(bool enabled)
         RegisterLODGroup();
 }
 
-void LODGroup::OnTransformChanged(int changeMask)
+LODGroupManager* LODGroup::ManagerWithOwnEntry() const
 {
     // Index 0 is the shared reserved entry of disabled groups: nothing of this group is kept there.
     LODGroupManager* manager = GetLODGroupManagerPtr();
-    if (m_LODGroupManagerIndex <= 0 || manager == nullptr)
+    if (manager == nullptr || m_LODGroupManagerIndex <= 0 || static_cast<size_t>(m_LODGroupManagerIndex) >= manager->GetEntryCount() ||
+        manager->GetEntry(m_LODGroupManagerIndex).group != this)
+        return nullptr;
+    return manager;
+}
+
+void LODGroup::OnTransformChanged(int changeMask)
+{
+    LODGroupManager* manager = ManagerWithOwnEntry();
+    if (manager == nullptr)
         return;
     if ((changeMask & kScaleChanged) != 0)
         manager->UpdateLODGroupParameters(m_LODGroupManagerIndex, *this, GetWorldReferencePoint(), GetWorldSpaceScale() * m_Size);
@@ -316,8 +325,8 @@ void LODGroup::RecalculateBounds()
 
 void LODGroup::ForceLOD(int index)
 {
-    LODGroupManager* manager = GetLODGroupManagerPtr();
-    if (m_LODGroupManagerIndex <= 0 || manager == nullptr || index >= GetLODCount())
+    LODGroupManager* manager = ManagerWithOwnEntry();
+    if (manager == nullptr || index >= GetLODCount())
     {
         WarningStringObject(kForceLODOutOfRange, GetInstanceID());
         return;

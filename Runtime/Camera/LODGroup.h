@@ -9,6 +9,7 @@
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"
 
+class LODGroupManager;
 class Renderer;
 class Transform;
 
@@ -116,6 +117,8 @@ public:
 
 private:
     void LimitLODCount();
+    // The manager when it holds an entry of this group, else null.
+    LODGroupManager* ManagerWithOwnEntry() const;
     Transform* GetTransformPtr() const;
     bool IsGameObjectActive() const;
     void RegisterLODGroup();

@@ -38,8 +38,12 @@ void LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferenc
 void LODGroupManager::RemoveLODGroup(LODGroup& group)
 {
     const int index = group.GetLODGroupManagerIndex();
-    if (index <= 0 || index >= static_cast<int>(m_Entries.size()))
+    // An index this manager did not hand out (a manager made after the group registered) is only forgotten.
+    if (index <= 0 || index >= static_cast<int>(m_Entries.size()) || m_Entries[static_cast<size_t>(index)].group != &group)
+    {
+        group.SetLODGroupManagerIndex(-1);
         return;
+    }
     const int last = static_cast<int>(m_Entries.size()) - 1;
     if (index != last)
     {

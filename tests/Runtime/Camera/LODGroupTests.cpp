@@ -238,6 +238,27 @@ TEST_F(LODGroupTest, RemovingAGroupMovesTheLastEntryAndItsRenderers)
     EXPECT_TRUE(groupC.GetCachedRenderers().empty());
 }
 
+TEST_F(LODGroupTest, AGroupOlderThanTheManagerNeverTouchesAnotherGroupsEntry)
+{
+    LODGroup& stale = MakeGroup("Stale", { 0.5f, 0.25f }, {});
+    DestroyLODGroupManager();
+    CreateLODGroupManager();
+    LODGroup& fresh = MakeGroup("Fresh", { 0.5f }, {});
+    ASSERT_EQ(fresh.GetLODGroupManagerIndex(), 1);
+    ASSERT_EQ(stale.GetLODGroupManagerIndex(), 1);
+    const LODGroupManager::Entry& entry = GetLODGroupManager().GetEntry(1);
+
+    LogCapture log;
+    stale.ForceLOD(0);
+    EXPECT_TRUE(log.Contains(kForceWarning));
+    EXPECT_EQ(entry.forceLODMask, 0u);
+    TransformOf(stale).SetPosition(Vector3f(50.0f, 0.0f, 0.0f));
+    EXPECT_EQ(entry.worldReferencePoint, Vector3f(0.0f, 0.0f, 0.0f));
+    DestroyObjectHighLevel(&stale.GetGameObject(), true);
+    EXPECT_EQ(GetLODGroupManager().GetEntryCount(), 2u);
+    EXPECT_EQ(entry.group, &fresh);
+}
+
 TEST_F(LODGroupTest, ANewGroupStartsWithThreeLevels)
 {
     GameObject& gameObject = MakeGameObject("Fresh", { "Transform", "LODGroup" });
