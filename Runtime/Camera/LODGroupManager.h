@@ -2,6 +2,7 @@
 // levels switch at, and the per-camera choice of a level mask and fade per group.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
@@ -70,8 +71,74 @@ LODGroupManager* GetLODGroupManagerPtr();
 LODGroupManager& GetLODGroupManager();
 
 // The level choice for one entry and a view height factor (view height at distance 1
-// divided by the LOD bias), for a perspective or an orthographic camera.
-void CalculateLODMaskPerspective(const LODGroupManager::Entry& entry, int maximumLOD, uint32_t firstBit,
-                                 float viewHeightFactor, const Vector3f& cameraPosition, uint32_t& mask, float& fade);
-void CalculateLODMaskOrthographic(const LODGroupManager::Entry& entry, int maximumLOD, uint32_t firstBit,
-                                  float viewHeight, uint32_t& mask, float& fade);
+// divided by the LOD bias), for a perspective or an orthographic camera: the first
+// level from the maximum one whose distance is not reached, blended with the next
+// inside the fade band; a forced mask wins; beyond the last level nothing is drawn.
+inline void CalculateLODMaskPerspective(const LODGroupManager::Entry& entry, int maximumLOD, uint32_t firstBit,
+                                        float viewHeightFactor, const Vector3f& cameraPosition, uint32_t& mask, float& fade)
+{
+    if (entry.forceLODMask != 0)
+    {
+        mask = entry.forceLODMask;
+        fade = 1.0f;
+        return;
+    }
+    mask = 0;
+    fade = 0.0f;
+    const float relativeDistanceSqr = viewHeightFactor * viewHeightFactor * SqrMagnitude(cameraPosition - entry.worldReferencePoint);
+    if (relativeDistanceSqr > entry.cullDistanceSqr)
+        return;
+    uint32_t bit = firstBit;
+    for (int i = maximumLOD; i < entry.lodCount; ++i, bit <<= 1)
+    {
+        const float distance = entry.distances[i];
+        if (relativeDistanceSqr < distance * distance)
+        {
+            const float remaining = distance - std::sqrt(relativeDistanceSqr);
+            if (entry.fadeDistance != 0.0f && entry.fadeDistance > remaining)
+            {
+                mask = bit | (bit << 1);
+                fade = remaining / entry.fadeDistance;
+            }
+            else
+            {
+                mask = bit;
+                fade = 1.0f;
+            }
+            return;
+        }
+    }
+}
+
+inline void CalculateLODMaskOrthographic(const LODGroupManager::Entry& entry, int maximumLOD, uint32_t firstBit,
+                                         float viewHeight, uint32_t& mask, float& fade)
+{
+    if (entry.forceLODMask != 0)
+    {
+        mask = entry.forceLODMask;
+        fade = 1.0f;
+        return;
+    }
+    mask = 0;
+    fade = 0.0f;
+    uint32_t bit = firstBit;
+    for (int i = maximumLOD; i < entry.lodCount; ++i, bit <<= 1)
+    {
+        const float distance = entry.distances[i];
+        if (viewHeight < distance)
+        {
+            const float remaining = distance - viewHeight;
+            if (entry.fadeDistance != 0.0f && entry.fadeDistance > remaining)
+            {
+                mask = bit | (bit << 1);
+                fade = remaining / entry.fadeDistance;
+            }
+            else
+            {
+                mask = bit;
+                fade = 1.0f;
+            }
+            return;
+        }
+    }
+}
