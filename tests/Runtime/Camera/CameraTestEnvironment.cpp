@@ -1,64 +1,12 @@
-// The camera tests' engine: real modules plus the stand-in meshes module.
+// The camera tests' fixture: game objects with renderers and LOD groups.
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 
-#include "Runtime/Camera/RendererMeshBounds.h"
-#include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
-#include "tools/DataWriter/DataWriter.h"
-
-namespace
-{
-void RegisterTestMeshRenderer()
-{
-    RegisterEngineClassOf<TestMeshRenderer, kEngineClassNoFlags>();
-}
-
-bool TestMeshBounds(GameObject& gameObject, AABB& bounds)
-{
-    Component* component = gameObject.QueryComponentImplementation(kClassRenderer);
-    if (component == nullptr || component->GetClassID() != kClassMeshRenderer)
-        return false;
-    TestMeshRenderer& renderer = static_cast<TestMeshRenderer&>(*component);
-    if (!renderer.hasMesh)
-        return false;
-    bounds = renderer.meshBounds;
-    return true;
-}
-
-void FillMeshHooks()
-{
-    RendererMeshBoundsHooks hooks = {};
-    hooks.getRendererMeshBounds = &TestMeshBounds;
-    RendererMeshBoundsHooksSlot().Fill(hooks);
-}
-
-void ClearMeshHooks()
-{
-    RendererMeshBoundsHooksSlot().Clear();
-}
-
-HookSlotBase& MeshBoundsSlot() { return RendererMeshBoundsHooksSlot(); }
-
-const char* const kMeshesDependencies[] = { "camera" };
-const ModuleClassEntry kMeshesClasses[] = {
-    { kClassMeshRenderer, { &RegisterTestMeshRenderer, nullptr, nullptr, nullptr } },
-};
-const HookSlotAccessor kMeshesHooks[] = { &MeshBoundsSlot };
-const ModuleDescription kMeshesStandIn = {
-    "meshes", kMeshesDependencies, kMeshesClasses, {}, &FillMeshHooks, &ClearMeshHooks, kMeshesHooks,
-};
-}
 
 void StartCameraTestEngine()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    EngineOptions options;
-    options.standInModules.push_back(&kMeshesStandIn);
-    ASSERT_TRUE(InitializeEngine(options));
+    ASSERT_TRUE(StartCameraEngine());
 }
 
 void CameraTest::TearDown()

@@ -1,6 +1,5 @@
-// The engine set-up of the camera tests: the real camera module, a stand-in
-// meshes module whose mesh renderer has fixed mesh bounds, and helpers that
-// build game objects with a LOD group and renderers.
+// The fixture of the camera tests: the engine of CameraTestEngine.h and helpers
+// that build game objects with a LOD group and renderers.
 #pragma once
 
 #include <string>
@@ -9,27 +8,11 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
+#include "tests/Runtime/Camera/CameraTestEngine.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 
-// Stands in for the meshes module's renderer: its mesh bounds are set by the test.
-class TestMeshRenderer : public Renderer
-{
-public:
-    typedef Renderer Super;
-    TestMeshRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
-    static int GetClassIDStatic() { return kClassMeshRenderer; }
-    static const char* GetClassStringStatic() { return "MeshRenderer"; }
-    int QueryClassID() const override { return kClassMeshRenderer; }
-
-    void Render(int, uint32_t) override {}
-    void UpdateLocalAABB() override { m_TransformInfo.localAABB = meshBounds; }
-
-    bool hasMesh = false;
-    AABB meshBounds{ Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
-};
-
-// Starts the engine once per process.
+// Starts the engine once per process (a test failure when it does not start).
 void StartCameraTestEngine();
 
 class CameraTest : public ::testing::Test
