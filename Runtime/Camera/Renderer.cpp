@@ -6,6 +6,7 @@
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
@@ -39,6 +40,18 @@ Renderer::~Renderer()
 {
     if (m_LODGroup != nullptr)
         m_LODGroup->RemoveFromCachedRenderers(*this);
+}
+
+void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    UpdateSortingWord();
+}
+
+void Renderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    ResizeSubsetIndices();
 }
 
 void Renderer::ResetAndNotify()
@@ -165,7 +178,7 @@ void Renderer::Transfer(TransferFunction& transfer)
     {
         m_TransformDirty = true;
         m_BoundsDirty = true;
-        UpdateSortingWord();
+        m_SortingLayerIndex = static_cast<int16_t>(GetSortingLayerValueFromUniqueID(m_SortingLayerID));
     }
 }
 

@@ -29,6 +29,10 @@ public:
 
     DECLARE_OBJECT_SERIALIZE()
 
+    // Rebuilds the sorting word from the stored order and layer.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Keeps the subset list as long as the material list when it is in use.
+    void CheckConsistency() override;
     // A renderer added at run time starts with one empty material slot.
     void ResetAndNotify() override;
 

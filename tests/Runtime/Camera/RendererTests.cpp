@@ -73,6 +73,7 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
 
     TestMeshRenderer& copy = MakeRenderer("Copy");
     DeserializeObjectFromBytes(copy, bytes, 0);
+    copy.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_FALSE(copy.GetEnabled());
     EXPECT_EQ(copy.GetLightmapIndex(), 7);
     EXPECT_EQ(copy.GetMaterialCount(), 3);
