@@ -200,6 +200,15 @@ TEST_F(LODGroupTest, RenderersTakeTheGroupIndexAndTheMaskOfTheirLevels)
     EXPECT_EQ(both.GetLODGroup(), nullptr);
     EXPECT_EQ(both.GetLODMask(), 0u);
     EXPECT_TRUE(group.GetCachedRenderers().empty());
+
+    // Active again (still disabled): back on the reserved entry with its renderers linked.
+    group.GetGameObject().Activate();
+    EXPECT_EQ(group.GetLODGroupManagerIndex(), 0);
+    EXPECT_EQ(both.GetLODGroup(), &group);
+    EXPECT_EQ(both.GetLODMask(), 0b011u);
+    group.SetEnabled(true);
+    EXPECT_GT(group.GetLODGroupManagerIndex(), 0);
+    EXPECT_EQ(last.GetLODGroupIndex(), static_cast<uint32_t>(group.GetLODGroupManagerIndex()));
 }
 
 TEST_F(LODGroupTest, ARendererStaysWithTheFirstGroupThatLinksIt)
