@@ -1,5 +1,5 @@
 // Renderer (class 25, abstract): the component base of everything that draws a
-// game object. Its BaseRenderer part carries what culling reads; this part adds
+// game object. Its BaseRenderer base carries what culling reads; this class adds
 // the serialized settings, the draw transform and the link to a LOD group.
 #pragma once
 

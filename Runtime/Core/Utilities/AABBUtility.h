@@ -13,7 +13,7 @@ void GetAABBCorners(const AABB& box, Vector3f corners[8]);
 // Corners around the bottom face (min z), then around the top face (max z).
 void GetMinMaxAABBCorners(const MinMaxAABB& box, Vector3f corners[8]);
 
-// The box moved by an affine matrix: centre by the matrix, extents by the absolute 3x3 part.
+// The box moved by an affine matrix: centre by the matrix, extents by the absolute 3x3 block.
 AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix);
 // The bounding box of the eight corners moved by the matrix, each through the full point transform.
 AABB TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix);
