@@ -267,7 +267,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, void* scriptCla
     pending.push_back(ComponentToAdd{ classID, scriptClass });
 
     // The list may grow while it is walked: iterate over a copy.
-    const std::vector<int> required = GetRequiredClasses(classID);
+    const std::vector<int> required = GetRequiredComponentsEntry(classID);
     for (int requiredClass : required)
     {
         if (HasComponentDerivedFrom(gameObject, requiredClass) || PendingDerivesFrom(pending, requiredClass))

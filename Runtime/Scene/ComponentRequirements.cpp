@@ -2,6 +2,7 @@
 #include "Runtime/Scene/ComponentRequirements.h"
 
 #include <algorithm>
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
 namespace
@@ -149,12 +150,12 @@ bool IsValidClassID(int classID)
 void CreateComponentRequirementTables()
 {
     if (gTables == nullptr)
-        gTables = new Tables();
+        gTables = NORVA_NEW(Tables, kMemResource);
 }
 
 void DestroyComponentRequirementTables()
 {
-    delete gTables;
+    NORVA_DELETE(gTables, kMemResource);
     gTables = nullptr;
 }
 
@@ -185,7 +186,7 @@ void InitializeComponentRequirements()
     }
 }
 
-const std::vector<int>& GetRequiredClasses(int classID)
+const std::vector<int>& GetRequiredComponentsEntry(int classID)
 {
     InitializeComponentRequirements();
     return IsValidClassID(classID) ? gTables->required[classID] : kEmpty;

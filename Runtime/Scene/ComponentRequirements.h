@@ -7,8 +7,12 @@
 
 // Fills the three tables once; every lookup calls it first. Again: nothing.
 void InitializeComponentRequirements();
+// The class's entry of the required-component table after the tables are built: its
+// requirement list, ascending (empty when none; an ID outside the class range has no
+// entry and answers an empty list). The add- and remove-component rules read it.
+const std::vector<int>& GetRequiredComponentsEntry(int classID);
 // The requirement list of exactly this class ID, ascending (empty when none).
-const std::vector<int>& GetRequiredClasses(int classID);
+inline const std::vector<int>& GetRequiredClasses(int classID) { return GetRequiredComponentsEntry(classID); }
 // The classes a component of this class may not share a game object with, ascending.
 const std::vector<int>& GetConflictingClasses(int classID);
 // Whether exactly this class ID may appear more than once on one game object.

@@ -315,7 +315,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
     for (int i = 0; i < gameObject->GetComponentCount(); i++)
     {
         const int entryClass = gameObject->GetComponentClassIDAtIndex(i);
-        const std::vector<int>& required = GetRequiredClasses(entryClass);
+        const std::vector<int>& required = GetRequiredComponentsEntry(entryClass);
         if (std::find(required.begin(), required.end(), removedClass) != required.end())
             appendDependent(ClassIDToString(entryClass));
 

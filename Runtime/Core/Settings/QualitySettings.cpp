@@ -29,6 +29,11 @@ void SetQualitySettingsTargets(const QualitySettingsTargets& targets)
     g_Targets = targets;
 }
 
+const QualitySettingsTargets& GetQualitySettingsTargets()
+{
+    return g_Targets;
+}
+
 void SetQualityPreferenceStore(QualityPreferenceGet get, QualityPreferenceSet set)
 {
     g_PreferenceGet = get;

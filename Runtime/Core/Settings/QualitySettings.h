@@ -52,6 +52,8 @@ struct QualitySettingsTargets
     void (*requestCurrentResolution)();       // rebuild the rendering surfaces
 };
 void SetQualitySettingsTargets(const QualitySettingsTargets& targets);
+// The current table, so that one module can fill its own entries and keep the others.
+const QualitySettingsTargets& GetQualitySettingsTargets();
 
 // The integer preference store of "NorvaGraphicsQuality"; unset: nothing is stored.
 typedef int (*QualityPreferenceGet)(const char* key, int defaultValue);

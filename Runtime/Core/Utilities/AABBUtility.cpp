@@ -1,6 +1,9 @@
 // Box helpers on centre/extents and min/max boxes.
 #include "Runtime/Core/Utilities/AABBUtility.h"
 
+#include <algorithm>
+#include <cmath>
+
 void ClosestPointOnAABB(const Vector3f& point, const AABB& box, Vector3f& closest, float& sqrDistance)
 {
     const Vector3f diff = point - box.m_Center;
@@ -57,4 +60,30 @@ void GetMinMaxAABBCorners(const MinMaxAABB& box, Vector3f corners[8])
     corners[5] = Vector3f(mx.x, mn.y, mx.z);
     corners[6] = Vector3f(mx.x, mx.y, mx.z);
     corners[7] = Vector3f(mn.x, mx.y, mx.z);
+}
+
+AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix)
+{
+    const Vector3f& e = box.m_Extent;
+    Vector3f extent;
+    for (int row = 0; row < 3; ++row)
+        extent[row] = std::fabs(matrix.Get(row, 0)) * e.x + std::fabs(matrix.Get(row, 1)) * e.y + std::fabs(matrix.Get(row, 2)) * e.z;
+    return AABB(matrix.MultiplyPoint3(box.m_Center), extent);
+}
+
+AABB TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix)
+{
+    Vector3f corners[8];
+    GetAABBCorners(box, corners);
+    MinMaxAABB bounds;
+    for (const Vector3f& corner : corners)
+    {
+        const Vector3f p = matrix.MultiplyPoint3(corner);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            bounds.m_Min[axis] = std::min(bounds.m_Min[axis], p[axis]);
+            bounds.m_Max[axis] = std::max(bounds.m_Max[axis], p[axis]);
+        }
+    }
+    return AABB((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
 }

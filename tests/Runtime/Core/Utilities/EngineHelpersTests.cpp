@@ -49,6 +49,24 @@ TEST(AABBUtilityTest, CornerOrders)
         EXPECT_EQ(corners[i], around[i]) << i;
 }
 
+TEST(AABBUtilityTest, TransformedBoxes)
+{
+    // A quarter turn about z, scale (2, 1, 1) before it, then a move by (10, 0, 5).
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(10, 0, 5), Quaternionf(0, 0, 0.70710678f, 0.70710678f), Vector3f(2, 1, 1));
+    const AABB box(Vector3f(1, 0, 0), Vector3f(1, 2, 3));   // x 0..2, y -2..2, z -3..3
+    for (const AABB& moved : { TransformAABB(box, matrix), TransformAABBSlow(box, matrix) })
+    {
+        // Scaled x 0..4 turns into y 0..4; y -2..2 into x -2..2.
+        EXPECT_NEAR(moved.m_Center.x, 10.0f, 1e-5f);
+        EXPECT_NEAR(moved.m_Center.y, 2.0f, 1e-5f);
+        EXPECT_NEAR(moved.m_Center.z, 5.0f, 1e-5f);
+        EXPECT_NEAR(moved.m_Extent.x, 2.0f, 1e-5f);
+        EXPECT_NEAR(moved.m_Extent.y, 2.0f, 1e-5f);
+        EXPECT_NEAR(moved.m_Extent.z, 3.0f, 1e-5f);
+    }
+}
+
 struct FakeOperation
 {
     int completed = 0;

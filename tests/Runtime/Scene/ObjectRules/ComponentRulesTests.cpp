@@ -30,6 +30,16 @@ TEST_F(ComponentRulesTest, TablesApplyRowsToDerivedClasses)
     EXPECT_TRUE(GetRequiredClasses(kClassGameObject).empty());
 }
 
+TEST_F(ComponentRulesTest, RequiredEntryBuildsTheTablesOnFirstUse)
+{
+    // Dropped tables come back, built, on the next read.
+    DestroyComponentRequirementTables();
+    EXPECT_THAT(GetRequiredComponentsEntry(kClassMeshRenderer), ElementsAre(kClassTransform));
+    EXPECT_THAT(GetRequiredComponentsEntry(kClassLODGroup), ElementsAre());
+    for (int classID : { -1, static_cast<int>(kLargestClassIDPlusOne), 1 << 30 })
+        EXPECT_TRUE(GetRequiredComponentsEntry(classID).empty()) << classID;
+}
+
 TEST_F(ComponentRulesTest, RequiredCompanionsAreAddedFirst)
 {
     struct Case

@@ -1,0 +1,62 @@
+// The camera tests' engine: real modules plus the stand-in meshes module.
+#include "tests/Runtime/Camera/CameraTestEngine.h"
+
+#include "Runtime/Camera/RendererMeshBounds.h"
+#include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/GameObject.h"
+
+namespace
+{
+void RegisterTestMeshRenderer()
+{
+    RegisterEngineClassOf<TestMeshRenderer, kEngineClassNoFlags>();
+}
+
+bool TestMeshBounds(GameObject& gameObject, AABB& bounds)
+{
+    Component* component = gameObject.QueryComponentImplementation(kClassRenderer);
+    if (component == nullptr || component->GetClassID() != kClassMeshRenderer)
+        return false;
+    TestMeshRenderer& renderer = static_cast<TestMeshRenderer&>(*component);
+    if (!renderer.hasMesh)
+        return false;
+    bounds = renderer.meshBounds;
+    return true;
+}
+
+void FillMeshHooks()
+{
+    RendererMeshBoundsHooks hooks = {};
+    hooks.getRendererMeshBounds = &TestMeshBounds;
+    RendererMeshBoundsHooksSlot().Fill(hooks);
+}
+
+void ClearMeshHooks()
+{
+    RendererMeshBoundsHooksSlot().Clear();
+}
+
+HookSlotBase& MeshBoundsSlot() { return RendererMeshBoundsHooksSlot(); }
+
+const char* const kMeshesDependencies[] = { "camera" };
+const ModuleClassEntry kMeshesClasses[] = {
+    { kClassMeshRenderer, { &RegisterTestMeshRenderer, nullptr, nullptr, nullptr } },
+};
+const HookSlotAccessor kMeshesHooks[] = { &MeshBoundsSlot };
+const ModuleDescription kMeshesStandIn = {
+    "meshes", kMeshesDependencies, kMeshesClasses, {}, &FillMeshHooks, &ClearMeshHooks, kMeshesHooks,
+};
+}
+
+bool StartCameraEngine()
+{
+    static bool s_Started = false;
+    static bool s_Result = false;
+    if (s_Started)
+        return s_Result;
+    s_Started = true;
+    EngineOptions options;
+    options.standInModules.push_back(&kMeshesStandIn);
+    s_Result = InitializeEngine(options);
+    return s_Result;
+}

@@ -1,0 +1,105 @@
+// The LOD group's and the renderer's serialized reads under arbitrary bytes, over
+// a real scene: an active game object with a transform, a renderer with mesh bounds
+// and a LOD group, which the seeds reference.
+#include "tests/Runtime/Camera/LODGroupFuzz.h"
+
+#include <cstring>
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Runtime/Camera/CameraTestEngine.h"
+
+namespace
+{
+int SilentConsole(LogType, const char*, va_list) { return 0; }
+void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
+
+GameObject* g_Scene = nullptr;
+TestMeshRenderer* g_Renderer = nullptr;
+
+const int kClasses[] = { kClassLODGroup, kClassMeshRenderer };
+
+void Exercise(Object& object, const uint8_t* data, size_t size)
+{
+    int32_t index = 0;
+    if (size >= 5)
+        std::memcpy(&index, data + size - 4, sizeof(index));
+    if (object.GetClassID() == kClassLODGroup)
+    {
+        LODGroup& group = static_cast<LODGroup&>(object);
+        group.RecalculateBounds();
+        group.ForceLOD(index);
+        group.ForceLOD(group.GetLODCount() - 1);
+        uint32_t groupIndex = 0, mask = 0;
+        group.GetLODGroupIndexAndMask(*g_Renderer, groupIndex, mask);
+        group.SetEnabled(!group.GetEnabled());
+        std::vector<uint32_t> masks;
+        std::vector<float> fades;
+        GetLODGroupManager().CalculateLODMasks(LODCameraParameters(), masks, fades);
+        return;
+    }
+    Renderer& renderer = static_cast<Renderer&>(object);
+    AABB bounds;
+    renderer.GetWorldAABB(bounds);
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+        renderer.GetMaterial(i);
+    renderer.SetMaterialCount(index & 7);
+    renderer.SetLightmapIndex(index);
+}
+}
+
+void FuzzLODGroupInitialize()
+{
+    if (g_Scene != nullptr)
+        return;
+    if (!StartCameraEngine())
+        abort();
+    SetConsolePrintHook(&SilentConsole);
+    SetLogPreprocessCallback(&DropEntry);
+    g_Scene = CreateGameObject("FuzzScene", { "Transform", "MeshRenderer", "LODGroup" });
+    g_Renderer = static_cast<TestMeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
+    g_Renderer->hasMesh = true;
+    g_Renderer->meshBounds = AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f));
+}
+
+void FuzzLODGroupOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    Object* object = ProduceObject(kClasses[data[0] % 2], 0, kMemBaseObject, kCreateObjectDefault);
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    DeserializeObjectFromBytes(*object, bytes, 0);
+    object->AwakeFromLoad(kDidLoadFromDisk);
+    Exercise(*object, data, size);
+    std::vector<uint8_t> written;
+    SerializeObjectToBytes(*object, written, 0);
+    DestroyObject(object);
+}
+
+std::vector<std::vector<uint8_t>> LODGroupFuzzSeeds()
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    LODGroup& group = *static_cast<LODGroup*>(g_Scene->QueryComponentImplementation(kClassLODGroup));
+    std::vector<LOD> lods(3);
+    const float heights[] = { 0.6f, 0.3f, 0.1f };
+    for (size_t i = 0; i < lods.size(); ++i)
+    {
+        lods[i].screenRelativeHeight = heights[i];
+        LODRenderer entry;
+        entry.renderer = PPtr<Renderer>(g_Renderer);
+        lods[i].renderers.push_back(entry);
+    }
+    group.SetLODs(lods);
+    Object* sources[] = { &group, g_Renderer };
+    for (uint8_t selector = 0; selector < 2; ++selector)
+    {
+        std::vector<uint8_t> bytes;
+        SerializeObjectToBytes(*sources[selector], bytes, 0);
+        bytes.insert(bytes.begin(), selector);
+        seeds.push_back(bytes);
+    }
+    return seeds;
+}

@@ -1,0 +1,86 @@
+// The renderer base: lightmap index rules, world bounds from the draw transform,
+// and the serialized form.
+#include <gtest/gtest.h>
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Runtime/Camera/CameraTestEnvironment.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+class RendererTest : public CameraTest
+{
+};
+}
+
+TEST_F(RendererTest, LightmapIndexRules)
+{
+    struct Case { int set; int read; bool lightmapped; bool forRendering; bool error; };
+    const Case cases[] = {
+        { -1, -1, false, false, false },
+        { 0, 0, true, true, false },
+        { 253, 253, true, true, false },
+        { 254, 254, true, false, false },
+        { 255, -1, false, false, false },
+        { 256, -1, false, false, true },
+        { -2, -1, false, false, true },
+    };
+    TestMeshRenderer& renderer = MakeRenderer("Lit");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        renderer.SetLightmapIndex(3);
+        LogCapture log;
+        renderer.SetLightmapIndex(c.set);
+        EXPECT_EQ(renderer.GetLightmapIndex(), c.read);
+        EXPECT_EQ(renderer.IsLightmapped(), c.lightmapped);
+        EXPECT_EQ(renderer.IsLightmappedForRendering(), c.forRendering);
+        EXPECT_EQ(log.Contains("Lightmap index must be less than 256"), c.error);
+    }
+}
+
+TEST_F(RendererTest, WorldBoundsFollowTheTransform)
+{
+    TestMeshRenderer& renderer = MakeRenderer("Box", true, AABB(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)));
+    Transform& transform = TransformOf(renderer);
+    transform.SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    AABB world;
+    renderer.GetWorldAABB(world);
+    EXPECT_FLOAT_EQ(world.m_Center.x, 11.0f);
+    EXPECT_FLOAT_EQ(world.m_Extent.z, 3.0f);
+
+    // A transform change marks the cached bounds dirty.
+    transform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    renderer.GetWorldAABB(world);
+    EXPECT_FLOAT_EQ(world.m_Center.x, 12.0f);
+    EXPECT_FLOAT_EQ(world.m_Extent.y, 4.0f);
+}
+
+TEST_F(RendererTest, SerializedFieldsRoundTrip)
+{
+    TestMeshRenderer& source = MakeRenderer("Source");
+    source.SetEnabled(false);
+    source.SetLightmapIndex(7);
+    source.SetMaterialCount(3);
+    source.m_SubsetIndices = { 2, 0, 1 };
+    source.m_UseLightProbes = true;
+    source.m_SortingLayerID = 0xABCDu;
+    source.m_SortingOrder = -5;
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(source, bytes, 0);
+    // Game object reference, four flag bytes, 16-byte tiling, 3 materials, 3 subsets, root,
+    // light probes (aligned), anchor, layer ID, order (aligned); references take 8 bytes.
+    EXPECT_EQ(bytes.size(), 8u + 4u + 16u + (4u + 3u * 8u) + (4u + 3u * 4u) + 8u + 4u + 8u + 4u + 4u);
+
+    TestMeshRenderer& copy = MakeRenderer("Copy");
+    DeserializeObjectFromBytes(copy, bytes, 0);
+    copy.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(copy.GetEnabled());
+    EXPECT_EQ(copy.GetLightmapIndex(), 7);
+    EXPECT_EQ(copy.GetMaterialCount(), 3);
+    EXPECT_EQ(copy.m_SubsetIndices, (std::vector<uint32_t>{ 2, 0, 1 }));
+    EXPECT_EQ(copy.GetSubsetIndex(0), 2);
+    EXPECT_TRUE(copy.m_UseLightProbes);
+    EXPECT_EQ(copy.m_SortingLayerID, 0xABCDu);
+    EXPECT_EQ(copy.m_SortingOrder, -5);
+    EXPECT_EQ(copy.GetSortingWord(), 0xFFFB0000u);
+}
