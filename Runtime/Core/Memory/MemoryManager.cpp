@@ -206,9 +206,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
     // misses; start the header's now. (A prefetch never faults.)
     __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator != nullptr && allocator->Contains(ptr))
-        allocator->Deallocate(ptr);
-    else
+    if (allocator == nullptr || !allocator->TryDeallocate(ptr))
         DeallocateByAddress(ptr);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
+#include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
@@ -31,20 +32,59 @@ void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
     m_PointerTable.Remove(ptr);
 }
 
+namespace
+{
+    // Small blocks with the default alignment come straight from the thread's
+    // size-class cache: word 0 is the cache's owner word, word 1 the header
+    // word (pad bit clear), then the caller's bytes. Any other block is a
+    // low-level block holding a padded header; its pad bit is always set,
+    // since a low-level block is 16-byte aligned and the header sits 8 bytes
+    // before a 16-byte boundary.
+    const size_t kCachedHeaderBytes = 16;
+    const size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+
+    inline bool IsCachedBlock(const void* ptr) { return (AllocationHeader::HeaderWord(ptr) & 1) == 0; }
+    inline void* CachedBlockOf(const void* ptr) { return const_cast<char*>(static_cast<const char*>(ptr)) - kCachedHeaderBytes; }
+
+    // The raw block of either kind goes back where it came from.
+    inline void ReleaseBlock(void* ptr)
+    {
+        if (IsCachedBlock(ptr))
+            SmallBlockCache::Free(CachedBlockOf(ptr));
+        else
+            LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+    }
+}
+
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
 {
-    size_t rawSize;
-    if (!AllocationHeader::RawSize(size, align, rawSize))
-        return nullptr;
-    void* raw = LowLevelAllocator::Malloc(rawSize);
-    if (raw == nullptr)
-        return nullptr;
-    void* ptr = AllocationHeader::Write(raw, size, align);
-    if (!RegisterAllocation(ptr, size))
+    void* ptr = nullptr;
+    if (align <= 16 && size <= kMaxCachedSize)
     {
-        LowLevelAllocator::Free(raw);
+        // A zero-byte block still gets a granule of its own for its pointer.
+        if (void* raw = SmallBlockCache::Allocate(size + kCachedHeaderBytes + (size == 0 ? 1 : 0)))
+        {
+            ptr = static_cast<char*>(raw) + kCachedHeaderBytes;
+            AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
+        }
+    }
+    if (ptr == nullptr)
+    {
+        align = std::max<size_t>(align, 16);
+        size_t rawSize;
+        if (!AllocationHeader::RawSize(size, align, rawSize))
+            return nullptr;
+        void* raw = LowLevelAllocator::Malloc(rawSize);
+        if (raw == nullptr)
+            return nullptr;
+        ptr = AllocationHeader::Write(raw, size, align);
+    }
+    if (!m_PointerTable.Insert(ptr))
+    {
+        ReleaseBlock(ptr);
         return nullptr;
     }
+    m_Counters.Add(size);
     return ptr;
 }
 
@@ -53,7 +93,16 @@ void NorvaDefaultAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
     UnregisterAllocation(ptr, AllocationHeader::GetSize(ptr));
-    LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+    ReleaseBlock(ptr);
+}
+
+bool NorvaDefaultAllocator::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr || !m_PointerTable.Take(ptr))
+        return false;
+    m_Counters.Remove(AllocationHeader::GetSize(ptr));
+    ReleaseBlock(ptr);
+    return true;
 }
 
 void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
@@ -62,6 +111,35 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return Allocate(size, align);
 
     size_t oldSize = AllocationHeader::GetSize(ptr);
+    if (IsCachedBlock(ptr))
+    {
+        // Stays in place while its class holds the size.
+        if (align <= 16 && size + kCachedHeaderBytes <= SmallBlockCache::BlockBytes(SmallBlockCache::OwnerWordOf(CachedBlockOf(ptr))))
+        {
+            m_Counters.Remove(oldSize);
+            m_Counters.Add(size);
+            AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
+            return ptr;
+        }
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, ptr, std::min(oldSize, size));
+        Deallocate(ptr);
+        return moved;
+    }
+    if (align <= 16 && size <= kMaxCachedSize && SmallBlockCache::IsEnabled())
+    {
+        // A low-level block shrinking into the cache's range moves there.
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, ptr, std::min(oldSize, size));
+        Deallocate(ptr);
+        return moved;
+    }
+
+    align = std::max<size_t>(align, 16);
     size_t oldPad = AllocationHeader::GetPad(ptr);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, rawSize))

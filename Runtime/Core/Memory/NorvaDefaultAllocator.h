@@ -18,6 +18,7 @@ public:
     void* Allocate(size_t size, size_t align) override;
     void* Reallocate(void* ptr, size_t size, size_t align) override;
     void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     // True only for the 16-byte granule holding a live allocation's pointer.
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) const override;

@@ -62,6 +62,18 @@ public:
         if (Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false))
             Mark(*leaf, ptr).store(0, std::memory_order_release);
     }
+    // Clears the pointer's granule when it is marked; false when it was not.
+    bool Take(const void* ptr)
+    {
+        Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
+        if (leaf == nullptr)
+            return false;
+        std::atomic<uint8_t>& mark = Mark(*leaf, ptr);
+        if (mark.load(std::memory_order_acquire) == 0)
+            return false;
+        mark.store(0, std::memory_order_release);
+        return true;
+    }
     bool Contains(const void* ptr) const
     {
         const Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
