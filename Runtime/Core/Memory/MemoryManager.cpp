@@ -161,7 +161,49 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
     return m_AllocatorMap[label];
 }
 
+// The labelled entry points below share these bodies with the members.
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label,
+                                                                          int options, const char* file, int line)
+{
+    // The common case: a heap label of a running manager.
+    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    {
+        if (void* ptr = m_AllocatorMap[label]->Allocate(size, RoundAlignment(align))) [[likely]]
+            return ptr;
+        return AllocationFailed(size, align, label, options, file, line);
+    }
+    return AllocateRouted(size, align, label, options, file, line);
+}
+
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
+{
+    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    {
+        if (ptr == nullptr)
+            return;
+        // The owner's check and the block's header are two independent cache
+        // misses; start the header's now. (A prefetch never faults.)
+        __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
+        if (!m_AllocatorMap[label]->TryDeallocate(ptr))
+            DeallocateByAddress(ptr);
+        return;
+    }
+    Deallocate(ptr, label);
+}
+
+void* MemoryManager::AllocationFailed(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        OutOfMemoryError(size, RoundAlignment(align), label, line, file);
+    return nullptr;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    return AllocateInline(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     align = RoundAlignment(align);
     for (;;)
@@ -181,9 +223,7 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int o
         BaseAllocator* allocator = GetAllocator(label);
         if (void* ptr = allocator ? allocator->Allocate(size, align) : nullptr)
             return ptr;
-        if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-            OutOfMemoryError(size, align, label, line, file);
-        return nullptr;
+        return AllocationFailed(size, align, label, options, file, line);
     }
 }
 
@@ -400,12 +440,12 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
 
 void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return GetMemoryManager().AllocateInline(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemLabelId label, bool, size_t align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return GetMemoryManager().AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -415,7 +455,7 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, i
 
 void FreeWithLabel(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    GetMemoryManager().DeallocateInline(ptr, label);
 }
 
 void ThreadInitializeMemory(size_t tempSize)
