@@ -105,6 +105,23 @@ bool NorvaDefaultAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
+void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, size_t align)
+{
+    // The old block leaves the counters first, as a reallocation in place
+    // would: the peak does not count both blocks.
+    m_Counters.Remove(oldSize);
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+    {
+        m_Counters.Add(oldSize);
+        return nullptr;
+    }
+    std::memcpy(moved, ptr, std::min(oldSize, size));
+    m_PointerTable.Remove(ptr);
+    ReleaseBlock(ptr);
+    return moved;
+}
+
 void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
 {
     if (ptr == nullptr)
@@ -121,23 +138,11 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
             AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
             return ptr;
         }
-        void* moved = Allocate(size, align);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, ptr, std::min(oldSize, size));
-        Deallocate(ptr);
-        return moved;
+        return MoveBlock(ptr, oldSize, size, align);
     }
+    // A low-level block shrinking into the cache's range moves there.
     if (align <= 16 && size <= kMaxCachedSize && SmallBlockCache::IsEnabled())
-    {
-        // A low-level block shrinking into the cache's range moves there.
-        void* moved = Allocate(size, align);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, ptr, std::min(oldSize, size));
-        Deallocate(ptr);
-        return moved;
-    }
+        return MoveBlock(ptr, oldSize, size, align);
 
     align = std::max<size_t>(align, 16);
     size_t oldPad = AllocationHeader::GetPad(ptr);

@@ -36,6 +36,8 @@ private:
     // not grow (nothing recorded).
     bool RegisterAllocation(const void* ptr, size_t size);
     void UnregisterAllocation(const void* ptr, size_t size);
+    // Reallocation into a new block; null (old block kept) on failure.
+    void* MoveBlock(void* ptr, size_t oldSize, size_t size, size_t align);
 
     AllocatorPointerTable m_PointerTable;
     AllocationCounters m_Counters;

@@ -2,6 +2,7 @@
 // pointer-table ownership and the system-heap allocator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -367,6 +368,62 @@ TEST(NorvaDefaultAllocator, ReallocationMovesDataWhenThePadChanges)
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 100000u);
     heap.Deallocate(ptr);
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+}
+
+// Small blocks and system blocks keep their data, sizes and ownership while a
+// reallocation moves them from one kind to the other or keeps them in place.
+TEST(NorvaDefaultAllocator, ReallocationAcrossBlockSizesKeepsDataAndCounters)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    auto* ptr = static_cast<unsigned char*>(heap.Allocate(0, 16));
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_TRUE(heap.Contains(ptr));
+    EXPECT_EQ(heap.GetPtrSize(ptr), 0u);
+    size_t kept = 0;
+    for (size_t size : {1, 24, 40, 2032, 2033, 9000, 100, 3000, 2, 0, 7})
+    {
+        auto* moved = static_cast<unsigned char*>(heap.Reallocate(ptr, size, 16));
+        ASSERT_NE(moved, nullptr) << size;
+        ASSERT_TRUE(IsAligned(moved, 16));
+        for (size_t i = 0; i < std::min(kept, size); ++i)
+            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7 + 3)) << size;
+        for (size_t i = 0; i < size; ++i)
+            moved[i] = static_cast<unsigned char>(i * 7 + 3);
+        if (moved != ptr)
+        {
+            EXPECT_FALSE(heap.Contains(ptr)) << size;
+        }
+        EXPECT_TRUE(heap.Contains(moved));
+        EXPECT_EQ(heap.GetPtrSize(moved), size);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), size);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+        ptr = moved;
+        kept = size;
+    }
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), 9000u);
+    heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// A free through the wrong allocator, or of an address inside a block, is
+// refused and changes nothing.
+TEST(NorvaDefaultAllocator, TryDeallocateFreesOnlyItsOwnLivePointers)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    NorvaDefaultAllocator other("TEST_OTHER");
+    for (size_t size : {16, 3000})
+    {
+        auto* ptr = static_cast<char*>(heap.Allocate(size, 16));
+        EXPECT_FALSE(other.TryDeallocate(ptr));
+        EXPECT_FALSE(heap.TryDeallocate(ptr + 16));
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+        EXPECT_TRUE(heap.TryDeallocate(ptr));
+        EXPECT_FALSE(heap.Contains(ptr));
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    }
+    EXPECT_FALSE(heap.TryDeallocate(nullptr));
 }
 
 TEST(NorvaDefaultAllocator, UnrepresentableRequestsFail)
