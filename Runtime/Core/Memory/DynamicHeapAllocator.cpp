@@ -200,7 +200,7 @@ void DynamicHeapAllocator::ReleasePool(HeapPool* pool)
     m_SpareRecords = pool;
 }
 
-void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& pool)
+__attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& pool)
 {
     // Any block of the class holds the request: classes are floors of block sizes.
     size_t index = (need + 15) >> 4;
@@ -212,7 +212,7 @@ void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& poo
     return block.raw;
 }
 
-bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
+__attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
 {
     size_t index = tlsf_block_size(raw) >> 4;
     if (index >= size_t(kCacheClasses))

@@ -136,8 +136,8 @@ private:
     // Set lock held: hands the pool's cached blocks (all of them when pool is
     // null) back to their pools, releasing pools left empty.
     void FlushCache(PoolSet& set, HeapPool* pool);
-    void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
-    bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
+    inline void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
+    inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
     // Visits every pool, one set at a time under its lock.
     template<class Visit> void ForEachPool(Visit visit) const;
