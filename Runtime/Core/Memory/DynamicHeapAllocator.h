@@ -51,10 +51,13 @@ private:
     struct PoolSet;
     struct PoolList;
 
-    // The range comes first: the address map hands back ranges.
-    struct HeapPool
+    // The range comes first: the address map hands back ranges. Records fill
+    // whole cache lines: their counts are written on every request, and a
+    // record may serve another thread than its neighbours do.
+    struct alignas(64) HeapPool
     {
         PoolAddressMap::Range range;
+        void* recordMemory;  // what the record was carved from
         HeapPool* prev;
         HeapPool* next;
         PoolSet* set;
@@ -131,6 +134,8 @@ private:
     void Unlock(PoolSet& set) { if (m_UseLocking) set.mutex.unlock(); }
 
     HeapPool* CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize);
+    static HeapPool* NewRecord();
+    static void DeleteRecord(HeapPool* record);
     // The pool's set lock is held; the pool leaves the list and the map.
     void ReleasePool(HeapPool* pool);
     // Set lock held: hands the pool's cached blocks (all of them when pool is
