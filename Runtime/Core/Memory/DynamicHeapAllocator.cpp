@@ -442,6 +442,9 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
     size_t oldSize = AllocationHeader::GetSize(ptr);
     size_t oldPad = AllocationHeader::GetPad(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
+    // The bytes kept by the pool must reach the end of the data at its old
+    // pad, which a smaller alignment than the block's may not.
+    need = std::max(need, oldPad + AllocationHeader::kWordSize + std::min(oldSize, size));
     if (HeapPool* pool = FindPool(raw))
     {
         PoolSet& set = *pool->set;

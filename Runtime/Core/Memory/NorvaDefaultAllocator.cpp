@@ -149,6 +149,9 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, rawSize))
         return nullptr;
+    // The bytes kept by the system must reach the end of the data at its old
+    // pad, which a smaller alignment than the block's may not.
+    rawSize = std::max(rawSize, oldPad + AllocationHeader::kWordSize + std::min(oldSize, size));
 
     UnregisterAllocation(ptr, oldSize);
     char* raw = static_cast<char*>(LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), rawSize));

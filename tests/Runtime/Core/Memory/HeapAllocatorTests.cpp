@@ -426,6 +426,36 @@ TEST(NorvaDefaultAllocator, TryDeallocateFreesOnlyItsOwnLivePointers)
     EXPECT_FALSE(heap.TryDeallocate(nullptr));
 }
 
+// A reallocation to a smaller alignment than the block was made with keeps
+// every byte, including the tail that sat beyond the new block's pad.
+TEST(HeapAllocators, ReallocationToASmallerAlignmentKeepsTheTail)
+{
+    struct Case
+    {
+        size_t size, align, newSize, newAlign;
+    };
+    const Case cases[] = {{2933, 64, 2227, 16}, {5000, 128, 4000, 16}, {3000, 256, 2990, 32}, {300, 64, 250, 16}};
+    NorvaDefaultAllocator defaultHeap("TEST_DEFAULT");
+    auto dynamicHeap = MakeFallbackLike();
+    for (BaseAllocator* heap : {static_cast<BaseAllocator*>(&defaultHeap), static_cast<BaseAllocator*>(dynamicHeap.get())})
+    {
+        for (const Case& c : cases)
+        {
+            auto* ptr = static_cast<unsigned char*>(heap->Allocate(c.size, c.align));
+            ASSERT_TRUE(IsAligned(ptr, c.align));
+            for (size_t i = 0; i < c.size; ++i)
+                ptr[i] = static_cast<unsigned char>(i * 13 + 1);
+            auto* moved = static_cast<unsigned char*>(heap->Reallocate(ptr, c.newSize, c.newAlign));
+            ASSERT_NE(moved, nullptr);
+            EXPECT_TRUE(IsAligned(moved, c.newAlign));
+            for (size_t i = 0; i < c.newSize; ++i)
+                ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 13 + 1)) << heap->GetName() << " " << c.size << " at " << i;
+            heap->Deallocate(moved);
+        }
+        EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    }
+}
+
 TEST(NorvaDefaultAllocator, UnrepresentableRequestsFail)
 {
     NorvaDefaultAllocator heap("TEST_DEFAULT");
