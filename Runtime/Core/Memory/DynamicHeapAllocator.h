@@ -150,6 +150,9 @@ private:
     size_t m_SplitSize;
     bool m_UseLocking;
     size_t m_PoolBlockSize;
+    // Every thread reads the settings above on each request, and the first
+    // set's lock is written on each of its own: a line apart.
+    char m_SettingsSpacing[64];
     PoolSet m_Sets[kPoolSetCount];
     PoolAddressMap m_PoolMap;
     // Large allocations and spare pool records, behind their own lock.
