@@ -119,6 +119,7 @@ MemoryManager::MemoryManager()
     , m_IsActive(false)
     , m_TempAllocator(nullptr)
     , m_InitialFallbackAllocator(ArenaNew<DynamicHeapAllocator>(kFallbackPoolBlockSize, 0, true, "ALLOC_FALLBACK"))
+    , m_DefaultHeapMap()
 {
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
@@ -127,11 +128,11 @@ MemoryManager::MemoryManager()
 void MemoryManager::InitializeDefaultAllocators()
 {
     m_TempAllocator = ArenaNew<TLSAllocator>("ALLOC_TEMP_THREAD");
-    BaseAllocator* defaultAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_DEFAULT");
+    NorvaDefaultAllocator* defaultAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_DEFAULT");
     BaseAllocator* newDeleteAllocator = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
-    BaseAllocator* gameObjectAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* gfxAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profilerAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_PROFILER");
+    NorvaDefaultAllocator* gameObjectAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GAMEOBJECT");
+    NorvaDefaultAllocator* gfxAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GFX");
+    NorvaDefaultAllocator* profilerAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_PROFILER");
 
     m_Allocators[m_NumAllocators++] = defaultAllocator;
     m_Allocators[m_NumAllocators++] = newDeleteAllocator;
@@ -149,6 +150,13 @@ void MemoryManager::InitializeDefaultAllocators()
         m_AllocatorMap[label] = gfxAllocator;
     for (MemLabelId label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_AllocatorMap[label] = profilerAllocator;
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = m_AllocatorMap[label];
+        for (NorvaDefaultAllocator* heap : {defaultAllocator, gameObjectAllocator, gfxAllocator, profilerAllocator})
+            if (allocator == heap)
+                m_DefaultHeapMap[label] = heap;
+    }
 
     m_IsInitialized = true;
     m_IsActive = true;
@@ -168,7 +176,9 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     // The common case: a heap label of a running manager.
     if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
-        if (void* ptr = m_AllocatorMap[label]->Allocate(size, RoundAlignment(align))) [[likely]]
+        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
+        void* ptr = heap ? heap->AllocateDirect(size, RoundAlignment(align)) : m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
+        if (ptr != nullptr) [[likely]]
             return ptr;
         return AllocationFailed(size, align, label, options, file, line);
     }
@@ -184,7 +194,8 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         // The owner's check and the block's header are two independent cache
         // misses; start the header's now. (A prefetch never faults.)
         __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
-        if (!m_AllocatorMap[label]->TryDeallocate(ptr))
+        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
+        if (!(heap ? heap->TryDeallocateDirect(ptr) : m_AllocatorMap[label]->TryDeallocate(ptr)))
             DeallocateByAddress(ptr);
         return;
     }
@@ -353,6 +364,8 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_IsActive = false;
+    for (NorvaDefaultAllocator*& heap : m_DefaultHeapMap)
+        heap = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         m_Allocators[i]->~BaseAllocator();

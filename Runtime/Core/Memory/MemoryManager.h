@@ -9,6 +9,7 @@
 
 class BaseAllocator;
 class DynamicHeapAllocator;
+class NorvaDefaultAllocator;
 class TLSAllocator;
 
 // Temp block sizes of the main thread, the preload thread and every other thread.
@@ -87,6 +88,9 @@ private:
     TLSAllocator* m_TempAllocator;
     DynamicHeapAllocator* m_InitialFallbackAllocator;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    // The label's allocator when it is an engine heap (called without the
+    // virtual step); null for every other allocator.
+    NorvaDefaultAllocator* m_DefaultHeapMap[kMemLabelCount];
 };
 
 // The one manager, created on first call from a static arena (no heap needed).

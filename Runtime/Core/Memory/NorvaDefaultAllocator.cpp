@@ -32,56 +32,24 @@ void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
     m_PointerTable.Remove(ptr);
 }
 
-namespace
-{
-    // Small blocks with the default alignment come straight from the thread's
-    // size-class cache: word 0 is the cache's owner word, word 1 the header
-    // word (pad bit clear), then the caller's bytes. Any other block is a
-    // low-level block holding a padded header; its pad bit is always set,
-    // since a low-level block is 16-byte aligned and the header sits 8 bytes
-    // before a 16-byte boundary.
-    const size_t kCachedHeaderBytes = 16;
-    const size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
-
-    inline bool IsCachedBlock(const void* ptr) { return (AllocationHeader::HeaderWord(ptr) & 1) == 0; }
-    inline void* CachedBlockOf(const void* ptr) { return const_cast<char*>(static_cast<const char*>(ptr)) - kCachedHeaderBytes; }
-
-    // The raw block of either kind goes back where it came from.
-    inline void ReleaseBlock(void* ptr)
-    {
-        if (IsCachedBlock(ptr))
-            SmallBlockCache::Free(CachedBlockOf(ptr));
-        else
-            LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
-    }
-}
-
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
 {
-    void* ptr = nullptr;
-    if (align <= 16 && size <= kMaxCachedSize)
-    {
-        // A zero-byte block still gets a granule of its own for its pointer.
-        if (void* raw = SmallBlockCache::Allocate(size + kCachedHeaderBytes + (size == 0 ? 1 : 0)))
-        {
-            ptr = static_cast<char*>(raw) + kCachedHeaderBytes;
-            AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
-        }
-    }
-    if (ptr == nullptr)
-    {
-        align = std::max<size_t>(align, 16);
-        size_t rawSize;
-        if (!AllocationHeader::RawSize(size, align, rawSize))
-            return nullptr;
-        void* raw = LowLevelAllocator::Malloc(rawSize);
-        if (raw == nullptr)
-            return nullptr;
-        ptr = AllocationHeader::Write(raw, size, align);
-    }
+    return AllocateDirect(size, align);
+}
+
+void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
+{
+    align = std::max<size_t>(align, 16);
+    size_t rawSize;
+    if (!AllocationHeader::RawSize(size, align, rawSize))
+        return nullptr;
+    void* raw = LowLevelAllocator::Malloc(rawSize);
+    if (raw == nullptr)
+        return nullptr;
+    void* ptr = AllocationHeader::Write(raw, size, align);
     if (!m_PointerTable.Insert(ptr))
     {
-        ReleaseBlock(ptr);
+        LowLevelAllocator::Free(raw);
         return nullptr;
     }
     m_Counters.Add(size);
@@ -98,11 +66,7 @@ void NorvaDefaultAllocator::Deallocate(void* ptr)
 
 bool NorvaDefaultAllocator::TryDeallocate(void* ptr)
 {
-    if (ptr == nullptr || !m_PointerTable.Take(ptr))
-        return false;
-    m_Counters.Remove(AllocationHeader::GetSize(ptr));
-    ReleaseBlock(ptr);
-    return true;
+    return TryDeallocateDirect(ptr);
 }
 
 void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, size_t align)

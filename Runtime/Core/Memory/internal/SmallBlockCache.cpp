@@ -107,7 +107,7 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
         // The tail of the old chunk goes to the classes it still fits.
         while (heap->carve != nullptr && size_t(heap->carveEnd - heap->carve) >= ClassBytes(0))
         {
-            int tail = ClassOf(size_t(heap->carveEnd - heap->carve));
+            int tail = ComputeClassOf(size_t(heap->carveEnd - heap->carve));
             if (ClassBytes(tail) > size_t(heap->carveEnd - heap->carve))
                 --tail;
             auto* block = reinterpret_cast<FreeBlock*>(heap->carve);

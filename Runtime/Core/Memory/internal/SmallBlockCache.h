@@ -35,13 +35,29 @@ namespace SmallBlockCache
         return size_t(5 + step) << (group + 6);
     }
 
-    inline int ClassOf(size_t bytes)
+    constexpr int ComputeClassOf(size_t bytes)
     {
         if (bytes <= 256)
             return bytes == 0 ? 0 : int((bytes - 1) >> 4);
         int log = 63 - __builtin_clzll(bytes - 1);
         return 16 + (log - 8) * 4 + int(((bytes - 1) >> (log - 2)) & 3);
     }
+
+    // Class boundaries are multiples of 16, so the class follows from the
+    // 16-byte step a size rounds up to.
+    struct ClassTable
+    {
+        uint8_t classOfStep[kMaxBlockBytes / 16 + 1];
+        constexpr ClassTable() : classOfStep()
+        {
+            for (size_t step = 0; step <= kMaxBlockBytes / 16; ++step)
+                classOfStep[step] = uint8_t(ComputeClassOf(step * 16));
+        }
+    };
+    inline constexpr ClassTable kClassTable{};
+
+    // bytes <= kMaxBlockBytes.
+    inline int ClassOf(size_t bytes) { return kClassTable.classOfStep[(bytes + 15) >> 4]; }
 
     // A block's word 0 names its owner (heap and class) for as long as the
     // block exists; a free block links through word 1.
