@@ -33,7 +33,7 @@ namespace
     // go do not pile up on one set while others stay idle.
     constexpr int kPoolSetSlots = 16;
     std::atomic<int> s_PoolSetUsers[kPoolSetSlots];
-    constinit thread_local unsigned t_PoolSet = ~0u;
+    __attribute__((tls_model("initial-exec"))) constinit thread_local unsigned t_PoolSet = ~0u;
 
     struct PoolSetRelease
     {

@@ -13,7 +13,7 @@ namespace
     thread_local char t_ThreadToken;
 }
 
-constinit thread_local AllocationCounters::CachedSlot AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
+__attribute__((tls_model("initial-exec"))) constinit thread_local AllocationCounters::CachedSlot AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
 
 AllocationCounters::AllocationCounters()
     : m_Id(s_NextCountersId.fetch_add(1, std::memory_order_relaxed))

@@ -84,7 +84,9 @@ private:
         Slot* slot;
     };
     static constexpr int kCachedSlots = 16;
-    static constinit thread_local CachedSlot t_Slots[kCachedSlots];
+    // The executable holds the engine, so its thread data sits at a fixed
+    // offset: reached without a call that would cost saved registers.
+    __attribute__((tls_model("initial-exec"))) static constinit thread_local CachedSlot t_Slots[kCachedSlots];
 
     const uint64_t m_Id;
     std::atomic<Slot*> m_Slots{nullptr};

@@ -104,7 +104,8 @@ private:
         Leaf* leaf;
     };
     static constexpr int kCachedLeaves = 256;
-    static constinit thread_local CachedLeaf t_Leaves[kCachedLeaves];
+    // At a fixed offset in the thread data (see AllocationCounters).
+    __attribute__((tls_model("initial-exec"))) static constinit thread_local CachedLeaf t_Leaves[kCachedLeaves];
 
     // The leaf for an address, made on demand when create is set; null when missing.
     Leaf* FindLeaf(uintptr_t address, bool create) const

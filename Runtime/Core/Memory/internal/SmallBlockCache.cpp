@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
+__attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
 
 namespace
 {

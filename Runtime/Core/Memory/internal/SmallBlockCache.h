@@ -83,7 +83,8 @@ namespace SmallBlockCache
     inline int ClassIndexOf(uintptr_t word) { return int(word & 63); }
 
     // The calling thread's heap: null before its first block, a marker once it exits.
-    extern constinit thread_local ThreadHeap* t_Heap;
+    // At a fixed offset in the thread data: reached without a call.
+    extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
 
     void* AllocateSlow(size_t bytes);
     void FreeRemote(FreeBlock* block, ThreadHeap* owner);
