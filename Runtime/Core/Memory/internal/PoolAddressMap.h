@@ -34,7 +34,7 @@ public:
     bool Insert(Range* range);
     void Remove(Range* range);
     // The range holding the address, or null.
-    Range* Find(const void* ptr) const
+    __attribute__((always_inline)) Range* Find(const void* ptr) const
     {
         uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         const Entry* entry = LookUp(address);
