@@ -30,6 +30,14 @@ void BaseAllocator::operator delete(void* ptr)
 }
 
 void* BaseAllocator::Reallocate(void*, size_t, size_t) { return nullptr; }
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
 bool BaseAllocator::IsAssigned() const { return true; }
 bool BaseAllocator::CheckIntegrity() { return true; }
 bool BaseAllocator::CheckPointer(const void*) { return true; }

@@ -24,6 +24,8 @@ public:
     virtual void* Reallocate(void* ptr, size_t size, size_t align);
     virtual void Deallocate(void* ptr) = 0;
     virtual bool Contains(const void* ptr) = 0;
+    // Deallocate when Contains holds; false (nothing done) otherwise.
+    virtual bool TryDeallocate(void* ptr);
     // Whether the allocator serves the calling thread.
     virtual bool IsAssigned() const;
     virtual bool CheckIntegrity();

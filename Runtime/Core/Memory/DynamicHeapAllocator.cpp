@@ -28,9 +28,37 @@ namespace
 
     void IgnoreBlock(void*, size_t, int, void*) {}
 
-    // Threads take pool sets in turn, the same set for every allocator.
-    std::atomic<unsigned> s_NextPoolSet{0};
-    constinit thread_local unsigned t_PoolSet = ~0u;
+    // A thread takes the pool set with the fewest live threads, the same set
+    // for every allocator, and gives it up when it ends: threads that come and
+    // go do not pile up on one set while others stay idle.
+    constexpr int kPoolSetSlots = 16;
+    std::atomic<int> s_PoolSetUsers[kPoolSetSlots];
+    __attribute__((tls_model("initial-exec"))) constinit thread_local unsigned t_PoolSet = ~0u;
+
+    struct PoolSetRelease
+    {
+        ~PoolSetRelease()
+        {
+            if (t_PoolSet != ~0u)
+                s_PoolSetUsers[t_PoolSet].fetch_sub(1, std::memory_order_relaxed);
+            // Requests made later in the thread's exit share set 0, uncounted.
+            t_PoolSet = 0;
+        }
+    };
+    thread_local PoolSetRelease t_PoolSetRelease;
+
+    __attribute__((noinline)) unsigned TakePoolSet()
+    {
+        unsigned best = 0;
+        for (unsigned i = 1; i < unsigned(kPoolSetSlots); ++i)
+            if (s_PoolSetUsers[i].load(std::memory_order_relaxed) < s_PoolSetUsers[best].load(std::memory_order_relaxed))
+                best = i;
+        s_PoolSetUsers[best].fetch_add(1, std::memory_order_relaxed);
+        t_PoolSet = best;
+        // Touching the release registers its destructor for this thread.
+        (void)&t_PoolSetRelease;
+        return best;
+    }
 }
 
 void DynamicHeapAllocator::SpinLock::Wait()
@@ -101,8 +129,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     while (HeapPool* record = m_SpareRecords)
     {
         m_SpareRecords = record->next;
-        record->~HeapPool();
-        LowLevelAllocator::Free(record);
+        DeleteRecord(record);
     }
 }
 
@@ -110,9 +137,10 @@ DynamicHeapAllocator::PoolSet& DynamicHeapAllocator::SetForThread()
 {
     if (!m_UseLocking)
         return m_Sets[0];
+    static_assert(kPoolSetCount == kPoolSetSlots, "one slot per pool set");
     unsigned index = t_PoolSet;
-    if (index == ~0u)
-        t_PoolSet = index = s_NextPoolSet.fetch_add(1, std::memory_order_relaxed) % kPoolSetCount;
+    if (index == ~0u) [[unlikely]]
+        index = TakePoolSet();
     return m_Sets[index];
 }
 
@@ -128,6 +156,24 @@ bool DynamicHeapAllocator::RequestSize(size_t size, size_t align, size_t& need)
         need = (need + granule - 1) & ~(granule - 1);
     }
     return true;
+}
+
+DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::NewRecord()
+{
+    void* memory = LowLevelAllocator::Malloc(sizeof(HeapPool) + alignof(HeapPool));
+    if (memory == nullptr)
+        return nullptr;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + alignof(HeapPool) - 1) & ~uintptr_t(alignof(HeapPool) - 1);
+    HeapPool* record = ::new (reinterpret_cast<void*>(aligned)) HeapPool();
+    record->recordMemory = memory;
+    return record;
+}
+
+void DynamicHeapAllocator::DeleteRecord(HeapPool* record)
+{
+    void* memory = record->recordMemory;
+    record->~HeapPool();
+    LowLevelAllocator::Free(memory);
 }
 
 DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize)
@@ -152,10 +198,7 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, P
         }
     }
     if (pool == nullptr)
-    {
-        void* memory = LowLevelAllocator::Malloc(sizeof(HeapPool));
-        pool = memory ? ::new (memory) HeapPool() : nullptr;
-    }
+        pool = NewRecord();
     void* tlsfPool = pool ? tlsf_create(block, size) : nullptr;
     if (tlsfPool != nullptr)
     {
@@ -167,10 +210,7 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, P
     if (tlsfPool == nullptr)
     {
         if (pool != nullptr)
-        {
-            pool->~HeapPool();
-            LowLevelAllocator::Free(pool);
-        }
+            DeleteRecord(pool);
         LowLevelAllocator::Free(block);
         return nullptr;
     }
@@ -200,7 +240,7 @@ void DynamicHeapAllocator::ReleasePool(HeapPool* pool)
     m_SpareRecords = pool;
 }
 
-void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& pool)
+__attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& pool)
 {
     // Any block of the class holds the request: classes are floors of block sizes.
     size_t index = (need + 15) >> 4;
@@ -212,7 +252,7 @@ void* DynamicHeapAllocator::TakeCached(PoolSet& set, size_t need, HeapPool*& poo
     return block.raw;
 }
 
-bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
+__attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
 {
     size_t index = tlsf_block_size(raw) >> 4;
     if (index >= size_t(kCacheClasses))
@@ -402,6 +442,9 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
     size_t oldSize = AllocationHeader::GetSize(ptr);
     size_t oldPad = AllocationHeader::GetPad(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
+    // The bytes kept by the pool must reach the end of the data at its old
+    // pad, which a smaller alignment than the block's may not.
+    need = std::max(need, oldPad + AllocationHeader::kWordSize + std::min(oldSize, size));
     if (HeapPool* pool = FindPool(raw))
     {
         PoolSet& set = *pool->set;

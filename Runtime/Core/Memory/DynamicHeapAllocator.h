@@ -51,10 +51,13 @@ private:
     struct PoolSet;
     struct PoolList;
 
-    // The range comes first: the address map hands back ranges.
-    struct HeapPool
+    // The range comes first: the address map hands back ranges. Records fill
+    // whole cache lines: their counts are written on every request, and a
+    // record may serve another thread than its neighbours do.
+    struct alignas(64) HeapPool
     {
         PoolAddressMap::Range range;
+        void* recordMemory;  // what the record was carved from
         HeapPool* prev;
         HeapPool* next;
         PoolSet* set;
@@ -131,13 +134,15 @@ private:
     void Unlock(PoolSet& set) { if (m_UseLocking) set.mutex.unlock(); }
 
     HeapPool* CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize);
+    static HeapPool* NewRecord();
+    static void DeleteRecord(HeapPool* record);
     // The pool's set lock is held; the pool leaves the list and the map.
     void ReleasePool(HeapPool* pool);
     // Set lock held: hands the pool's cached blocks (all of them when pool is
     // null) back to their pools, releasing pools left empty.
     void FlushCache(PoolSet& set, HeapPool* pool);
-    void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
-    bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
+    inline void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
+    inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
     // Visits every pool, one set at a time under its lock.
     template<class Visit> void ForEachPool(Visit visit) const;
@@ -145,6 +150,9 @@ private:
     size_t m_SplitSize;
     bool m_UseLocking;
     size_t m_PoolBlockSize;
+    // Every thread reads the settings above on each request, and the first
+    // set's lock is written on each of its own: a line apart.
+    char m_SettingsSpacing[64];
     PoolSet m_Sets[kPoolSetCount];
     PoolAddressMap m_PoolMap;
     // Large allocations and spare pool records, behind their own lock.

@@ -1,5 +1,5 @@
 // System-heap blocks with a size header. Small blocks come from the calling
-// thread's size-class cache; word 1 of the header names the cache owner, or is
+// thread's size-class cache; word 0 of the header names the cache owner, or is
 // 0 for a block straight from the system heap.
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
@@ -15,8 +15,8 @@ namespace
 
     struct Header
     {
-        size_t size;
         uintptr_t owner;
+        size_t size;
     };
     static_assert(sizeof(Header) == LowLevelAllocator::kHeaderSize, "header layout");
 
@@ -102,7 +102,7 @@ void LowLevelAllocator::Free(void* ptr)
         return;
     Header* header = HeaderOf(ptr);
     if (header->owner != 0)
-        SmallBlockCache::Free(header, header->owner);
+        SmallBlockCache::Free(header);
     else
         std::free(header);
 }

@@ -119,6 +119,7 @@ MemoryManager::MemoryManager()
     , m_IsActive(false)
     , m_TempAllocator(nullptr)
     , m_InitialFallbackAllocator(ArenaNew<DynamicHeapAllocator>(kFallbackPoolBlockSize, 0, true, "ALLOC_FALLBACK"))
+    , m_DefaultHeapMap()
 {
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
@@ -127,11 +128,11 @@ MemoryManager::MemoryManager()
 void MemoryManager::InitializeDefaultAllocators()
 {
     m_TempAllocator = ArenaNew<TLSAllocator>("ALLOC_TEMP_THREAD");
-    BaseAllocator* defaultAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_DEFAULT");
+    NorvaDefaultAllocator* defaultAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_DEFAULT");
     BaseAllocator* newDeleteAllocator = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
-    BaseAllocator* gameObjectAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* gfxAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profilerAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_PROFILER");
+    NorvaDefaultAllocator* gameObjectAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GAMEOBJECT");
+    NorvaDefaultAllocator* gfxAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_GFX");
+    NorvaDefaultAllocator* profilerAllocator = ArenaNew<NorvaDefaultAllocator>("ALLOC_PROFILER");
 
     m_Allocators[m_NumAllocators++] = defaultAllocator;
     m_Allocators[m_NumAllocators++] = newDeleteAllocator;
@@ -149,6 +150,13 @@ void MemoryManager::InitializeDefaultAllocators()
         m_AllocatorMap[label] = gfxAllocator;
     for (MemLabelId label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_AllocatorMap[label] = profilerAllocator;
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = m_AllocatorMap[label];
+        for (NorvaDefaultAllocator* heap : {defaultAllocator, gameObjectAllocator, gfxAllocator, profilerAllocator})
+            if (allocator == heap)
+                m_DefaultHeapMap[label] = heap;
+    }
 
     m_IsInitialized = true;
     m_IsActive = true;
@@ -161,7 +169,52 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
     return m_AllocatorMap[label];
 }
 
+// The labelled entry points below share these bodies with the members.
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label,
+                                                                          int options, const char* file, int line)
+{
+    // The common case: a heap label of a running manager.
+    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    {
+        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
+        void* ptr = heap ? heap->AllocateDirect(size, RoundAlignment(align)) : m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
+        if (ptr != nullptr) [[likely]]
+            return ptr;
+        return AllocationFailed(size, align, label, options, file, line);
+    }
+    return AllocateRouted(size, align, label, options, file, line);
+}
+
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
+{
+    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    {
+        if (ptr == nullptr)
+            return;
+        // The owner's check and the block's header are two independent cache
+        // misses; start the header's now. (A prefetch never faults.)
+        __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
+        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
+        if (!(heap ? heap->TryDeallocateDirect(ptr) : m_AllocatorMap[label]->TryDeallocate(ptr)))
+            DeallocateByAddress(ptr);
+        return;
+    }
+    Deallocate(ptr, label);
+}
+
+void* MemoryManager::AllocationFailed(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        OutOfMemoryError(size, RoundAlignment(align), label, line, file);
+    return nullptr;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    return AllocateInline(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     align = RoundAlignment(align);
     for (;;)
@@ -181,9 +234,7 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int o
         BaseAllocator* allocator = GetAllocator(label);
         if (void* ptr = allocator ? allocator->Allocate(size, align) : nullptr)
             return ptr;
-        if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-            OutOfMemoryError(size, align, label, line, file);
-        return nullptr;
+        return AllocationFailed(size, align, label, options, file, line);
     }
 }
 
@@ -206,9 +257,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
     // misses; start the header's now. (A prefetch never faults.)
     __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator != nullptr && allocator->Contains(ptr))
-        allocator->Deallocate(ptr);
-    else
+    if (allocator == nullptr || !allocator->TryDeallocate(ptr))
         DeallocateByAddress(ptr);
 }
 
@@ -315,6 +364,8 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_IsActive = false;
+    for (NorvaDefaultAllocator*& heap : m_DefaultHeapMap)
+        heap = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -402,12 +453,12 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
 
 void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return GetMemoryManager().AllocateInline(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemLabelId label, bool, size_t align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return GetMemoryManager().AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -417,7 +468,7 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, i
 
 void FreeWithLabel(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    GetMemoryManager().DeallocateInline(ptr, label);
 }
 
 void ThreadInitializeMemory(size_t tempSize)

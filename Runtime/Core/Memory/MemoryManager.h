@@ -9,6 +9,7 @@
 
 class BaseAllocator;
 class DynamicHeapAllocator;
+class NorvaDefaultAllocator;
 class TLSAllocator;
 
 // Temp block sizes of the main thread, the preload thread and every other thread.
@@ -65,6 +66,19 @@ public:
 
 private:
     template<class Text> void AppendMemoryOverviewTo(Text& out);
+    friend void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+    friend void* NewWithLabel(size_t size, MemLabelId label, bool ignored, size_t align, const char* file, int line);
+    friend void FreeWithLabel(void* ptr, MemLabelId label);
+
+    // The heap-label paths, shared with the labelled functions (their file only).
+    inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+    inline void DeallocateInline(void* ptr, MemLabelId label);
+    // Allocate for the temp label, an inactive manager or no label.
+    __attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemLabelId label, int options,
+                                                   const char* file, int line);
+    // The out-of-memory report unless the options ask for null; returns null.
+    __attribute__((noinline, cold)) void* AllocationFailed(size_t size, size_t align, MemLabelId label, int options,
+                                                           const char* file, int line);
     friend void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, const char* file);
 
     int m_NumAllocators;
@@ -74,6 +88,9 @@ private:
     TLSAllocator* m_TempAllocator;
     DynamicHeapAllocator* m_InitialFallbackAllocator;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    // The label's allocator when it is an engine heap (called without the
+    // virtual step); null for every other allocator.
+    NorvaDefaultAllocator* m_DefaultHeapMap[kMemLabelCount];
 };
 
 // The one manager, created on first call from a static arena (no heap needed).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
+#include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
@@ -33,6 +34,12 @@ void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
 
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
 {
+    return AllocateDirect(size, align);
+}
+
+void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
+{
+    align = std::max<size_t>(align, 16);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, rawSize))
         return nullptr;
@@ -40,11 +47,12 @@ void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
     if (raw == nullptr)
         return nullptr;
     void* ptr = AllocationHeader::Write(raw, size, align);
-    if (!RegisterAllocation(ptr, size))
+    if (!m_PointerTable.Insert(ptr))
     {
         LowLevelAllocator::Free(raw);
         return nullptr;
     }
+    m_Counters.Add(size);
     return ptr;
 }
 
@@ -53,7 +61,29 @@ void NorvaDefaultAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
     UnregisterAllocation(ptr, AllocationHeader::GetSize(ptr));
-    LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+    ReleaseBlock(ptr);
+}
+
+bool NorvaDefaultAllocator::TryDeallocate(void* ptr)
+{
+    return TryDeallocateDirect(ptr);
+}
+
+void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, size_t align)
+{
+    // The old block leaves the counters first, as a reallocation in place
+    // would: the peak does not count both blocks.
+    m_Counters.Remove(oldSize);
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+    {
+        m_Counters.Add(oldSize);
+        return nullptr;
+    }
+    std::memcpy(moved, ptr, std::min(oldSize, size));
+    m_PointerTable.Remove(ptr);
+    ReleaseBlock(ptr);
+    return moved;
 }
 
 void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
@@ -62,10 +92,30 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return Allocate(size, align);
 
     size_t oldSize = AllocationHeader::GetSize(ptr);
+    if (IsCachedBlock(ptr))
+    {
+        // Stays in place while its class holds the size.
+        if (align <= 16 && size + kCachedHeaderBytes <= SmallBlockCache::BlockBytes(SmallBlockCache::OwnerWordOf(CachedBlockOf(ptr))))
+        {
+            m_Counters.Remove(oldSize);
+            m_Counters.Add(size);
+            AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
+            return ptr;
+        }
+        return MoveBlock(ptr, oldSize, size, align);
+    }
+    // A low-level block shrinking into the cache's range moves there.
+    if (align <= 16 && size <= kMaxCachedSize && SmallBlockCache::IsEnabled())
+        return MoveBlock(ptr, oldSize, size, align);
+
+    align = std::max<size_t>(align, 16);
     size_t oldPad = AllocationHeader::GetPad(ptr);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, rawSize))
         return nullptr;
+    // The bytes kept by the system must reach the end of the data at its old
+    // pad, which a smaller alignment than the block's may not.
+    rawSize = std::max(rawSize, oldPad + AllocationHeader::kWordSize + std::min(oldSize, size));
 
     UnregisterAllocation(ptr, oldSize);
     char* raw = static_cast<char*>(LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), rawSize));

@@ -23,7 +23,7 @@ public:
     void* Reallocate(void* ptr, size_t size, size_t align) override;
     void Deallocate(void* ptr) override;
     // Frees the pointer when it is the calling thread's temp memory; false otherwise.
-    bool TryDeallocate(void* ptr);
+    bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     bool IsAssigned() const override;
     bool CheckIntegrity() override;

@@ -13,8 +13,7 @@ namespace
     thread_local char t_ThreadToken;
 }
 
-constinit thread_local AllocationCounters::CachedSlot AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
-constinit thread_local unsigned AllocationCounters::t_NextVictim = 0;
+__attribute__((tls_model("initial-exec"))) constinit thread_local AllocationCounters::CachedSlot AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
 
 AllocationCounters::AllocationCounters()
     : m_Id(s_NextCountersId.fetch_add(1, std::memory_order_relaxed))
@@ -52,7 +51,7 @@ AllocationCounters::Slot& AllocationCounters::FindOrMakeSlot()
             found->next = head;
         while (!m_Slots.compare_exchange_weak(head, found, std::memory_order_release, std::memory_order_relaxed));
     }
-    CachedSlot& cached = t_Slots[t_NextVictim++ % kCachedSlots];
+    CachedSlot& cached = t_Slots[m_Id & (kCachedSlots - 1)];
     cached.owner = m_Id;
     cached.slot = found;
     return *found;

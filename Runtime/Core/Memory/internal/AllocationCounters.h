@@ -67,11 +67,12 @@ private:
         Slot* next = nullptr;
     };
 
+    // Each set of counters has one place in the thread's memory of slots.
     Slot& SlotForThread()
     {
-        for (CachedSlot& cached : t_Slots)
-            if (cached.owner == m_Id)
-                return *cached.slot;
+        const CachedSlot& cached = t_Slots[m_Id & (kCachedSlots - 1)];
+        if (cached.owner == m_Id) [[likely]]
+            return *cached.slot;
         return FindOrMakeSlot();
     }
     Slot& FindOrMakeSlot();
@@ -82,9 +83,10 @@ private:
         uint64_t owner;
         Slot* slot;
     };
-    static constexpr int kCachedSlots = 8;
-    static constinit thread_local CachedSlot t_Slots[kCachedSlots];
-    static constinit thread_local unsigned t_NextVictim;
+    static constexpr int kCachedSlots = 16;
+    // The executable holds the engine, so its thread data sits at a fixed
+    // offset: reached without a call that would cost saved registers.
+    __attribute__((tls_model("initial-exec"))) static constinit thread_local CachedSlot t_Slots[kCachedSlots];
 
     const uint64_t m_Id;
     std::atomic<Slot*> m_Slots{nullptr};

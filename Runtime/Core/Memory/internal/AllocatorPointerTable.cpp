@@ -46,7 +46,7 @@ namespace
     }
 }
 
-constinit thread_local AllocatorPointerTable::CachedLeaf AllocatorPointerTable::t_Leaves[AllocatorPointerTable::kCachedLeaves] = {};
+__attribute__((tls_model("initial-exec"))) constinit thread_local AllocatorPointerTable::CachedLeaf AllocatorPointerTable::t_Leaves[AllocatorPointerTable::kCachedLeaves] = {};
 
 AllocatorPointerTable::AllocatorPointerTable()
     : m_Root(nullptr)

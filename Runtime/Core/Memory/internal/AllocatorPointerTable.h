@@ -62,6 +62,18 @@ public:
         if (Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false))
             Mark(*leaf, ptr).store(0, std::memory_order_release);
     }
+    // Clears the pointer's granule when it is marked; false when it was not.
+    bool Take(const void* ptr)
+    {
+        Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
+        if (leaf == nullptr)
+            return false;
+        std::atomic<uint8_t>& mark = Mark(*leaf, ptr);
+        if (mark.load(std::memory_order_acquire) == 0)
+            return false;
+        mark.store(0, std::memory_order_release);
+        return true;
+    }
     bool Contains(const void* ptr) const
     {
         const Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
@@ -92,7 +104,8 @@ private:
         Leaf* leaf;
     };
     static constexpr int kCachedLeaves = 256;
-    static constinit thread_local CachedLeaf t_Leaves[kCachedLeaves];
+    // At a fixed offset in the thread data (see AllocationCounters).
+    __attribute__((tls_model("initial-exec"))) static constinit thread_local CachedLeaf t_Leaves[kCachedLeaves];
 
     // The leaf for an address, made on demand when create is set; null when missing.
     Leaf* FindLeaf(uintptr_t address, bool create) const

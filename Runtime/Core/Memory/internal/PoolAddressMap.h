@@ -34,20 +34,16 @@ public:
     bool Insert(Range* range);
     void Remove(Range* range);
     // The range holding the address, or null.
-    Range* Find(const void* ptr) const
+    __attribute__((always_inline)) Range* Find(const void* ptr) const
     {
         uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         const Entry* entry = LookUp(address);
         if (entry == nullptr)
             return nullptr;
-        for (const std::atomic<Range*>* slot : {&entry->inside, &entry->cover})
-        {
-            Range* range = slot->load(std::memory_order_acquire);
-            if (range != nullptr && address >= range->start.load(std::memory_order_relaxed) &&
-                address < range->end.load(std::memory_order_relaxed))
-                return range;
-        }
-        return nullptr;
+        if (Range* range = entry->inside.load(std::memory_order_acquire); Holds(range, address))
+            return range;
+        Range* range = entry->cover.load(std::memory_order_acquire);
+        return Holds(range, address) ? range : nullptr;
     }
 
 private:
@@ -72,6 +68,11 @@ private:
     static constexpr Level kLevels[3] = {{25, 7}, {18, 7}, {11, 7}};
 #endif
 
+    static bool Holds(const Range* range, uintptr_t address)
+    {
+        return range != nullptr && address >= range->start.load(std::memory_order_relaxed) &&
+               address < range->end.load(std::memory_order_relaxed);
+    }
     Entry* EntryFor(uintptr_t address, bool create) const;
     // The entry of an address when its tables exist.
     const Entry* LookUp(uintptr_t address) const
@@ -79,8 +80,12 @@ private:
         if (kAddressBits < int(sizeof(uintptr_t) * 8) && (address >> kAddressBits) != 0)
             return nullptr;
         const void* table = m_Root.load(std::memory_order_acquire);
-        for (int level = 0; table != nullptr && level < 2; ++level)
-            table = static_cast<const Slot*>(table)[IndexAt(address, kLevels[level])].load(std::memory_order_acquire);
+        if (table == nullptr) [[unlikely]]
+            return nullptr;
+        table = static_cast<const Slot*>(table)[IndexAt(address, kLevels[0])].load(std::memory_order_acquire);
+        if (table == nullptr) [[unlikely]]
+            return nullptr;
+        table = static_cast<const Slot*>(table)[IndexAt(address, kLevels[1])].load(std::memory_order_acquire);
         return table ? static_cast<const Entry*>(table) + IndexAt(address, kLevels[2]) : nullptr;
     }
     static size_t IndexAt(uintptr_t address, const Level& level)

@@ -3,70 +3,22 @@
 // it is parked, and the next new thread adopts it together with its blocks.
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NORVA_SMALL_BLOCK_CACHE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NORVA_SMALL_BLOCK_CACHE 0
-#endif
-#endif
-#ifndef NORVA_SMALL_BLOCK_CACHE
-#define NORVA_SMALL_BLOCK_CACHE 1
-#endif
+__attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
 
 namespace
 {
-    // Classes: 16-byte steps to 256, then four per power of two to 2048.
-    const int kClassCount = 28;
+    using namespace SmallBlockCache;
+
     const size_t kChunkBytes = 256 * 1024;
 
-    constexpr size_t ClassBytes(int index)
-    {
-        if (index < 16)
-            return size_t(index + 1) * 16;
-        int group = (index - 16) / 4;
-        int step = (index - 16) % 4;
-        return size_t(5 + step) << (group + 6);
-    }
-
-    inline int ClassOf(size_t bytes)
-    {
-        if (bytes <= 256)
-            return bytes == 0 ? 0 : int((bytes - 1) >> 4);
-        int log = 63 - __builtin_clzll(bytes - 1);
-        return 16 + (log - 8) * 4 + int(((bytes - 1) >> (log - 2)) & 3);
-    }
-
-    // A free block links through its first word; word 1 keeps the owner.
-    struct FreeBlock
-    {
-        FreeBlock* next;
-        uintptr_t owner;
-    };
-
-    struct alignas(64) ThreadHeap
-    {
-        FreeBlock* free[kClassCount];
-        char* carve;
-        char* carveEnd;
-        ThreadHeap* nextParked;
-        // Blocks freed by other threads; only the owner takes them out, all at once.
-        alignas(64) std::atomic<FreeBlock*> returned;
-    };
-    static_assert(alignof(ThreadHeap) >= 64, "owner words keep the class in the low six bits");
-
-    inline uintptr_t OwnerWord(ThreadHeap* heap, int index) { return reinterpret_cast<uintptr_t>(heap) | uintptr_t(index); }
-    inline ThreadHeap* OwnerOf(uintptr_t word) { return reinterpret_cast<ThreadHeap*>(word & ~uintptr_t(63)); }
-    inline int ClassIndexOf(uintptr_t word) { return int(word & 63); }
-
-    ThreadHeap* const kThreadExited = reinterpret_cast<ThreadHeap*>(uintptr_t(64));
-
-    thread_local ThreadHeap* t_Heap = nullptr;
+    // An exited thread's heap: every list empty, so its requests reach the slow
+    // path, and it owns no block, so its frees go back to their owners.
+    ThreadHeap s_ExitedHeap;
+    ThreadHeap* const kThreadExited = &s_ExitedHeap;
 
     std::mutex s_ParkedMutex;
     ThreadHeap* s_Parked = nullptr;
@@ -127,94 +79,57 @@ namespace
         }
         return true;
     }
-
-    __attribute__((noinline)) void* AllocateSlow(ThreadHeap* heap, int index)
-    {
-        if (heap == nullptr)
-        {
-            heap = AdoptHeap();
-            if (heap == nullptr)
-                return nullptr;
-        }
-        if (TakeReturned(heap) && heap->free[index] != nullptr)
-        {
-            FreeBlock* block = heap->free[index];
-            heap->free[index] = block->next;
-            return block;
-        }
-        size_t bytes = ClassBytes(index);
-        if (heap->carve == nullptr || size_t(heap->carveEnd - heap->carve) < bytes)
-        {
-            // The tail of the old chunk goes to the classes it still fits.
-            while (heap->carve != nullptr && size_t(heap->carveEnd - heap->carve) >= ClassBytes(0))
-            {
-                int tail = ClassOf(size_t(heap->carveEnd - heap->carve));
-                if (ClassBytes(tail) > size_t(heap->carveEnd - heap->carve))
-                    --tail;
-                auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
-                block->owner = OwnerWord(heap, tail);
-                block->next = heap->free[tail];
-                heap->free[tail] = block;
-                heap->carve += ClassBytes(tail);
-            }
-            char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-            if (chunk == nullptr)
-                return nullptr;
-            heap->carve = chunk;
-            heap->carveEnd = chunk + kChunkBytes;
-        }
-        auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
-        heap->carve += bytes;
-        block->owner = OwnerWord(heap, index);
-        return block;
-    }
 }
 
-bool SmallBlockCache::IsEnabled()
-{
-    return NORVA_SMALL_BLOCK_CACHE != 0;
-}
-
-void* SmallBlockCache::Allocate(size_t bytes)
+void* SmallBlockCache::AllocateSlow(size_t bytes)
 {
     if (!NORVA_SMALL_BLOCK_CACHE || bytes > kMaxBlockBytes)
         return nullptr;
     ThreadHeap* heap = t_Heap;
     if (heap == kThreadExited)
         return nullptr;
+    if (heap == nullptr)
+    {
+        heap = AdoptHeap();
+        if (heap == nullptr)
+            return nullptr;
+    }
     int index = ClassOf(bytes);
-    if (heap != nullptr)
+    if (heap->free[index] != nullptr || (TakeReturned(heap) && heap->free[index] != nullptr))
     {
-        if (FreeBlock* block = heap->free[index])
+        FreeBlock* block = heap->free[index];
+        heap->free[index] = block->next;
+        return block;
+    }
+    size_t classBytes = ClassBytes(index);
+    if (heap->carve == nullptr || size_t(heap->carveEnd - heap->carve) < classBytes)
+    {
+        // The tail of the old chunk goes to the classes it still fits.
+        while (heap->carve != nullptr && size_t(heap->carveEnd - heap->carve) >= ClassBytes(0))
         {
-            // The next pop reads the new head's link: start fetching it now,
-            // freed blocks are often cold.
-            FreeBlock* next = block->next;
-            heap->free[index] = next;
-            __builtin_prefetch(next);
-            return block;
+            int tail = ComputeClassOf(size_t(heap->carveEnd - heap->carve));
+            if (ClassBytes(tail) > size_t(heap->carveEnd - heap->carve))
+                --tail;
+            auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
+            block->owner = OwnerWord(heap, tail);
+            block->next = heap->free[tail];
+            heap->free[tail] = block;
+            heap->carve += ClassBytes(tail);
         }
+        char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+        if (chunk == nullptr)
+            return nullptr;
+        heap->carve = chunk;
+        heap->carveEnd = chunk + kChunkBytes;
     }
-    return AllocateSlow(heap, index);
+    auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
+    heap->carve += classBytes;
+    block->owner = OwnerWord(heap, index);
+    return block;
 }
 
-size_t SmallBlockCache::BlockBytes(uintptr_t ownerWord)
+void SmallBlockCache::FreeRemote(FreeBlock* block, ThreadHeap* owner)
 {
-    return ClassBytes(ClassIndexOf(ownerWord));
-}
-
-void SmallBlockCache::Free(void* memory, uintptr_t ownerWord)
-{
-    auto* block = static_cast<FreeBlock*>(memory);
-    ThreadHeap* owner = OwnerOf(ownerWord);
-    block->owner = ownerWord;
-    if (owner == t_Heap)
-    {
-        int index = ClassIndexOf(ownerWord);
-        block->next = owner->free[index];
-        owner->free[index] = block;
-        return;
-    }
     FreeBlock* head = owner->returned.load(std::memory_order_relaxed);
     do
         block->next = head;

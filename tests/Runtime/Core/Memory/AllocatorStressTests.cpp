@@ -2,6 +2,7 @@
 // at the same time: no block may be lost or counted twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstring>
@@ -112,10 +113,29 @@ namespace
                             std::lock_guard<std::mutex> lock(mailboxes[index].mutex);
                             received.swap(mailboxes[index].blocks);
                         }
-                        for (const Block& block : received)
+                        // Blocks of other threads are freed, refused-or-freed in
+                        // one step, or reallocated and kept here.
+                        for (size_t r = 0; r < received.size(); ++r)
                         {
+                            const Block& block = received[r];
                             CheckFill(block);
-                            heap.Deallocate(block.ptr);
+                            if (r % 3 == 0)
+                            {
+                                heap.Deallocate(block.ptr);
+                                continue;
+                            }
+                            if (r % 3 == 1 || block.size > 100000)
+                            {
+                                ASSERT_TRUE(heap.TryDeallocate(block.ptr));
+                                continue;
+                            }
+                            size_t size = 1 + random() % 3000;
+                            auto* moved = static_cast<unsigned char*>(heap.Reallocate(block.ptr, size, 16));
+                            ASSERT_NE(moved, nullptr);
+                            for (size_t i = 0; i < std::min(size, block.size); i += 61)
+                                ASSERT_EQ(moved[i], block.fill);
+                            std::memset(moved, block.fill, size);
+                            mine.push_back(Block{moved, size, block.fill});
                         }
                     }
                 }

@@ -2,6 +2,7 @@
 // pointer-table ownership and the system-heap allocator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -367,6 +368,92 @@ TEST(NorvaDefaultAllocator, ReallocationMovesDataWhenThePadChanges)
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 100000u);
     heap.Deallocate(ptr);
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+}
+
+// Small blocks and system blocks keep their data, sizes and ownership while a
+// reallocation moves them from one kind to the other or keeps them in place.
+TEST(NorvaDefaultAllocator, ReallocationAcrossBlockSizesKeepsDataAndCounters)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    auto* ptr = static_cast<unsigned char*>(heap.Allocate(0, 16));
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_TRUE(heap.Contains(ptr));
+    EXPECT_EQ(heap.GetPtrSize(ptr), 0u);
+    size_t kept = 0;
+    for (size_t size : {1, 24, 40, 2032, 2033, 9000, 100, 3000, 2, 0, 7})
+    {
+        auto* moved = static_cast<unsigned char*>(heap.Reallocate(ptr, size, 16));
+        ASSERT_NE(moved, nullptr) << size;
+        ASSERT_TRUE(IsAligned(moved, 16));
+        for (size_t i = 0; i < std::min(kept, size); ++i)
+            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7 + 3)) << size;
+        for (size_t i = 0; i < size; ++i)
+            moved[i] = static_cast<unsigned char>(i * 7 + 3);
+        if (moved != ptr)
+        {
+            EXPECT_FALSE(heap.Contains(ptr)) << size;
+        }
+        EXPECT_TRUE(heap.Contains(moved));
+        EXPECT_EQ(heap.GetPtrSize(moved), size);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), size);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+        ptr = moved;
+        kept = size;
+    }
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), 9000u);
+    heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// A free through the wrong allocator, or of an address inside a block, is
+// refused and changes nothing.
+TEST(NorvaDefaultAllocator, TryDeallocateFreesOnlyItsOwnLivePointers)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    NorvaDefaultAllocator other("TEST_OTHER");
+    for (size_t size : {16, 3000})
+    {
+        auto* ptr = static_cast<char*>(heap.Allocate(size, 16));
+        EXPECT_FALSE(other.TryDeallocate(ptr));
+        EXPECT_FALSE(heap.TryDeallocate(ptr + 16));
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+        EXPECT_TRUE(heap.TryDeallocate(ptr));
+        EXPECT_FALSE(heap.Contains(ptr));
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    }
+    EXPECT_FALSE(heap.TryDeallocate(nullptr));
+}
+
+// A reallocation to a smaller alignment than the block was made with keeps
+// every byte, including the tail that sat beyond the new block's pad.
+TEST(HeapAllocators, ReallocationToASmallerAlignmentKeepsTheTail)
+{
+    struct Case
+    {
+        size_t size, align, newSize, newAlign;
+    };
+    const Case cases[] = {{2933, 64, 2227, 16}, {5000, 128, 4000, 16}, {3000, 256, 2990, 32}, {300, 64, 250, 16}};
+    NorvaDefaultAllocator defaultHeap("TEST_DEFAULT");
+    auto dynamicHeap = MakeFallbackLike();
+    for (BaseAllocator* heap : {static_cast<BaseAllocator*>(&defaultHeap), static_cast<BaseAllocator*>(dynamicHeap.get())})
+    {
+        for (const Case& c : cases)
+        {
+            auto* ptr = static_cast<unsigned char*>(heap->Allocate(c.size, c.align));
+            ASSERT_TRUE(IsAligned(ptr, c.align));
+            for (size_t i = 0; i < c.size; ++i)
+                ptr[i] = static_cast<unsigned char>(i * 13 + 1);
+            auto* moved = static_cast<unsigned char*>(heap->Reallocate(ptr, c.newSize, c.newAlign));
+            ASSERT_NE(moved, nullptr);
+            EXPECT_TRUE(IsAligned(moved, c.newAlign));
+            for (size_t i = 0; i < c.newSize; ++i)
+                ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 13 + 1)) << heap->GetName() << " " << c.size << " at " << i;
+            heap->Deallocate(moved);
+        }
+        EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    }
 }
 
 TEST(NorvaDefaultAllocator, UnrepresentableRequestsFail)
