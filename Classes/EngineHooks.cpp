@@ -222,6 +222,12 @@ int GetRequestedOrientation()
     return requested >= 1 && requested <= 5 ? requested : 1;
 }
 
+int GetAutorotationAllowedMask()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetAllowedOrientations() : 0;
+}
+
 void RequestResolution(int width, int height)
 {
     PrintConsole("Requesting Resolution: %ux%u\n", unsigned(width), unsigned(height));

@@ -23,14 +23,6 @@ void Forward(const ShellTouch* touches, int count)
 }
 }
 
-int ConvertToEngineOrientation(int orientation, int* maskBit)
-{
-    const int engine = orientation >= 1 && orientation <= 4 ? orientation : 1;
-    if (maskBit)
-        *maskBit = 1 << (engine - 1);
-    return engine;
-}
-
 void NorvaRenderingView::InitializeForAPI(int api)
 {
     s_LayerClass = api == apiOpenGLES2 || api == apiOpenGLES3 ? 1 : 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/View.h"
 
 class NorvaRenderingView : public View
@@ -58,6 +59,3 @@ private:
     int _curOrientation = 1;
     bool _recreateView = false;
 };
-
-// Engine orientation of a platform orientation (1-4 kept, else 1), with its mask bit.
-int ConvertToEngineOrientation(int orientation, int* maskBit = nullptr);
