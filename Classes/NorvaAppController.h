@@ -12,6 +12,7 @@
 class DisplayConnection;
 class DisplayLink;
 class GLESContext;
+class MetalCommandQueue;
 class NorvaView;
 class RenderPluginDelegate;
 class ShellWindow;
@@ -135,5 +136,7 @@ void NotifyFramerateChange(int framesPerSecond);
 void InitializeMainDisplayRendering(int& width, int& height);
 int GetSelectedRenderingAPI();
 GLESContext* GetMainEAGLContext();
+// The queue of the main display's Metal surface (null without one).
+MetalCommandQueue* GetMainCommandQueue();
 // Forgets the selected interface and the main context (tests and process end).
 void ResetRenderingSelection();
