@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 #include "Classes/Norva/DisplayManager.h"
+#include "Classes/SplashScreen.h"
 #include "Classes/UI/NorvaView.h"
 #include "Classes/UI/ViewController.h"
 #include "Platform/App/Device.h"
@@ -232,7 +233,9 @@ void NorvaAppController::startNorva()
         std::exit(1);
     }
     DisplayManager::Instance().updateDisplayListInNorva();
-    updateOrientationFromController(_rootController.get());
+    // The splash's controller shows the orientation the launch ended in.
+    ViewController* splash = SplashScreenController::Instance();
+    updateOrientationFromController(splash ? splash : _rootController.get());
     EngineLoadFirstLevel();
     showGameUI();
     createDisplayLink();
