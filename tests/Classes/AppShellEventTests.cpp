@@ -9,7 +9,9 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include "Classes/EngineHooks.h"
 #include "Classes/InfoPlist.h"
+#include "Classes/Norva/DisplayManager.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/SplashScreen.h"
 #include "Classes/UI/NorvaView.h"
@@ -19,6 +21,8 @@
 #include "Platform/App/Device.h"
 #include "Platform/App/LifeCycleScript.h"
 #include "Platform/App/NotificationCenter.h"
+#include "Platform/App/RunLoop.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Core/Player/ScreenCapture.h"
 
 namespace
@@ -357,4 +361,107 @@ TEST(InfoPlist, BundleResourcesStayInTheBundle)
     EXPECT_EQ("", GetMainBundleResourcePath("../norva_bundle_paths/LaunchImage", "png"));
     EXPECT_EQ("", GetMainBundleResourcePath("..", ""));
     SetMainBundlePath("");
+}
+
+namespace
+{
+// A controller whose engine view exists (through the main display) but whose engine never started.
+class UnstartedAppController : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeAppEnvironment("8.2", "");
+        ResetEngineHooks();
+        NorvaRenderingView::InitializeForAPI(0);
+        InitScreenManager(nullptr);
+        app.reset(new NorvaAppController(&screen, "unused"));
+        DisplayManager::Initialize({&screen}, &screen);
+        DisplayManager::Instance().mainDisplay()->createView(true, false);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        DisplayManager::Destroy();
+        CleanupScreenManager();
+        RunLoop::Main().Clear();
+        ResetRenderingSelection();
+        ResetEngineHooks();
+    }
+
+    NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
+    std::unique_ptr<NorvaAppController> app;
+};
+}
+
+TEST_F(UnstartedAppController, ResignBeforeTheStartOnlyMarksItAndActivationSchedulesTheStart)
+{
+    testing::internal::CaptureStdout();
+    app->applicationWillResignActive();
+    EXPECT_TRUE(g_DidResignActive);
+    EXPECT_FALSE(RunLoop::Main().HasPending());
+    app->applicationDidBecomeActive();
+    EXPECT_FALSE(g_DidResignActive);
+    EXPECT_TRUE(RunLoop::Main().HasPending()) << "the engine starts on the next turn of the run loop";
+    EXPECT_FALSE(g_EngineStarted);
+    EXPECT_EQ("-> applicationWillResignActive()\n-> applicationDidBecomeActive()\n", testing::internal::GetCapturedStdout());
+}
+
+TEST_F(UnstartedAppController, AutomaticRotationRebuildsTheRootControllerOncePerRequest)
+{
+    ScreenManager& screenManager = GetScreenManager();
+    screenManager.SetAllowedOrientation(kAllowPortrait, true);
+    screenManager.SetAllowedOrientation(kAllowLandscapeLeft, true);
+    app->transitionToViewController(app->createRootViewController());
+    const ViewController* portrait = app->rootViewController();
+    EXPECT_EQ(2, portrait->supportedInterfaceOrientations()) << "no request means portrait";
+
+    screenManager.SetRequestedOrientation(5);
+    app->checkOrientationRequest();
+    const ViewController* automatic = app->rootViewController();
+    EXPECT_NE(portrait, automatic);
+    EXPECT_TRUE(g_AutorotationApplied);
+    EXPECT_EQ(2 | 8, automatic->supportedInterfaceOrientations());
+    app->checkOrientationRequest();
+    EXPECT_EQ(automatic, app->rootViewController()) << "not rebuilt on later frames";
+
+    // A frame with a fixed orientation clears the mark; going back rebuilds once more.
+    screenManager.SetRequestedOrientation(1);
+    app->checkOrientationRequest();
+    EXPECT_FALSE(g_AutorotationApplied);
+    screenManager.SetRequestedOrientation(5);
+    app->checkOrientationRequest();
+    EXPECT_TRUE(g_AutorotationApplied);
+    EXPECT_NE(nullptr, dynamic_cast<NorvaDefaultViewController*>(app->rootViewController()));
+}
+
+TEST_F(AppShellEvents, RotationIsAnimatedOnlyWithOSAutorotationAndAnimationsComeBack)
+{
+    ShellDevice::Current().beginGeneratingDeviceOrientationNotifications();
+    NorvaScreen screen;
+    ShellWindow window(&screen);
+    NorvaView view(320, 480, 1.0f, 0);
+    struct : NorvaViewControllerBase
+    {
+        std::vector<bool> animated;
+        int supportedInterfaceOrientations() const override { return 30; }
+        void willRotateToInterfaceOrientation(int o, double d) override
+        {
+            NorvaViewControllerBase::willRotateToInterfaceOrientation(o, d);
+            animated.push_back(AreViewAnimationsEnabled());
+        }
+    } controller;
+    controller.assignNorvaView(&view);
+    controller.setView(&view);
+    window.setRootViewController(&controller);
+    window.makeKeyAndVisible();
+    for (bool useOSAutorotation : {false, true})
+    {
+        GetAppDisplaySettings().useOSAutorotation = useOSAutorotation;
+        Play(useOSAutorotation ? "0:portrait" : "0:landscaperight");
+        EXPECT_TRUE(AreViewAnimationsEnabled());
+    }
+    EXPECT_EQ((std::vector<bool>{false, true}), controller.animated);
+    ResetEngineHooks();
+    window.setRootViewController(nullptr);
 }
