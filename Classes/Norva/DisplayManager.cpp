@@ -9,6 +9,7 @@
 #include "Classes/Norva/MetalHelper.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/GLESContext.h"
+#include "Platform/App/NotificationCenter.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
 namespace
@@ -275,12 +276,23 @@ DisplayManager::DisplayManager(const std::vector<NorvaScreen*>& screens, NorvaSc
     : _mainDisplay(nullptr)
 {
     s_Instance = this;
+    // Screens come and go with the platform's notifications; the object is the screen.
+    NotificationCenter::Default().AddObserver("UIScreenDidConnectNotification", nullptr, [this](const Notification& n) {
+        if (n.object)
+            screenDidConnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
+    }, this);
+    NotificationCenter::Default().AddObserver("UIScreenDidDisconnectNotification", nullptr, [this](const Notification& n) {
+        if (n.object)
+            screenDidDisconnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
+    }, this);
     for (NorvaScreen* screen : screens)
         registerScreen(screen);
     if (_displayConnection.empty())
         registerScreen(mainScreen);
     _mainDisplay = display(mainScreen);
 }
+
+DisplayManager::~DisplayManager() { NotificationCenter::Default().RemoveObserversOf(this); }
 
 void DisplayManager::registerScreen(NorvaScreen* screen)
 {

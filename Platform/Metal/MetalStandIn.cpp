@@ -8,6 +8,9 @@ namespace
 std::mutex s_RecorderMutex;
 std::vector<std::string> s_Calls;
 std::atomic<int> s_LiveObjects{0};
+std::mutex s_InFlightMutex;
+std::condition_variable s_InFlightDone;
+int s_InFlight = 0;
 
 std::string Describe(const MetalTextureDescriptor& d)
 {
@@ -35,6 +38,12 @@ void MetalRecorder::Clear()
 }
 
 int MetalRecorder::LiveObjects() { return s_LiveObjects.load(); }
+
+void MetalRecorder::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(s_InFlightMutex);
+    s_InFlightDone.wait(lock, [] { return s_InFlight == 0; });
+}
 
 MetalObject::MetalObject() { s_LiveObjects.fetch_add(1); }
 MetalObject::~MetalObject() { s_LiveObjects.fetch_sub(1); }
@@ -88,6 +97,10 @@ void MetalCommandBuffer::commit()
     MetalRecorder::Record("commit");
     // The buffer stays alive until its completion ran, as on the platform.
     retain();
+    {
+        std::lock_guard<std::mutex> lock(s_InFlightMutex);
+        ++s_InFlight;
+    }
     std::thread([this] {
         for (MetalRef<MetalDrawable>& drawable : m_Presents)
             drawable->present();
@@ -101,6 +114,9 @@ void MetalCommandBuffer::commit()
         }
         m_Done.notify_all();
         release();
+        std::lock_guard<std::mutex> lock(s_InFlightMutex);
+        if (--s_InFlight == 0)
+            s_InFlightDone.notify_all();
     }).detach();
 }
 

@@ -35,6 +35,8 @@ public:
     static void Clear();
     // Objects alive now (leak checks).
     static int LiveObjects();
+    // Waits until every committed command buffer finished completing and let go of itself.
+    static void WaitUntilIdle();
 };
 
 class MetalObject

@@ -15,6 +15,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/GLESContext.h"
+#include "Platform/App/NotificationCenter.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
 // The system's device entry, found by the probe through the process's symbols.
@@ -73,6 +74,7 @@ protected:
         ResetRenderingSelection();
         ResetEngineHooks();
         g_AntiAliasingSupported = false;
+        MetalRecorder::WaitUntilIdle();
         EXPECT_EQ(liveAtStart, MetalRecorder::LiveObjects()) << "Metal objects leaked";
     }
 
@@ -283,4 +285,43 @@ TEST(MetalProbe, GraphicsSettingBelowMetalSkipsTheProbe)
     ResetRenderingSelection();
     ResetEngineHooks();
     GLESContext::CloseDisplay();
+}
+
+TEST_F(MetalSurfaceTest, ExternalScreenGetsItsSurfaceOnFirstUseAndPresentsWithTheMain)
+{
+    Build(0, -1, -1);
+    NorvaScreen external{40, 30, 1.0f, 0.0f, 0};
+    NotificationCenter::Default().Post("UIScreenDidConnectNotification", &external);
+    ASSERT_EQ(2, GetDisplayCount());
+    DisplayConnection* second = DisplayManager::Instance().display(&external);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(nullptr, second->surface()) << "no surface until the engine asks";
+    Frame();
+    EXPECT_EQ(1, CountCalls("presentDrawable")) << "a display without a surface is skipped";
+
+    Frame([&] {
+        int width = 0, height = 0;
+        GetDisplaySize(&external, width, height);
+        EXPECT_EQ(40, width);
+        EXPECT_EQ(30, height);
+        NorvaDisplaySurfaceMTL* s = second->surfaceMTL();
+        EXPECT_NE(nullptr, s->layer);
+        EXPECT_TRUE(s->drawable) << "readied in mid-frame, it gets this frame's drawable";
+        EXPECT_EQ(s->drawable->texture(), TextureOf(s->engineColorBuffer));
+    });
+    EXPECT_EQ(3, CountCalls("presentDrawable"));
+    EXPECT_EQ(1, second->surfaceMTL()->layer->presentedCount());
+
+    // A resolution request waits for that display's next present.
+    SetDisplayRenderingResolution(&external, 20, 15);
+    EXPECT_EQ(40u, second->surface()->targetWidth);
+    Frame();
+    EXPECT_EQ(20u, second->surface()->targetWidth);
+    EXPECT_TRUE(second->surfaceMTL()->targetColorRT);
+
+    NotificationCenter::Default().Post("UIScreenDidDisconnectNotification", &external);
+    EXPECT_EQ(1, GetDisplayCount());
+    NotificationCenter::Default().Post("UIScreenDidDisconnectNotification", &external);
+    EXPECT_EQ(1, GetDisplayCount()) << "an unknown screen is ignored";
+    Frame();
 }
