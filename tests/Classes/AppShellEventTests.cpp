@@ -12,6 +12,7 @@
 #include "Classes/EngineHooks.h"
 #include "Classes/InfoPlist.h"
 #include "Classes/Norva/DisplayManager.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/SplashScreen.h"
 #include "Classes/UI/NorvaView.h"
@@ -464,4 +465,22 @@ TEST_F(AppShellEvents, RotationIsAnimatedOnlyWithOSAutorotationAndAnimationsCome
     EXPECT_EQ((std::vector<bool>{false, true}), controller.animated);
     ResetEngineHooks();
     window.setRootViewController(nullptr);
+}
+
+TEST_F(AppShellEvents, RenderDelegateListensToTheApplicationOnceGraphicsAreReady)
+{
+    struct Listener : RenderPluginDelegate
+    {
+        std::vector<int> heard;
+        int LifeCycleCallbacks() const override { return kWillResignActive | kDidBecomeActive; }
+        void onLifeCycle(LifeCycle event) override { heard.push_back(event); }
+    } listener;
+    RecordingDelegate delegate(log);
+    ShellApplication::Shared().SetDelegate(&delegate);
+    ShellApplication::Shared().Deliver(AppEvent::ResignActive);
+    EXPECT_TRUE(listener.heard.empty()) << "not listening before mainDisplayInited";
+    NorvaDisplaySurfaceBase surface{};
+    listener.mainDisplayInited(&surface);
+    Play("0:resign,0:background,1:foreground,1:activate,2:memory");
+    EXPECT_EQ((std::vector<int>{RenderPluginDelegate::kWillResignActive, RenderPluginDelegate::kDidBecomeActive}), listener.heard);
 }
