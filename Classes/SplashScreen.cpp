@@ -1,6 +1,7 @@
 // Splash screen and activity indicator.
 #include "Classes/SplashScreen.h"
 
+#include <GLES3/gl3.h>
 #include <png.h>
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "Classes/UI/NorvaView.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/App/Application.h"
+#include "Platform/App/GLESContext.h"
 #include "Platform/App/Device.h"
 
 namespace
@@ -245,6 +247,55 @@ void HideSplashScreen()
 }
 
 bool IsSplashScreenShown() { return s_Splash != nullptr; }
+
+bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uint8_t>* pixels)
+{
+    const ImageView* content = s_Splash ? dynamic_cast<const ImageView*>(s_Splash->launchScreenView()) : nullptr;
+    if (content == nullptr && s_Splash)
+        content = s_Splash->imageView();
+    const ShellImage* image = content ? content->image() : nullptr;
+    if (image == nullptr || layer == nullptr || context == nullptr || layer->GetWidth() <= 0 || layer->GetHeight() <= 0)
+        return false;
+    const int width = layer->GetWidth(), height = layer->GetHeight();
+    // A context of its own: the window's surface stays with it, and goes with it.
+    GLESContext* splashContext = GLESContext::Create(context->GetAPI(), context);
+    GLESContext* previous = GLESContext::GetCurrent();
+    if (splashContext == nullptr || !GLESContext::SetCurrent(splashContext))
+    {
+        delete splashContext;
+        return false;
+    }
+    GLuint textures[2] = {0, 0}, framebuffers[2] = {0, 0};
+    glGenTextures(2, textures);
+    glGenFramebuffers(2, framebuffers);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+    // The image's first row is its top: it goes to the top of the frame.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    glBlitFramebuffer(0, 0, image->width, image->height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (pixels)
+    {
+        pixels->assign(size_t(width) * size_t(height) * 4, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+    }
+    const bool presented = layer->PresentFramebuffer(*splashContext, framebuffers[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(2, textures);
+    GLESContext::SetCurrent(previous);
+    delete splashContext;
+    return presented;
+}
 
 ActivityIndicator::ActivityIndicator(int style) : View(20.0f, 20.0f), m_Style(style) {}
 

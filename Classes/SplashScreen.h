@@ -10,6 +10,9 @@
 #include "Classes/UI/View.h"
 #include "Classes/UI/ViewController.h"
 
+class GLESContext;
+class GLESLayer;
+
 // A decoded image: RGBA rows from the top.
 struct ShellImage
 {
@@ -102,6 +105,12 @@ private:
 void ShowSplashScreen(ShellWindow* window);
 void HideSplashScreen();
 bool IsSplashScreenShown();
+// The shell composites no views: the splash reaches the screen by drawing its
+// image, scaled, into layer (in a context sharing context's objects) and
+// presenting it once. False when there is nothing to draw (no splash, no
+// image, no layer size). pixels, when given, gets the presented frame (RGBA,
+// bottom row first).
+bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uint8_t>* pixels = nullptr);
 
 class ActivityIndicator : public View
 {

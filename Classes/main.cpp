@@ -1,6 +1,7 @@
 // norva-player: runs a data folder in the application shell, windowed (SDL2)
 // or headless (EGL without a window, life-cycle events from a script).
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,7 +96,11 @@ int main(int argc, char** argv)
     SetupArgv(argc, argv);
     if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
         return Fail(1, error);
-    SetMainBundlePath(options.dataFolder);
+    {
+        // Engine file calls take relative paths from the data folder itself.
+        std::error_code ignored;
+        SetMainBundlePath(std::filesystem::absolute(options.dataFolder, ignored).lexically_normal().string());
+    }
 
     AppDisplayOverrides overrides;
     overrides.targetIOSGraphics = options.targetIOSGraphics;

@@ -20,6 +20,7 @@
 #include "Classes/UI/ViewController.h"
 #include "Platform/App/Application.h"
 #include "Platform/App/Device.h"
+#include "Platform/App/GLESContext.h"
 #include "Platform/App/LifeCycleScript.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/App/RunLoop.h"
@@ -483,4 +484,40 @@ TEST_F(AppShellEvents, RenderDelegateListensToTheApplicationOnceGraphicsAreReady
     listener.mainDisplayInited(&surface);
     Play("0:resign,0:background,1:foreground,1:activate,2:memory");
     EXPECT_EQ((std::vector<int>{RenderPluginDelegate::kWillResignActive, RenderPluginDelegate::kDidBecomeActive}), listener.heard);
+}
+
+TEST_F(SplashScreenTest, LaunchImageIsDrawnScaledIntoTheLayerTopUp)
+{
+    ASSERT_TRUE(GLESContext::OpenDisplay(nullptr)) << GLESContext::LastError();
+    WritePlist("UISupportedInterfaceOrientations = UIInterfaceOrientationPortrait\n");
+    // 2x2, rows bottom first as the PNG writer takes them: the image's bottom row red, its top row blue.
+    const uint8_t rgba[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(WriteScreenshotPNG(rgba, 2, 2, bundle + "/LaunchImage-700.png"));
+    NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
+    ShellWindow window(&screen);
+    GLESContext* context = GLESContext::Create(3, nullptr);
+    ASSERT_NE(nullptr, context);
+    GLESLayer layer;
+    layer.SetDrawableSize(8, 12);
+    std::vector<uint8_t> pixels;
+    EXPECT_FALSE(PresentSplashScreen(&layer, context, &pixels)) << "no splash yet";
+    ShowSplashScreen(&window);
+    ASSERT_TRUE(PresentSplashScreen(&layer, context, &pixels));
+    EXPECT_EQ(1, layer.GetPresentCount());
+    ASSERT_EQ(size_t(8 * 12 * 4), pixels.size());
+    // Bottom row first: the frame's last row is the image's top.
+    const uint8_t* top = &pixels[size_t(11 * 8 + 4) * 4];
+    const uint8_t* bottom = &pixels[size_t(0 * 8 + 4) * 4];
+    EXPECT_EQ(0, top[0]);
+    EXPECT_EQ(255, top[2]);
+    EXPECT_EQ(255, bottom[0]);
+    EXPECT_EQ(0, bottom[2]);
+    EXPECT_EQ(nullptr, GLESContext::GetCurrent()) << "the caller's current context comes back";
+    // Without an image nothing is drawn.
+    HideSplashScreen();
+    std::filesystem::remove(bundle + "/LaunchImage-700.png");
+    ShowSplashScreen(&window);
+    EXPECT_FALSE(PresentSplashScreen(&layer, context, nullptr));
+    delete context;
+    GLESContext::CloseDisplay();
 }
