@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -520,4 +521,27 @@ TEST_F(SplashScreenTest, LaunchImageIsDrawnScaledIntoTheLayerTopUp)
     EXPECT_FALSE(PresentSplashScreen(&layer, context, nullptr));
     delete context;
     GLESContext::CloseDisplay();
+}
+
+TEST_F(SplashScreenTest, DamagedLaunchImageLeavesTheSplashBlank)
+{
+    WriteImage("LaunchImage-700", 70);
+    std::string good;
+    {
+        std::ifstream in(bundle + "/LaunchImage-700.png", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string damaged[] = {good.substr(0, good.size() / 2), "not a png at all", std::string(), good.substr(0, 8) + std::string(64, '\xff')};
+    NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
+    ShellWindow window(&screen);
+    for (const std::string& bytes : damaged)
+    {
+        std::ofstream(bundle + "/LaunchImage-700.png", std::ios::binary) << bytes;
+        ShellImage image;
+        EXPECT_FALSE(LoadPNGImage(bundle + "/LaunchImage-700.png", image)) << bytes.size();
+        EXPECT_TRUE(image.rgba.empty());
+        ShowSplashScreen(&window);
+        EXPECT_EQ(-1, ShownGrey());
+        HideSplashScreen();
+    }
 }
