@@ -128,6 +128,12 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
 bool EngineStartGraphics(std::string& error)
 {
     const int api = GetSelectedRenderingAPI();
+    // No Metal rendering device is built: a Metal surface has no device to draw it.
+    if (api != 2 && api != 3)
+    {
+        error = "gfx device intialization failed";
+        return false;
+    }
     RegisterGfxDeviceGLES20();
     // No OpenGL ES 3 device is built yet: its context is driven by the 2.0 device.
     SetChosenRenderingInterface(api == 3 ? 2 : api);
@@ -220,6 +226,12 @@ int GetRequestedOrientation()
     const ScreenManager* screen = GetScreenManagerPtr();
     const int requested = screen ? screen->GetRequestedOrientation() : 0;
     return requested >= 1 && requested <= 5 ? requested : 1;
+}
+
+int GetAutorotationAllowedMask()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetAllowedOrientations() : 0;
 }
 
 void RequestResolution(int width, int height)

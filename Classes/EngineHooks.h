@@ -54,6 +54,8 @@ void CountPresentedFrame();
 // Screen queries of the shell.
 bool IsRenderingInterfaceAllowed(int api);
 int GetRequestedOrientation();
+// Orientations automatic rotation may take: bits 1 portrait, 2 upside down, 4 landscape left, 8 landscape right.
+int GetAutorotationAllowedMask();
 void RequestResolution(int width, int height);
 void GetRequestedRenderingSize(int& width, int& height);
 void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation);

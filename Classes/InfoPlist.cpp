@@ -8,6 +8,7 @@
 namespace
 {
 std::map<std::string, std::string> s_Values;
+std::string s_MainBundlePath;
 
 std::string Trim(const std::string& text)
 {
@@ -48,6 +49,18 @@ bool LoadInfoPlist(const std::string& path, std::string& error)
 }
 
 void ClearInfoPlist() { s_Values.clear(); }
+
+void SetMainBundlePath(const std::string& folder) { s_MainBundlePath = folder; }
+
+std::string GetMainBundleResourcePath(const std::string& name, const std::string& type)
+{
+    // A resource name is one file name of the bundle, never a path out of it.
+    if (s_MainBundlePath.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == ".." ||
+        type.find('/') != std::string::npos)
+        return std::string();
+    const std::string path = s_MainBundlePath + "/" + name + (type.empty() ? "" : "." + type);
+    return IsFileCreated(path) ? path : std::string();
+}
 bool HasInfoPlistKey(const std::string& key) { return s_Values.count(key) != 0; }
 
 std::string GetInfoPlistString(const std::string& key, const std::string& defaultValue)

@@ -13,6 +13,11 @@ std::string GetInfoPlistString(const std::string& key, const std::string& defaul
 // Comma-separated values of an array key.
 std::vector<std::string> GetInfoPlistArray(const std::string& key);
 
+// The folder of the application's bundled resources (the data folder).
+void SetMainBundlePath(const std::string& folder);
+// pathForResource:ofType: the bundled file name.type, or empty when there is none.
+std::string GetMainBundleResourcePath(const std::string& name, const std::string& type);
+
 // "UIStatusBarHidden" (true when absent) and "UIStatusBarStyle" as 1 for the black styles.
 bool InfoPlistStatusBarHidden();
 int InfoPlistStatusBarStyle();

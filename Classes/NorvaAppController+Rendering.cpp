@@ -13,6 +13,7 @@
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/GLESContext.h"
 #include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
 bool g_RenderingInitialized = false;
 bool g_SkipPresent = false;
@@ -34,6 +35,7 @@ GLESContext* GetMainEAGLContext() { return s_MainEAGLContext; }
 
 void ResetRenderingSelection()
 {
+    ForgetMetalDevice();
     if (GLESContext::GetCurrent() == s_MainEAGLContext)
         GLESContext::SetCurrent(nullptr);
     delete s_MainEAGLContext;
@@ -123,7 +125,10 @@ void RunOneFrame(bool forcePlayerLoop)
 
 void NorvaAppController::callbackGfxInited()
 {
-    InitRenderingGLES();
+    if (s_SelectedRenderingAPI == apiMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     g_RenderingInitialized = true;
     shouldAttachRenderDelegate();
     if (_renderDelegate)
@@ -166,4 +171,14 @@ void InitializeMainDisplayRendering(int& width, int& height)
     DisplayManager::Instance().mainDisplay()->initRendering();
     if (s_SelectedRenderingAPI != apiMetal)
         GLESContext::SetCurrent(s_MainEAGLContext);
+    else
+        SetCommandQueueMTL(GetMainCommandQueue());
+}
+
+MetalCommandQueue* GetMainCommandQueue()
+{
+    DisplayConnection* main = DisplayManager::Exists() ? DisplayManager::Instance().mainDisplay() : nullptr;
+    if (main == nullptr || main->surface() == nullptr || main->surface()->api != apiMetal)
+        return nullptr;
+    return main->surfaceMTL()->commandQueue.get();
 }

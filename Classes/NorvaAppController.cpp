@@ -6,8 +6,10 @@
 #include <sstream>
 #include <vector>
 #include "Classes/Norva/DisplayManager.h"
+#include "Classes/SplashScreen.h"
 #include "Classes/UI/NorvaView.h"
 #include "Classes/UI/ViewController.h"
+#include "Platform/App/Device.h"
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/App/RunLoop.h"
@@ -73,10 +75,27 @@ void PostNotificationFromRootController(const std::string& name)
     NotificationCenter::Default().Post(name, s_AppController ? s_AppController->rootViewController() : nullptr);
 }
 
+ViewController* GetRootViewController() { return s_AppController ? s_AppController->rootViewController() : nullptr; }
+NorvaView* GetNorvaView() { return s_AppController ? s_AppController->norvaView() : nullptr; }
+
+int GetContentOrientation()
+{
+    const NorvaView* view = GetNorvaView();
+    return view ? view->contentOrientation() : 1;
+}
+
+const char* const* GetSystemFontFolders()
+{
+    static const char* const folders[] = {"/System/Library/Fonts/Cache", "/System/Library/Fonts/AppFonts", "/System/Library/Fonts/Core",
+                                          "/System/Library/Fonts/Extra", nullptr};
+    return folders;
+}
+
 NorvaAppController::NorvaAppController(NorvaScreen* screen, const std::string& dataFolder)
     : m_Screen(screen), m_DataFolder(dataFolder)
 {
     s_AppController = this;
+    ShellApplication::Shared().SetDelegate(this);
 }
 
 NorvaAppController::~NorvaAppController()
@@ -88,6 +107,8 @@ NorvaAppController::~NorvaAppController()
         DisplayManager::Destroy();
     if (s_AppController == this)
         s_AppController = nullptr;
+    if (ShellApplication::Shared().delegate() == this)
+        ShellApplication::Shared().SetDelegate(nullptr);
 }
 
 bool NorvaAppController::paused() const { return IsPlayerPausedInBackground(); }
@@ -100,6 +121,8 @@ bool NorvaAppController::applicationDidFinishLaunching(const LaunchOptions& opti
         didReceiveLocalNotification(options.localNotification);
     if (!options.remoteNotification.empty())
         didReceiveRemoteNotification(options.remoteNotification);
+    if (!ShellDevice::Current().isGeneratingDeviceOrientationNotifications())
+        ShellDevice::Current().beginGeneratingDeviceOrientationNotifications();
     if (!EngineStartNoGraphics(m_DataFolder, m_StartError))
         return false;
     selectRenderingAPI();
@@ -210,7 +233,9 @@ void NorvaAppController::startNorva()
         std::exit(1);
     }
     DisplayManager::Instance().updateDisplayListInNorva();
-    updateOrientationFromController(_rootController.get());
+    // The splash's controller shows the orientation the launch ended in.
+    ViewController* splash = SplashScreenController::Instance();
+    updateOrientationFromController(splash ? splash : _rootController.get());
     EngineLoadFirstLevel();
     showGameUI();
     createDisplayLink();

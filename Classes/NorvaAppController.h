@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include "Classes/EngineHooks.h"
+#include "Platform/App/Application.h"
 
 class DisplayConnection;
 class DisplayLink;
 class GLESContext;
+class MetalCommandQueue;
 class NorvaView;
 class RenderPluginDelegate;
 class ShellWindow;
@@ -36,28 +38,23 @@ void InitializeAppEnvironment(const std::string& systemVersion, const std::strin
 // Prints the failed assertion and stops the process.
 [[noreturn]] void ShellAssertionFailed(const char* message, const char* source, int line);
 
-struct LaunchOptions
-{
-    std::map<std::string, std::string> localNotification;
-    std::map<std::string, std::string> remoteNotification;
-};
-
-class NorvaAppController
+class NorvaAppController : public ApplicationDelegate
 {
 public:
-    // screen: the main screen; dataFolder: where the engine starts from.
+    // screen: the main screen; dataFolder: where the engine starts from. The
+    // controller becomes the shared application's delegate.
     NorvaAppController(NorvaScreen* screen, const std::string& dataFolder);
-    virtual ~NorvaAppController();
+    ~NorvaAppController() override;
 
     // Life cycle; each prints its line first. Launch answers false when the engine refused to start.
-    bool applicationDidFinishLaunching(const LaunchOptions& options);
-    void applicationDidBecomeActive();
-    void applicationWillResignActive();
-    void applicationWillEnterForeground();
-    void applicationDidEnterBackground();
-    void applicationDidReceiveMemoryWarning();
-    void applicationWillTerminate();
-    int supportedInterfaceOrientationsForWindow() const { return 30; }
+    bool applicationDidFinishLaunching(const LaunchOptions& options) override;
+    void applicationDidBecomeActive() override;
+    void applicationWillResignActive() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidEnterBackground() override;
+    void applicationDidReceiveMemoryWarning() override;
+    void applicationWillTerminate() override;
+    int supportedInterfaceOrientationsForWindow() const override { return 30; }
     void didReceiveLocalNotification(const std::map<std::string, std::string>& notification);
     void didReceiveRemoteNotification(const std::map<std::string, std::string>& userInfo);
     void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
@@ -123,6 +120,12 @@ private:
 NorvaAppController* GetAppController();
 RenderPluginDelegate* GetRenderDelegate();
 void PostNotificationFromRootController(const std::string& name);
+ViewController* GetRootViewController();
+NorvaView* GetNorvaView();
+// The engine view's content orientation (1 without a view).
+int GetContentOrientation();
+// Folders the font system looks in; the list ends with null.
+const char* const* GetSystemFontFolders();
 
 // One frame tick around the player loop.
 void RunOneFrame(bool forcePlayerLoop);
@@ -133,5 +136,7 @@ void NotifyFramerateChange(int framesPerSecond);
 void InitializeMainDisplayRendering(int& width, int& height);
 int GetSelectedRenderingAPI();
 GLESContext* GetMainEAGLContext();
+// The queue of the main display's Metal surface (null without one).
+MetalCommandQueue* GetMainCommandQueue();
 // Forgets the selected interface and the main context (tests and process end).
 void ResetRenderingSelection();

@@ -39,7 +39,9 @@ const char* GetPlayerUsage()
            "  --screenshot FILE   write the last presented frame as a PNG\n"
            "  --size WxH          screen size in pixels (default 640x960)\n"
            "  --lifecycle EVENTS  scripted events TICK:EVENT,... (resign, activate, background,\n"
-           "                      foreground, memory, terminate), after the given display-link tick\n"
+           "                      foreground, memory, terminate; device turns portrait, upsidedown,\n"
+           "                      landscapeleft, landscaperight, faceup, facedown), after the given\n"
+           "                      display-link tick\n"
            "  -targetIOSGraphics N, -targetResolution N, -antiAliasing N\n"
            "                      override the player and quality settings of mainData\n"
            "  --help              this text\n";

@@ -1,13 +1,56 @@
 // Splash screen and activity indicator.
 #include "Classes/SplashScreen.h"
 
+#include <GLES3/gl3.h>
+#include <png.h>
 #include <algorithm>
-#include "Classes/UI/View.h"
+#include <cstdio>
+#include "Classes/EngineHooks.h"
+#include "Classes/InfoPlist.h"
+#include "Classes/NorvaAppController.h"
+#include "Classes/UI/NorvaView.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Platform/App/Application.h"
+#include "Platform/App/GLESContext.h"
+#include "Platform/App/Device.h"
 
 namespace
 {
-bool s_SplashShown = false;
-int s_IndicatorStyle = -1;
+SplashScreen* s_Splash = nullptr;
+SplashScreenController* s_SplashController = nullptr;
+ActivityIndicator* s_Indicator = nullptr;
+// The main screen's bounds and scale when the splash was made.
+NorvaScreen s_SplashScreenInfo;
+
+bool Contains(const std::vector<std::string>& values, const char* value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+}
+
+bool LoadPNGImage(const std::string& path, ShellImage& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba = std::move(pixels);
+    out.path = path;
+    return true;
+}
+
+ImageView::ImageView(std::unique_ptr<ShellImage> image, float width, float height)
+    : View(width, height), m_Image(std::move(image))
+{
 }
 
 std::string LaunchImageName(const SplashDevice& d, int o)
@@ -49,16 +92,248 @@ std::string LaunchImageName(const SplashDevice& d, int o)
     return "LaunchImage" + version + orientation + size + scaleSuffix;
 }
 
-void ShowSplashScreen(ShellWindow*) { s_SplashShown = true; }
-void HideSplashScreen() { s_SplashShown = false; }
-bool IsSplashScreenShown() { return s_SplashShown; }
-
-void ShowActivityIndicator(View*, int style)
+SplashFlags ComputeSplashFlags(const std::vector<std::string>& supported, const std::string& storyboard, int idiom,
+                               float screenWidth, float screenHeight, bool os80OrLater)
 {
-    if (s_IndicatorStyle >= 0 || style < 0)
-        return;
-    s_IndicatorStyle = style;
+    SplashFlags f;
+    f.portrait = Contains(supported, "UIInterfaceOrientationPortrait");
+    f.upsideDown = Contains(supported, "UIInterfaceOrientationPortraitUpsideDown");
+    f.landscapeRight = Contains(supported, "UIInterfaceOrientationLandscapeRight");
+    f.landscapeLeft = Contains(supported, "UIInterfaceOrientationLandscapeLeft");
+    f.rotating = (idiom != 0 && idiom != -1) || screenWidth == 736.0f || screenHeight == 736.0f;
+    f.interfaceFile = os80OrLater && storyboard == "LaunchScreen" && (idiom == 0 || idiom == -1);
+    f.landscapeOnlyInterfaceFile = f.interfaceFile && !f.portrait && !f.upsideDown;
+    return f;
 }
 
-void HideActivityIndicator() { s_IndicatorStyle = -1; }
-int GetActivityIndicatorStyle() { return s_IndicatorStyle; }
+SplashScreen::SplashScreen(float width, float height, float scale) : View(width, height) { setContentScaleFactor(scale); }
+
+SplashScreen::~SplashScreen() { freeSubviews(); }
+
+SplashScreen* SplashScreen::Instance() { return s_Splash; }
+
+void SplashScreen::updateOrientation(int o)
+{
+    const SplashFlags& f = s_SplashController->flags();
+    if (f.interfaceFile)
+    {
+        if (m_XibView)
+            return;
+        // The launch-screen interface file stands in as the bundle's LaunchScreen.png.
+        std::unique_ptr<ShellImage> image(new ShellImage);
+        const std::string path = GetMainBundleResourcePath("LaunchScreen", "png");
+        if (path.empty() || !LoadPNGImage(path, *image))
+            image.reset();
+        m_XibView.reset(new ImageView(std::move(image), width(), height()));
+        addSubview(m_XibView.get());
+        return;
+    }
+    SplashDevice device;
+    device.isPhone = ShellDevice::Current().userInterfaceIdiom() == 0;
+    device.screenWidth = s_SplashScreenInfo.width;
+    device.screenHeight = s_SplashScreenInfo.height;
+    device.scale = GetScreenScale(s_SplashScreenInfo);
+    device.osMajor = g_iOS80OrLater ? 8 : g_iOS70OrLater ? 7 : 6;
+    device.rotating = f.rotating;
+    device.portraitAllowed = f.portrait || f.upsideDown;
+    device.landscapeAllowed = f.landscapeLeft || f.landscapeRight;
+    const std::string path = GetMainBundleResourcePath(LaunchImageName(device, o), "png");
+    // A missing launch image leaves the image view empty.
+    std::unique_ptr<ShellImage> image(new ShellImage);
+    if (path.empty() || !LoadPNGImage(path, *image))
+        image.reset();
+    if (m_ImageView)
+    {
+        unloadImage();
+        m_ImageView->setImage(std::move(image));
+    }
+    else
+    {
+        m_ImageView.reset(new ImageView(std::move(image), width(), height()));
+        addSubview(m_ImageView.get());
+    }
+}
+
+void SplashScreen::layoutSubviews()
+{
+    View* content = m_XibView ? m_XibView.get() : m_ImageView.get();
+    if (content)
+    {
+        content->setBounds(width(), height());
+        content->setCenter(width() / 2.0f, height() / 2.0f);
+    }
+}
+
+void SplashScreen::unloadImage()
+{
+    if (m_ImageView)
+        m_ImageView->setImage(nullptr);
+}
+
+void SplashScreen::freeSubviews()
+{
+    unloadImage();
+    m_ImageView.reset();
+    m_XibView.reset();
+}
+
+SplashScreenController* SplashScreenController::Instance() { return s_SplashController; }
+
+void SplashScreenController::create(ShellWindow* window)
+{
+    s_SplashScreenInfo = window && window->screen() ? *window->screen() : NorvaScreen();
+    m_Flags = ComputeSplashFlags(GetInfoPlistArray("UISupportedInterfaceOrientations"), GetInfoPlistString("UILaunchStoryboardName"),
+                                 ShellDevice::Current().userInterfaceIdiom(), s_SplashScreenInfo.width, s_SplashScreenInfo.height,
+                                 g_iOS80OrLater);
+    s_Splash = new SplashScreen(s_SplashScreenInfo.width, s_SplashScreenInfo.height, GetScreenScale(s_SplashScreenInfo));
+    if (m_Flags.rotating)
+    {
+        s_Splash->setAutoresizingMask(18);
+        s_Splash->setAutoresizesSubviews(true);
+    }
+    else if (m_Flags.portrait || m_Flags.upsideDown)
+        m_Flags.landscapeLeft = m_Flags.landscapeRight = false;
+    if (m_Flags.interfaceFile && m_Flags.landscapeRight)
+        m_Flags.landscapeLeft = false;
+    setInterfaceOrientation(ShellApplication::Shared().statusBarOrientation());
+    setView(s_Splash);
+    if (window)
+    {
+        window->addSubview(s_Splash);
+        window->setRootViewController(this);
+        window->bringSubviewToFront(s_Splash);
+    }
+    const int current = ConvertToEngineOrientation(interfaceOrientation());
+    s_Splash->updateOrientation(current);
+    OrientView(this, s_Splash, m_Flags.rotating ? current : m_Flags.landscapeOnlyInterfaceFile ? 3 : 1);
+}
+
+void SplashScreenController::willRotateToInterfaceOrientation(int orientation, double)
+{
+    if (m_Flags.rotating && s_Splash)
+        s_Splash->updateOrientation(ConvertToEngineOrientation(orientation));
+}
+
+void SplashScreenController::didRotateFromInterfaceOrientation(int)
+{
+    if (!m_Flags.rotating && s_Splash)
+        OrientView(this, s_Splash, m_Flags.landscapeOnlyInterfaceFile ? 3 : 1);
+}
+
+int SplashScreenController::supportedInterfaceOrientations() const
+{
+    return (m_Flags.portrait ? 2 : 0) | (m_Flags.upsideDown ? 4 : 0) | (m_Flags.landscapeRight ? 8 : 0) | (m_Flags.landscapeLeft ? 16 : 0);
+}
+
+void ShowSplashScreen(ShellWindow* window)
+{
+    if (s_SplashController)
+        HideSplashScreen();
+    s_SplashController = new SplashScreenController();
+    s_SplashController->create(window);
+}
+
+void HideSplashScreen()
+{
+    if (s_Splash)
+    {
+        s_Splash->removeFromSuperview();
+        s_Splash->freeSubviews();
+        delete s_Splash;
+        s_Splash = nullptr;
+    }
+    delete s_SplashController;
+    s_SplashController = nullptr;
+}
+
+bool IsSplashScreenShown() { return s_Splash != nullptr; }
+
+bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uint8_t>* pixels)
+{
+    const ImageView* content = s_Splash ? dynamic_cast<const ImageView*>(s_Splash->launchScreenView()) : nullptr;
+    if (content == nullptr && s_Splash)
+        content = s_Splash->imageView();
+    const ShellImage* image = content ? content->image() : nullptr;
+    if (image == nullptr || layer == nullptr || context == nullptr || layer->GetWidth() <= 0 || layer->GetHeight() <= 0)
+        return false;
+    const int width = layer->GetWidth(), height = layer->GetHeight();
+    // A context of its own: the window's surface stays with it, and goes with it.
+    GLESContext* splashContext = GLESContext::Create(context->GetAPI(), context);
+    GLESContext* previous = GLESContext::GetCurrent();
+    if (splashContext == nullptr || !GLESContext::SetCurrent(splashContext))
+    {
+        delete splashContext;
+        return false;
+    }
+    GLuint textures[2] = {0, 0}, framebuffers[2] = {0, 0};
+    glGenTextures(2, textures);
+    glGenFramebuffers(2, framebuffers);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+    // The image's first row is its top: it goes to the top of the frame.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    glBlitFramebuffer(0, 0, image->width, image->height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (pixels)
+    {
+        pixels->assign(size_t(width) * size_t(height) * 4, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+    }
+    const bool presented = layer->PresentFramebuffer(*splashContext, framebuffers[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(2, textures);
+    GLESContext::SetCurrent(previous);
+    delete splashContext;
+    return presented;
+}
+
+ActivityIndicator::ActivityIndicator(int style) : View(20.0f, 20.0f), m_Style(style) {}
+
+void ActivityIndicator::show(View* parent)
+{
+    if (parent)
+        parent->addSubview(this);
+    m_Animating = true;
+    layoutSubviews();
+}
+
+void ActivityIndicator::layoutSubviews()
+{
+    if (View* parent = superview())
+        setCenter(parent->width() / 2.0f, parent->height() / 2.0f);
+}
+
+void ShowActivityIndicator(View* parent, int style)
+{
+    if (s_Indicator || style < 0)
+        return;
+    s_Indicator = new ActivityIndicator(style);
+    s_Indicator->setContentScaleFactor(GetScreenScale(s_SplashScreenInfo));
+    s_Indicator->show(parent);
+}
+
+void HideActivityIndicator()
+{
+    if (s_Indicator == nullptr)
+        return;
+    s_Indicator->stopAnimating();
+    s_Indicator->removeFromSuperview();
+    delete s_Indicator;
+    s_Indicator = nullptr;
+}
+
+ActivityIndicator* GetActivityIndicator() { return s_Indicator; }
+int GetActivityIndicatorStyle() { return s_Indicator ? s_Indicator->style() : -1; }
+
+void StartActivityIndicator() { ShowActivityIndicator(GetNorvaView(), GetAppDisplaySettings().showActivityIndicatorOnLoading); }
+void StopActivityIndicator() { HideActivityIndicator(); }

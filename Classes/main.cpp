@@ -1,6 +1,7 @@
 // norva-player: runs a data folder in the application shell, windowed (SDL2)
 // or headless (EGL without a window, life-cycle events from a script).
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,8 @@
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Classes/UI/NorvaView.h"
+#include "Platform/App/Application.h"
+#include "Platform/App/Device.h"
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/RunLoop.h"
@@ -36,20 +39,15 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-void Deliver(NorvaAppController& app, AppEvent event, bool& terminated)
+void Deliver(const ScriptedAppEvent& e, bool& terminated)
 {
-    switch (event)
-    {
-    case AppEvent::ResignActive: app.applicationWillResignActive(); break;
-    case AppEvent::BecomeActive: app.applicationDidBecomeActive(); break;
-    case AppEvent::EnterBackground: app.applicationDidEnterBackground(); break;
-    case AppEvent::EnterForeground: app.applicationWillEnterForeground(); break;
-    case AppEvent::MemoryWarning: app.applicationDidReceiveMemoryWarning(); break;
-    case AppEvent::Terminate:
-        // The run ends after this tick; the controller hears it once the last frame is kept.
+    if (e.event == AppEvent::Terminate)
+        // The run ends after this tick; the application hears it once the last frame is kept.
         terminated = true;
-        break;
-    }
+    else if (e.event == AppEvent::DeviceTurn)
+        ShellDevice::Current().SetOrientation(e.deviceOrientation);
+    else
+        ShellApplication::Shared().Deliver(e.event);
 }
 
 void SleepSeconds(double seconds)
@@ -92,11 +90,17 @@ int main(int argc, char** argv)
     InstallUncaughtExceptionHandler();
     std::signal(SIGPIPE, SIG_IGN);
     const char* home = std::getenv("HOME");
-    InitializeAppEnvironment(kShellSystemVersion, home ? home : "");
+    ShellDevice::Current().SetSystemVersion(kShellSystemVersion);
+    InitializeAppEnvironment(ShellDevice::Current().systemVersion(), home ? home : "");
     InitializeRuntime();
     SetupArgv(argc, argv);
     if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
         return Fail(1, error);
+    {
+        // Engine file calls take relative paths from the data folder itself.
+        std::error_code ignored;
+        SetMainBundlePath(std::filesystem::absolute(options.dataFolder, ignored).lexically_normal().string());
+    }
 
     AppDisplayOverrides overrides;
     overrides.targetIOSGraphics = options.targetIOSGraphics;
@@ -122,7 +126,8 @@ int main(int argc, char** argv)
     int status = 0;
     {
         NorvaAppController app(&screen, options.dataFolder);
-        if (!app.applicationDidFinishLaunching(LaunchOptions()))
+        ShellApplication& application = ShellApplication::Shared();
+        if (!application.FinishLaunching(LaunchOptions()))
         {
             EngineCleanup();
             status = Fail(1, app.startError());
@@ -130,11 +135,11 @@ int main(int argc, char** argv)
         else
         {
             bool terminated = false;
-            app.applicationDidBecomeActive();
+            application.Deliver(AppEvent::BecomeActive);
             const int frames = options.frames >= 0 ? options.frames : windowed ? -1 : 1;
             size_t nextEvent = 0;
             WindowEvents events;
-            events.appEvent = [&](AppEvent e) { Deliver(app, e, terminated); };
+            events.appEvent = [&](AppEvent e) { Deliver(ScriptedAppEvent{0, e}, terminated); };
             events.touch = [&](int phase, float x, float y) {
                 NorvaView* view = app.norvaView();
                 if (view == nullptr)
@@ -158,7 +163,7 @@ int main(int argc, char** argv)
             {
                 RunLoop::Main().RunOneTurn();
                 while (nextEvent < options.events.size() && options.events[nextEvent].afterTick <= tick && !terminated)
-                    Deliver(app, options.events[nextEvent++].event, terminated);
+                    Deliver(options.events[nextEvent++], terminated);
                 if (terminated || (!windowed && frames >= 0 && tick >= frames))
                     break;
                 // A windowed run ends as a user would end it: through a quit event.
@@ -183,7 +188,7 @@ int main(int argc, char** argv)
                             s->systemWidth, s->systemHeight, s->targetWidth, s->targetHeight,
                             s->targetFramebuffer ? " (scaled)" : "", s->sampleCount, s->msaaFramebuffer ? " (multisampled)" : "");
             }
-            app.applicationWillTerminate();
+            application.Deliver(AppEvent::Terminate);
             std::printf("norva-player: presented %d frames\n", presented);
         }
         ResetRenderingSelection();

@@ -6,8 +6,11 @@
 #include "Classes/EngineHooks.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/Norva/GlesHelper.h"
+#include "Classes/Norva/MetalHelper.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/GLESContext.h"
+#include "Platform/App/NotificationCenter.h"
+#include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
 namespace
 {
@@ -18,11 +21,19 @@ void EnsureDisplayReady(DisplayConnection* connection)
     if (connection->view() == nullptr)
         connection->createView(true);
     NorvaDisplaySurfaceBase* surface = connection->surface();
+    if (surface && surface->api == apiMetal && static_cast<NorvaDisplaySurfaceMTL*>(surface)->layer)
+        return;
     if (surface && surface->api != apiMetal && static_cast<NorvaDisplaySurfaceGLES*>(surface)->systemFramebuffer)
         return;
     const AppDisplaySettings& settings = GetAppDisplaySettings();
     RenderingSurfaceParams params{0, -1, -1, settings.use32BitDisplayBuffer, settings.use24BitDepthBuffer, false};
     connection->recreateSurface(params);
+    if (connection->surface() && connection->surface()->api == apiMetal)
+    {
+        // The display readied in mid-frame gets its drawable for this frame.
+        StartFrameRenderingMTL(connection->surfaceMTL());
+        return;
+    }
     if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
         if (main->surface())
             MakeContextCurrentGLES(main->surfaceGLES()->context);
@@ -38,7 +49,20 @@ DisplayConnection::DisplayConnection(NorvaScreen* screen)
 
 DisplayConnection::~DisplayConnection()
 {
-    if (_surface && _surface->api != apiMetal)
+    if (_surface && _surface->api == apiMetal)
+    {
+        NorvaDisplaySurfaceMTL* s = surfaceMTL();
+        DestroySystemSurfaceMTL(s);
+        DestroyTargetSurfaceMTL(s);
+        DestroyDepthSurfaceMTL(s);
+        DestroyEngineBuffersMTL(s);
+        s->drawable = nullptr;
+        s->commandQueue = nullptr;
+        s->layer = nullptr;
+        s->device = nullptr;
+        delete s;
+    }
+    else if (_surface)
     {
         NorvaDisplaySurfaceGLES* s = surfaceGLES();
         DestroySystemSurfaceGLES(s);
@@ -97,12 +121,25 @@ void DisplayConnection::updateScreenSize()
     // The layer's drawable follows its view.
     if (GLESLayer* layer = _view ? _view->layer() : nullptr)
         layer->SetDrawableSize(int(_screenWidth), int(_screenHeight));
+    if (MetalLayer* layer = _view ? _view->metalLayer() : nullptr)
+        layer->setDrawableSize(unsigned(_screenWidth), unsigned(_screenHeight));
 }
 
 void DisplayConnection::initRendering()
 {
     if (_surface)
         return;
+    if (GetSelectedRenderingAPI() == apiMetal)
+    {
+        NorvaDisplaySurfaceMTL* surface = new NorvaDisplaySurfaceMTL();
+        surface->layer = _view ? _view->metalLayer() : nullptr;
+        surface->device = GetMetalDevice();
+        if (surface->device)
+            surface->commandQueue = MetalRef<MetalCommandQueue>::Adopt(surface->device->newCommandQueue());
+        surface->api = apiMetal;
+        _surface = surface;
+        return;
+    }
     NorvaDisplaySurfaceGLES* surface = new NorvaDisplaySurfaceGLES();
     surface->layer = _view ? _view->layer() : nullptr;
     GLESContext* main = GetMainEAGLContext();
@@ -129,8 +166,10 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
 {
     initRendering();
     updateScreenSize();
-    NorvaDisplaySurfaceGLES* s = surfaceGLES();
-    if (s->context == nullptr || s->layer == nullptr)
+    NorvaDisplaySurfaceBase* s = _surface;
+    const bool metal = s->api == apiMetal;
+    if (metal ? static_cast<NorvaDisplaySurfaceMTL*>(s)->layer == nullptr
+              : static_cast<NorvaDisplaySurfaceGLES*>(s)->context == nullptr || static_cast<NorvaDisplaySurfaceGLES*>(s)->layer == nullptr)
         return;
     const bool systemChanged = _screenWidth != float(s->systemWidth) || _screenHeight != float(s->systemHeight);
     const bool samplesChanged = g_AntiAliasingSupported && s->sampleCount != p.sampleCount;
@@ -151,17 +190,33 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
     s->targetHeight = p.renderHeight >= 1 ? unsigned(p.renderHeight) : s->systemHeight;
     s->sampleCount = g_AntiAliasingSupported ? p.sampleCount : 0;
 
-    const bool createSystem = systemChanged || s->systemFramebuffer == 0;
+    if (metal)
+    {
+        NorvaDisplaySurfaceMTL* m = surfaceMTL();
+        const bool createSystem = systemChanged || !m->systemColorTexture;
+        if (createSystem)
+            CreateSystemSurfaceMTL(m);
+        if (rebuildColor)
+            CreateTargetSurfaceMTL(m);
+        if (rebuildDepth || !m->depthTexture)
+            CreateDepthSurfaceMTL(m);
+        // Rebuilt after depth alone too, so the depth handle never names a dropped texture.
+        if (createSystem || rebuildColor || rebuildDepth)
+            CreateEngineBuffersMTL(m);
+        return;
+    }
+    NorvaDisplaySurfaceGLES* g = surfaceGLES();
+    const bool createSystem = systemChanged || g->systemFramebuffer == 0;
     if (createSystem)
-        CreateSystemSurfaceGLES(s);
+        CreateSystemSurfaceGLES(g);
     if (rebuildColor)
-        CreateTargetSurfaceGLES(s);
+        CreateTargetSurfaceGLES(g);
     // A system surface rebuilt alone also drops a depth buffer that hung on it.
-    if (rebuildDepth || s->depthRenderbuffer == 0)
-        CreateDepthSurfaceGLES(s);
+    if (rebuildDepth || g->depthRenderbuffer == 0)
+        CreateDepthSurfaceGLES(g);
     // Rebuilt after depth alone too, so the depth handle never names a deleted buffer.
     if (createSystem || rebuildColor || rebuildDepth)
-        CreateEngineBuffersGLES(s);
+        CreateEngineBuffersGLES(g);
 }
 
 void DisplayConnection::requestRenderingResolution(float width, float height)
@@ -173,9 +228,17 @@ void DisplayConnection::requestRenderingResolution(float width, float height)
 
 void DisplayConnection::present()
 {
-    NorvaDisplaySurfaceGLES* s = surfaceGLES();
-    PreparePresentGLES(s);
-    PresentGLES(s);
+    NorvaDisplaySurfaceBase* s = _surface;
+    if (s->api == apiMetal)
+    {
+        PreparePresentMTL(surfaceMTL());
+        PresentMTL(surfaceMTL());
+    }
+    else
+    {
+        PreparePresentGLES(surfaceGLES());
+        PresentGLES(surfaceGLES());
+    }
     if (_needRecreateSurface)
     {
         RenderingSurfaceParams params{s->sampleCount, int(_requestedWidth), int(_requestedHeight), s->color32Bit != 0,
@@ -213,12 +276,23 @@ DisplayManager::DisplayManager(const std::vector<NorvaScreen*>& screens, NorvaSc
     : _mainDisplay(nullptr)
 {
     s_Instance = this;
+    // Screens come and go with the platform's notifications; the object is the screen.
+    NotificationCenter::Default().AddObserver("UIScreenDidConnectNotification", nullptr, [this](const Notification& n) {
+        if (n.object)
+            screenDidConnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
+    }, this);
+    NotificationCenter::Default().AddObserver("UIScreenDidDisconnectNotification", nullptr, [this](const Notification& n) {
+        if (n.object)
+            screenDidDisconnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
+    }, this);
     for (NorvaScreen* screen : screens)
         registerScreen(screen);
     if (_displayConnection.empty())
         registerScreen(mainScreen);
     _mainDisplay = display(mainScreen);
 }
+
+DisplayManager::~DisplayManager() { NotificationCenter::Default().RemoveObserversOf(this); }
 
 void DisplayManager::registerScreen(NorvaScreen* screen)
 {
@@ -244,11 +318,28 @@ DisplayConnection* DisplayManager::display(NorvaScreen* screen) const
 void DisplayManager::prepareRendering()
 {
     // OpenGL ES needs no per-display frame start.
+    enumerateDisplaysWithBlock([](DisplayConnection* connection) {
+        if (connection->surface()->api == apiMetal)
+            StartFrameRenderingMTL(connection->surfaceMTL());
+    });
     if (_mainDisplay && _mainDisplay->surface())
-        PrepareMainDisplayGLES(_mainDisplay->surfaceGLES());
+    {
+        if (_mainDisplay->surface()->api == apiMetal)
+            PrepareMainDisplayMTL(_mainDisplay->surfaceMTL());
+        else
+            PrepareMainDisplayGLES(_mainDisplay->surfaceGLES());
+    }
 }
 
-void DisplayManager::teardownRendering() {}
+void DisplayManager::teardownRendering()
+{
+    enumerateDisplaysWithBlock([](DisplayConnection* connection) {
+        if (connection->surface()->api == apiMetal)
+            EndFrameRenderingMTL(connection->surfaceMTL());
+    });
+    if (_mainDisplay && _mainDisplay->surface() && _mainDisplay->surface()->api == apiMetal)
+        TeardownMainDisplayMTL(_mainDisplay->surfaceMTL());
+}
 
 void DisplayManager::present()
 {

@@ -46,6 +46,8 @@ private:
     NorvaDisplaySurfaceBase* _surface;
 };
 
+// While it exists the manager follows "UIScreenDidConnectNotification" and
+// "UIScreenDidDisconnectNotification" (object: the screen).
 class DisplayManager
 {
 public:
@@ -76,6 +78,7 @@ public:
 
 private:
     DisplayManager(const std::vector<NorvaScreen*>& screens, NorvaScreen* mainScreen);
+    ~DisplayManager();
     std::vector<std::pair<NorvaScreen*, std::unique_ptr<DisplayConnection>>> _displayConnection;
     DisplayConnection* _mainDisplay;
 };

@@ -2,10 +2,14 @@
 // description of a wished surface.
 #pragma once
 
+#include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class GLESContext;
 class GLESLayer;
+class VideoCacheTexture;
+class VideoPixelBuffer;
+class VideoTextureCache;
 
 enum
 {
@@ -20,9 +24,9 @@ struct NorvaDisplaySurfaceBase
     RenderSurfaceHandle engineDepthBuffer;
     RenderSurfaceHandle systemColorBuffer;
     RenderSurfaceHandle systemDepthBuffer;
-    void* videoTextureCache;
-    void* videoCacheTexture;
-    void* videoPixelBuffer;
+    VideoTextureCache* videoTextureCache;   // owned, with the two below
+    VideoCacheTexture* videoCacheTexture;
+    VideoPixelBuffer* videoPixelBuffer;
     unsigned targetWidth, targetHeight;
     unsigned systemWidth, systemHeight;
     int sampleCount;
@@ -44,17 +48,18 @@ struct NorvaDisplaySurfaceGLES : NorvaDisplaySurfaceBase
     unsigned colorFormat, depthFormat;
 };
 
+// The Metal objects are strong references: assigning releases the previous one.
 struct NorvaDisplaySurfaceMTL : NorvaDisplaySurfaceBase
 {
-    void* layer;
-    void* device;
-    void* commandQueue;
-    void* drawable;
-    void* systemColorTexture;
-    void* targetColorRT;
-    void* targetAAColorRT;
-    void* depthTexture;
-    void* stencilTexture;
+    MetalLayer* layer;      // not owned
+    MetalDevice* device;    // not owned
+    MetalRef<MetalCommandQueue> commandQueue;
+    MetalRef<MetalDrawable> drawable;
+    MetalRef<MetalTexture> systemColorTexture;
+    MetalRef<MetalTexture> targetColorRT;
+    MetalRef<MetalTexture> targetAAColorRT;
+    MetalRef<MetalTexture> depthTexture;
+    MetalRef<MetalTexture> stencilTexture;
     unsigned colorFormat, colorFormatSecond;
 };
 

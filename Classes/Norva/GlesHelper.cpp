@@ -7,6 +7,7 @@
 #include <cstdio>
 #include "Classes/EngineHooks.h"
 #include "Classes/NorvaAppController.h"
+#include "Classes/Norva/CVTextureCache.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/App/GLESContext.h"
@@ -165,16 +166,23 @@ void CreateTargetSurfaceGLES(NorvaDisplaySurfaceGLES* surface)
     const GLsizei width = GLsizei(surface->targetWidth), height = GLsizei(surface->targetHeight);
     if (surface->targetWidth != surface->systemWidth || surface->targetHeight != surface->systemHeight || surface->useVideoCache)
     {
-        // No video texture cache on this platform: the target is a plain texture.
-        GLES_CHK(glGenTextures(1, &surface->targetColorTexture));
+        if (surface->useVideoCache)
+            surface->videoTextureCache = CreateVideoTextureCache();
+        if (surface->videoTextureCache)
+        {
+            surface->videoCacheTexture = CreateVideoPixelBufferTexture(surface->videoTextureCache, width, height, &surface->videoPixelBuffer);
+            surface->targetColorTexture = GetGLTextureFromCVTextureCache(surface->videoCacheTexture);
+        }
+        else
+            GLES_CHK(glGenTextures(1, &surface->targetColorTexture));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, surface->targetColorTexture));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        if (surface->color32Bit)
+        if (surface->videoTextureCache == nullptr && surface->color32Bit)
             GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
-        else
+        else if (surface->videoTextureCache == nullptr)
             GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr));
         GLES_CHK(glGenFramebuffers(1, &surface->targetFramebuffer));
         GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->targetFramebuffer));
@@ -198,7 +206,7 @@ void DestroyTargetSurfaceGLES(NorvaDisplaySurfaceGLES* surface)
     if (surface->targetColorTexture && surface->videoTextureCache == nullptr)
         GLES_CHK(glDeleteTextures(1, &surface->targetColorTexture));
     surface->targetColorTexture = 0;
-    surface->videoCacheTexture = surface->videoPixelBuffer = surface->videoTextureCache = nullptr;
+    ReleaseVideoCacheObjects(surface);
     if (surface->targetFramebuffer)
         GLES_CHK(glDeleteFramebuffers(1, &surface->targetFramebuffer));
     if (surface->msaaColorRenderbuffer)
@@ -348,6 +356,8 @@ void PrepareMainDisplayGLES(NorvaDisplaySurfaceGLES* surface)
 
 GLESContext* GetMainContextGLES()
 {
+    if (!DisplayManager::Exists())
+        return nullptr;
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     return main && main->surface() ? main->surfaceGLES()->context : nullptr;
 }

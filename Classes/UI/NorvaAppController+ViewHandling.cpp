@@ -7,6 +7,7 @@
 #include "Classes/SplashScreen.h"
 #include "Classes/UI/NorvaView.h"
 #include "Classes/UI/ViewController.h"
+#include "Platform/App/Application.h"
 #include <cstdlib>
 
 void NorvaAppController::createViewHierarchy()
@@ -29,8 +30,9 @@ void NorvaAppController::createViewHierarchy()
     _window->makeKeyAndVisible();
     SetViewAnimationsEnabled(false);
     ShowSplashScreen(_window);
+    PresentSplashScreen(_norvaView->layer(), GetMainEAGLContext());
     const std::string style = GetInfoPlistString("Norva_LoadingActivityIndicatorStyle");
-    ShowActivityIndicator(_rootView, HasInfoPlistKey("Norva_LoadingActivityIndicatorStyle") ? std::atoi(style.c_str()) : -1);
+    ShowActivityIndicator(SplashScreen::Instance(), HasInfoPlistKey("Norva_LoadingActivityIndicatorStyle") ? std::atoi(style.c_str()) : -1);
 }
 
 void NorvaAppController::createViewHierarchyImpl()
@@ -66,6 +68,8 @@ ViewController* NorvaAppController::createRootViewController()
 ViewController* NorvaAppController::createAutorotatingNorvaViewController()
 {
     NorvaDefaultViewController* controller = new NorvaDefaultViewController();
+    // It starts in the interface orientation the application shows now.
+    controller->setInterfaceOrientation(ShellApplication::Shared().statusBarOrientation());
     controller->assignNorvaView(_norvaView);
     return controller;
 }
@@ -91,6 +95,8 @@ void NorvaAppController::transitionToViewController(ViewController* controller)
     if (_rootController)
         _rootController->setView(nullptr);
     controller->setView(_rootView);
+    // The window lets go of the old controller only once the new one is its root.
+    std::unique_ptr<ViewController> old = std::move(_rootController);
     _rootController.reset(controller);
     if (_window)
         _window->setRootViewController(controller);
@@ -128,6 +134,7 @@ void NorvaAppController::checkOrientationRequest()
     else if (!g_AutorotationApplied)
     {
         transitionToViewController(createRootViewController());
+        AttemptRotationToDeviceOrientation();
         g_AutorotationApplied = true;
     }
 }
@@ -137,6 +144,7 @@ void NorvaAppController::orientNorva(int orientation)
     if (g_EngineStarted)
         FinishRenderingForReorientation();
     onForcedOrientation(orientation);
+    ShellApplication::Shared().setStatusBarOrientation(ConvertToEngineOrientationNoMask(orientation));
 }
 
 void NorvaAppController::onForcedOrientation(int orientation)

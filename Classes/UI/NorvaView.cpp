@@ -9,6 +9,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 
 namespace
@@ -23,17 +24,9 @@ void Forward(const ShellTouch* touches, int count)
 }
 }
 
-int ConvertToEngineOrientation(int orientation, int* maskBit)
-{
-    const int engine = orientation >= 1 && orientation <= 4 ? orientation : 1;
-    if (maskBit)
-        *maskBit = 1 << (engine - 1);
-    return engine;
-}
-
 void NorvaRenderingView::InitializeForAPI(int api)
 {
-    s_LayerClass = api == apiOpenGLES2 || api == apiOpenGLES3 ? 1 : 0;
+    s_LayerClass = api == apiOpenGLES2 || api == apiOpenGLES3 ? 1 : api == apiMetal ? 2 : 0;
 }
 
 int NorvaRenderingView::layerClass() { return s_LayerClass; }
@@ -43,9 +36,17 @@ NorvaRenderingView::NorvaRenderingView(float width, float height, unsigned long 
 {
     if (s_LayerClass == 1)
         m_Layer.reset(new GLESLayer(x11Window));
+    else if (s_LayerClass == 2)
+        m_MetalLayer = new MetalLayer();
 }
 
-NorvaRenderingView::~NorvaRenderingView() = default;
+NorvaRenderingView::~NorvaRenderingView()
+{
+    if (m_MetalLayer)
+        m_MetalLayer->release();
+}
+
+MetalLayer* NorvaRenderingView::metalLayer() { return m_MetalLayer; }
 
 void SetTouchForwarder(TouchForwarder forwarder) { s_TouchForwarder = forwarder; }
 
@@ -54,6 +55,8 @@ NorvaView::NorvaView(float width, float height, float scale, unsigned long x11Wi
 {
     setContentScaleFactor(scale);
     onUpdateSurfaceSize(width, height);
+    if (MetalLayer* metal = metalLayer())
+        metal->setFramebufferOnly(false);
 }
 
 NorvaView* NorvaView::initFromMainScreen(const NorvaScreen& screen)
@@ -70,6 +73,8 @@ void NorvaView::onUpdateSurfaceSize(float width, float height)
     SetScreenSizeAndOrientation(pixelWidth, pixelHeight, ConvertToEngineOrientation(contentOrientation()));
     if (GLESLayer* l = layer())
         l->SetDrawableSize(int(pixelWidth), int(pixelHeight));
+    if (MetalLayer* metal = metalLayer())
+        metal->setDrawableSize(pixelWidth, pixelHeight);
 }
 
 void NorvaView::layoutSubviews()

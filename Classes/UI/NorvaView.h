@@ -4,22 +4,25 @@
 #pragma once
 
 #include <memory>
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/View.h"
 
 class NorvaRenderingView : public View
 {
 public:
-    // Picks the layer every rendering view gets: GL for 2 and 3, none otherwise.
+    // Picks the layer every rendering view gets: GL for 2 and 3, Metal for 4, none otherwise.
     static void InitializeForAPI(int api);
-    // 1 GL layer, 0 none (before InitializeForAPI, or for Metal here).
+    // 1 GL layer, 2 Metal layer, 0 none (before InitializeForAPI).
     static int layerClass();
 
     NorvaRenderingView(float width, float height, unsigned long x11Window);
     ~NorvaRenderingView() override;
     GLESLayer* layer() override { return m_Layer.get(); }
+    MetalLayer* metalLayer() override;
 
 private:
     std::unique_ptr<GLESLayer> m_Layer;
+    MetalLayer* m_MetalLayer = nullptr;     // owned (one reference)
 };
 
 struct ShellTouch
@@ -58,6 +61,3 @@ private:
     int _curOrientation = 1;
     bool _recreateView = false;
 };
-
-// Engine orientation of a platform orientation (1-4 kept, else 1), with its mask bit.
-int ConvertToEngineOrientation(int orientation, int* maskBit = nullptr);

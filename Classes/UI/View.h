@@ -1,11 +1,12 @@
-// The shell's views, windows and screens: a size in points, a scale, and for
-// rendering views the GL layer behind them.
+// The shell's views, windows and screens: a size in points, a scale, a
+// transform, subviews, and for rendering views the layer behind them.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 class GLESLayer;
+class MetalLayer;
 
 // A screen: its bounds in points, its scale and, windowed, the window it shows in.
 struct NorvaScreen
@@ -20,11 +21,26 @@ struct NorvaScreen
 // The scale a screen renders at: its native scale when it has one, else its scale.
 float GetScreenScale(const NorvaScreen& screen);
 
+// A 2D affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
+struct ViewTransform
+{
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+};
+ViewTransform MakeRotationTransform(float radians);
+// first, then second.
+ViewTransform ConcatTransform(const ViewTransform& first, const ViewTransform& second);
+ViewTransform InvertTransform(const ViewTransform& t);
+
+class ShellWindow;
+
 class View
 {
 public:
     View(float width, float height) : m_Width(width), m_Height(height) {}
-    virtual ~View() {}
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
     float width() const { return m_Width; }
     float height() const { return m_Height; }
     virtual void setBounds(float width, float height) { m_Width = width; m_Height = height; }
@@ -32,14 +48,38 @@ public:
     void setContentScaleFactor(float scale) { m_Scale = scale; }
     void setAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
     int autoresizingMask() const { return m_AutoresizingMask; }
+    void setAutoresizesSubviews(bool autoresizes) { m_AutoresizesSubviews = autoresizes; }
+    bool autoresizesSubviews() const { return m_AutoresizesSubviews; }
+    const ViewTransform& transform() const { return m_Transform; }
+    void setTransform(const ViewTransform& transform) { m_Transform = transform; }
+    // Position of the view's centre in its parent's points.
+    void setCenter(float x, float y) { m_CenterX = x; m_CenterY = y; }
+    float centerX() const { return m_CenterX; }
+    float centerY() const { return m_CenterY; }
     virtual void layoutSubviews() {}
     // The GL layer of a rendering view; null for a plain view.
     virtual GLESLayer* layer() { return nullptr; }
+    // The Metal layer of a rendering view; null for a plain view or a GL one.
+    virtual MetalLayer* metalLayer() { return nullptr; }
+
+    // Subviews are not owned; a view leaves its parent when it is destroyed.
+    void addSubview(View* view);
+    void removeFromSuperview();
+    View* superview() const { return m_Superview; }
+    ShellWindow* window() const { return m_Window; }
+    const std::vector<View*>& subviews() const { return m_Subviews; }
 
 private:
+    friend class ShellWindow;
     float m_Width, m_Height;
     float m_Scale = 1.0f;
     int m_AutoresizingMask = 0;
+    bool m_AutoresizesSubviews = false;
+    ViewTransform m_Transform;
+    float m_CenterX = 0.0f, m_CenterY = 0.0f;
+    View* m_Superview = nullptr;
+    ShellWindow* m_Window = nullptr;    // set on a window's direct subviews
+    std::vector<View*> m_Subviews;
 };
 
 class ViewController;
@@ -48,22 +88,33 @@ class ShellWindow
 {
 public:
     explicit ShellWindow(NorvaScreen* screen) : m_Screen(screen) {}
+    ~ShellWindow();
+    ShellWindow(const ShellWindow&) = delete;
+    ShellWindow& operator=(const ShellWindow&) = delete;
+
     void setScreen(NorvaScreen* screen) { m_Screen = screen; }
     NorvaScreen* screen() const { return m_Screen; }
     void setHidden(bool hidden) { m_Hidden = hidden; }
     bool hidden() const { return m_Hidden; }
     void addSubview(View* view);
+    void removeSubview(View* view);
     void bringSubviewToFront(View* view);
     const std::vector<View*>& subviews() const { return m_Subviews; }
-    void setRootViewController(ViewController* controller) { m_Root = controller; }
+    // A visible window tells the controllers that come and go (will and did
+    // disappear for the old one, will and did appear for the new one).
+    void setRootViewController(ViewController* controller);
     ViewController* rootViewController() const { return m_Root; }
-    void makeKeyAndVisible() { m_Hidden = false; m_Key = true; }
-    bool isKey() const { return m_Key; }
+    // Shows the window and makes it the one whose root controller follows the device's turns.
+    void makeKeyAndVisible();
+    bool isKey() const { return s_KeyWindow == this; }
+    static ShellWindow* keyWindow() { return s_KeyWindow; }
 
 private:
+    friend class View;
+    friend class ViewController;
     NorvaScreen* m_Screen;
     std::vector<View*> m_Subviews;
     ViewController* m_Root = nullptr;
     bool m_Hidden = true;
-    bool m_Key = false;
+    static ShellWindow* s_KeyWindow;
 };

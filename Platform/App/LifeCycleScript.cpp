@@ -10,15 +10,21 @@ const struct
 {
     const char* name;
     AppEvent event;
+    int deviceOrientation;
 } kEventNames[] = {
-    {"resign", AppEvent::ResignActive},     {"activate", AppEvent::BecomeActive},
-    {"background", AppEvent::EnterBackground}, {"foreground", AppEvent::EnterForeground},
-    {"memory", AppEvent::MemoryWarning},    {"terminate", AppEvent::Terminate},
+    {"resign", AppEvent::ResignActive, 0},       {"activate", AppEvent::BecomeActive, 0},
+    {"background", AppEvent::EnterBackground, 0}, {"foreground", AppEvent::EnterForeground, 0},
+    {"memory", AppEvent::MemoryWarning, 0},       {"terminate", AppEvent::Terminate, 0},
+    {"portrait", AppEvent::DeviceTurn, 1},        {"upsidedown", AppEvent::DeviceTurn, 2},
+    {"landscapeleft", AppEvent::DeviceTurn, 3},   {"landscaperight", AppEvent::DeviceTurn, 4},
+    {"faceup", AppEvent::DeviceTurn, 5},          {"facedown", AppEvent::DeviceTurn, 6},
 };
 }
 
 const char* AppEventName(AppEvent event)
 {
+    if (event == AppEvent::DeviceTurn)
+        return "turn";
     for (const auto& entry : kEventNames)
         if (entry.event == event)
             return entry.name;
@@ -53,7 +59,7 @@ bool ParseLifeCycleScript(const std::string& text, std::vector<ScriptedAppEvent>
         {
             if (name == entry.name)
             {
-                out.push_back(ScriptedAppEvent{int(tick), entry.event});
+                out.push_back(ScriptedAppEvent{int(tick), entry.event, entry.deviceOrientation});
                 found = true;
             }
         }

@@ -146,8 +146,10 @@ void BM_EmptyHeadlessFrame_Player(benchmark::State& state)
 
 BENCHMARK(BM_StartToFirstFrame_EGLBaseline)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_StartToFirstFrame_Player)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_EmptyHeadlessFrame_EGLBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_EmptyHeadlessFrame_Player)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Fixed iterations: the player starts its script runtime once per process, so
+// the benchmark must not be called again to size its iteration count.
+BENCHMARK(BM_EmptyHeadlessFrame_EGLBaseline)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_EmptyHeadlessFrame_Player)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 
 bool WriteSampleData(const std::string& folder)
 {

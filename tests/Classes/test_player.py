@@ -21,6 +21,7 @@ LIFE_CYCLE = [
     "-> applicationDidEnterBackground()",
     "-> applicationWillEnterForeground()",
     "-> applicationDidBecomeActive()",
+    "WARNING -> applicationDidReceiveMemoryWarning()",
     "-> applicationWillTerminate()",
 ]
 
@@ -113,13 +114,15 @@ def expect_in_order(lines, wanted):
 def case_headless(player, data, scratch):
     shot = os.path.join(scratch, "shot.png")
     r = run(player, ["--headless", "--frames", "10", "--size", "64x96", "--screenshot", shot,
-                     "--lifecycle", "3:resign,3:background,5:foreground,5:activate,10:terminate", data], scratch)
+                     "--lifecycle", "3:resign,3:background,5:foreground,5:activate,7:memory,8:landscapeleft,10:terminate", data], scratch)
     if r.returncode != 0:
         fail("exit %d: %s" % (r.returncode, r.stderr))
     lines = r.stdout.splitlines()
     expect_in_order(lines, LIFE_CYCLE)
     if lines.count("-> applicationWillTerminate()") != 1:
         fail("terminate reported more than once")
+    # The data asks for no orientation, so the engine keeps portrait: the device's
+    # turn to landscape leaves the screen as it was.
     if "norva-player: OpenGL ES 3, screen 64x96, target 64x96, samples 0" not in lines:
         fail("OpenGL ES 3 at screen size not reported:\n" + r.stdout)
     # 1 shown frame at start, 3 ticks, the forced frame on resign, 5 ticks after activation.
@@ -222,7 +225,7 @@ def case_windowed_inner(player, data, scratch):
             proc.kill()
     if proc.returncode != 0:
         fail("exit %d: %s" % (proc.returncode, err))
-    expect_in_order(out.splitlines(), [LIFE_CYCLE[0], LIFE_CYCLE[1], LIFE_CYCLE[6]])
+    expect_in_order(out.splitlines(), [LIFE_CYCLE[0], LIFE_CYCLE[1], LIFE_CYCLE[7]])
 
 
 def main():
