@@ -7,6 +7,7 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
@@ -20,6 +21,8 @@
 extern "C" {
 void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 int mono_parse_default_optimizations(const char* text);
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }
 
 namespace
@@ -91,6 +94,19 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
     InstallScriptingWrapperServices(true);
     RegisterModuleInternalCalls();
     return CheckHookSlots(kHookFilledAtScriptRuntimeStart);
+}
+
+// Native code runs in the runtime's collector-safe state, from which this one
+// call does not switch by itself. The runtime copies this frame's stack while
+// switching, which the address sanitizer would take for an overflow.
+__attribute__((noinline, no_sanitize("address"))) void CollectScriptHeap()
+{
+    if (mono_get_root_domain() == nullptr)
+        return;
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    mono_gc_collect(mono_gc_max_generation());
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
 }
 
 void CleanupScriptRuntime()
