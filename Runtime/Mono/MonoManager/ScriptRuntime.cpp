@@ -31,6 +31,7 @@ namespace
 const char kRuntimeVersion[] = "v4.0.30319";
 
 std::vector<std::string>* gPlatformAssemblyPaths = nullptr;
+bool gRuntimeEnded = false;
 }
 
 void RegisterModuleInternalCalls()
@@ -101,7 +102,7 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
 // switching, which the address sanitizer would take for an overflow.
 __attribute__((noinline, no_sanitize("address"))) void CollectScriptHeap()
 {
-    if (mono_get_root_domain() == nullptr)
+    if (mono_get_root_domain() == nullptr || gRuntimeEnded)
         return;
     void* stackData = nullptr;
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
@@ -114,9 +115,12 @@ void CleanupScriptRuntime()
     SetLogPreprocessCallback(nullptr);
     // Objects that outlive the runtime must not reach into it when they are destroyed.
     InstallScriptingWrapperServices(false);
-    // This runtime's own clean-up stops its thread pool and other threads.
+    // The runtime is told it ends, but not torn down: the Boehm-collector build's
+    // own clean-up (mono_jit_cleanup) waits two seconds for its finalizer thread,
+    // which never reports itself joinable, on every exit. Its memory goes with
+    // the process; no engine object refers into it any more.
     mono_runtime_set_shutting_down();
-    mono_jit_cleanup(mono_get_root_domain());
+    gRuntimeEnded = true;
     delete gPlatformAssemblyPaths;
     gPlatformAssemblyPaths = nullptr;
 }
