@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
@@ -19,6 +20,18 @@ const char kCoreLibrary[] = "mscorlib.dll";
 const char kGameCenterNamespace[] = "NorvaEngine.SocialPlatforms.GameCenter";
 
 ScriptingClassPtr Required(const char* name) { return FindRequiredClass(kEngineAssembly, kEngineNamespace, name); }
+// A required class that a module of its own binds: while that module is not in
+// the build the class is missing for a reason, and its slot stays null silently.
+bool IsModuleBuilt(const char* module) { return FindRegisteredModule(module) != nullptr; }
+ScriptingClassPtr RequiredOf(const char* module, const char* name)
+{
+    return IsModuleBuilt(module) ? Required(name) : GetScriptingClassInAssembly(kEngineAssembly, kEngineNamespace, name);
+}
+ScriptingClassPtr GameCenterClass(const char* name)
+{
+    return IsModuleBuilt("gamecenter") ? FindRequiredClass(kEngineAssembly, kGameCenterNamespace, name)
+                                       : GetScriptingClassInAssembly(kEngineAssembly, kGameCenterNamespace, name);
+}
 ScriptingClassPtr Optional(const char* name) { return GetScriptingClassInAssembly(kEngineAssembly, kEngineNamespace, name); }
 ScriptingClassPtr SystemClass(const char* name) { return FindRequiredClass(kCoreLibrary, "System", name); }
 
@@ -30,6 +43,10 @@ ScriptingMethod RequiredMethod(const char* className, const char* methodName)
 ScriptingMethod OptionalMethod(const char* className, const char* methodName)
 {
     return FindMethodByNames(kEngineAssembly, kEngineNamespace, className, methodName, 0);
+}
+ScriptingMethod RequiredMethodOf(const char* module, const char* className, const char* methodName)
+{
+    return IsModuleBuilt(module) ? RequiredMethod(className, methodName) : OptionalMethod(className, methodName);
 }
 }
 
@@ -75,54 +92,54 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.vector3 = Required("Vector3");
     t.vector4 = Required("Vector4");
     t.rect = Required("Rect");
-    t.rectOffset = Required("RectOffset");
+    t.rectOffset = RequiredOf("gui", "RectOffset");
     t.quaternion = Required("Quaternion");
     t.matrix4x4 = Required("Matrix4x4");
     t.bounds = Required("Bounds");
-    t.resolution = Required("Resolution");
-    t.particle = Required("Particle");
+    t.resolution = RequiredOf("screen", "Resolution");
+    t.particle = RequiredOf("particles", "Particle");
     t.color = Required("Color");
     t.color32 = Required("Color32");
-    t.camera = Required("Camera");
-    t.renderTexture = Required("RenderTexture");
-    t.layerMask = Required("LayerMask");
+    t.camera = RequiredOf("camera", "Camera");
+    t.renderTexture = RequiredOf("rendering", "RenderTexture");
+    t.layerMask = RequiredOf("layers", "LayerMask");
     t.serializeField = Required("SerializeField");
     t.waitForSeconds = Required("WaitForSeconds");
     t.waitForFixedUpdate = Required("WaitForFixedUpdate");
     t.waitForEndOfFrame = Required("WaitForEndOfFrame");
-    t.characterInfo = Required("CharacterInfo");
-    t.assetBundleCreateRequest = Required("AssetBundleCreateRequest");
+    t.characterInfo = RequiredOf("text", "CharacterInfo");
+    t.assetBundleCreateRequest = RequiredOf("assetbundles", "AssetBundleCreateRequest");
     t.coroutine = Required("Coroutine");
-    t.event = Required("Event");
+    t.event = RequiredOf("gui", "Event");
     t.engineObject = Required("Object");
     t.iSerializationCallbackReceiver = Required("ISerializationCallbackReceiver");
-    t.guiStyle = Required("GUIStyle");
-    t.textGenerator = Required("TextGenerator");
-    t.animationCurve = Required("AnimationCurve");
-    t.keyframe = Required("Keyframe");
-    t.boneWeight = Required("BoneWeight");
-    t.animationEvent = Required("AnimationEvent");
-    t.assetBundleRequest = Required("AssetBundleRequest");
+    t.guiStyle = RequiredOf("gui", "GUIStyle");
+    t.textGenerator = RequiredOf("text", "TextGenerator");
+    t.animationCurve = RequiredOf("animation", "AnimationCurve");
+    t.keyframe = RequiredOf("animation", "Keyframe");
+    t.boneWeight = RequiredOf("meshes", "BoneWeight");
+    t.animationEvent = RequiredOf("animation", "AnimationEvent");
+    t.assetBundleRequest = RequiredOf("assetbundles", "AssetBundleRequest");
     t.resourceRequest = Required("ResourceRequest");
     t.asyncOperation = Required("AsyncOperation");
-    t.cacheIndex = Required("CacheIndex");
-    t.guiEvent = Required("Event");
-    t.gradient = Required("Gradient");
-    t.gradientColorKey = Required("GradientColorKey");
-    t.gradientAlphaKey = Required("GradientAlphaKey");
-    t.animatorStateInfo = Required("AnimatorStateInfo");
-    t.animatorTransitionInfo = Required("AnimatorTransitionInfo");
-    t.animationInfo = Required("AnimationInfo");
-    t.skeletonBone = Required("SkeletonBone");
-    t.humanBone = Required("HumanBone");
-    t.uiVertex = Required("UIVertex");
-    t.uiCharInfo = Required("UICharInfo");
-    t.uiLineInfo = Required("UILineInfo");
-    t.gameCenterPlatform = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GameCenterPlatform");
-    t.gcScoreData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcScoreData");
-    t.gcAchievementData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcAchievementData");
-    t.gcAchievementDescriptionData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcAchievementDescriptionData");
-    t.gcUserProfileData = FindRequiredClass(kEngineAssembly, kGameCenterNamespace, "GcUserProfileData");
+    t.cacheIndex = RequiredOf("caching", "CacheIndex");
+    t.guiEvent = RequiredOf("gui", "Event");
+    t.gradient = RequiredOf("particles", "Gradient");
+    t.gradientColorKey = RequiredOf("particles", "GradientColorKey");
+    t.gradientAlphaKey = RequiredOf("particles", "GradientAlphaKey");
+    t.animatorStateInfo = RequiredOf("animator", "AnimatorStateInfo");
+    t.animatorTransitionInfo = RequiredOf("animator", "AnimatorTransitionInfo");
+    t.animationInfo = RequiredOf("animation", "AnimationInfo");
+    t.skeletonBone = RequiredOf("animator", "SkeletonBone");
+    t.humanBone = RequiredOf("animator", "HumanBone");
+    t.uiVertex = RequiredOf("canvas", "UIVertex");
+    t.uiCharInfo = RequiredOf("canvas", "UICharInfo");
+    t.uiLineInfo = RequiredOf("canvas", "UILineInfo");
+    t.gameCenterPlatform = GameCenterClass("GameCenterPlatform");
+    t.gcScoreData = GameCenterClass("GcScoreData");
+    t.gcAchievementData = GameCenterClass("GcAchievementData");
+    t.gcAchievementDescriptionData = GameCenterClass("GcAchievementDescriptionData");
+    t.gcUserProfileData = GameCenterClass("GcUserProfileData");
     t.display = Required("Display");
 
     t.raycastHit = Optional("RaycastHit");
@@ -157,8 +174,10 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.localNotification = Optional("LocalNotification");
     t.remoteNotification = Optional("RemoteNotification");
 
-    t.hideInInspector = GetScriptingClassByName("HideInInspector", kEngineNamespace, false);
-    t.formerlySerializedAsAttribute = GetScriptingClassByName("FormerlySerializedAsAttribute", "NorvaEngine.Serialization", false);
+    // The two attributes come with the serialization support types of the managed API.
+    const bool attributesBuilt = IsModuleBuilt("serializationsupport");
+    t.hideInInspector = GetScriptingClassByName("HideInInspector", kEngineNamespace, !attributesBuilt);
+    t.formerlySerializedAsAttribute = GetScriptingClassByName("FormerlySerializedAsAttribute", "NorvaEngine.Serialization", !attributesBuilt);
     t.serializePrivateVariables = GetScriptingClassByName("SerializePrivateVariables", kEngineNamespace, false);
 
     t.iEnumerator = FindRequiredClass(kCoreLibrary, "System.Collections", "IEnumerator");
@@ -179,7 +198,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.enumClass = mono_get_enum_class();
     t.floatSingleArray = mono_array_class_get(mono_get_single_class(), 1);
 
-    t.fontInvokeTextureRebuilt = RequiredMethod("Font", "InvokeTextureRebuilt_Internal");
+    t.fontInvokeTextureRebuilt = RequiredMethodOf("text", "Font", "InvokeTextureRebuilt_Internal");
     t.onBeforeSerialize = RequiredMethod("ISerializationCallbackReceiver", "OnBeforeSerialize");
     t.onAfterDeserialize = RequiredMethod("ISerializationCallbackReceiver", "OnAfterDeserialize");
     t.setupCoroutineInvokeMember = RequiredMethod("SetupCoroutine", "InvokeMember");
@@ -191,11 +210,11 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.callLogCallback = RequiredMethod("Application", "CallLogCallback");
     t.getRequiredComponents = RequiredMethod("AttributeHelperEngine", "GetRequiredComponents");
     t.getParentTypeDisallowingMultipleInclusion = RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
-    t.beginGUI = RequiredMethod("GUIUtility", "BeginGUI");
-    t.endGUI = RequiredMethod("GUIUtility", "EndGUI");
-    t.callGUIWindowDelegate = RequiredMethod("GUI", "CallWindowDelegate");
-    t.makeMasterEventCurrent = RequiredMethod("Event", "Internal_MakeMasterEventCurrent");
-    t.doSendMouseEvents = RequiredMethod("SendMouseEvents", "DoSendMouseEvents");
+    t.beginGUI = RequiredMethodOf("gui", "GUIUtility", "BeginGUI");
+    t.endGUI = RequiredMethodOf("gui", "GUIUtility", "EndGUI");
+    t.callGUIWindowDelegate = RequiredMethodOf("gui", "GUI", "CallWindowDelegate");
+    t.makeMasterEventCurrent = RequiredMethodOf("gui", "Event", "Internal_MakeMasterEventCurrent");
+    t.doSendMouseEvents = RequiredMethodOf("mouseevents", "SendMouseEvents", "DoSendMouseEvents");
     t.setProjectFolder = RequiredMethod("StackTraceUtility", "SetProjectFolder");
     t.recreateDisplayList = RequiredMethod("Display", "RecreateDisplayList");
     t.fireDisplaysUpdated = RequiredMethod("Display", "FireDisplaysUpdated");

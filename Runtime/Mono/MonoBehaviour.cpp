@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldSerialization.h"
@@ -205,6 +206,18 @@ std::string MonoBehaviour::GetScriptFullClassName() const
     return std::string();
 }
 
+namespace
+{
+// A script of a script assembly that did not load: the assembly is reported once,
+// in place of each of its scripts.
+bool ReportScriptAssemblyNotLoaded(const PPtr<MonoScript>& reference)
+{
+    MonoScript* script = reference.Resolve();
+    MonoManager* manager = GetMonoManagerPtr();
+    return script != nullptr && manager != nullptr && manager->ReportScriptAssemblyNotLoaded(script->GetAssemblyName());
+}
+}
+
 void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     SetCachedScriptingObject(nullptr);
@@ -217,7 +230,7 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     const int type = m_ScriptCache->scriptType;
     if (!IsValidScriptType(type))
     {
-        if (IsWorldPlaying())
+        if (IsWorldPlaying() && !(type == kScriptTypeNoClass && ReportScriptAssemblyNotLoaded(m_Script)))
             LogString(FormatScriptTypeError(type, GetScriptFullClassName()).c_str(), 0, "", __LINE__,
                       LogMode::ScriptingWarning, GetInstanceID(), 0);
         return;
@@ -261,10 +274,11 @@ void MonoBehaviour::SetClassAndRebuild(ScriptingClassPtr klass, ScriptingObjectP
 
 void MonoBehaviour::CheckMissingScript()
 {
-    if (GetScriptClass() != nullptr)
+    if (GetScriptClass() != nullptr || !IsWorldPlaying())
         return;
-    if (IsWorldPlaying())
-        LogString("The referenced script on this Behaviour is missing!", 0, "", __LINE__, LogMode::ScriptingWarning,
+    if (ReportScriptAssemblyNotLoaded(m_Script))
+        return;
+    LogString("The referenced script on this Behaviour is missing!", 0, "", __LINE__, LogMode::ScriptingWarning,
                   GetInstanceID(), 0);
 }
 

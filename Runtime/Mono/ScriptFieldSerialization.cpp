@@ -332,12 +332,14 @@ void ResizeTargetExact(ArrayTarget& target, MonoClass* elementClass, int count)
 // ---- References ----
 
 // The wrapper of the object with that ID, or null; an object of a class that
-// the field's type does not accept gives null too.
-MonoObject* ReferenceForField(InstanceID id, MonoClass* fieldClass)
+// the field's type does not accept gives null too (the field could not hold it).
+// A read on the loading thread finds the object under the creation lock or reads
+// it thread-safely: never through the main thread's load of a file.
+MonoObject* ReferenceForField(InstanceID id, MonoClass* fieldClass, uint32_t transferFlags = 0)
 {
     if (id == 0)
         return nullptr;
-    MonoObject* wrapper = ScriptingWrapperForInstanceID(id);
+    MonoObject* wrapper = InstanceIDToScriptingObject(id, static_cast<int>(transferFlags));
     if (wrapper == nullptr || mono_object_isinst(wrapper, fieldClass) == nullptr)
         return nullptr;
     return wrapper;
@@ -672,7 +674,7 @@ void ReadFieldCommand(const SerializationCommand& command, SerializationFrame& f
     {
         int32_t id = 0;
         TransferPPtrRead(id, transfer);
-        StoreReference(address, ReferenceForField(id, command.descriptor.valueClass));
+        StoreReference(address, ReferenceForField(id, command.descriptor.valueClass, transfer.GetFlags()));
         return;
     }
     default:
@@ -756,7 +758,7 @@ void ReadElementsCommand(const SerializationCommand& command, SerializationFrame
             if (command.kind == FieldKind::String)
                 StoreReference(slot, CreateScriptingStringWithLength(texts[i].data(), static_cast<int>(texts[i].size())));
             else
-                StoreReference(slot, ReferenceForField(ids[i], elementClass));
+                StoreReference(slot, ReferenceForField(ids[i], elementClass, transfer.GetFlags()));
         }
         return;
     }

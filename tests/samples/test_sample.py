@@ -46,6 +46,7 @@ SCRIPT_LINES = [
 LATER_LINES = ["Pet: 2 second(s) in the garden", "Pet: 4 second(s) in the garden", "House: the bell rings (6)"]
 PROGRESS = re.compile(r"^LevelLoader: progress (\d+)%$")
 SCRIPT_MISSING = "The referenced script on this Behaviour is missing!"
+ASSEMBLY_MISSING = 'Loading script assembly "Managed/Sample.dll" failed!'
 LEVEL1_CORRUPTED = "Failed to read file '%s' because it is corrupted." % LEVEL1_FILE
 AWAKE_THROWS = "InvalidOperationException: the pet refuses to wake up"
 
@@ -59,8 +60,9 @@ def objects_by_path(parsed):
     return {o["path_id"]: o for o in parsed["objects"]}
 
 
-def script_class(objects, behaviour_id, game_object_id):
-    """The class name of a script component's script (both in the same file)."""
+def script_class(objects, behaviour_id, game_object_id, script_fields=None):
+    """The class name of a script component's script (both in the same file); the
+    bytes of the script's own fields go to script_fields[class name]."""
     behaviour = objects[behaviour_id]
     r = ObjectBytes(behaviour["data"])
     if behaviour["class_id"] != MONO_BEHAVIOUR or r.pptr()[1] != game_object_id:
@@ -69,7 +71,7 @@ def script_class(objects, behaviour_id, game_object_id):
     r.align()
     script = objects[r.pptr()[1]]
     r.string()
-    if not r.at_end() or script["class_id"] != MONO_SCRIPT:
+    if script["class_id"] != MONO_SCRIPT:
         fail("script component %d: bad layout or script" % behaviour_id)
     s = ObjectBytes(script["data"])
     name = s.string()
@@ -78,10 +80,14 @@ def script_class(objects, behaviour_id, game_object_id):
     class_name, namespace, assembly = s.string(), s.string(), s.string()
     if (name, namespace, assembly) != (class_name, "", "Sample.dll"):
         fail("script %s: %r %r %r" % (class_name, name, namespace, assembly))
+    if script_fields is not None:
+        script_fields[class_name] = r
+    elif not r.at_end():
+        fail("script component %d: bytes after m_Name" % behaviour_id)
     return class_name
 
 
-def read_game_objects(parsed):
+def read_game_objects(parsed, script_fields=None):
     """Name -> (transform path ID, parent transform path ID, child transform path IDs, script classes)."""
     objects = objects_by_path(parsed)
     found = {}
@@ -93,7 +99,7 @@ def read_game_objects(parsed):
         if not components or components[0][0] != TRANSFORM:
             fail("game object %d does not start with a transform" % o["path_id"])
         transform_id = components[0][1]
-        scripts = [script_class(objects, pid, o["path_id"]) for cls, pid in components[1:] if cls == MONO_BEHAVIOUR]
+        scripts = [script_class(objects, pid, o["path_id"], script_fields) for cls, pid in components[1:] if cls == MONO_BEHAVIOUR]
         if len(scripts) != len(components) - 1:
             fail("game object %d has components other than a transform and scripts" % o["path_id"])
         r.u32()
@@ -134,7 +140,8 @@ def case_data(player, data, scratch):
         if not os.path.isfile(os.path.join(data, "Managed", name)):
             fail("Managed/%s is missing" % name)
 
-    garden = read_game_objects(main)
+    fields = {}
+    garden = read_game_objects(main, fields)
     if sorted(garden) != ["Garden", "House", "Pet"]:
         fail("level 0 game objects %s" % sorted(garden))
     house, pet = garden["House"], garden["Pet"]
@@ -142,6 +149,14 @@ def case_data(player, data, scratch):
         fail("level 0 hierarchy %s" % garden)
     if [garden[n][3] for n in ("Garden", "House", "Pet")] != [["RunCounter", "Gardener", "LevelLoader"], ["House"], ["Pet"]]:
         fail("level 0 scripts %s" % garden)
+    # The script fields the description sets: the gardener's pet (a reference to
+    # the pet's transform) and spot, the house's apples; the others have none.
+    gardener, house_script = fields.pop("Gardener"), fields.pop("House")
+    values = (gardener.pptr(), [gardener.f32() for _ in range(3)], house_script.i32())
+    if values != ((0, pet[0]), [2.0, 0.0, -1.0], 3) or not gardener.at_end() or not house_script.at_end():
+        fail("script fields %s" % (values,))
+    if any(not r.at_end() for r in fields.values()):
+        fail("script fields in %s" % sorted(c for c, r in fields.items() if not r.at_end()))
     playroom = read_game_objects(read(data, LEVEL1_FILE))
     if sorted(playroom) != ["Ball", "Playroom"] or playroom["Ball"][1] != playroom["Playroom"][0]:
         fail("level 1 hierarchy %s" % playroom)
@@ -244,14 +259,15 @@ def case_damaged(player, data, scratch):
         if any(l.startswith("Ball:") for l in lines):
             fail("level 1 cut to %d bytes: a ball was loaded" % size)
 
-    # No script assembly: every script component of level 0 reports its missing
-    # script (a warning each, as the script components do); nothing else breaks.
+    # No script assembly: the missing assembly is reported once (not once per
+    # script component); the objects stay, the frames run to the end.
     damaged = damaged_copy(data, scratch, "NoScripts")
     for suffix in ("", ".mdb"):
         os.remove(os.path.join(damaged, "Managed", "Sample.dll" + suffix))
     lines = run_sample(player, damaged, scratch)
-    if lines.count(SCRIPT_MISSING) != 5 or any(l.split(":")[0] in ("RunCounter", "Gardener", "House", "Pet") for l in lines):
-        fail("no script assembly: %d missing-script lines\n%s" % (lines.count(SCRIPT_MISSING), "\n".join(lines)))
+    expect_once(lines, ASSEMBLY_MISSING, "no script assembly")
+    if SCRIPT_MISSING in lines or any(l.split(":")[0] in ("RunCounter", "Gardener", "House", "Pet") for l in lines):
+        fail("no script assembly: more than the one error\n%s" % "\n".join(lines))
 
     # The pet's Awake throws: one exception; the pet's component is disabled (it
     # counts no seconds), every other object plays on.

@@ -63,7 +63,9 @@ const char* GetDataWriterFormatHelp()
         "      file of the description) or null; a game object's name stands for its one\n"
         "      component of the field's class.\n"
         "      A script component is 'component MonoBehaviour NAME' with m_Script = the\n"
-        "      name of its MonoScript object.\n"
+        "      name of its MonoScript object. With --managed its other fields are those\n"
+        "      of the script's class (checked like native fields; defaults: a new\n"
+        "      instance's values); without it a script component has none.\n"
         "Path IDs without 'id' follow the file's highest one so far (1, 2, ...). Object\n"
         "names are unique within a file. Named objects and the PATHID objects below\n"
         "may share a file.\n"
@@ -153,6 +155,8 @@ namespace
         int gameObject = -1;                 // a component: index of its game object in the file
         std::vector<int> components;         // a game object: indices of its components
         std::vector<FieldAssignment> fields;
+        std::vector<FieldAssignment> scriptFields;   // set aside until the script's class is known
+        int32_t scriptID = 0;                        // a script component's m_Script
     };
 
     ObjectDescription NewObjectDescription(int line, int32_t pathID, int classID, bool stripped)
@@ -788,8 +792,11 @@ namespace
             return false;
         }
         const ObjectDescription* target = &file->objects[found->second];
-        // "PPtr<Class>": a class the registry does not know (a script class) is not checked.
-        const std::string baseName = referenceType.substr(5, referenceType.size() - 6);
+        // "PPtr<Class>", or "PPtr<$Class>" in a script's fields: a class the registry
+        // does not know (a script class) is not checked.
+        std::string baseName = referenceType.substr(5, referenceType.size() - 6);
+        if (!baseName.empty() && baseName[0] == '$')
+            baseName.erase(0, 1);
         const int baseClassID = StringToClassID(baseName);
         if (baseClassID >= 0 && !IsDerivedFromClassID(target->classID, baseClassID))
         {
@@ -824,7 +831,24 @@ namespace
 
     // The object's bytes: a freshly reset object's fields, its name, its game-object links,
     // then the described fields.
-    bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error)
+    bool IsScriptComponent(const ObjectDescription& object)
+    {
+        return IsDerivedFromClassID(object.classID, kClassMonoBehaviour);
+    }
+
+    // The top-level field name of a path ("m_LocalPosition" of "m_LocalPosition.x").
+    std::string TopFieldName(const std::string& path)
+    {
+        if (!path.empty() && path[0] == '"')
+        {
+            const size_t close = path.find('"', 1);
+            return path.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        }
+        return path.substr(0, path.find_first_of(".["));
+    }
+
+    bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error,
+                         bool setScriptFieldsAside = true)
     {
         const FileDescription& file = files[fileIndex];
         object.object->Reset();
@@ -835,6 +859,14 @@ namespace
         ObjectFieldValues values;
         std::string why;
         bool ok = values.Read(tree, defaults, why);
+        // Until the script component has read its script, its class's fields are unknown.
+        if (ok && setScriptFieldsAside && IsScriptComponent(object) && AreDataWriterScriptsRunning())
+        {
+            std::vector<FieldAssignment> native;
+            for (FieldAssignment& field : object.fields)
+                (values.FindField(TopFieldName(field.path).c_str()) != nullptr ? native : object.scriptFields).push_back(field);
+            object.fields.swap(native);
+        }
 
         FieldValue* name = values.FindField("m_Name");
         if (ok && object.nameIsObjectName && name != nullptr)
@@ -870,6 +902,8 @@ namespace
             error = FormatString("line %d: %s", line, why.c_str());
             return false;
         }
+        if (FieldValue* script = IsScriptComponent(object) ? values.FindField("m_Script") : nullptr)
+            ObjectFieldValues::GetReference(*script, object.scriptID);
         values.Write(object.bytes);
         return true;
     }
@@ -886,6 +920,39 @@ namespace
                 object.object = nullptr;
             }
         }
+    }
+
+    // The object reads the described bytes; the class must read exactly them back.
+    bool ReadDescribedBytes(ObjectDescription& object, std::string& error)
+    {
+        DeserializeObjectFromBytes(*object.object, object.bytes, 0);
+        std::vector<uint8_t> check;
+        SerializeObjectToBytes(*object.object, check, 0);
+        if (check.size() == object.bytes.size())
+            return true;
+        error = FormatString("line %d: the fields give %d bytes but class '%s' reads %d", object.line,
+                             static_cast<int>(object.bytes.size()), ClassIDToString(object.classID).c_str(), static_cast<int>(check.size()));
+        return false;
+    }
+
+    // A script component that has read its script knows its class: the fields are
+    // filled again over the class's type tree, the script's own fields with the
+    // defaults of a new instance.
+    bool FillScriptFields(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error)
+    {
+        const std::string missing = DescribeMissingScriptClass(*object.object);
+        if (!missing.empty())
+        {
+            if (object.scriptFields.empty())
+                return ReadDescribedBytes(object, error);
+            error = FormatString("line %d: %s", object.scriptFields.front().line, missing.c_str());
+            return false;
+        }
+        object.fields.insert(object.fields.end(), object.scriptFields.begin(), object.scriptFields.end());
+        object.scriptFields.clear();
+        if (!FillNamedObject(files, fileIndex, object, error, false))
+            return false;
+        return ReadDescribedBytes(object, error);
     }
 
     // Produces every object of the files and fills it from its description; on failure
@@ -918,34 +985,32 @@ namespace
                 break;
         }
 
-        for (size_t f = 0; ok && f < files.size(); ++f)
+        UseDataWriterScriptManager();
+        // Script components last: their class comes from their script asset, which
+        // must be read (and resolved) first; other objects in description order.
+        for (const bool scriptComponents : { false, true })
         {
-            for (ObjectDescription& object : files[f].objects)
+            for (size_t f = 0; ok && f < files.size(); ++f)
             {
-                if (object.readable && !FillNamedObject(files, f, object, error))
+                for (ObjectDescription& object : files[f].objects)
                 {
-                    ok = false;
-                    break;
-                }
-            }
-        }
-
-        for (size_t f = 0; ok && f < files.size(); ++f)
-        {
-            for (ObjectDescription& object : files[f].objects)
-            {
-                if (object.object == nullptr)
-                    continue;
-                DeserializeObjectFromBytes(*object.object, object.bytes, 0);
-                // The class reads its own layout back: the described fields must be exactly that.
-                std::vector<uint8_t> check;
-                SerializeObjectToBytes(*object.object, check, 0);
-                if (check.size() != object.bytes.size())
-                {
-                    error = FormatString("line %d: the fields give %d bytes but class '%s' reads %d", object.line,
-                                         static_cast<int>(object.bytes.size()), ClassIDToString(object.classID).c_str(), static_cast<int>(check.size()));
-                    ok = false;
-                    break;
+                    if (object.object == nullptr || IsScriptComponent(object) != scriptComponents)
+                        continue;
+                    // A described script component reads its script first; then its fields
+                    // are filled again with the class's and checked.
+                    const bool twoSteps = scriptComponents && object.readable && AreDataWriterScriptsRunning();
+                    if (object.readable && !FillNamedObject(files, f, object, error))
+                        ok = false;
+                    else if (twoSteps)
+                    {
+                        AttachDescribedScript(*object.object, object.scriptID);
+                        ok = FillScriptFields(files, f, object, error);
+                    }
+                    else
+                        ok = ReadDescribedBytes(object, error);
+                    if (!ok)
+                        break;
+                    PrepareDescribedScript(*object.object);
                 }
             }
         }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class Object;
+
 // The description format, as printed by the tool's --help.
 const char* GetDataWriterFormatHelp();
 
@@ -24,3 +26,23 @@ bool CheckDataDescription(const std::string& description, std::string& error);
 // Starts the engine with every module this program links, plus the sample
 // classes; a second call does nothing. False when the engine did not start.
 bool InitializeDataWriterEngine();
+
+// Starts the script runtime on a folder of built assemblies (NorvaEngine.dll and
+// the script assemblies) and loads them; from then on a script component's fields
+// are its script class's, checked and written like native fields. Once per
+// process, after InitializeDataWriterEngine. False with error when the runtime or
+// an assembly did not load (the runtime is stopped again).
+bool StartDataWriterScripts(const std::string& managedFolder, std::string& error);
+// Before CleanupEngine.
+void StopDataWriterScripts();
+bool AreDataWriterScriptsRunning();
+
+// Used by the writer while it fills objects (each does nothing without the runtime):
+// the writer's script manager back in its slot after a described one was made;
+void UseDataWriterScriptManager();
+// a written script asset resolves its class;
+// a script component takes its script (by instance ID), and with it its class;
+void PrepareDescribedScript(Object& object);
+void AttachDescribedScript(Object& scriptComponent, int scriptInstanceID);
+// why a script component has no class ("" when it has one, or is none).
+std::string DescribeMissingScriptClass(Object& object);

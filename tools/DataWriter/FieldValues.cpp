@@ -685,6 +685,14 @@ bool ObjectFieldValues::IsReference(const FieldValue& field)
     return KindOf(const_cast<FieldValue&>(field)) == kKindReference;
 }
 
+bool ObjectFieldValues::GetReference(const FieldValue& field, int32_t& instanceID)
+{
+    if (!IsReference(field) || field.children[0].data.size() != sizeof(int32_t))
+        return false;
+    std::memcpy(&instanceID, field.children[0].data.data(), sizeof(int32_t));
+    return true;
+}
+
 bool ObjectFieldValues::SetReference(FieldValue& field, int32_t instanceID)
 {
     // The in-memory form: the instance ID, then 0.

@@ -61,6 +61,7 @@ public:
     static bool SetInteger(FieldValue& field, int64_t value);
     static bool SetText(FieldValue& field, const std::string& text);
     static bool SetReference(FieldValue& field, int32_t instanceID);
+    static bool GetReference(const FieldValue& field, int32_t& instanceID);
     static bool IsReference(const FieldValue& field);
 
 private:

@@ -14,9 +14,11 @@ namespace
     void PrintUsage(FILE* out)
     {
         std::fprintf(out,
-                     "usage: norva-datawriter [--out FOLDER] DESCRIPTION\n"
+                     "usage: norva-datawriter [--out FOLDER] [--managed DIR] DESCRIPTION\n"
                      "Writes the serialized files (and resource images) of DESCRIPTION into FOLDER\n"
-                     "(default: the current folder). DESCRIPTION is a file name, or - for standard input.\n\n%s",
+                     "(default: the current folder). DESCRIPTION is a file name, or - for standard input.\n"
+                     "--managed DIR: the built assemblies (NorvaEngine.dll and the scripts' assemblies);\n"
+                     "script components' fields are then their script class's, checked and written.\n\n%s",
                      GetDataWriterFormatHelp());
     }
 }
@@ -25,6 +27,7 @@ int main(int argc, char** argv)
 {
     std::string outputFolder = ".";
     std::string descriptionPath;
+    std::string managedFolder;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
@@ -34,6 +37,8 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             outputFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--managed") == 0 && i + 1 < argc)
+            managedFolder = argv[++i];
         else if (descriptionPath.empty())
             descriptionPath = argv[i];
         else
@@ -70,9 +75,16 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string error;
+    if (!managedFolder.empty() && !StartDataWriterScripts(managedFolder, error))
+    {
+        CleanupEngine();
+        std::fprintf(stderr, "norva-datawriter: --managed: %s\n", error.c_str());
+        return 1;
+    }
     std::vector<std::string> written;
     std::vector<std::string> warnings;
     const bool ok = WriteDataFolder(text.str(), outputFolder, error, &written, &warnings);
+    StopDataWriterScripts();
     CleanupEngine();
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "norva-datawriter: warning: %s\n", warning.c_str());

@@ -31,12 +31,6 @@
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Objects/ClassIDs.h"
 
-// Part of the runtime's embedding interface without a public header in this build.
-extern "C" {
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
-}
-
 namespace
 {
 const char kManagedFolder[] = "Managed";
@@ -48,17 +42,6 @@ uint64_t NowNanoseconds()
 {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-// A full collection. Native code runs in the runtime's collector-safe state, from
-// which this one call does not switch by itself. The runtime copies this frame's
-// stack while switching, which the address sanitizer would take for an overflow.
-__attribute__((noinline, no_sanitize("address"))) void CollectScriptHeap()
-{
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
-    mono_gc_collect(mono_gc_max_generation());
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
 }
 
 // A reference to a script asset as m_Scripts serializes it.
@@ -169,6 +152,7 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly(ReloadState& state)
     WaitForAndStopBackgroundLoading();
     state.startTimeNanoseconds = NowNanoseconds();
     RemoveLogEntriesWithIdentifier(GetInstanceID());
+    m_ReportedAssemblies.clear();
 
     if (!m_ScriptImages.empty())
         LogError("Reload Assembly may not be called multiple times in the player", 1301);
@@ -292,6 +276,7 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         {
             std::string text = "Loading script assembly \"" + relativePath + "\" failed!";
             LogString(text.c_str(), 0, "Runtime/Mono/MonoManager", 1137, LogMode::ScriptAssemblyError, 0, GetInstanceID());
+            m_ReportedAssemblies.push_back(m_AssemblyNames[i]);
             anyFailed = true;
         }
     }
@@ -299,6 +284,20 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
     if (engineAttempted)
         CallStaticMethod("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
     return anyFailed;
+}
+
+bool MonoManager::ReportScriptAssemblyNotLoaded(const std::string& fileName)
+{
+    const int index = GetAssemblyIndex(fileName);
+    if (index < kScriptAssemblies || GetAssemblyImage(index) != nullptr)
+        return false;
+    if (std::find(m_ReportedAssemblies.begin(), m_ReportedAssemblies.end(), fileName) == m_ReportedAssemblies.end())
+    {
+        m_ReportedAssemblies.push_back(fileName);
+        std::string text = "Loading script assembly \"" + GetAssemblyPath(index) + "\" failed!";
+        LogString(text.c_str(), 0, "Runtime/Mono/MonoManager", 1137, LogMode::ScriptAssemblyError, 0, GetInstanceID());
+    }
+    return true;
 }
 
 void MonoManager::SetSecurityMode()

@@ -68,10 +68,16 @@ public:
     bool LoadAssemblies(const AssemblyMask& mask);
     void SetSecurityMode();
 
+    // Whether the file is one of the game's script assemblies that is not loaded
+    // (absent or refused). The first question about it after a load logs the
+    // failed-load error once, so scripts of a missing assembly report it once.
+    bool ReportScriptAssemblyNotLoaded(const std::string& fileName);
+
 private:
     std::vector<ScriptingImagePtr> m_ScriptImages;
     std::vector<std::string> m_AssemblyNames;
     std::vector<ScriptingVTablePtr> m_ClassIDToVTable;
+    std::vector<std::string> m_ReportedAssemblies;
 };
 
 MonoManager& GetMonoManager();

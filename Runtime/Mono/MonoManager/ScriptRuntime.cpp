@@ -7,6 +7,7 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
@@ -20,6 +21,8 @@
 extern "C" {
 void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 int mono_parse_default_optimizations(const char* text);
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }
 
 namespace
@@ -28,6 +31,7 @@ namespace
 const char kRuntimeVersion[] = "v4.0.30319";
 
 std::vector<std::string>* gPlatformAssemblyPaths = nullptr;
+bool gRuntimeEnded = false;
 }
 
 void RegisterModuleInternalCalls()
@@ -93,14 +97,30 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
     return CheckHookSlots(kHookFilledAtScriptRuntimeStart);
 }
 
+// Native code runs in the runtime's collector-safe state, from which this one
+// call does not switch by itself. The runtime copies this frame's stack while
+// switching, which the address sanitizer would take for an overflow.
+__attribute__((noinline, no_sanitize("address"))) void CollectScriptHeap()
+{
+    if (mono_get_root_domain() == nullptr || gRuntimeEnded)
+        return;
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    mono_gc_collect(mono_gc_max_generation());
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}
+
 void CleanupScriptRuntime()
 {
     SetLogPreprocessCallback(nullptr);
     // Objects that outlive the runtime must not reach into it when they are destroyed.
     InstallScriptingWrapperServices(false);
-    // This runtime's own clean-up stops its thread pool and other threads.
+    // The runtime is told it ends, but not torn down: the Boehm-collector build's
+    // own clean-up (mono_jit_cleanup) waits two seconds for its finalizer thread,
+    // which never reports itself joinable, on every exit. Its memory goes with
+    // the process; no engine object refers into it any more.
     mono_runtime_set_shutting_down();
-    mono_jit_cleanup(mono_get_root_domain());
+    gRuntimeEnded = true;
     delete gPlatformAssemblyPaths;
     gPlatformAssemblyPaths = nullptr;
 }

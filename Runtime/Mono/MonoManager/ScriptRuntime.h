@@ -11,6 +11,8 @@
 bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
 // Once, at player shutdown.
 void CleanupScriptRuntime();
+// A full collection of the script heap; nothing while no runtime runs.
+void CollectScriptHeap();
 
 // The assembly folders given at start; empty before start and after cleanup.
 const std::vector<std::string>& GetPlatformAssemblyPaths();

@@ -1,10 +1,11 @@
 // The house rings its bell every second (a repeating invoke); at the first ring
-// it sends the pet its food (a message from one object to another).
+// it sends the pet its food (a message from one object to another), as many
+// apples as the scene description gives.
 using NorvaEngine;
 
 public class House : MonoBehaviour
 {
-    const int kApples = 3;
+    public int apples = 1;
     int rings;
 
     void Start()
@@ -17,6 +18,6 @@ public class House : MonoBehaviour
         ++rings;
         Debug.Log("House: the bell rings (" + rings + ")");
         if (rings == 1)
-            FindObjectOfType<Pet>().gameObject.SendMessage("Feed", kApples);
+            FindObjectOfType<Pet>().gameObject.SendMessage("Feed", apples);
     }
 }

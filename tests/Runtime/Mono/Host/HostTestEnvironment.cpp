@@ -82,6 +82,11 @@ const ModuleDescription kHostTestModule = {
     "host-tests", {}, {}, kHostTestInternalCalls, nullptr, nullptr, {},
 };
 
+// Stand-ins for two modules whose managed classes the engine assembly must then
+// hold: their missing classes are reported, those of modules not built are not.
+const ModuleDescription kGameCenterStandIn = { "gamecenter", {}, {}, {}, nullptr, nullptr, {} };
+const ModuleDescription kSerializationSupportStandIn = { "serializationsupport", {}, {}, {}, nullptr, nullptr, {} };
+
 void CopyFile(const std::string& from, const std::string& to)
 {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
@@ -95,7 +100,7 @@ public:
         gLog.emplace();
 
         EngineOptions options;
-        options.standInModules = { &kHostTestModule };
+        options.standInModules = { &kHostTestModule, &kGameCenterStandIn, &kSerializationSupportStandIn };
         options.registerStandInClasses = &RegisterSampleClassCallbacks;
         ASSERT_TRUE(InitializeEngine(options));
 

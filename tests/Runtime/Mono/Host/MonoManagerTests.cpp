@@ -186,6 +186,9 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
     EXPECT_EQ(CountHostConsole("Collision"), 0);
     EXPECT_EQ(CountHostConsole("ADBannerView"), 0);
     EXPECT_EQ(CountHostConsole("Mono Class HideInInspector couldn't be found!"), 1);
+    // Classes and methods of modules that are not in this build are silent.
+    for (const char* name : { "GUIStyle", "AnimationCurve", "UIVertex", "BeginGUI", "DoSendMouseEvents" })
+        EXPECT_EQ(CountHostConsole(name), 0) << name;
 
     // Clearing and filling again gives the same handles.
     ClearCommonScriptingClasses(refilled);

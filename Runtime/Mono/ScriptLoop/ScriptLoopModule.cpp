@@ -1,0 +1,32 @@
+// The script components' side of the player loop: what the loop asks of the
+// script runtime beyond the behaviour managers.
+#include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Mono/MonoManager/ScriptRuntime.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+
+namespace
+{
+const char* const kDependencies[] = { "scripting", "playerloop" };
+
+void FillScriptLoopHooks()
+{
+    ScriptLoopHooks hooks = {};
+    hooks.collectGarbage = &CollectScriptHeap;
+    hooks.cleanupScriptRuntime = &CleanupScriptRuntime;
+    ScriptLoopHooksSlot().Fill(hooks);
+}
+
+void ClearScriptLoopHooks()
+{
+    ScriptLoopHooksSlot().Clear();
+}
+
+HookSlotBase& ScriptLoopSlot() { return ScriptLoopHooksSlot(); }
+const HookSlotAccessor kFilledHooks[] = { &ScriptLoopSlot };
+
+const ModuleDescription kScriptLoopModule = {
+    "scriptcomponents", kDependencies, {}, {}, &FillScriptLoopHooks, &ClearScriptLoopHooks, kFilledHooks,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaMonoScriptLoop, kScriptLoopModule)
