@@ -25,6 +25,12 @@ const GLenum kBlendFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, G
                                   GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendEquations[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
 
+// Depth and shadow-map render textures.
+bool IsDepthRTFormat(int format)
+{
+    return format == 1 || format == 3;
+}
+
 GLenum Lookup(const GLenum* table, int count, int value)
 {
     return value >= 0 && value < count ? table[value] : table[0];
@@ -63,19 +69,22 @@ GfxDeviceGLES20::GfxDeviceGLES20()
       m_ActiveDepth(nullptr), m_TargetWidth(0), m_TargetHeight(0), m_BackBufferWidth(0), m_BackBufferHeight(0),
       m_DynamicVBO(new NoDynamicVBO()), m_Program(nullptr), m_ProgramParams(nullptr)
 {
+    PrintConsole("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
     m_UsesOpenGLTextureCoords = true;
     m_MaxBufferedFrames = 1;
     GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     FinishGLES2Capabilities(caps);
-    caps.maxTextureUnits = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &v)); return int(v); }();
-    caps.maxTextureSize = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v)); return int(v); }();
-    caps.maxRenderTextureSize = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &v)); return int(v); }();
-    caps.hasBlendMinMax = HasGLExtension(caps.extensions, "GL_EXT_blend_minmax");
-    caps.hasSeparateStencil = HasGLExtension(caps.extensions, "GL_OES_packed_depth_stencil");
-    caps.hasDepthTexture = HasGLExtension(caps.extensions, "GL_OES_depth_texture");
+    auto query = [](GLenum name, GLint unset) { GLint v = unset; GLES_CALL(glGetIntegerv(name, &v)); return int(v); };
+    GLES2Limits limits;
+    limits.combinedTextureImageUnits = query(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
+    limits.maxTextureSize = query(GL_MAX_TEXTURE_SIZE, 0);
+    limits.maxCubeMapSize = query(GL_MAX_CUBE_MAP_TEXTURE_SIZE, 0);
+    limits.maxRenderbufferSize = query(GL_MAX_RENDERBUFFER_SIZE, 0);
+    if (GetGLESEntryPoints().glDrawBuffers != nullptr)
+        limits.maxDrawBuffers = query(GL_MAX_DRAW_BUFFERS_NV, 1);
     DetectTextureCapabilitiesGLES2(caps);
-    caps.hasDepth24 = HasGLExtension(caps.extensions, "GL_OES_depth24");
+    ApplyGLES2CapabilitySettings(caps, limits);
     DetectRenderTextureFormatsGLES2(caps);
     SetMaxVaryingVectors(caps.maxVaryingVectors);
     GraphicsCaps& shared = GetGraphicsCaps();
@@ -102,8 +111,16 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     SetBackBufferSize(viewport[2], viewport[3]);
     m_ActiveColor = m_BackBufferColorSurface.get();
     m_ActiveDepth = m_BackBufferDepthSurface.get();
-    m_Viewport = GfxRect{viewport[0], viewport[1], viewport[2], viewport[3]};
+    m_AppliedColor = m_ActiveColor;
+    m_AppliedDepth = m_ActiveDepth;
+    // Transforms start as identity until the first camera sets them.
+    m_World.SetIdentity();
+    m_Projection.SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj).SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatViewProj).SetIdentity();
     InvalidateState();
+    SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -145,54 +162,197 @@ void GfxDeviceGLES20::ResetGLStateCaches()
         unit.Reset();
     m_UnitsInUse = 0;
     m_TexGenPositionMask = m_TexGenNormalMask = 0;
+    m_Lighting = m_SeparateSpecular = false;
+    m_ColorMaterial = 255;
+    for (float* color : m_MaterialColors)
+        std::fill(color, color + 4, -1.0f);
+    m_Shininess = -1.0f;
+    std::fill(m_ConstantColor, m_ConstantColor + 4, -1.0f);
+    m_NormalizationMode = -1;
+    m_LightCount = 0;
+    std::fill(m_LightTypes, m_LightTypes + kMaxSupportedVertexLights, 1);
+    m_UserBackface = m_NegativeScale = false;
 }
 
 void GfxDeviceGLES20::InvalidateState()
 {
+    m_Fog.mode = kFogUnknown;
+    m_Fog.color = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
+    m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
+
     m_States.Invalidate();
     ResetGLStateCaches();
+    ApplyFrontFace();
+    m_Program = nullptr;
+    m_ProgramParams = nullptr;
+    m_ProgramValues = nullptr;
+    m_Scissor = GfxRect{0, 0, 0, 0};
+    m_Viewport = GfxRect{0, 0, 0, 0};
     ResetCurrentGLProgram();
     GLES_CALL(glUseProgram(0));
-    m_Fog.mode = kFogUnknown;
-    ApplyFrontFace();
-    SetScissorRect(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
-    DisableScissor();
+    // Nothing may still read from arrays a plug-in or an earlier frame enabled.
+    for (int i = 0; i < GetGLESCapabilities().maxVertexAttribs; ++i)
+        GLES_CALL(glDisableVertexAttribArray(GLuint(i)));
+    m_TransformDirty = 7;
+
+    if (IsGfxDevice())
+        ApplyRenderTargets();
+
+    // The depth cache and GL agree on "no test, no write" from here on.
+    GfxDepthState off;
+    off.depthWrite = 0;
+    off.depthFunc = 0;
+    m_States.ChangeDepthState(CreateDepthState(off));
+    GLES_CALL(glDepthFunc(GL_NEVER));
+    GLES_CALL(glDisable(GL_DEPTH_TEST));
+    GLES_CALL(glDepthMask(GL_FALSE));
+    m_DepthFunc = m_DepthTest = m_DepthWrite = 0;
+
+    static const char* const kOnes[] = {"_glesFrontMaterial.emission", "_glesFrontMaterial.ambient", "_glesFrontMaterial.diffuse",
+                                        "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess", "_glesFFColor"};
+    static const char* const kZeros[] = {"_glesAlphaTestReference", "_glesFogColor", "_glesFogParams",
+                                         "_glesTextureEnvColor0", "_glesTextureEnvColor1", "_glesTextureEnvColor2",
+                                         "_glesTextureEnvColor3", "_glesTextureEnvColor4", "_glesTextureEnvColor5",
+                                         "_glesTextureEnvColor6", "_glesTextureEnvColor7"};
+    for (const char* name : kOnes)
+        if (const int index = BuiltinVector(name); index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const char* name : kZeros)
+        if (const int index = BuiltinVector(name); index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+int RenderTextureFormatForColorBits(int red, int green, int blue, int alpha)
+{
+    auto is = [&](int r, int g, int b, int a) { return red == r && green == g && blue == b && alpha == a; };
+    return is(4, 4, 4, 4) ? 5 : is(5, 5, 5, 1) ? 6 : is(5, 6, 5, 0) ? 4 : 0;
+}
+
+void GfxDeviceGLES20::CaptureDefaultFramebuffer()
+{
+    if (m_DefaultFramebufferCaptured)
+        return;
+    GLint framebuffer = 0, bits[4] = {}, depthBits = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer));
+    GLES_CALL(glGetIntegerv(GL_RED_BITS, &bits[0]));
+    GLES_CALL(glGetIntegerv(GL_GREEN_BITS, &bits[1]));
+    GLES_CALL(glGetIntegerv(GL_BLUE_BITS, &bits[2]));
+    GLES_CALL(glGetIntegerv(GL_ALPHA_BITS, &bits[3]));
+    GLES_CALL(glGetIntegerv(GL_DEPTH_BITS, &depthBits));
+    m_DefaultFramebuffer = unsigned(framebuffer);
+    m_BackBufferColorFormat = RenderTextureFormatForColorBits(bits[0], bits[1], bits[2], bits[3]);
+    m_BackBufferDepthFormat = depthBits == 0 ? 0 : depthBits == 16 ? 1 : 2;
+    m_DefaultFramebufferCaptured = true;
+}
+
+void GfxDeviceGLES20::BindActiveFramebuffer()
+{
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(m_ActiveColor);
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(m_ActiveDepth);
+    const bool backBuffer = (color == nullptr || color->backBuffer) && (depth == nullptr || depth->backBuffer);
+    const bool own = color == m_BackBufferColorSurface.get() || (color == nullptr && depth == m_BackBufferDepthSurface.get());
+    if (backBuffer && own)
+    {
+        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, m_DefaultFramebuffer));
+        return;
+    }
+    // A platform display surface has the frame buffer it registered; anything
+    // else gets one made for the pair.
+    for (const FramebufferEntry& entry : m_Framebuffers)
+        if (entry.external && entry.color == color && entry.depth == depth)
+        {
+            GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer));
+            return;
+        }
+    if (backBuffer)
+    {
+        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, m_DefaultFramebuffer));
+        return;
+    }
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
+                                                                depth && !depth->backBuffer ? depth : nullptr, m_ActiveMip, m_ActiveFace)));
+}
+
+void GfxDeviceGLES20::ApplyRenderTargets()
+{
+    if (m_TargetsApplied)
+        return;
+    m_TargetsApplied = true;
+    RenderSurfaceGLES* previousColor = static_cast<RenderSurfaceGLES*>(m_AppliedColor);
+    m_AppliedColor = m_ActiveColor;
+    m_AppliedDepth = m_ActiveDepth;
+    CaptureDefaultFramebuffer();
+    BindActiveFramebuffer();
+    GLES_CALL(glViewport(m_ViewportCache.x, m_ViewportCache.y, m_ViewportCache.width, m_ViewportCache.height));
+    GLES_CALL(glScissor(m_ScissorCache.x, m_ScissorCache.y, m_ScissorCache.width, m_ScissorCache.height));
+
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(m_AppliedColor);
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(m_AppliedDepth);
+    const bool clearColor = color && color->clearPending;
+    const bool clearDepth = depth && depth->clearPending;
+    if (color)
+        color->clearPending = false;
+    if (depth)
+        depth->clearPending = false;
+    if ((clearColor || clearDepth) && GetGLESCapabilities().clearOnLoad)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        GetRealGfxDevice().Clear(kGfxClearColor | (clearDepth ? kGfxClearDepth | kGfxClearStencil : 0), black, 1.0f, 0);
+    }
+
+    // A texture target left behind gets its mip chain once it is complete.
+    if (previousColor && previousColor != color && !previousColor->backBuffer && (previousColor->flags & kSurfaceMipmaps) &&
+        (previousColor->flags & kSurfaceAutoMipmaps) && previousColor->textureID != 0)
+    {
+        GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, previousColor->textureID, previousColor->dimension, 0.0f);
+        GLES_CALL(glGenerateMipmap(previousColor->dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D));
+    }
 }
 
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
+    CaptureDefaultFramebuffer();
+    ApplyRenderTargets();
+    // A depth texture bound as the colour target has no colour to clear.
+    const RenderSurfaceBase* target = m_ActiveColor;
+    if (target && !target->backBuffer && IsDepthRTFormat(target->format))
+        clearFlags &= ~uint32_t(kGfxClearColor);
     GLbitfield bits = 0;
     if (clearFlags & kGfxClearColor)
     {
-        bits |= GL_COLOR_BUFFER_BIT;
-        GLES_CALL(glClearColor(color[0], color[1], color[2], color[3]));
         if (m_ColorMask != 15)
         {
             GLES_CALL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
             m_ColorMask = 15;
             m_States.ChangeBlendState(nullptr, 0.0f);
         }
+        GLES_CALL(glClearColor(color[0], color[1], color[2], color[3]));
+        bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearFlags & kGfxClearDepth)
     {
-        bits |= GL_DEPTH_BUFFER_BIT;
-        if (m_DepthWrite != 1)
-        {
-            GLES_CALL(glDepthMask(GL_TRUE));
-            m_DepthWrite = 1;
-            m_States.ChangeDepthState(nullptr);
-        }
+        GfxDepthState writeOnly;
+        writeOnly.depthWrite = 1;
+        writeOnly.depthFunc = 0;
+        m_States.ChangeDepthState(CreateDepthState(writeOnly));
+        GLES_CALL(glDepthFunc(GL_NEVER));
+        GLES_CALL(glDisable(GL_DEPTH_TEST));
+        GLES_CALL(glDepthMask(GL_TRUE));
+        m_DepthFunc = m_DepthTest = 0;
+        m_DepthWrite = 1;
         GLES_CALL(glClearDepthf(depth));
+        bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (clearFlags & kGfxClearStencil)
     {
-        bits |= GL_STENCIL_BUFFER_BIT;
+        m_States.ChangeStencilState(nullptr, -1);
+        m_StencilRef = -1;
+        GLES_CALL(glDisable(GL_STENCIL_TEST));
         GLES_CALL(glStencilMask(0xFF));
         GLES_CALL(glClearStencil(stencil));
-        m_States.ChangeStencilState(nullptr, 0);
+        bits |= GL_STENCIL_BUFFER_BIT;
     }
-    if (bits)
-        GLES_CALL(glClear(bits));
+    GLES_CALL(glClear(bits));
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -331,10 +491,9 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
 
 void GfxDeviceGLES20::ApplyFrontFace()
 {
-    // Negative scale, a user flip and a texture target with flipped projection each
-    // swap which winding is the front.
+    // Front faces wind clockwise; a negative scale or a user flip (not both) swaps it.
     const bool flipped = m_UserBackface != m_NegativeScale;
-    const int face = flipped ? GL_CW : GL_CCW;
+    const int face = flipped ? GL_CCW : GL_CW;
     if (face != m_FrontFace)
     {
         GLES_CALL(glFrontFace(GLenum(face)));
@@ -429,8 +588,9 @@ void GfxDeviceGLES20::SetColor(const float color[4])
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport = GfxRect{x, y, width, height};
-    GLES_CALL(glViewport(x, y, width, height));
+    m_Viewport = m_ViewportCache = GfxRect{x, y, width, height};
+    if (m_TargetsApplied)
+        GLES_CALL(glViewport(x, y, width, height));
 }
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
@@ -440,8 +600,9 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
         GLES_CALL(glEnable(GL_SCISSOR_TEST));
         m_ScissorEnabled = 1;
     }
-    m_Scissor = GfxRect{x, y, width, height};
-    GLES_CALL(glScissor(x, y, width, height));
+    m_Scissor = m_ScissorCache = GfxRect{x, y, width, height};
+    if (m_TargetsApplied)
+        GLES_CALL(glScissor(x, y, width, height));
 }
 
 void GfxDeviceGLES20::DisableScissor()
@@ -954,13 +1115,8 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, R
         return;
     m_ActiveMip = mip;
     m_ActiveFace = face;
-    const bool backBuffer = (color == nullptr || color->backBuffer) && (depthSurface == nullptr || depthSurface->backBuffer);
-    if (backBuffer)
-        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-    else
-        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
-                                                                    depthSurface && !depthSurface->backBuffer ? depthSurface : nullptr,
-                                                                    mip, face)));
+    // GL sees the new set when something next draws, clears or reads.
+    m_TargetsApplied = false;
     m_ActiveColor = color;
     m_ActiveDepth = depthSurface;
     const RenderSurfaceBase* sized = color ? static_cast<RenderSurfaceBase*>(color) : depthSurface;
@@ -987,8 +1143,26 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
     EraseNativeTexture(texture);
 }
 
+void GfxDeviceGLES20::DiscardBackBufferDepth()
+{
+    typedef void (*DiscardFramebufferFn)(GLenum, GLsizei, const GLenum*);
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const void* discard = GetGLESEntryPoints().glDiscardFramebuffer;
+    if (!caps.hasDiscardFramebuffer || discard == nullptr)
+        return;
+    GLint bound = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
+    const bool defaultBuffer = bound == 0 && m_ActiveColor && m_ActiveColor->backBuffer;
+    const GLenum attachments[2] = {GLenum(defaultBuffer ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT),
+                                   GLenum(defaultBuffer ? GL_STENCIL_EXT : GL_STENCIL_ATTACHMENT)};
+    GLES_CALL(reinterpret_cast<DiscardFramebufferFn>(discard)(GL_FRAMEBUFFER, 2, attachments));
+}
+
 void GfxDeviceGLES20::EndFrame()
 {
+    // Tiled GPUs need not store a depth buffer nobody reads again.
+    if (m_TargetsApplied && m_AppliedDepth != nullptr && m_AppliedDepth == GetBackBufferDepthSurface())
+        DiscardBackBufferDepth();
     if (GetGLESCapabilities().finishBeforeTextureReupload)
         m_FinishedThisFrame = false;
     m_InsideFrame = false;
@@ -997,12 +1171,22 @@ void GfxDeviceGLES20::EndFrame()
 void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
-    // Surfaces whose contents are not restored start cleared.
-    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && (m_ActiveColor->backBuffer || m_ActiveColor == GetBackBufferColorSurface()))
+    // The back buffer's old contents are never loaded: it is cleared when first bound.
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(GetBackBufferColorSurface());
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(GetBackBufferDepthSurface());
+    if (color)
+        color->clearPending = true;
+    if (depth)
+        depth->clearPending = true;
+    m_ActiveColor = color;
+    m_ActiveDepth = depth;
+    m_ActiveMip = m_ActiveFace = 0;
+    if (color)
     {
-        const float black[4] = {0, 0, 0, 1};
-        Clear(kGfxClearAll, black, 1.0f, 0);
+        m_TargetWidth = color->width;
+        m_TargetHeight = color->height;
     }
+    m_TargetsApplied = false;
 }
 
 void GfxDeviceGLES20::PresentFrame()
@@ -1012,6 +1196,29 @@ void GfxDeviceGLES20::PresentFrame()
         m_PresentHandler();
 }
 
+bool GfxDeviceGLES20::HandleInvalidState()
+{
+    const int reload = m_QueryContextReload ? m_QueryContextReload() : 0;
+    if (reload < 0)
+        return false;
+    if (reload > 0)
+        ReloadResources();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES20::AcquireThreadOwnership()
+{
+    if (m_MakeContextCurrent)
+        m_MakeContextCurrent();
+}
+
+void GfxDeviceGLES20::ReleaseThreadOwnership()
+{
+    if (m_ReleaseContext)
+        m_ReleaseContext();
+}
+
 void GfxDeviceGLES20::FinishRendering()
 {
     GLES_CALL(glFinish());
@@ -1019,6 +1226,7 @@ void GfxDeviceGLES20::FinishRendering()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+    ApplyRenderTargets();
     GLES_CALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GLES_CALL(glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32));
     return true;
@@ -1029,6 +1237,7 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(color);
     if (destination == nullptr || destination->backBuffer)
         return;
+    ApplyRenderTargets();
     GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, destination->textureID, 2, 0.0f);
     GLES_CALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLES_CALL(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height));
@@ -1036,6 +1245,7 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 
 void GfxDeviceGLES20::BeforeDrawCall()
 {
+    ApplyRenderTargets();
     if (m_Program == nullptr || m_ProgramParams == nullptr)
         return;
     // Per-object matrices the program reads, from the current transforms.
@@ -1069,6 +1279,8 @@ void GfxDeviceGLES20::ReloadResources()
 
 int GfxDeviceGLES20::GetBackBufferColorFormat() const
 {
+    if (m_DefaultFramebufferCaptured)
+        return m_BackBufferColorFormat;
     GLint fbo = 0, bits[4] = {};
     GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo));
     GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
@@ -1077,8 +1289,7 @@ int GfxDeviceGLES20::GetBackBufferColorFormat() const
     GLES_CALL(glGetIntegerv(GL_BLUE_BITS, &bits[2]));
     GLES_CALL(glGetIntegerv(GL_ALPHA_BITS, &bits[3]));
     GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo)));
-    auto is = [&](int r, int g, int b, int a) { return bits[0] == r && bits[1] == g && bits[2] == b && bits[3] == a; };
-    return is(4, 4, 4, 4) ? 5 : is(5, 5, 5, 1) ? 6 : is(5, 6, 5, 0) ? 4 : 0;
+    return RenderTextureFormatForColorBits(bits[0], bits[1], bits[2], bits[3]);
 }
 
 int GfxDeviceGLES20::GetDefaultRTFormat() const
@@ -1096,5 +1307,6 @@ int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
 
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
+    ApplyRenderTargets();
     return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
 }

@@ -19,6 +19,8 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     // The names belong to the platform layer (display surfaces): never deleted here.
     bool external = false;
     bool packedDepthStencil = false;
+    // Cleared when first bound (set for the back buffer at the start of a frame).
+    bool clearPending = false;
 };
 
 // Surface creation flags.
@@ -37,6 +39,10 @@ public:
     ~GfxDeviceGLES20() override;
 
     void InvalidateState() override;
+    // Plug-ins draw into the bound framebuffer: the pending targets are bound
+    // first, and every cache is forgotten afterwards.
+    void BeforePluginRender() override { ApplyRenderTargets(); }
+    void AfterPluginRender() override { InvalidateState(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool) override {}
 
@@ -122,8 +128,10 @@ public:
     void EndFrame() override;
     void PresentFrame() override;
     bool IsValidState() const override { return true; }
-    bool HandleInvalidState() override { return true; }
+    bool HandleInvalidState() override;
     void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
     void ImmediateVertex(float, float, float) override {}
     void ImmediateNormal(float, float, float) override {}
@@ -164,6 +172,21 @@ public:
     void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
     void SetBackBufferSize(int width, int height);
+    // Platform hooks: making the app layer's context current on the calling thread
+    // and making none current; asking whether the context was lost (-1 the query
+    // failed, 0 no reload needed, 1 resources must be reloaded).
+    void SetContextHandlers(void (*makeCurrent)(), void (*release)(), int (*queryReload)())
+    {
+        m_MakeContextCurrent = makeCurrent;
+        m_ReleaseContext = release;
+        m_QueryContextReload = queryReload;
+    }
+    // Binds the active target set, viewport and scissor when they are pending, and
+    // runs the clears the newly bound surfaces still owe.
+    void ApplyRenderTargets();
+    bool AreRenderTargetsApplied() const { return m_TargetsApplied; }
+    // The frame buffer bound for the back buffer (read from GL on first use).
+    unsigned GetDefaultFramebuffer() const { return m_DefaultFramebuffer; }
     // Native GL name of a texture ID (0 when none).
     unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
 
@@ -171,6 +194,9 @@ private:
     unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip = 0, int face = 0);
     void ApplyFrontFace();
     void ResetGLStateCaches();
+    void CaptureDefaultFramebuffer();
+    void BindActiveFramebuffer();
+    void DiscardBackBufferDepth();
     void FinishBeforeReupload(TextureID texture);
     void UpdateTexGenBits(int unit);
 
@@ -211,6 +237,8 @@ private:
     mutable Matrix4x4f m_WorldView;
     mutable unsigned m_TransformDirty;
     GfxRect m_Viewport, m_Scissor;
+    // The last rectangles given, bound again whenever the targets are applied.
+    GfxRect m_ViewportCache{}, m_ScissorCache{};
     bool m_UserBackface, m_NegativeScale;
     int m_NormalizationMode;
     bool m_Lighting, m_SeparateSpecular;
@@ -224,6 +252,13 @@ private:
 
     RenderSurfaceHandle m_ActiveColor;
     RenderSurfaceHandle m_ActiveDepth;
+    // What GL has bound; applied lags active until something draws, clears or reads.
+    bool m_TargetsApplied = false;
+    RenderSurfaceHandle m_AppliedColor = nullptr;
+    RenderSurfaceHandle m_AppliedDepth = nullptr;
+    bool m_DefaultFramebufferCaptured = false;
+    unsigned m_DefaultFramebuffer = 0;
+    int m_BackBufferColorFormat = 0;
     int m_TargetWidth, m_TargetHeight;
     int m_ActiveMip = 0, m_ActiveFace = 0;
     int m_BackBufferWidth, m_BackBufferHeight;
@@ -244,7 +279,14 @@ private:
     GpuProgramParameters* m_ProgramParams;
     const uint8_t* m_ProgramValues = nullptr;
     void (*m_PresentHandler)() = nullptr;
+    void (*m_MakeContextCurrent)() = nullptr;
+    void (*m_ReleaseContext)() = nullptr;
+    int (*m_QueryContextReload)() = nullptr;
 };
+
+// Render-texture format of a frame buffer with these colour bits: 5 for 4/4/4/4,
+// 6 for 5/5/5/1, 4 for 5/6/5/0, else 0.
+int RenderTextureFormatForColorBits(int red, int green, int blue, int alpha);
 
 struct GfxCapabilitiesGLES;
 // Probes which render-texture formats make complete framebuffers.

@@ -56,6 +56,8 @@ protected:
     // Draws a quad over the whole back buffer sampling unit 0 and reads it back.
     std::vector<uint8_t> DrawAndRead(bool cube)
     {
+        // Raw GL draws: the device binds its pending targets first, as a draw would.
+        device->ApplyRenderTargets();
         const GLuint program = glCreateProgram();
         const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
         const GLuint fs = Compile(GL_FRAGMENT_SHADER, cube ? kFragmentCube : kFragment2D);
@@ -407,6 +409,7 @@ TEST_F(GLESTextureTest, CubeRenderSurfaceFacesAreRenderedAndSampled)
     for (int f = 0; f < 6; ++f)
     {
         device->SetRenderTargets(1, &cube, noDepth, 0, f);
+        device->ApplyRenderTargets();
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
         const float color[4] = {faces[f][0] / 255.0f, faces[f][1] / 255.0f, faces[f][2] / 255.0f, 1.0f};
         device->Clear(kGfxClearColor, color, 1.0f, 0);
@@ -445,6 +448,7 @@ TEST_F(GLESTextureTest, DepthTextureSurfaceIsClearedAndSampled)
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(color->samples, std::max(1, std::min(4, GetGLESCapabilities().maxSamples)));
     device->SetRenderTargets(1, &color, depth, 0, 0);
+    device->ApplyRenderTargets();
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     device->SetViewport(0, 0, 16, 16);
     const float black[4] = {0, 0, 0, 1};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include "Platform/GLES/GLContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -146,6 +147,7 @@ TEST_F(GLES20Test, RenderSurfaceIsClearedReadBackAndGrabbed)
     device->SetRenderTargets(1, &color, depth, 0, 0);
     EXPECT_EQ(device->GetCurrentTargetWidth(), 64);
     EXPECT_EQ(device->GetCurrentTargetHeight(), 32);
+    device->ApplyRenderTargets();
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     device->SetViewport(0, 0, 64, 32);
     const float red[4] = {1, 0, 0, 1};
@@ -299,4 +301,181 @@ TEST_F(GLES20Test, UniformSetterCachesVectorsAndForwardsTextures)
     EXPECT_EQ(GLuint(bound), device->GetGLTextureName(id));
     cache.Free();
     device->DeleteTexture(id);
+}
+
+TEST_F(GLES20Test, ViewportWaitsForTheTargetsAndTheFirstBindClearsTheBackBuffer)
+{
+    // Leave red in the back buffer behind the device's back.
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    device->BeginFrame();
+    EXPECT_FALSE(device->AreRenderTargetsApplied());
+    const uint64_t before = GetGLESCallCount();
+    device->SetViewport(8, 4, 32, 16);
+    EXPECT_EQ(GetGLESCallCount(), before);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_NE(viewport[0], 8);
+
+    // Reading applies the targets: viewport reaches GL and the pending clear runs.
+    const std::vector<uint8_t> pixels = ReadPixels(0, 0, 4, 4);
+    ExpectPixel(pixels.data(), 0, 0, 0, 255);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 8);
+    EXPECT_EQ(viewport[1], 4);
+    EXPECT_EQ(viewport[2], 32);
+    EXPECT_EQ(viewport[3], 16);
+
+    // Once applied, every set reaches GL, also an unchanged one; a clear with no
+    // flags still issues its one glClear.
+    const uint64_t applied = GetGLESCallCount();
+    device->SetViewport(8, 4, 32, 16);
+    EXPECT_EQ(GetGLESCallCount(), applied + 1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(0, black, 1.0f, 0);
+    EXPECT_EQ(GetGLESCallCount(), applied + 2);
+    device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+}
+
+TEST_F(GLES20Test, ClearLeavesDepthOffAndSkipsColourOfADepthTarget)
+{
+    const float blue[4] = {0, 0, 1, 1};
+    device->Clear(kGfxClearAll, blue, 0.5f, 3);
+    GLint func = 0;
+    GLboolean mask = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(func, GL_NEVER);
+    EXPECT_TRUE(mask);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+
+    // A depth-format colour target clears depth and stencil only.
+    LogCapture log;
+    RenderSurfaceHandle depthColor = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 1, 2, 1, 0);
+    if (depthColor == nullptr)
+        GTEST_SKIP() << "driver without depth render textures";
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 16, 16, 1, 2, 1, 0);
+    device->SetRenderTargets(1, &depthColor, depth, 0, 0);
+    const float red[4] = {1, 0, 0, 1};
+    device->Clear(kGfxClearAll, red, 0.25f, 0);
+    float clearColor[4] = {}, clearDepth = 0.0f;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    EXPECT_FLOAT_EQ(clearColor[0], 0.0f);
+    EXPECT_FLOAT_EQ(clearColor[2], 1.0f);
+    EXPECT_FLOAT_EQ(clearDepth, 0.25f);
+    device->DestroyRenderSurface(depthColor);
+    device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES20Test, InvalidateStateResetsCachesSoTheNextSetsReachGL)
+{
+    device->ApplyRenderTargets();
+    device->SetScissorRect(0, 0, 8, 8);
+    uint64_t before = GetGLESCallCount();
+    device->SetScissorRect(0, 0, 8, 8);
+    EXPECT_EQ(GetGLESCallCount(), before + 1); // the rectangle only
+    device->InvalidateState();
+    before = GetGLESCallCount();
+    device->SetScissorRect(0, 0, 8, 8);
+    EXPECT_EQ(GetGLESCallCount(), before + 2); // enabled again, then the rectangle
+    EXPECT_TRUE(device->IsScissorEnabled());
+
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_NEVER);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(device->GetFogParams().mode, kFogUnknown);
+    EXPECT_FLOAT_EQ(device->GetFogParams().density, -1.0f);
+    int index = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_glesFFColor", index));
+    EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVector(index).x, 1.0f);
+    ASSERT_TRUE(FindBuiltinVectorParam("_glesFogParams", index));
+    EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVector(index).w, 0.0f);
+    GLint frontFace = 0;
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    EXPECT_EQ(frontFace, GL_CW);
+}
+
+namespace
+{
+int g_ReloadAnswer = 0;
+int g_ContextCalls = 0;
+int QueryReload() { return g_ReloadAnswer; }
+void CountContextCall() { ++g_ContextCalls; }
+}
+
+TEST_F(GLES20Test, InvalidStateRecoveryReloadsOnlyWhenTheContextWasLost)
+{
+    device->SetContextHandlers(&CountContextCall, &CountContextCall, &QueryReload);
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 8, 8, 1, 1, 2, 0, 0);
+    device->SetRenderTargets(1, &color, nullptr, 0, 0);
+    device->ApplyRenderTargets();
+    ASSERT_EQ(device->GetFramebufferCacheSize(), 1);
+
+    g_ReloadAnswer = -1;
+    EXPECT_FALSE(device->HandleInvalidState());
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 1);
+    g_ReloadAnswer = 0;
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 1);
+    g_ReloadAnswer = 1;
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 0);
+
+    g_ContextCalls = 0;
+    device->ReleaseThreadOwnership();
+    device->AcquireThreadOwnership();
+    EXPECT_EQ(g_ContextCalls, 2);
+    device->SetContextHandlers(nullptr, nullptr, nullptr);
+    device->DestroyRenderSurface(color);
+}
+
+TEST(GLES2Capabilities, SettingsFollowExtensionsAndClampedLimits)
+{
+    struct Case
+    {
+        const char* extensions;
+        int combinedUnits;
+        int units, npot;
+        bool stencil, depthTexture;
+    };
+    const Case cases[] = {
+        {"", 64, 32, 1, false, false},
+        {"GL_OES_texture_npot", 0, 1, 2, false, false},
+        {"GL_ARB_texture_non_power_of_two GL_OES_packed_depth_stencil", -1, 32, 2, true, false},
+        {"GL_GOOGLE_depth_texture GL_OES_texture_npotX", 8, 8, 1, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extensions);
+        GfxCapabilitiesGLES caps;
+        caps.extensions = c.extensions;
+        GLES2Limits limits;
+        limits.combinedTextureImageUnits = c.combinedUnits;
+        ApplyGLES2CapabilitySettings(caps, limits);
+        EXPECT_EQ(caps.maxTextureUnits, c.units);
+        EXPECT_EQ(caps.maxTextureImageUnits, c.units);
+        EXPECT_EQ(caps.maxTextureCoordSets, c.units);
+        EXPECT_EQ(caps.npotSupport, c.npot);
+        EXPECT_EQ(caps.npotRenderTextureSupport, c.npot);
+        EXPECT_EQ(caps.hasStencil, c.stencil);
+        EXPECT_EQ(caps.hasSeparateStencil, c.stencil);
+        EXPECT_EQ(caps.hasDepthTexture, c.depthTexture);
+        EXPECT_EQ(caps.shaderLevel, 30);
+        EXPECT_TRUE(caps.shadowsUnsupported);
+        EXPECT_FALSE(caps.has3DTextures);
+    }
+}
+
+TEST(GLES2Capabilities, BackBufferColourFormatFromBits)
+{
+    EXPECT_EQ(RenderTextureFormatForColorBits(5, 6, 5, 0), 4);
+    EXPECT_EQ(RenderTextureFormatForColorBits(8, 8, 8, 0), 0);
+    EXPECT_EQ(RenderTextureFormatForColorBits(8, 8, 8, 8), 0);
+    EXPECT_EQ(RenderTextureFormatForColorBits(4, 4, 4, 4), 5);
+    EXPECT_EQ(RenderTextureFormatForColorBits(5, 5, 5, 1), 6);
 }
