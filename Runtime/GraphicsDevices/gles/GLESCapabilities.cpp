@@ -15,7 +15,7 @@ namespace
 {
 GLESEntryPoints s_GLES2EntryPoints;
 GLESEntryPoints s_GLES3EntryPoints;
-const GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
+GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
 std::atomic<uint64_t> s_GLESCallCount{0};
 
 void* Lookup(const char* name)
@@ -123,6 +123,11 @@ GfxCapabilitiesGLES& GetGLESCapabilities()
 }
 
 const GLESEntryPoints& GetGLESEntryPoints() { return *s_ActiveEntryPoints; }
+
+void SetGLESEntryPoint(void* GLESEntryPoints::*slot, void* function)
+{
+    s_ActiveEntryPoints->*slot = function;
+}
 
 void LoadGLES2EntryPoints()
 {

@@ -145,6 +145,9 @@ struct GLESEntryPoints
 
 // The table of the API level in use (set by its loader).
 const GLESEntryPoints& GetGLESEntryPoints();
+// Replaces one function of the table in use, so a recording layer can stand in
+// for a vendor function the driver lacks.
+void SetGLESEntryPoint(void* GLESEntryPoints::*slot, void* function);
 void LoadGLES2EntryPoints();
 // Core OpenGL ES 3.0 functions; the 3.0 table becomes the active one.
 void LoadGLES3EntryPoints();

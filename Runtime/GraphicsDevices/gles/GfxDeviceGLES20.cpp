@@ -25,6 +25,8 @@ const GLenum kBlendFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, G
                                   GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendEquations[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
 
+const GLenum kAlphaTestQCOM = 0x0BC0;
+
 // Depth and shadow-map render textures.
 bool IsDepthRTFormat(int format)
 {
@@ -361,8 +363,12 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         return;
     const GfxBlendState& d = state->sourceState;
     const bool blendOff = d.srcBlend == 1 && d.dstBlend == 0 && d.srcBlendAlpha == 1 && d.dstBlendAlpha == 0;
-    const bool depthOnlyTarget = m_ActiveColor == nullptr;
-    const int mask = depthOnlyTarget ? 0 : d.renderTargetWriteMask;
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const bool depthOnlyTarget = m_ActiveColor == nullptr || (!m_ActiveColor->backBuffer && IsDepthRTFormat(m_ActiveColor->format));
+    int mask = depthOnlyTarget ? 0 : d.renderTargetWriteMask;
+    // Some drivers corrupt multisampled targets written through a partial mask.
+    if (mask != 0 && mask != 15 && !blendOff && caps.partialColorMaskUnsafeWithMSAA && m_ActiveColor && m_ActiveColor->samples > 1)
+        mask = 15;
     if (mask != m_ColorMask)
     {
         GLES_CALL(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
@@ -397,8 +403,27 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         GLES_CALL(glDisable(GL_BLEND));
         m_BlendEnabled = 0;
     }
-    // Without the vendor alpha-test entry point the program does the alpha test.
-    m_AlphaFunc = d.alphaTest;
+    // A "greater than almost nothing" test only costs on tiled GPUs: dropped there.
+    int alphaFunc = d.alphaTest;
+    if (alphaFunc == 5 && caps.isPowerVROrAdreno && alphaRef <= 0.01f)
+        alphaFunc = 0;
+    // The driver tests alpha when it has the vendor entry point; otherwise the
+    // program does, from the cached function and reference.
+    if (caps.hasAlphaTestQCOM && (alphaFunc != m_AlphaFunc || alphaRef != m_AlphaRef))
+    {
+        typedef void (*AlphaFuncFn)(GLenum, GLclampf);
+        const AlphaFuncFn alphaFuncQCOM = reinterpret_cast<AlphaFuncFn>(GetGLESEntryPoints().glAlphaFuncQCOM);
+        if (alphaFunc != 0 && alphaFuncQCOM != nullptr)
+        {
+            GLES_CALL(alphaFuncQCOM(Lookup(kCompareFuncs, 9, alphaFunc), alphaRef));
+            GLES_CALL(glEnable(kAlphaTestQCOM));
+        }
+        else if (alphaFunc == 0)
+        {
+            GLES_CALL(glDisable(kAlphaTestQCOM));
+        }
+    }
+    m_AlphaFunc = alphaFunc;
     m_AlphaRef = alphaRef;
 }
 

@@ -118,6 +118,9 @@ public:
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
     void* GetNativeTexturePointer(TextureID texture) override { return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture))); }
     int GetTextureUnitsInUse() const { return m_UnitsInUse; }
+    // The alpha test of the last blend state (function 0: none) and its reference.
+    int GetAlphaTestFunc() const { return m_AlphaFunc; }
+    float GetAlphaTestReference() const { return m_AlphaRef; }
     int GetFramebufferCacheSize() const { return int(m_Framebuffers.size()); }
     // Draws the pair through a framebuffer the platform layer made (not deleted here).
     // Drops the framebuffers made for a surface and unbinds it; the surface stays.

@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -478,4 +479,65 @@ TEST(GLES2Capabilities, BackBufferColourFormatFromBits)
     EXPECT_EQ(RenderTextureFormatForColorBits(8, 8, 8, 8), 0);
     EXPECT_EQ(RenderTextureFormatForColorBits(4, 4, 4, 4), 5);
     EXPECT_EQ(RenderTextureFormatForColorBits(5, 5, 5, 1), 6);
+}
+
+namespace
+{
+struct AlphaFuncCall
+{
+    GLenum func;
+    float ref;
+};
+std::vector<AlphaFuncCall> g_AlphaFuncCalls;
+void RecordAlphaFuncQCOM(GLenum func, GLclampf ref) { g_AlphaFuncCalls.push_back({func, ref}); }
+}
+
+TEST_F(GLES20Test, VendorAlphaTestIsSetOnlyWhenFunctionOrReferenceChange)
+{
+    // Mesa has no vendor alpha test: a recording function stands in for it.
+    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const bool hadQCOM = caps.hasAlphaTestQCOM;
+    void* const oldEntry = GetGLESEntryPoints().glAlphaFuncQCOM;
+    caps.hasAlphaTestQCOM = true;
+    SetGLESEntryPoint(&GLESEntryPoints::glAlphaFuncQCOM, reinterpret_cast<void*>(&RecordAlphaFuncQCOM));
+    g_AlphaFuncCalls.clear();
+
+    GfxBlendState greater;
+    greater.alphaTest = 5;
+    const DeviceBlendState* state = device->CreateBlendState(greater);
+    device->SetBlendState(state, 0.5f);
+    ASSERT_EQ(g_AlphaFuncCalls.size(), 1u);
+    EXPECT_EQ(g_AlphaFuncCalls[0].func, GLenum(GL_GREATER));
+    EXPECT_FLOAT_EQ(g_AlphaFuncCalls[0].ref, 0.5f);
+
+    uint64_t before = GetGLESCallCount();
+    device->SetBlendState(state, 0.5f);
+    EXPECT_EQ(GetGLESCallCount(), before);
+    device->SetBlendState(state, 0.75f);
+    EXPECT_EQ(GetGLESCallCount(), before + 2); // the function and the enable
+    ASSERT_EQ(g_AlphaFuncCalls.size(), 2u);
+    EXPECT_FLOAT_EQ(g_AlphaFuncCalls[1].ref, 0.75f);
+
+    // "Greater than 0.005" on a tiled GPU is no test: the driver's is disabled.
+    before = GetGLESCallCount();
+    device->SetBlendState(state, 0.005f);
+    EXPECT_EQ(GetGLESCallCount(), before + 1);
+    EXPECT_EQ(g_AlphaFuncCalls.size(), 2u);
+    EXPECT_EQ(device->GetAlphaTestFunc(), 0);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+
+    // Without the vendor test a new reference only reaches the cache.
+    caps.hasAlphaTestQCOM = false;
+    device->SetBlendState(state, 0.5f);
+    before = GetGLESCallCount();
+    device->SetBlendState(state, 0.25f);
+    EXPECT_EQ(GetGLESCallCount(), before);
+    EXPECT_FLOAT_EQ(device->GetAlphaTestReference(), 0.25f);
+    EXPECT_EQ(device->GetAlphaTestFunc(), 5);
+    EXPECT_EQ(g_AlphaFuncCalls.size(), 2u);
+
+    caps.hasAlphaTestQCOM = hadQCOM;
+    SetGLESEntryPoint(&GLESEntryPoints::glAlphaFuncQCOM, oldEntry);
 }
