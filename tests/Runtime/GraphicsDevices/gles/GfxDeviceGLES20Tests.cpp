@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <cstdlib>
 #include <vector>
 #include <memory>
@@ -540,4 +541,46 @@ TEST_F(GLES20Test, VendorAlphaTestIsSetOnlyWhenFunctionOrReferenceChange)
 
     caps.hasAlphaTestQCOM = hadQCOM;
     SetGLESEntryPoint(&GLESEntryPoints::glAlphaFuncQCOM, oldEntry);
+}
+
+namespace
+{
+std::vector<GLenum> g_Discarded;
+void RecordDiscard(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    EXPECT_EQ(target, GLenum(GL_FRAMEBUFFER));
+    g_Discarded.assign(attachments, attachments + count);
+}
+}
+
+TEST_F(GLES20Test, EndFrameDiscardsBackBufferDepthOnly)
+{
+    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const bool hadDiscard = caps.hasDiscardFramebuffer;
+    void* const oldEntry = GetGLESEntryPoints().glDiscardFramebuffer;
+    caps.hasDiscardFramebuffer = true;
+    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, reinterpret_cast<void*>(&RecordDiscard));
+
+    g_Discarded.clear();
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->EndFrame();
+    EXPECT_EQ(g_Discarded, (std::vector<GLenum>{GL_DEPTH_EXT, GL_STENCIL_EXT}));
+
+    // A frame that ends on a render texture keeps its depth.
+    g_Discarded.clear();
+    device->BeginFrame();
+    const TextureID id = device->CreateTextureID();
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
+    device->SetRenderTargets(1, &color, depth, 0, 0);
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->EndFrame();
+    EXPECT_TRUE(g_Discarded.empty());
+
+    caps.hasDiscardFramebuffer = hadDiscard;
+    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, oldEntry);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
 }
