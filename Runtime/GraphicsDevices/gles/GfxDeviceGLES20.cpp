@@ -701,6 +701,43 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, b
         m.SetFromArray(matrix);
 }
 
+TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages,
+                                                          const Tintscript::PropertySheet* sheet)
+{
+    // Position, normal and colour take three of the vertex inputs; each stage one more.
+    if (count + 3 >= GetGLESCapabilities().maxVertexAttribs)
+        return nullptr;
+    return GfxThreadableDevice::CreateTextureCombiners(count, stages, sheet);
+}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors)
+{
+    if (combiners == nullptr)
+        return;
+    const int count = std::clamp(std::min(combiners->count, GetGLESCapabilities().maxTextureUnits), 0, int(kTextureUnitCount));
+    m_UnitsInUse = count;
+    for (int i = 0; i < count; ++i)
+    {
+        SetTextureForUnit(*this, i, i, bindings[i]);
+        TextureUnitState& unit = m_TextureUnits[i];
+        std::memcpy(unit.envColor, colors[i].GetPtr(), sizeof(unit.envColor));
+        unit.colorCombiner = int(combiners->stages[i].colorCombiner);
+        unit.alphaCombiner = int(combiners->stages[i].alphaCombiner);
+    }
+    const uint32_t used = count >= 32 ? ~0u : (1u << count) - 1u;
+    m_TexGenPositionMask &= used;
+    m_TexGenNormalMask &= used;
+    // Fixed-function drawing follows.
+    m_Program = nullptr;
+    m_ProgramParams = nullptr;
+    m_ProgramValues = nullptr;
+    if (m_ActiveTextureUnit != 0)
+    {
+        GLES_CALL(glActiveTexture(GL_TEXTURE0));
+        m_ActiveTextureUnit = 0;
+    }
+}
+
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
 {
     FindOrCreateGLTextureName(texture);

@@ -35,6 +35,34 @@ enum
 class GfxDeviceGLES20 : public GfxThreadableDevice
 {
 public:
+    // What each texture unit holds; bound -1 is unknown, combiners -1 unset.
+    struct TextureUnitState
+    {
+        int bound;
+        int dimension;
+        int texGen;
+        int colorCombiner, alphaCombiner;
+        float envColor[4];
+        bool identity, projected, needsPosition, needsNormal;
+        void Reset()
+        {
+            bound = -1;
+            dimension = 0;
+            texGen = -1;
+            colorCombiner = alphaCombiner = -1;
+            envColor[0] = envColor[1] = envColor[2] = envColor[3] = -1.0f;
+            identity = true;
+            projected = needsPosition = needsNormal = false;
+        }
+        void SetTexGen(int mode)
+        {
+            texGen = mode;
+            needsPosition = mode == 2 || mode == 3;
+            needsNormal = mode == 1 || mode == 4 || mode == 5;
+        }
+    };
+    enum { kTextureUnitCount = 32 };
+
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
 
@@ -82,6 +110,11 @@ public:
 
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    // Null when the stages and the three fixed attributes would not fit the vertex inputs.
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet) override;
+    void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) override;
+    const TextureUnitState& GetTextureUnit(int unit) const { return m_TextureUnits[unit]; }
+    int GetActiveTextureUnit() const { return m_ActiveTextureUnit; }
     bool IsShaderActive(ShaderType stage) const override;
 
     void DisableLights(int startLight) override;
@@ -203,22 +236,6 @@ private:
     void FinishBeforeReupload(TextureID texture);
     void UpdateTexGenBits(int unit);
 
-    // What each texture unit holds; bound -1 is unknown.
-    struct TextureUnitState
-    {
-        int bound;
-        int dimension;
-        int texGen;
-        bool identity, projected, needsPosition, needsNormal;
-        void Reset() { bound = -1; dimension = 0; texGen = -1; identity = true; projected = needsPosition = needsNormal = false; }
-        void SetTexGen(int mode)
-        {
-            texGen = mode;
-            needsPosition = mode == 2 || mode == 3;
-            needsNormal = mode == 1 || mode == 4 || mode == 5;
-        }
-    };
-    enum { kTextureUnitCount = 32 };
     TextureUnitState m_TextureUnits[kTextureUnitCount];
     int m_ActiveTextureUnit = -1;
     int m_UnitsInUse = 0;
