@@ -1072,8 +1072,15 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
     RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
-    if (s == nullptr || s->backBuffer)
+    if (s == nullptr)
         return;
+    if (s->backBuffer)
+    {
+        InvalidateState();
+        return;
+    }
+    if (s == m_ActiveColor || s == m_ActiveDepth)
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
     ForgetRenderSurface(s);
     if (s->external)
     {
@@ -1087,6 +1094,7 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
         GLES_CALL(glDeleteRenderbuffers(1, &s->renderbuffer));
     delete s;
     surface = nullptr;
+    InvalidateState();
 }
 
 void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
@@ -1105,10 +1113,27 @@ void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
             ++i;
         }
     }
-    if (m_ActiveColor == s || m_ActiveDepth == s)
+    // No target set may keep pointing at the surface: the back buffer takes its place.
+    const bool active = m_ActiveColor == s || m_ActiveDepth == s;
+    const bool applied = m_AppliedColor == s || m_AppliedDepth == s;
+    s->discardPending = false;
+    if (active)
     {
-        RenderSurfaceHandle color = m_BackBufferColorSurface.get();
-        SetRenderTargets(1, &color, m_BackBufferDepthSurface.get(), 0, 0);
+        m_ActiveColor = GetBackBufferColorSurface();
+        m_ActiveDepth = GetBackBufferDepthSurface();
+        m_ActiveMip = m_ActiveFace = 0;
+        m_TargetWidth = m_ActiveColor ? m_ActiveColor->width : m_BackBufferWidth;
+        m_TargetHeight = m_ActiveColor ? m_ActiveColor->height : m_BackBufferHeight;
+    }
+    if (applied)
+    {
+        m_AppliedColor = GetBackBufferColorSurface();
+        m_AppliedDepth = GetBackBufferDepthSurface();
+    }
+    if (active || applied)
+    {
+        m_TargetsApplied = false;
+        ApplyRenderTargets();
     }
 }
 
@@ -1175,10 +1200,14 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, R
     RenderSurfaceGLES* depthSurface = static_cast<RenderSurfaceGLES*>(depth);
     if (color == m_ActiveColor && depthSurface == m_ActiveDepth && mip == m_ActiveMip && face == m_ActiveFace)
         return;
+    CaptureDefaultFramebuffer();
+    RunPendingDiscards();
     m_ActiveMip = mip;
     m_ActiveFace = face;
     // GL sees the new set when something next draws, clears or reads.
     m_TargetsApplied = false;
+    // The colour mask depends on the target.
+    m_States.ChangeBlendState(nullptr, m_AlphaRef);
     m_ActiveColor = color;
     m_ActiveDepth = depthSurface;
     const RenderSurfaceBase* sized = color ? static_cast<RenderSurfaceBase*>(color) : depthSurface;
@@ -1205,19 +1234,83 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
     EraseNativeTexture(texture);
 }
 
-void GfxDeviceGLES20::DiscardBackBufferDepth()
+void GfxDeviceGLES20::DiscardAttachments(int which)
 {
     typedef void (*DiscardFramebufferFn)(GLenum, GLsizei, const GLenum*);
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     const void* discard = GetGLESEntryPoints().glDiscardFramebuffer;
-    if (!caps.hasDiscardFramebuffer || discard == nullptr)
+    if (!caps.hasDiscardFramebuffer || discard == nullptr || which == 0)
         return;
     GLint bound = 0;
     GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
     const bool defaultBuffer = bound == 0 && m_ActiveColor && m_ActiveColor->backBuffer;
-    const GLenum attachments[2] = {GLenum(defaultBuffer ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT),
+    const GLenum attachments[3] = {GLenum(defaultBuffer ? GL_COLOR_EXT : GL_COLOR_ATTACHMENT0),
+                                   GLenum(defaultBuffer ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT),
                                    GLenum(defaultBuffer ? GL_STENCIL_EXT : GL_STENCIL_ATTACHMENT)};
-    GLES_CALL(reinterpret_cast<DiscardFramebufferFn>(discard)(GL_FRAMEBUFFER, 2, attachments));
+    const int first = (which & 1) ? 0 : 1;
+    const int count = which == 1 ? 1 : which == 2 ? 2 : 3;
+    GLES_CALL(reinterpret_cast<DiscardFramebufferFn>(discard)(GL_FRAMEBUFFER, count, attachments + first));
+}
+
+void GfxDeviceGLES20::DiscardBackBufferDepth()
+{
+    DiscardAttachments(2);
+}
+
+void GfxDeviceGLES20::RunPendingDiscards()
+{
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(m_AppliedColor);
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(m_AppliedDepth);
+    const int which = (color && color->discardPending ? 1 : 0) | (depth && depth->discardPending ? 2 : 0);
+    if (color)
+        color->discardPending = false;
+    if (depth)
+        depth->discardPending = false;
+    DiscardAttachments(which);
+}
+
+void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& surface)
+{
+    RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
+    if (s == nullptr)
+        return;
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    s->discardPending = caps.hasDiscardFramebuffer && (s->colorSurface ? s == m_ActiveColor : s == m_ActiveDepth);
+    s->clearPending = caps.clearOnLoad;
+}
+
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    RenderSurfaceGLES* from = static_cast<RenderSurfaceGLES*>(source);
+    RenderSurfaceGLES* to = static_cast<RenderSurfaceGLES*>(destination);
+    if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
+    {
+        LogWarning(from && to ? "RenderTexture: Resolving non-color surfaces." : "RenderTexture: Resolving NULL buffers.", __LINE__);
+        return;
+    }
+    if (from->renderbuffer == 0 || to->textureName == 0)
+    {
+        LogWarning("RenderTexture: Resolving NULL buffers.", __LINE__);
+        return;
+    }
+    // Only the vendor multisample path resolves; without it a multisampled surface
+    // is never made, so there is nothing to resolve.
+    typedef void (*ResolveFn)();
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const void* resolve = GetGLESEntryPoints().glResolveMultisampleFramebuffer;
+    if (!caps.hasMultisampleApple || resolve == nullptr)
+        return;
+    ApplyRenderTargets();
+    GLint bound = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
+    const GLenum kReadFramebufferApple = 0x8CA8, kDrawFramebufferApple = 0x8CA9;
+    GLES_CALL(glBindFramebuffer(kDrawFramebufferApple, GetFramebuffer(to, nullptr)));
+    GLES_CALL(glBindFramebuffer(kReadFramebufferApple, GLuint(bound)));
+    GLES_CALL(reinterpret_cast<ResolveFn>(resolve)());
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound)));
+    DiscardAttachments(1);
+    if (m_AppliedColor)
+        static_cast<RenderSurfaceGLES*>(m_AppliedColor)->discardPending = false;
 }
 
 void GfxDeviceGLES20::EndFrame()

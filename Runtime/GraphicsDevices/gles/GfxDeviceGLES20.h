@@ -21,6 +21,8 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     bool packedDepthStencil = false;
     // Cleared when first bound (set for the back buffer at the start of a frame).
     bool clearPending = false;
+    // Contents given up: not stored when the targets next change.
+    bool discardPending = false;
 };
 
 // Surface creation flags.
@@ -134,8 +136,8 @@ public:
                                                  int dimension, int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face) override;
-    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
-    void DiscardContents(RenderSurfaceHandle&) override {}
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override { return index == 0 ? m_ActiveColor : nullptr; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
@@ -233,6 +235,9 @@ private:
     void CaptureDefaultFramebuffer();
     void BindActiveFramebuffer();
     void DiscardBackBufferDepth();
+    // Discards attachments of the bound framebuffer: bit 1 colour, 2 depth and stencil.
+    void DiscardAttachments(int which);
+    void RunPendingDiscards();
     void FinishBeforeReupload(TextureID texture);
     void UpdateTexGenBits(int unit);
 

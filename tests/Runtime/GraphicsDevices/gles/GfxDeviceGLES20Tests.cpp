@@ -584,3 +584,74 @@ TEST_F(GLES20Test, EndFrameDiscardsBackBufferDepthOnly)
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
 }
+
+TEST_F(GLES20Test, RenderTargetChangesDiscardAndDestroyLeaveNoStaleTarget)
+{
+    const TextureID idA = device->CreateTextureID();
+    const TextureID idB = device->CreateTextureID();
+    RenderSurfaceHandle a = device->CreateRenderColorSurface(idA, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle b = device->CreateRenderColorSurface(idB, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
+    const float red[4] = {1, 0, 0, 1};
+    device->SetRenderTargets(1, &a, depth, 0, 0);
+    device->Clear(kGfxClearAll, red, 1.0f, 0);
+    uint64_t before = GetGLESCallCount();
+    device->SetRenderTargets(1, &a, depth, 0, 0);
+    EXPECT_EQ(GetGLESCallCount(), before);
+
+    // Given-up contents of a surface that is not bound come back cleared.
+    device->SetRenderTargets(1, &b, depth, 0, 0);
+    device->Clear(kGfxClearAll, red, 1.0f, 0);
+    device->DiscardContents(a);
+    device->SetRenderTargets(1, &a, depth, 0, 0);
+    ExpectPixel(ReadPixels(0, 0, 1, 1).data(), 0, 0, 0, 255);
+    device->SetRenderTargets(1, &b, depth, 0, 0);
+    ExpectPixel(ReadPixels(0, 0, 1, 1).data(), 255, 0, 0, 255);
+
+    // The discard of a bound surface's colour happens when the targets change.
+    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const bool hadDiscard = caps.hasDiscardFramebuffer;
+    void* const oldEntry = GetGLESEntryPoints().glDiscardFramebuffer;
+    caps.hasDiscardFramebuffer = true;
+    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, reinterpret_cast<void*>(&RecordDiscard));
+    g_Discarded.clear();
+    device->DiscardContents(b);
+    EXPECT_TRUE(g_Discarded.empty());
+    device->SetRenderTargets(1, &a, depth, 0, 0);
+    EXPECT_EQ(g_Discarded, std::vector<GLenum>{GL_COLOR_ATTACHMENT0});
+    caps.hasDiscardFramebuffer = hadDiscard;
+    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, oldEntry);
+
+    // b is applied but no longer active; a is active: destroying either leaves
+    // the back buffer in their place, warning only for the active one.
+    {
+        LogCapture log;
+        device->DestroyRenderSurface(b);
+        EXPECT_EQ(log.Count(), 0);
+        device->DestroyRenderSurface(a);
+        EXPECT_TRUE(log.Contains("RenderTexture warning: Destroying active render texture. Switching to main context."));
+        EXPECT_EQ(log.Count(), 1);
+    }
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    const float green[4] = {0, 1, 0, 1};
+    device->Clear(kGfxClearColor, green, 1.0f, 0);
+    ExpectPixel(ReadPixels(100, 50, 1, 1).data(), 0, 255, 0, 255);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(device->GetFramebufferCacheSize(), 0);
+}
+
+TEST_F(GLES20Test, ResolvingMissingOrNonColourSurfacesWarns)
+{
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
+    LogCapture log;
+    device->ResolveColorSurface(color, nullptr);
+    EXPECT_TRUE(log.Contains("RenderTexture: Resolving NULL buffers."));
+    device->ResolveColorSurface(depth, color);
+    EXPECT_TRUE(log.Contains("RenderTexture: Resolving non-color surfaces."));
+    // A texture-backed source has no multisampled buffer to resolve from.
+    device->ResolveColorSurface(color, color);
+    EXPECT_EQ(log.Count(), 3);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+}
