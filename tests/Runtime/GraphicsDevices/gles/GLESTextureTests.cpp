@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -614,6 +615,26 @@ TEST_F(GLESTextureTest, TextureCombinersBindStagesFromTheSheetAndDropTheProgram)
 
     device->DeleteTextureCombiners(combiners);
     EXPECT_EQ(combiners, nullptr);
+
+    // More stages than fit the resolver's stack arrays.
+    std::vector<TextureCombinerStage> ten(10);
+    for (size_t i = 0; i < ten.size(); ++i)
+    {
+        ten[i].textureNameID = GetFastPropertyNameID(i % 2 ? "_StageB" : "_StageA");
+        ten[i].colorCombiner = uint32_t(100 + i);
+        ten[i].constantColor.components[1].constant = float(i);
+    }
+    combiners = device->CreateTextureCombiners(int(ten.size()), ten.data(), &sheet);
+    EXPECT_EQ(combiners != nullptr, attributes > 13);
+    if (combiners != nullptr)
+    {
+        device->SetTextureCombiners(combiners, &sheet);
+        const int units = std::min(10, GetGLESCapabilities().maxTextureUnits);
+        EXPECT_EQ(device->GetTextureUnitsInUse(), units);
+        EXPECT_EQ(device->GetTextureUnit(units - 1).colorCombiner, 100 + units - 1);
+        EXPECT_FLOAT_EQ(device->GetTextureUnit(units - 1).envColor[1], float(units - 1));
+        device->DeleteTextureCombiners(combiners);
+    }
     device->DeleteTexture(first);
     device->DeleteTexture(second);
 }
