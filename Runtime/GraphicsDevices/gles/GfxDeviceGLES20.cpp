@@ -1152,6 +1152,14 @@ unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurface
         else if (color->dimension == 4)
             GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5)),
                                              color->textureName, mip));
+        else if (color->samples > 1 && GetGLESCapabilities().hasMultisampleRenderToTexture &&
+                 GetGLESEntryPoints().glFramebufferTexture2DMultisample != nullptr)
+        {
+            // The driver renders multisampled and resolves into the texture itself.
+            typedef void (*FramebufferTexture2DMultisampleFn)(GLenum, GLenum, GLenum, GLuint, GLint, GLsizei);
+            const auto attach = reinterpret_cast<FramebufferTexture2DMultisampleFn>(GetGLESEntryPoints().glFramebufferTexture2DMultisample);
+            GLES_CALL(attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, mip, color->samples));
+        }
         else
             GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, mip));
     }

@@ -655,3 +655,54 @@ TEST_F(GLES20Test, ResolvingMissingOrNonColourSurfacesWarns)
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
 }
+
+namespace
+{
+struct MultisampleAttach
+{
+    GLuint texture;
+    GLint level;
+    GLsizei samples;
+};
+std::vector<MultisampleAttach> g_MultisampleAttaches;
+void RecordTexture2DMultisample(GLenum, GLenum attachment, GLenum, GLuint texture, GLint level, GLsizei samples)
+{
+    EXPECT_EQ(attachment, GLenum(GL_COLOR_ATTACHMENT0));
+    g_MultisampleAttaches.push_back({texture, level, samples});
+}
+}
+
+TEST_F(GLES20Test, MultisampledTextureTargetsRenderThroughTheDriverResolve)
+{
+    // Mesa lacks multisampled render-to-texture: a recording function stands in.
+    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const bool had = caps.hasMultisampleRenderToTexture;
+    void* const oldEntry = GetGLESEntryPoints().glFramebufferTexture2DMultisample;
+    caps.hasMultisampleRenderToTexture = true;
+    SetGLESEntryPoint(&GLESEntryPoints::glFramebufferTexture2DMultisample, reinterpret_cast<void*>(&RecordTexture2DMultisample));
+    g_MultisampleAttaches.clear();
+
+    const TextureID single = device->CreateTextureID();
+    const TextureID multi = device->CreateTextureID();
+    RenderSurfaceHandle a = device->CreateRenderColorSurface(single, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle b = device->CreateRenderColorSurface(multi, 8, 8, 1, 1, 2, 0, 0);
+    b->samples = 4; // as a driver with four samples would have clamped it
+    device->SetRenderTargets(1, &a, nullptr, 0, 0);
+    device->ApplyRenderTargets();
+    EXPECT_TRUE(g_MultisampleAttaches.empty());
+    {
+        LogCapture log; // the stand-in attaches nothing: the framebuffer is incomplete
+        device->SetRenderTargets(1, &b, nullptr, 0, 0);
+        device->ApplyRenderTargets();
+    }
+    ASSERT_EQ(g_MultisampleAttaches.size(), 1u);
+    EXPECT_EQ(g_MultisampleAttaches[0].texture, device->GetGLTextureName(multi));
+    EXPECT_EQ(g_MultisampleAttaches[0].level, 0);
+    EXPECT_EQ(g_MultisampleAttaches[0].samples, 4);
+
+    caps.hasMultisampleRenderToTexture = had;
+    SetGLESEntryPoint(&GLESEntryPoints::glFramebufferTexture2DMultisample, oldEntry);
+    LogCapture log;
+    device->DestroyRenderSurface(a);
+    device->DestroyRenderSurface(b);
+}
