@@ -1389,7 +1389,7 @@ void GfxDeviceGLES20::FinishRendering()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
-    ApplyRenderTargets();
+    // Reads whatever frame buffer is bound: the platform binds the one it shows.
     GLES_CALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GLES_CALL(glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32));
     return true;

@@ -319,7 +319,13 @@ TEST_F(GLES20Test, ViewportWaitsForTheTargetsAndTheFirstBindClearsTheBackBuffer)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_NE(viewport[0], 8);
 
-    // Reading applies the targets: viewport reaches GL and the pending clear runs.
+    // A screenshot reads what is bound, without applying the targets.
+    uint8_t raw[4] = {};
+    device->CaptureScreenshot(0, 0, 1, 1, raw);
+    ExpectPixel(raw, 255, 0, 0, 255);
+    EXPECT_EQ(GetGLESCallCount(), before + 2);
+
+    // Applying them issues the viewport and runs the pending clear.
     const std::vector<uint8_t> pixels = ReadPixels(0, 0, 4, 4);
     ExpectPixel(pixels.data(), 0, 0, 0, 255);
     glGetIntegerv(GL_VIEWPORT, viewport);
