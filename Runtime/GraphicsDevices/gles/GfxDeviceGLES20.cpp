@@ -2,6 +2,7 @@
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -169,6 +170,7 @@ void GfxDeviceGLES20::ResetGLStateCaches()
     for (float* color : m_MaterialColors)
         std::fill(color, color + 4, -1.0f);
     m_Shininess = -1.0f;
+    std::fill(m_Ambient, m_Ambient + 4, -1.0f);
     std::fill(m_ConstantColor, m_ConstantColor + 4, -1.0f);
     m_NormalizationMode = -1;
     m_LightCount = 0;
@@ -587,20 +589,15 @@ void GfxDeviceGLES20::SetFixedFunctionLighting(bool on, bool separateSpecular, i
 void GfxDeviceGLES20::SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                                const float emissive[4], float shininess)
 {
-    // Material reaches the programs only while lighting is on.
-    if (!m_Lighting)
-        return;
+    // Stored here; published to the programs at draw time while lighting is on.
     const float* colors[4] = {ambient, diffuse, specular, emissive};
-    static const int kVectors[4] = {BuiltinVector("_glesFrontMaterial.ambient"), BuiltinVector("_glesFrontMaterial.diffuse"),
-                                    BuiltinVector("_glesFrontMaterial.specular"), BuiltinVector("_glesFrontMaterial.emission")};
     for (int i = 0; i < 4; ++i)
     {
         std::memcpy(m_MaterialColors[i], colors[i], 4 * sizeof(float));
-        m_BuiltinParamValues.GetVector(kVectors[i]) = Vector4f(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+        if (i != 1)
+            m_MaterialColors[i][3] = 1.0f;
     }
-    m_Shininess = shininess;
-    static const int kShininess = BuiltinVector("_glesFrontMaterial.shininess");
-    m_BuiltinParamValues.GetVector(kShininess) = Vector4f(shininess * 128.0f, 0.0f, 0.0f, 0.0f);
+    m_Shininess = std::max(0.0f, 128.0f * std::min(shininess, 1.0f));
 }
 
 void GfxDeviceGLES20::SetColor(const float color[4])
@@ -826,17 +823,19 @@ bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
 
 void GfxDeviceGLES20::DisableLights(int startLight)
 {
-    for (int i = startLight; i < kMaxSupportedVertexLights; ++i)
+    const int lights = GetGLESCapabilities().maxFixedFunctionLights;
+    const int first = std::clamp(startLight, 0, lights);
+    for (int i = first; i < lights; ++i)
     {
         m_BuiltinParamValues.GetVector(kShaderVecLight0Position + i) = Vector4f(0, 0, 1, 0);
         m_BuiltinParamValues.GetVector(kShaderVecLight0Diffuse + i) = Vector4f(0, 0, 0, 0);
     }
-    m_LightCount = startLight;
+    m_LightCount = first;
 }
 
 void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
 {
-    if (light < 0 || light >= kMaxSupportedVertexLights)
+    if (light < 0 || light >= GetGLESCapabilities().maxFixedFunctionLights)
         return;
     SetLightBuiltinValues(*this, light, data);
     m_LightTypes[light] = data.type;
@@ -847,6 +846,7 @@ void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
 void GfxDeviceGLES20::SetAmbient(const float ambient[4])
 {
     static const int kAmbient = BuiltinVector("glstate_lightmodel_ambient");
+    std::memcpy(m_Ambient, ambient, sizeof(m_Ambient));
     m_BuiltinParamValues.GetVector(kAmbient) = Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]);
 }
 
@@ -1406,9 +1406,54 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     GLES_CALL(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height));
 }
 
+void GfxDeviceGLES20::PublishFixedFunctionValues()
+{
+    static const int kEmission = BuiltinVector("_glesFrontMaterial.emission");
+    static const int kAmbient = BuiltinVector("_glesFrontMaterial.ambient");
+    static const int kDiffuse = BuiltinVector("_glesFrontMaterial.diffuse");
+    static const int kSpecular = BuiltinVector("_glesFrontMaterial.specular");
+    static const int kShininess = BuiltinVector("_glesFrontMaterial.shininess");
+    static const int kFogColor = BuiltinVector("_glesFogColor");
+    static const int kFogParams = BuiltinVector("_glesFogParams");
+    static const int kAlphaReference = BuiltinVector("_glesAlphaTestReference");
+    static const int kColor = BuiltinVector("_glesFFColor");
+    auto set = [this](int index, const float* v) {
+        if (index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(v[0], v[1], v[2], v[3]);
+    };
+    if (m_TransformDirty & 3)
+    {
+        Matrix4x4f unused;
+        GetWorldViewMatrix(unused);
+    }
+    if (m_Lighting)
+    {
+        set(kEmission, m_MaterialColors[3]);
+        set(kAmbient, m_MaterialColors[0]);
+        set(kDiffuse, m_MaterialColors[1]);
+        set(kSpecular, m_MaterialColors[2]);
+        const float shininess[4] = {m_Shininess, m_Shininess, m_Shininess, m_Shininess};
+        set(kShininess, shininess);
+    }
+    if (m_Fog.mode > kFogDisabled)
+    {
+        const float d = m_Fog.end - m_Fog.start;
+        const bool linear = m_Fog.mode == kFogLinear && std::fabs(d) > 0.0001f;
+        const float params[4] = {m_Fog.density * 1.2011224f, m_Fog.density * 1.442695f, linear ? -1.0f / d : 0.0f,
+                                 linear ? m_Fog.end / d : 0.0f};
+        set(kFogColor, m_Fog.color.GetPtr());
+        set(kFogParams, params);
+    }
+    const float reference[4] = {m_AlphaRef, m_AlphaRef, m_AlphaRef, m_AlphaRef};
+    set(kAlphaReference, reference);
+    if (m_Program == nullptr)
+        set(kColor, m_ConstantColor);
+}
+
 void GfxDeviceGLES20::BeforeDrawCall()
 {
     ApplyRenderTargets();
+    PublishFixedFunctionValues();
     if (m_Program == nullptr || m_ProgramParams == nullptr)
         return;
     // Per-object matrices the program reads, from the current transforms.

@@ -125,6 +125,7 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     const GfxFogParams& GetFogParams() const { return m_Fog; }
+    int GetLightCount() const { return m_LightCount; }
 
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
@@ -235,6 +236,9 @@ private:
     void CaptureDefaultFramebuffer();
     void BindActiveFramebuffer();
     void DiscardBackBufferDepth();
+    // The fixed-function values the programs read, written to the builtin block
+    // before each draw.
+    void PublishFixedFunctionValues();
     // Discards attachments of the bound framebuffer: bit 1 colour, 2 depth and stencil.
     void DiscardAttachments(int which);
     void RunPendingDiscards();
@@ -270,7 +274,9 @@ private:
     int m_ColorMaterial;
     int m_LightCount;
     int m_LightTypes[kMaxSupportedVertexLights];
+    // Ambient, diffuse, specular, emission.
     float m_MaterialColors[4][4];
+    float m_Ambient[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     float m_Shininess;
     float m_ConstantColor[4];
     GfxFogParams m_Fog;

@@ -712,3 +712,80 @@ TEST_F(GLES20Test, MultisampledTextureTargetsRenderThroughTheDriverResolve)
     device->DestroyRenderSurface(a);
     device->DestroyRenderSurface(b);
 }
+
+TEST_F(GLES20Test, FixedFunctionValuesArePublishedAtDrawTime)
+{
+    auto vector = [&](const char* name) {
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, index)) << name;
+        return index >= 0 ? device->GetBuiltinParamValues().GetVector(index) : Vector4f(-9, -9, -9, -9);
+    };
+    Matrix4x4f view, world, worldView;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    world.SetScale(Vector3f(2, 2, 2));
+    device->SetWorldMatrix(world);
+    device->SetViewMatrix(view);
+    device->GetWorldViewMatrix(worldView);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(worldView[i], view[i]);
+
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.5f}, diffuse[4] = {0.4f, 0.5f, 0.6f, 0.7f};
+    struct Case
+    {
+        float shininess, stored;
+    };
+    for (const Case c : {Case{2.0f, 128.0f}, Case{-0.5f, 0.0f}, Case{0.25f, 32.0f}})
+    {
+        device->SetFixedFunctionLighting(true, false, 0);
+        device->SetFixedFunctionMaterial(ambient, diffuse, ambient, ambient, c.shininess);
+        device->BeforeDrawCall();
+        EXPECT_FLOAT_EQ(vector("_glesFrontMaterial.shininess").z, c.stored);
+    }
+    EXPECT_FLOAT_EQ(vector("_glesFrontMaterial.ambient").w, 1.0f);
+    EXPECT_FLOAT_EQ(vector("_glesFrontMaterial.diffuse").w, 0.7f);
+
+    // Linear fog over an empty range has no linear terms.
+    GfxFogParams fog;
+    fog.mode = kFogLinear;
+    fog.density = 0.5f;
+    fog.start = fog.end = 4.0f;
+    fog.color = Vector4f(0.25f, 0.5f, 0.75f, 1.0f);
+    device->EnableFog(fog);
+    device->BeforeDrawCall();
+    const Vector4f params = vector("_glesFogParams");
+    EXPECT_NEAR(params.x, 0.5f * 1.2011224f, 1e-6f);
+    EXPECT_NEAR(params.y, 0.5f * 1.442695f, 1e-6f);
+    EXPECT_FLOAT_EQ(params.z, 0.0f);
+    EXPECT_FLOAT_EQ(params.w, 0.0f);
+    EXPECT_FLOAT_EQ(vector("_glesFogColor").y, 0.5f);
+    device->DisableFog();
+    EXPECT_FLOAT_EQ(device->GetFogParams().density, 0.0f);
+    // Disabling fog that is already off leaves its density.
+    GfxFogParams off;
+    off.mode = kFogDisabled;
+    off.density = 0.75f;
+    device->EnableFog(off);
+    device->DisableFog();
+    EXPECT_FLOAT_EQ(device->GetFogParams().density, 0.75f);
+
+    // Four fixed-function lights: index 5 is ignored; disabling from 0 darkens all four.
+    GfxVertexLight light;
+    light.color = ColorRGBAf(1, 1, 1, 1);
+    device->SetLight(5, light);
+    EXPECT_EQ(device->GetLightCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        device->SetLight(i, light);
+    EXPECT_EQ(device->GetLightCount(), 4);
+    device->DisableLights(0);
+    EXPECT_EQ(device->GetLightCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVector(kShaderVecLight0Diffuse + i).x, 0.0f);
+
+    // Fixed function: the constant colour; the alpha reference of the blend state.
+    const float color[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    device->SetColor(color);
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.375f);
+    device->BeforeDrawCall();
+    EXPECT_FLOAT_EQ(vector("_glesFFColor").y, 0.25f);
+    EXPECT_FLOAT_EQ(vector("_glesAlphaTestReference").w, 0.375f);
+}
