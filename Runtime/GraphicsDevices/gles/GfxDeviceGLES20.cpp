@@ -1324,7 +1324,7 @@ void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
 void GfxDeviceGLES20::EndFrame()
 {
     // Tiled GPUs need not store a depth buffer nobody reads again.
-    if (m_TargetsApplied && m_AppliedDepth != nullptr && m_AppliedDepth == GetBackBufferDepthSurface())
+    if (m_AppliedDepth != nullptr && m_AppliedDepth == GetBackBufferDepthSurface())
         DiscardBackBufferDepth();
     if (GetGLESCapabilities().finishBeforeTextureReupload)
         m_FinishedThisFrame = false;
