@@ -3,6 +3,7 @@
 // properties, the vertex-buffer list and frame statistics.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -55,6 +56,55 @@ void GfxDevice::IssuePluginEvent(int eventID)
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const Tintscript::PropertySheet*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
+TextureCombiners* GfxDevice::CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet*)
+{
+    if (count < 0 || (count > 0 && stages == nullptr))
+        return nullptr;
+    TextureCombiners* combiners = new TextureCombiners();
+    combiners->count = count;
+    combiners->stages = stages;
+    return combiners;
+}
+
+void GfxDevice::DeleteTextureCombiners(TextureCombiners*& combiners)
+{
+    delete combiners;
+    combiners = nullptr;
+}
+
+void GfxThreadableDevice::SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet)
+{
+    if (combiners == nullptr)
+        return;
+    const int count = combiners->count;
+    const int bound = std::min(count, GetGraphicsCaps().maxTextureUnits);
+    // Small stage sets stay on the stack.
+    enum { kStackStages = 8 };
+    TexEnvBinding stackBindings[kStackStages];
+    Vector4f stackColors[kStackStages];
+    std::vector<TexEnvBinding> heapBindings;
+    std::vector<Vector4f> heapColors;
+    TexEnvBinding* bindings = stackBindings;
+    Vector4f* colors = stackColors;
+    if (count > kStackStages)
+    {
+        heapBindings.resize(size_t(count));
+        heapColors.resize(size_t(count));
+        bindings = heapBindings.data();
+        colors = heapColors.data();
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureCombinerStage& stage = combiners->stages[i];
+        if (i < bound)
+            WriteTextureValue(nullptr, stage.textureNameID, i, &bindings[i], nullptr, sheet);
+        float color[4];
+        WriteVectorValue(nullptr, stage.constantColor, color, nullptr, sheet);
+        colors[i] = Vector4f(color[0], color[1], color[2], color[3]);
+    }
+    SetTextureCombinersThreadable(combiners, bindings, colors);
 }
 
 void SetGraphicsResourceReloader(int kindBit, GraphicsResourceReloader reloader)

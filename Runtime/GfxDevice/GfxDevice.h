@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 
 class GpuProgram;
@@ -68,6 +69,26 @@ struct TexEnvBinding
     int32_t bias = 0;
     uint16_t flags = 0;     // bits 0-3 dimension, 4-7 texture-coordinate generation, 8 identity matrix
     Matrix4x4f matrix;
+};
+
+// One fixed-function texture stage as a shader pass describes it.
+struct TextureCombinerStage
+{
+    int textureNameID = -1;
+    int textureNameExtra = 0;
+    uint32_t colorCombiner = 0;
+    uint32_t alphaCombiner = 0;
+    // The stage's constant colour: one vector property, or per component a literal
+    // or a float property.
+    ShaderVectorValue constantColor;
+    int reserved = 0;
+};
+
+// A device's fixed-function texture stages; the stages stay the caller's.
+struct TextureCombiners
+{
+    int count = 0;
+    const TextureCombinerStage* stages = nullptr;
 };
 
 enum ImmediateShapeKind
@@ -136,6 +157,10 @@ public:
     virtual void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) = 0;
     virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void SetMaterialProperties(const GfxMaterialProperties& properties);
+    // Null when the stages cannot be expressed (too many for the device).
+    virtual TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet);
+    virtual void DeleteTextureCombiners(TextureCombiners*& combiners);
+    virtual void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet) {}
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
     virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
@@ -360,6 +385,13 @@ public:
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) override;
     // The worker announces itself when it starts driving the device.
     virtual void SetWorkerThreadActive(bool) {}
+    // Every combiner a stage can hold is expressed by the devices' generated programs.
+    virtual bool IsCombineModeSupported(uint32_t) const { return true; }
+    // Resolves each stage's texture and constant colour from the sheet, then binds
+    // them through SetTextureCombinersThreadable.
+    void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet) override;
+    // Binds fixed-function stages from resolved data (one binding and one colour per stage).
+    virtual void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) {}
     // Binds a native texture to a texture ID in a device's own table; 0 when it has none.
     virtual int SetNativeTextureForID(TextureID, NativeTextureHandle) { return 0; }
 };

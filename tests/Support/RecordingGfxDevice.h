@@ -168,6 +168,10 @@ public:
     {
         Record("SetTexture", {double(stage), double(unit), double(samplerUnit), double(tex), double(dim), bias});
     }
+    void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet*) override
+    {
+        Record("SetTextureCombiners", {double(combiners ? combiners->count : -1)});
+    }
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const float*) override
     {
         Record("SetTextureTransform", {double(unit), double(dim), double(texGen), double(identity)});

@@ -15,7 +15,7 @@ namespace
 {
 GLESEntryPoints s_GLES2EntryPoints;
 GLESEntryPoints s_GLES3EntryPoints;
-const GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
+GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
 std::atomic<uint64_t> s_GLESCallCount{0};
 
 void* Lookup(const char* name)
@@ -123,6 +123,11 @@ GfxCapabilitiesGLES& GetGLESCapabilities()
 }
 
 const GLESEntryPoints& GetGLESEntryPoints() { return *s_ActiveEntryPoints; }
+
+void SetGLESEntryPoint(void* GLESEntryPoints::*slot, void* function)
+{
+    s_ActiveEntryPoints->*slot = function;
+}
 
 void LoadGLES2EntryPoints()
 {
@@ -288,4 +293,48 @@ void FinishGLES3Capabilities(GfxCapabilitiesGLES& caps)
     caps.hasProgramBinaryCache = SetUpProgramBinaryCache(caps);
     caps.hasUniformBuffers = true;
     caps.defaultHighpFragment = true;
+}
+
+void ApplyGLES2CapabilitySettings(GfxCapabilitiesGLES& caps, const GLES2Limits& limits)
+{
+    const std::string& ext = caps.extensions;
+    auto has = [&](const char* name) { return HasGLExtension(ext, name); };
+    const GLESEntryPoints& t = GetGLESEntryPoints();
+    caps.shaderLevel = 30;
+    caps.maxFixedFunctionLights = 4;
+    // A query that leaves the value unset (0 is refused by GL) reads as 32 units.
+    const int units = limits.combinedTextureImageUnits < 0 ? 32 : std::clamp(limits.combinedTextureImageUnits, 1, 32);
+    caps.maxTextureUnits = caps.maxTextureImageUnits = caps.maxTextureCoordSets = units;
+    caps.maxTextureSize = limits.maxTextureSize;
+    caps.maxCubeMapSize = limits.maxCubeMapSize;
+    caps.maxRenderTextureSize = limits.maxRenderbufferSize;
+    caps.hasMipLodBias = has("GL_EXT_texture_lod_bias");
+    caps.hasCrossColorBlendFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = true;
+    caps.hasRenderTextureMipmaps = true;
+    caps.hasBlendMinMax = has("GL_EXT_blend_minmax");
+    caps.npotSupport = caps.npotRenderTextureSupport = has("GL_OES_texture_npot") || has("GL_ARB_texture_non_power_of_two") ? 2 : 1;
+    caps.hasRenderToTexture = caps.hasRenderToCubeMap = true;
+    caps.hasStencil = caps.hasSeparateStencil = has("GL_OES_packed_depth_stencil");
+    caps.hasPackedDepthStencilTexture = caps.hasStencil && !(caps.isAdreno && !has("GL_OES_depth_texture_cube_map"));
+    caps.hasDepthTexture = has("GL_OES_depth_texture") || has("GL_GOOGLE_depth_texture");
+    caps.hasDepthCubeMap = caps.hasPackedDepthStencilTexture && caps.hasDepthTexture;
+    caps.hasDepth24 = has("GL_OES_depth24");
+    caps.hasShadowSamplers = has("GL_EXT_shadow_samplers");
+    caps.hasHalfFloatVertices = has("GL_OES_vertex_half_float");
+    caps.hasSRGB = has("GL_EXT_sRGB") && has("GL_NV_sRGB_formats");
+    caps.hasNonLinearDepth = has("GL_NV_depth_nonlinear");
+    caps.hasMapBuffer = has("GL_OES_mapbuffer") && t.glMapBuffer != nullptr;
+    caps.hasMapBufferRange = has("GL_EXT_map_buffer_range") && t.glMapBufferRange != nullptr && t.glUnmapBuffer != nullptr;
+    caps.hasMultipleRenderTargets = has("GL_NV_draw_buffers") && has("GL_NV_fbo_color_attachments") && t.glDrawBuffers != nullptr;
+    caps.maxRenderTargets = caps.hasMultipleRenderTargets ? std::clamp(limits.maxDrawBuffers, 1, 4) : 1;
+    caps.hasDiscardFramebuffer = has("GL_EXT_discard_framebuffer") && t.glDiscardFramebuffer != nullptr;
+    caps.hasHalfFloatLinearFilter = has("GL_OES_texture_half_float_linear");
+    // Only one device generation on one system version range has this fault; this
+    // platform is neither.
+    caps.partialColorMaskUnsafeWithMSAA = false;
+    caps.finishBeforeTextureReupload = caps.isAdreno && caps.versionString.find("OpenGL ES 2") != std::string::npos;
+    caps.useClientVertexArrays = caps.useClientIndexArrays = caps.isPowerVR;
+    caps.isPowerVROrAdreno = caps.isPowerVR || caps.isAdreno;
+    caps.shadowsUnsupported = true;
+    caps.has3DTextures = caps.zeroColorMaskUnsupported = caps.applyRenderTargetsAtOnce = false;
 }

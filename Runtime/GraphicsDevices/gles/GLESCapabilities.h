@@ -55,7 +55,58 @@ struct GfxCapabilitiesGLES
     bool hasDepth24 = false;
     // One byte per render-texture format: a complete framebuffer can be made of it.
     bool renderTextureFormatSupported[21] = {};
+
+    // Settings of the OpenGL ES 2.0 device (ApplyGLES2CapabilitySettings).
+    int shaderLevel = 0;
+    int maxFixedFunctionLights = 0;
+    int maxTextureImageUnits = 0;
+    int maxTextureCoordSets = 0;
+    int maxCubeMapSize = 0;
+    bool hasMipLodBias = false;
+    bool hasCrossColorBlendFactors = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSubtract = false;
+    bool hasRenderTextureMipmaps = false;
+    // Non-power-of-two textures: 1 restricted, 2 full.
+    int npotSupport = 0;
+    int npotRenderTextureSupport = 0;
+    bool hasRenderToTexture = false;
+    bool hasRenderToCubeMap = false;
+    bool hasStencil = false;
+    bool hasPackedDepthStencilTexture = false;
+    bool hasDepthCubeMap = false;
+    bool hasShadowSamplers = false;
+    bool hasHalfFloatVertices = false;
+    bool hasNonLinearDepth = false;
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool hasMultipleRenderTargets = false;
+    int maxRenderTargets = 1;
+    bool hasDiscardFramebuffer = false;
+    bool hasHalfFloatLinearFilter = false;
+    bool partialColorMaskUnsafeWithMSAA = false;
+    bool useClientVertexArrays = false;
+    bool useClientIndexArrays = false;
+    bool isPowerVROrAdreno = false;
+    bool shadowsUnsupported = false;
+    bool has3DTextures = false;
+    bool zeroColorMaskUnsupported = false;
+    bool applyRenderTargetsAtOnce = false;
 };
+
+// The GL limits the OpenGL ES 2.0 settings read (queried by the device).
+struct GLES2Limits
+{
+    int combinedTextureImageUnits = 0;
+    int maxTextureSize = 0;
+    int maxCubeMapSize = 0;
+    int maxRenderbufferSize = 0;
+    int maxDrawBuffers = 0;
+};
+// Fills the OpenGL ES 2.0 settings from the extension string, the entry-point
+// table and the limits (everything but the render-texture format probe and the
+// texture formats, which the texture code detects).
+void ApplyGLES2CapabilitySettings(GfxCapabilitiesGLES& caps, const GLES2Limits& limits);
 
 GfxCapabilitiesGLES& GetGLESCapabilities();
 
@@ -94,6 +145,9 @@ struct GLESEntryPoints
 
 // The table of the API level in use (set by its loader).
 const GLESEntryPoints& GetGLESEntryPoints();
+// Replaces one function of the table in use, so a recording layer can stand in
+// for a vendor function the driver lacks.
+void SetGLESEntryPoint(void* GLESEntryPoints::*slot, void* function);
 void LoadGLES2EntryPoints();
 // Core OpenGL ES 3.0 functions; the 3.0 table becomes the active one.
 void LoadGLES3EntryPoints();

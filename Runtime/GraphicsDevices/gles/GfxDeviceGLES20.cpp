@@ -2,6 +2,7 @@
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -24,6 +25,14 @@ const GLenum kBlendFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, G
                                   GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
                                   GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendEquations[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
+
+const GLenum kAlphaTestQCOM = 0x0BC0;
+
+// Depth and shadow-map render textures.
+bool IsDepthRTFormat(int format)
+{
+    return format == 1 || format == 3;
+}
 
 GLenum Lookup(const GLenum* table, int count, int value)
 {
@@ -63,19 +72,22 @@ GfxDeviceGLES20::GfxDeviceGLES20()
       m_ActiveDepth(nullptr), m_TargetWidth(0), m_TargetHeight(0), m_BackBufferWidth(0), m_BackBufferHeight(0),
       m_DynamicVBO(new NoDynamicVBO()), m_Program(nullptr), m_ProgramParams(nullptr)
 {
+    PrintConsole("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
     m_UsesOpenGLTextureCoords = true;
     m_MaxBufferedFrames = 1;
     GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     FinishGLES2Capabilities(caps);
-    caps.maxTextureUnits = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &v)); return int(v); }();
-    caps.maxTextureSize = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v)); return int(v); }();
-    caps.maxRenderTextureSize = [] { GLint v = 0; GLES_CALL(glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &v)); return int(v); }();
-    caps.hasBlendMinMax = HasGLExtension(caps.extensions, "GL_EXT_blend_minmax");
-    caps.hasSeparateStencil = HasGLExtension(caps.extensions, "GL_OES_packed_depth_stencil");
-    caps.hasDepthTexture = HasGLExtension(caps.extensions, "GL_OES_depth_texture");
+    auto query = [](GLenum name, GLint unset) { GLint v = unset; GLES_CALL(glGetIntegerv(name, &v)); return int(v); };
+    GLES2Limits limits;
+    limits.combinedTextureImageUnits = query(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
+    limits.maxTextureSize = query(GL_MAX_TEXTURE_SIZE, 0);
+    limits.maxCubeMapSize = query(GL_MAX_CUBE_MAP_TEXTURE_SIZE, 0);
+    limits.maxRenderbufferSize = query(GL_MAX_RENDERBUFFER_SIZE, 0);
+    if (GetGLESEntryPoints().glDrawBuffers != nullptr)
+        limits.maxDrawBuffers = query(GL_MAX_DRAW_BUFFERS_NV, 1);
     DetectTextureCapabilitiesGLES2(caps);
-    caps.hasDepth24 = HasGLExtension(caps.extensions, "GL_OES_depth24");
+    ApplyGLES2CapabilitySettings(caps, limits);
     DetectRenderTextureFormatsGLES2(caps);
     SetMaxVaryingVectors(caps.maxVaryingVectors);
     GraphicsCaps& shared = GetGraphicsCaps();
@@ -102,8 +114,16 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     SetBackBufferSize(viewport[2], viewport[3]);
     m_ActiveColor = m_BackBufferColorSurface.get();
     m_ActiveDepth = m_BackBufferDepthSurface.get();
-    m_Viewport = GfxRect{viewport[0], viewport[1], viewport[2], viewport[3]};
+    m_AppliedColor = m_ActiveColor;
+    m_AppliedDepth = m_ActiveDepth;
+    // Transforms start as identity until the first camera sets them.
+    m_World.SetIdentity();
+    m_Projection.SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj).SetIdentity();
+    m_BuiltinParamValues.GetMatrix(kShaderMatViewProj).SetIdentity();
     InvalidateState();
+    SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -145,54 +165,198 @@ void GfxDeviceGLES20::ResetGLStateCaches()
         unit.Reset();
     m_UnitsInUse = 0;
     m_TexGenPositionMask = m_TexGenNormalMask = 0;
+    m_Lighting = m_SeparateSpecular = false;
+    m_ColorMaterial = 255;
+    for (float* color : m_MaterialColors)
+        std::fill(color, color + 4, -1.0f);
+    m_Shininess = -1.0f;
+    std::fill(m_Ambient, m_Ambient + 4, -1.0f);
+    std::fill(m_ConstantColor, m_ConstantColor + 4, -1.0f);
+    m_NormalizationMode = -1;
+    m_LightCount = 0;
+    std::fill(m_LightTypes, m_LightTypes + kMaxSupportedVertexLights, 1);
+    m_UserBackface = m_NegativeScale = false;
 }
 
 void GfxDeviceGLES20::InvalidateState()
 {
+    m_Fog.mode = kFogUnknown;
+    m_Fog.color = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
+    m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
+
     m_States.Invalidate();
     ResetGLStateCaches();
+    ApplyFrontFace();
+    m_Program = nullptr;
+    m_ProgramParams = nullptr;
+    m_ProgramValues = nullptr;
+    m_Scissor = GfxRect{0, 0, 0, 0};
+    m_Viewport = GfxRect{0, 0, 0, 0};
     ResetCurrentGLProgram();
     GLES_CALL(glUseProgram(0));
-    m_Fog.mode = kFogUnknown;
-    ApplyFrontFace();
-    SetScissorRect(m_Scissor.x, m_Scissor.y, m_Scissor.width, m_Scissor.height);
-    DisableScissor();
+    // Nothing may still read from arrays a plug-in or an earlier frame enabled.
+    for (int i = 0; i < GetGLESCapabilities().maxVertexAttribs; ++i)
+        GLES_CALL(glDisableVertexAttribArray(GLuint(i)));
+    m_TransformDirty = 7;
+
+    if (IsGfxDevice())
+        ApplyRenderTargets();
+
+    // The depth cache and GL agree on "no test, no write" from here on.
+    GfxDepthState off;
+    off.depthWrite = 0;
+    off.depthFunc = 0;
+    m_States.ChangeDepthState(CreateDepthState(off));
+    GLES_CALL(glDepthFunc(GL_NEVER));
+    GLES_CALL(glDisable(GL_DEPTH_TEST));
+    GLES_CALL(glDepthMask(GL_FALSE));
+    m_DepthFunc = m_DepthTest = m_DepthWrite = 0;
+
+    static const char* const kOnes[] = {"_glesFrontMaterial.emission", "_glesFrontMaterial.ambient", "_glesFrontMaterial.diffuse",
+                                        "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess", "_glesFFColor"};
+    static const char* const kZeros[] = {"_glesAlphaTestReference", "_glesFogColor", "_glesFogParams",
+                                         "_glesTextureEnvColor0", "_glesTextureEnvColor1", "_glesTextureEnvColor2",
+                                         "_glesTextureEnvColor3", "_glesTextureEnvColor4", "_glesTextureEnvColor5",
+                                         "_glesTextureEnvColor6", "_glesTextureEnvColor7"};
+    for (const char* name : kOnes)
+        if (const int index = BuiltinVector(name); index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const char* name : kZeros)
+        if (const int index = BuiltinVector(name); index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+int RenderTextureFormatForColorBits(int red, int green, int blue, int alpha)
+{
+    auto is = [&](int r, int g, int b, int a) { return red == r && green == g && blue == b && alpha == a; };
+    return is(4, 4, 4, 4) ? 5 : is(5, 5, 5, 1) ? 6 : is(5, 6, 5, 0) ? 4 : 0;
+}
+
+void GfxDeviceGLES20::CaptureDefaultFramebuffer()
+{
+    if (m_DefaultFramebufferCaptured)
+        return;
+    GLint framebuffer = 0, bits[4] = {}, depthBits = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer));
+    GLES_CALL(glGetIntegerv(GL_RED_BITS, &bits[0]));
+    GLES_CALL(glGetIntegerv(GL_GREEN_BITS, &bits[1]));
+    GLES_CALL(glGetIntegerv(GL_BLUE_BITS, &bits[2]));
+    GLES_CALL(glGetIntegerv(GL_ALPHA_BITS, &bits[3]));
+    GLES_CALL(glGetIntegerv(GL_DEPTH_BITS, &depthBits));
+    m_DefaultFramebuffer = unsigned(framebuffer);
+    m_BackBufferColorFormat = RenderTextureFormatForColorBits(bits[0], bits[1], bits[2], bits[3]);
+    m_BackBufferDepthFormat = depthBits == 0 ? 0 : depthBits == 16 ? 1 : 2;
+    m_DefaultFramebufferCaptured = true;
+}
+
+void GfxDeviceGLES20::BindActiveFramebuffer()
+{
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(m_ActiveColor);
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(m_ActiveDepth);
+    const bool backBuffer = (color == nullptr || color->backBuffer) && (depth == nullptr || depth->backBuffer);
+    const bool own = color == m_BackBufferColorSurface.get() || (color == nullptr && depth == m_BackBufferDepthSurface.get());
+    if (backBuffer && own)
+    {
+        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, m_DefaultFramebuffer));
+        return;
+    }
+    // A platform display surface has the frame buffer it registered; anything
+    // else gets one made for the pair.
+    for (const FramebufferEntry& entry : m_Framebuffers)
+        if (entry.external && entry.color == color && entry.depth == depth)
+        {
+            GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer));
+            return;
+        }
+    if (backBuffer)
+    {
+        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, m_DefaultFramebuffer));
+        return;
+    }
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
+                                                                depth && !depth->backBuffer ? depth : nullptr, m_ActiveMip, m_ActiveFace)));
+}
+
+void GfxDeviceGLES20::ApplyRenderTargets()
+{
+    if (m_TargetsApplied)
+        return;
+    m_TargetsApplied = true;
+    RenderSurfaceGLES* previousColor = static_cast<RenderSurfaceGLES*>(m_AppliedColor);
+    m_AppliedColor = m_ActiveColor;
+    m_AppliedDepth = m_ActiveDepth;
+    CaptureDefaultFramebuffer();
+    BindActiveFramebuffer();
+    GLES_CALL(glViewport(m_ViewportCache.x, m_ViewportCache.y, m_ViewportCache.width, m_ViewportCache.height));
+    GLES_CALL(glScissor(m_ScissorCache.x, m_ScissorCache.y, m_ScissorCache.width, m_ScissorCache.height));
+
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(m_AppliedColor);
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(m_AppliedDepth);
+    const bool clearColor = color && color->clearPending;
+    const bool clearDepth = depth && depth->clearPending;
+    if (color)
+        color->clearPending = false;
+    if (depth)
+        depth->clearPending = false;
+    if ((clearColor || clearDepth) && GetGLESCapabilities().clearOnLoad)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        GetRealGfxDevice().Clear(kGfxClearColor | (clearDepth ? kGfxClearDepth | kGfxClearStencil : 0), black, 1.0f, 0);
+    }
+
+    // A texture target left behind gets its mip chain once it is complete.
+    if (previousColor && previousColor != color && !previousColor->backBuffer && (previousColor->flags & kSurfaceMipmaps) &&
+        (previousColor->flags & kSurfaceAutoMipmaps) && previousColor->textureID != 0)
+    {
+        GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, previousColor->textureID, previousColor->dimension, 0.0f);
+        GLES_CALL(glGenerateMipmap(previousColor->dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D));
+    }
 }
 
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
+    CaptureDefaultFramebuffer();
+    ApplyRenderTargets();
+    // A depth texture bound as the colour target has no colour to clear.
+    const RenderSurfaceBase* target = m_ActiveColor;
+    if (target && !target->backBuffer && IsDepthRTFormat(target->format))
+        clearFlags &= ~uint32_t(kGfxClearColor);
     GLbitfield bits = 0;
     if (clearFlags & kGfxClearColor)
     {
-        bits |= GL_COLOR_BUFFER_BIT;
-        GLES_CALL(glClearColor(color[0], color[1], color[2], color[3]));
         if (m_ColorMask != 15)
         {
             GLES_CALL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
             m_ColorMask = 15;
             m_States.ChangeBlendState(nullptr, 0.0f);
         }
+        GLES_CALL(glClearColor(color[0], color[1], color[2], color[3]));
+        bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearFlags & kGfxClearDepth)
     {
-        bits |= GL_DEPTH_BUFFER_BIT;
-        if (m_DepthWrite != 1)
-        {
-            GLES_CALL(glDepthMask(GL_TRUE));
-            m_DepthWrite = 1;
-            m_States.ChangeDepthState(nullptr);
-        }
+        GfxDepthState writeOnly;
+        writeOnly.depthWrite = 1;
+        writeOnly.depthFunc = 0;
+        m_States.ChangeDepthState(CreateDepthState(writeOnly));
+        GLES_CALL(glDepthFunc(GL_NEVER));
+        GLES_CALL(glDisable(GL_DEPTH_TEST));
+        GLES_CALL(glDepthMask(GL_TRUE));
+        m_DepthFunc = m_DepthTest = 0;
+        m_DepthWrite = 1;
         GLES_CALL(glClearDepthf(depth));
+        bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (clearFlags & kGfxClearStencil)
     {
-        bits |= GL_STENCIL_BUFFER_BIT;
+        m_States.ChangeStencilState(nullptr, -1);
+        m_StencilRef = -1;
+        GLES_CALL(glDisable(GL_STENCIL_TEST));
         GLES_CALL(glStencilMask(0xFF));
         GLES_CALL(glClearStencil(stencil));
-        m_States.ChangeStencilState(nullptr, 0);
+        bits |= GL_STENCIL_BUFFER_BIT;
     }
-    if (bits)
-        GLES_CALL(glClear(bits));
+    GLES_CALL(glClear(bits));
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -201,8 +365,12 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         return;
     const GfxBlendState& d = state->sourceState;
     const bool blendOff = d.srcBlend == 1 && d.dstBlend == 0 && d.srcBlendAlpha == 1 && d.dstBlendAlpha == 0;
-    const bool depthOnlyTarget = m_ActiveColor == nullptr;
-    const int mask = depthOnlyTarget ? 0 : d.renderTargetWriteMask;
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const bool depthOnlyTarget = m_ActiveColor == nullptr || (!m_ActiveColor->backBuffer && IsDepthRTFormat(m_ActiveColor->format));
+    int mask = depthOnlyTarget ? 0 : d.renderTargetWriteMask;
+    // Some drivers corrupt multisampled targets written through a partial mask.
+    if (mask != 0 && mask != 15 && !blendOff && caps.partialColorMaskUnsafeWithMSAA && m_ActiveColor && m_ActiveColor->samples > 1)
+        mask = 15;
     if (mask != m_ColorMask)
     {
         GLES_CALL(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
@@ -237,8 +405,27 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         GLES_CALL(glDisable(GL_BLEND));
         m_BlendEnabled = 0;
     }
-    // Without the vendor alpha-test entry point the program does the alpha test.
-    m_AlphaFunc = d.alphaTest;
+    // A "greater than almost nothing" test only costs on tiled GPUs: dropped there.
+    int alphaFunc = d.alphaTest;
+    if (alphaFunc == 5 && caps.isPowerVROrAdreno && alphaRef <= 0.01f)
+        alphaFunc = 0;
+    // The driver tests alpha when it has the vendor entry point; otherwise the
+    // program does, from the cached function and reference.
+    if (caps.hasAlphaTestQCOM && (alphaFunc != m_AlphaFunc || alphaRef != m_AlphaRef))
+    {
+        typedef void (*AlphaFuncFn)(GLenum, GLclampf);
+        const AlphaFuncFn alphaFuncQCOM = reinterpret_cast<AlphaFuncFn>(GetGLESEntryPoints().glAlphaFuncQCOM);
+        if (alphaFunc != 0 && alphaFuncQCOM != nullptr)
+        {
+            GLES_CALL(alphaFuncQCOM(Lookup(kCompareFuncs, 9, alphaFunc), alphaRef));
+            GLES_CALL(glEnable(kAlphaTestQCOM));
+        }
+        else if (alphaFunc == 0)
+        {
+            GLES_CALL(glDisable(kAlphaTestQCOM));
+        }
+    }
+    m_AlphaFunc = alphaFunc;
     m_AlphaRef = alphaRef;
 }
 
@@ -331,10 +518,9 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
 
 void GfxDeviceGLES20::ApplyFrontFace()
 {
-    // Negative scale, a user flip and a texture target with flipped projection each
-    // swap which winding is the front.
+    // Front faces wind clockwise; a negative scale or a user flip (not both) swaps it.
     const bool flipped = m_UserBackface != m_NegativeScale;
-    const int face = flipped ? GL_CW : GL_CCW;
+    const int face = flipped ? GL_CCW : GL_CW;
     if (face != m_FrontFace)
     {
         GLES_CALL(glFrontFace(GLenum(face)));
@@ -403,20 +589,15 @@ void GfxDeviceGLES20::SetFixedFunctionLighting(bool on, bool separateSpecular, i
 void GfxDeviceGLES20::SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                                const float emissive[4], float shininess)
 {
-    // Material reaches the programs only while lighting is on.
-    if (!m_Lighting)
-        return;
+    // Stored here; published to the programs at draw time while lighting is on.
     const float* colors[4] = {ambient, diffuse, specular, emissive};
-    static const int kVectors[4] = {BuiltinVector("_glesFrontMaterial.ambient"), BuiltinVector("_glesFrontMaterial.diffuse"),
-                                    BuiltinVector("_glesFrontMaterial.specular"), BuiltinVector("_glesFrontMaterial.emission")};
     for (int i = 0; i < 4; ++i)
     {
         std::memcpy(m_MaterialColors[i], colors[i], 4 * sizeof(float));
-        m_BuiltinParamValues.GetVector(kVectors[i]) = Vector4f(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+        if (i != 1)
+            m_MaterialColors[i][3] = 1.0f;
     }
-    m_Shininess = shininess;
-    static const int kShininess = BuiltinVector("_glesFrontMaterial.shininess");
-    m_BuiltinParamValues.GetVector(kShininess) = Vector4f(shininess * 128.0f, 0.0f, 0.0f, 0.0f);
+    m_Shininess = std::max(0.0f, 128.0f * std::min(shininess, 1.0f));
 }
 
 void GfxDeviceGLES20::SetColor(const float color[4])
@@ -429,8 +610,9 @@ void GfxDeviceGLES20::SetColor(const float color[4])
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
-    m_Viewport = GfxRect{x, y, width, height};
-    GLES_CALL(glViewport(x, y, width, height));
+    m_Viewport = m_ViewportCache = GfxRect{x, y, width, height};
+    if (m_TargetsApplied)
+        GLES_CALL(glViewport(x, y, width, height));
 }
 
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
@@ -440,8 +622,9 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
         GLES_CALL(glEnable(GL_SCISSOR_TEST));
         m_ScissorEnabled = 1;
     }
-    m_Scissor = GfxRect{x, y, width, height};
-    GLES_CALL(glScissor(x, y, width, height));
+    m_Scissor = m_ScissorCache = GfxRect{x, y, width, height};
+    if (m_TargetsApplied)
+        GLES_CALL(glScissor(x, y, width, height));
 }
 
 void GfxDeviceGLES20::DisableScissor()
@@ -513,6 +696,43 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, b
         m.SetIdentity();
     else
         m.SetFromArray(matrix);
+}
+
+TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages,
+                                                          const Tintscript::PropertySheet* sheet)
+{
+    // Position, normal and colour take three of the vertex inputs; each stage one more.
+    if (count + 3 >= GetGLESCapabilities().maxVertexAttribs)
+        return nullptr;
+    return GfxThreadableDevice::CreateTextureCombiners(count, stages, sheet);
+}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors)
+{
+    if (combiners == nullptr)
+        return;
+    const int count = std::clamp(std::min(combiners->count, GetGLESCapabilities().maxTextureUnits), 0, int(kTextureUnitCount));
+    m_UnitsInUse = count;
+    for (int i = 0; i < count; ++i)
+    {
+        SetTextureForUnit(*this, i, i, bindings[i]);
+        TextureUnitState& unit = m_TextureUnits[i];
+        std::memcpy(unit.envColor, colors[i].GetPtr(), sizeof(unit.envColor));
+        unit.colorCombiner = int(combiners->stages[i].colorCombiner);
+        unit.alphaCombiner = int(combiners->stages[i].alphaCombiner);
+    }
+    const uint32_t used = count >= 32 ? ~0u : (1u << count) - 1u;
+    m_TexGenPositionMask &= used;
+    m_TexGenNormalMask &= used;
+    // Fixed-function drawing follows.
+    m_Program = nullptr;
+    m_ProgramParams = nullptr;
+    m_ProgramValues = nullptr;
+    if (m_ActiveTextureUnit != 0)
+    {
+        GLES_CALL(glActiveTexture(GL_TEXTURE0));
+        m_ActiveTextureUnit = 0;
+    }
 }
 
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
@@ -603,17 +823,19 @@ bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
 
 void GfxDeviceGLES20::DisableLights(int startLight)
 {
-    for (int i = startLight; i < kMaxSupportedVertexLights; ++i)
+    const int lights = GetGLESCapabilities().maxFixedFunctionLights;
+    const int first = std::clamp(startLight, 0, lights);
+    for (int i = first; i < lights; ++i)
     {
         m_BuiltinParamValues.GetVector(kShaderVecLight0Position + i) = Vector4f(0, 0, 1, 0);
         m_BuiltinParamValues.GetVector(kShaderVecLight0Diffuse + i) = Vector4f(0, 0, 0, 0);
     }
-    m_LightCount = startLight;
+    m_LightCount = first;
 }
 
 void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
 {
-    if (light < 0 || light >= kMaxSupportedVertexLights)
+    if (light < 0 || light >= GetGLESCapabilities().maxFixedFunctionLights)
         return;
     SetLightBuiltinValues(*this, light, data);
     m_LightTypes[light] = data.type;
@@ -624,6 +846,7 @@ void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
 void GfxDeviceGLES20::SetAmbient(const float ambient[4])
 {
     static const int kAmbient = BuiltinVector("glstate_lightmodel_ambient");
+    std::memcpy(m_Ambient, ambient, sizeof(m_Ambient));
     m_BuiltinParamValues.GetVector(kAmbient) = Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]);
 }
 
@@ -849,8 +1072,15 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
     RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
-    if (s == nullptr || s->backBuffer)
+    if (s == nullptr)
         return;
+    if (s->backBuffer)
+    {
+        InvalidateState();
+        return;
+    }
+    if (s == m_ActiveColor || s == m_ActiveDepth)
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
     ForgetRenderSurface(s);
     if (s->external)
     {
@@ -864,6 +1094,7 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
         GLES_CALL(glDeleteRenderbuffers(1, &s->renderbuffer));
     delete s;
     surface = nullptr;
+    InvalidateState();
 }
 
 void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
@@ -882,10 +1113,27 @@ void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
             ++i;
         }
     }
-    if (m_ActiveColor == s || m_ActiveDepth == s)
+    // No target set may keep pointing at the surface: the back buffer takes its place.
+    const bool active = m_ActiveColor == s || m_ActiveDepth == s;
+    const bool applied = m_AppliedColor == s || m_AppliedDepth == s;
+    s->discardPending = false;
+    if (active)
     {
-        RenderSurfaceHandle color = m_BackBufferColorSurface.get();
-        SetRenderTargets(1, &color, m_BackBufferDepthSurface.get(), 0, 0);
+        m_ActiveColor = GetBackBufferColorSurface();
+        m_ActiveDepth = GetBackBufferDepthSurface();
+        m_ActiveMip = m_ActiveFace = 0;
+        m_TargetWidth = m_ActiveColor ? m_ActiveColor->width : m_BackBufferWidth;
+        m_TargetHeight = m_ActiveColor ? m_ActiveColor->height : m_BackBufferHeight;
+    }
+    if (applied)
+    {
+        m_AppliedColor = GetBackBufferColorSurface();
+        m_AppliedDepth = GetBackBufferDepthSurface();
+    }
+    if (active || applied)
+    {
+        m_TargetsApplied = false;
+        ApplyRenderTargets();
     }
 }
 
@@ -904,6 +1152,14 @@ unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurface
         else if (color->dimension == 4)
             GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5)),
                                              color->textureName, mip));
+        else if (color->samples > 1 && GetGLESCapabilities().hasMultisampleRenderToTexture &&
+                 GetGLESEntryPoints().glFramebufferTexture2DMultisample != nullptr)
+        {
+            // The driver renders multisampled and resolves into the texture itself.
+            typedef void (*FramebufferTexture2DMultisampleFn)(GLenum, GLenum, GLenum, GLuint, GLint, GLsizei);
+            const auto attach = reinterpret_cast<FramebufferTexture2DMultisampleFn>(GetGLESEntryPoints().glFramebufferTexture2DMultisample);
+            GLES_CALL(attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, mip, color->samples));
+        }
         else
             GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, mip));
     }
@@ -952,15 +1208,14 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, R
     RenderSurfaceGLES* depthSurface = static_cast<RenderSurfaceGLES*>(depth);
     if (color == m_ActiveColor && depthSurface == m_ActiveDepth && mip == m_ActiveMip && face == m_ActiveFace)
         return;
+    CaptureDefaultFramebuffer();
+    RunPendingDiscards();
     m_ActiveMip = mip;
     m_ActiveFace = face;
-    const bool backBuffer = (color == nullptr || color->backBuffer) && (depthSurface == nullptr || depthSurface->backBuffer);
-    if (backBuffer)
-        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-    else
-        GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
-                                                                    depthSurface && !depthSurface->backBuffer ? depthSurface : nullptr,
-                                                                    mip, face)));
+    // GL sees the new set when something next draws, clears or reads.
+    m_TargetsApplied = false;
+    // The colour mask depends on the target.
+    m_States.ChangeBlendState(nullptr, m_AlphaRef);
     m_ActiveColor = color;
     m_ActiveDepth = depthSurface;
     const RenderSurfaceBase* sized = color ? static_cast<RenderSurfaceBase*>(color) : depthSurface;
@@ -987,8 +1242,90 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
     EraseNativeTexture(texture);
 }
 
+void GfxDeviceGLES20::DiscardAttachments(int which)
+{
+    typedef void (*DiscardFramebufferFn)(GLenum, GLsizei, const GLenum*);
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const void* discard = GetGLESEntryPoints().glDiscardFramebuffer;
+    if (!caps.hasDiscardFramebuffer || discard == nullptr || which == 0)
+        return;
+    GLint bound = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
+    const bool defaultBuffer = bound == 0 && m_ActiveColor && m_ActiveColor->backBuffer;
+    const GLenum attachments[3] = {GLenum(defaultBuffer ? GL_COLOR_EXT : GL_COLOR_ATTACHMENT0),
+                                   GLenum(defaultBuffer ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT),
+                                   GLenum(defaultBuffer ? GL_STENCIL_EXT : GL_STENCIL_ATTACHMENT)};
+    const int first = (which & 1) ? 0 : 1;
+    const int count = which == 1 ? 1 : which == 2 ? 2 : 3;
+    GLES_CALL(reinterpret_cast<DiscardFramebufferFn>(discard)(GL_FRAMEBUFFER, count, attachments + first));
+}
+
+void GfxDeviceGLES20::DiscardBackBufferDepth()
+{
+    DiscardAttachments(2);
+}
+
+void GfxDeviceGLES20::RunPendingDiscards()
+{
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(m_AppliedColor);
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(m_AppliedDepth);
+    const int which = (color && color->discardPending ? 1 : 0) | (depth && depth->discardPending ? 2 : 0);
+    if (color)
+        color->discardPending = false;
+    if (depth)
+        depth->discardPending = false;
+    DiscardAttachments(which);
+}
+
+void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& surface)
+{
+    RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(surface);
+    if (s == nullptr)
+        return;
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    s->discardPending = caps.hasDiscardFramebuffer && (s->colorSurface ? s == m_ActiveColor : s == m_ActiveDepth);
+    s->clearPending = caps.clearOnLoad;
+}
+
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    RenderSurfaceGLES* from = static_cast<RenderSurfaceGLES*>(source);
+    RenderSurfaceGLES* to = static_cast<RenderSurfaceGLES*>(destination);
+    if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
+    {
+        LogWarning(from && to ? "RenderTexture: Resolving non-color surfaces." : "RenderTexture: Resolving NULL buffers.", __LINE__);
+        return;
+    }
+    if (from->renderbuffer == 0 || to->textureName == 0)
+    {
+        LogWarning("RenderTexture: Resolving NULL buffers.", __LINE__);
+        return;
+    }
+    // Only the vendor multisample path resolves; without it a multisampled surface
+    // is never made, so there is nothing to resolve.
+    typedef void (*ResolveFn)();
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    const void* resolve = GetGLESEntryPoints().glResolveMultisampleFramebuffer;
+    if (!caps.hasMultisampleApple || resolve == nullptr)
+        return;
+    ApplyRenderTargets();
+    GLint bound = 0;
+    GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
+    const GLenum kReadFramebufferApple = 0x8CA8, kDrawFramebufferApple = 0x8CA9;
+    GLES_CALL(glBindFramebuffer(kDrawFramebufferApple, GetFramebuffer(to, nullptr)));
+    GLES_CALL(glBindFramebuffer(kReadFramebufferApple, GLuint(bound)));
+    GLES_CALL(reinterpret_cast<ResolveFn>(resolve)());
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound)));
+    DiscardAttachments(1);
+    if (m_AppliedColor)
+        static_cast<RenderSurfaceGLES*>(m_AppliedColor)->discardPending = false;
+}
+
 void GfxDeviceGLES20::EndFrame()
 {
+    // Tiled GPUs need not store a depth buffer nobody reads again.
+    if (m_AppliedDepth != nullptr && m_AppliedDepth == GetBackBufferDepthSurface())
+        DiscardBackBufferDepth();
     if (GetGLESCapabilities().finishBeforeTextureReupload)
         m_FinishedThisFrame = false;
     m_InsideFrame = false;
@@ -997,12 +1334,22 @@ void GfxDeviceGLES20::EndFrame()
 void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
-    // Surfaces whose contents are not restored start cleared.
-    if (GetGLESCapabilities().clearOnLoad && m_ActiveColor && (m_ActiveColor->backBuffer || m_ActiveColor == GetBackBufferColorSurface()))
+    // The back buffer's old contents are never loaded: it is cleared when first bound.
+    RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(GetBackBufferColorSurface());
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(GetBackBufferDepthSurface());
+    if (color)
+        color->clearPending = true;
+    if (depth)
+        depth->clearPending = true;
+    m_ActiveColor = color;
+    m_ActiveDepth = depth;
+    m_ActiveMip = m_ActiveFace = 0;
+    if (color)
     {
-        const float black[4] = {0, 0, 0, 1};
-        Clear(kGfxClearAll, black, 1.0f, 0);
+        m_TargetWidth = color->width;
+        m_TargetHeight = color->height;
     }
+    m_TargetsApplied = false;
 }
 
 void GfxDeviceGLES20::PresentFrame()
@@ -1012,6 +1359,29 @@ void GfxDeviceGLES20::PresentFrame()
         m_PresentHandler();
 }
 
+bool GfxDeviceGLES20::HandleInvalidState()
+{
+    const int reload = m_QueryContextReload ? m_QueryContextReload() : 0;
+    if (reload < 0)
+        return false;
+    if (reload > 0)
+        ReloadResources();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES20::AcquireThreadOwnership()
+{
+    if (m_MakeContextCurrent)
+        m_MakeContextCurrent();
+}
+
+void GfxDeviceGLES20::ReleaseThreadOwnership()
+{
+    if (m_ReleaseContext)
+        m_ReleaseContext();
+}
+
 void GfxDeviceGLES20::FinishRendering()
 {
     GLES_CALL(glFinish());
@@ -1019,6 +1389,7 @@ void GfxDeviceGLES20::FinishRendering()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+    // Reads whatever frame buffer is bound: the platform binds the one it shows.
     GLES_CALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GLES_CALL(glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32));
     return true;
@@ -1029,13 +1400,60 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(color);
     if (destination == nullptr || destination->backBuffer)
         return;
+    ApplyRenderTargets();
     GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, destination->textureID, 2, 0.0f);
     GLES_CALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLES_CALL(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height));
 }
 
+void GfxDeviceGLES20::PublishFixedFunctionValues()
+{
+    static const int kEmission = BuiltinVector("_glesFrontMaterial.emission");
+    static const int kAmbient = BuiltinVector("_glesFrontMaterial.ambient");
+    static const int kDiffuse = BuiltinVector("_glesFrontMaterial.diffuse");
+    static const int kSpecular = BuiltinVector("_glesFrontMaterial.specular");
+    static const int kShininess = BuiltinVector("_glesFrontMaterial.shininess");
+    static const int kFogColor = BuiltinVector("_glesFogColor");
+    static const int kFogParams = BuiltinVector("_glesFogParams");
+    static const int kAlphaReference = BuiltinVector("_glesAlphaTestReference");
+    static const int kColor = BuiltinVector("_glesFFColor");
+    auto set = [this](int index, const float* v) {
+        if (index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(v[0], v[1], v[2], v[3]);
+    };
+    if (m_TransformDirty & 3)
+    {
+        Matrix4x4f unused;
+        GetWorldViewMatrix(unused);
+    }
+    if (m_Lighting)
+    {
+        set(kEmission, m_MaterialColors[3]);
+        set(kAmbient, m_MaterialColors[0]);
+        set(kDiffuse, m_MaterialColors[1]);
+        set(kSpecular, m_MaterialColors[2]);
+        const float shininess[4] = {m_Shininess, m_Shininess, m_Shininess, m_Shininess};
+        set(kShininess, shininess);
+    }
+    if (m_Fog.mode > kFogDisabled)
+    {
+        const float d = m_Fog.end - m_Fog.start;
+        const bool linear = m_Fog.mode == kFogLinear && std::fabs(d) > 0.0001f;
+        const float params[4] = {m_Fog.density * 1.2011224f, m_Fog.density * 1.442695f, linear ? -1.0f / d : 0.0f,
+                                 linear ? m_Fog.end / d : 0.0f};
+        set(kFogColor, m_Fog.color.GetPtr());
+        set(kFogParams, params);
+    }
+    const float reference[4] = {m_AlphaRef, m_AlphaRef, m_AlphaRef, m_AlphaRef};
+    set(kAlphaReference, reference);
+    if (m_Program == nullptr)
+        set(kColor, m_ConstantColor);
+}
+
 void GfxDeviceGLES20::BeforeDrawCall()
 {
+    ApplyRenderTargets();
+    PublishFixedFunctionValues();
     if (m_Program == nullptr || m_ProgramParams == nullptr)
         return;
     // Per-object matrices the program reads, from the current transforms.
@@ -1069,6 +1487,8 @@ void GfxDeviceGLES20::ReloadResources()
 
 int GfxDeviceGLES20::GetBackBufferColorFormat() const
 {
+    if (m_DefaultFramebufferCaptured)
+        return m_BackBufferColorFormat;
     GLint fbo = 0, bits[4] = {};
     GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo));
     GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
@@ -1077,8 +1497,7 @@ int GfxDeviceGLES20::GetBackBufferColorFormat() const
     GLES_CALL(glGetIntegerv(GL_BLUE_BITS, &bits[2]));
     GLES_CALL(glGetIntegerv(GL_ALPHA_BITS, &bits[3]));
     GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(fbo)));
-    auto is = [&](int r, int g, int b, int a) { return bits[0] == r && bits[1] == g && bits[2] == b && bits[3] == a; };
-    return is(4, 4, 4, 4) ? 5 : is(5, 5, 5, 1) ? 6 : is(5, 6, 5, 0) ? 4 : 0;
+    return RenderTextureFormatForColorBits(bits[0], bits[1], bits[2], bits[3]);
 }
 
 int GfxDeviceGLES20::GetDefaultRTFormat() const
@@ -1096,5 +1515,6 @@ int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
 
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
+    ApplyRenderTargets();
     return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
 }

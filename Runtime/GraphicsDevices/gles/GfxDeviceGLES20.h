@@ -19,6 +19,10 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     // The names belong to the platform layer (display surfaces): never deleted here.
     bool external = false;
     bool packedDepthStencil = false;
+    // Cleared when first bound (set for the back buffer at the start of a frame).
+    bool clearPending = false;
+    // Contents given up: not stored when the targets next change.
+    bool discardPending = false;
 };
 
 // Surface creation flags.
@@ -33,10 +37,42 @@ enum
 class GfxDeviceGLES20 : public GfxThreadableDevice
 {
 public:
+    // What each texture unit holds; bound -1 is unknown, combiners -1 unset.
+    struct TextureUnitState
+    {
+        int bound;
+        int dimension;
+        int texGen;
+        int colorCombiner, alphaCombiner;
+        float envColor[4];
+        bool identity, projected, needsPosition, needsNormal;
+        void Reset()
+        {
+            bound = -1;
+            dimension = 0;
+            texGen = -1;
+            colorCombiner = alphaCombiner = -1;
+            envColor[0] = envColor[1] = envColor[2] = envColor[3] = -1.0f;
+            identity = true;
+            projected = needsPosition = needsNormal = false;
+        }
+        void SetTexGen(int mode)
+        {
+            texGen = mode;
+            needsPosition = mode == 2 || mode == 3;
+            needsNormal = mode == 1 || mode == 4 || mode == 5;
+        }
+    };
+    enum { kTextureUnitCount = 32 };
+
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
 
     void InvalidateState() override;
+    // Plug-ins draw into the bound framebuffer: the pending targets are bound
+    // first, and every cache is forgotten afterwards.
+    void BeforePluginRender() override { ApplyRenderTargets(); }
+    void AfterPluginRender() override { InvalidateState(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool) override {}
 
@@ -76,6 +112,11 @@ public:
 
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) override;
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    // Null when the stages and the three fixed attributes would not fit the vertex inputs.
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet) override;
+    void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) override;
+    const TextureUnitState& GetTextureUnit(int unit) const { return m_TextureUnits[unit]; }
+    int GetActiveTextureUnit() const { return m_ActiveTextureUnit; }
     bool IsShaderActive(ShaderType stage) const override;
 
     void DisableLights(int startLight) override;
@@ -84,6 +125,7 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     const GfxFogParams& GetFogParams() const { return m_Fog; }
+    int GetLightCount() const { return m_LightCount; }
 
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
@@ -95,8 +137,8 @@ public:
                                                  int dimension, int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face) override;
-    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
-    void DiscardContents(RenderSurfaceHandle&) override {}
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override { return index == 0 ? m_ActiveColor : nullptr; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
@@ -112,6 +154,9 @@ public:
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
     void* GetNativeTexturePointer(TextureID texture) override { return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture))); }
     int GetTextureUnitsInUse() const { return m_UnitsInUse; }
+    // The alpha test of the last blend state (function 0: none) and its reference.
+    int GetAlphaTestFunc() const { return m_AlphaFunc; }
+    float GetAlphaTestReference() const { return m_AlphaRef; }
     int GetFramebufferCacheSize() const { return int(m_Framebuffers.size()); }
     // Draws the pair through a framebuffer the platform layer made (not deleted here).
     // Drops the framebuffers made for a surface and unbinds it; the surface stays.
@@ -122,8 +167,10 @@ public:
     void EndFrame() override;
     void PresentFrame() override;
     bool IsValidState() const override { return true; }
-    bool HandleInvalidState() override { return true; }
+    bool HandleInvalidState() override;
     void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
 
     void ImmediateVertex(float, float, float) override {}
     void ImmediateNormal(float, float, float) override {}
@@ -164,6 +211,21 @@ public:
     void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
     void SetBackBufferSize(int width, int height);
+    // Platform hooks: making the app layer's context current on the calling thread
+    // and making none current; asking whether the context was lost (-1 the query
+    // failed, 0 no reload needed, 1 resources must be reloaded).
+    void SetContextHandlers(void (*makeCurrent)(), void (*release)(), int (*queryReload)())
+    {
+        m_MakeContextCurrent = makeCurrent;
+        m_ReleaseContext = release;
+        m_QueryContextReload = queryReload;
+    }
+    // Binds the active target set, viewport and scissor when they are pending, and
+    // runs the clears the newly bound surfaces still owe.
+    void ApplyRenderTargets();
+    bool AreRenderTargetsApplied() const { return m_TargetsApplied; }
+    // The frame buffer bound for the back buffer (read from GL on first use).
+    unsigned GetDefaultFramebuffer() const { return m_DefaultFramebuffer; }
     // Native GL name of a texture ID (0 when none).
     unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
 
@@ -171,25 +233,18 @@ private:
     unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip = 0, int face = 0);
     void ApplyFrontFace();
     void ResetGLStateCaches();
+    void CaptureDefaultFramebuffer();
+    void BindActiveFramebuffer();
+    void DiscardBackBufferDepth();
+    // The fixed-function values the programs read, written to the builtin block
+    // before each draw.
+    void PublishFixedFunctionValues();
+    // Discards attachments of the bound framebuffer: bit 1 colour, 2 depth and stencil.
+    void DiscardAttachments(int which);
+    void RunPendingDiscards();
     void FinishBeforeReupload(TextureID texture);
     void UpdateTexGenBits(int unit);
 
-    // What each texture unit holds; bound -1 is unknown.
-    struct TextureUnitState
-    {
-        int bound;
-        int dimension;
-        int texGen;
-        bool identity, projected, needsPosition, needsNormal;
-        void Reset() { bound = -1; dimension = 0; texGen = -1; identity = true; projected = needsPosition = needsNormal = false; }
-        void SetTexGen(int mode)
-        {
-            texGen = mode;
-            needsPosition = mode == 2 || mode == 3;
-            needsNormal = mode == 1 || mode == 4 || mode == 5;
-        }
-    };
-    enum { kTextureUnitCount = 32 };
     TextureUnitState m_TextureUnits[kTextureUnitCount];
     int m_ActiveTextureUnit = -1;
     int m_UnitsInUse = 0;
@@ -211,19 +266,30 @@ private:
     mutable Matrix4x4f m_WorldView;
     mutable unsigned m_TransformDirty;
     GfxRect m_Viewport, m_Scissor;
+    // The last rectangles given, bound again whenever the targets are applied.
+    GfxRect m_ViewportCache{}, m_ScissorCache{};
     bool m_UserBackface, m_NegativeScale;
     int m_NormalizationMode;
     bool m_Lighting, m_SeparateSpecular;
     int m_ColorMaterial;
     int m_LightCount;
     int m_LightTypes[kMaxSupportedVertexLights];
+    // Ambient, diffuse, specular, emission.
     float m_MaterialColors[4][4];
+    float m_Ambient[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     float m_Shininess;
     float m_ConstantColor[4];
     GfxFogParams m_Fog;
 
     RenderSurfaceHandle m_ActiveColor;
     RenderSurfaceHandle m_ActiveDepth;
+    // What GL has bound; applied lags active until something draws, clears or reads.
+    bool m_TargetsApplied = false;
+    RenderSurfaceHandle m_AppliedColor = nullptr;
+    RenderSurfaceHandle m_AppliedDepth = nullptr;
+    bool m_DefaultFramebufferCaptured = false;
+    unsigned m_DefaultFramebuffer = 0;
+    int m_BackBufferColorFormat = 0;
     int m_TargetWidth, m_TargetHeight;
     int m_ActiveMip = 0, m_ActiveFace = 0;
     int m_BackBufferWidth, m_BackBufferHeight;
@@ -244,7 +310,14 @@ private:
     GpuProgramParameters* m_ProgramParams;
     const uint8_t* m_ProgramValues = nullptr;
     void (*m_PresentHandler)() = nullptr;
+    void (*m_MakeContextCurrent)() = nullptr;
+    void (*m_ReleaseContext)() = nullptr;
+    int (*m_QueryContextReload)() = nullptr;
 };
+
+// Render-texture format of a frame buffer with these colour bits: 5 for 4/4/4/4,
+// 6 for 5/5/5/1, 4 for 5/6/5/0, else 0.
+int RenderTextureFormatForColorBits(int red, int green, int blue, int alpha);
 
 struct GfxCapabilitiesGLES;
 // Probes which render-texture formats make complete framebuffers.

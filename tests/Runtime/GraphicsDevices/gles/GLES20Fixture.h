@@ -41,6 +41,8 @@ protected:
     std::vector<uint8_t> ReadPixels(int x, int y, int w, int h)
     {
         std::vector<uint8_t> pixels(size_t(w) * h * 4);
+        // The active target, as a draw would bind it.
+        device->ApplyRenderTargets();
         device->CaptureScreenshot(x, y, w, h, pixels.data());
         return pixels;
     }

@@ -5,6 +5,7 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -56,6 +57,8 @@ protected:
     // Draws a quad over the whole back buffer sampling unit 0 and reads it back.
     std::vector<uint8_t> DrawAndRead(bool cube)
     {
+        // Raw GL draws: the device binds its pending targets first, as a draw would.
+        device->ApplyRenderTargets();
         const GLuint program = glCreateProgram();
         const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
         const GLuint fs = Compile(GL_FRAGMENT_SHADER, cube ? kFragmentCube : kFragment2D);
@@ -407,6 +410,7 @@ TEST_F(GLESTextureTest, CubeRenderSurfaceFacesAreRenderedAndSampled)
     for (int f = 0; f < 6; ++f)
     {
         device->SetRenderTargets(1, &cube, noDepth, 0, f);
+        device->ApplyRenderTargets();
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
         const float color[4] = {faces[f][0] / 255.0f, faces[f][1] / 255.0f, faces[f][2] / 255.0f, 1.0f};
         device->Clear(kGfxClearColor, color, 1.0f, 0);
@@ -445,6 +449,7 @@ TEST_F(GLESTextureTest, DepthTextureSurfaceIsClearedAndSampled)
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(color->samples, std::max(1, std::min(4, GetGLESCapabilities().maxSamples)));
     device->SetRenderTargets(1, &color, depth, 0, 0);
+    device->ApplyRenderTargets();
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     device->SetViewport(0, 0, 16, 16);
     const float black[4] = {0, 0, 0, 1};
@@ -544,4 +549,92 @@ TEST_F(GLESTextureTest, DefaultRenderTextureFormatsFollowTheTargetAndSupport)
     EXPECT_EQ(device->GetDefaultRTFormat(), 4);
     device->DestroyRenderSurface(rgb565);
     EXPECT_EQ(device->GetDefaultRTFormat(), 0);
+}
+
+TEST_F(GLESTextureTest, TextureCombinersBindStagesFromTheSheetAndDropTheProgram)
+{
+    // The stages and the three fixed inputs must fit the vertex attributes.
+    const int attributes = GetGLESCapabilities().maxVertexAttribs;
+    const std::vector<TextureCombinerStage> many(static_cast<size_t>(attributes));
+    TextureCombiners* tooMany = device->CreateTextureCombiners(attributes - 3, many.data(), nullptr);
+    EXPECT_EQ(tooMany, nullptr);
+
+    const TextureID first = NewTexture(2);
+    const TextureID second = NewTexture(2);
+    device->UploadTexture2D(first, 2, kQuadrantsRGBA, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device->UploadTexture2D(second, 2, kQuadrantsRGBA, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    Tintscript::PropertySheet sheet;
+    Tintscript::TextureProperty texture;
+    texture.dimension = 2;
+    texture.texture = first;
+    sheet.SetTexture(GetFastPropertyNameID("_StageA"), texture);
+    texture.texture = second;
+    sheet.SetTexture(GetFastPropertyNameID("_StageB"), texture);
+    sheet.SetVector(GetFastPropertyNameID("_StageColor"), Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+    sheet.SetFloat(GetFastPropertyNameID("_StageAlpha"), 0.125f);
+
+    TextureCombinerStage stages[2];
+    stages[0].textureNameID = GetFastPropertyNameID("_StageA");
+    stages[0].colorCombiner = 0x1234;
+    stages[0].alphaCombiner = 0x56;
+    stages[0].constantColor.nameID = GetFastPropertyNameID("_StageColor");
+    stages[1].textureNameID = GetFastPropertyNameID("_StageB");
+    stages[1].colorCombiner = 7;
+    stages[1].constantColor.components[0].constant = 1.0f;
+    stages[1].constantColor.components[3].nameID = GetFastPropertyNameID("_StageAlpha");
+    TextureCombiners* combiners = device->CreateTextureCombiners(2, stages, &sheet);
+    ASSERT_NE(combiners, nullptr);
+
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> gpu(device->CreateGpuProgram("!!GLES\n#ifdef VERTEX\nvoid main(){gl_Position=vec4(0.0);}\n#endif\n"
+                                                             "#ifdef FRAGMENT\nvoid main(){gl_FragColor=vec4(1.0);}\n#endif\n", output));
+    device->SetProgram(static_cast<GlslGpuProgramGLES*>(gpu.get()), output.parameters.get());
+    device->SetTexture(kShaderFragment, 3, 3, 0, 2, 0.0f);
+    device->SetTextureCombiners(combiners, &sheet);
+
+    EXPECT_FALSE(device->IsShaderActive(kShaderFragment));
+    EXPECT_EQ(device->GetTextureUnitsInUse(), 2);
+    EXPECT_EQ(device->GetActiveTextureUnit(), 0);
+    for (int unit = 0; unit < 2; ++unit)
+    {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), device->GetGLTextureName(unit == 0 ? first : second));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    const GfxDeviceGLES20::TextureUnitState& a = device->GetTextureUnit(0);
+    const GfxDeviceGLES20::TextureUnitState& b = device->GetTextureUnit(1);
+    EXPECT_EQ(a.colorCombiner, 0x1234);
+    EXPECT_EQ(a.alphaCombiner, 0x56);
+    EXPECT_FLOAT_EQ(a.envColor[2], 0.75f);
+    EXPECT_EQ(b.colorCombiner, 7);
+    EXPECT_FLOAT_EQ(b.envColor[0], 1.0f);
+    EXPECT_FLOAT_EQ(b.envColor[1], 0.0f);
+    EXPECT_FLOAT_EQ(b.envColor[3], 0.125f);
+
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners, nullptr);
+
+    // More stages than fit the resolver's stack arrays.
+    std::vector<TextureCombinerStage> ten(10);
+    for (size_t i = 0; i < ten.size(); ++i)
+    {
+        ten[i].textureNameID = GetFastPropertyNameID(i % 2 ? "_StageB" : "_StageA");
+        ten[i].colorCombiner = uint32_t(100 + i);
+        ten[i].constantColor.components[1].constant = float(i);
+    }
+    combiners = device->CreateTextureCombiners(int(ten.size()), ten.data(), &sheet);
+    EXPECT_EQ(combiners != nullptr, attributes > 13);
+    if (combiners != nullptr)
+    {
+        device->SetTextureCombiners(combiners, &sheet);
+        const int units = std::min(10, GetGLESCapabilities().maxTextureUnits);
+        EXPECT_EQ(device->GetTextureUnitsInUse(), units);
+        EXPECT_EQ(device->GetTextureUnit(units - 1).colorCombiner, 100 + units - 1);
+        EXPECT_FLOAT_EQ(device->GetTextureUnit(units - 1).envColor[1], float(units - 1));
+        device->DeleteTextureCombiners(combiners);
+    }
+    device->DeleteTexture(first);
+    device->DeleteTexture(second);
 }
