@@ -37,6 +37,9 @@ namespace
     const size_t kRegisteredWords = (kClassCount + 31) / 32;
     uint32_t* gDerivationMatrix = nullptr;
     uint32_t* gRegisteredClasses = nullptr;
+    // Records of the IDs below kClassCount by index, so that making an object
+    // needs no tree walk; map nodes never move, so the pointers stay valid.
+    RTTI** gRTTIByClassID = nullptr;
 
     const std::string& EmptyString()
     {
@@ -83,6 +86,7 @@ void CreateClassRegistryTables()
     gNameToClassID = new NameToClassIDMap();
     gDerivationMatrix = new uint32_t[kMatrixWords]();
     gRegisteredClasses = new uint32_t[kRegisteredWords]();
+    gRTTIByClassID = new RTTI*[kClassCount]();
 }
 
 void DestroyClassRegistryTables()
@@ -95,6 +99,8 @@ void DestroyClassRegistryTables()
     gDerivationMatrix = nullptr;
     delete[] gRegisteredClasses;
     gRegisteredClasses = nullptr;
+    delete[] gRTTIByClassID;
+    gRTTIByClassID = nullptr;
 }
 
 void RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactory factory, bool isAbstract)
@@ -110,12 +116,16 @@ void RegisterClass(int classID, int baseClassID, const char* name, int size, Obj
     record.size = size;
     record.isAbstract = isAbstract;
     (*gNameToClassID)[record.className.c_str()] = classID;
+    if (classID >= 0 && size_t(classID) < kClassCount)
+        gRTTIByClassID[classID] = &record;
 }
 
 RTTI* GetClassRTTI(int classID)
 {
     if (gRTTI == nullptr)
         return nullptr;
+    if (classID >= 0 && size_t(classID) < kClassCount)
+        return gRTTIByClassID[classID];
     RTTIMap::iterator it = gRTTI->find(classID);
     return it != gRTTI->end() ? &it->second : nullptr;
 }

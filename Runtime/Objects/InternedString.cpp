@@ -1,9 +1,10 @@
 // Interned strings: common-string sharing and the counted heap copies.
 #include "Runtime/Objects/InternedString.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/EngineClassList.h"
 
@@ -28,20 +29,36 @@ struct CommonString
     alignas(16) char text[48];
 };
 
-const std::map<std::string_view, const CommonString*>& CommonStrings()
+// Every loaded object's name is looked up here: a hash table, and the
+// longest entry's length so that longer names skip hashing.
+struct CommonStringTable
 {
-    static const std::map<std::string_view, const CommonString*>* table = []() {
-        auto* map = new std::map<std::string_view, const CommonString*>();
+    std::unordered_map<std::string_view, const CommonString*> map;
+    size_t longest = 0;
+    // Bit (length) of lengthsByFirstChar[c] is set when an entry of that
+    // length starts with c: most other names are refused without hashing.
+    uint64_t lengthsByFirstChar[256] = {};
+};
+
+const CommonStringTable& CommonStrings()
+{
+    static const CommonStringTable* table = []() {
+        auto* result = new CommonStringTable();
+        auto* map = &result->map;
         size_t count = 0;
         const EngineClassInfo* list = GetEngineClassList(&count);
+        map->reserve(count);
         CommonString* storage = new CommonString[count];
         for (size_t i = 0; i < count; i++)
         {
             std::strncpy(storage[i].text, list[i].name, sizeof(storage[i].text) - 1);
             storage[i].text[sizeof(storage[i].text) - 1] = '\0';
             map->emplace(std::string_view(storage[i].text), &storage[i]);
+            const size_t length = std::strlen(storage[i].text);
+            result->longest = std::max(result->longest, length);
+            result->lengthsByFirstChar[static_cast<unsigned char>(storage[i].text[0])] |= uint64_t(1) << length;
         }
-        return map;
+        return result;
     }();
     return *table;
 }
@@ -51,9 +68,12 @@ const char* InternedString::FindCommonString(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
         return kEmpty;
-    const auto& table = CommonStrings();
-    auto found = table.find(std::string_view(text));
-    return found != table.end() ? found->second->text : nullptr;
+    const CommonStringTable& table = CommonStrings();
+    const size_t length = strnlen(text, table.longest + 1);
+    if (length > table.longest || ((table.lengthsByFirstChar[static_cast<unsigned char>(text[0])] >> length) & 1) == 0)
+        return nullptr;
+    auto found = table.map.find(std::string_view(text, length));
+    return found != table.map.end() ? found->second->text : nullptr;
 }
 
 InternedString::InternedString(const InternedString& other) : m_Word(reinterpret_cast<uintptr_t>(kEmpty))

@@ -93,7 +93,10 @@ void LoadAwakeQueue::AwakeAll(AwakeFromLoadMode mode)
 {
     for (std::vector<Item>& bucket : m_Buckets)
     {
-        std::sort(bucket.begin(), bucket.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        const auto byInstanceID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
+        // A whole file queued in path ID order usually arrives sorted already.
+        if (!std::is_sorted(bucket.begin(), bucket.end(), byInstanceID))
+            std::sort(bucket.begin(), bucket.end(), byInstanceID);
         AwakeBucket(bucket, mode);
     }
 }

@@ -517,11 +517,9 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoa
 {
     m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, nullptr, false});
     auto record = std::prev(m_ThreadLoadedList.end());
-    auto found = m_ThreadLoadedMap.Find(instanceID);
-    if (found != m_ThreadLoadedMap.end())
-        found->second = record;
-    else
-        m_ThreadLoadedMap.Insert(instanceID, record);
+    auto inserted = m_ThreadLoadedMap.Insert(instanceID, record);
+    if (!inserted.second && inserted.first != m_ThreadLoadedMap.end())
+        inserted.first->second = record;
     return record;
 }
 
@@ -531,6 +529,22 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t loca
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         CreateThreadLoadedRecord(instanceID);
     }
+    return ReadClaimedObjectThreaded(file, localID, instanceID, persistent, progress);
+}
+
+bool PersistentManager::ClaimThreadedRead(InstanceID id)
+{
+    if (id == 0)
+        return false;
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    if ((!m_LoadingSet.empty() && m_LoadingSet.count(id) != 0) || HasThreadLoadedRecord(id))
+        return false;
+    CreateThreadLoadedRecord(id);
+    return true;
+}
+
+Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
+{
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
     // The record is looked up again each time: the main thread may have emptied the list meanwhile.
@@ -693,13 +707,13 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     for (int i = 0; i < count; ++i)
     {
         const InstanceID id = instanceIDs[i];
-        if (SkipThreadedRead(id))
+        if (!ClaimThreadedRead(id))
         {
             if (progress != nullptr)
                 progress->Advance();
             continue;
         }
-        ReadObjectThreaded(*file, localIDs[i], id, !preallocate, progress);
+        ReadClaimedObjectThreaded(*file, localIDs[i], id, !preallocate, progress);
     }
     PopActiveFile();
     {

@@ -154,6 +154,10 @@ private:
     bool SkipThreadedRead(InstanceID id);
     // Reads one object on the loading thread into a fresh record.
     Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
+    // SkipThreadedRead and the fresh record under one lock: false (and no record) for an ID to skip.
+    bool ClaimThreadedRead(InstanceID id);
+    // ReadObjectThreaded once the record exists.
+    Object* ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
 
     std::deque<StreamEntry> m_Streams;      // a deque: entries stay in place while paths are added
     StreamEntry m_NoStream;

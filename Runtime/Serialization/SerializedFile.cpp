@@ -377,6 +377,13 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
 
 const ObjectTableEntry* SerializedFile::FindEntry(int32_t localIdentifierInFile) const
 {
+    if (m_Objects.empty())
+        return nullptr;
+    // Path IDs strictly increase through the table: in a file numbered without
+    // gaps, an entry sits at its ID's distance from the first one.
+    const int64_t guess = int64_t(localIdentifierInFile) - m_Objects.front().localIdentifierInFile;
+    if (guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].localIdentifierInFile == localIdentifierInFile)
+        return &m_Objects[size_t(guess)];
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifierInFile,
                                   [](const ObjectTableEntry& entry, int32_t id) { return entry.localIdentifierInFile < id; });
     if (found == m_Objects.end() || found->localIdentifierInFile != localIdentifierInFile)

@@ -21,9 +21,12 @@ namespace
         return std::atomic_ref<const uint32_t>(field).load(std::memory_order_acquire);
     }
 
-    void StoreShared(uint32_t& field, uint32_t value, std::memory_order order = std::memory_order_release)
+    // The order is a template argument: a compiler may treat an order known
+    // only at run time as sequentially consistent (a locked exchange).
+    template<std::memory_order Order = std::memory_order_release>
+    void StoreShared(uint32_t& field, uint32_t value)
     {
-        std::atomic_ref<uint32_t>(field).store(value, order);
+        std::atomic_ref<uint32_t>(field).store(value, Order);
     }
 
     // How long a side polls the other's published state before it announces a
@@ -46,6 +49,8 @@ StreamRingBuffer::StreamRingBuffer()
     , m_OwnsBuffer(false)
     , m_FencedPublish(false)
     , m_States{}
+    , m_ReadCursor{}
+    , m_WriteCursor{}
     , m_WriterWaiting(0)
     , m_ReaderWaiting(0)
     , m_ReaderWaitTime(0.0)
@@ -127,6 +132,7 @@ void StreamRingBuffer::CreateReadOnly(const void* buffer, uint32_t size)
     // Everything in the buffer counts as written, so an overflow check agrees with the limit.
     m_Writer->position = size;
     m_Writer->publishedPosition = size;
+    LoadCursors();
 }
 
 void StreamRingBuffer::Destroy()
@@ -145,6 +151,8 @@ void StreamRingBuffer::Destroy()
     m_GrowStep = kDefaultGrowStep;
     m_Reader = &m_States[0].state;
     m_Writer = &m_States[1].state;
+    m_ReadCursor = Cursor{};
+    m_WriteCursor = Cursor{};
     m_OwnsBuffer = false;
     m_WriterWaiting.store(0);
     m_ReaderWaiting.store(0);
@@ -157,11 +165,30 @@ void StreamRingBuffer::Reset()
     *m_Reader = PositionState{};
     *m_Writer = PositionState{};
     m_Writer->limit = m_Size;
+    LoadCursors();
+}
+
+void StreamRingBuffer::StoreCursor(const Cursor& cursor, PositionState& state)
+{
+    state.position = cursor.position;
+    state.limit = cursor.limit;
+}
+
+void StreamRingBuffer::LoadCursor(const PositionState& state, Cursor& cursor)
+{
+    cursor.position = state.position;
+    cursor.limit = state.limit;
+}
+
+void StreamRingBuffer::LoadCursors()
+{
+    LoadCursor(*m_Reader, m_ReadCursor);
+    LoadCursor(*m_Writer, m_WriteCursor);
 }
 
 uint32_t StreamRingBuffer::GetCurrentSize() const
 {
-    return m_Mode == kModeGrowable ? m_Writer->position : m_Size;
+    return m_Mode == kModeGrowable ? m_WriteCursor.position : m_Size;
 }
 
 // A side announcing its wait must either see the new position or be seen by
@@ -169,12 +196,15 @@ uint32_t StreamRingBuffer::GetCurrentSize() const
 // process-wide barrier, the side going to sleep issues it after announcing,
 // so a submit is one release store; otherwise the store is sequentially
 // consistent (the one full barrier of a submit).
-void StreamRingBuffer::Publish(PositionState& state)
+void StreamRingBuffer::Publish(PositionState& state, const Cursor& cursor)
 {
+    state.position = cursor.position;
     if (state.publishedLap == state.lap)
     {
-        StoreShared(state.publishedPosition, state.position,
-                    m_FencedPublish ? std::memory_order_seq_cst : std::memory_order_release);
+        if (m_FencedPublish)
+            StoreShared<std::memory_order_seq_cst>(state.publishedPosition, state.position);
+        else
+            StoreShared(state.publishedPosition, state.position);
         // The flag is read after this store in program order.
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
@@ -185,7 +215,7 @@ void StreamRingBuffer::Publish(PositionState& state)
         if (m_Mutex)
             m_Mutex->Lock();
         StoreShared(state.publishedPosition, state.position);
-        StoreShared(state.publishedLap, state.lap, std::memory_order_seq_cst);
+        StoreShared<std::memory_order_seq_cst>(state.publishedLap, state.lap);
         if (m_Mutex)
             m_Mutex->Unlock();
     }
@@ -227,17 +257,25 @@ uint32_t StreamRingBuffer::LimitFor(const PositionState& own, const PositionStat
 
 void StreamRingBuffer::WriteSubmitData()
 {
-    Publish(*m_Writer);
+    Publish(*m_Writer, m_WriteCursor);
     SignalReader();
 }
 
 void StreamRingBuffer::ReadReleaseData()
 {
-    Publish(*m_Reader);
+    Publish(*m_Reader, m_ReadCursor);
     SignalWriter();
 }
 
 bool StreamRingBuffer::HandleWriteOverflow(size_t& start, size_t& end)
+{
+    StoreCursor(m_WriteCursor, *m_Writer);
+    const bool fits = MakeWriteRoom(start, end);
+    LoadCursor(*m_Writer, m_WriteCursor);
+    return fits;
+}
+
+bool StreamRingBuffer::MakeWriteRoom(size_t& start, size_t& end)
 {
     if (m_Mode == kModeGrowable)
     {
@@ -276,7 +314,10 @@ bool StreamRingBuffer::HandleWriteOverflow(size_t& start, size_t& end)
 
 bool StreamRingBuffer::HandleReadOverflow(size_t& start, size_t& end)
 {
-    return WaitForRoom(*m_Reader, *m_Writer, false, start, end);
+    StoreCursor(m_ReadCursor, *m_Reader);
+    const bool fits = WaitForRoom(*m_Reader, *m_Writer, false, start, end);
+    LoadCursor(*m_Reader, m_ReadCursor);
+    return fits;
 }
 
 // Both sides: wrap when the record runs past the end, then move the limit up
@@ -308,7 +349,8 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
     {
         // Most of the time the other side has already published enough, or
         // is about to: look without the lock for a short while first.
-        const auto pollEnd = std::chrono::steady_clock::now() + kPollBeforeSleep;
+        // The clock is read only once the first rounds came up short.
+        std::chrono::steady_clock::time_point pollEnd{};
         for (int round = 0;; ++round)
         {
             uint32_t limit = LimitFor(own, other, isWriter);
@@ -320,8 +362,14 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
                 return true;
             }
             CpuRelax();
-            if ((round & 63) == 63 && std::chrono::steady_clock::now() >= pollEnd)
-                break;
+            if ((round & 63) == 63)
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (round == 63)
+                    pollEnd = now + kPollBeforeSleep;
+                else if (now >= pollEnd)
+                    break;
+            }
         }
         m_Mutex->Lock();
     }

@@ -53,11 +53,11 @@ public:
     // (reported) only when the record can never fit.
     void* GetWriteDataPointer(size_t size, size_t alignment)
     {
-        size_t start = Align(m_Writer->position, alignment);
+        size_t start = Align(m_WriteCursor.position, alignment);
         size_t end = start + Align(size, alignment);
-        if (end > m_Writer->limit && !HandleWriteOverflow(start, end))
+        if (end > m_WriteCursor.limit && !HandleWriteOverflow(start, end))
             return nullptr;
-        m_Writer->position = static_cast<uint32_t>(end);
+        m_WriteCursor.position = static_cast<uint32_t>(end);
         return m_Buffer + start;
     }
 
@@ -75,11 +75,11 @@ public:
     // (reported) only when the data can never arrive.
     const void* GetReadDataPointer(size_t size, size_t alignment)
     {
-        size_t start = Align(m_Reader->position, alignment);
+        size_t start = Align(m_ReadCursor.position, alignment);
         size_t end = start + Align(size, alignment);
-        if (end > m_Reader->limit && !HandleReadOverflow(start, end))
+        if (end > m_ReadCursor.limit && !HandleReadOverflow(start, end))
             return nullptr;
-        m_Reader->position = static_cast<uint32_t>(end);
+        m_ReadCursor.position = static_cast<uint32_t>(end);
         return m_Buffer + start;
     }
 
@@ -112,8 +112,14 @@ private:
     static size_t Align(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
     void CreateSynchronisation();
+    bool MakeWriteRoom(size_t& start, size_t& end);
     void DestroySynchronisation();
-    void Publish(PositionState& state);
+    struct Cursor;
+    void Publish(PositionState& state, const Cursor& cursor);
+    // The side's state takes the cursor before the class works on it, and gives it back after.
+    static void StoreCursor(const Cursor& cursor, PositionState& state);
+    static void LoadCursor(const PositionState& state, Cursor& cursor);
+    void LoadCursors();
     void SignalReader();
     void SignalWriter();
     bool WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end);
@@ -122,12 +128,20 @@ private:
     uint32_t LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
                       uint32_t* seenLap = nullptr, uint32_t* seenPosition = nullptr) const;
 
-    // Each side writes its own state and flag at every record: they live on
-    // cache lines of their own, apart from the fields both sides only read.
+    // The other side polls a state's published fields: each side's state
+    // lives on a cache line of its own. The position and limit a side moves
+    // at every record are kept in its cursor, on yet another line, and copied
+    // into its state whenever the class is entered (submit, release,
+    // overflow), so the polled line changes once per submit, not per record.
     static constexpr size_t kCacheLine = 64;
     struct alignas(kCacheLine) OwnState
     {
         PositionState state;
+    };
+    struct alignas(kCacheLine) Cursor
+    {
+        uint32_t position;
+        uint32_t limit;
     };
 
     int m_Mode;
@@ -140,6 +154,8 @@ private:
     // Threaded mode without a process-wide barrier: every submit and release fences.
     bool m_FencedPublish;
     OwnState m_States[2];
+    Cursor m_ReadCursor;
+    Cursor m_WriteCursor;
     std::optional<Mutex> m_Mutex;
     std::optional<Semaphore> m_WriterSemaphore;  // signalled when space is released
     std::optional<Semaphore> m_ReaderSemaphore;  // signalled when data is submitted

@@ -71,6 +71,22 @@ TEST_F(ClassRegistryTest, RecordsAndLookups)
     EXPECT_EQ(GetSuperClassID(kUnlinked), 0);
 }
 
+// IDs past the largest engine class ID (and negative ones) are records like any other.
+TEST_F(ClassRegistryTest, IDsOutsideTheEngineRangeAreFound)
+{
+    const int kFarID = kLargestClassIDPlusOne + 764;
+    RegisterClass(kFarID, kChain1, "FarAway", 32, nullptr, false);
+    RTTI* far = GetClassRTTI(kFarID);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->className, "FarAway");
+    EXPECT_EQ(far->base, GetClassRTTI(kChain1));
+    EXPECT_EQ(GetSuperClassID(kFarID), kChain1);
+    EXPECT_EQ(StringToClassID("FarAway"), kFarID);
+    EXPECT_EQ(GetClassRTTI(kLargestClassIDPlusOne), nullptr);
+    EXPECT_EQ(GetClassRTTI(kFarID + 1), nullptr);
+    EXPECT_EQ(GetClassRTTI(-1), nullptr);
+}
+
 TEST_F(ClassRegistryTest, RegisteringTwiceKeepsTheFirstRecordSilently)
 {
     LogCapture log;

@@ -279,6 +279,51 @@ TEST(StreamRingBufferTest, StreamOverCallerMemoryStaysInsideTheBlock)
         ASSERT_EQ(block[i], 0xEE) << i;
 }
 
+// The states in the caller's block: position, limit, lap, published
+// position, published lap; the reader's first, then the writer's. A submit or
+// release leaves the side's position there, published.
+TEST(StreamRingBufferTest, CallerBlockHoldsThePublishedStates)
+{
+    const uint32_t ringSize = 128;
+    alignas(16) uint8_t block[40 + ringSize] = {};
+    uint32_t words[10];
+    StreamRingBuffer ring;
+    ring.CreateFromMemory(3, block, sizeof(block));
+    ring.GetWriteDataPointer(10, 4);
+    ring.GetWriteDataPointer(4, 4);
+    ring.GetWriteDataPointer(6, 4);
+    std::memcpy(words, block, sizeof(words));
+    EXPECT_EQ(words[5 + 3], 0u);
+    ring.WriteSubmitData();
+    std::memcpy(words, block, sizeof(words));
+    EXPECT_EQ(words[5 + 0], 24u);
+    EXPECT_EQ(words[5 + 1], ringSize);
+    EXPECT_EQ(words[5 + 2], 0u);
+    EXPECT_EQ(words[5 + 3], 24u);
+    EXPECT_EQ(words[5 + 4], 0u);
+
+    ASSERT_NE(ring.GetReadDataPointer(10, 4), nullptr);
+    ring.ReadReleaseData();
+    std::memcpy(words, block, sizeof(words));
+    EXPECT_EQ(words[0], 12u);
+    EXPECT_EQ(words[1], 24u);
+    EXPECT_EQ(words[3], 12u);
+
+    // The rest of the lap and one record more: both sides wrap to the next lap.
+    ASSERT_NE(ring.GetWriteDataPointer(ringSize - 24, 4), nullptr);
+    ring.WriteSubmitData();
+    ASSERT_NE(ring.GetReadDataPointer(ringSize - 12, 4), nullptr);
+    ring.ReadReleaseData();
+    ASSERT_NE(ring.GetWriteDataPointer(8, 4), nullptr);
+    ring.WriteSubmitData();
+    std::memcpy(words, block, sizeof(words));
+    EXPECT_EQ(words[5 + 0], 8u);
+    EXPECT_EQ(words[5 + 2], 1u);
+    EXPECT_EQ(words[5 + 3], 8u);
+    EXPECT_EQ(words[5 + 4], 1u);
+    ring.Destroy();
+}
+
 TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
 {
     const uint32_t ringSize = 1024;

@@ -120,3 +120,21 @@ TEST_F(NamedObjectTest, EveryClassNameIsACommonString)
     empty.Assign("", kMemBaseObject);
     EXPECT_TRUE(empty.IsCommonString());
 }
+
+// Names that only resemble a class name are copied, never shared: same first
+// letter and length, a prefix, a longer text, another case.
+TEST_F(NamedObjectTest, NamesNearAClassNameAreCopies)
+{
+    const char* const nearMisses[] = {"GameObjecs", "GameObjec", "GameObject ", "gameObject", "GAMEOBJECT",
+                                      "GameObjectGameObjectGameObjectGameObjectGameObjectGameObject", "asset12345"};
+    ASSERT_NE(InternedString::FindCommonString("GameObject"), nullptr);
+    for (const char* text : nearMisses)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(InternedString::FindCommonString(text), nullptr);
+        InternedString name;
+        name.Assign(text, kMemBaseObject);
+        EXPECT_FALSE(name.IsCommonString());
+        EXPECT_STREQ(name.c_str(), text);
+    }
+}

@@ -162,6 +162,42 @@ TEST_F(SerializedFileTest, EveryAcceptedFormatVersionParsesAndReads)
     }
 }
 
+// Path IDs with runs, gaps and negatives: each present ID finds its own
+// entry, and an ID in a gap is absent even where an entry sits at its
+// distance from the first one.
+TEST_F(SerializedFileTest, PathIDsWithGapsFindTheirOwnEntries)
+{
+    LogCapture log;
+    sftest::FileLayout layout;
+    const int32_t present[] = {-5, -4, 1, 2, 3, 7, 8, 100};
+    for (int32_t pathID : present)
+        layout.objects.push_back(PairEntry(pathID, pathID * 10, pathID + 1));
+    bool opened = false;
+    std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
+    ASSERT_TRUE(opened);
+
+    InstanceID nextID = 30000;
+    for (int32_t pathID : present)
+    {
+        SCOPED_TRACE(pathID);
+        EXPECT_TRUE(file->IsAvailable(pathID));
+        EXPECT_EQ(file->GetClassID(pathID), kPairClassID);
+        Pair* pair = static_cast<Pair*>(Read(*file, pathID, nextID += 2));
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(pair->a, pathID * 10);
+        EXPECT_EQ(pair->b, pathID + 1);
+    }
+    const int32_t absent[] = {-6, -3, 0, 4, 5, 6, 9, 99, 101, INT32_MIN, INT32_MAX};
+    for (int32_t pathID : absent)
+    {
+        SCOPED_TRACE(pathID);
+        EXPECT_FALSE(file->IsAvailable(pathID));
+        EXPECT_EQ(file->GetClassID(pathID), -1);
+        EXPECT_EQ(Read(*file, pathID, nextID += 2), nullptr);
+    }
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 TEST_F(SerializedFileTest, OldFormatWithObjectsNeedsTheBuiltinFlag)
 {
     LogCapture log;
