@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     const char* home = std::getenv("HOME");
     ShellDevice::Current().SetSystemVersion(kShellSystemVersion);
     InitializeAppEnvironment(ShellDevice::Current().systemVersion(), home ? home : "");
+    InstallConsoleHookUnlessFile(stdout);
     InitializeRuntime();
     SetupArgv(argc, argv);
     if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
