@@ -13,6 +13,7 @@
 #include "Platform/App/Application.h"
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/Device.h"
+#include "Runtime/Core/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -335,5 +336,12 @@ void HideActivityIndicator()
 ActivityIndicator* GetActivityIndicator() { return s_Indicator; }
 int GetActivityIndicatorStyle() { return s_Indicator ? s_Indicator->style() : -1; }
 
-void StartActivityIndicator() { ShowActivityIndicator(GetNorvaView(), GetAppDisplaySettings().showActivityIndicatorOnLoading); }
+int GetLoadingActivityIndicatorStyle()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->iosShowActivityIndicatorOnLoading : -1;
+}
+
+// The setting is read now, not when the data loaded: scripts may have changed it since.
+void StartActivityIndicator() { ShowActivityIndicator(GetNorvaView(), GetLoadingActivityIndicatorStyle()); }
 void StopActivityIndicator() { HideActivityIndicator(); }

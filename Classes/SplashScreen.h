@@ -133,6 +133,8 @@ void HideActivityIndicator();
 ActivityIndicator* GetActivityIndicator();
 // -1 when none is shown.
 int GetActivityIndicatorStyle();
+// The player setting scripts choose the indicator's style with; -1 (none) without player settings.
+int GetLoadingActivityIndicatorStyle();
 // Scripts' start and stop: over the engine view, in the style of the player setting.
 void StartActivityIndicator();
 void StopActivityIndicator();
