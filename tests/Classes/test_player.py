@@ -1,7 +1,7 @@
 """Runs of norva-player on a data folder written by norva-datawriter.
 
 Usage: test_player.py CASE PLAYER DATAWRITER SCRATCH
-Cases: headless, gles2, scaled, badinput, console, windowed (under xvfb-run, X screenshot with xwd).
+Cases: headless, gles2, scaled, badinput, console, closedpipe, windowed (under xvfb-run, X screenshot with xwd).
 """
 import os
 import shutil
@@ -197,6 +197,19 @@ def case_console(player, data, scratch):
         written = f.read().splitlines()
     if r.returncode != 0 or line not in written or line in r.stderr:
         fail("file output: console print misplaced (%d):\n%s\n--\n%s" % (r.returncode, "\n".join(written), r.stderr))
+
+
+def case_closedpipe(player, data, scratch):
+    # A reader that went away makes writes fail; the process is not ended by a signal.
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["NORVA_DOCUMENTS_PATH"] = scratch
+    proc = subprocess.Popen([player, "--headless", "--frames", "5", data], cwd=scratch, env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    proc.stdout.close()
+    status = proc.wait(timeout=240)
+    if status != 0:
+        fail("player with a closed output pipe ended with %d" % status)
 
 
 def read_xwd_pixel(path, x, y):
