@@ -4,6 +4,8 @@
 #include <GLES3/gl3.h>
 #include <png.h>
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include "Classes/EngineHooks.h"
 #include "Classes/InfoPlist.h"
@@ -22,6 +24,37 @@ SplashScreenController* s_SplashController = nullptr;
 ActivityIndicator* s_Indicator = nullptr;
 // The main screen's bounds and scale when the splash was made.
 NorvaScreen s_SplashScreenInfo;
+
+// Quarter turns, clockwise on screen, of a rotation transform (0-3).
+int QuarterTurns(const ViewTransform& t)
+{
+    const int turns = int(std::lround(std::atan2(t.b, t.a) / (std::numbers::pi_v<float> / 2.0f)));
+    return ((turns % 4) + 4) % 4;
+}
+
+// The image turned clockwise by quarter turns (rows from the top).
+ShellImage RotateImage(const ShellImage& image, int turns)
+{
+    ShellImage out;
+    const bool swap = turns % 2 == 1;
+    out.width = swap ? image.height : image.width;
+    out.height = swap ? image.width : image.height;
+    out.rgba.resize(image.rgba.size());
+    const int w = image.width, h = image.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            int dx = x, dy = y;
+            if (turns == 1)
+                dx = h - 1 - y, dy = x;
+            else if (turns == 2)
+                dx = w - 1 - x, dy = h - 1 - y;
+            else if (turns == 3)
+                dx = y, dy = w - 1 - x;
+            std::copy_n(&image.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 4, &out.rgba[(size_t(dy) * size_t(out.width) + size_t(dx)) * 4]);
+        }
+    return out;
+}
 
 bool Contains(const std::vector<std::string>& values, const char* value)
 {
@@ -257,6 +290,18 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     const ShellImage* image = content ? content->image() : nullptr;
     if (image == nullptr || layer == nullptr || context == nullptr || layer->GetWidth() <= 0 || layer->GetHeight() <= 0)
         return false;
+    // The layer is the screen as the device holds it. From 8.0 on, the window
+    // turns with the interface and the splash's transform is relative to it;
+    // before, views are placed on the screen itself.
+    ViewTransform onScreen = s_Splash->transform();
+    if (g_iOS80OrLater && s_SplashController)
+        onScreen = ConcatTransform(onScreen, TransformForOrientation(ConvertToEngineOrientation(s_SplashController->interfaceOrientation())));
+    ShellImage turned;
+    if (const int turns = QuarterTurns(onScreen))
+    {
+        turned = RotateImage(*image, turns);
+        image = &turned;
+    }
     const int width = layer->GetWidth(), height = layer->GetHeight();
     // A context of its own: the window's surface stays with it, and goes with it.
     GLESContext* splashContext = GLESContext::Create(context->GetAPI(), context);

@@ -523,6 +523,57 @@ TEST_F(SplashScreenTest, LaunchImageIsDrawnScaledIntoTheLayerTopUp)
     GLESContext::CloseDisplay();
 }
 
+// The layer is the screen as the device is held: a splash that follows a landscape
+// interface is drawn turned a quarter clockwise, before and after 8.0 alike; a
+// portrait-only splash stays upright while the interface is landscape.
+TEST_F(SplashScreenTest, LaunchImageIsDrawnTurnedWithTheInterface)
+{
+    ASSERT_TRUE(GLESContext::OpenDisplay(nullptr)) << GLESContext::LastError();
+    // 2x1: left red, right blue.
+    const uint8_t wide[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(WriteScreenshotPNG(wide, 2, 1, bundle + "/LaunchImage-800-Landscape-736h.png"));
+    ASSERT_TRUE(WriteScreenshotPNG(wide, 2, 1, bundle + "/LaunchImage-700.png"));
+    struct Case
+    {
+        const char* version;
+        const char* orientations;
+        float screenWidth, screenHeight;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"8.2", "UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight", 414, 736, true},
+        {"7.1", "UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight", 414, 736, true},
+        {"8.2", "UIInterfaceOrientationPortrait", 320, 480, false},
+    };
+    GLESContext* context = GLESContext::Create(3, nullptr);
+    ASSERT_NE(nullptr, context);
+    for (const Case& c : cases)
+    {
+        InitializeAppEnvironment(c.version, "");
+        WritePlist(std::string("UISupportedInterfaceOrientations = ") + c.orientations + "\n");
+        ShellApplication::Shared().setStatusBarOrientation(3);
+        NorvaScreen screen{c.screenWidth, c.screenHeight, 1.0f, 0.0f, 0};
+        ShellWindow window(&screen);
+        ShowSplashScreen(&window);
+        GLESLayer layer;
+        layer.SetDrawableSize(6, 8);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(PresentSplashScreen(&layer, context, &pixels)) << c.version << " " << c.orientations;
+        // Bottom row first.
+        auto at = [&](int x, int yFromTop) { return &pixels[size_t((7 - yFromTop) * 6 + x) * 4]; };
+        const uint8_t* topLeft = at(0, 0);
+        const uint8_t* bottomRight = at(5, 7);
+        const uint8_t* topRight = at(5, 0);
+        EXPECT_EQ(255, topLeft[0]) << c.version << " " << c.orientations;
+        EXPECT_EQ(255, bottomRight[2]) << c.version << " " << c.orientations;
+        EXPECT_EQ(c.turned ? 255 : 0, topRight[0]) << c.version << " " << c.orientations << ": the left edge is on top when turned";
+        HideSplashScreen();
+    }
+    InitializeAppEnvironment("8.2", "");
+    delete context;
+    GLESContext::CloseDisplay();
+}
+
 TEST_F(SplashScreenTest, DamagedLaunchImageLeavesTheSplashBlank)
 {
     WriteImage("LaunchImage-700", 70);
