@@ -56,6 +56,34 @@ ShellImage RotateImage(const ShellImage& image, int turns)
     return out;
 }
 
+// The indicator at rest over rgba (rows bottom first): twelve spokes round the
+// centre, the one pointing up brightest, the others fading against the turn.
+void DrawActivityIndicator(std::vector<uint8_t>& rgba, int width, int height, float size, uint8_t grey)
+{
+    const float pi = std::numbers::pi_v<float>;
+    const float radius = size / 2.0f, inner = radius * 0.45f, halfThickness = std::max(size / 20.0f, 0.5f);
+    const float cx = float(width) / 2.0f, cy = float(height) / 2.0f;
+    const int x0 = std::max(0, int(cx - radius)), x1 = std::min(width, int(std::ceil(cx + radius)));
+    const int y0 = std::max(0, int(cy - radius)), y1 = std::min(height, int(std::ceil(cy + radius)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const float dx = float(x) + 0.5f - cx, up = float(y) + 0.5f - cy;
+            const float distance = std::sqrt(dx * dx + up * up);
+            if (distance < inner || distance > radius)
+                continue;
+            // Clockwise from up, then the nearest spoke and the distance to its axis.
+            const float angle = std::atan2(dx, up);
+            const int spoke = (int(std::lround(angle / (pi / 6.0f))) + 12) % 12;
+            if (std::fabs(distance * std::sin(angle - float(spoke) * pi / 6.0f)) > halfThickness)
+                continue;
+            const float alpha = 0.15f + 0.85f * float(spoke == 0 ? 12 : spoke) / 12.0f;
+            uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::lround(float(p[c]) * (1.0f - alpha) + float(grey) * alpha));
+        }
+}
+
 bool Contains(const std::vector<std::string>& values, const char* value)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -327,6 +355,21 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
     glBlitFramebuffer(0, 0, image->width, image->height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The views are not composited: the indicator shown over the splash is drawn
+    // into the frame, centred, at the splash's scale.
+    if (s_Indicator && s_Indicator->superview() == s_Splash && s_SplashScreenInfo.width > 0.0f)
+    {
+        std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        DrawActivityIndicator(frame, width, height, s_Indicator->width() * float(width) / s_SplashScreenInfo.width,
+                              s_Indicator->style() == 2 ? 128 : 255);
+        glBindTexture(GL_TEXTURE_2D, textures[1]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     if (pixels)
     {
         pixels->assign(size_t(width) * size_t(height) * 4, 0);
@@ -343,7 +386,8 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     return presented;
 }
 
-ActivityIndicator::ActivityIndicator(int style) : View(20.0f, 20.0f), m_Style(style) {}
+// The platform's sizes: 37 points for the large style, 20 for the others.
+ActivityIndicator::ActivityIndicator(int style) : View(style == 0 ? 37.0f : 20.0f, style == 0 ? 37.0f : 20.0f), m_Style(style) {}
 
 void ActivityIndicator::show(View* parent)
 {

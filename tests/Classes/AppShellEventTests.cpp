@@ -574,6 +574,46 @@ TEST_F(SplashScreenTest, LaunchImageIsDrawnTurnedWithTheInterface)
     GLESContext::CloseDisplay();
 }
 
+// The indicator over the splash is drawn in its centre in its style's colour and
+// size, leaving the hub and the rest of the image as they were.
+TEST_F(SplashScreenTest, ActivityIndicatorIsDrawnOverTheSplash)
+{
+    ASSERT_TRUE(GLESContext::OpenDisplay(nullptr)) << GLESContext::LastError();
+    WritePlist("UISupportedInterfaceOrientations = UIInterfaceOrientationPortrait\n");
+    const uint8_t black[16] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    ASSERT_TRUE(WriteScreenshotPNG(black, 2, 2, bundle + "/LaunchImage-700.png"));
+    GLESContext* context = GLESContext::Create(3, nullptr);
+    ASSERT_NE(nullptr, context);
+    // style, the grey drawn, the height above the centre where the upper spoke is.
+    const struct { int style; int grey; int above; } cases[] = {{-1, 0, 7}, {2, 128, 7}, {1, 255, 7}, {0, 255, 13}};
+    for (const auto& c : cases)
+    {
+        NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
+        ShellWindow window(&screen);
+        ShowSplashScreen(&window);
+        ShowActivityIndicator(SplashScreen::Instance(), c.style);
+        GLESLayer layer;
+        layer.SetDrawableSize(320, 480);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(PresentSplashScreen(&layer, context, &pixels));
+        // Bottom row first: up is a higher row.
+        auto red = [&](int x, int y) { return int(pixels[size_t(y * 320 + x) * 4]); };
+        EXPECT_EQ(c.grey, red(160, 240 + c.above)) << "style " << c.style;
+        EXPECT_EQ(0, red(160, 240)) << "style " << c.style << ": the hub stays clear";
+        EXPECT_EQ(0, red(160, 240 + 40)) << "style " << c.style;
+        EXPECT_EQ(0, red(0, 0)) << "style " << c.style;
+        // A spoke further round is fainter than the upper one.
+        if (c.grey > 0)
+        {
+            EXPECT_LT(red(160 + c.above, 240), c.grey) << "style " << c.style;
+        }
+        HideActivityIndicator();
+        HideSplashScreen();
+    }
+    delete context;
+    GLESContext::CloseDisplay();
+}
+
 TEST_F(SplashScreenTest, DamagedLaunchImageLeavesTheSplashBlank)
 {
     WriteImage("LaunchImage-700", 70);
