@@ -2,6 +2,7 @@
 // in script order, device turns through the window's root controller, the main
 // view's appearance notifications, and the splash screen with its launch image.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -238,7 +239,8 @@ protected:
     void SetUp() override
     {
         AppShellEvents::SetUp();
-        bundle = testing::TempDir() + "/norva_splash_bundle";
+        // One folder per process: ctest runs the tests of this program side by side.
+        bundle = testing::TempDir() + "/norva_splash_bundle_" + std::to_string(getpid());
         std::filesystem::remove_all(bundle);
         std::filesystem::create_directories(bundle);
         SetMainBundlePath(bundle);
@@ -247,6 +249,8 @@ protected:
     {
         AppShellEvents::TearDown();
         ShellApplication::Shared().setStatusBarOrientation(1);
+        std::error_code ignored;
+        std::filesystem::remove_all(bundle, ignored);
     }
     void WritePlist(const std::string& text)
     {
