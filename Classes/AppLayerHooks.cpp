@@ -1,4 +1,5 @@
-// Uncaught-exception logging and the unhandled-script-exception stop.
+// Uncaught-exception logging, the unhandled-script-exception stop and the
+// gyroscope start flag.
 #include "Classes/AppLayerHooks.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 namespace
 {
 std::terminate_handler s_PreviousHandler = nullptr;
+bool s_GyroAtStart = false;
 
 const char* CurrentExceptionName()
 {
@@ -59,3 +61,6 @@ void AbortOnUnhandledException()
 {
     __builtin_trap();
 }
+
+bool IsGyroStartFlagSet() { return s_GyroAtStart; }
+void DisableGyroAtStart() { s_GyroAtStart = false; }

@@ -1,5 +1,6 @@
-// Small hooks of the application layer: the uncaught-exception logger and the
-// immediate stop for an unhandled script exception on the main thread.
+// Small hooks of the application layer: the uncaught-exception logger, the
+// immediate stop for an unhandled script exception on the main thread, and the
+// switch that keeps the gyroscope off at start.
 #pragma once
 
 // Remembers the current terminate handler and installs LogUncaughtException.
@@ -8,3 +9,8 @@ void InstallUncaughtExceptionHandler();
 [[noreturn]] void LogUncaughtException();
 // Stops the process at once.
 [[noreturn]] void AbortOnUnhandledException();
+
+// The motion services' gyroscope start flag: gyroscope and device-motion
+// updates start only while it is set. Cleared at process start.
+bool IsGyroStartFlagSet();
+void DisableGyroAtStart();

@@ -1,5 +1,6 @@
 // The application shell as an engine module: it provides the player loop's
-// application-layer hooks.
+// application-layer hooks and the internal calls of the managed Handheld class.
+#include "Classes/HandheldBindings.h"
 #include "Classes/NorvaAppController.h"
 #include "Runtime/Core/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -17,11 +18,20 @@ void InitializeAppShell()
 
 void CleanupAppShell() { AppShellLoopHooksSlot().Clear(); }
 
+const InternalCallEntry kAppShellInternalCalls[] = {
+    { "NorvaEngine.Handheld::get_use32BitDisplayBuffer", reinterpret_cast<const void*>(&Handheld_Get_Custom_PropUse32BitDisplayBuffer), true },
+    { "NorvaEngine.Handheld::set_use32BitDisplayBuffer", reinterpret_cast<const void*>(&Handheld_Set_Custom_PropUse32BitDisplayBuffer), true },
+    { "NorvaEngine.Handheld::SetActivityIndicatorStyleImpl", reinterpret_cast<const void*>(&Handheld_CUSTOM_SetActivityIndicatorStyleImpl), true },
+    { "NorvaEngine.Handheld::GetActivityIndicatorStyle", reinterpret_cast<const void*>(&Handheld_CUSTOM_GetActivityIndicatorStyle), true },
+    { "NorvaEngine.Handheld::StartActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StartActivityIndicator), true },
+    { "NorvaEngine.Handheld::StopActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StopActivityIndicator), true },
+};
+
 HookSlotBase& AppShellSlot() { return AppShellLoopHooksSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &AppShellSlot };
 
 const ModuleDescription kAppShellModule = {
-    "appshell", kDependencies, {}, {}, &InitializeAppShell, &CleanupAppShell, kFilledHooks,
+    "appshell", kDependencies, {}, kAppShellInternalCalls, &InitializeAppShell, &CleanupAppShell, kFilledHooks,
 };
 }
 

@@ -56,7 +56,6 @@ void ReadAppDisplaySettings()
         s_Settings.use32BitDisplayBuffer = player->use32BitDisplayBuffer;
         s_Settings.use24BitDepthBuffer = player->use24BitDepthBuffer;
         s_Settings.useOSAutorotation = player->useOSAutorotation;
-        s_Settings.showActivityIndicatorOnLoading = player->iosShowActivityIndicatorOnLoading;
         if (ScreenManager* screen = GetScreenManagerPtr())
             screen->SetRequestedOrientationFromSettings(player->defaultScreenOrientation);
     }
@@ -89,9 +88,10 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
     }
     {
         SerializedFile file;
+        const ConsolePrintHook previousHook = GetConsolePrintHook();
         SetConsolePrintHook(&QuietConsole);
         const bool readable = file.InitializeRead(mainData, ResourceImageSet(), kSerializedFileBlockSize, 2, 0, 0);
-        SetConsolePrintHook(nullptr);
+        SetConsolePrintHook(previousHook);
         if (!readable)
         {
             error = "'" + mainData + "' is not a readable data file";

@@ -19,7 +19,6 @@ struct AppDisplaySettings
     bool use24BitDepthBuffer = true;
     bool useOSAutorotation = true;
     int antiAliasing = -1;           // -1: no quality settings (the caller's default)
-    int showActivityIndicatorOnLoading = -1;
 };
 AppDisplaySettings& GetAppDisplaySettings();
 // Values given on the command line win over the loaded settings; -2 is "not given".

@@ -13,6 +13,7 @@
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/App/RunLoop.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 bool g_iOS42OrLater, g_iOS43OrLater, g_iOS50OrLater, g_iOS60OrLater, g_iOS70OrLater, g_iOS80OrLater, g_iOS81OrLater, g_iOS82OrLater;
 bool g_EngineStarted = false;
@@ -58,6 +59,27 @@ void InitializeAppEnvironment(const std::string& systemVersion, const std::strin
     g_iOS82OrLater = IsVersionAtLeast(systemVersion, "8.2");
     if (!homeDirectory.empty())
         setenv("XDG_CONFIG_HOME", (homeDirectory + "/Documents").c_str(), 1);
+}
+
+namespace
+{
+// The system log of this platform is standard error; answering 1 lets the
+// print go on to standard output as well.
+int LogConsoleToSystemLog(LogType, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    std::fflush(stderr);
+    return 1;
+}
+}
+
+bool InstallConsoleHookUnlessFile(FILE* out)
+{
+    std::fputc('\n', out);
+    if (std::ftell(out) >= 0)
+        return false;
+    SetConsolePrintHook(&LogConsoleToSystemLog);
+    return true;
 }
 
 void ShellAssertionFailed(const char* message, const char* source, int line)

@@ -3,6 +3,7 @@
 // chooses the rendering interface and drives frames from the display link.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ extern bool g_SkipPresent;
 bool IsVersionAtLeast(const std::string& version, const std::string& minimum);
 // Sets the version flags from a system version and the environment of the process.
 void InitializeAppEnvironment(const std::string& systemVersion, const std::string& homeDirectory);
+// Writes a line feed to out; when out is then not a file (a pipe or a terminal
+// has no position), console prints also go to the system log (standard error
+// here). True when the hook was installed.
+bool InstallConsoleHookUnlessFile(FILE* out);
 
 // Prints the failed assertion and stops the process.
 [[noreturn]] void ShellAssertionFailed(const char* message, const char* source, int line);

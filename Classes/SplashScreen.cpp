@@ -4,6 +4,8 @@
 #include <GLES3/gl3.h>
 #include <png.h>
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include "Classes/EngineHooks.h"
 #include "Classes/InfoPlist.h"
@@ -13,6 +15,7 @@
 #include "Platform/App/Application.h"
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/Device.h"
+#include "Runtime/Core/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -21,6 +24,65 @@ SplashScreenController* s_SplashController = nullptr;
 ActivityIndicator* s_Indicator = nullptr;
 // The main screen's bounds and scale when the splash was made.
 NorvaScreen s_SplashScreenInfo;
+
+// Quarter turns, clockwise on screen, of a rotation transform (0-3).
+int QuarterTurns(const ViewTransform& t)
+{
+    const int turns = int(std::lround(std::atan2(t.b, t.a) / (std::numbers::pi_v<float> / 2.0f)));
+    return ((turns % 4) + 4) % 4;
+}
+
+// The image turned clockwise by quarter turns (rows from the top).
+ShellImage RotateImage(const ShellImage& image, int turns)
+{
+    ShellImage out;
+    const bool swap = turns % 2 == 1;
+    out.width = swap ? image.height : image.width;
+    out.height = swap ? image.width : image.height;
+    out.rgba.resize(image.rgba.size());
+    const int w = image.width, h = image.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            int dx = x, dy = y;
+            if (turns == 1)
+                dx = h - 1 - y, dy = x;
+            else if (turns == 2)
+                dx = w - 1 - x, dy = h - 1 - y;
+            else if (turns == 3)
+                dx = y, dy = w - 1 - x;
+            std::copy_n(&image.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 4, &out.rgba[(size_t(dy) * size_t(out.width) + size_t(dx)) * 4]);
+        }
+    return out;
+}
+
+// The indicator at rest over rgba (rows bottom first): twelve spokes round the
+// centre, the one pointing up brightest, the others fading against the turn.
+void DrawActivityIndicator(std::vector<uint8_t>& rgba, int width, int height, float size, uint8_t grey)
+{
+    const float pi = std::numbers::pi_v<float>;
+    const float radius = size / 2.0f, inner = radius * 0.45f, halfThickness = std::max(size / 20.0f, 0.5f);
+    const float cx = float(width) / 2.0f, cy = float(height) / 2.0f;
+    const int x0 = std::max(0, int(cx - radius)), x1 = std::min(width, int(std::ceil(cx + radius)));
+    const int y0 = std::max(0, int(cy - radius)), y1 = std::min(height, int(std::ceil(cy + radius)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const float dx = float(x) + 0.5f - cx, up = float(y) + 0.5f - cy;
+            const float distance = std::sqrt(dx * dx + up * up);
+            if (distance < inner || distance > radius)
+                continue;
+            // Clockwise from up, then the nearest spoke and the distance to its axis.
+            const float angle = std::atan2(dx, up);
+            const int spoke = (int(std::lround(angle / (pi / 6.0f))) + 12) % 12;
+            if (std::fabs(distance * std::sin(angle - float(spoke) * pi / 6.0f)) > halfThickness)
+                continue;
+            const float alpha = 0.15f + 0.85f * float(spoke == 0 ? 12 : spoke) / 12.0f;
+            uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::lround(float(p[c]) * (1.0f - alpha) + float(grey) * alpha));
+        }
+}
 
 bool Contains(const std::vector<std::string>& values, const char* value)
 {
@@ -256,6 +318,18 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     const ShellImage* image = content ? content->image() : nullptr;
     if (image == nullptr || layer == nullptr || context == nullptr || layer->GetWidth() <= 0 || layer->GetHeight() <= 0)
         return false;
+    // The layer is the screen as the device holds it. From 8.0 on, the window
+    // turns with the interface and the splash's transform is relative to it;
+    // before, views are placed on the screen itself.
+    ViewTransform onScreen = s_Splash->transform();
+    if (g_iOS80OrLater && s_SplashController)
+        onScreen = ConcatTransform(onScreen, TransformForOrientation(ConvertToEngineOrientation(s_SplashController->interfaceOrientation())));
+    ShellImage turned;
+    if (const int turns = QuarterTurns(onScreen))
+    {
+        turned = RotateImage(*image, turns);
+        image = &turned;
+    }
     const int width = layer->GetWidth(), height = layer->GetHeight();
     // A context of its own: the window's surface stays with it, and goes with it.
     GLESContext* splashContext = GLESContext::Create(context->GetAPI(), context);
@@ -281,6 +355,21 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
     glBlitFramebuffer(0, 0, image->width, image->height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The views are not composited: the indicator shown over the splash is drawn
+    // into the frame, centred, at the splash's scale.
+    if (s_Indicator && s_Indicator->superview() == s_Splash && s_SplashScreenInfo.width > 0.0f)
+    {
+        std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        DrawActivityIndicator(frame, width, height, s_Indicator->width() * float(width) / s_SplashScreenInfo.width,
+                              s_Indicator->style() == 2 ? 128 : 255);
+        glBindTexture(GL_TEXTURE_2D, textures[1]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     if (pixels)
     {
         pixels->assign(size_t(width) * size_t(height) * 4, 0);
@@ -297,7 +386,8 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     return presented;
 }
 
-ActivityIndicator::ActivityIndicator(int style) : View(20.0f, 20.0f), m_Style(style) {}
+// The platform's sizes: 37 points for the large style, 20 for the others.
+ActivityIndicator::ActivityIndicator(int style) : View(style == 0 ? 37.0f : 20.0f, style == 0 ? 37.0f : 20.0f), m_Style(style) {}
 
 void ActivityIndicator::show(View* parent)
 {
@@ -335,5 +425,12 @@ void HideActivityIndicator()
 ActivityIndicator* GetActivityIndicator() { return s_Indicator; }
 int GetActivityIndicatorStyle() { return s_Indicator ? s_Indicator->style() : -1; }
 
-void StartActivityIndicator() { ShowActivityIndicator(GetNorvaView(), GetAppDisplaySettings().showActivityIndicatorOnLoading); }
+int GetLoadingActivityIndicatorStyle()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->iosShowActivityIndicatorOnLoading : -1;
+}
+
+// The setting is read now, not when the data loaded: scripts may have changed it since.
+void StartActivityIndicator() { ShowActivityIndicator(GetNorvaView(), GetLoadingActivityIndicatorStyle()); }
 void StopActivityIndicator() { HideActivityIndicator(); }

@@ -107,7 +107,8 @@ void HideSplashScreen();
 bool IsSplashScreenShown();
 // The shell composites no views: the splash reaches the screen by drawing its
 // image, scaled, into layer (in a context sharing context's objects) and
-// presenting it once. False when there is nothing to draw (no splash, no
+// presenting it once, with the activity indicator shown over it drawn at rest
+// in its centre. False when there is nothing to draw (no splash, no
 // image, no layer size). pixels, when given, gets the presented frame (RGBA,
 // bottom row first).
 bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uint8_t>* pixels = nullptr);
@@ -133,6 +134,8 @@ void HideActivityIndicator();
 ActivityIndicator* GetActivityIndicator();
 // -1 when none is shown.
 int GetActivityIndicatorStyle();
+// The player setting scripts choose the indicator's style with; -1 (none) without player settings.
+int GetLoadingActivityIndicatorStyle();
 // Scripts' start and stop: over the engine view, in the style of the player setting.
 void StartActivityIndicator();
 void StopActivityIndicator();

@@ -88,12 +88,17 @@ int main(int argc, char** argv)
         return Fail(2, "data folder '" + options.dataFolder + "' does not exist");
 
     InstallUncaughtExceptionHandler();
-    std::signal(SIGPIPE, SIG_IGN);
     const char* home = std::getenv("HOME");
     ShellDevice::Current().SetSystemVersion(kShellSystemVersion);
     InitializeAppEnvironment(ShellDevice::Current().systemVersion(), home ? home : "");
+    InstallConsoleHookUnlessFile(stdout);
     InitializeRuntime();
     SetupArgv(argc, argv);
+    // The script assemblies load from the data folder's "Managed" folder when the
+    // script runtime starts; internal calls come with the engine modules.
+    DisableGyroAtStart();
+    // Writes to a closed socket or pipe report an error instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
         return Fail(1, error);
     {

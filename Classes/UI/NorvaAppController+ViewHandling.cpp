@@ -30,9 +30,9 @@ void NorvaAppController::createViewHierarchy()
     _window->makeKeyAndVisible();
     SetViewAnimationsEnabled(false);
     ShowSplashScreen(_window);
-    PresentSplashScreen(_norvaView->layer(), GetMainEAGLContext());
     const std::string style = GetInfoPlistString("Norva_LoadingActivityIndicatorStyle");
     ShowActivityIndicator(SplashScreen::Instance(), HasInfoPlistKey("Norva_LoadingActivityIndicatorStyle") ? std::atoi(style.c_str()) : -1);
+    PresentSplashScreen(_norvaView->layer(), GetMainEAGLContext());
 }
 
 void NorvaAppController::createViewHierarchyImpl()

@@ -2,6 +2,7 @@
 // in script order, device turns through the window's root controller, the main
 // view's appearance notifications, and the splash screen with its launch image.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -238,7 +239,8 @@ protected:
     void SetUp() override
     {
         AppShellEvents::SetUp();
-        bundle = testing::TempDir() + "/norva_splash_bundle";
+        // One folder per process: ctest runs the tests of this program side by side.
+        bundle = testing::TempDir() + "/norva_splash_bundle_" + std::to_string(getpid());
         std::filesystem::remove_all(bundle);
         std::filesystem::create_directories(bundle);
         SetMainBundlePath(bundle);
@@ -247,6 +249,8 @@ protected:
     {
         AppShellEvents::TearDown();
         ShellApplication::Shared().setStatusBarOrientation(1);
+        std::error_code ignored;
+        std::filesystem::remove_all(bundle, ignored);
     }
     void WritePlist(const std::string& text)
     {
@@ -519,6 +523,97 @@ TEST_F(SplashScreenTest, LaunchImageIsDrawnScaledIntoTheLayerTopUp)
     std::filesystem::remove(bundle + "/LaunchImage-700.png");
     ShowSplashScreen(&window);
     EXPECT_FALSE(PresentSplashScreen(&layer, context, nullptr));
+    delete context;
+    GLESContext::CloseDisplay();
+}
+
+// The layer is the screen as the device is held: a splash that follows a landscape
+// interface is drawn turned a quarter clockwise, before and after 8.0 alike; a
+// portrait-only splash stays upright while the interface is landscape.
+TEST_F(SplashScreenTest, LaunchImageIsDrawnTurnedWithTheInterface)
+{
+    ASSERT_TRUE(GLESContext::OpenDisplay(nullptr)) << GLESContext::LastError();
+    // 2x1: left red, right blue.
+    const uint8_t wide[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(WriteScreenshotPNG(wide, 2, 1, bundle + "/LaunchImage-800-Landscape-736h.png"));
+    ASSERT_TRUE(WriteScreenshotPNG(wide, 2, 1, bundle + "/LaunchImage-700.png"));
+    struct Case
+    {
+        const char* version;
+        const char* orientations;
+        float screenWidth, screenHeight;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"8.2", "UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight", 414, 736, true},
+        {"7.1", "UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight", 414, 736, true},
+        {"8.2", "UIInterfaceOrientationPortrait", 320, 480, false},
+    };
+    GLESContext* context = GLESContext::Create(3, nullptr);
+    ASSERT_NE(nullptr, context);
+    for (const Case& c : cases)
+    {
+        InitializeAppEnvironment(c.version, "");
+        WritePlist(std::string("UISupportedInterfaceOrientations = ") + c.orientations + "\n");
+        ShellApplication::Shared().setStatusBarOrientation(3);
+        NorvaScreen screen{c.screenWidth, c.screenHeight, 1.0f, 0.0f, 0};
+        ShellWindow window(&screen);
+        ShowSplashScreen(&window);
+        GLESLayer layer;
+        layer.SetDrawableSize(6, 8);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(PresentSplashScreen(&layer, context, &pixels)) << c.version << " " << c.orientations;
+        // Bottom row first.
+        auto at = [&](int x, int yFromTop) { return &pixels[size_t((7 - yFromTop) * 6 + x) * 4]; };
+        const uint8_t* topLeft = at(0, 0);
+        const uint8_t* bottomRight = at(5, 7);
+        const uint8_t* topRight = at(5, 0);
+        EXPECT_EQ(255, topLeft[0]) << c.version << " " << c.orientations;
+        EXPECT_EQ(255, bottomRight[2]) << c.version << " " << c.orientations;
+        EXPECT_EQ(c.turned ? 255 : 0, topRight[0]) << c.version << " " << c.orientations << ": the left edge is on top when turned";
+        HideSplashScreen();
+    }
+    InitializeAppEnvironment("8.2", "");
+    delete context;
+    GLESContext::CloseDisplay();
+}
+
+// The indicator over the splash is drawn in its centre in its style's colour and
+// size, leaving the hub and the rest of the image as they were.
+TEST_F(SplashScreenTest, ActivityIndicatorIsDrawnOverTheSplash)
+{
+    ASSERT_TRUE(GLESContext::OpenDisplay(nullptr)) << GLESContext::LastError();
+    WritePlist("UISupportedInterfaceOrientations = UIInterfaceOrientationPortrait\n");
+    const uint8_t black[16] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    ASSERT_TRUE(WriteScreenshotPNG(black, 2, 2, bundle + "/LaunchImage-700.png"));
+    GLESContext* context = GLESContext::Create(3, nullptr);
+    ASSERT_NE(nullptr, context);
+    // style, the grey drawn, the height above the centre where the upper spoke is.
+    const struct { int style; int grey; int above; } cases[] = {{-1, 0, 7}, {2, 128, 7}, {1, 255, 7}, {0, 255, 13}};
+    for (const auto& c : cases)
+    {
+        NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
+        ShellWindow window(&screen);
+        ShowSplashScreen(&window);
+        ShowActivityIndicator(SplashScreen::Instance(), c.style);
+        GLESLayer layer;
+        layer.SetDrawableSize(320, 480);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(PresentSplashScreen(&layer, context, &pixels));
+        // Bottom row first: up is a higher row.
+        auto red = [&](int x, int y) { return int(pixels[size_t(y * 320 + x) * 4]); };
+        EXPECT_EQ(c.grey, red(160, 240 + c.above)) << "style " << c.style;
+        EXPECT_EQ(0, red(160, 240)) << "style " << c.style << ": the hub stays clear";
+        EXPECT_EQ(0, red(160, 240 + 40)) << "style " << c.style;
+        EXPECT_EQ(0, red(0, 0)) << "style " << c.style;
+        // A spoke further round is fainter than the upper one.
+        if (c.grey > 0)
+        {
+            EXPECT_LT(red(160 + c.above, 240), c.grey) << "style " << c.style;
+        }
+        HideActivityIndicator();
+        HideSplashScreen();
+    }
     delete context;
     GLESContext::CloseDisplay();
 }

@@ -1,7 +1,7 @@
 """Runs of norva-player on a data folder written by norva-datawriter.
 
 Usage: test_player.py CASE PLAYER DATAWRITER SCRATCH
-Cases: headless, gles2, scaled, badinput, windowed (under xvfb-run, X screenshot with xwd).
+Cases: headless, gles2, scaled, badinput, console, closedpipe, windowed (under xvfb-run, X screenshot with xwd).
 """
 import os
 import shutil
@@ -177,6 +177,39 @@ def case_badinput(player, data, scratch):
             fail("%s: exit %d, stderr %r" % (args, r.returncode, r.stderr))
         if status == 1 and len(r.stderr.splitlines()) != 1:
             fail("%s: more than one error line: %r" % (args, r.stderr))
+
+
+def case_console(player, data, scratch):
+    # Console prints reach the system log (standard error here) only when
+    # standard output is not a file.
+    line = "norva-player: running without the global managers of mainData"
+    piped = run(player, ["--headless", "--frames", "1", data], scratch)
+    if piped.returncode != 0 or line not in piped.stdout.splitlines() or line not in piped.stderr.splitlines():
+        fail("piped output: console print not on both streams (%d):\n%s\n--\n%s" % (piped.returncode, piped.stdout, piped.stderr))
+    out_path = os.path.join(scratch, "stdout.txt")
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["NORVA_DOCUMENTS_PATH"] = scratch
+    with open(out_path, "w") as out:
+        r = subprocess.run([player, "--headless", "--frames", "1", data], cwd=scratch, stdout=out, stderr=subprocess.PIPE,
+                           text=True, timeout=240, env=env)
+    with open(out_path) as f:
+        written = f.read().splitlines()
+    if r.returncode != 0 or line not in written or line in r.stderr:
+        fail("file output: console print misplaced (%d):\n%s\n--\n%s" % (r.returncode, "\n".join(written), r.stderr))
+
+
+def case_closedpipe(player, data, scratch):
+    # A reader that went away makes writes fail; the process is not ended by a signal.
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["NORVA_DOCUMENTS_PATH"] = scratch
+    proc = subprocess.Popen([player, "--headless", "--frames", "5", data], cwd=scratch, env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    proc.stdout.close()
+    status = proc.wait(timeout=240)
+    if status != 0:
+        fail("player with a closed output pipe ended with %d" % status)
 
 
 def read_xwd_pixel(path, x, y):

@@ -137,6 +137,11 @@ void SetConsolePrintHook(ConsolePrintHook hook)
     gLogging.consolePrintHook = hook;
 }
 
+ConsolePrintHook GetConsolePrintHook()
+{
+    return gLogging.consolePrintHook;
+}
+
 void PrintConsoleV(LogType type, const char* format, va_list args)
 {
     if (gLogging.consolePrintHook)

@@ -50,6 +50,7 @@ typedef int (*ConsolePrintHook)(LogType type, const char* format, va_list args);
 void SetLogPreprocessCallback(LogPreprocessCallback hook);
 void SetScriptLogCallback(ScriptLogCallback callback, bool callableFromAnyThread);
 void SetConsolePrintHook(ConsolePrintHook hook);
+ConsolePrintHook GetConsolePrintHook();
 
 void PrintConsoleV(LogType type, const char* format, va_list args);
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,29 @@
+// Static services of the handheld device: the display-buffer depth setting and
+// the loading activity indicator.
+using System.Runtime.CompilerServices;
+
+namespace NorvaEngine
+{
+    public sealed class Handheld
+    {
+        public Handheld() {}
+
+        public static extern bool use32BitDisplayBuffer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetActivityIndicatorStyleImpl(int style);
+
+        // The style the indicator takes when it is started; DontShow starts none.
+        public static void SetActivityIndicatorStyle(iOSActivityIndicatorStyle style)
+        {
+            SetActivityIndicatorStyleImpl((int)style);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetActivityIndicatorStyle();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartActivityIndicator();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StopActivityIndicator();
+    }
+}

@@ -1,0 +1,104 @@
+// Handheld's activity indicator and display-buffer calls made from scripts in
+// the embedded runtime with the real NorvaEngine.dll and the shell's calls.
+#include <gtest/gtest.h>
+#include <mono/metadata/threads.h>
+#include "Classes/SplashScreen.h"
+#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm\n";
+}
+
+extern "C" {
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+}
+
+namespace
+{
+class HandheldEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(StartObjectModelHost(NORVA_HANDHELD_MANAGED_DIR, "HandheldScripts", error)) << error;
+    }
+    void TearDown() override { StopObjectModelHost(); }
+};
+
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new HandheldEnvironment);
+
+// A failed assertion's text is made by managed code that may collect: the
+// scenario runs in the runtime's collector-unsafe state.
+__attribute__((noinline, no_sanitize("address"))) std::string RunHandheld(const char* method)
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    std::string result = RunScenario("HandheldScenarios", method);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    return result;
+}
+
+class HandheldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        HideActivityIndicator();
+        m_Settings = static_cast<PlayerSettings*>(ProduceObject(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
+        SetManagerInContext(kPlayerSettings, m_Settings);
+    }
+    void TearDown() override
+    {
+        HideActivityIndicator();
+        SetManagerInContext(kPlayerSettings, nullptr);
+        DestroyObject(m_Settings);
+    }
+    PlayerSettings* m_Settings = nullptr;
+};
+
+TEST_F(HandheldTest, StartShowsOneIndicatorInTheStyleChosenBeforeIt)
+{
+    ASSERT_EQ(RunHandheld("ChooseGrayAndStart"), "");
+    EXPECT_EQ(m_Settings->iosShowActivityIndicatorOnLoading, 2);
+    ASSERT_NE(GetActivityIndicator(), nullptr);
+    EXPECT_EQ(GetActivityIndicatorStyle(), 2);
+    EXPECT_TRUE(GetActivityIndicator()->isAnimating());
+
+    ASSERT_EQ(RunHandheld("ChooseWhiteAndStartAgain"), "");
+    EXPECT_EQ(GetActivityIndicatorStyle(), 2);
+
+    ASSERT_EQ(RunHandheld("Stop"), "");
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+    // The next start takes the style chosen since.
+    ASSERT_EQ(RunHandheld("ChooseWhiteAndStartAgain"), "");
+    EXPECT_EQ(GetActivityIndicatorStyle(), 1);
+    ASSERT_EQ(RunHandheld("StopTwice"), "");
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+}
+
+TEST_F(HandheldTest, DontShowStartsNothing)
+{
+    ASSERT_EQ(RunHandheld("ChooseNoneAndStart"), "");
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+}
+
+TEST_F(HandheldTest, DisplayBufferDepthIsStoredInThePlayerSettings)
+{
+    ASSERT_EQ(RunHandheld("Use16BitDisplayBuffer"), "");
+    EXPECT_FALSE(m_Settings->use32BitDisplayBuffer);
+}
+
+// Data without player settings: the style reads as none and nothing is shown.
+TEST(Handheld, WithoutPlayerSettingsNothingIsShown)
+{
+    HideActivityIndicator();
+    ASSERT_EQ(RunHandheld("StartWithoutSettings"), "");
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+}
+}
