@@ -11,13 +11,12 @@ namespace
 {
 void AnimationCurve_Init(ScriptingObjectPtr self)
 {
-    SetWrapperNativePointer(self, new AnimationCurve());
+    AttachNewWrapperNative<AnimationCurve>(self);
 }
 
 void AnimationCurve_Cleanup(ScriptingObjectPtr self)
 {
-    delete static_cast<AnimationCurve*>(GetWrapperNativePointer(self));
-    SetWrapperNativePointer(self, nullptr);
+    ReleaseWrapperNative(self);
 }
 
 float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)

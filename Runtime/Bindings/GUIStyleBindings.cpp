@@ -7,13 +7,12 @@ namespace
 {
 void RectOffset_Init(ScriptingObjectPtr self)
 {
-    SetWrapperNativePointer(self, new RectOffset());
+    AttachNewWrapperNative<RectOffset>(self);
 }
 
 void RectOffset_Cleanup(ScriptingObjectPtr self)
 {
-    delete static_cast<RectOffset*>(GetWrapperNativePointer(self));
-    SetWrapperNativePointer(self, nullptr);
+    ReleaseWrapperNative(self);
 }
 
 template<int32_t RectOffset::*Member>
@@ -30,13 +29,12 @@ void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
 
 void GUIStyle_Init(ScriptingObjectPtr self)
 {
-    SetWrapperNativePointer(self, new GUIStyle());
+    AttachNewWrapperNative<GUIStyle>(self);
 }
 
 void GUIStyle_Cleanup(ScriptingObjectPtr self)
 {
-    delete static_cast<GUIStyle*>(GetWrapperNativePointer(self));
-    SetWrapperNativePointer(self, nullptr);
+    ReleaseWrapperNative(self);
 }
 
 ScriptingStringPtr GUIStyle_GetName(ScriptingObjectPtr self)

@@ -19,13 +19,12 @@ ScriptingArrayPtr NewPacked(int count)
 
 void Gradient_Init(ScriptingObjectPtr self)
 {
-    SetWrapperNativePointer(self, new GradientNEW());
+    AttachNewWrapperNative<GradientNEW>(self);
 }
 
 void Gradient_Cleanup(ScriptingObjectPtr self)
 {
-    delete static_cast<GradientNEW*>(GetWrapperNativePointer(self));
-    SetWrapperNativePointer(self, nullptr);
+    ReleaseWrapperNative(self);
 }
 
 ScriptingArrayPtr Gradient_GetColorKeysPacked(ScriptingObjectPtr self)

@@ -2,6 +2,8 @@
 #include "Runtime/Mono/NativeWrapper.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -15,6 +17,14 @@ int PointerFieldOffset(MonoClass* klass)
     for (MonoClass* walk = klass; walk != nullptr && field == nullptr; walk = mono_class_get_parent(walk))
         field = mono_class_get_field_from_name(walk, "m_Ptr");
     return field != nullptr ? static_cast<int>(mono_field_get_offset(field)) : -1;
+}
+
+// Natives attached to live wrappers, with how to free each.
+std::mutex gAttachedLock;
+std::unordered_map<void*, void (*)(void*)>& Attached()
+{
+    static auto* attached = new std::unordered_map<void*, void (*)(void*)>();
+    return *attached;
 }
 }
 
@@ -42,4 +52,40 @@ void SetWrapperNativePointer(ScriptingObjectPtr wrapper, void* native)
 void RaiseNullWrapper()
 {
     RaiseNullException("The object has no native value (its constructor did not run).");
+}
+
+void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destroy)(void*))
+{
+    {
+        std::lock_guard<std::mutex> lock(gAttachedLock);
+        Attached().emplace(native, destroy);
+    }
+    SetWrapperNativePointer(wrapper, native);
+}
+
+void ReleaseWrapperNative(ScriptingObjectPtr wrapper)
+{
+    void* native = GetWrapperNativePointer(wrapper);
+    SetWrapperNativePointer(wrapper, nullptr);
+    void (*destroy)(void*) = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gAttachedLock);
+        auto found = Attached().find(native);
+        if (found == Attached().end())
+            return;
+        destroy = found->second;
+        Attached().erase(found);
+    }
+    destroy(native);
+}
+
+void FreeWrapperNativesAtRuntimeEnd()
+{
+    std::unordered_map<void*, void (*)(void*)> left;
+    {
+        std::lock_guard<std::mutex> lock(gAttachedLock);
+        left.swap(Attached());
+    }
+    for (const auto& [native, destroy] : left)
+        destroy(native);
 }

@@ -15,6 +15,23 @@ T& GetWrapperNativeOrRaise(ScriptingObjectPtr wrapper);
 
 void RaiseNullWrapper();
 
+// Gives the wrapper a new native T. The runtime is ended without running the
+// finalizers still pending, so the natives still attached then are freed by
+// FreeWrapperNativesAtRuntimeEnd; a finalizer running after that frees nothing.
+template<class T>
+void AttachNewWrapperNative(ScriptingObjectPtr wrapper);
+// The finalizer's half: detaches the native and frees it unless the runtime's end already did.
+void ReleaseWrapperNative(ScriptingObjectPtr wrapper);
+void FreeWrapperNativesAtRuntimeEnd();
+
+void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destroy)(void*));
+
+template<class T>
+void AttachNewWrapperNative(ScriptingObjectPtr wrapper)
+{
+    AttachWrapperNative(wrapper, new T(), [](void* native) { delete static_cast<T*>(native); });
+}
+
 template<class T>
 T& GetWrapperNativeOrRaise(ScriptingObjectPtr wrapper)
 {
