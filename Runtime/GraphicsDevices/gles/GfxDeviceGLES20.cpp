@@ -1130,11 +1130,10 @@ void GfxDeviceGLES20::ForgetRenderSurface(RenderSurfaceHandle surface)
         m_AppliedColor = GetBackBufferColorSurface();
         m_AppliedDepth = GetBackBufferDepthSurface();
     }
+    // Applied again at the next draw, clear or read; not here, where the
+    // platform may be taking the remaining surfaces down one by one.
     if (active || applied)
-    {
         m_TargetsApplied = false;
-        ApplyRenderTargets();
-    }
 }
 
 unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip, int face)
