@@ -1,5 +1,6 @@
 // Application controller life cycle.
 #include "Classes/NorvaAppController.h"
+#include "Platform/Services/SystemServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,12 +64,10 @@ void InitializeAppEnvironment(const std::string& systemVersion, const std::strin
 
 namespace
 {
-// The system log of this platform is standard error; answering 1 lets the
-// print go on to standard output as well.
+// Answering 1 lets the print go on to standard output as well.
 int LogConsoleToSystemLog(LogType, const char* format, va_list args)
 {
-    std::vfprintf(stderr, format, args);
-    std::fflush(stderr);
+    WriteSystemLogV(format, args);
     return 1;
 }
 }

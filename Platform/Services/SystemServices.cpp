@@ -2,10 +2,12 @@
 // capture-permission prompts and the URL opener.
 #include "Platform/Services/SystemServices.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <thread>
 
 extern char** environ;
@@ -87,4 +89,19 @@ int OpenURLWithSystem(const std::string& url, bool waitForExit)
         }).detach();
     }
     return child;
+}
+
+void WriteSystemLogV(const char* format, va_list args)
+{
+    const char* path = std::getenv("NORVA_SYSTEM_LOG");
+    if (path == nullptr || *path == '\0')
+    {
+        vsyslog(LOG_USER | LOG_INFO, format, args);
+        return;
+    }
+    if (FILE* log = std::fopen(path, "a"))
+    {
+        std::vfprintf(log, format, args);
+        std::fclose(log);
+    }
 }

@@ -2,6 +2,7 @@
 // the process environment where the machine has no such service.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -33,3 +34,7 @@ void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData);
 // never through a shell. Answers the child's process ID, or -1 when it could
 // not start. With waitForExit false the child is reaped in the background.
 int OpenURLWithSystem(const std::string& url, bool waitForExit);
+
+// Writes one print to the system log: syslog (user facility, info level), or
+// appended to the file the setting NORVA_SYSTEM_LOG names.
+void WriteSystemLogV(const char* format, va_list args);

@@ -180,22 +180,28 @@ def case_badinput(player, data, scratch):
 
 
 def case_console(player, data, scratch):
-    # Console prints reach the system log (standard error here) only when
-    # standard output is not a file.
+    # Console prints reach the system log (the file NORVA_SYSTEM_LOG names)
+    # only when standard output is not a file; standard error stays clean.
     line = "norva-player: running without the global managers of mainData"
-    piped = run(player, ["--headless", "--frames", "1", data], scratch)
-    if piped.returncode != 0 or line not in piped.stdout.splitlines() or line not in piped.stderr.splitlines():
-        fail("piped output: console print not on both streams (%d):\n%s\n--\n%s" % (piped.returncode, piped.stdout, piped.stderr))
-    out_path = os.path.join(scratch, "stdout.txt")
+    system_log = os.path.join(scratch, "system.log")
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["NORVA_DOCUMENTS_PATH"] = scratch
+    env["NORVA_SYSTEM_LOG"] = system_log
+    piped = subprocess.run([player, "--headless", "--frames", "1", data], cwd=scratch, capture_output=True, text=True,
+                           timeout=240, env=env)
+    logged = open(system_log).read().splitlines() if os.path.exists(system_log) else []
+    if piped.returncode != 0 or line not in piped.stdout.splitlines() or line not in logged or line in piped.stderr:
+        fail("piped output: console print not on standard output and the system log (%d):\n%s\n--\n%s\n--\n%s"
+             % (piped.returncode, piped.stdout, "\n".join(logged), piped.stderr))
+    os.remove(system_log)
+    out_path = os.path.join(scratch, "stdout.txt")
     with open(out_path, "w") as out:
         r = subprocess.run([player, "--headless", "--frames", "1", data], cwd=scratch, stdout=out, stderr=subprocess.PIPE,
                            text=True, timeout=240, env=env)
     with open(out_path) as f:
         written = f.read().splitlines()
-    if r.returncode != 0 or line not in written or line in r.stderr:
+    if r.returncode != 0 or line not in written or os.path.exists(system_log) or line in r.stderr:
         fail("file output: console print misplaced (%d):\n%s\n--\n%s" % (r.returncode, "\n".join(written), r.stderr))
 
 
