@@ -228,6 +228,13 @@ ComputeBufferID GfxDevice::CreateComputeBufferID()
     return ++s_ComputeBufferIDCounter;
 }
 
+void GfxDevice::CreateComputeConstantBuffers(int count, const uint32_t*, ComputeBufferID* outBuffers)
+{
+    // No compute here: callers get "no buffer" rather than whatever their array held.
+    for (int i = 0; outBuffers != nullptr && i < count; ++i)
+        outBuffers[i] = 0;
+}
+
 void GfxDevice::UpdateExternalTexture(TextureID texture, NativeTextureHandle native)
 {
     TextureIDMap::iterator found = s_TextureIDMap->Find(texture);

@@ -23,6 +23,17 @@ struct ImageReference;
 namespace Tintscript { class PropertySheet; }
 class GPUSkinningInfo;
 class ComputeProgram;
+class GpuProgramParameters;
+class ShaderChannelBinding;
+
+// The shader system's record of one program kind of a pass: the program, its
+// parameters per fog mode (0-3) and its vertex channel binding.
+struct ProgramKindEntry
+{
+    GpuProgram* program = nullptr;
+    GpuProgramParameters* parameters[4] = {};
+    ShaderChannelBinding* channels = nullptr;
+};
 
 // A device-owned colour or depth surface of a render texture (or the back buffer).
 struct RenderSurfaceBase
@@ -164,6 +175,8 @@ public:
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
     virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
+    // Destroys a per-program parameter object (null is ignored).
+    virtual void DestroyShaderParameters(GpuProgramParameters* parameters) = 0;
     // Deletes the program (null is ignored) and clears the pointer.
     virtual void DestroySubProgram(GpuProgram*& program);
     virtual void SetConstantBufferInfo(int, int) {}
@@ -249,12 +262,16 @@ public:
     virtual void UploadSparseTextureTile(TextureID, int, int, int, const uint8_t*, int, int) {}
 
     virtual bool PresentsAtEndOfFrame() const { return true; }
+    // The same question under the name the devices answer it by.
+    bool IsReadyToRender() const { return PresentsAtEndOfFrame(); }
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
     virtual void PresentFrameWithParams(const void*) { PresentFrame(); }
     virtual bool IsValidState() const = 0;
     virtual bool HandleInvalidState() { return true; }
+    // Reserved slots: no device gives them behaviour.
+    virtual void ReservedHookA(int) {}
     virtual void FinishRendering() = 0;
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
@@ -278,11 +295,13 @@ public:
     virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
     virtual void BeforeDrawCall() = 0;
+    virtual void ReservedHookB(int) {}
 
     virtual bool IsPositionRequiredForTexGenUnit(int unit) const = 0;
     virtual bool IsNormalRequiredForTexGenUnit(int unit) const = 0;
     virtual bool IsPositionRequiredForTexGen() const = 0;
     virtual bool IsNormalRequiredForTexGen() const = 0;
+    virtual void ReservedHookC(int) {}
 
     virtual void ResetFrameStats() { m_Stats.ResetFrameCounters(); }
     virtual void BeginFrameStats();
@@ -292,6 +311,8 @@ public:
     virtual void SyncFrameStats() {}
     virtual int GetCurrentTargetWidth() const { return 0; }
     virtual int GetCurrentTargetHeight() const { return 0; }
+    virtual void ReservedHookD(int) {}
+    virtual void ReservedHookE(int) {}
     virtual void ReloadResources() = 0;
     virtual int GetDefaultRTFormat() const { return 0; }
     virtual int GetDefaultHDRRTFormat() const { return 2; }
@@ -314,10 +335,27 @@ public:
     virtual void ClearRandomWriteTargets() {}
     virtual ComputeProgram* CreateComputeProgram(const uint8_t*, size_t) { return nullptr; }
     virtual void DestroyComputeProgram(ComputeProgram*&) {}
+    // Constant buffers of a dispatch, sizes in bytes; the base makes none and
+    // answers handle 0 for each.
+    virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* outBuffers);
+    virtual void DestroyComputeConstantBuffers(int, const ComputeBufferID*) {}
+    virtual void CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
+    virtual void DestroyComputeBuffer(ComputeBufferID) {}
+    // Buffers, the mask of those to bind, the data and per buffer its size, its
+    // offset into the data and its bind point.
+    virtual void UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, size_t, const uint8_t*, const uint32_t*,
+                                              const uint32_t*, const int*) {}
+    // (texture, binding) pairs, sampler words, (buffer, binding) pairs and
+    // (slot, resource, flags) random-write targets of a dispatch.
+    virtual void UpdateComputeResources(int, const uint32_t*, int, const uint32_t*, int, const uint32_t*, int, const uint32_t*) {}
     virtual void DispatchComputeProgram(ComputeProgram*, int, int, int) {}
     virtual void DrawNullGeometry(int, int, int) {}
     virtual void DrawNullGeometryIndirect(int, ComputeBufferID, uint32_t) {}
     virtual void SetStereoTarget(int) {}
+    virtual int ReservedQueryA() const { return 0; }
+    // A camera's platform handle, passed on when the platform accepts such
+    // handles; the base takes none (0).
+    virtual int SetCameraPlatformHandle(const void*) { return 0; }
 
     // Base state.
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
@@ -387,11 +425,21 @@ public:
     virtual void SetWorkerThreadActive(bool) {}
     // Every combiner a stage can hold is expressed by the devices' generated programs.
     virtual bool IsCombineModeSupported(uint32_t) const { return true; }
+    bool IsCombinerSupported(uint32_t combiner) const { return IsCombineModeSupported(combiner); }
     // Resolves each stage's texture and constant colour from the sheet, then binds
     // them through SetTextureCombinersThreadable.
     void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet) override;
     // Binds fixed-function stages from resolved data (one binding and one colour per stage).
     virtual void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) {}
+    // Binds the programs per stage with their parameter objects and packed
+    // parameter values (each buffer holds its parameters' GetValuesSize bytes).
+    virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                      GpuProgramParameters* const parameters[kShaderTypeCount],
+                                      const uint8_t* const values[kShaderTypeCount]) {}
+    // Makes the entry's parameters for the fog mode ready; the answer is the
+    // device's (the fog mode whose program variant exists on GLES); the base has
+    // nothing to make and answers 0.
+    virtual int CreateShaderParameters(ProgramKindEntry&, int) { return 0; }
     // Binds a native texture to a texture ID in a device's own table; 0 when it has none.
     virtual int SetNativeTextureForID(TextureID, NativeTextureHandle) { return 0; }
 };

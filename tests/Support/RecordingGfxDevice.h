@@ -177,6 +177,10 @@ public:
         Record("SetTextureTransform", {double(unit), double(dim), double(texGen), double(identity)});
     }
     bool IsShaderActive(ShaderType) const override { return false; }
+    void DestroyShaderParameters(GpuProgramParameters* parameters) override
+    {
+        Record("DestroyShaderParameters", {parameters ? 1.0 : 0.0});
+    }
     void DisableLights(int start) override { Record("DisableLights", {double(start)}); }
     void SetLight(int light, const GfxVertexLight& data) override { SetLightBuiltinValues(*this, light, data); Record("SetLight", {double(light)}); }
     void SetAmbient(const float*) override { Record("SetAmbient"); }

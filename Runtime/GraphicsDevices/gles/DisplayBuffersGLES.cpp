@@ -27,7 +27,8 @@ RenderSurfaceHandle MakeSurface(RenderSurfaceHandle old, unsigned texture, unsig
     TextureID textureID = s->textureID;
     if (texture != 0 && textureID == 0 && IsGfxDevice())
         textureID = GetRealGfxDevice().CreateTextureID();
-    s->Describe(texture ? textureID : 0, width, height, samples, 1, 2, format, uint32_t(flag), color);
+    s->Describe(texture ? textureID : 0, width, height, samples, 1, 2, format, 0, color);
+    s->backBuffer = flag != 0;
     s->textureName = texture;
     s->renderbuffer = renderbuffer;
     s->external = true;
@@ -43,10 +44,7 @@ void DestroySurface(RenderSurfaceHandle handle)
     RenderSurfaceGLES* s = static_cast<RenderSurfaceGLES*>(handle);
     if (GfxDeviceGLES20* device = GetDeviceGLES())
     {
-        if (device->GetBackBufferColorSurface() == s)
-            device->SetBackBufferColorSurface(nullptr);
-        if (device->GetBackBufferDepthSurface() == s)
-            device->SetBackBufferDepthSurface(nullptr);
+        device->ForgetBackBufferSurface(s);
         if (s->textureID != 0)
             device->UpdateExternalTexture(s->textureID, 0);
         device->ForgetRenderSurface(s);
@@ -60,7 +58,8 @@ typedef void (*BlitFramebufferFunc)(GLint, GLint, GLint, GLint, GLint, GLint, GL
 RenderSurfaceHandle CreateEngineColorBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
                                                 int width, int height, bool color32Bit, int samples, int flag)
 {
-    return MakeSurface(old, texture, renderbuffer, width, height, samples, color32Bit ? 0 : 1, flag, true);
+    // Render-texture format: 0 ARGB32, 4 RGB565.
+    return MakeSurface(old, texture, renderbuffer, width, height, samples, color32Bit ? 0 : 4, flag, true);
 }
 
 RenderSurfaceHandle CreateEngineDepthBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
@@ -88,10 +87,7 @@ void SetRenderTargetGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle
 void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     if (GfxDeviceGLES20* device = GetDeviceGLES())
-    {
-        device->SetBackBufferColorSurface(color);
-        device->SetBackBufferDepthSurface(depth);
-    }
+        device->SetBackBufferSurfacesAndActivate(color, depth);
 }
 
 void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)

@@ -8,7 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // Creates a colour surface for a GL texture or renderbuffer, or rebuilds old in
-// place (same handle). A texture gets a texture ID of its own.
+// place (same handle). A texture gets a texture ID of its own. A non-zero flag
+// marks the surface as a back buffer (never destroyed by the device).
 RenderSurfaceHandle CreateEngineColorBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
                                                 int width, int height, bool color32Bit, int samples, int flag);
 RenderSurfaceHandle CreateEngineDepthBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
@@ -19,7 +20,8 @@ void DestroyEngineDepthBufferGLES(int api, RenderSurfaceHandle handle);
 void RegisterEngineFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer);
 // Makes the pair the device's current target.
 void SetRenderTargetGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth);
-// Makes the pair the device's back buffer.
+// Makes the pair the device's back buffer and its active target, cleared when
+// first bound.
 void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth);
 // Draws the texture (sourceWidth x sourceHeight) over the whole current target
 // (destinationWidth x destinationHeight), filtered; device state is unchanged.

@@ -821,6 +821,58 @@ bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
     return m_Program != nullptr;
 }
 
+void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                           GpuProgramParameters* const parameters[kShaderTypeCount],
+                                           const uint8_t* const values[kShaderTypeCount])
+{
+    GpuProgram* program = programs[kShaderVertex];
+    GpuProgramParameters* params = parameters[kShaderVertex];
+    if (program == nullptr || program->GetProgramType() != 6 || params == nullptr)
+    {
+        m_Program = nullptr;
+        m_ProgramParams = nullptr;
+        m_ProgramValues = nullptr;
+        m_ProgramValueCopy.clear();
+        return;
+    }
+    m_Program = static_cast<GlslGpuProgramGLES*>(program);
+    m_ProgramParams = params;
+    const uint8_t* source = values[kShaderVertex];
+    if (source == nullptr)
+    {
+        m_ProgramValueCopy.clear();
+        m_ProgramValues = nullptr;
+        return;
+    }
+    m_ProgramValueCopy.assign(source, source + params->GetValuesSize());
+    m_ProgramValues = m_ProgramValueCopy.data();
+}
+
+int GfxDeviceGLES20::CreateShaderParameters(ProgramKindEntry& entry, int fogMode)
+{
+    if (entry.program == nullptr || entry.program->GetProgramType() != 6 || entry.channels == nullptr)
+        return 0;
+    GpuProgramParameters* params = entry.parameters[fogMode > 0 && fogMode < 4 ? fogMode : 0];
+    if (params == nullptr)
+        return 0;
+    return static_cast<GlslGpuProgramGLES*>(entry.program)->CreateFogVariant(fogMode, *params, *entry.channels);
+}
+
+void GfxDeviceGLES20::DestroyShaderParameters(GpuProgramParameters* parameters)
+{
+    if (parameters == nullptr)
+        return;
+    // Draws must not reach parameters that are gone.
+    if (m_ProgramParams == parameters)
+    {
+        m_Program = nullptr;
+        m_ProgramParams = nullptr;
+        m_ProgramValues = nullptr;
+        m_ProgramValueCopy.clear();
+    }
+    delete parameters;
+}
+
 void GfxDeviceGLES20::DisableLights(int startLight)
 {
     const int lights = GetGLESCapabilities().maxFixedFunctionLights;
@@ -1199,6 +1251,38 @@ void GfxDeviceGLES20::RegisterExternalFramebuffer(RenderSurfaceHandle color, Ren
         }
     }
     m_Framebuffers.push_back(FramebufferEntry{c, d, 0, 0, framebuffer, true});
+}
+
+void GfxDeviceGLES20::SetBackBufferSurfacesAndActivate(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    RenderSurfaceHandle backColor = color ? color : m_BackBufferColorSurface.get();
+    RenderSurfaceHandle backDepth = depth ? depth : m_BackBufferDepthSurface.get();
+    SetBackBufferColorSurface(backColor);
+    SetBackBufferDepthSurface(backDepth);
+    // The platform layer made the frame buffers: their formats are the surfaces'.
+    m_DefaultFramebufferCaptured = true;
+    if (color)
+        m_BackBufferColorFormat = color->format;
+    if (depth)
+        m_BackBufferDepthFormat = depth->format;
+    static_cast<RenderSurfaceGLES*>(backColor)->clearPending = true;
+    static_cast<RenderSurfaceGLES*>(backDepth)->clearPending = true;
+    m_ActiveColor = backColor;
+    m_ActiveDepth = backDepth;
+    m_ActiveMip = m_ActiveFace = 0;
+    m_TargetWidth = backColor->width;
+    m_TargetHeight = backColor->height;
+    m_TargetsApplied = false;
+}
+
+void GfxDeviceGLES20::ForgetBackBufferSurface(RenderSurfaceHandle surface)
+{
+    if (surface == nullptr)
+        return;
+    if (GetBackBufferColorSurface() == surface)
+        SetBackBufferColorSurface(m_BackBufferColorSurface.get());
+    if (GetBackBufferDepthSurface() == surface)
+        SetBackBufferDepthSurface(m_BackBufferDepthSurface.get());
 }
 
 void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face)

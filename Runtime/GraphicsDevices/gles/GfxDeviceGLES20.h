@@ -118,6 +118,14 @@ public:
     const TextureUnitState& GetTextureUnit(int unit) const { return m_TextureUnits[unit]; }
     int GetActiveTextureUnit() const { return m_ActiveTextureUnit; }
     bool IsShaderActive(ShaderType stage) const override;
+    // A GLSL program of the GLES kind in the vertex slot becomes the current
+    // program with a copy of its values; anything else leaves fixed function.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+    // Builds the entry program's variant for the fog mode with the mode's
+    // parameters (mode 0's for a negative mode); the fog mode built, else 0.
+    int CreateShaderParameters(ProgramKindEntry& entry, int fogMode) override;
+    void DestroyShaderParameters(GpuProgramParameters* parameters) override;
 
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
@@ -162,6 +170,13 @@ public:
     // Drops the framebuffers made for a surface and unbinds it; the surface stays.
     void ForgetRenderSurface(RenderSurfaceHandle surface);
     void RegisterExternalFramebuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer);
+    // The platform's display pair becomes the back buffer (null: the device's own
+    // surface) and the active target, cleared when first bound; the default frame
+    // buffer counts as captured from then on.
+    void SetBackBufferSurfacesAndActivate(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+    // A platform surface about to go: the device's own surface stands in for it
+    // as the back buffer.
+    void ForgetBackBufferSurface(RenderSurfaceHandle surface);
 
     void BeginFrame() override;
     void EndFrame() override;
@@ -309,6 +324,8 @@ private:
     GlslGpuProgramGLES* m_Program;
     GpuProgramParameters* m_ProgramParams;
     const uint8_t* m_ProgramValues = nullptr;
+    // Values handed over by SetShadersThreadable, kept for the draws that follow.
+    std::vector<uint8_t> m_ProgramValueCopy;
     void (*m_PresentHandler)() = nullptr;
     void (*m_MakeContextCurrent)() = nullptr;
     void (*m_ReleaseContext)() = nullptr;

@@ -268,6 +268,38 @@ TEST(GfxDeviceBase, BaseBehavioursOfPluginHooksTargetsAndConfig)
     EXPECT_FALSE(device.IsRenderTargetConfigValid(maxSize, maxSize + 1, 0, 0));
 }
 
+TEST(GfxDeviceBase, ReservedHooksComputeSlotsAndCameraHandleDoNothing)
+{
+    RecordingGfxDevice device;
+    device.ReservedHookA(1);
+    device.ReservedHookB(2);
+    device.ReservedHookC(3);
+    device.ReservedHookD(4);
+    device.ReservedHookE(5);
+    EXPECT_EQ(device.ReservedQueryA(), 0);
+    int handle = 42;
+    EXPECT_EQ(device.SetCameraPlatformHandle(&handle), 0);
+    EXPECT_TRUE(device.IsReadyToRender());
+
+    // No constant buffers are made: every handle the caller passes comes back 0.
+    const uint32_t sizes[3] = {16, 64, 256};
+    ComputeBufferID buffers[3] = {7, 8, 9};
+    device.CreateComputeConstantBuffers(3, sizes, buffers);
+    EXPECT_EQ(buffers[0], 0);
+    EXPECT_EQ(buffers[1], 0);
+    EXPECT_EQ(buffers[2], 0);
+    device.CreateComputeConstantBuffers(2, sizes, nullptr);
+    const uint8_t data[16] = {};
+    const uint32_t offsets[3] = {};
+    const int binds[3] = {};
+    device.UpdateComputeConstantBuffers(3, buffers, 7, sizeof(data), data, sizes, offsets, binds);
+    device.DestroyComputeConstantBuffers(3, buffers);
+    device.CreateComputeBuffer(device.CreateComputeBufferID(), 4, 16, 0);
+    device.DestroyComputeBuffer(1);
+    device.UpdateComputeResources(0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    EXPECT_TRUE(device.calls.empty()) << device.calls.front().name;
+}
+
 TEST(GfxDeviceBase, MaterialPropertiesAreCopied)
 {
     RecordingGfxDevice device;
