@@ -111,8 +111,28 @@ __attribute__((noinline, no_sanitize("address"))) void CollectScriptHeap()
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
 }
 
+namespace
+{
+// What the collector finds unreachable is finalized now, while the engine can
+// still take back what those wrappers hold: the runtime is not torn down below,
+// so these finalizers would not run at all.
+void FinalizeUnreachableScriptObjects()
+{
+    if (mono_get_root_domain() == nullptr || gRuntimeEnded)
+        return;
+    CollectScriptHeap();
+    MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+    MonoMethod* wait = gc != nullptr ? mono_class_get_method_from_name(gc, "WaitForPendingFinalizers", 0) : nullptr;
+    if (wait == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(wait, nullptr, nullptr, &exception);
+}
+}
+
 void CleanupScriptRuntime()
 {
+    FinalizeUnreachableScriptObjects();
     SetLogPreprocessCallback(nullptr);
     // Objects that outlive the runtime must not reach into it when they are destroyed.
     InstallScriptingWrapperServices(false);
