@@ -24,6 +24,10 @@ namespace
     // jobs), at most kMaxJobsPerClaim: the last jobs of a group go one by one.
     const int kClaimShareDivisor = 4;
     const int kMaxJobsPerClaim = 16;
+    // Jobs taking longer than this each are claimed one by one: the claim
+    // costs little next to them, and a batch held by a preempted thread
+    // would hold up the end of the group.
+    const std::chrono::nanoseconds kSingleClaimJobTime(2000);
 
     JobScheduler* gJobScheduler = nullptr;
 }
@@ -148,6 +152,7 @@ int JobScheduler::FindFreeGroup(int maxJobs, bool takeBusy)
 
     group.jobCount.store(0);
     group.nextJob.store(0);
+    group.claimLimit.store(kMaxJobsPerClaim, std::memory_order_relaxed);
     if (group.jobsCapacity < maxJobs)
     {
         long long rounded = (static_cast<long long>(maxJobs) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
@@ -240,6 +245,10 @@ void JobScheduler::AwakeIdleWorkers(int count)
             m_IdleWorkers.fetch_add(1);
             break;
         }
+        // The woken worker counts as polling from now on: submitters leave
+        // the next wake to it, so waking a pool is a chain across the
+        // workers instead of one system call per job on the submitter.
+        m_SpinningWorkers.fetch_add(1);
         m_WorkSemaphore.Signal();
     }
 }
@@ -253,7 +262,8 @@ bool JobScheduler::TryGetJobs(JobGroup& group, int& first, int& end) const
         const int count = group.jobCount.load(std::memory_order_acquire);
         if (next >= count)
             return false;
-        const int take = std::clamp((count - next) / (kClaimShareDivisor * (m_WorkerCount + 1)), 1, kMaxJobsPerClaim);
+        const int limit = group.claimLimit.load(std::memory_order_relaxed);
+        const int take = std::clamp((count - next) / (kClaimShareDivisor * (m_WorkerCount + 1)), 1, std::max(limit, 1));
         if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_relaxed))
         {
             first = next;
@@ -296,6 +306,10 @@ bool JobScheduler::TakeJobs(int& lastGroup, int& first, int& end)
 
 void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
 {
+    // A batch is timed (one job alone needs no decision): long jobs turn
+    // batching off for the rest of this use of the group.
+    const bool timed = end - first > 1;
+    const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     for (int i = first; i < end; ++i)
     {
         const JobInfo job = group.jobs[i];
@@ -304,6 +318,8 @@ void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
         if (job.result)
             *job.result = value;
     }
+    if (timed && std::chrono::steady_clock::now() - start > kSingleClaimJobTime * (end - first))
+        group.claimLimit.store(1, std::memory_order_relaxed);
     // Only the fall to 0 signals, and the owner's share holds pending above 0
     // until it waits: one signal per use of the group.
     const int64_t finished = end - first;
@@ -359,6 +375,11 @@ int JobScheduler::WorkerLoop(void* argument)
             scheduler->m_IdleWorkers.fetch_add(1);
         }
         scheduler->m_WorkSemaphore.WaitForSignal();
+        if (scheduler->m_Quit.load())
+            break;
+        // Woken by AwakeIdleWorkers, which counted this worker as polling.
+        spinning = true;
+        spinEnd = std::chrono::steady_clock::now() + kIdleSpinTime;
     }
     if (spinning)
         scheduler->m_SpinningWorkers.fetch_sub(1);
