@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <thread>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -231,8 +232,14 @@ bool JobScheduler::SpinForWork(std::chrono::steady_clock::time_point end)
             return true;
         for (int i = 0; i < 16; ++i)
             CpuRelax();
-        if ((round & 15) == 15 && std::chrono::steady_clock::now() >= end)
-            return false;
+        // Yielding now and then lets a thread of ours that was preempted
+        // mid-job run here at once when there are more threads than cores.
+        if ((round & 15) == 15)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::yield();
+        }
     }
 }
 
@@ -411,8 +418,12 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         for (int round = 0; group.pending.load(std::memory_order_acquire) != 0; ++round)
         {
             CpuRelax();
-            if ((round & 255) == 255 && std::chrono::steady_clock::now() >= spinEnd)
-                break;
+            if ((round & 255) == 255)
+            {
+                if (std::chrono::steady_clock::now() >= spinEnd)
+                    break;
+                std::this_thread::yield();
+            }
         }
         group.doneSemaphore.WaitForSignal();
     }
