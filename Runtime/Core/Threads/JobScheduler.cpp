@@ -339,6 +339,7 @@ int JobScheduler::WorkerLoop(void* argument)
     JobScheduler* scheduler = static_cast<JobScheduler*>(argument);
     int lastGroup = -1;
     bool spinning = false;
+    bool woken = false;
     std::chrono::steady_clock::time_point spinEnd;
     while (!scheduler->m_Quit.load())
     {
@@ -347,12 +348,16 @@ int JobScheduler::WorkerLoop(void* argument)
         if (scheduler->TakeJobs(lastGroup, first, end))
         {
             // The last poller to find work hands the polling on, so that
-            // the rest of a batch finds a worker awake.
+            // the rest of a batch finds a worker awake. A worker just woken
+            // wakes two: the pool wakes as a tree, a few scheduling delays
+            // deep instead of one per worker.
             if (spinning)
             {
                 spinning = false;
-                if (scheduler->m_SpinningWorkers.fetch_sub(1) == 1 && scheduler->HasQueuedJobs())
-                    scheduler->AwakeIdleWorkers(1);
+                const bool lastPoller = scheduler->m_SpinningWorkers.fetch_sub(1) == 1;
+                if ((woken || lastPoller) && scheduler->HasQueuedJobs())
+                    scheduler->AwakeIdleWorkers(woken ? 2 : 1);
+                woken = false;
             }
             ExecuteJobs(scheduler->m_Groups[lastGroup], first, end);
             continue;
@@ -367,6 +372,7 @@ int JobScheduler::WorkerLoop(void* argument)
             continue;
 
         spinning = false;
+        woken = false;
         scheduler->m_SpinningWorkers.fetch_sub(1);
         scheduler->m_IdleWorkers.fetch_add(1);
         // A job queued while this worker stopped polling may have found no
@@ -386,6 +392,7 @@ int JobScheduler::WorkerLoop(void* argument)
             break;
         // Woken by AwakeIdleWorkers, which counted this worker as polling.
         spinning = true;
+        woken = true;
         spinEnd = std::chrono::steady_clock::now() + kIdleSpinTime;
     }
     if (spinning)
