@@ -253,8 +253,8 @@ void JobScheduler::AwakeIdleWorkers(int count)
             break;
         }
         // The woken worker counts as polling from now on: submitters leave
-        // the next wake to it, so waking a pool is a chain across the
-        // workers instead of one system call per job on the submitter.
+        // the next wakes to it, so the workers wake the pool among themselves
+        // instead of the submitter making one system call per job.
         m_SpinningWorkers.fetch_add(1);
         m_WorkSemaphore.Signal();
     }
