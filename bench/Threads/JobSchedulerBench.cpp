@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -204,6 +205,61 @@ namespace
         state.SetItemsProcessed(state.iterations() * jobCount);
     }
 
+    double Median(std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    }
+
+    // The scheduler and TBB task_group take turns on the same jobs, a few
+    // groups each per iteration, so that both meet the same load from the
+    // rest of the machine; the counters are the medians of each and their
+    // ratio. The first group of a turn may still meet the other's idle
+    // threads polling: the median leaves it out.
+    void BM_JobSchedulerOverTbbTaskGroup(benchmark::State& state)
+    {
+        const int kGroupsPerTurn = 5;
+        const int jobCount = static_cast<int>(state.range(0));
+        std::vector<WorkItem> items = MakeItems(jobCount, static_cast<int>(state.range(1)));
+        std::vector<int> results(jobCount);
+        JobScheduler scheduler(WorkerCount(), 16, -1);
+        std::vector<double> schedulerTimes;
+        std::vector<double> tbbTimes;
+        using Clock = std::chrono::steady_clock;
+        for (auto _ : state)
+        {
+            for (int turn = 0; turn < kGroupsPerTurn; ++turn)
+            {
+                const Clock::time_point start = Clock::now();
+                JobGroupID group = scheduler.BeginGroup(jobCount);
+                for (int i = 0; i < jobCount; ++i)
+                    scheduler.SubmitJob(group, DoWork, &items[i], &results[i]);
+                scheduler.WaitForGroup(group);
+                schedulerTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                benchmark::DoNotOptimize(results.data());
+            }
+            Arena().execute([&] {
+                for (int turn = 0; turn < kGroupsPerTurn; ++turn)
+                {
+                    const Clock::time_point start = Clock::now();
+                    tbb::task_group group;
+                    for (int i = 0; i < jobCount; ++i)
+                        group.run([&, i] { results[i] = DoWork(&items[i]); });
+                    group.wait();
+                    tbbTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                    benchmark::DoNotOptimize(results.data());
+                }
+            });
+        }
+        const double schedulerMedian = Median(schedulerTimes);
+        const double tbbMedian = Median(tbbTimes);
+        state.counters["scheduler_us"] = schedulerMedian;
+        state.counters["tbb_us"] = tbbMedian;
+        state.counters["ratio"] = tbbMedian > 0.0 ? schedulerMedian / tbbMedian : 0.0;
+    }
+
     void BM_Serial(benchmark::State& state)
     {
         const int jobCount = static_cast<int>(state.range(0));
@@ -226,6 +282,7 @@ BENCHMARK(BM_JobScheduler) NORVA_JOB_SHAPES;
 BENCHMARK(BM_TbbTaskGroup) NORVA_JOB_SHAPES;
 BENCHMARK(BM_TbbParallelFor) NORVA_JOB_SHAPES;
 BENCHMARK(BM_PlainThreadLoop) NORVA_JOB_SHAPES;
+BENCHMARK(BM_JobSchedulerOverTbbTaskGroup) NORVA_JOB_SHAPES;
 BENCHMARK(BM_Serial) NORVA_JOB_SHAPES;
 
 BENCHMARK_MAIN();

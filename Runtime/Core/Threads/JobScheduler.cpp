@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <thread>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -24,6 +25,10 @@ namespace
     // jobs), at most kMaxJobsPerClaim: the last jobs of a group go one by one.
     const int kClaimShareDivisor = 4;
     const int kMaxJobsPerClaim = 16;
+    // Jobs taking longer than this each are claimed one by one: the claim
+    // costs little next to them, and a batch held by a preempted thread
+    // would hold up the end of the group.
+    const std::chrono::nanoseconds kSingleClaimJobTime(2000);
 
     JobScheduler* gJobScheduler = nullptr;
 }
@@ -148,6 +153,7 @@ int JobScheduler::FindFreeGroup(int maxJobs, bool takeBusy)
 
     group.jobCount.store(0);
     group.nextJob.store(0);
+    group.claimLimit.store(kMaxJobsPerClaim, std::memory_order_relaxed);
     if (group.jobsCapacity < maxJobs)
     {
         long long rounded = (static_cast<long long>(maxJobs) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
@@ -226,8 +232,14 @@ bool JobScheduler::SpinForWork(std::chrono::steady_clock::time_point end)
             return true;
         for (int i = 0; i < 16; ++i)
             CpuRelax();
-        if ((round & 15) == 15 && std::chrono::steady_clock::now() >= end)
-            return false;
+        // Yielding now and then lets a thread of ours that was preempted
+        // mid-job run here at once when there are more threads than cores.
+        if ((round & 15) == 15)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::yield();
+        }
     }
 }
 
@@ -240,6 +252,10 @@ void JobScheduler::AwakeIdleWorkers(int count)
             m_IdleWorkers.fetch_add(1);
             break;
         }
+        // The woken worker counts as polling from now on: submitters leave
+        // the next wakes to it, so the workers wake the pool among themselves
+        // instead of the submitter making one system call per job.
+        m_SpinningWorkers.fetch_add(1);
         m_WorkSemaphore.Signal();
     }
 }
@@ -253,7 +269,8 @@ bool JobScheduler::TryGetJobs(JobGroup& group, int& first, int& end) const
         const int count = group.jobCount.load(std::memory_order_acquire);
         if (next >= count)
             return false;
-        const int take = std::clamp((count - next) / (kClaimShareDivisor * (m_WorkerCount + 1)), 1, kMaxJobsPerClaim);
+        const int limit = group.claimLimit.load(std::memory_order_relaxed);
+        const int take = std::clamp((count - next) / (kClaimShareDivisor * (m_WorkerCount + 1)), 1, std::max(limit, 1));
         if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_relaxed))
         {
             first = next;
@@ -296,6 +313,10 @@ bool JobScheduler::TakeJobs(int& lastGroup, int& first, int& end)
 
 void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
 {
+    // A batch is timed (one job alone needs no decision): long jobs turn
+    // batching off for the rest of this use of the group.
+    const bool timed = end - first > 1;
+    const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     for (int i = first; i < end; ++i)
     {
         const JobInfo job = group.jobs[i];
@@ -304,6 +325,8 @@ void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
         if (job.result)
             *job.result = value;
     }
+    if (timed && std::chrono::steady_clock::now() - start > kSingleClaimJobTime * (end - first))
+        group.claimLimit.store(1, std::memory_order_relaxed);
     // Only the fall to 0 signals, and the owner's share holds pending above 0
     // until it waits: one signal per use of the group.
     const int64_t finished = end - first;
@@ -316,6 +339,7 @@ int JobScheduler::WorkerLoop(void* argument)
     JobScheduler* scheduler = static_cast<JobScheduler*>(argument);
     int lastGroup = -1;
     bool spinning = false;
+    bool woken = false;
     std::chrono::steady_clock::time_point spinEnd;
     while (!scheduler->m_Quit.load())
     {
@@ -324,12 +348,16 @@ int JobScheduler::WorkerLoop(void* argument)
         if (scheduler->TakeJobs(lastGroup, first, end))
         {
             // The last poller to find work hands the polling on, so that
-            // the rest of a batch finds a worker awake.
+            // the rest of a batch finds a worker awake. A worker just woken
+            // wakes two: the pool wakes as a tree, a few scheduling delays
+            // deep instead of one per worker.
             if (spinning)
             {
                 spinning = false;
-                if (scheduler->m_SpinningWorkers.fetch_sub(1) == 1 && scheduler->HasQueuedJobs())
-                    scheduler->AwakeIdleWorkers(1);
+                const bool lastPoller = scheduler->m_SpinningWorkers.fetch_sub(1) == 1;
+                if ((woken || lastPoller) && scheduler->HasQueuedJobs())
+                    scheduler->AwakeIdleWorkers(woken ? 2 : 1);
+                woken = false;
             }
             ExecuteJobs(scheduler->m_Groups[lastGroup], first, end);
             continue;
@@ -344,6 +372,7 @@ int JobScheduler::WorkerLoop(void* argument)
             continue;
 
         spinning = false;
+        woken = false;
         scheduler->m_SpinningWorkers.fetch_sub(1);
         scheduler->m_IdleWorkers.fetch_add(1);
         // A job queued while this worker stopped polling may have found no
@@ -359,6 +388,12 @@ int JobScheduler::WorkerLoop(void* argument)
             scheduler->m_IdleWorkers.fetch_add(1);
         }
         scheduler->m_WorkSemaphore.WaitForSignal();
+        if (scheduler->m_Quit.load())
+            break;
+        // Woken by AwakeIdleWorkers, which counted this worker as polling.
+        spinning = true;
+        woken = true;
+        spinEnd = std::chrono::steady_clock::now() + kIdleSpinTime;
     }
     if (spinning)
         scheduler->m_SpinningWorkers.fetch_sub(1);
@@ -390,8 +425,12 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         for (int round = 0; group.pending.load(std::memory_order_acquire) != 0; ++round)
         {
             CpuRelax();
-            if ((round & 255) == 255 && std::chrono::steady_clock::now() >= spinEnd)
-                break;
+            if ((round & 255) == 255)
+            {
+                if (std::chrono::steady_clock::now() >= spinEnd)
+                    break;
+                std::this_thread::yield();
+            }
         }
         group.doneSemaphore.WaitForSignal();
     }

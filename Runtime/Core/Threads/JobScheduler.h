@@ -55,6 +55,9 @@ private:
         int jobsCapacity = 0;
         Semaphore doneSemaphore;
         alignas(64) std::atomic<int> jobCount{0};
+        // Most jobs one claim may take in this use: lowered to 1 once a batch
+        // shows the jobs long enough that batching only delays their end.
+        std::atomic<int> claimLimit{0};
         alignas(64) std::atomic<int> nextJob{0};
     };
 
@@ -79,8 +82,9 @@ private:
     SemaphoreLock m_Lock;
     Semaphore m_WorkSemaphore;
     std::atomic<int> m_IdleWorkers;
-    // Workers polling for work before they sleep: while one is, submitting
-    // wakes nobody, and the poller that finds work wakes the next sleeper.
+    // Workers polling for work before they sleep, and woken workers not yet
+    // running a job: while one is, submitting wakes nobody, and the poller
+    // that finds work wakes the next sleeper.
     alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_ActiveGroup;
     // No process-wide barrier for a sleeping worker to issue: every submit fences.

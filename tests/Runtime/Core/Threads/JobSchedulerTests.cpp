@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Threads/JobScheduler.h"
@@ -129,6 +130,55 @@ TEST_P(JobSchedulerWorkersTest, InvalidGroupIDs)
         EXPECT_FALSE(submitted);
         EXPECT_EQ(job.output, 0);
         EXPECT_TRUE(console.Printed("Invalid job group ID\n"));
+    }
+}
+
+namespace
+{
+    // A job that returns only once every thread of the group has entered
+    // one (or the deadline passed): it needs all workers and the owner at once.
+    struct MeetingPoint
+    {
+        std::atomic<int> arrived{0};
+        int expected = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    int Meet(void* data)
+    {
+        MeetingPoint* meeting = static_cast<MeetingPoint*>(data);
+        meeting->arrived.fetch_add(1);
+        while (meeting->arrived.load() < meeting->expected)
+        {
+            if (std::chrono::steady_clock::now() > meeting->deadline)
+                return 0;
+            std::this_thread::yield();
+        }
+        return 1;
+    }
+}
+
+TEST_P(JobSchedulerWorkersTest, SleepingWorkersAllWakeForAGroup)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "no workers to wake";
+    JobScheduler scheduler(GetParam(), 16, -1);
+    const int threads = GetParam() + 1;
+    for (int round = 0; round < 10; ++round)
+    {
+        // Long enough for every idle worker to stop polling and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        MeetingPoint meeting;
+        meeting.expected = threads;
+        meeting.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<int> results(threads, -1);
+        JobGroupID group = scheduler.BeginGroup(threads);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < threads; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
+        scheduler.WaitForGroup(group);
+        for (int i = 0; i < threads; ++i)
+            ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
     }
 }
 
