@@ -70,6 +70,21 @@ void DestroyLODGroupManager();
 LODGroupManager* GetLODGroupManagerPtr();
 LODGroupManager& GetLODGroupManager();
 
+// The level at bit; within the fade band before the level's end, it and the next level fade.
+inline void SelectLODWithFade(uint32_t bit, float remaining, float fadeDistance, uint32_t& mask, float& fade)
+{
+    if (fadeDistance != 0.0f && fadeDistance > remaining)
+    {
+        mask = bit | (bit << 1);
+        fade = remaining / fadeDistance;
+    }
+    else
+    {
+        mask = bit;
+        fade = 1.0f;
+    }
+}
+
 // The level choice for one entry and a view height factor (view height at distance 1
 // divided by the LOD bias), for a perspective or an orthographic camera: the first
 // level from the maximum one whose distance is not reached, blended with the next
@@ -94,17 +109,7 @@ inline void CalculateLODMaskPerspective(const LODGroupManager::Entry& entry, int
         const float distance = entry.distances[i];
         if (relativeDistanceSqr < distance * distance)
         {
-            const float remaining = distance - std::sqrt(relativeDistanceSqr);
-            if (entry.fadeDistance != 0.0f && entry.fadeDistance > remaining)
-            {
-                mask = bit | (bit << 1);
-                fade = remaining / entry.fadeDistance;
-            }
-            else
-            {
-                mask = bit;
-                fade = 1.0f;
-            }
+            SelectLODWithFade(bit, distance - std::sqrt(relativeDistanceSqr), entry.fadeDistance, mask, fade);
             return;
         }
     }
@@ -127,17 +132,7 @@ inline void CalculateLODMaskOrthographic(const LODGroupManager::Entry& entry, in
         const float distance = entry.distances[i];
         if (viewHeight < distance)
         {
-            const float remaining = distance - viewHeight;
-            if (entry.fadeDistance != 0.0f && entry.fadeDistance > remaining)
-            {
-                mask = bit | (bit << 1);
-                fade = remaining / entry.fadeDistance;
-            }
-            else
-            {
-                mask = bit;
-                fade = 1.0f;
-            }
+            SelectLODWithFade(bit, distance - viewHeight, entry.fadeDistance, mask, fade);
             return;
         }
     }
