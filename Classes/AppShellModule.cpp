@@ -2,6 +2,7 @@
 // application-layer hooks and the internal calls of the managed Handheld class.
 #include "Classes/HandheldBindings.h"
 #include "Classes/NorvaAppController.h"
+#include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -9,10 +10,14 @@ namespace
 {
 const char* const kDependencies[] = { "playerloop" };
 
+// Preferences scripts set and never saved are kept at shut-down.
+void SavePlayerPreferences() { GetPlayerPreferences().Save(); }
+
 void InitializeAppShell()
 {
     AppShellLoopHooks hooks{};
     hooks.framerateChanged = &NotifyFramerateChange;
+    hooks.savePreferences = &SavePlayerPreferences;
     AppShellLoopHooksSlot().Fill(hooks);
 }
 

@@ -1,7 +1,8 @@
-// Counts the runs of the sample in the preferences; a second run shows a higher
-// count. From its first frame the sample steps 30 frames per second of game
-// time, so a headless run prints the same lines at the same frames as a
-// windowed one (the first level's load resets the time, so not in Awake).
+// Counts the runs of the sample in the preferences (the player saves them when
+// it quits); a second run shows a higher count. From its first frame the sample
+// steps 30 frames per second of game time, so a headless run prints the same
+// lines at the same frames as a windowed one (the first level's load resets
+// the time, so not in Awake).
 using NorvaEngine;
 
 public class RunCounter : MonoBehaviour
@@ -13,7 +14,6 @@ public class RunCounter : MonoBehaviour
     {
         int runs = PlayerPrefs.GetInt(kRunsKey, 0) + 1;
         PlayerPrefs.SetInt(kRunsKey, runs);
-        PlayerPrefs.Save();
         Debug.Log("RunCounter: this is run " + runs + " of the sample");
     }
 
