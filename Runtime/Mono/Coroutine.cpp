@@ -1,6 +1,7 @@
 // Coroutines: records, steps, scheduling by the yielded value, stopping, and the
 // release of records whose managed handle was collected.
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/NativeWrapper.h"
 
 #include <atomic>
 #include <cstring>
@@ -66,17 +67,6 @@ void QueueContinuation(Coroutine* coroutine, float time, int mode)
         return;
     coroutine->Retain();
     calls->CallDelayed(&Coroutine::ContinueCoroutine, coroutine->m_Behaviour, time, coroutine, 0.0f, &Coroutine::Release, mode);
-}
-
-// The native operation behind a managed asynchronous operation, or null.
-void* NativeOperationOf(ScriptingObjectPtr value, ScriptingClassPtr operationClass)
-{
-    ScriptingFieldPtr field = GetScriptingClassField(operationClass, "m_Ptr");
-    if (field == nullptr)
-        return nullptr;
-    void* operation = nullptr;
-    std::memcpy(&operation, reinterpret_cast<const char*>(value) + GetScriptingFieldOffset(field), sizeof(operation));
-    return operation;
 }
 
 // Drops the record's reference to the operation it waited for.
@@ -230,7 +220,7 @@ void Coroutine::HandleYieldedValue(ScriptingObjectPtr value)
             return;
         }
     }
-    if (ClassIsOrDerives(klass, common->asyncOperation) && WaitForOperation(NativeOperationOf(value, common->asyncOperation)))
+    if (ClassIsOrDerives(klass, common->asyncOperation) && WaitForOperation(GetWrapperNativePointer(value)))
         return;
     QueueContinuation(this, 0.0f, kNextFrameMode);
 }

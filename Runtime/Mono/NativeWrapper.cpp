@@ -78,14 +78,3 @@ void ReleaseWrapperNative(ScriptingObjectPtr wrapper)
     }
     destroy(native);
 }
-
-void FreeWrapperNativesAtRuntimeEnd()
-{
-    std::unordered_map<void*, void (*)(void*)> left;
-    {
-        std::lock_guard<std::mutex> lock(gAttachedLock);
-        left.swap(Attached());
-    }
-    for (const auto& [native, destroy] : left)
-        destroy(native);
-}

@@ -15,14 +15,14 @@ T& GetWrapperNativeOrRaise(ScriptingObjectPtr wrapper);
 
 void RaiseNullWrapper();
 
-// Gives the wrapper a new native T. The runtime is ended without running the
-// finalizers still pending, so the natives still attached then are freed by
-// FreeWrapperNativesAtRuntimeEnd; a finalizer running after that frees nothing.
+// Gives the wrapper a new native T, kept in a table of attached natives until
+// the wrapper's finalizer releases it. The runtime is ended without being torn
+// down, so the natives of wrappers still reachable then live, listed, until the
+// process ends (a thread still running scripts may yet use them).
 template<class T>
 void AttachNewWrapperNative(ScriptingObjectPtr wrapper);
-// The finalizer's half: detaches the native and frees it unless the runtime's end already did.
+// The finalizer's half: detaches the native and frees it.
 void ReleaseWrapperNative(ScriptingObjectPtr wrapper);
-void FreeWrapperNativesAtRuntimeEnd();
 
 void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destroy)(void*));
 

@@ -1,6 +1,5 @@
 // Start and end of the embedded Mono runtime.
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
-#include "Runtime/Mono/NativeWrapper.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -142,7 +141,6 @@ void CleanupScriptRuntime()
     // the process; no engine object refers into it any more.
     mono_runtime_set_shutting_down();
     gRuntimeEnded = true;
-    FreeWrapperNativesAtRuntimeEnd();
     delete gPlatformAssemblyPaths;
     gPlatformAssemblyPaths = nullptr;
 }
