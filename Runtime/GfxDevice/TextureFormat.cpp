@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -161,18 +162,29 @@ bool IsCompressedTextureFormat(int format)
            (format >= 38 && format <= 59);
 }
 
-int GetTextureLevelSize(int w, int h, int format)
+namespace
 {
-    const int blocks = ((w + 3) / 4) * ((h + 3) / 4);
-    auto astc = [&](int side) { return ((w + side - 1) / side) * ((h + side - 1) / side) * 16; };
+// Sizes beyond an int saturate, so a size check against them fails instead of
+// passing on a wrapped value; negative extents count as empty.
+int SaturatedSize(int64_t bytes)
+{
+    return bytes > INT32_MAX ? INT32_MAX : int(bytes);
+}
+
+int64_t LevelSize(int64_t w, int64_t h, int format)
+{
+    w = std::max<int64_t>(w, 0);
+    h = std::max<int64_t>(h, 0);
+    const int64_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
+    auto astc = [&](int64_t side) { return ((w + side - 1) / side) * ((h + side - 1) / side) * 16; };
     switch (format)
     {
     case 11: case 12: case 36: return blocks * 16;
     case 10: case 35: return blocks * 8;
-    case 30: case 31: return ((w < 16 ? 32 : 2 * w) * std::max(h, 8) + 7) / 8;
-    case 32: case 33: return ((w < 8 ? 32 : 4 * w) * std::max(h, 8) + 7) / 8;
-    case 34: case 41: case 42: case 45: case 46: return ((w < 4 ? 16 : 4 * w) * std::max(h, 4) + 7) / 8;
-    case 43: case 44: case 47: return ((w < 4 ? 32 : 8 * w) * std::max(h, 4) + 7) / 8;
+    case 30: case 31: return ((w < 16 ? 32 : 2 * w) * std::max<int64_t>(h, 8) + 7) / 8;
+    case 32: case 33: return ((w < 8 ? 32 : 4 * w) * std::max<int64_t>(h, 8) + 7) / 8;
+    case 34: case 41: case 42: case 45: case 46: return ((w < 4 ? 16 : 4 * w) * std::max<int64_t>(h, 4) + 7) / 8;
+    case 43: case 44: case 47: return ((w < 4 ? 32 : 8 * w) * std::max<int64_t>(h, 4) + 7) / 8;
     case 38: case 39: case 40: return 0;
     case 48: case 54: return blocks * 16;
     case 49: case 55: return astc(5);
@@ -180,21 +192,27 @@ int GetTextureLevelSize(int w, int h, int format)
     case 51: case 57: return astc(8);
     case 52: case 58: return astc(10);
     case 53: case 59: return astc(12);
-    default: return h * GetRowBytesFromWidthAndFormat(w, format);
+    default: return h * w * GetBytesFromTextureFormat(format);
     }
+}
+}
+
+int GetTextureLevelSize(int w, int h, int format)
+{
+    return SaturatedSize(LevelSize(w, h, format));
 }
 
 int CalculateMipMapOffset(int width, int height, int format, int levelCount)
 {
     if (width <= 0 || height <= 0 || levelCount <= 0)
         return 0;
-    int total = 0;
-    for (int i = 0; i < levelCount; ++i)
+    int64_t total = 0;
+    for (int i = 0; i < levelCount && total <= INT32_MAX; ++i)
     {
         const int shift = std::min(i, 31);
-        total += GetTextureLevelSize(std::max(1, width >> shift), std::max(1, height >> shift), format);
+        total += LevelSize(std::max(1, width >> shift), std::max(1, height >> shift), format);
     }
-    return total;
+    return SaturatedSize(total);
 }
 
 void InitImageReference(ImageReference& image, int width, int height, int rowBytes, int format, void* pixels)

@@ -35,8 +35,9 @@ int GetBytesFromTextureFormat(int format);
 int GetRowBytesFromWidthAndFormat(int width, int format);
 bool IsCompressedTextureFormat(int format);
 // Bytes of one level (compressed formats by their blocks and minimum sizes).
+// Sizes past INT32_MAX give INT32_MAX, which no int data size can meet.
 int GetTextureLevelSize(int width, int height, int format);
-// Bytes of the first levelCount levels of a chain.
+// Bytes of the first levelCount levels of a chain (saturating like the above).
 int CalculateMipMapOffset(int width, int height, int format, int levelCount);
 
 // A view of pixels owned elsewhere.

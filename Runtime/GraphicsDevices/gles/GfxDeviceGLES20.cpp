@@ -769,11 +769,11 @@ void GfxDeviceGLES20::FinishBeforeReupload(TextureID texture)
 namespace
 {
 // Level data shorter than the levels it announces would be read past its end.
-bool CheckUploadSize(const uint8_t* data, int dataSize, int needed)
+bool CheckUploadSize(const uint8_t* data, int dataSize, int64_t needed)
 {
     if (data == nullptr || dataSize >= needed)
         return true;
-    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%d bytes)", dataSize, needed));
+    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%lld bytes)", dataSize, static_cast<long long>(needed)));
     return false;
 }
 }
@@ -805,7 +805,7 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, 
         ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%d bytes)", faceDataSize, faceLevels));
         return;
     }
-    if (!CheckUploadSize(data, dataSize, 5 * faceDataSize + faceLevels))
+    if (!CheckUploadSize(data, dataSize, 5 * int64_t(faceDataSize) + faceLevels))
         return;
     FinishBeforeReupload(texture);
     UploadTextureCubeGLES2(texture, data, faceDataSize, format, size, mipCount, colorSpace);

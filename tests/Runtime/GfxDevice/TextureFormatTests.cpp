@@ -2,6 +2,7 @@
 // texture, sparse, compute, plug-in and reload behaviours on the recording device.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -29,6 +30,18 @@ TEST(TextureFormat, LevelSizesByFormat)
     EXPECT_TRUE(IsCompressedTextureFormat(59));
     EXPECT_FALSE(IsCompressedTextureFormat(kTexFormatBGRA32));
     EXPECT_FALSE(IsCompressedTextureFormat(37));
+}
+
+// Extents from a file can make sizes an int cannot hold: they saturate, so no
+// data size passes a check against a wrapped (small or negative) value.
+TEST(TextureFormat, LevelSizesPastAnIntSaturate)
+{
+    EXPECT_EQ(GetTextureLevelSize(65536, 65536, kTexFormatRGBA32), INT32_MAX);
+    EXPECT_EQ(GetTextureLevelSize(INT32_MAX, INT32_MAX, kTexFormatDXT5), INT32_MAX);
+    EXPECT_EQ(GetTextureLevelSize(INT32_MAX, 8, kTexFormatPVRTC_RGB2), INT32_MAX);
+    EXPECT_EQ(GetTextureLevelSize(-4, 4, kTexFormatRGBA32), 0);
+    EXPECT_EQ(CalculateMipMapOffset(32768, 32768, kTexFormatRGBA32, 2), INT32_MAX);
+    EXPECT_EQ(CalculateMipMapOffset(46341, 46341, kTexFormatAlpha8, 12), INT32_MAX);
 }
 
 TEST(TextureFormat, BlitConvertsBetweenLayouts)
