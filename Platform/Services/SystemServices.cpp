@@ -69,6 +69,9 @@ void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData)
 
 int OpenURLWithSystem(const std::string& url, bool waitForExit)
 {
+    // A leading dash would reach the opener as one of its options.
+    if (url.empty() || url[0] == '-')
+        return -1;
     std::string opener = Environment("NORVA_URL_OPENER");
     if (opener.empty())
         opener = "xdg-open";

@@ -32,7 +32,8 @@ void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData);
 // Asks the desktop to open a URL: runs the program named by the setting
 // NORVA_URL_OPENER ("xdg-open" when unset) with the URL as its one argument,
 // never through a shell. Answers the child's process ID, or -1 when it could
-// not start. With waitForExit false the child is reaped in the background.
+// not start or the URL is empty or begins with "-" (it would read as an
+// option). With waitForExit false the child is reaped in the background.
 int OpenURLWithSystem(const std::string& url, bool waitForExit);
 
 // Writes one print to the system log: syslog (user facility, info level), or

@@ -98,6 +98,11 @@ TEST(ApplicationPlatform, OpenURLPassesTheURLAsOneArgument)
     EXPECT_EQ(text, "1|" + url);
     EXPECT_FALSE(std::filesystem::exists(folder / "marker"));
 
+    std::filesystem::remove(folder / "seen");
+    EXPECT_EQ(OpenURLWithSystem("--help", true), -1);
+    EXPECT_EQ(OpenURLWithSystem("", true), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "seen"));
+
     setenv("NORVA_URL_OPENER", (folder / "missing").c_str(), 1);
     EXPECT_EQ(OpenURLWithSystem("https://example.org", true), -1);
     unsetenv("NORVA_URL_OPENER");
