@@ -1059,12 +1059,20 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
         const FileDescription& file = files[f];
         const std::string realPath = AppendPathName(outputFolder, file.name);
         const std::string folder = GetParentPath(realPath);
-        if (!folder.empty() && !IsDirectoryCreated(folder))
+        // A link inside the output folder must not lead the file, or a folder
+        // made for it, out of it: the deepest folder on the way that exists is
+        // checked before any is made, and the file's folder after.
+        auto leadsOutside = [&](const std::filesystem::path& path) {
+            const std::filesystem::path inside = std::filesystem::canonical(path, failure).lexically_relative(realOutputFolder);
+            return failure || inside.empty() || *inside.begin() == "..";
+        };
+        std::filesystem::path existing = folder;
+        while (!existing.empty() && !std::filesystem::exists(existing, failure))
+            existing = existing.parent_path();
+        bool outside = existing.empty() || leadsOutside(existing);
+        if (!outside && !folder.empty() && !IsDirectoryCreated(folder))
             CreateDirectoryWithParents(folder);
-        // A link inside the output folder must not lead the file out of it either.
-        const std::filesystem::path realFolder = std::filesystem::canonical(folder, failure);
-        const std::filesystem::path inside = realFolder.lexically_relative(realOutputFolder);
-        if (failure || inside.empty() || *inside.begin() == "..")
+        if (outside || leadsOutside(folder))
         {
             error = FormatString("line %d: '%s' leads outside the output folder", file.line, file.name.c_str());
             ok = false;

@@ -175,6 +175,8 @@ class DataWriterFilesTest(unittest.TestCase):
             ("file ok\nfile ../image\nobject 1 SampleImage\nstring i\nint 0\nimage resG 00\n", "line 2",
              "outside the output folder"),
             ("file link/escape\n" + manager, "line 1", "outside the output folder"),
+            # No folder is made through the link either.
+            ("file link/sub/escape\n" + manager, "line 1", "outside the output folder"),
             # Names equal under case folding would be one file.
             ("file level0\n" + manager + "file Level0\n", "line 4", "only in case"),
             ("", "line 1", "no file statement"),
