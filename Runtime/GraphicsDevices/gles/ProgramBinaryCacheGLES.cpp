@@ -70,7 +70,7 @@ bool LoadProgramBinary(unsigned program, const std::string& fileName)
     if (s_Folder.empty())
         return false;
     std::string bytes;
-    if (!ReadWholeFileToString(bytes, s_Folder + fileName) || bytes.size() <= 4)
+    if (!ReadWholeFileToString(bytes, s_Folder + fileName) || bytes.size() <= 4 || bytes.size() - 4 > size_t(INT32_MAX))
         return false;
     GLenum format = 0;
     std::memcpy(&format, bytes.data(), 4);
@@ -79,7 +79,7 @@ bool LoadProgramBinary(unsigned program, const std::string& fileName)
     GLint linked = 0;
     GLES_CALL(glGetProgramiv(program, GL_LINK_STATUS, &linked));
     // A rejected binary leaves an error behind; the compile path starts clean.
-    while (glGetError() != GL_NO_ERROR)
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
     {
     }
     return linked != 0;

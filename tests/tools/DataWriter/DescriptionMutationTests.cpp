@@ -1,5 +1,5 @@
 // A bounded, seeded run of the description fuzz entry in every build: the fuzzer's
-// seed descriptions with characters replaced, pieces cut, lines repeated and tokens
+// seed descriptions with characters replaced, fragments cut, lines repeated and tokens
 // of the format inserted.
 #include <fstream>
 #include <random>
@@ -45,7 +45,7 @@ TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
         ASSERT_EQ(SeedError(seed), "");
     }
 
-    const char* const kPieces[] = {"[", "]", "{", "}", "=", ",", "\"", "#", ".", ":", "\n", " ", "null", "-1", "1e39", "nan",
+    const char* const kFragments[] = {"[", "]", "{", "}", "=", ",", "\"", "#", ".", ":", "\n", " ", "null", "-1", "1e39", "nan",
                                    "0x7FFFFFFF", "4294967296", "[0]", "[99]", "level1:", "mainData:", "Pet", "House/Transform",
                                    "m_Children", "m_Father = ", "m_Name", "id 1", "id -5", "\ngameobject Pet\n",
                                    "\ncomponent Transform\n", "\ncomponent MonoBehaviour\n", "\nobject SampleAsset s\n",
@@ -62,7 +62,7 @@ TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
             const size_t at = random() % input.size();
             switch (random() % 5)
             {
-            case 0: input[at] = kPieces[random() % (sizeof(kPieces) / sizeof(kPieces[0]))][0]; break;
+            case 0: input[at] = kFragments[random() % (sizeof(kFragments) / sizeof(kFragments[0]))][0]; break;
             case 1: input.erase(at, 1 + random() % 12); break;
             case 2:
             {
@@ -73,7 +73,7 @@ TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
                 input.insert(random() % input.size(), line);
                 break;
             }
-            default: input.insert(at, kPieces[random() % (sizeof(kPieces) / sizeof(kPieces[0]))]); break;
+            default: input.insert(at, kFragments[random() % (sizeof(kFragments) / sizeof(kFragments[0]))]); break;
             }
         }
         if (Accepted(input))
