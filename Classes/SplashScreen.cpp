@@ -96,6 +96,13 @@ bool LoadPNGImage(const std::string& path, ShellImage& out)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
         return false;
+    // Larger than any screen: refused like a damaged file before its pixels are allocated.
+    const png_uint_32 kMaxSide = 8192;
+    if (image.width > kMaxSide || image.height > kMaxSide)
+    {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))

@@ -2,6 +2,7 @@
 // in script order, device turns through the window's root controller, the main
 // view's appearance notifications, and the splash screen with its launch image.
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -626,7 +627,16 @@ TEST_F(SplashScreenTest, DamagedLaunchImageLeavesTheSplashBlank)
         std::ifstream in(bundle + "/LaunchImage-700.png", std::ios::binary);
         good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const std::string damaged[] = {good.substr(0, good.size() / 2), "not a png at all", std::string(), good.substr(0, 8) + std::string(64, '\xff')};
+    // A header that claims 100000 x 100000 pixels (its checksum made right).
+    std::string huge = good;
+    for (int i = 0; i < 2; ++i)
+        for (int b = 0; b < 4; ++b)
+            huge[16 + 4 * i + b] = char((100000u >> (24 - 8 * b)) & 0xff);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+    for (int b = 0; b < 4; ++b)
+        huge[29 + b] = char((crc >> (24 - 8 * b)) & 0xff);
+    const std::string damaged[] = {good.substr(0, good.size() / 2), "not a png at all", std::string(),
+                                   good.substr(0, 8) + std::string(64, '\xff'), huge};
     NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
     ShellWindow window(&screen);
     for (const std::string& bytes : damaged)
