@@ -2,10 +2,8 @@
 // fuzz entries that feed it thousands of bad inputs.
 #pragma once
 
-#include <cstdarg>
 #include <cstdlib>
-#include <string>
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "tests/Support/SilentLog.h"
 #include "tools/DataWriter/DataWriter.h"
 
 inline void StartQuietDataWriterEngine()
@@ -14,8 +12,7 @@ inline void StartQuietDataWriterEngine()
     if (s_Done)
         return;
     s_Done = true;
-    SetConsolePrintHook([](LogType, const char*, va_list) { return 0; });
-    SetLogPreprocessCallback([](const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {});
+    SilenceEngineLog();
     // The engine start-up with every module the program links, plus the writer's samples.
     if (!InitializeDataWriterEngine())
         abort();

@@ -11,11 +11,10 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Camera/CameraTestEngine.h"
+#include "tests/Support/SilentLog.h"
 
 namespace
 {
-int SilentConsole(LogType, const char*, va_list) { return 0; }
-void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 
 GameObject* g_Scene = nullptr;
 TestMeshRenderer* g_Renderer = nullptr;
@@ -57,8 +56,7 @@ void FuzzLODGroupInitialize()
         return;
     if (!StartCameraEngine())
         abort();
-    SetConsolePrintHook(&SilentConsole);
-    SetLogPreprocessCallback(&DropEntry);
+    SilenceEngineLog();
     g_Scene = CreateGameObject("FuzzScene", { "Transform", "MeshRenderer", "LODGroup" });
     g_Renderer = static_cast<TestMeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
     g_Renderer->hasMesh = true;

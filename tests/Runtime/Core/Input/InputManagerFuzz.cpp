@@ -5,19 +5,17 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Core/Input/InputTestEnvironment.h"
+#include "tests/Support/SilentLog.h"
 
 namespace
 {
-int SilentConsole(LogType, const char*, va_list) { return 0; }
-void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 SteppedInputClock g_Clock;
 }
 
 void FuzzInputManagerInitialize()
 {
     InitializeInputTestEnvironment();
-    SetConsolePrintHook(&SilentConsole);
-    SetLogPreprocessCallback(&DropEntry);
+    SilenceEngineLog();
 }
 
 void FuzzInputManagerOneInput(const uint8_t* data, size_t size)

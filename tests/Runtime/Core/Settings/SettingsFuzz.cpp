@@ -8,11 +8,10 @@
 #include "Runtime/Core/Settings/QualitySettings.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Support/SilentLog.h"
 
 namespace
 {
-int SilentConsole(LogType, const char*, va_list) { return 0; }
-void DropEntry(const std::string&, std::string&, std::string&, int, std::string&, int&, LogMode, int) {}
 
 const int kClasses[] = { kClassPlayerSettings, kClassQualitySettings, kClassBuildSettings, kClassTimeManager };
 
@@ -59,8 +58,7 @@ void Exercise(Object& object)
 void FuzzSettingsInitialize()
 {
     InitializeEngine();
-    SetConsolePrintHook(&SilentConsole);
-    SetLogPreprocessCallback(&DropEntry);
+    SilenceEngineLog();
 }
 
 void FuzzSettingsOneInput(const uint8_t* data, size_t size)
