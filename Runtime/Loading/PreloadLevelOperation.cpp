@@ -72,7 +72,8 @@ void ShiftTerrainLightmapIndices(LoadAwakeQueue& queue, int offset)
 
 // The loaded lightmaps of an additive level are appended to the current ones; the
 // loaded settings object never replaces them. Renderer lightmap indices would move
-// by the same offset; this build has no renderer class yet.
+// by the same offset; no level of this build can hold a renderer yet (the renderer
+// base has no concrete class until the meshes module), so only scripts are told.
 void ReconcileLightmaps(LoadAwakeQueue& queue)
 {
     for (const LoadAwakeQueue::Item& item : queue.GetBucket(0))
