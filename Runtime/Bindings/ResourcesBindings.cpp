@@ -90,21 +90,6 @@ ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr systemTyp
     return result;
 }
 
-// The nearest engine class of a script class; a script class deriving from
-// ScriptableObject stands for the script component class.
-int NearestEngineClassID(ScriptingManager& manager, ScriptingClassPtr klass)
-{
-    for (ScriptingClassPtr current = klass; current != nullptr; current = GetScriptingClassParent(current))
-    {
-        if (current == manager.GetCommonClasses().scriptableObject)
-            return kClassMonoBehaviour;
-        const int classID = manager.ScriptingClassToClassID(current);
-        if (classID != -1)
-            return classID;
-    }
-    return -1;
-}
-
 // Builtin names are matched exactly, case included.
 ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingObjectPtr systemType, ICallString path)
 {
@@ -112,7 +97,7 @@ ScriptingObjectPtr Resources_GetBuiltinResource(ScriptingObjectPtr systemType, I
     if (path.GetLength() == 0)
         RaiseArgumentException("Invalid path");
     ScriptingManager* manager = GetScriptingManagerPtr();
-    const int classID = manager != nullptr ? NearestEngineClassID(*manager, klass) : -1;
+    const int classID = manager != nullptr ? ClassIDForScriptingClass(klass) : -1;
     if (classID == -1)
         return nullptr;
     ScriptingObjectPtr wrapper = ObjectToScriptingObject(GetBuiltinResourceManager().GetResource(classID, path.ToUTF8()));
