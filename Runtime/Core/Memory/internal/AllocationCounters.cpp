@@ -11,6 +11,8 @@ namespace
     // Its address tells threads apart; a new thread may take over the slot of
     // one that ended, which no longer writes to it.
     thread_local char t_ThreadToken;
+
+    size_t NotBelowZero(intptr_t value) { return value > 0 ? size_t(value) : 0; }
 }
 
 __attribute__((tls_model("initial-exec"))) constinit thread_local AllocationCounters::CachedSlot AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
@@ -61,7 +63,7 @@ void AllocationCounters::Fold(Slot& slot)
 {
     std::lock_guard<std::mutex> lock(m_FoldMutex);
     intptr_t bytes = slot.bytes.load(std::memory_order_relaxed);
-    m_Peak = std::max(m_Peak, m_Bytes + size_t(slot.high.load(std::memory_order_relaxed)));
+    m_Peak = std::max(m_Peak, NotBelowZero(intptr_t(m_Bytes) + slot.high.load(std::memory_order_relaxed)));
     m_Bytes += size_t(bytes);
     m_Count += size_t(slot.count.load(std::memory_order_relaxed));
     slot.bytes.store(0, std::memory_order_relaxed);
@@ -72,17 +74,20 @@ void AllocationCounters::Fold(Slot& slot)
 AllocationCounters::Totals AllocationCounters::Read() const
 {
     std::lock_guard<std::mutex> lock(m_FoldMutex);
-    size_t bytes = m_Bytes;
-    size_t count = m_Count;
+    // Slots are read one after another while their threads go on, so a block
+    // freed on another thread can be seen freed before it is seen allocated:
+    // the sums are signed, and a total below zero reads as zero.
+    intptr_t bytes = intptr_t(m_Bytes);
+    intptr_t count = intptr_t(m_Count);
     intptr_t rise = 0;
     for (Slot* slot = m_Slots.load(std::memory_order_acquire); slot != nullptr; slot = slot->next)
     {
         intptr_t slotBytes = slot->bytes.load(std::memory_order_relaxed);
-        bytes += size_t(slotBytes);
-        count += size_t(slot->count.load(std::memory_order_relaxed));
+        bytes += slotBytes;
+        count += slot->count.load(std::memory_order_relaxed);
         rise = std::max(rise, slot->high.load(std::memory_order_relaxed) - slotBytes);
     }
     // A total once read stays below the peak from then on.
-    m_Peak = std::max(m_Peak, bytes + size_t(rise));
-    return Totals{bytes, count, m_Peak};
+    m_Peak = std::max(m_Peak, NotBelowZero(bytes + rise));
+    return Totals{NotBelowZero(bytes), NotBelowZero(count), m_Peak};
 }

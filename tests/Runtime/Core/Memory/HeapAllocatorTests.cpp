@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 #include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
@@ -342,6 +345,40 @@ TEST(NorvaDefaultAllocator, CountersReturnToZeroAndTheTablesStayCounted)
     // Only upper tables remain: every leaf went with its last pointer.
     EXPECT_GT(heap.GetBookKeepingMemorySize(), 0u);
     EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
+}
+
+// Blocks made on two threads and freed on a third leave the freeing thread's
+// count below zero until the others fold theirs: no total or peak may wrap.
+// The four threads live together, so each keeps a counter slot of its own.
+TEST(NorvaDefaultAllocator, BlocksFreedOnAnotherThreadNeverMakeATotalWrap)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    const size_t kBlock = 600000;
+    const size_t kLarge = 1100000;
+    void* blocks[2] = {};
+    std::barrier step(4);
+    auto phases = [&](int self) {
+        if (self < 2)
+            blocks[self] = heap.Allocate(kBlock, 16);
+        step.arrive_and_wait();
+        if (self == 2)
+        {
+            for (void* block : blocks)
+                heap.Deallocate(block);
+        }
+        step.arrive_and_wait();
+        if (self == 3)
+            heap.Deallocate(heap.Allocate(kLarge, 16));
+        step.arrive_and_wait();
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back(phases, i);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_LE(heap.GetPeakAllocatedMemorySize(), 2 * kBlock + kLarge);
 }
 
 TEST(NorvaDefaultAllocator, ReallocationMovesDataWhenThePadChanges)
