@@ -5,6 +5,7 @@
 #include <chrono>
 #include <set>
 #include <mono/metadata/appdomain.h>
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Input/InputManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Player/LevelState.h"
@@ -70,10 +71,22 @@ void ShiftTerrainLightmapIndices(LoadAwakeQueue& queue, int offset)
     }
 }
 
+// Loaded renderers that use a lightmap point past the current ones.
+void ShiftRendererLightmapIndices(LoadAwakeQueue& queue, int offset)
+{
+    for (const LoadAwakeQueue::Item& item : queue.GetBucket(LoadAwakeQueue::GetBucketForClassID(kClassRenderer)))
+    {
+        if (!IsDerivedFromClassID(item.classID, kClassRenderer))
+            continue;
+        Renderer* renderer = dynamic_cast<Renderer*>(FindObjectByInstanceID(item.instanceID));
+        const int index = renderer != nullptr ? renderer->GetLightmapIndex() : -1;
+        if (index >= 0 && index < BaseRenderer::kLightmappedWithoutTextureIndex)
+            renderer->SetLightmapIndex(index + offset);
+    }
+}
+
 // The loaded lightmaps of an additive level are appended to the current ones; the
-// loaded settings object never replaces them. Renderer lightmap indices would move
-// by the same offset; no level of this build can hold a renderer yet (the renderer
-// base has no concrete class until the meshes module), so only scripts are told.
+// loaded settings object never replaces them.
 void ReconcileLightmaps(LoadAwakeQueue& queue)
 {
     for (const LoadAwakeQueue::Item& item : queue.GetBucket(0))
@@ -95,7 +108,10 @@ void ReconcileLightmaps(LoadAwakeQueue& queue)
             }
             const int offset = static_cast<int>(current->GetLightmaps().size());
             if (offset != 0)
+            {
+                ShiftRendererLightmapIndices(queue, offset);
                 ShiftTerrainLightmapIndices(queue, offset);
+            }
             current->AppendLightmaps(loaded->GetLightmaps());
         }
         DestroyObject(loaded);
