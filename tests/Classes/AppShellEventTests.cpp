@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 #include "Classes/EngineHooks.h"
@@ -29,6 +30,7 @@
 #include "Platform/App/RunLoop.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Core/Player/ScreenCapture.h"
+#include "tests/Support/SeededMutations.h"
 
 namespace
 {
@@ -648,5 +650,34 @@ TEST_F(SplashScreenTest, DamagedLaunchImageLeavesTheSplashBlank)
         ShowSplashScreen(&window);
         EXPECT_EQ(-1, ShownGrey());
         HideSplashScreen();
+    }
+}
+
+// Launch images come from the data folder: mutated files load whole or not at all.
+TEST_F(SplashScreenTest, MutatedLaunchImagesLoadWholeOrNotAtAll)
+{
+    WriteImage("LaunchImage-700", 70);
+    const std::string path = bundle + "/LaunchImage-700.png";
+    std::vector<uint8_t> good;
+    {
+        std::ifstream in(path, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::mt19937 random(20261217u);
+    for (int round = 0; round < 2000; ++round)
+    {
+        const std::vector<uint8_t> bytes = MutateSeed(good, random, 8);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ShellImage image;
+        if (LoadPNGImage(path, image))
+        {
+            ASSERT_GT(image.width, 0) << round;
+            ASSERT_GT(image.height, 0) << round;
+            ASSERT_EQ(image.rgba.size(), size_t(image.width) * size_t(image.height) * 4u) << round;
+        }
+        else
+        {
+            ASSERT_TRUE(image.rgba.empty()) << round;
+        }
     }
 }
