@@ -161,9 +161,9 @@ TEST_F(LevelLoadingTest, AdditiveLoadHeldAtNinetyPercentUntilActivationKeepsTheF
     EXPECT_FALSE(additive->IsDone());
     EXPECT_TRUE(Named("level1-a").empty());
 
+    // Integration runs under a time budget per step: a slow (sanitizer) build may need more than one.
     additive->SetAllowSceneActivation(true);
-    GetPreloadManager().UpdateStep(false);
-    EXPECT_TRUE(additive->IsDone());
+    EXPECT_TRUE(StepUntil([&] { return additive->IsDone(); }));
     EXPECT_EQ(additive->GetProgress(), 1.0f);
     EXPECT_EQ(Named("level1-a").size(), 1u);
     EXPECT_EQ(Named("level0-a").size(), 1u);
