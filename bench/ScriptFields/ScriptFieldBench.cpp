@@ -91,27 +91,35 @@ World& GetWorld()
     return world;
 }
 
-void BM_ScriptFieldsWrite(benchmark::State& state)
+// Every object's fields written once per iteration; items counted as given.
+void WriteEach(benchmark::State& state, const std::vector<MonoBehaviour*>& objects, int64_t itemsPerPass)
 {
-    World& world = GetWorld();
     std::vector<uint8_t> bytes;
     for (auto _ : state)
-        for (MonoBehaviour* object : world.objects)
+        for (MonoBehaviour* object : objects)
         {
             SerializeObjectToBytes(*object, bytes, kCopyObjectStateInMemory);
             benchmark::DoNotOptimize(bytes.data());
         }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * itemsPerPass);
 }
+
+// Every object's stored form read back into it once per iteration.
+void ReadEach(benchmark::State& state, const std::vector<MonoBehaviour*>& objects,
+              const std::vector<std::vector<uint8_t>>& forms, uint32_t flags, int64_t itemsPerPass)
+{
+    for (auto _ : state)
+        for (size_t i = 0; i < objects.size(); ++i)
+            DeserializeObjectFromBytes(*objects[i], forms[i], flags);
+    state.SetItemsProcessed(state.iterations() * itemsPerPass);
+}
+
+void BM_ScriptFieldsWrite(benchmark::State& state) { WriteEach(state, GetWorld().objects, kObjects); }
 BENCHMARK(BM_ScriptFieldsWrite)->Unit(benchmark::kMillisecond);
 
 void ReadAll(benchmark::State& state, uint32_t flags)
 {
-    World& world = GetWorld();
-    for (auto _ : state)
-        for (int i = 0; i < kObjects; ++i)
-            DeserializeObjectFromBytes(*world.objects[i], world.forms[i], flags);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    ReadEach(state, GetWorld().objects, GetWorld().forms, flags, kObjects);
 }
 
 // A copy between live objects: one pass.
@@ -209,27 +217,12 @@ StyleWorld& GetStyleWorld()
     return world;
 }
 
-void BM_StyleArrayFieldWrite(benchmark::State& state)
-{
-    StyleWorld& world = GetStyleWorld();
-    std::vector<uint8_t> bytes;
-    for (auto _ : state)
-        for (MonoBehaviour* object : world.objects)
-        {
-            SerializeObjectToBytes(*object, bytes, kCopyObjectStateInMemory);
-            benchmark::DoNotOptimize(bytes.data());
-        }
-    state.SetItemsProcessed(state.iterations() * kStyleObjects * 64);
-}
+void BM_StyleArrayFieldWrite(benchmark::State& state) { WriteEach(state, GetStyleWorld().objects, kStyleObjects * 64); }
 BENCHMARK(BM_StyleArrayFieldWrite)->Unit(benchmark::kMillisecond);
 
 void BM_StyleArrayFieldReadCopy(benchmark::State& state)
 {
-    StyleWorld& world = GetStyleWorld();
-    for (auto _ : state)
-        for (int i = 0; i < kStyleObjects; ++i)
-            DeserializeObjectFromBytes(*world.objects[i], world.forms[i], kCopyObjectStateInMemory);
-    state.SetItemsProcessed(state.iterations() * kStyleObjects * 64);
+    ReadEach(state, GetStyleWorld().objects, GetStyleWorld().forms, kCopyObjectStateInMemory, kStyleObjects * 64);
 }
 BENCHMARK(BM_StyleArrayFieldReadCopy)->Unit(benchmark::kMillisecond);
 

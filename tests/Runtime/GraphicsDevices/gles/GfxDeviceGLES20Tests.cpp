@@ -6,8 +6,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <cstdlib>
-#include <vector>
 #include <memory>
+#include <vector>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -495,6 +495,33 @@ struct AlphaFuncCall
     GLenum func;
     float ref;
 };
+// A vendor function Mesa lacks: its capability is turned on and a recording
+// function takes the entry slot; both are put back when the scope ends, also
+// when an assertion ends the test early.
+class ScopedVendorFunction
+{
+public:
+    ScopedVendorFunction(bool GfxCapabilitiesGLES::*flag, void* GLESEntryPoints::*slot, void* function)
+        : m_Flag(flag), m_Slot(slot), m_HadFlag(GetGLESCapabilities().*flag), m_OldEntry(GetGLESEntryPoints().*slot)
+    {
+        GetGLESCapabilities().*flag = true;
+        SetGLESEntryPoint(slot, function);
+    }
+    ~ScopedVendorFunction()
+    {
+        GetGLESCapabilities().*m_Flag = m_HadFlag;
+        SetGLESEntryPoint(m_Slot, m_OldEntry);
+    }
+    ScopedVendorFunction(const ScopedVendorFunction&) = delete;
+    ScopedVendorFunction& operator=(const ScopedVendorFunction&) = delete;
+
+private:
+    bool GfxCapabilitiesGLES::*m_Flag;
+    void* GLESEntryPoints::*m_Slot;
+    bool m_HadFlag;
+    void* m_OldEntry;
+};
+
 std::vector<AlphaFuncCall> g_AlphaFuncCalls;
 void RecordAlphaFuncQCOM(GLenum func, GLclampf ref) { g_AlphaFuncCalls.push_back({func, ref}); }
 }
@@ -503,10 +530,8 @@ TEST_F(GLES20Test, VendorAlphaTestIsSetOnlyWhenFunctionOrReferenceChange)
 {
     // Mesa has no vendor alpha test: a recording function stands in for it.
     GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    const bool hadQCOM = caps.hasAlphaTestQCOM;
-    void* const oldEntry = GetGLESEntryPoints().glAlphaFuncQCOM;
-    caps.hasAlphaTestQCOM = true;
-    SetGLESEntryPoint(&GLESEntryPoints::glAlphaFuncQCOM, reinterpret_cast<void*>(&RecordAlphaFuncQCOM));
+    ScopedVendorFunction vendor(&GfxCapabilitiesGLES::hasAlphaTestQCOM, &GLESEntryPoints::glAlphaFuncQCOM,
+                                reinterpret_cast<void*>(&RecordAlphaFuncQCOM));
     g_AlphaFuncCalls.clear();
 
     GfxBlendState greater;
@@ -544,9 +569,6 @@ TEST_F(GLES20Test, VendorAlphaTestIsSetOnlyWhenFunctionOrReferenceChange)
     EXPECT_FLOAT_EQ(device->GetAlphaTestReference(), 0.25f);
     EXPECT_EQ(device->GetAlphaTestFunc(), 5);
     EXPECT_EQ(g_AlphaFuncCalls.size(), 2u);
-
-    caps.hasAlphaTestQCOM = hadQCOM;
-    SetGLESEntryPoint(&GLESEntryPoints::glAlphaFuncQCOM, oldEntry);
 }
 
 namespace
@@ -561,11 +583,8 @@ void RecordDiscard(GLenum target, GLsizei count, const GLenum* attachments)
 
 TEST_F(GLES20Test, EndFrameDiscardsBackBufferDepthOnly)
 {
-    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    const bool hadDiscard = caps.hasDiscardFramebuffer;
-    void* const oldEntry = GetGLESEntryPoints().glDiscardFramebuffer;
-    caps.hasDiscardFramebuffer = true;
-    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, reinterpret_cast<void*>(&RecordDiscard));
+    ScopedVendorFunction vendor(&GfxCapabilitiesGLES::hasDiscardFramebuffer, &GLESEntryPoints::glDiscardFramebuffer,
+                                reinterpret_cast<void*>(&RecordDiscard));
 
     g_Discarded.clear();
     device->BeginFrame();
@@ -585,8 +604,6 @@ TEST_F(GLES20Test, EndFrameDiscardsBackBufferDepthOnly)
     device->EndFrame();
     EXPECT_TRUE(g_Discarded.empty());
 
-    caps.hasDiscardFramebuffer = hadDiscard;
-    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, oldEntry);
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
 }
@@ -615,18 +632,15 @@ TEST_F(GLES20Test, RenderTargetChangesDiscardAndDestroyLeaveNoStaleTarget)
     ExpectPixel(ReadPixels(0, 0, 1, 1).data(), 255, 0, 0, 255);
 
     // The discard of a bound surface's colour happens when the targets change.
-    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    const bool hadDiscard = caps.hasDiscardFramebuffer;
-    void* const oldEntry = GetGLESEntryPoints().glDiscardFramebuffer;
-    caps.hasDiscardFramebuffer = true;
-    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, reinterpret_cast<void*>(&RecordDiscard));
-    g_Discarded.clear();
-    device->DiscardContents(b);
-    EXPECT_TRUE(g_Discarded.empty());
-    device->SetRenderTargets(1, &a, depth, 0, 0);
-    EXPECT_EQ(g_Discarded, std::vector<GLenum>{GL_COLOR_ATTACHMENT0});
-    caps.hasDiscardFramebuffer = hadDiscard;
-    SetGLESEntryPoint(&GLESEntryPoints::glDiscardFramebuffer, oldEntry);
+    {
+        ScopedVendorFunction vendor(&GfxCapabilitiesGLES::hasDiscardFramebuffer, &GLESEntryPoints::glDiscardFramebuffer,
+                                    reinterpret_cast<void*>(&RecordDiscard));
+        g_Discarded.clear();
+        device->DiscardContents(b);
+        EXPECT_TRUE(g_Discarded.empty());
+        device->SetRenderTargets(1, &a, depth, 0, 0);
+        EXPECT_EQ(g_Discarded, std::vector<GLenum>{GL_COLOR_ATTACHMENT0});
+    }
 
     // b is applied but no longer active; a is active: destroying either leaves
     // the back buffer in their place, warning only for the active one.
@@ -681,11 +695,9 @@ void RecordTexture2DMultisample(GLenum, GLenum attachment, GLenum, GLuint textur
 TEST_F(GLES20Test, MultisampledTextureTargetsRenderThroughTheDriverResolve)
 {
     // Mesa lacks multisampled render-to-texture: a recording function stands in.
-    GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    const bool had = caps.hasMultisampleRenderToTexture;
-    void* const oldEntry = GetGLESEntryPoints().glFramebufferTexture2DMultisample;
-    caps.hasMultisampleRenderToTexture = true;
-    SetGLESEntryPoint(&GLESEntryPoints::glFramebufferTexture2DMultisample, reinterpret_cast<void*>(&RecordTexture2DMultisample));
+    auto vendor = std::make_unique<ScopedVendorFunction>(&GfxCapabilitiesGLES::hasMultisampleRenderToTexture,
+                                                         &GLESEntryPoints::glFramebufferTexture2DMultisample,
+                                                         reinterpret_cast<void*>(&RecordTexture2DMultisample));
     g_MultisampleAttaches.clear();
 
     const TextureID single = device->CreateTextureID();
@@ -706,8 +718,7 @@ TEST_F(GLES20Test, MultisampledTextureTargetsRenderThroughTheDriverResolve)
     EXPECT_EQ(g_MultisampleAttaches[0].level, 0);
     EXPECT_EQ(g_MultisampleAttaches[0].samples, 4);
 
-    caps.hasMultisampleRenderToTexture = had;
-    SetGLESEntryPoint(&GLESEntryPoints::glFramebufferTexture2DMultisample, oldEntry);
+    vendor.reset();
     LogCapture log;
     device->DestroyRenderSurface(a);
     device->DestroyRenderSurface(b);
