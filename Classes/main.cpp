@@ -176,10 +176,11 @@ int main(int argc, char** argv)
                     DesktopWindow::PostQuit();
                 if (windowed && !window.PumpEvents(events))
                     break;
+                // Headless or not, the display link ticks at the display's rate: loading
+                // and other real-time work sees as many frames as on a device.
                 if (DisplayLink* link = app.displayLink())
                 {
-                    if (windowed)
-                        SleepSeconds(link->SecondsUntilNextFrame());
+                    SleepSeconds(link->SecondsUntilNextFrame());
                     link->Fire();
                 }
             }

@@ -69,7 +69,7 @@ check_target_cycles() {
 }
 
 # Runs ctest in a build folder and adds its counts to the totals.
-PASSED=0; FAILED=0
+PASSED=0; FAILED=0; FAILED_NAMES=""
 run_ctest() {
   local dir="$1"; shift
   local log="$dir/ctest.log" rc=0
@@ -84,6 +84,10 @@ run_ctest() {
   failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
   PASSED=$((PASSED + total - failed)); FAILED=$((FAILED + failed))
+  # CI keeps only the end of the output: the names of the failures go there too.
+  local names
+  names=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
+  [[ -z "$names" ]] || FAILED_NAMES+=$(sed "s|^[[:space:]]*|  $(basename "$dir"): |" <<<"$names")$'\n'
   if [[ $rc -ne 0 && $failed -eq 0 ]]; then FAILED=$((FAILED + 1)); fi
 }
 
@@ -106,6 +110,7 @@ case "$cmd" in
     run_ctest "$BUILD/asan" -LE "nosan|managed"
     echo "== scheduler, ring buffer and allocator tests under ThreadSanitizer =="
     TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
+    [[ -n "$FAILED_NAMES" ]] && printf 'failed:\n%s' "$FAILED_NAMES"
     echo "tests: $PASSED passed, $FAILED failed"
     [[ $FAILED -eq 0 ]]
     ;;
