@@ -44,20 +44,22 @@ std::vector<Texture*> LoadedTextures(bool skipProcedural)
             textures.push_back(static_cast<Texture*>(object));
     return textures;
 }
+
+// The project's colour space in effect: -1 without player settings, 1 linear;
+// gamma (0) when the device has no sRGB reads and writes.
+int ActiveColorSpace()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return -1;
+    return settings->GetActiveColorSpace(GetGraphicsCaps().hasSRGBReadWrite);
+}
 }
 
 const char* TextureDimensionName(int dimension)
 {
     static const char* const kNames[] = { "NONE", "1D", "2D", "3D", "cubemap", "any" };
     return dimension >= kTexDimNone && dimension <= kTexDimAny ? kNames[dimension] : "";
-}
-
-int GetActiveColorSpace()
-{
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return -1;
-    return settings->GetActiveColorSpace(GetGraphicsCaps().hasSRGBReadWrite);
 }
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)
@@ -132,7 +134,7 @@ void Texture::ApplySettings()
 {
     const int dimension = GetDimension();
     const bool hasMipMap = HasMipMap();
-    const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    const int colorSpace = ActiveColorSpace() == 1 ? m_ColorSpace : 0;
     if (IsGfxDevice())
         GetGfxDevice().SetTextureParams(m_TexID, dimension, m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode,
                                         GetEffectiveAnisoLevel(), hasMipMap, colorSpace);

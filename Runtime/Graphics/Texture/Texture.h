@@ -162,7 +162,3 @@ private:
 // The texture that owns a device texture ID: entries are made on upload (a
 // present ID keeps its texture) and dropped on release.
 Texture* FindTextureByID(TextureID id);
-
-// The project's colour space in effect: -1 without player settings, 1 linear;
-// gamma (0) when the device has no sRGB reads and writes.
-int GetActiveColorSpace();
