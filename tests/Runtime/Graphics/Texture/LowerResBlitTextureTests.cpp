@@ -2,6 +2,7 @@
 // fresh one answers, that it is made once and kept, and that it is gone without
 // leaks or double frees whichever side of the shut-down destroys it first.
 #include <cstring>
+#include "Runtime/Core/Player/PlayerStartup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"
@@ -115,4 +116,20 @@ TEST_F(LowerResBlitTextureTest, WithoutTheTexturesModuleThereIsNone)
     EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture(), nullptr);
     ScreenTextureHooksSlot().Fill(hooks);
     EXPECT_NE(GetScreenManager().GetLowerResBlitTexture(), nullptr);
+}
+
+TEST_F(LowerResBlitTextureTest, PlayerShutDownOrderDestroysItOnce)
+{
+    LowerResBlitTexture* texture = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(texture, nullptr);
+    const TextureID id = texture->GetTextureID();
+    device->calls.clear();
+
+    // The player's shut-down: every object, then the screen manager.
+    DestroyAllObjects();
+    EXPECT_EQ(GetLoadedObjectCount(), 0u);
+    CleanupScreenManager();
+    ASSERT_EQ(device->Count("FreeTextureID"), 1);
+    EXPECT_EQ(device->calls[0].args[0], id);
+    InitScreenManager();
 }
