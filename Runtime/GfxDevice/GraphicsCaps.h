@@ -10,6 +10,8 @@ struct GraphicsCaps
     bool hasRenderToTexture = true;
     bool hasInstancing = false;
     bool hasComputeShaders = false;
+    // sRGB texture reads and render-target writes; without them the project renders in gamma space.
+    bool hasSRGBReadWrite = false;
     // Clear through the device even when the viewport covers part of the target.
     bool alwaysDeviceClear = false;
 };

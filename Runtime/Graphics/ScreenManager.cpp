@@ -1,9 +1,57 @@
 // Screen manager base behaviours and the process-wide instance.
 #include "Runtime/Graphics/ScreenManager.h"
 
+#include "Runtime/Objects/Object.h"
+
 namespace
 {
 ScreenManager* s_ScreenManager = nullptr;
+}
+
+HookSlot<ScreenTextureHooks>& ScreenTextureHooksSlot()
+{
+    static HookSlot<ScreenTextureHooks> s_Slot("ScreenTextureHooks", "textures");
+    return s_Slot;
+}
+
+ScreenManager::~ScreenManager()
+{
+    // The player's shut-down destroys every object first (the event below then
+    // forgets the texture); otherwise the texture goes with its screen manager.
+    Object* object = m_LowerResBlitTextureObject;
+    if (object == nullptr || FindObjectByInstanceID(object->GetInstanceID()) != object)
+        return;
+    RemoveObjectEvent(object, &OnLowerResBlitTextureEvent, this);
+    m_LowerResBlitTexture = nullptr;
+    m_LowerResBlitTextureObject = nullptr;
+    DestroyObject(object);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture != nullptr)
+        return m_LowerResBlitTexture;
+    ScreenTextureHooks& hooks = ScreenTextureHooksSlot().Table();
+    if (hooks.createLowerResBlitTexture == nullptr)
+        return nullptr;
+    Object* object = nullptr;
+    LowerResBlitTexture* texture = hooks.createLowerResBlitTexture(kMemDefault, &object);
+    if (texture == nullptr || object == nullptr)
+        return nullptr;
+    m_LowerResBlitTexture = texture;
+    m_LowerResBlitTextureObject = object;
+    // Whoever destroys it (the shut-down's sweep of all objects) leaves no dangling pointer here.
+    AddObjectEvent(object, &OnLowerResBlitTextureEvent, this);
+    return m_LowerResBlitTexture;
+}
+
+void ScreenManager::OnLowerResBlitTextureEvent(void* userData, Object* object, int eventCode)
+{
+    ScreenManager* screen = static_cast<ScreenManager*>(userData);
+    if (eventCode != kObjectWillBeDestroyedEvent || screen->m_LowerResBlitTextureObject != object)
+        return;
+    screen->m_LowerResBlitTexture = nullptr;
+    screen->m_LowerResBlitTextureObject = nullptr;
 }
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)

@@ -4,6 +4,11 @@
 #pragma once
 
 #include <vector>
+#include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+
+class LowerResBlitTexture;
+class Object;
 
 struct ScreenResolution
 {
@@ -29,11 +34,24 @@ enum ScreenOrientationBit
     kAllowLandscapeRight = 8,
 };
 
+// Provider "textures": makes the screen's lower-resolution blit texture, which
+// needs the graphics device this module does not link.
+struct ScreenTextureHooks
+{
+    // A new blit texture under the label: registered as an object, reset, awoken
+    // with mode 4, hide flags 13. The same object as an engine object in *object.
+    LowerResBlitTexture* (*createLowerResBlitTexture)(MemLabelId label, Object** object);
+};
+HookSlot<ScreenTextureHooks>& ScreenTextureHooksSlot();
+
 class ScreenManager
 {
 public:
     ScreenManager() = default;
-    virtual ~ScreenManager() {}
+    // Destroys the blit texture when the object system has not done so already.
+    virtual ~ScreenManager();
+    ScreenManager(const ScreenManager&) = delete;
+    ScreenManager& operator=(const ScreenManager&) = delete;
 
     virtual void RequestResolution(int width, int height, int fullscreen, int refreshRate);
     // Applies a pending size (with its full-screen value), or a full-screen change
@@ -78,6 +96,9 @@ public:
     void ApplyOrientationsFromSettings(bool portrait, bool portraitUpsideDown, bool landscapeRight, bool landscapeLeft);
     // Default-orientation code of the settings: 0 -> 1, 1 -> 2, 2 -> 4, 3 -> 3.
     void SetRequestedOrientationFromSettings(int code);
+    // Made on the first call through the textures module, then kept; null when
+    // that module is not built.
+    LowerResBlitTexture* GetLowerResBlitTexture();
 
 protected:
     // The platform hears of a changed allowed-orientations mask; the base has none.
@@ -96,6 +117,12 @@ protected:
     int m_AllowedOrientations = 0;
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = 0;
+
+private:
+    static void OnLowerResBlitTextureEvent(void* userData, Object* object, int eventCode);
+
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    Object* m_LowerResBlitTextureObject = nullptr;
 };
 
 ScreenManager& GetScreenManager();

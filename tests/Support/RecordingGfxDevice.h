@@ -227,6 +227,7 @@ public:
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t flags, uint32_t keep) override { Record("SetSurfaceFlags", {double(flags), double(keep)}); }
     void DeleteTexture(TextureID id) override { Record("DeleteTexture", {double(id)}); }
+    void FreeTextureID(TextureID id) override { Record("FreeTextureID", {double(id)}); }
     void SetTextureParams(TextureID id, int dim, int filter, int wrap, int aniso, bool mips, int colorSpace) override
     {
         Record("SetTextureParams", {double(id), double(dim), double(filter), double(wrap), double(aniso), double(mips), double(colorSpace)});

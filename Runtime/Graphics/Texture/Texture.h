@@ -1,0 +1,164 @@
+// Texture (class 27, abstract): what every texture shares. The device texture ID,
+// the sampler settings and how they reach the device, texel size and coordinate
+// scale, the material properties using the texture, the process-wide sampler
+// state and the registry from texture IDs back to textures.
+#pragma once
+
+#include <vector>
+#include "Runtime/Core/Memory/LabelAllocator.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Texture/GLTextureSettings.h"
+#include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/NamedObject.h"
+
+struct ImageReference;
+class TexEnv;
+
+// Texture dimension codes; TextureDimensionName gives their names in messages.
+enum TextureDimension
+{
+    kTexDimNone = 0,
+    kTexDim1D = 1,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCube = 4,
+    kTexDimAny = 5,
+};
+// "NONE", "1D", "2D", "3D", "cubemap", "any"; "" for other codes.
+const char* TextureDimensionName(int dimension);
+
+// Process-wide anisotropic filtering modes.
+enum AnisotropicFiltering
+{
+    kAnisoDisable = 0,
+    kAnisoEnable = 1,       // each texture's own level
+    kAnisoForceEnable = 2,  // every level raised to the forced minimum
+};
+
+class Texture : public NamedObject
+{
+    DECLARE_ENGINE_CLASS(Texture, NamedObject)
+
+public:
+    Texture(MemLabelId label, ObjectCreationMode mode);
+    ~Texture() override;
+
+    // Frees the texture ID and detaches every user; answers 1.
+    int ReleaseMainThreadResources() override;
+    void CheckConsistency() override;
+    // Usage mode and stored colour space; subclasses also reset the sampler settings.
+    void Reset() override;
+    // Texture assets reference no other objects.
+    bool HasNoObjectReferences() const override { return true; }
+
+    virtual int GetDimension() const = 0;
+    // Copies image data into the caller's image, converting format and size.
+    virtual bool ExtractImage(ImageReference* image, int imageIndex = 0) const = 0;
+    virtual TextureID GetTextureID() const { return m_TexID; }
+    virtual int GetDataWidth() const = 0;
+    virtual int GetDataHeight() const = 0;
+    // Whether the device takes the texture at its data size.
+    virtual bool IsSizeSupportedAsIs() const { return false; }
+    virtual int GetGLWidth() const { return GetDataWidth(); }
+    virtual int GetGLHeight() const { return GetDataHeight(); }
+    virtual bool HasMipMap() const = 0;
+    virtual int CountMipmaps() const = 0;
+    // Hands the sampler settings to the device and the mip bias to the users.
+    virtual void ApplySettings();
+    // Drops the device copy; force also drops textures that cannot be rebuilt.
+    virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
+    // Rebuilds the device copy from the texel data.
+    virtual void UploadToGfxDevice() = 0;
+
+    // Each setter applies the settings only when the value changes.
+    void SetFilterMode(int mode);
+    void SetAnisoLevel(int level);
+    void SetMipMapBias(float bias);
+    void SetWrapMode(int mode);
+    void SetUsageMode(int mode);
+    void SetStoredColorSpace(int colorSpace);
+    void SetStoredColorSpaceNoApply(int colorSpace) { m_ColorSpace = colorSpace; }
+    int GetFilterMode() const { return m_TextureSettings.m_FilterMode; }
+    int GetAnisoLevel() const { return m_TextureSettings.m_Aniso; }
+    float GetMipMapBias() const { return m_TextureSettings.m_MipBias; }
+    int GetWrapMode() const { return m_TextureSettings.m_WrapMode; }
+    int GetUsageMode() const { return m_LightmapFormat; }
+    int GetStoredColorSpace() const { return m_ColorSpace; }
+    const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
+    GLTextureSettings& GetSettings() { return m_TextureSettings; }
+
+    // 1 / device width and 1 / device height (the height negative where the
+    // device flips rows); 1 and 1 until a subclass knows its size.
+    float GetTexelSizeX() const { return m_TexelSizeX; }
+    float GetTexelSizeY() const { return m_TexelSizeY; }
+    void SetTexelSize(float x, float y)
+    {
+        m_TexelSizeX = x;
+        m_TexelSizeY = y;
+    }
+    // The scale of texture coordinates handed to every user, initially 1 and 1.
+    float GetUVScaleX() const { return m_UVScaleX; }
+    float GetUVScaleY() const { return m_UVScaleY; }
+    void SetUVScale(float x, float y)
+    {
+        m_UVScaleX = x;
+        m_UVScaleY = y;
+    }
+    // Hands the coordinate scale to every user.
+    void NotifyCoordinateScaleChanged();
+
+    void* GetNativeTexturePtr() const;
+    NativeTextureHandle GetNativeTextureID() const;
+
+    // The material properties currently pointing at this texture; each stores back
+    // its index here.
+    void AddUser(TexEnv* user);
+    void RemoveUser(TexEnv* user, int index);
+    int GetUserCount() const { return static_cast<int>(m_Users.size()); }
+    TexEnv* GetUser(int index) const { return m_Users[index]; }
+
+    // Process-wide sampler state (main thread).
+    static void SetAnisotropicFiltering(int mode);
+    static int GetAnisotropicFiltering();
+    // -1 gives the defaults (9 and 16); a change re-applies the current mode.
+    static void SetGlobalAnisotropicFilteringLimits(int minimum, int maximum);
+    static void GetGlobalAnisotropicFilteringLimits(int& minimum, int& maximum);
+    // Stored as given; reports values outside 1..16.
+    static void SetUserAnisoLimits(int minimum, int maximum);
+    static void GetUserAnisoLimits(int& minimum, int& maximum);
+    // Top mip levels every 2D texture skips on upload; reload re-uploads every texture.
+    static void SetMasterTextureLimit(int limit, bool reloadTextures);
+    static int GetMasterTextureLimit();
+    // Every loaded texture but procedural ones, by ascending instance ID: unload
+    // (with force) and detach its users, then upload again.
+    static void ReloadAllTextures(bool unload, bool reload, bool forceUnloadAll);
+    // Back to the initial process-wide state (engine start).
+    static void ResetProcessWideState();
+
+    // Subclasses enter their device texture IDs when they upload.
+    static void RegisterTextureID(TextureID id, Texture* texture);
+    static void UnregisterTextureID(TextureID id);
+
+protected:
+    GLTextureSettings m_TextureSettings;
+    TextureID m_TexID = 0;
+    int m_LightmapFormat = 0;   // usage mode of the texel data
+    int m_ColorSpace = 0;       // 1: stored in gamma (sRGB) space
+
+private:
+    void ReleaseTextureIDAndUsers();
+    void DetachUsers();
+    int GetEffectiveAnisoLevel() const;
+    static void ApplySettingsToAllTextures();
+    static void ApplyAnisotropicFiltering(int mode, bool force);
+
+    float m_UVScaleX = 1.0f;
+    float m_UVScaleY = 1.0f;
+    float m_TexelSizeX = 1.0f;
+    float m_TexelSizeY = 1.0f;
+    std::vector<TexEnv*, LabelAllocator<TexEnv*, kMemDynamicArray>> m_Users;
+};
+
+// The texture that owns a device texture ID: entries are made on upload (a
+// present ID keeps its texture) and dropped on release.
+Texture* FindTextureByID(TextureID id);

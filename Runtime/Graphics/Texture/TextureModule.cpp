@@ -1,0 +1,58 @@
+// The textures module: the texture base class, its process-wide sampler state
+// (fed by the quality settings), the device's texture reload step and the screen
+// manager's blit texture.
+#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+
+namespace
+{
+const char* const kDependencies[] = { "objects", "serialization", "settings", "graphics" };
+
+const ModuleClassEntry kClasses[] = {
+    { kClassTexture, { &Texture::RegisterClassStatic, nullptr, nullptr, nullptr } },
+};
+
+LowerResBlitTexture* MakeLowerResBlitTexture(MemLabelId label, Object** object)
+{
+    LowerResBlitTexture* texture = CreateLowerResBlitTexture(label);
+    *object = texture;
+    return texture;
+}
+
+void InitializeTextures()
+{
+    Texture::ResetProcessWideState();
+    QualitySettingsTargets targets = GetQualitySettingsTargets();
+    targets.setAnisotropicFiltering = &Texture::SetAnisotropicFiltering;
+    targets.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
+    SetQualitySettingsTargets(targets);
+    // A lost device context re-uploads every texture.
+    SetGraphicsResourceReloader(kReloadTextures, [] { Texture::ReloadAllTextures(true, true, false); });
+    ScreenTextureHooks hooks = {};
+    hooks.createLowerResBlitTexture = &MakeLowerResBlitTexture;
+    ScreenTextureHooksSlot().Fill(hooks);
+}
+
+void CleanupTextures()
+{
+    ScreenTextureHooksSlot().Clear();
+    SetGraphicsResourceReloader(kReloadTextures, nullptr);
+    QualitySettingsTargets targets = GetQualitySettingsTargets();
+    targets.setAnisotropicFiltering = nullptr;
+    targets.setMasterTextureLimit = nullptr;
+    SetQualitySettingsTargets(targets);
+}
+
+HookSlotBase& ScreenTextureSlot() { return ScreenTextureHooksSlot(); }
+const HookSlotAccessor kFilledHooks[] = { &ScreenTextureSlot };
+
+const ModuleDescription kTexturesModule = {
+    "textures", kDependencies, kClasses, {}, &InitializeTextures, &CleanupTextures, kFilledHooks,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaGraphicsTexture, kTexturesModule)
