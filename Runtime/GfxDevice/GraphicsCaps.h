@@ -10,6 +10,9 @@ struct GraphicsCaps
     bool hasRenderToTexture = true;
     bool hasInstancing = false;
     bool hasComputeShaders = false;
+    // Meshes may keep half-float and byte vertex channels; without it every
+    // mesh is laid out with float channels.
+    bool hasCompressedVertexChannels = false;
     // Clear through the device even when the viewport covers part of the target.
     bool alwaysDeviceClear = false;
 };

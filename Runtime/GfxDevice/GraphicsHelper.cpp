@@ -10,6 +10,29 @@
 namespace
 {
 ClearShaderPassFunc s_ClearShaderPass = nullptr;
+CurrentScriptPass s_CurrentScriptPass;
+CurrentCameraViewFunc s_CurrentCameraView = nullptr;
+}
+
+void SetCurrentScriptPass(int materialInstanceID, const ShaderChannelBinding* channels)
+{
+    s_CurrentScriptPass.materialInstanceID = materialInstanceID;
+    s_CurrentScriptPass.channels = channels;
+}
+
+const CurrentScriptPass& GetCurrentScriptPass()
+{
+    return s_CurrentScriptPass;
+}
+
+void SetCurrentCameraViewFunc(CurrentCameraViewFunc func)
+{
+    s_CurrentCameraView = func;
+}
+
+bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera)
+{
+    return s_CurrentCameraView != nullptr && s_CurrentCameraView(worldToCamera);
 }
 
 void SetClearShaderPassFunc(ClearShaderPassFunc func)
