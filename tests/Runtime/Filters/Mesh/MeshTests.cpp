@@ -128,6 +128,27 @@ TEST_F(MeshTest, ResizingCarriesChannelsOverAndFillsDefaults)
     EXPECT_EQ(data.MakeVector2ChannelIterator(kShaderChannelTexCoord0)[3], Vector2f(3.0f, 0.5f));
 }
 
+TEST_F(MeshTest, IdenticalRecordsKeepTheBufferContentsInPlace)
+{
+    // One stream: a new count changes no channel or stream record.
+    VertexData data;
+    ASSERT_TRUE(data.Resize(4, 0x09, kStreamsDefault, kChannelsFloat));
+    for (int v = 0; v < 4; ++v)
+        data.MakeVector3ChannelIterator(kShaderChannelVertex)[v] = Vector3f(float(v), 1, 2);
+    ASSERT_TRUE(data.Resize(1000, 0x09, kStreamsDefault, kChannelsFloat));
+    EXPECT_EQ(data.GetDataSize(), 20000u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data.GetDataPtr()) % 32, 0u);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(data.MakeVector3ChannelIterator(kShaderChannelVertex)[v], Vector3f(float(v), 1, 2));
+    // Two streams move the second stream with the count: the channels are copied over.
+    VertexData split;
+    ASSERT_TRUE(split.Resize(3, 0x0F, kStreamsSkinnedHotCold, kChannelsFloat));
+    split.MakeColorChannelIterator(kShaderChannelColor)[2] = ColorRGBA32(1, 2, 3, 4);
+    ASSERT_TRUE(split.Resize(5, 0x0F, kStreamsSkinnedHotCold, kChannelsFloat));
+    EXPECT_EQ(split.GetStream(1).offset, 128u);
+    EXPECT_EQ(split.MakeColorChannelIterator(kShaderChannelColor)[2].GetPacked(), ColorRGBA32(1, 2, 3, 4).GetPacked());
+}
+
 TEST_F(MeshTest, AddingUV1WithoutUV0GivesZeros)
 {
     BuildMesh(*mesh, {{1, 2, 3}, {4, 5, 6}}, {{0, 1, 1}});
