@@ -76,6 +76,14 @@ uint64_t LayOut(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsL
     return offset;
 }
 
+// Fixed-size copies compile to word moves: no call per vertex for the common channels.
+template<size_t Bytes>
+void CopyStrided(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, uint32_t count)
+{
+    for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+        std::memcpy(dst, src, Bytes);
+}
+
 bool SameRecords(const ChannelInfo* a, const StreamInfo* sa, const ChannelInfo* b, const StreamInfo* sb)
 {
     for (int c = 0; c < kShaderChannelCount; ++c)
@@ -235,8 +243,17 @@ void VertexData::CopyChannels(uint32_t vertexCount, uint32_t channelMask, const 
         if (from.format == to.format)
         {
             const size_t bytes = size_t(kVertexChannelFormatSizes[from.format & 3]) * from.dimension;
-            for (uint32_t v = 0; v < vertexCount; ++v)
-                std::memcpy(dst + v * dstStride, src + v * srcStride, bytes);
+            switch (bytes)
+            {
+            case 4: CopyStrided<4>(src, srcStride, dst, dstStride, vertexCount); break;
+            case 8: CopyStrided<8>(src, srcStride, dst, dstStride, vertexCount); break;
+            case 12: CopyStrided<12>(src, srcStride, dst, dstStride, vertexCount); break;
+            case 16: CopyStrided<16>(src, srcStride, dst, dstStride, vertexCount); break;
+            default:
+                for (uint32_t v = 0; v < vertexCount; ++v)
+                    std::memcpy(dst + v * dstStride, src + v * srcStride, bytes);
+                break;
+            }
         }
         else if (to.format == kChannelFormatFloat && (from.format == kChannelFormatFloat16 || from.format == kChannelFormatByte))
         {
