@@ -10,19 +10,19 @@
 namespace
 {
 ClearShaderPassFunc s_ClearShaderPass = nullptr;
-CurrentScriptPass s_CurrentScriptPass;
+CurrentPassMaterial s_CurrentPassMaterial;
 CurrentCameraViewFunc s_CurrentCameraView = nullptr;
 }
 
-void SetCurrentScriptPass(int materialInstanceID, const ShaderChannelBinding* channels)
+void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels)
 {
-    s_CurrentScriptPass.materialInstanceID = materialInstanceID;
-    s_CurrentScriptPass.channels = channels;
+    s_CurrentPassMaterial.materialInstanceID = materialInstanceID;
+    s_CurrentPassMaterial.channels = channels;
 }
 
-const CurrentScriptPass& GetCurrentScriptPass()
+const CurrentPassMaterial& GetCurrentPassMaterial()
 {
-    return s_CurrentScriptPass;
+    return s_CurrentPassMaterial;
 }
 
 void SetCurrentCameraViewFunc(CurrentCameraViewFunc func)

@@ -27,13 +27,13 @@ void SetClearShaderPassFunc(ClearShaderPassFunc func);
 // The material pass scripts set last for immediate drawing: the material's
 // instance ID (0 when none) and the channel binding the pass applied. The
 // material's set-pass call records it; the immediate mesh draws read it.
-struct CurrentScriptPass
+struct CurrentPassMaterial
 {
     int materialInstanceID = 0;
     const ShaderChannelBinding* channels = nullptr;
 };
-void SetCurrentScriptPass(int materialInstanceID, const ShaderChannelBinding* channels);
-const CurrentScriptPass& GetCurrentScriptPass();
+void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels);
+const CurrentPassMaterial& GetCurrentPassMaterial();
 
 // The world-to-camera matrix of the camera being rendered; false when no camera
 // is current. Answered by the render loop once cameras exist (null: no camera).

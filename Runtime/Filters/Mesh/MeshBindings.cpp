@@ -16,7 +16,7 @@ namespace
 // its material is gone.
 const ChannelAssigns* CurrentPassChannels()
 {
-    const CurrentScriptPass& pass = GetCurrentScriptPass();
+    const CurrentPassMaterial& pass = GetCurrentPassMaterial();
     if (pass.channels == nullptr || pass.materialInstanceID == 0 || DereferencePPtr(pass.materialInstanceID) == nullptr)
     {
         ErrorString("DrawMesh requires material.SetPass before!");

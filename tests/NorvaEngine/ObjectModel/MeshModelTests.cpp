@@ -50,13 +50,13 @@ protected:
         channels.Bind(kShaderChannelVertex, ShaderChannelBinding::GetDefaultTarget(kShaderChannelVertex));
         // Any live object stands for the material whose pass was set.
         passMaterial = ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault);
-        SetCurrentScriptPass(passMaterial->GetInstanceID(), &channels);
+        SetCurrentPassMaterial(passMaterial->GetInstanceID(), &channels);
         mesh = NewThreeSubMeshMesh();
         ObjectModelLog().Clear();
     }
     void TearDown() override
     {
-        SetCurrentScriptPass(0, nullptr);
+        SetCurrentPassMaterial(0, nullptr);
         if (Object* alive = FindObjectByInstanceID(meshID()))
             DestroyObject(alive);
         DestroyObject(passMaterial);
