@@ -108,6 +108,8 @@ public:
     int ReleaseMainThreadResources() override;
     // Uploads (releasing the CPU copy of a non-readable mesh) and takes a mesh ID.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A mesh refers to no other object.
+    bool HasNoObjectReferences() const override { return true; }
 
     // Layouts: hot/cold streams with a skin or blend-shape channels; float
     // channels unless compressed and the device accepts compressed channels.

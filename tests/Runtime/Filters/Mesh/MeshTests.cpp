@@ -282,6 +282,7 @@ TEST_F(MeshTest, BoundsCoverPositionsBlendShapesAndSubMeshes)
     EXPECT_EQ(empty->GetLocalAABB().m_Center, Vector3f(0, 0, 0));
     EXPECT_EQ(empty->GetLocalAABB().m_Extent, Vector3f(0, 0, 0));
     EXPECT_EQ(empty->GetSubMeshCount(), 1u);
+    EXPECT_TRUE(empty->HasNoObjectReferences());
     EXPECT_EQ(empty->GetSubMeshIndexData(0), nullptr);
     DestroyObject(empty);
 }
