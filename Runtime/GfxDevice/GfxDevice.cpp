@@ -34,6 +34,10 @@ GfxDevice::TickSource s_TickSource = &MonotonicTicks;
 class VBOListHead : public VBO
 {
 public:
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void Draw(const ChannelAssigns&, uint32_t, uint32_t, int, uint32_t, uint32_t) override {}
+    bool IsVertexBufferLost() const override { return false; }
     void DrawCustomIndexed(const ChannelAssigns&, const void*, int, int, int, int, int) override {}
     bool MapVertexStream(VertexStreamData&, int) override { return false; }
     void UnmapVertexStream(int) override {}

@@ -12,6 +12,9 @@ struct GraphicsCaps
     bool hasComputeShaders = false;
     // sRGB texture reads and render-target writes; without them the project renders in gamma space.
     bool hasSRGBReadWrite = false;
+    // Meshes may keep half-float and byte vertex channels; without it every
+    // mesh is laid out with float channels.
+    bool hasCompressedVertexChannels = false;
     // Clear through the device even when the viewport covers part of the target.
     bool alwaysDeviceClear = false;
 };

@@ -10,6 +10,29 @@
 namespace
 {
 ClearShaderPassFunc s_ClearShaderPass = nullptr;
+CurrentPassMaterial s_CurrentPassMaterial;
+CurrentCameraViewFunc s_CurrentCameraView = nullptr;
+}
+
+void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels)
+{
+    s_CurrentPassMaterial.materialInstanceID = materialInstanceID;
+    s_CurrentPassMaterial.channels = channels;
+}
+
+const CurrentPassMaterial& GetCurrentPassMaterial()
+{
+    return s_CurrentPassMaterial;
+}
+
+void SetCurrentCameraViewFunc(CurrentCameraViewFunc func)
+{
+    s_CurrentCameraView = func;
+}
+
+bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera)
+{
+    return s_CurrentCameraView != nullptr && s_CurrentCameraView(worldToCamera);
 }
 
 void SetClearShaderPassFunc(ClearShaderPassFunc func)

@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+class Matrix4x4f;
+class ShaderChannelBinding;
 struct ShaderFloatValue;
 struct ShaderVectorValue;
 namespace Tintscript { class PropertySheet; }
@@ -21,6 +23,23 @@ void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil);
 // no such pass. Set by the shader module once the builtin clear shader exists.
 typedef bool (*ClearShaderPassFunc)(int pass);
 void SetClearShaderPassFunc(ClearShaderPassFunc func);
+
+// The material pass scripts set last for immediate drawing: the material's
+// instance ID (0 when none) and the channel binding the pass applied. The
+// material's set-pass call records it; the immediate mesh draws read it.
+struct CurrentPassMaterial
+{
+    int materialInstanceID = 0;
+    const ShaderChannelBinding* channels = nullptr;
+};
+void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels);
+const CurrentPassMaterial& GetCurrentPassMaterial();
+
+// The world-to-camera matrix of the camera being rendered; false when no camera
+// is current. Answered by the render loop once cameras exist (null: no camera).
+typedef bool (*CurrentCameraViewFunc)(Matrix4x4f& worldToCamera);
+void SetCurrentCameraViewFunc(CurrentCameraViewFunc func);
+bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera);
 
 void DrawClearQuad(uint32_t clearFlags, const float color[4]);
 void DrawProcedural(int topology, int vertexCount, int instanceCount);

@@ -24,6 +24,9 @@ struct StreamInfo
     uint32_t channelMask = 0;
     uint32_t offset = 0;
     uint8_t stride = 0;
+    // Instancing fields of a stream; every layout of this engine leaves them 0.
+    uint8_t dividerOp = 0;
+    uint16_t frequency = 0;
 };
 
 // A mesh's vertex streams as the mesh holds them (not owned).
@@ -33,6 +36,21 @@ struct VertexStreamSource
     StreamInfo streams[kMaxVertexStreams];
     const uint8_t* data = nullptr;
     int vertexCount = 0;
+};
+
+// A mesh's vertex data as handed to a vertex buffer, with the bytes its streams use.
+struct VertexBufferData : VertexStreamSource
+{
+    size_t dataSize = 0;
+};
+
+// A mesh's 16-bit indices as handed to a vertex buffer (null when it has none);
+// the topology mask has bit (1 << topology) for each sub-mesh's topology.
+struct IndexBufferData
+{
+    const uint16_t* indices = nullptr;
+    int count = 0;
+    uint32_t topologyMask = 0;
 };
 
 // A mapped stream: its address, channels, stride and vertex count.
@@ -60,6 +78,28 @@ public:
     VBO();
     virtual ~VBO();
 
+    // Replaces the vertex data and layout; the buffer may keep reading the
+    // caller's bytes (IsUsingSourceVertices).
+    virtual void UpdateVertexData(const VertexBufferData& data) = 0;
+    // Replaces the index data; the buffer may keep reading the caller's indices
+    // (IsUsingSourceIndices).
+    virtual void UpdateIndexData(const IndexBufferData& data) = 0;
+    // Draws indexCount of the uploaded indices from firstIndexByte; the vertex
+    // range is what those indices reference.
+    virtual void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                      uint32_t firstVertex, uint32_t vertexCount) = 0;
+    // The device lost the contents: the owner must upload its vertex data again.
+    virtual bool IsVertexBufferLost() const = 0;
+    // The buffer still reads the owner's CPU bytes, which must then stay.
+    virtual bool IsUsingSourceVertices() const { return false; }
+    virtual bool IsUsingSourceIndices() const { return false; }
+    // The index data will change often.
+    virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
+    bool AreIndicesDynamic() const { return m_IndicesDynamic; }
+    // One byte the creating mesh hands to every new buffer; no device reads it.
+    void SetOwnerTag(bool tag) { m_OwnerTag = tag; }
+    bool GetOwnerTag() const { return m_OwnerTag; }
+
     // Draws indexCount indices of an index list the caller holds, with vertices in
     // [vertexRangeBegin, vertexRangeEnd).
     virtual void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology,
@@ -86,6 +126,8 @@ public:
 protected:
     uint8_t m_StreamUsage[kMaxVertexStreams];
     bool m_StreamMapped[kMaxVertexStreams];
+    bool m_IndicesDynamic = false;
+    bool m_OwnerTag = false;
 };
 
 class BufferedVBO : public VBO

@@ -23,11 +23,28 @@ class RecordingVBO : public BufferedVBO
 {
 public:
     explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
+    // Uploads keep a copy of the vertex streams (BufferedVBO) and of the indices.
+    void UpdateVertexData(const VertexBufferData& data) override;
+    void UpdateIndexData(const IndexBufferData& data) override;
+    // Recorded as "DrawVBO" (first index byte, index count, topology, first vertex, vertex count).
+    void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+              uint32_t firstVertex, uint32_t vertexCount) override;
+    bool IsVertexBufferLost() const override { return vertexBufferLost; }
+    bool IsUsingSourceVertices() const override { return usingSourceVertices; }
+    bool IsUsingSourceIndices() const override { return usingSourceIndices; }
     void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology,
                            int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override;
     void Recreate() override { ++recreated; }
     void Reset() override { ++reset; }
     std::vector<uint16_t> lastIndices;
+    std::vector<uint16_t> indices;
+    uint32_t topologyMask = 0;
+    uint32_t uploadedChannels = 0;
+    int vertexUploads = 0;
+    int indexUploads = 0;
+    bool vertexBufferLost = false;
+    bool usingSourceVertices = false;
+    bool usingSourceIndices = false;
     int recreated = 0;
     int reset = 0;
 
@@ -330,6 +347,31 @@ inline void RecordingVBO::DrawCustomIndexed(const ChannelAssigns&, const void* i
     const uint16_t* i = static_cast<const uint16_t*>(indices);
     lastIndices.assign(i, i + indexCount);
     m_Device.Record("DrawCustomIndexed", {double(indexCount), double(topology), double(vertexRangeBegin), double(vertexRangeEnd), double(drawVertexCount)});
+}
+
+inline void RecordingVBO::UpdateVertexData(const VertexBufferData& data)
+{
+    BufferAllVertexData(data);
+    uploadedChannels = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        uploadedChannels |= data.channels[c].IsValid() ? 1u << c : 0u;
+    ++vertexUploads;
+    vertexBufferLost = false;
+    m_Device.Record("UpdateVertexData", {double(data.vertexCount), double(data.dataSize), double(uploadedChannels)});
+}
+
+inline void RecordingVBO::UpdateIndexData(const IndexBufferData& data)
+{
+    indices.assign(data.indices, data.indices + (data.indices ? data.count : 0));
+    topologyMask = data.topologyMask;
+    ++indexUploads;
+    m_Device.Record("UpdateIndexData", {double(data.count), double(data.topologyMask)});
+}
+
+inline void RecordingVBO::Draw(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                               uint32_t firstVertex, uint32_t vertexCount)
+{
+    m_Device.Record("DrawVBO", {double(firstIndexByte), double(indexCount), double(topology), double(firstVertex), double(vertexCount)});
 }
 
 inline bool RecordingDynamicVBO::GetChunk(uint32_t mask, int maxVertices, int maxIndices, int topo, void** outVertices, void** outIndices)

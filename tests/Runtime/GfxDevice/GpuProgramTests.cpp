@@ -263,6 +263,10 @@ namespace
 class TestBufferedVBO : public BufferedVBO
 {
 public:
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void Draw(const ChannelAssigns&, uint32_t, uint32_t, int, uint32_t, uint32_t) override {}
+    bool IsVertexBufferLost() const override { return false; }
     void DrawCustomIndexed(const ChannelAssigns&, const void*, int, int, int, int, int) override {}
 };
 }

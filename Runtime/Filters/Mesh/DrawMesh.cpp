@@ -1,0 +1,84 @@
+// Immediate mesh draws with the device's view and world matrices restored.
+#include "Runtime/Filters/Mesh/DrawMesh.h"
+
+#include <algorithm>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+namespace
+{
+void DrawMeshAtWorld(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType, int subMeshIndex)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    Matrix4x4f worldToCamera;
+    if (GetCurrentCameraWorldToCamera(worldToCamera))
+        device.SetViewMatrix(worldToCamera);
+    device.SetWorldMatrixAndType(matrix, transformType);
+    if (subMeshIndex == -1)
+    {
+        for (uint32_t i = 0; i < mesh.GetSubMeshCount(); ++i)
+            DrawMeshRaw(channels, mesh, int(i));
+    }
+    else
+        DrawMeshRaw(channels, mesh, subMeshIndex);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+}
+
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
+{
+    VBO* vbo = mesh.GetSharedVBO(channels.GetSourceMap());
+    if (vbo == nullptr)
+        return;
+    const uint32_t count = mesh.GetSubMeshCount();
+    // Index 0 stands for a mesh without sub-meshes, which has no range to draw.
+    if (count == 0)
+        return;
+    const uint32_t index = std::min(uint32_t(subMeshIndex), count - 1);
+    // A sub-mesh whose range runs past the index buffer would make the device read past it.
+    if (!mesh.GetIndexBuffer().empty() && !mesh.IsSubMeshInIndexBuffer(index))
+    {
+        ErrorStringObject("Sub-mesh index range lies outside the mesh's index buffer", mesh.GetInstanceID());
+        return;
+    }
+    const SubMesh& sub = mesh.GetSubMeshFast(index);
+    vbo->Draw(channels, sub.firstByte, sub.indexCount, sub.topology, sub.firstVertex, sub.vertexCount);
+}
+
+void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
+{
+    DrawMeshAtWorld(channels, mesh, matrix, 1, subMeshIndex);
+}
+
+void DrawMeshWithPositionRotation(const ChannelAssigns& channels, Mesh& mesh, const Vector3f& position,
+                                  const Quaternionf& rotation, int subMeshIndex)
+{
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    Matrix4x4f m;
+    m[0] = 1.0f - 2.0f * (y * y + z * z);
+    m[1] = 2.0f * (x * y + w * z);
+    m[2] = 2.0f * (x * z - w * y);
+    m[3] = 0.0f;
+    m[4] = 2.0f * (x * y - w * z);
+    m[5] = 1.0f - 2.0f * (x * x + z * z);
+    m[6] = 2.0f * (y * z + w * x);
+    m[7] = 0.0f;
+    m[8] = 2.0f * (x * z + w * y);
+    m[9] = 2.0f * (y * z - w * x);
+    m[10] = 1.0f - 2.0f * (x * x + y * y);
+    m[11] = 0.0f;
+    m[12] = position.x;
+    m[13] = position.y;
+    m[14] = position.z;
+    m[15] = 1.0f;
+    DrawMeshAtWorld(channels, mesh, m, 0, subMeshIndex);
+}

@@ -1,0 +1,244 @@
+// Mesh (class 43): vertex data in channels and streams, one 16-bit index buffer
+// split into sub-meshes, bind poses, bone influences and blend-shape storage,
+// local bounds, change notification of its users and the lazy upload of all of
+// this to a device vertex buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
+#include "Runtime/Filters/Mesh/MeshUsers.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/NamedObject.h"
+
+class MessageDescriptor;
+class VBO;
+
+struct SubMesh
+{
+    uint32_t firstByte = 0;     // of the first index inside the index buffer
+    uint32_t indexCount = 0;
+    int32_t topology = kPrimitiveTriangles;
+    uint32_t firstVertex = 0;   // smallest index referenced
+    uint32_t vertexCount = 0;   // largest - smallest + 1; 0 when empty
+    AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+};
+
+struct BoneInfluence
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+
+struct BoneInfluence2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+
+// Blend-shape storage (the deltas and their ranges); applied by the skinned renderer.
+struct BlendShapeVertex
+{
+    Vector3f vertex;    // position delta
+    Vector3f normal;
+    Vector3f tangent;
+    uint32_t index;     // the vertex the deltas apply to
+};
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+};
+
+struct MeshBlendShapeChannel
+{
+    std::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
+template<class T> using MeshArray = std::vector<T, LabelAllocator<T, kMemGeometry>>;
+template<class T> using BlendShapeArray = std::vector<T, LabelAllocator<T, kMemDynamicArray>>;
+
+struct BlendShapeData
+{
+    BlendShapeArray<BlendShapeVertex> vertices;
+    BlendShapeArray<MeshBlendShape> shapes;
+    BlendShapeArray<MeshBlendShapeChannel> channels;
+    BlendShapeArray<float> fullWeights;
+};
+
+typedef std::vector<uint8_t, LabelAllocator<uint8_t, kMemVertexData>> MeshIndexBuffer;
+typedef std::vector<SubMesh, LabelAllocator<SubMesh, kMemGeometry>> MeshSubMeshes;
+
+// Values of m_StreamCompression.
+enum MeshStreamCompression : uint8_t
+{
+    kStreamCompressionNone = 0,
+    kStreamCompressionFloat16 = 1,       // half-float channels
+    kStreamCompressionByteNormals = 2,   // byte normals and tangents
+};
+
+// Events of Mesh::NotifyUsers.
+enum MeshUserEvent : int
+{
+    kMeshUserDeleted = 0,
+    kMeshUserBoundsChanged = 1,
+};
+
+class Mesh : public NamedObject
+{
+    DECLARE_ENGINE_CLASS(Mesh, NamedObject)
+
+public:
+    Mesh(MemLabelId label, ObjectCreationMode mode);
+    ~Mesh() override;
+
+    // The clean-up before deletion: fence, delete notices to both user lists,
+    // the device buffer and the mesh ID released. Safe to run twice.
+    int ReleaseMainThreadResources() override;
+    // Uploads (releasing the CPU copy of a non-readable mesh) and takes a mesh ID.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A mesh refers to no other object.
+    bool HasNoObjectReferences() const override { return true; }
+
+    // Layouts: hot/cold streams with a skin or blend-shape channels; float
+    // channels unless compressed and the device accepts compressed channels.
+    const VertexStreamsLayout& GetStreamsLayout() const;
+    const VertexChannelsLayout& GetChannelsLayout() const;
+    // The channels present now that were absent before.
+    uint32_t ResizeVerticesDefault(uint32_t vertexCount, uint32_t channelMask);
+    uint32_t ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams,
+                            const VertexChannelsLayout& channels);
+    // Default values for [first, first + count) of the masked channels.
+    void InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channelMask);
+    // Adds opaque white colours when there is vertex data, no colour channel and the mask asks for one.
+    void EnsureColorChannel(uint32_t wantedChannels);
+    uint32_t GetChannelMask() const { return m_VertexData.GetChannelMask(); }
+    uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
+    VertexData& GetVertexData() { return m_VertexData; }
+    const VertexData& GetVertexData() const { return m_VertexData; }
+
+    // Index buffer and sub-meshes; callers that change them call SetChannelsDirty.
+    MeshIndexBuffer& GetIndexBuffer() { return m_IndexBuffer; }
+    const MeshIndexBuffer& GetIndexBuffer() const { return m_IndexBuffer; }
+    MeshSubMeshes& GetSubMeshes() { return m_SubMeshes; }
+    const MeshSubMeshes& GetSubMeshes() const { return m_SubMeshes; }
+    const SubMesh& GetSubMeshFast(uint32_t index) const { return m_SubMeshes[index]; }
+    uint32_t GetSubMeshCount() const { return uint32_t(m_SubMeshes.size()); }
+    // Null when the index buffer is empty or the sub-mesh starts at or past its end.
+    const uint16_t* GetSubMeshIndexData(uint32_t index) const;
+    // Whether a sub-mesh's indices lie wholly inside the index buffer.
+    bool IsSubMeshInIndexBuffer(uint32_t index) const;
+    uint32_t GetIndexCount() const { return uint32_t(m_IndexBuffer.size() / 2); }
+    uint32_t GetPrimitiveCount() const;
+    bool CanAccessFromScript() const { return m_IsReadable; }
+
+    // Bounds.
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& aabb) { m_LocalAABB = aabb; }
+    // Whole-mesh bounds over positions and full-weight blend shapes, then every sub-mesh's.
+    void ComputeBounds();
+    void RecalculateSubmeshBounds(uint32_t index);
+    void UpdateSubMeshVertexRange(uint32_t index);
+
+    // Skin storage and its caches.
+    MeshArray<Matrix4x4f>& GetBindposes() { return m_BindPose; }
+    MeshArray<BoneInfluence>& GetSkin() { return m_Skin; }
+    BlendShapeData& GetBlendShapeData() { return m_Shapes; }
+    // 4: the skin; 2 and 1: caches built on first request; null otherwise or without a skin.
+    const void* GetBoneWeights(int bonesPerVertex);
+    int GetMaxBoneIndex();
+    // One box per bind pose over the vertices each bone influences (empty for none).
+    const MeshArray<MinMaxAABB>& GetCachedBonesBounds();
+    // Empties the bone bounds and both weight caches.
+    void ClearSkinCaches();
+
+    // Users.
+    void AddObjectUser(MeshObjectUserNode& node) { m_ObjectUsers.PushBack(node); }
+    void AddIntermediateUser(MeshIntermediateUserNode& node) { m_IntermediateUsers.PushBack(node); }
+    // Sends the message (data: class 43, this mesh) to every object user.
+    void NotifyObjectUsers(const MessageDescriptor& message);
+    // kMeshUserDeleted or kMeshUserBoundsChanged to every intermediate user; other values do nothing.
+    void NotifyUsers(int event);
+    void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
+
+    // Device side.
+    // The mesh's own buffer uploaded as needed for the wanted channels (0 = position); null without indices.
+    VBO* GetSharedVBO(uint32_t wantedChannels);
+    // Fills a caller's buffer unconditionally; false when the index buffer is empty.
+    bool UploadToVBO(uint32_t wantedChannels, VBO& vbo);
+    void GetVertexBufferData(VertexBufferData& out, uint32_t wantedChannels);
+    void GetIndexBufferData(IndexBufferData& out) const;
+    void UploadMeshData(bool markNoLongerReadable);
+    void WaitOnCpuFence();
+    // A renderer that hands the CPU data to the device for batching sets the fence.
+    void SetCpuFence(uint32_t fence)
+    {
+        m_CpuFence = fence;
+        m_WaitOnCpuFence = true;
+    }
+    void MarkDynamic() { m_IsDynamic = true; }
+    bool IsDynamic() const { return m_IsDynamic; }
+    void SetVBOTag(bool tag) { m_VBOTag = tag; }
+    bool GetVerticesDirty() const { return m_VerticesDirty; }
+    bool GetIndicesDirty() const { return m_IndicesDirty; }
+    uint32_t GetChannelsInVBO() const { return m_ChannelsInVBO; }
+
+    int GetMeshID() const { return m_MeshID; }
+    uint8_t GetStreamCompression() const { return m_StreamCompression; }
+    void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int GetOwner() const { return m_Owner; }
+    void SetOwner(int instanceID) { m_Owner = instanceID; }
+
+private:
+    void UpdateSharedVBO(uint32_t wantedChannels);
+    void DeleteSharedVBO();
+
+    VertexData m_VertexData;
+    uint8_t m_MeshCompression;
+    uint8_t m_StreamCompression;
+    bool m_IsReadable;
+    bool m_KeepVertices;
+    bool m_KeepIndices;
+    int32_t m_MeshID;
+    int32_t m_MeshUsageFlags;     // 0x02 convex and 0x04 triangle collision mesh wanted at load
+    MeshIndexBuffer m_IndexBuffer;
+    MeshSubMeshes m_SubMeshes;
+    MeshArray<Matrix4x4f> m_BindPose;
+    BlendShapeData m_Shapes;
+    MeshArray<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash;
+    MeshArray<MinMaxAABB> m_CachedBonesAABB;
+    MeshArray<BoneInfluence> m_Skin;
+    MeshArray<BoneInfluence2> m_CachedBoneWeights2;
+    MeshArray<int32_t> m_CachedBoneWeights1;
+    int32_t m_MaxBoneIndex;
+    AABB m_LocalAABB;
+    MeshUserList<Object> m_ObjectUsers;
+    MeshUserList<MeshIntermediateUser> m_IntermediateUsers;
+    uint32_t m_CpuFence;
+    bool m_WaitOnCpuFence;
+    int32_t m_Owner;
+    VBO* m_VBO;
+    uint32_t m_ChannelsInVBO;
+    bool m_VerticesDirty;
+    bool m_IndicesDirty;
+    bool m_IsDynamic;
+    bool m_VBOTag;
+    // Colours are always in R, G, B, A order on this engine's devices, the order
+    // the stream stores, so no conversion is ever needed.
+    bool m_ColorsInDeviceOrder;
+};
