@@ -64,9 +64,11 @@ namespace Mpx.Transport
 
         void ConnectThread()
         {
+            TcpClient attempt = null;
             try
             {
                 var client = new TcpClient(ipAddress.AddressFamily);
+                attempt = client;
                 connection = client;
                 client.Connect(ipAddress, socketPort);
                 networkStream = client.GetStream();
@@ -78,11 +80,11 @@ namespace Mpx.Transport
             }
             catch (SocketException e)
             {
-                HandleError("Connection error: " + e.Message + " " + e.StackTrace, e.SocketErrorCode);
+                HandleError(attempt, "Connection error: " + e.Message + " " + e.StackTrace, e.SocketErrorCode);
             }
             catch (Exception e)
             {
-                HandleError("General exception on connection: " + e.Message + " " + e.StackTrace);
+                HandleError(attempt, "General exception on connection: " + e.Message + " " + e.StackTrace);
             }
         }
 
@@ -102,7 +104,7 @@ namespace Mpx.Transport
                     if (count < 1)
                     {
                         if (!isDisconnecting && connection == mine)
-                            HandleError("Connection closed by the remote side");
+                            HandleError(mine, "Connection closed by the remote side");
                         break;
                     }
                     HandleBinaryData(byteBuffer, count);
@@ -125,13 +127,17 @@ namespace Mpx.Transport
             MpSocketErrors.QueueData(connectionClient.ThreadManager, OnData, data);
         }
 
-        void HandleError(string text, SocketError code = MpSocketErrors.NoCode)
+        // The error belongs to one connection; it reaches the in-thread later, when
+        // that connection may already be closed and a newer one open.
+        void HandleError(TcpClient source, string text, SocketError code = MpSocketErrors.NoCode)
         {
-            MpSocketErrors.QueueError(connectionClient.ThreadManager, HandleErrorCallback, text, code);
+            MpSocketErrors.QueueError(connectionClient.ThreadManager, record => HandleErrorCallback(record, source), text, code);
         }
 
-        void HandleErrorCallback(Hashtable record)
+        void HandleErrorCallback(Hashtable record, TcpClient source)
         {
+            if (source != connection)
+                return;
             var text = (string)record[MpSocketErrors.ErrorKey];
             var code = (SocketError)record[MpSocketErrors.SocketErrorKey];
             fsm.ApplyTransition((int)MpTcpSocketTransition.ConnectionFailure);
@@ -186,10 +192,12 @@ namespace Mpx.Transport
                 onDisconnect();
         }
 
-        // A lost or failed connection gives its socket back at once.
+        // A lost or failed connection gives its socket back at once; its reader and
+        // its late errors no longer count.
         void CloseQuietly()
         {
             var client = connection;
+            connection = null;
             if (client == null)
                 return;
             try { client.Close(); }
@@ -203,30 +211,29 @@ namespace Mpx.Transport
                 log.Error("Trying to write to a disconnected socket");
                 return;
             }
+            TcpClient current = connection;
             try
             {
                 networkStream.Write(data, 0, data.Length);
             }
             catch (SocketException e)
             {
-                HandleError("Error writing to socket: " + e.Message, e.SocketErrorCode);
+                HandleError(current, "Error writing to socket: " + e.Message, e.SocketErrorCode);
             }
             catch (Exception e)
             {
                 var inner = e.InnerException as SocketException;
                 if (inner != null)
-                    HandleError("Error writing to socket: " + inner.Message, inner.SocketErrorCode);
+                    HandleError(current, "Error writing to socket: " + inner.Message, inner.SocketErrorCode);
                 else
-                    HandleError("General error writing to socket: " + e.Message + " " + e.StackTrace);
+                    HandleError(current, "General error writing to socket: " + e.Message + " " + e.StackTrace);
             }
         }
 
         public void Kill()
         {
             fsm.ApplyTransition((int)MpTcpSocketTransition.Disconnect);
-            var client = connection;
-            if (client != null)
-                client.Close();
+            CloseQuietly();
         }
     }
 }

@@ -172,6 +172,56 @@ namespace NetClientTests
             Threads.AssertNoneLeft();
         }
 
+        // The peer's close is queued while the in-thread is not running; the user
+        // disconnects and connects again before it is handled: the late error of
+        // the old connection must leave the new one alone.
+        [Test]
+        public void LateErrorOfAClosedConnectionLeavesTheNextOneAlone()
+        {
+            var client = new MpConnectionClient(new StubFacade(), new ManualClock());
+            client.IoHandler = new MpIOHandler(client);
+            client.Init();
+            var listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start();
+            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            try
+            {
+                var events = new List<string>();
+                var connected = new ManualResetEventSlim();
+                MpSocketLayer socket = client.Socket;
+                socket.OnConnect = () => { lock (events) events.Add("connect"); connected.Set(); };
+                socket.OnDisconnect = () => { lock (events) events.Add("disconnect"); };
+                socket.OnError = (t, c) => { lock (events) events.Add("error"); };
+
+                socket.Connect(IPAddress.Loopback, port);
+                Await(connected, "connect");
+                listener.AcceptTcpClient().Close();
+                // The reader has seen the close and queued its error when it ends.
+                Threads.AssertNoneLeft();
+                socket.Disconnect();
+                connected.Reset();
+                socket.Connect(IPAddress.Loopback, port);
+                Await(connected, "second connect");
+                using (TcpClient second = listener.AcceptTcpClient())
+                {
+                    var handled = new ManualResetEventSlim();
+                    client.ThreadManager.EnqueueCustom(r => handled.Set(), new Hashtable());
+                    client.ThreadManager.Start();
+                    Await(handled, "queued calls");
+                    Assert.IsTrue(socket.IsConnected);
+                    lock (events)
+                        CollectionAssert.AreEqual(new[] { "connect", "disconnect", "connect" }, events);
+                    socket.Disconnect();
+                }
+            }
+            finally
+            {
+                listener.Stop();
+                client.Destroy();
+            }
+            Threads.AssertNoneLeft();
+        }
+
         [Test]
         public void TunnelPollSpeedAndRequestText()
         {
