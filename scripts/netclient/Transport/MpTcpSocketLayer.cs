@@ -233,7 +233,11 @@ namespace Mpx.Transport
         public void Kill()
         {
             fsm.ApplyTransition((int)MpTcpSocketTransition.Disconnect);
-            CloseQuietly();
+            // The connection stays current: killed while connecting, the attempt's
+            // error is what returns the socket to disconnected.
+            var client = connection;
+            if (client != null)
+                client.Close();
         }
     }
 }

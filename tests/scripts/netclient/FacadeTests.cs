@@ -63,13 +63,14 @@ namespace NetClientTests
     [TestFixture]
     public class FacadeTests
     {
-        static int ClosedPort()
+        // A port that refuses connections while the socket is held: bound, never
+        // listening, so no other test's listener can be given it meanwhile.
+        static Socket ClosedPort(out int port)
         {
-            var listener = new TcpListener(IPAddress.Loopback, 0);
-            listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
-            listener.Stop();
-            return port;
+            var socket = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
+            socket.Bind(new IPEndPoint(IPAddress.Loopback, 0));
+            port = ((IPEndPoint)socket.LocalEndPoint).Port;
+            return socket;
         }
 
         static MpClient Quiet(MpClient client)
@@ -83,27 +84,32 @@ namespace NetClientTests
         {
             var client = Quiet(new MpClient());
             var log = new EventLog(client, MpEvent.CONNECTION, MpEvent.CONNECTION_ATTEMPT_HTTP);
-            var config = new MpConfigData { Host = "127.0.0.1", Port = ClosedPort(), HttpPort = ClosedPort(), Zone = "z" };
-            client.Connect(config);
-            BaseEvent failed = log.WaitFor(MpEvent.CONNECTION);
-            var expected = new[] { MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION_ATTEMPT_HTTP,
-                MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION };
-            CollectionAssert.AreEqual(expected, log.Types);
-            Assert.AreEqual(false, EventLog.Param(failed, MpClient.SuccessKey));
-            Assert.IsFalse(client.IsConnecting);
+            int port, httpPort;
+            using (Socket closed = ClosedPort(out port))
+            using (Socket closedHttp = ClosedPort(out httpPort))
+            {
+                var config = new MpConfigData { Host = "127.0.0.1", Port = port, HttpPort = httpPort, Zone = "z" };
+                client.Connect(config);
+                BaseEvent failed = log.WaitFor(MpEvent.CONNECTION);
+                var expected = new[] { MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION_ATTEMPT_HTTP,
+                    MpEvent.CONNECTION_ATTEMPT_HTTP, MpEvent.CONNECTION };
+                CollectionAssert.AreEqual(expected, log.Types);
+                Assert.AreEqual(false, EventLog.Param(failed, MpClient.SuccessKey));
+                Assert.IsFalse(client.IsConnecting);
 
-            // The next attempt starts counting again.
-            log.Events.Clear();
-            client.Connect();
-            log.WaitFor(MpEvent.CONNECTION);
-            CollectionAssert.AreEqual(expected, log.Types);
+                // The next attempt starts counting again.
+                log.Events.Clear();
+                client.Connect();
+                log.WaitFor(MpEvent.CONNECTION);
+                CollectionAssert.AreEqual(expected, log.Types);
 
-            // Without the tunnel: one failed connection event and nothing else.
-            log.Events.Clear();
-            config.UseHttpTunnel = false;
-            client.Connect(config);
-            log.WaitFor(MpEvent.CONNECTION);
-            CollectionAssert.AreEqual(new[] { MpEvent.CONNECTION }, log.Types);
+                // Without the tunnel: one failed connection event and nothing else.
+                log.Events.Clear();
+                config.UseHttpTunnel = false;
+                client.Connect(config);
+                log.WaitFor(MpEvent.CONNECTION);
+                CollectionAssert.AreEqual(new[] { MpEvent.CONNECTION }, log.Types);
+            }
             client.Destroy();
             Threads.AssertNoneLeft();
         }
