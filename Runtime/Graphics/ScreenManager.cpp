@@ -18,8 +18,9 @@ ScreenManager::~ScreenManager()
 {
     // The player's shut-down destroys every object first (the event below then
     // forgets the texture); otherwise the texture goes with its screen manager.
+    // Looked up by ID: the object may be gone without its event having reached us.
     Object* object = m_LowerResBlitTextureObject;
-    if (object == nullptr || FindObjectByInstanceID(object->GetInstanceID()) != object)
+    if (object == nullptr || FindObjectByInstanceID(m_LowerResBlitTextureID) != object)
         return;
     RemoveObjectEvent(object, &OnLowerResBlitTextureEvent, this);
     m_LowerResBlitTexture = nullptr;
@@ -40,6 +41,7 @@ LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
         return nullptr;
     m_LowerResBlitTexture = texture;
     m_LowerResBlitTextureObject = object;
+    m_LowerResBlitTextureID = object->GetInstanceID();
     // Whoever destroys it (the shut-down's sweep of all objects) leaves no dangling pointer here.
     AddObjectEvent(object, &OnLowerResBlitTextureEvent, this);
     return m_LowerResBlitTexture;

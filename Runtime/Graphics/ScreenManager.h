@@ -3,6 +3,7 @@
 // shell's subclass answers what needs the real window.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 #include "Runtime/Core/Memory/MemLabel.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -123,6 +124,7 @@ private:
 
     LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
     Object* m_LowerResBlitTextureObject = nullptr;
+    int32_t m_LowerResBlitTextureID = 0;  // its InstanceID
 };
 
 ScreenManager& GetScreenManager();

@@ -918,7 +918,10 @@ void GfxDeviceGLES20::DisableFog()
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    ErrorString("GLES vertex buffers are not available yet");
+    // Meshes ask again on every draw: say it once per device.
+    if (!m_VertexBuffersMissingReported)
+        ErrorString("GLES vertex buffers are not available yet");
+    m_VertexBuffersMissingReported = true;
     return nullptr;
 }
 

@@ -265,6 +265,7 @@ private:
     int m_UnitsInUse = 0;
     uint32_t m_TexGenPositionMask = 0, m_TexGenNormalMask = 0;
     bool m_FinishedThisFrame = false;
+    bool m_VertexBuffersMissingReported = false;
 
     GfxRenderStateCache m_States;
     // GL-side caches (-1: unknown, the next set always reaches GL).
