@@ -27,6 +27,8 @@ public:
 
     void Reserve(size_t count);
     void Add(Object& object);
+    // The same for a caller that already knows the object's instance ID and class ID.
+    void Add(Object& object, InstanceID instanceID, int classID);
     // Under the object-creation lock: class ID bits and instance-ID map entry for every item.
     void RegisterObjectsInIDMap();
     // Every bucket in order, each sorted by instance ID.

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/TransferBase.h"
 
@@ -515,7 +516,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 
 PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoadedRecord(InstanceID instanceID)
 {
-    m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, nullptr, false});
+    m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, 0, nullptr, false});
     auto record = std::prev(m_ThreadLoadedList.end());
     auto inserted = m_ThreadLoadedMap.Insert(instanceID, record);
     if (!inserted.second && inserted.first != m_ThreadLoadedMap.end())
@@ -547,12 +548,17 @@ Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32
 {
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    // Queueing needs the class: asked now, the awake queue never has to touch the object for it.
+    const int classID = object != nullptr ? object->QueryClassID() : 0;
     // The record is looked up again each time: the main thread may have emptied the list meanwhile.
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         auto found = m_ThreadLoadedMap.Find(instanceID);
         if (found != m_ThreadLoadedMap.end())
+        {
             found->second->object = object;
+            found->second->classID = classID;
+        }
     }
     if (progress != nullptr)
         progress->Advance();
@@ -826,24 +832,50 @@ void PersistentManager::WaitForIntegrationOfThreadLoadedObjects()
     m_AllowIntegration.store(false);
 }
 
+void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue, bool registerObjects)
+{
+    queue.Reserve(m_ThreadLoadedList.size());
+    InstanceIDMap* map = nullptr;
+    if (registerObjects)
+    {
+        LockObjectCreation();
+        map = GetInstanceIDMap();
+        if (map != nullptr)
+            map->ResizeDelta(m_ThreadLoadedList.size());
+    }
+    // One walk over the records, each node freed as it is passed. The objects got their
+    // class ID bits when they were produced, so registering needs only the record.
+    while (!m_ThreadLoadedList.empty())
+    {
+        const ThreadLoadedRecord& record = m_ThreadLoadedList.front();
+        if (record.object != nullptr)
+        {
+            queue.Add(*record.object, record.instanceID, record.classID);
+            if (map != nullptr)
+                map->Insert(record.instanceID, record.object);
+        }
+        m_ThreadLoadedList.pop_front();
+    }
+    m_ThreadLoadedMap.Clear();
+    if (registerObjects)
+        UnlockObjectCreation();
+}
+
 void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    queue.Reserve(m_ThreadLoadedList.size());
-    for (ThreadLoadedRecord& record : m_ThreadLoadedList)
-    {
-        if (record.object != nullptr)
-            queue.Add(*record.object);
-    }
-    m_ThreadLoadedList.clear();
-    m_ThreadLoadedMap.Clear();
+    MoveRecordsToQueue(queue, false);
 }
 
 void PersistentManager::AwakeAllThreadLoadedObjects()
 {
     LoadAwakeQueue queue(kMemTempAlloc);
-    MoveThreadLoadedObjectsToQueue(queue);
-    queue.RegisterObjectsInIDMap();
+    {
+        // Registered while still under the integration lock: an object leaves the thread-loaded
+        // records and enters the instance-ID map in one step, so no load in between reads it again.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        MoveRecordsToQueue(queue, true);
+    }
     queue.AwakeAll(kDidLoadThreaded);
     queue.Clear();
 }
