@@ -90,6 +90,22 @@ void LoadAwakeQueue::RegisterObjectsInIDMap()
     UnlockObjectCreation();
 }
 
+void LoadAwakeQueue::RegisterProducedObjectsInIDMap()
+{
+    LockObjectCreation();
+    if (InstanceIDMap* map = GetInstanceIDMap())
+    {
+        map->ResizeDelta(GetItemCount());
+        for (const std::vector<Item>& bucket : m_Buckets)
+        {
+            // Never replaces: a present ID keeps its first object.
+            for (const Item& item : bucket)
+                map->Insert(item.instanceID, item.object);
+        }
+    }
+    UnlockObjectCreation();
+}
+
 void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode)
 {
     const size_t count = bucket.size();

@@ -13,7 +13,6 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/TransferBase.h"
 
@@ -832,50 +831,32 @@ void PersistentManager::WaitForIntegrationOfThreadLoadedObjects()
     m_AllowIntegration.store(false);
 }
 
-void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue, bool registerObjects)
+void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
 {
     queue.Reserve(m_ThreadLoadedList.size());
-    InstanceIDMap* map = nullptr;
-    if (registerObjects)
-    {
-        LockObjectCreation();
-        map = GetInstanceIDMap();
-        if (map != nullptr)
-            map->ResizeDelta(m_ThreadLoadedList.size());
-    }
-    // One walk over the records, each node freed as it is passed. The objects got their
-    // class ID bits when they were produced, so registering needs only the record.
+    // One walk over the records, each node freed as it is passed; the objects are not touched.
     while (!m_ThreadLoadedList.empty())
     {
         const ThreadLoadedRecord& record = m_ThreadLoadedList.front();
         if (record.object != nullptr)
-        {
             queue.Add(*record.object, record.instanceID, record.classID);
-            if (map != nullptr)
-                map->Insert(record.instanceID, record.object);
-        }
         m_ThreadLoadedList.pop_front();
     }
     m_ThreadLoadedMap.Clear();
-    if (registerObjects)
-        UnlockObjectCreation();
 }
 
 void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    MoveRecordsToQueue(queue, false);
+    MoveRecordsToQueue(queue);
 }
 
 void PersistentManager::AwakeAllThreadLoadedObjects()
 {
     LoadAwakeQueue queue(kMemTempAlloc);
-    {
-        // Registered while still under the integration lock: an object leaves the thread-loaded
-        // records and enters the instance-ID map in one step, so no load in between reads it again.
-        Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        MoveRecordsToQueue(queue, true);
-    }
+    MoveThreadLoadedObjectsToQueue(queue);
+    // Read objects were produced with their instance ID and class ID bits.
+    queue.RegisterProducedObjectsInIDMap();
     queue.AwakeAll(kDidLoadThreaded);
     queue.Clear();
 }

@@ -157,9 +157,9 @@ private:
     Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
     // SkipThreadedRead and the fresh record under one lock: false (and no record) for an ID to skip.
     bool ClaimThreadedRead(InstanceID id);
-    // Empties the thread-loaded list and map into the queue from the records alone, entering
-    // the objects in the instance-ID map on the way when asked. Callers hold the integration lock.
-    void MoveRecordsToQueue(LoadAwakeQueue& queue, bool registerObjects);
+    // Empties the thread-loaded list and map into the queue from the records alone.
+    // Callers hold the integration lock.
+    void MoveRecordsToQueue(LoadAwakeQueue& queue);
     // ReadObjectThreaded once the record exists.
     Object* ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
 

@@ -251,6 +251,55 @@ TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
     EXPECT_FALSE(PM().HasThreadLoadedObjects());
 }
 
+// While the main thread integrates a batch, a loading-thread request for one of its objects
+// must get that object: never a second read that leaves a twin behind in the records.
+TEST_F(PersistentManagerTest, ThreadedLoadDuringAwakeAllNeverReadsASecondCopy)
+{
+    const int kObjects = 3000;
+    std::string description = "file level0\n";
+    for (int i = 1; i <= kObjects; ++i)
+        description += Asset(i, "a", i, "");
+    Write(description);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        std::vector<int32_t> localIDs;
+        std::vector<InstanceID> instanceIDs;
+        ASSERT_FALSE(PM().LoadFileCompletelyThreaded("level0", localIDs, instanceIDs, -1, false, nullptr));
+        ASSERT_EQ(instanceIDs.size(), size_t(kObjects));
+        // The last record is entered in the instance-ID map last.
+        const InstanceID last = instanceIDs.back();
+        Object* const loaded = PM().FindThreadLoadedObject(last);
+        ASSERT_NE(loaded, nullptr);
+
+        std::atomic<bool> started(false);
+        std::atomic<bool> stop(false);
+        std::vector<Object*> seen;
+        std::thread loader([&] {
+            while (!stop)
+            {
+                seen.push_back(PM().LoadObjectThreaded(last));
+                started = true;
+            }
+        });
+        while (!started)
+            std::this_thread::yield();
+        PM().AwakeAllThreadLoadedObjects();
+        stop = true;
+        loader.join();
+
+        EXPECT_EQ(FindObjectByInstanceID(last), loaded);
+        EXPECT_FALSE(PM().HasThreadLoadedObjects());
+        size_t others = 0;
+        for (Object* object : seen)
+            others += object != loaded;
+        EXPECT_EQ(others, 0u) << "round " << round;
+        EXPECT_EQ(static_cast<SampleAsset*>(loaded)->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
+        // A twin read by the loader would be owned by nobody: free it with the records.
+        UnloadFileObjects();
+    }
+}
+
 TEST_F(PersistentManagerTest, LoadFileCompletelyWithPreallocatedIDs)
 {
     Write("file level0\n" + Asset(1, "a", 1, "level0 5") + Asset(2, "b", 2, "") + Asset(5, "c", 5, "level0 1") +
