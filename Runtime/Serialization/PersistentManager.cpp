@@ -525,38 +525,57 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoa
 
 Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
 {
+    ClaimedRecord claim;
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        CreateThreadLoadedRecord(instanceID);
+        claim.record = CreateThreadLoadedRecord(instanceID);
+        claim.moves = m_RecordMoves;
     }
-    return ReadClaimedObjectThreaded(file, localID, instanceID, persistent, progress);
+    return ReadClaimedObjectThreaded(file, localID, instanceID, persistent, progress, claim);
 }
 
-bool PersistentManager::ClaimThreadedRead(InstanceID id)
+bool PersistentManager::ClaimThreadedRead(InstanceID id, ClaimedRecord& claim)
 {
     if (id == 0)
         return false;
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    if ((!m_LoadingSet.empty() && m_LoadingSet.count(id) != 0) || HasThreadLoadedRecord(id))
+    if (!m_LoadingSet.empty() && m_LoadingSet.count(id) != 0)
         return false;
-    CreateThreadLoadedRecord(id);
+    // The insert is the lookup: it fails when the ID has a record already.
+    auto inserted = m_ThreadLoadedMap.Insert(id, m_ThreadLoadedList.end());
+    if (!inserted.second)
+        return false;
+    m_ThreadLoadedList.push_back(ThreadLoadedRecord{id, 0, nullptr, false});
+    claim.record = std::prev(m_ThreadLoadedList.end());
+    claim.moves = m_RecordMoves;
+    inserted.first->second = claim.record;
     return true;
 }
 
-Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
+PersistentManager::ThreadLoadedRecord* PersistentManager::FindClaimedRecord(InstanceID instanceID, const ClaimedRecord& claim)
+{
+    // Until the records are moved out wholesale the claimed one stays in place: integration
+    // takes only completed records, and a claimed record is completed last.
+    if (claim.moves == m_RecordMoves)
+        return &*claim.record;
+    auto found = m_ThreadLoadedMap.Find(instanceID);
+    return found != m_ThreadLoadedMap.end() ? &*found->second : nullptr;
+}
+
+Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
+                                                     LoadProgress* progress, const ClaimedRecord& claim)
 {
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
     // Queueing needs the class: asked now, the awake queue never has to touch the object for it.
     const int classID = object != nullptr ? object->QueryClassID() : 0;
-    // The record is looked up again each time: the main thread may have emptied the list meanwhile.
+    // The main thread may have emptied the records meanwhile.
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        auto found = m_ThreadLoadedMap.Find(instanceID);
-        if (found != m_ThreadLoadedMap.end())
+        if (ThreadLoadedRecord* record = FindClaimedRecord(instanceID, claim))
         {
-            found->second->object = object;
-            found->second->classID = classID;
+            record->object = object;
+            record->classID = classID;
         }
     }
     if (progress != nullptr)
@@ -564,9 +583,8 @@ Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32
     if (object != nullptr)
         object->AwakeFromLoadOffMainThread();
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    auto found = m_ThreadLoadedMap.Find(instanceID);
-    if (found != m_ThreadLoadedMap.end())
-        found->second->completed = true;
+    if (ThreadLoadedRecord* record = FindClaimedRecord(instanceID, claim))
+        record->completed = true;
     return object;
 }
 
@@ -712,13 +730,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     for (int i = 0; i < count; ++i)
     {
         const InstanceID id = instanceIDs[i];
-        if (!ClaimThreadedRead(id))
+        ClaimedRecord claim;
+        if (!ClaimThreadedRead(id, claim))
         {
             if (progress != nullptr)
                 progress->Advance();
             continue;
         }
-        ReadClaimedObjectThreaded(*file, localIDs[i], id, !preallocate, progress);
+        ReadClaimedObjectThreaded(*file, localIDs[i], id, !preallocate, progress, claim);
     }
     PopActiveFile();
     {
@@ -843,6 +862,7 @@ void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
         m_ThreadLoadedList.pop_front();
     }
     m_ThreadLoadedMap.Clear();
+    ++m_RecordMoves;
 }
 
 void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
