@@ -109,11 +109,17 @@ void LoadAwakeQueue::RegisterProducedObjectsInIDMap()
 void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode)
 {
     const size_t count = bucket.size();
+    const InstanceIDMap* map = GetInstanceIDMap();
     for (size_t i = 0; i < count; ++i)
     {
-        // Only a hint: an object destroyed meanwhile is not read through this address.
+        // Only hints: an object destroyed meanwhile is not read through this address.
         if (i + kPrefetchDistance < count)
-            __builtin_prefetch(bucket[i + kPrefetchDistance].object);
+        {
+            const Item& ahead = bucket[i + kPrefetchDistance];
+            __builtin_prefetch(ahead.object);
+            if (map != nullptr)
+                map->Prefetch(ahead.instanceID);
+        }
         // The object may have been destroyed by an earlier awake; it is then loaded again or skipped.
         Object* object = DereferencePPtr(bucket[i].instanceID);
         if (object != nullptr)
