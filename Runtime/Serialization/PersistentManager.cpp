@@ -874,9 +874,14 @@ void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
 void PersistentManager::AwakeAllThreadLoadedObjects()
 {
     LoadAwakeQueue queue(kMemTempAlloc);
-    MoveThreadLoadedObjectsToQueue(queue);
-    // Read objects were produced with their instance ID and class ID bits.
-    queue.RegisterProducedObjectsInIDMap();
+    {
+        // Registered before the integration lock goes, as a single integration does: an object
+        // in neither the records nor the instance-ID map would be read a second time by a
+        // loading-thread request meanwhile. Read objects have their class ID bits already.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        MoveRecordsToQueue(queue);
+        queue.RegisterProducedObjectsInIDMap();
+    }
     queue.AwakeAll(kDidLoadThreaded);
     queue.Clear();
 }

@@ -276,13 +276,14 @@ TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
 // must get that object: never a second read that leaves a twin behind in the records.
 TEST_F(PersistentManagerTest, ThreadedLoadDuringAwakeAllNeverReadsASecondCopy)
 {
-    const int kObjects = 3000;
+    const int kObjects = 500;
     std::string description = "file level0\n";
     for (int i = 1; i <= kObjects; ++i)
         description += Asset(i, "a", i, "");
     Write(description);
 
-    for (int round = 0; round < 5; ++round)
+    // The window it guards is short: many small rounds give it many chances.
+    for (int round = 0; round < 40; ++round)
     {
         std::vector<int32_t> localIDs;
         std::vector<InstanceID> instanceIDs;
