@@ -622,10 +622,14 @@ void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids)
 {
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        for (InstanceID& id : ids)
+        // Without records there is nothing to find: an emptied map keeps its buckets.
+        if (!m_ThreadLoadedMap.Empty())
         {
-            if (HasThreadLoadedRecord(id))
-                id = 0;
+            for (InstanceID& id : ids)
+            {
+                if (HasThreadLoadedRecord(id))
+                    id = 0;
+            }
         }
     }
     LockObjectCreation();
