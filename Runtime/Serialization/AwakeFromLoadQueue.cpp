@@ -9,6 +9,8 @@
 namespace
 {
     ScriptExecutionOrderProvider s_ScriptExecutionOrderProvider = nullptr;
+    // Items ahead of the current one whose objects are asked into cache.
+    const size_t kPrefetchDistance = 8;
 }
 
 void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider)
@@ -60,8 +62,12 @@ void LoadAwakeQueue::Reserve(size_t count)
 
 void LoadAwakeQueue::Add(Object& object)
 {
-    int classID = object.QueryClassID();
-    m_Buckets[GetBucketForClassID(classID)].push_back(Item{&object, object.GetInstanceID(), classID});
+    Add(object, object.GetInstanceID(), object.QueryClassID());
+}
+
+void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
+{
+    m_Buckets[GetBucketForClassID(classID)].push_back(Item{&object, instanceID, classID});
 }
 
 void LoadAwakeQueue::RegisterObjectsInIDMap()
@@ -72,18 +78,50 @@ void LoadAwakeQueue::RegisterObjectsInIDMap()
         map->ResizeDelta(GetItemCount());
     for (std::vector<Item>& bucket : m_Buckets)
     {
-        for (Item& item : bucket)
-            AssignClassIDAndRegister(item.object);
+        const size_t count = bucket.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // A large batch does not fit in cache: ask for the objects ahead of the walk.
+            if (i + kPrefetchDistance < count)
+                __builtin_prefetch(bucket[i + kPrefetchDistance].object, 1);
+            AssignClassIDAndRegister(bucket[i].object);
+        }
+    }
+    UnlockObjectCreation();
+}
+
+void LoadAwakeQueue::RegisterProducedObjectsInIDMap()
+{
+    LockObjectCreation();
+    if (InstanceIDMap* map = GetInstanceIDMap())
+    {
+        map->ResizeDelta(GetItemCount());
+        for (const std::vector<Item>& bucket : m_Buckets)
+        {
+            // Never replaces: a present ID keeps its first object.
+            for (const Item& item : bucket)
+                map->Insert(item.instanceID, item.object);
+        }
     }
     UnlockObjectCreation();
 }
 
 void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode)
 {
-    for (const Item& item : bucket)
+    const size_t count = bucket.size();
+    const InstanceIDMap* map = GetInstanceIDMap();
+    for (size_t i = 0; i < count; ++i)
     {
+        // Only hints: an object destroyed meanwhile is not read through this address.
+        if (i + kPrefetchDistance < count)
+        {
+            const Item& ahead = bucket[i + kPrefetchDistance];
+            __builtin_prefetch(ahead.object);
+            if (map != nullptr)
+                map->Prefetch(ahead.instanceID);
+        }
         // The object may have been destroyed by an earlier awake; it is then loaded again or skipped.
-        Object* object = DereferencePPtr(item.instanceID);
+        Object* object = DereferencePPtr(bucket[i].instanceID);
         if (object != nullptr)
             object->AwakeFromLoad(mode);
     }

@@ -27,8 +27,13 @@ public:
 
     void Reserve(size_t count);
     void Add(Object& object);
+    // The same for a caller that already knows the object's instance ID and class ID.
+    void Add(Object& object, InstanceID instanceID, int classID);
     // Under the object-creation lock: class ID bits and instance-ID map entry for every item.
     void RegisterObjectsInIDMap();
+    // The same for objects the class factory produced under their instance ID, whose class
+    // ID bits are set already: only the items are read, not the objects.
+    void RegisterProducedObjectsInIDMap();
     // Every bucket in order, each sorted by instance ID.
     void AwakeAll(AwakeFromLoadMode mode);
     // Every bucket in order of adding, the script components by execution order.

@@ -515,7 +515,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 
 PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoadedRecord(InstanceID instanceID)
 {
-    m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, nullptr, false});
+    m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, 0, nullptr, false});
     auto record = std::prev(m_ThreadLoadedList.end());
     auto inserted = m_ThreadLoadedMap.Insert(instanceID, record);
     if (!inserted.second && inserted.first != m_ThreadLoadedMap.end())
@@ -525,43 +525,66 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoa
 
 Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
 {
+    ClaimedRecord claim;
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        CreateThreadLoadedRecord(instanceID);
+        claim.record = CreateThreadLoadedRecord(instanceID);
+        claim.moves = m_RecordMoves;
     }
-    return ReadClaimedObjectThreaded(file, localID, instanceID, persistent, progress);
+    return ReadClaimedObjectThreaded(file, localID, instanceID, persistent, progress, claim);
 }
 
-bool PersistentManager::ClaimThreadedRead(InstanceID id)
+bool PersistentManager::ClaimThreadedRead(InstanceID id, ClaimedRecord& claim)
 {
     if (id == 0)
         return false;
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    if ((!m_LoadingSet.empty() && m_LoadingSet.count(id) != 0) || HasThreadLoadedRecord(id))
+    if (!m_LoadingSet.empty() && m_LoadingSet.count(id) != 0)
         return false;
-    CreateThreadLoadedRecord(id);
+    // The insert is the lookup: it fails when the ID has a record already.
+    auto inserted = m_ThreadLoadedMap.Insert(id, m_ThreadLoadedList.end());
+    if (!inserted.second)
+        return false;
+    m_ThreadLoadedList.push_back(ThreadLoadedRecord{id, 0, nullptr, false});
+    claim.record = std::prev(m_ThreadLoadedList.end());
+    claim.moves = m_RecordMoves;
+    inserted.first->second = claim.record;
     return true;
 }
 
-Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
+PersistentManager::ThreadLoadedRecord* PersistentManager::FindClaimedRecord(InstanceID instanceID, const ClaimedRecord& claim)
+{
+    // Until the records are moved out wholesale the claimed one stays in place: integration
+    // takes only completed records, and a claimed record is completed last.
+    if (claim.moves == m_RecordMoves)
+        return &*claim.record;
+    auto found = m_ThreadLoadedMap.Find(instanceID);
+    return found != m_ThreadLoadedMap.end() ? &*found->second : nullptr;
+}
+
+Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
+                                                     LoadProgress* progress, const ClaimedRecord& claim)
 {
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
-    // The record is looked up again each time: the main thread may have emptied the list meanwhile.
+    // Queueing needs the class: asked now, the awake queue never has to touch the object for it.
+    const int classID = object != nullptr ? object->QueryClassID() : 0;
+    // The main thread may have emptied the records meanwhile.
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        auto found = m_ThreadLoadedMap.Find(instanceID);
-        if (found != m_ThreadLoadedMap.end())
-            found->second->object = object;
+        if (ThreadLoadedRecord* record = FindClaimedRecord(instanceID, claim))
+        {
+            record->object = object;
+            record->classID = classID;
+        }
     }
     if (progress != nullptr)
         progress->Advance();
     if (object != nullptr)
         object->AwakeFromLoadOffMainThread();
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    auto found = m_ThreadLoadedMap.Find(instanceID);
-    if (found != m_ThreadLoadedMap.end())
-        found->second->completed = true;
+    if (ThreadLoadedRecord* record = FindClaimedRecord(instanceID, claim))
+        record->completed = true;
     return object;
 }
 
@@ -599,10 +622,14 @@ void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids)
 {
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        for (InstanceID& id : ids)
+        // Without records there is nothing to find: an emptied map keeps its buckets.
+        if (!m_ThreadLoadedMap.Empty())
         {
-            if (HasThreadLoadedRecord(id))
-                id = 0;
+            for (InstanceID& id : ids)
+            {
+                if (HasThreadLoadedRecord(id))
+                    id = 0;
+            }
         }
     }
     LockObjectCreation();
@@ -707,13 +734,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     for (int i = 0; i < count; ++i)
     {
         const InstanceID id = instanceIDs[i];
-        if (!ClaimThreadedRead(id))
+        ClaimedRecord claim;
+        if (!ClaimThreadedRead(id, claim))
         {
             if (progress != nullptr)
                 progress->Advance();
             continue;
         }
-        ReadClaimedObjectThreaded(*file, localIDs[i], id, !preallocate, progress);
+        ReadClaimedObjectThreaded(*file, localIDs[i], id, !preallocate, progress, claim);
     }
     PopActiveFile();
     {
@@ -826,24 +854,38 @@ void PersistentManager::WaitForIntegrationOfThreadLoadedObjects()
     m_AllowIntegration.store(false);
 }
 
+void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
+{
+    queue.Reserve(m_ThreadLoadedList.size());
+    // One walk over the records, each node freed as it is passed; the objects are not touched.
+    while (!m_ThreadLoadedList.empty())
+    {
+        const ThreadLoadedRecord& record = m_ThreadLoadedList.front();
+        if (record.object != nullptr)
+            queue.Add(*record.object, record.instanceID, record.classID);
+        m_ThreadLoadedList.pop_front();
+    }
+    m_ThreadLoadedMap.Clear();
+    ++m_RecordMoves;
+}
+
 void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    queue.Reserve(m_ThreadLoadedList.size());
-    for (ThreadLoadedRecord& record : m_ThreadLoadedList)
-    {
-        if (record.object != nullptr)
-            queue.Add(*record.object);
-    }
-    m_ThreadLoadedList.clear();
-    m_ThreadLoadedMap.Clear();
+    MoveRecordsToQueue(queue);
 }
 
 void PersistentManager::AwakeAllThreadLoadedObjects()
 {
     LoadAwakeQueue queue(kMemTempAlloc);
-    MoveThreadLoadedObjectsToQueue(queue);
-    queue.RegisterObjectsInIDMap();
+    {
+        // Registered before the integration lock goes, as a single integration does: an object
+        // in neither the records nor the instance-ID map would be read a second time by a
+        // loading-thread request meanwhile. Read objects have their class ID bits already.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        MoveRecordsToQueue(queue);
+        queue.RegisterProducedObjectsInIDMap();
+    }
     queue.AwakeAll(kDidLoadThreaded);
     queue.Clear();
 }

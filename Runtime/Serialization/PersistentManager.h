@@ -126,6 +126,7 @@ private:
     struct ThreadLoadedRecord
     {
         InstanceID instanceID;
+        int classID;            // taken with the object, while it is still in cache
         Object* object;
         bool completed;
     };
@@ -154,10 +155,22 @@ private:
     bool SkipThreadedRead(InstanceID id);
     // Reads one object on the loading thread into a fresh record.
     Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
+    // A fresh record and the count of wholesale moves when it was made.
+    struct ClaimedRecord
+    {
+        ThreadLoadedList::iterator record;
+        uint64_t moves = 0;
+    };
     // SkipThreadedRead and the fresh record under one lock: false (and no record) for an ID to skip.
-    bool ClaimThreadedRead(InstanceID id);
+    bool ClaimThreadedRead(InstanceID id, ClaimedRecord& claim);
+    // Callers hold the integration lock: the claimed record, null once it has been moved out.
+    ThreadLoadedRecord* FindClaimedRecord(InstanceID instanceID, const ClaimedRecord& claim);
+    // Empties the thread-loaded list and map into the queue from the records alone.
+    // Callers hold the integration lock.
+    void MoveRecordsToQueue(LoadAwakeQueue& queue);
     // ReadObjectThreaded once the record exists.
-    Object* ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
+    Object* ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress,
+                                      const ClaimedRecord& claim);
 
     std::deque<StreamEntry> m_Streams;      // a deque: entries stay in place while paths are added
     StreamEntry m_NoStream;
@@ -175,6 +188,7 @@ private:
     MemoryPool m_ListPool;                  // thread-loaded list nodes
     ThreadLoadedList m_ThreadLoadedList;
     ThreadLoadedMap m_ThreadLoadedMap;
+    uint64_t m_RecordMoves = 0;             // times the records were moved out wholesale
     std::unordered_set<InstanceID> m_LoadingSet;
     TimeSource m_TimeSource;
 };

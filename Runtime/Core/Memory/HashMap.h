@@ -146,6 +146,9 @@ public:
         return iterator(this, m_Buckets + pos.first, m_Buckets + m_BucketCount, false);
     }
 
+    // Asks for the bucket a lookup of the key starts at: a hint for walks over many keys.
+    void Prefetch(const TKey& key) const { __builtin_prefetch(m_Buckets + (THash()(key) & (m_BucketCount - 1))); }
+
     // An existing key keeps its value; the iterator points at the stored entry.
     // Reserved keys are refused (end, false) with an assertion.
     std::pair<iterator, bool> Insert(const TKey& key, const TValue& value)

@@ -221,4 +221,20 @@ TEST_F(LoadAwakeQueueTest, RegisterObjectsInIDMapEntersUnregisteredObjects)
     queue.AwakeAll(kDidLoadFromDisk);
     EXPECT_TRUE(AwakeLog().empty());
 }
+
+TEST_F(LoadAwakeQueueTest, RegisterProducedObjectsInIDMapKeepsAPresentID)
+{
+    Object* loose = ProduceObject(kTexture2D, 70004, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* present = ProduceObject(kTexture2D, 70006, kMemBaseObject, kCreateObjectDefault);
+    Object* twin = ProduceObject(kTexture2D, 70006, kMemBaseObject, kCreateObjectFromNonMainThread);
+    m_Objects.push_back(loose);
+    m_Objects.push_back(present);
+    m_Objects.push_back(twin);
+    LoadAwakeQueue queue(kMemTempAlloc);
+    queue.Add(*loose, 70004, kTexture2D);
+    queue.Add(*twin, 70006, kTexture2D);
+    queue.RegisterProducedObjectsInIDMap();
+    EXPECT_EQ(FindObjectByInstanceID(70004), loose);
+    EXPECT_EQ(FindObjectByInstanceID(70006), present);
+}
 }

@@ -31,6 +31,26 @@ public:
     int threadAwakes = 0;
 };
 
+enum { kPausingClassID = 178 };
+
+// Its loading-thread step waits until the test lets it go on.
+class PausingAsset : public SampleAsset
+{
+public:
+    PausingAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) {}
+    int QueryClassID() const override { return kPausingClassID; }
+    void AwakeFromLoadOffMainThread() override
+    {
+        s_InThreadAwake = true;
+        while (!s_Resume)
+            std::this_thread::yield();
+    }
+    static std::atomic<bool> s_InThreadAwake;
+    static std::atomic<bool> s_Resume;
+};
+std::atomic<bool> PausingAsset::s_InThreadAwake(false);
+std::atomic<bool> PausingAsset::s_Resume(false);
+
 double s_FakeTime = 0.0;
 double FakeClock()
 {
@@ -60,6 +80,7 @@ protected:
         ASSERT_TRUE(InitializeDataWriterEngine());
         RegisterClass(kReentrantClassID, kClassSampleAsset, "ReentrantAsset", sizeof(ReentrantAsset),
                       &NewObjectForFactory<ReentrantAsset>, false);
+        RegisterClass(kPausingClassID, kClassSampleAsset, "PausingAsset", sizeof(PausingAsset), &NewObjectForFactory<PausingAsset>, false);
         BuildDerivationMatrix();
     }
 
@@ -249,6 +270,100 @@ TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
         EXPECT_EQ(asset->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
     }
     EXPECT_FALSE(PM().HasThreadLoadedObjects());
+}
+
+// While the main thread integrates a batch, a loading-thread request for one of its objects
+// must get that object: never a second read that leaves a twin behind in the records.
+TEST_F(PersistentManagerTest, ThreadedLoadDuringAwakeAllNeverReadsASecondCopy)
+{
+    const int kObjects = 500;
+    std::string description = "file level0\n";
+    for (int i = 1; i <= kObjects; ++i)
+        description += Asset(i, "a", i, "");
+    Write(description);
+
+    // The window it guards is short: many small rounds give it many chances.
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<int32_t> localIDs;
+        std::vector<InstanceID> instanceIDs;
+        ASSERT_FALSE(PM().LoadFileCompletelyThreaded("level0", localIDs, instanceIDs, -1, false, nullptr));
+        ASSERT_EQ(instanceIDs.size(), size_t(kObjects));
+        // The last record is entered in the instance-ID map last.
+        const InstanceID last = instanceIDs.back();
+        Object* const loaded = PM().FindThreadLoadedObject(last);
+        ASSERT_NE(loaded, nullptr);
+
+        std::atomic<bool> started(false);
+        std::atomic<bool> stop(false);
+        std::vector<Object*> seen;
+        std::thread loader([&] {
+            while (!stop)
+            {
+                seen.push_back(PM().LoadObjectThreaded(last));
+                started = true;
+            }
+        });
+        while (!started)
+            std::this_thread::yield();
+        PM().AwakeAllThreadLoadedObjects();
+        stop = true;
+        loader.join();
+
+        EXPECT_EQ(FindObjectByInstanceID(last), loaded);
+        EXPECT_FALSE(PM().HasThreadLoadedObjects());
+        size_t others = 0;
+        for (Object* object : seen)
+            others += object != loaded;
+        EXPECT_EQ(others, 0u) << "round " << round;
+        EXPECT_EQ(static_cast<SampleAsset*>(loaded)->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
+        // A twin read by the loader would be owned by nobody: free it with the records.
+        UnloadFileObjects();
+    }
+}
+
+// The main thread moves the records out while the loading thread is inside an object's
+// thread-side awake step: that object goes with the move, the reads after it land in new
+// records, and nothing is queued twice or left behind.
+TEST_F(PersistentManagerTest, RecordsMovedOutDuringAThreadAwakeKeepEveryObjectOnce)
+{
+    Write("file level0\n" + Asset(1, "a", 1, "") + Asset(2, "p", 2, "level0 1", {}, "PausingAsset") + Asset(3, "c", 3, "level0 2") +
+          Asset(4, "d", 4, ""));
+    PausingAsset::s_InThreadAwake = false;
+    PausingAsset::s_Resume = false;
+    std::vector<int32_t> localIDs;
+    std::vector<InstanceID> instanceIDs;
+    std::thread loader([&] { PM().LoadFileCompletelyThreaded("level0", localIDs, instanceIDs, -1, false, nullptr); });
+    while (!PausingAsset::s_InThreadAwake)
+        std::this_thread::yield();
+    LoadAwakeQueue first(kMemTempAlloc);
+    PM().MoveThreadLoadedObjectsToQueue(first);
+    PausingAsset::s_Resume = true;
+    loader.join();
+    LoadAwakeQueue second(kMemTempAlloc);
+    PM().MoveThreadLoadedObjectsToQueue(second);
+    EXPECT_FALSE(PM().HasThreadLoadedObjects());
+
+    ASSERT_EQ(instanceIDs.size(), 4u);
+    auto queued = [](const LoadAwakeQueue& queue) {
+        std::vector<InstanceID> ids;
+        for (int bucket = 0; bucket < LoadAwakeQueue::kBucketCount; ++bucket)
+        {
+            for (const LoadAwakeQueue::Item& item : queue.GetBucket(bucket))
+            {
+                EXPECT_EQ(item.object->GetInstanceID(), item.instanceID);
+                EXPECT_EQ(item.classID, item.object->QueryClassID());
+                ids.push_back(item.instanceID);
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(queued(first), (std::vector<InstanceID>{instanceIDs[0], instanceIDs[1]}));
+    EXPECT_EQ(queued(second), (std::vector<InstanceID>{instanceIDs[2], instanceIDs[3]}));
+    // Registered, so the fixture unloads them.
+    first.RegisterObjectsInIDMap();
+    second.RegisterObjectsInIDMap();
+    EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(instanceIDs[2]))->m_Reference.GetInstanceID(), instanceIDs[1]);
 }
 
 TEST_F(PersistentManagerTest, LoadFileCompletelyWithPreallocatedIDs)
