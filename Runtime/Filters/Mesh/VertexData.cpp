@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 const uint8_t kVertexChannelFormatSizes[kChannelFormatCount] = {4, 2, 4, 1};
@@ -100,34 +101,6 @@ bool SameRecords(const ChannelInfo* a, const StreamInfo* sa, const ChannelInfo* 
     }
     return true;
 }
-}
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t magnitude = half & 0x7FFFu;
-    uint32_t bits = 0;
-    if (magnitude != 0)
-    {
-        const uint32_t shifted = magnitude << 13;
-        const uint32_t exponent = shifted & 0x0F800000u;
-        if (exponent == 0x0F800000u)
-            bits = shifted | 0x70000000u;
-        else if (exponent == 0)
-        {
-            // Subnormal: scaled up as a normal float, then the implicit bit's value taken off.
-            const uint32_t scaledBits = shifted + 0x38800000u;
-            float scaled;
-            std::memcpy(&scaled, &scaledBits, 4);
-            scaled -= 6.103515625e-05f;
-            std::memcpy(&bits, &scaled, 4);
-        }
-        else
-            bits = shifted + 0x38000000u;
-    }
-    bits |= (uint32_t(half) << 16) & 0x80000000u;
-    float result;
-    std::memcpy(&result, &bits, 4);
-    return result;
 }
 
 VertexData::VertexData()

@@ -151,5 +151,3 @@ private:
     uint32_t m_DataSize;
 };
 
-// The single-precision value of IEEE half bits (subnormals, infinities and NaN included).
-float HalfToFloat(uint16_t half);
