@@ -154,8 +154,8 @@ void Mesh::InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channe
         const ChannelInfo& uv0 = m_VertexData.GetChannel(kShaderChannelTexCoord0);
         const bool copyUV0 = channel == kShaderChannelTexCoord1 && uv0.IsValid() && uv0.format == info.format &&
                              uv0.dimension == info.dimension;
-        const uint8_t* uvSource = copyUV0 ? m_VertexData.GetChannelPointer(kShaderChannelTexCoord0) + size_t(first) * stride : nullptr;
         const int uvStride = copyUV0 ? m_VertexData.GetStream(uv0.stream).stride : 0;
+        const uint8_t* uvSource = copyUV0 ? m_VertexData.GetChannelPointer(kShaderChannelTexCoord0) + size_t(first) * uvStride : nullptr;
         for (uint32_t v = first; v < end; ++v, p += stride)
         {
             if (channel == kShaderChannelColor)
@@ -199,19 +199,7 @@ uint32_t Mesh::GetPrimitiveCount() const
 {
     uint32_t total = 0;
     for (const SubMesh& sub : m_SubMeshes)
-    {
-        const uint32_t n = sub.indexCount;
-        switch (sub.topology)
-        {
-        case kPrimitiveTriangles: total += n / 3; break;
-        case kPrimitiveTriangleStrip: total += n - 2; break;
-        case kPrimitiveQuads: total += n / 4 * 2; break;
-        case kPrimitiveLines: total += n / 2; break;
-        case kPrimitiveLineStrip: total += n - 1; break;
-        case kPrimitivePoints: total += n; break;
-        default: break;
-        }
-    }
+        total += uint32_t(::GetPrimitiveCount(int(std::min<uint32_t>(sub.indexCount, INT32_MAX)), sub.topology));
     return total;
 }
 
@@ -294,8 +282,11 @@ const void* Mesh::GetBoneWeights(int bonesPerVertex)
             for (size_t v = 0; v < m_Skin.size(); ++v)
             {
                 const BoneInfluence& in = m_Skin[v];
-                const float s = 1.0f / (in.weight[0] + in.weight[1]);
-                m_CachedBoneWeights2[v] = BoneInfluence2{{in.weight[0] * s, in.weight[1] * s}, {in.boneIndex[0], in.boneIndex[1]}};
+                const float sum = in.weight[0] + in.weight[1];
+                // Without weight on the first two bones the vertex follows the first, as with one bone.
+                const float w0 = sum > 0.0f ? in.weight[0] / sum : 1.0f;
+                const float w1 = sum > 0.0f ? in.weight[1] / sum : 0.0f;
+                m_CachedBoneWeights2[v] = BoneInfluence2{{w0, w1}, {in.boneIndex[0], in.boneIndex[1]}};
             }
         }
         return m_CachedBoneWeights2.data();

@@ -157,6 +157,22 @@ TEST_F(MeshTest, AddingUV1WithoutUV0GivesZeros)
     EXPECT_EQ(mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord1)[1], Vector2f(0, 0));
 }
 
+TEST_F(MeshTest, NewUV1CopiesUV0FromItsOwnStream)
+{
+    // uv1 alone in a second stream: the two sets have different strides.
+    const VertexStreamsLayout split = {{0x0F, 0x10, 0, 0}};
+    const uint32_t mask = Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0) | Bit(kShaderChannelTexCoord1);
+    mesh->ResizeVertices(5, mask, split, kChannelsFloat);
+    ASSERT_NE(mesh->GetVertexData().GetStream(0).stride, mesh->GetVertexData().GetStream(1).stride);
+    StrideIterator<Vector2f> uv0 = mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord0);
+    for (int i = 0; i < 5; ++i)
+        uv0[i] = Vector2f(float(i), float(10 * i));
+    mesh->InitChannelsToDefault(2, 3, Bit(kShaderChannelTexCoord1));
+    const StrideIterator<Vector2f> uv1 = mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord1);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(uv1[i], Vector2f(float(i), float(10 * i))) << "vertex " << i;
+}
+
 TEST_F(MeshTest, HalfAndByteChannelsConvertToFloat)
 {
     // Source: Float16 uv0 (2) and Byte normal (4); destination: the float layout.
@@ -291,6 +307,8 @@ TEST_F(MeshTest, PrimitiveCountPerTopology)
 {
     struct { int topology; uint32_t indices; uint32_t primitives; } cases[] = {
         {0, 9, 3}, {1, 6, 4}, {2, 8, 4}, {3, 6, 3}, {4, 5, 4}, {5, 7, 7}, {9, 6, 0},
+        // Strips too short for one primitive count none (no wrap-around).
+        {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {4, 0, 0}, {4, 1, 0},
     };
     for (const auto& c : cases)
     {
@@ -338,6 +356,23 @@ TEST_F(MeshTest, SkinWeightCachesAndBoneBounds)
     EXPECT_EQ(bones[1].m_Max, Vector3f(11, 2, 3));
     // Bone 3 has only a zero weight: empty.
     EXPECT_GT(bones[3].m_Min.x, bones[3].m_Max.x);
+}
+
+TEST_F(MeshTest, TwoBoneWeightsWithoutWeightFollowTheFirstBone)
+{
+    mesh->GetSkin() = {
+        BoneInfluence{{0, 0, 0.75f, 0.25f}, {4, 2, 1, 0}},
+        BoneInfluence{{0, 0, 0, 0}, {3, 1, 0, 0}},
+    };
+    const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetBoneWeights(2));
+    ASSERT_NE(two, nullptr);
+    for (int v = 0; v < 2; ++v)
+    {
+        EXPECT_EQ(two[v].weight[0], 1.0f) << "vertex " << v;
+        EXPECT_EQ(two[v].weight[1], 0.0f) << "vertex " << v;
+    }
+    EXPECT_EQ(two[0].boneIndex[0], 4);
+    EXPECT_EQ(two[1].boneIndex[1], 1);
 }
 
 TEST_F(MeshTest, MeshIdentifiersAreReusedLastReleasedFirst)
