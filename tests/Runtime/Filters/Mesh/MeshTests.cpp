@@ -236,6 +236,100 @@ TEST_F(MeshTest, ConversionIntoHalfIsRefusedOncePerChannel)
     EXPECT_TRUE(log.Entries().empty());
 }
 
+TEST_F(MeshTest, SameFormatCopyTakesTheSmallerDimension)
+{
+    // uv0 of dimension 4 laid out again with dimension 2 and back with 3.
+    VertexChannelsLayout wide = kChannelsFloat;
+    wide.channels[kShaderChannelTexCoord0].dimension = 4;
+    VertexChannelsLayout narrow = kChannelsFloat;
+    VertexChannelsLayout three = kChannelsFloat;
+    three.channels[kShaderChannelTexCoord0].dimension = 3;
+    const uint32_t mask = Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0);
+    mesh->ResizeVertices(3, mask, kStreamsDefault, wide);
+    for (int v = 0; v < 3; ++v)
+    {
+        mesh->GetVertexData().MakeVector3ChannelIterator(kShaderChannelVertex)[v] = Vector3f(float(v), 1, 2);
+        mesh->GetVertexData().MakeVector4ChannelIterator(kShaderChannelTexCoord0)[v] = Vector4f(5, 6, 7, 8);
+    }
+    struct { const char* name; const VertexChannelsLayout* layout; Vector3f uv; } steps[] = {
+        {"narrower", &narrow, Vector3f(5, 6, 0)},
+        {"wider again", &three, Vector3f(5, 6, 0)},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        mesh->ResizeVertices(3, mask, kStreamsDefault, *step.layout);
+        const VertexData& data = mesh->GetVertexData();
+        const int dimension = data.GetChannel(kShaderChannelTexCoord0).dimension;
+        for (int v = 0; v < 3; ++v)
+        {
+            // The following vertex's position is not overwritten by the wider source.
+            EXPECT_EQ(data.MakeVector3ChannelIterator(kShaderChannelVertex)[v], Vector3f(float(v), 1, 2));
+            const float* uv = reinterpret_cast<const float*>(data.GetChannelPointer(kShaderChannelTexCoord0) + v * data.GetStream(0).stride);
+            for (int i = 0; i < dimension; ++i)
+                EXPECT_EQ(uv[i], (&step.uv.x)[i]) << "vertex " << v << " component " << i;
+        }
+    }
+}
+
+TEST_F(MeshTest, ChannelsTheCopyCannotConvertAreZeroAfterAResize)
+{
+    // Float normals and uvs into the half layout: refused by the copy, left zero.
+    BuildMesh(*mesh, {{1, 2, 3}, {4, 5, 6}}, {{0, 1, 1}}, Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0));
+    mesh->GetVertexData().MakeVector3ChannelIterator(kShaderChannelNormal)[1] = Vector3f(0, 1, 0);
+    LogCapture log;
+    mesh->ResizeVertices(2, mesh->GetChannelMask(), kStreamsDefault, kChannelsFloat16);
+    EXPECT_FALSE(log.Entries().empty());
+    const VertexData& data = mesh->GetVertexData();
+    ASSERT_EQ(data.GetChannel(kShaderChannelNormal).format, kChannelFormatFloat16);
+    for (int channel : {int(kShaderChannelNormal), int(kShaderChannelTexCoord0)})
+    {
+        const size_t bytes = 2u * data.GetChannel(channel).dimension;
+        for (int v = 0; v < 2; ++v)
+        {
+            const uint8_t* p = data.GetChannelPointer(channel) + v * data.GetStream(0).stride;
+            for (size_t i = 0; i < bytes; ++i)
+                EXPECT_EQ(p[i], 0) << "channel " << channel << " vertex " << v << " byte " << i;
+        }
+    }
+    EXPECT_EQ(data.MakeVector3ChannelIterator(kShaderChannelVertex)[1], Vector3f(4, 5, 6));
+}
+
+TEST_F(MeshTest, StridesPastOneByteAreRefused)
+{
+    struct { const char* name; int positionDimension; int uvDimension; bool accepted; } cases[] = {
+        {"252-byte stride", 63, 0, true},
+        {"256-byte stride", 64, 0, false},
+        {"two channels past 255", 60, 8, false},
+        {"255-byte dimension", 255, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VertexChannelsLayout layout = kChannelsFloat;
+        layout.channels[kShaderChannelVertex].dimension = uint8_t(c.positionDimension);
+        layout.channels[kShaderChannelTexCoord0].dimension = uint8_t(c.uvDimension);
+        const uint32_t mask = Bit(kShaderChannelVertex) | (c.uvDimension != 0 ? Bit(kShaderChannelTexCoord0) : 0u);
+        VertexData data;
+        ASSERT_TRUE(data.Resize(2, Bit(kShaderChannelVertex), kStreamsDefault, kChannelsFloat));
+        LogCapture log;
+        EXPECT_EQ(data.Resize(4, mask, kStreamsDefault, layout), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(data.GetStream(0).stride, c.positionDimension * 4);
+            EXPECT_TRUE(log.Entries().empty());
+        }
+        else
+        {
+            // Nothing changed.
+            EXPECT_EQ(data.GetVertexCount(), 2u);
+            EXPECT_EQ(data.GetStream(0).stride, 12);
+            ASSERT_EQ(log.Entries().size(), 1u);
+            EXPECT_EQ(log.Entries()[0].message, "Mesh vertex stride is too large");
+        }
+    }
+}
+
 TEST_F(MeshTest, CompressedLayoutsNeedTheDeviceCapability)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
