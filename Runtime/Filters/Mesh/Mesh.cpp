@@ -182,7 +182,7 @@ void Mesh::EnsureColorChannel(uint32_t wantedChannels)
 
 const uint16_t* Mesh::GetSubMeshIndexData(uint32_t index) const
 {
-    if (m_IndexBuffer.empty() || index >= m_SubMeshes.size() || m_SubMeshes[index].firstByte >= m_IndexBuffer.size())
+    if (m_IndexBuffer.empty() || !IsSubMeshInIndexBuffer(index) || m_SubMeshes[index].firstByte >= m_IndexBuffer.size())
         return nullptr;
     return reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + m_SubMeshes[index].firstByte);
 }
@@ -192,7 +192,7 @@ bool Mesh::IsSubMeshInIndexBuffer(uint32_t index) const
     if (index >= m_SubMeshes.size())
         return false;
     const SubMesh& sub = m_SubMeshes[index];
-    return uint64_t(sub.firstByte) + 2ull * sub.indexCount <= m_IndexBuffer.size();
+    return sub.firstByte % 2 == 0 && uint64_t(sub.firstByte) + 2ull * sub.indexCount <= m_IndexBuffer.size();
 }
 
 uint32_t Mesh::GetPrimitiveCount() const

@@ -135,9 +135,11 @@ public:
     const MeshSubMeshes& GetSubMeshes() const { return m_SubMeshes; }
     const SubMesh& GetSubMeshFast(uint32_t index) const { return m_SubMeshes[index]; }
     uint32_t GetSubMeshCount() const { return uint32_t(m_SubMeshes.size()); }
-    // Null when the index buffer is empty or the sub-mesh starts at or past its end.
+    // Null when the index buffer is empty, the sub-mesh starts at or past its end
+    // or is not wholly inside it (IsSubMeshInIndexBuffer).
     const uint16_t* GetSubMeshIndexData(uint32_t index) const;
-    // Whether a sub-mesh's indices lie wholly inside the index buffer.
+    // Whether a sub-mesh's indices start on an index boundary (even byte) and lie
+    // wholly inside the index buffer.
     bool IsSubMeshInIndexBuffer(uint32_t index) const;
     uint32_t GetIndexCount() const { return uint32_t(m_IndexBuffer.size() / 2); }
     uint32_t GetPrimitiveCount() const;

@@ -397,6 +397,35 @@ TEST_F(MeshTest, BoundsCoverPositionsBlendShapesAndSubMeshes)
     DestroyObject(empty);
 }
 
+TEST_F(MeshTest, SubMeshIndexDataNeedsAWholeAlignedRange)
+{
+    BuildMesh(*mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 2, 1, 0}});   // 12 bytes of indices
+    struct { uint32_t firstByte; uint32_t indexCount; bool inBuffer; bool hasData; } cases[] = {
+        {0, 6, true, true},
+        {6, 3, true, true},
+        {1, 2, false, false},     // odd start
+        {10, 2, false, false},    // starts inside, runs past the end
+        {8, 3, false, false},
+        {12, 0, true, false},     // empty, at the end
+        {14, 0, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first byte " << c.firstByte << ", " << c.indexCount << " indices");
+        mesh->GetSubMeshes()[0].firstByte = c.firstByte;
+        mesh->GetSubMeshes()[0].indexCount = c.indexCount;
+        EXPECT_EQ(mesh->IsSubMeshInIndexBuffer(0), c.inBuffer);
+        const uint16_t* data = mesh->GetSubMeshIndexData(0);
+        EXPECT_EQ(data != nullptr, c.hasData);
+        if (data != nullptr)
+        {
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(data), mesh->GetIndexBuffer().data() + c.firstByte);
+        }
+    }
+    EXPECT_FALSE(mesh->IsSubMeshInIndexBuffer(1));
+    EXPECT_EQ(mesh->GetSubMeshIndexData(1), nullptr);
+}
+
 TEST_F(MeshTest, PrimitiveCountPerTopology)
 {
     struct { int topology; uint32_t indices; uint32_t primitives; } cases[] = {
