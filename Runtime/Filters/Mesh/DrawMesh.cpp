@@ -44,10 +44,15 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
     if (count == 0)
         return;
     const uint32_t index = std::min(uint32_t(subMeshIndex), count - 1);
-    // A sub-mesh whose range runs past the index buffer would make the device read past it.
-    if (!mesh.GetIndexBuffer().empty() && !mesh.IsSubMeshInIndexBuffer(index))
+    // A range past the uploaded indices or vertices would make the device read past them.
+    if (!mesh.IsSubMeshIndexRangeInVBO(index))
     {
         ErrorStringObject("Sub-mesh index range lies outside the mesh's index buffer", mesh.GetInstanceID());
+        return;
+    }
+    if (!mesh.IsSubMeshVertexRangeInVBO(index))
+    {
+        ErrorStringObject("Sub-mesh vertex range lies outside the mesh's vertices", mesh.GetInstanceID());
         return;
     }
     const SubMesh& sub = mesh.GetSubMeshFast(index);

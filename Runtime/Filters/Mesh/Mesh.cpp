@@ -56,6 +56,7 @@ Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
       m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(1), m_RootBoneNameHash(0), m_MaxBoneIndex(-1),
       m_LocalAABB(kZeroAABB), m_CpuFence(0), m_WaitOnCpuFence(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0),
+      m_VertexCountInVBO(0), m_IndexCountInVBO(0),
       m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false), m_VBOTag(false), m_ColorsInDeviceOrder(false)
 {
 }
@@ -448,6 +449,24 @@ void Mesh::DeleteSharedVBO()
         GetGfxDevice().DeleteVBO(m_VBO);
     m_VBO = nullptr;
     m_ChannelsInVBO = 0;
+    m_VertexCountInVBO = 0;
+    m_IndexCountInVBO = 0;
+}
+
+bool Mesh::IsSubMeshIndexRangeInVBO(uint32_t index) const
+{
+    if (m_VBO == nullptr || index >= m_SubMeshes.size())
+        return false;
+    const SubMesh& sub = m_SubMeshes[index];
+    return sub.firstByte % 2 == 0 && uint64_t(sub.firstByte) + 2ull * sub.indexCount <= 2ull * m_IndexCountInVBO;
+}
+
+bool Mesh::IsSubMeshVertexRangeInVBO(uint32_t index) const
+{
+    if (m_VBO == nullptr || index >= m_SubMeshes.size())
+        return false;
+    const SubMesh& sub = m_SubMeshes[index];
+    return uint64_t(sub.firstVertex) + sub.vertexCount <= m_VertexCountInVBO;
 }
 
 VBO* Mesh::GetSharedVBO(uint32_t wantedChannels)
@@ -466,7 +485,9 @@ VBO* Mesh::GetSharedVBO(uint32_t wantedChannels)
 
 void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
 {
-    if (m_IndexBuffer.empty())
+    // Emptied indices drop the buffer; a buffer that holds indices whose CPU copy
+    // was released keeps them and can still take new vertex data.
+    if (m_IndexBuffer.empty() && (m_VBO == nullptr || m_IndicesDirty))
     {
         DeleteSharedVBO();
         return;
@@ -489,6 +510,7 @@ void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
         VertexBufferData vertices;
         GetVertexBufferData(vertices, channels);
         m_VBO->UpdateVertexData(vertices);
+        m_VertexCountInVBO = uint32_t(vertices.vertexCount);
     }
     if (m_IndicesDirty)
     {
@@ -497,6 +519,10 @@ void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
         IndexBufferData indices;
         GetIndexBufferData(indices);
         m_VBO->UpdateIndexData(indices);
+        m_IndexCountInVBO = uint32_t(indices.count);
+        // The vertex ranges the draws pass on come from the indices the buffer holds.
+        for (uint32_t i = 0; i < m_SubMeshes.size(); ++i)
+            UpdateSubMeshVertexRange(i);
     }
     m_VerticesDirty = false;
     m_IndicesDirty = false;

@@ -195,6 +195,12 @@ public:
     bool GetVerticesDirty() const { return m_VerticesDirty; }
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     uint32_t GetChannelsInVBO() const { return m_ChannelsInVBO; }
+    // Against what the shared buffer holds (false without one), so they answer
+    // after the CPU copies are released: the sub-mesh's indices start on an index
+    // and lie inside the uploaded indices; its vertex range lies inside the
+    // uploaded vertices.
+    bool IsSubMeshIndexRangeInVBO(uint32_t index) const;
+    bool IsSubMeshVertexRangeInVBO(uint32_t index) const;
 
     int GetMeshID() const { return m_MeshID; }
     uint8_t GetStreamCompression() const { return m_StreamCompression; }
@@ -236,6 +242,8 @@ private:
     int32_t m_Owner;
     VBO* m_VBO;
     uint32_t m_ChannelsInVBO;
+    uint32_t m_VertexCountInVBO;
+    uint32_t m_IndexCountInVBO;
     bool m_VerticesDirty;
     bool m_IndicesDirty;
     bool m_IsDynamic;
