@@ -385,6 +385,24 @@ TEST_F(DrawMeshTest, KeptVerticesWithoutIndicesStillRefillTheBuffer)
     }
 }
 
+TEST_F(DrawMeshTest, CurrentPassKeepsItsOwnCopyOfTheBinding)
+{
+    {
+        ShaderChannelBinding pass;
+        pass.Bind(kShaderChannelVertex, ShaderChannelBinding::GetDefaultTarget(kShaderChannelVertex));
+        pass.Bind(kShaderChannelNormal, ShaderChannelBinding::GetDefaultTarget(kShaderChannelNormal));
+        SetCurrentPassMaterial(7, &pass);
+        pass.Unbind(ShaderChannelBinding::GetDefaultTarget(kShaderChannelNormal));
+    }
+    // The pass's binding is gone and was changed before that: the record is as set.
+    EXPECT_EQ(GetCurrentPassMaterial().materialInstanceID, 7);
+    EXPECT_TRUE(GetCurrentPassMaterial().hasChannels);
+    EXPECT_EQ(GetCurrentPassMaterial().channels.GetSourceMap(), 0x03u);
+    SetCurrentPassMaterial(0, nullptr);
+    EXPECT_FALSE(GetCurrentPassMaterial().hasChannels);
+    EXPECT_EQ(GetCurrentPassMaterial().channels.GetSourceMap(), 0u);
+}
+
 TEST_F(DrawMeshTest, UnreadableMeshReleasesItsCopyAndStillDraws)
 {
     mesh->UploadMeshData(true);
