@@ -46,16 +46,17 @@ typedef int32_t TextureID;
 typedef int32_t ComputeBufferID;
 typedef uintptr_t NativeTextureHandle;
 
-// Primitives drawn by n indices (or vertices) of a topology; 0 for an unknown code.
+// Primitives drawn by n indices (or vertices) of a topology; 0 for an unknown code
+// and for strips too short to make one.
 inline int GetPrimitiveCount(int count, int topology)
 {
     switch (topology)
     {
     case kPrimitiveTriangles: return count / 3;
-    case kPrimitiveTriangleStrip: return count - 2;
+    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
     case kPrimitiveQuads: return count / 4 * 2;
     case kPrimitiveLines: return count / 2;
-    case kPrimitiveLineStrip: return count - 1;
+    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
     case kPrimitivePoints: return count;
     default: return 0;
     }

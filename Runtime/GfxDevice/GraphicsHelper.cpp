@@ -17,7 +17,8 @@ CurrentCameraViewFunc s_CurrentCameraView = nullptr;
 void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels)
 {
     s_CurrentPassMaterial.materialInstanceID = materialInstanceID;
-    s_CurrentPassMaterial.channels = channels;
+    s_CurrentPassMaterial.hasChannels = channels != nullptr;
+    s_CurrentPassMaterial.channels = channels != nullptr ? *channels : ShaderChannelBinding();
 }
 
 const CurrentPassMaterial& GetCurrentPassMaterial()

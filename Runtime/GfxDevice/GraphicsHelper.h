@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
 
 class GfxDevice;
 class Matrix4x4f;
-class ShaderChannelBinding;
 struct ShaderFloatValue;
 struct ShaderVectorValue;
 namespace Tintscript { class PropertySheet; }
@@ -25,12 +25,14 @@ typedef bool (*ClearShaderPassFunc)(int pass);
 void SetClearShaderPassFunc(ClearShaderPassFunc func);
 
 // The material pass scripts set last for immediate drawing: the material's
-// instance ID (0 when none) and the channel binding the pass applied. The
+// instance ID (0 when none) and a copy of the channel binding the pass applied
+// (the caller's binding need not outlive the call; null records none). The
 // material's set-pass call records it; the immediate mesh draws read it.
 struct CurrentPassMaterial
 {
     int materialInstanceID = 0;
-    const ShaderChannelBinding* channels = nullptr;
+    bool hasChannels = false;
+    ShaderChannelBinding channels;
 };
 void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels);
 const CurrentPassMaterial& GetCurrentPassMaterial();

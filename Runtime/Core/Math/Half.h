@@ -1,5 +1,6 @@
 // Float to half-precision conversion through a lazily built exponent table
-// (base and shift per biased float exponent); the mantissa is truncated.
+// (base and shift per biased float exponent); the mantissa is truncated. Half
+// to float is exact.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,6 @@ void BuildFloatToHalfTable();
 
 // Half bits of a float; builds the table on first use.
 uint16_t FloatToHalf(float value);
+
+// The single-precision value of IEEE half bits (subnormals, infinities and NaN included).
+float HalfToFloat(uint16_t half);

@@ -44,10 +44,15 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
     if (count == 0)
         return;
     const uint32_t index = std::min(uint32_t(subMeshIndex), count - 1);
-    // A sub-mesh whose range runs past the index buffer would make the device read past it.
-    if (!mesh.GetIndexBuffer().empty() && !mesh.IsSubMeshInIndexBuffer(index))
+    // A range past the uploaded indices or vertices would make the device read past them.
+    if (!mesh.IsSubMeshIndexRangeInVBO(index))
     {
         ErrorStringObject("Sub-mesh index range lies outside the mesh's index buffer", mesh.GetInstanceID());
+        return;
+    }
+    if (!mesh.IsSubMeshVertexRangeInVBO(index))
+    {
+        ErrorStringObject("Sub-mesh vertex range lies outside the mesh's vertices", mesh.GetInstanceID());
         return;
     }
     const SubMesh& sub = mesh.GetSubMeshFast(index);
@@ -62,23 +67,7 @@ void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix
 void DrawMeshWithPositionRotation(const ChannelAssigns& channels, Mesh& mesh, const Vector3f& position,
                                   const Quaternionf& rotation, int subMeshIndex)
 {
-    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
     Matrix4x4f m;
-    m[0] = 1.0f - 2.0f * (y * y + z * z);
-    m[1] = 2.0f * (x * y + w * z);
-    m[2] = 2.0f * (x * z - w * y);
-    m[3] = 0.0f;
-    m[4] = 2.0f * (x * y - w * z);
-    m[5] = 1.0f - 2.0f * (x * x + z * z);
-    m[6] = 2.0f * (y * z + w * x);
-    m[7] = 0.0f;
-    m[8] = 2.0f * (x * z + w * y);
-    m[9] = 2.0f * (y * z - w * x);
-    m[10] = 1.0f - 2.0f * (x * x + y * y);
-    m[11] = 0.0f;
-    m[12] = position.x;
-    m[13] = position.y;
-    m[14] = position.z;
-    m[15] = 1.0f;
+    m.SetTR(position, rotation);
     DrawMeshAtWorld(channels, mesh, m, 0, subMeshIndex);
 }

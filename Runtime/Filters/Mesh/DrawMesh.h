@@ -10,8 +10,9 @@ struct Quaternionf;
 struct Vector3f;
 
 // The sub-mesh index is clamped, compared unsigned, to the last sub-mesh; nothing
-// is drawn without a vertex buffer or without sub-meshes. The caller has set the
-// world matrix.
+// is drawn without a vertex buffer or without sub-meshes, and a sub-mesh whose
+// index or vertex range lies outside what the buffer holds is refused with an
+// error. The caller has set the world matrix.
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
 
 // Save view and world, take the current camera's view when a camera is current,

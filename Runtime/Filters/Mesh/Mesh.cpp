@@ -56,6 +56,7 @@ Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
       m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(1), m_RootBoneNameHash(0), m_MaxBoneIndex(-1),
       m_LocalAABB(kZeroAABB), m_CpuFence(0), m_WaitOnCpuFence(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0),
+      m_VertexCountInVBO(0), m_IndexCountInVBO(0),
       m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false), m_VBOTag(false), m_ColorsInDeviceOrder(false)
 {
 }
@@ -154,8 +155,8 @@ void Mesh::InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channe
         const ChannelInfo& uv0 = m_VertexData.GetChannel(kShaderChannelTexCoord0);
         const bool copyUV0 = channel == kShaderChannelTexCoord1 && uv0.IsValid() && uv0.format == info.format &&
                              uv0.dimension == info.dimension;
-        const uint8_t* uvSource = copyUV0 ? m_VertexData.GetChannelPointer(kShaderChannelTexCoord0) + size_t(first) * stride : nullptr;
         const int uvStride = copyUV0 ? m_VertexData.GetStream(uv0.stream).stride : 0;
+        const uint8_t* uvSource = copyUV0 ? m_VertexData.GetChannelPointer(kShaderChannelTexCoord0) + size_t(first) * uvStride : nullptr;
         for (uint32_t v = first; v < end; ++v, p += stride)
         {
             if (channel == kShaderChannelColor)
@@ -182,7 +183,7 @@ void Mesh::EnsureColorChannel(uint32_t wantedChannels)
 
 const uint16_t* Mesh::GetSubMeshIndexData(uint32_t index) const
 {
-    if (m_IndexBuffer.empty() || index >= m_SubMeshes.size() || m_SubMeshes[index].firstByte >= m_IndexBuffer.size())
+    if (m_IndexBuffer.empty() || !IsSubMeshInIndexBuffer(index) || m_SubMeshes[index].firstByte >= m_IndexBuffer.size())
         return nullptr;
     return reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + m_SubMeshes[index].firstByte);
 }
@@ -192,26 +193,14 @@ bool Mesh::IsSubMeshInIndexBuffer(uint32_t index) const
     if (index >= m_SubMeshes.size())
         return false;
     const SubMesh& sub = m_SubMeshes[index];
-    return uint64_t(sub.firstByte) + 2ull * sub.indexCount <= m_IndexBuffer.size();
+    return sub.firstByte % 2 == 0 && uint64_t(sub.firstByte) + 2ull * sub.indexCount <= m_IndexBuffer.size();
 }
 
 uint32_t Mesh::GetPrimitiveCount() const
 {
     uint32_t total = 0;
     for (const SubMesh& sub : m_SubMeshes)
-    {
-        const uint32_t n = sub.indexCount;
-        switch (sub.topology)
-        {
-        case kPrimitiveTriangles: total += n / 3; break;
-        case kPrimitiveTriangleStrip: total += n - 2; break;
-        case kPrimitiveQuads: total += n / 4 * 2; break;
-        case kPrimitiveLines: total += n / 2; break;
-        case kPrimitiveLineStrip: total += n - 1; break;
-        case kPrimitivePoints: total += n; break;
-        default: break;
-        }
-    }
+        total += uint32_t(::GetPrimitiveCount(int(std::min<uint32_t>(sub.indexCount, INT32_MAX)), sub.topology));
     return total;
 }
 
@@ -294,8 +283,11 @@ const void* Mesh::GetBoneWeights(int bonesPerVertex)
             for (size_t v = 0; v < m_Skin.size(); ++v)
             {
                 const BoneInfluence& in = m_Skin[v];
-                const float s = 1.0f / (in.weight[0] + in.weight[1]);
-                m_CachedBoneWeights2[v] = BoneInfluence2{{in.weight[0] * s, in.weight[1] * s}, {in.boneIndex[0], in.boneIndex[1]}};
+                const float sum = in.weight[0] + in.weight[1];
+                // Without weight on the first two bones the vertex follows the first, as with one bone.
+                const float w0 = sum > 0.0f ? in.weight[0] / sum : 1.0f;
+                const float w1 = sum > 0.0f ? in.weight[1] / sum : 0.0f;
+                m_CachedBoneWeights2[v] = BoneInfluence2{{w0, w1}, {in.boneIndex[0], in.boneIndex[1]}};
             }
         }
         return m_CachedBoneWeights2.data();
@@ -457,6 +449,24 @@ void Mesh::DeleteSharedVBO()
         GetGfxDevice().DeleteVBO(m_VBO);
     m_VBO = nullptr;
     m_ChannelsInVBO = 0;
+    m_VertexCountInVBO = 0;
+    m_IndexCountInVBO = 0;
+}
+
+bool Mesh::IsSubMeshIndexRangeInVBO(uint32_t index) const
+{
+    if (m_VBO == nullptr || index >= m_SubMeshes.size())
+        return false;
+    const SubMesh& sub = m_SubMeshes[index];
+    return sub.firstByte % 2 == 0 && uint64_t(sub.firstByte) + 2ull * sub.indexCount <= 2ull * m_IndexCountInVBO;
+}
+
+bool Mesh::IsSubMeshVertexRangeInVBO(uint32_t index) const
+{
+    if (m_VBO == nullptr || index >= m_SubMeshes.size())
+        return false;
+    const SubMesh& sub = m_SubMeshes[index];
+    return uint64_t(sub.firstVertex) + sub.vertexCount <= m_VertexCountInVBO;
 }
 
 VBO* Mesh::GetSharedVBO(uint32_t wantedChannels)
@@ -475,7 +485,9 @@ VBO* Mesh::GetSharedVBO(uint32_t wantedChannels)
 
 void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
 {
-    if (m_IndexBuffer.empty())
+    // Emptied indices drop the buffer; a buffer that holds indices whose CPU copy
+    // was released keeps them and can still take new vertex data.
+    if (m_IndexBuffer.empty() && (m_VBO == nullptr || m_IndicesDirty))
     {
         DeleteSharedVBO();
         return;
@@ -498,6 +510,7 @@ void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
         VertexBufferData vertices;
         GetVertexBufferData(vertices, channels);
         m_VBO->UpdateVertexData(vertices);
+        m_VertexCountInVBO = uint32_t(vertices.vertexCount);
     }
     if (m_IndicesDirty)
     {
@@ -506,6 +519,10 @@ void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
         IndexBufferData indices;
         GetIndexBufferData(indices);
         m_VBO->UpdateIndexData(indices);
+        m_IndexCountInVBO = uint32_t(indices.count);
+        // The vertex ranges the draws pass on come from the indices the buffer holds.
+        for (uint32_t i = 0; i < m_SubMeshes.size(); ++i)
+            UpdateSubMeshVertexRange(i);
     }
     m_VerticesDirty = false;
     m_IndicesDirty = false;

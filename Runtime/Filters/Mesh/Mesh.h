@@ -135,9 +135,11 @@ public:
     const MeshSubMeshes& GetSubMeshes() const { return m_SubMeshes; }
     const SubMesh& GetSubMeshFast(uint32_t index) const { return m_SubMeshes[index]; }
     uint32_t GetSubMeshCount() const { return uint32_t(m_SubMeshes.size()); }
-    // Null when the index buffer is empty or the sub-mesh starts at or past its end.
+    // Null when the index buffer is empty, the sub-mesh starts at or past its end
+    // or is not wholly inside it (IsSubMeshInIndexBuffer).
     const uint16_t* GetSubMeshIndexData(uint32_t index) const;
-    // Whether a sub-mesh's indices lie wholly inside the index buffer.
+    // Whether a sub-mesh's indices start on an index boundary (even byte) and lie
+    // wholly inside the index buffer.
     bool IsSubMeshInIndexBuffer(uint32_t index) const;
     uint32_t GetIndexCount() const { return uint32_t(m_IndexBuffer.size() / 2); }
     uint32_t GetPrimitiveCount() const;
@@ -193,6 +195,12 @@ public:
     bool GetVerticesDirty() const { return m_VerticesDirty; }
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     uint32_t GetChannelsInVBO() const { return m_ChannelsInVBO; }
+    // Against what the shared buffer holds (false without one), so they answer
+    // after the CPU copies are released: the sub-mesh's indices start on an index
+    // and lie inside the uploaded indices; its vertex range lies inside the
+    // uploaded vertices.
+    bool IsSubMeshIndexRangeInVBO(uint32_t index) const;
+    bool IsSubMeshVertexRangeInVBO(uint32_t index) const;
 
     int GetMeshID() const { return m_MeshID; }
     uint8_t GetStreamCompression() const { return m_StreamCompression; }
@@ -234,6 +242,8 @@ private:
     int32_t m_Owner;
     VBO* m_VBO;
     uint32_t m_ChannelsInVBO;
+    uint32_t m_VertexCountInVBO;
+    uint32_t m_IndexCountInVBO;
     bool m_VerticesDirty;
     bool m_IndicesDirty;
     bool m_IsDynamic;

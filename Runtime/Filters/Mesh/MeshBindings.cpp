@@ -12,36 +12,37 @@
 
 namespace
 {
-// The channels of the current pass; null (and the error) when no pass is set or
+// The channels of the current pass; false (and the error) when no pass is set or
 // its material is gone.
-const ChannelAssigns* CurrentPassChannels()
+bool CurrentPassChannels(ChannelAssigns& channels)
 {
     const CurrentPassMaterial& pass = GetCurrentPassMaterial();
-    if (pass.channels == nullptr || pass.materialInstanceID == 0 || DereferencePPtr(pass.materialInstanceID) == nullptr)
+    if (!pass.hasChannels || pass.materialInstanceID == 0 || DereferencePPtr(pass.materialInstanceID) == nullptr)
     {
         ErrorString("DrawMesh requires material.SetPass before!");
-        return nullptr;
+        return false;
     }
-    return pass.channels;
+    channels = pass.channels;
+    return true;
 }
 
 void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingObjectPtr mesh, const Vector3f* position,
                                                          const Quaternionf* rotation, int materialIndex)
 {
-    const ChannelAssigns* channels = CurrentPassChannels();
-    if (channels == nullptr)
+    ChannelAssigns channels;
+    if (!CurrentPassChannels(channels))
         return;
     Mesh& target = *ScriptingObjectToObjectOrRaise<Mesh>(mesh);
-    DrawMeshWithPositionRotation(*channels, target, *position, *rotation, materialIndex);
+    DrawMeshWithPositionRotation(channels, target, *position, *rotation, materialIndex);
 }
 
 void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh, const Matrix4x4f* matrix, int materialIndex)
 {
-    const ChannelAssigns* channels = CurrentPassChannels();
-    if (channels == nullptr)
+    ChannelAssigns channels;
+    if (!CurrentPassChannels(channels))
         return;
     Mesh& target = *ScriptingObjectToObjectOrRaise<Mesh>(mesh);
-    DrawMeshWithMatrix(*channels, target, *matrix, materialIndex);
+    DrawMeshWithMatrix(channels, target, *matrix, materialIndex);
 }
 
 // A null or destroyed mesh raises, so the calls are entered raw.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 const uint8_t kVertexChannelFormatSizes[kChannelFormatCount] = {4, 2, 4, 1};
@@ -36,8 +37,11 @@ uint8_t* AllocateVertexBytes(size_t dataSize)
     return static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemVertexData, dataSize + kVertexDataPadding, kVertexDataAlignment));
 }
 
+// A stride that does not fit the byte-wide stride and offset records.
+const uint64_t kStrideTooLarge = ~uint64_t(0);
+
 // The records of the layout step; the data size (end of the last stream) as
-// 64 bits so that an oversized request can be refused.
+// 64 bits so that an oversized request can be refused, or kStrideTooLarge.
 uint64_t LayOut(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streamsLayout,
                 const VertexChannelsLayout& channelsLayout, ChannelInfo channels[kShaderChannelCount],
                 StreamInfo streams[kMaxVertexStreams], uint32_t& currentChannels, uint32_t& totalStride)
@@ -67,6 +71,9 @@ uint64_t LayOut(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsL
             channels[c].dimension = wanted.dimension;
             stride += uint32_t(kVertexChannelFormatSizes[wanted.format & 3]) * wanted.dimension;
         }
+        // Offsets lie below the stride, so this check covers them too.
+        if (stride > 0xFF)
+            return kStrideTooLarge;
         stream.stride = uint8_t(stride);
         offset = (offset + 15) & ~uint64_t(15);
         stream.offset = uint32_t(offset);
@@ -100,34 +107,6 @@ bool SameRecords(const ChannelInfo* a, const StreamInfo* sa, const ChannelInfo* 
     }
     return true;
 }
-}
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t magnitude = half & 0x7FFFu;
-    uint32_t bits = 0;
-    if (magnitude != 0)
-    {
-        const uint32_t shifted = magnitude << 13;
-        const uint32_t exponent = shifted & 0x0F800000u;
-        if (exponent == 0x0F800000u)
-            bits = shifted | 0x70000000u;
-        else if (exponent == 0)
-        {
-            // Subnormal: scaled up as a normal float, then the implicit bit's value taken off.
-            const uint32_t scaledBits = shifted + 0x38800000u;
-            float scaled;
-            std::memcpy(&scaled, &scaledBits, 4);
-            scaled -= 6.103515625e-05f;
-            std::memcpy(&bits, &scaled, 4);
-        }
-        else
-            bits = shifted + 0x38000000u;
-    }
-    bits |= (uint32_t(half) << 16) & 0x80000000u;
-    float result;
-    std::memcpy(&result, &bits, 4);
-    return result;
 }
 
 VertexData::VertexData()
@@ -186,6 +165,11 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
     uint32_t newMask = 0;
     uint32_t newTotalStride = 0;
     const uint64_t dataSize = LayOut(vertexCount, channelMask, streams, channels, newChannels, newStreams, newMask, newTotalStride);
+    if (dataSize == kStrideTooLarge)
+    {
+        ErrorString("Mesh vertex stride is too large");
+        return false;
+    }
     if (dataSize + kVertexDataPadding > 0xFFFFFFFFull)
     {
         ErrorString("Mesh vertex data is too large");
@@ -198,10 +182,15 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
     {
         newData = static_cast<uint8_t*>(ReallocWithLabel(m_Data, size_t(dataSize) + kVertexDataPadding, kVertexDataAlignment,
                                                          kMemVertexData, kAllocateOptionNone, __FILE__, __LINE__));
+        if (dataSize > m_DataSize)
+            std::memset(newData + m_DataSize, 0, size_t(dataSize) - m_DataSize);
     }
     else
     {
+        // Zeroed: bytes no copy reaches (new vertices, new channels, pairs the copy
+        // cannot convert) are uploaded as they are.
         newData = AllocateVertexBytes(size_t(dataSize));
+        std::memset(newData, 0, size_t(dataSize));
         if (m_Data != nullptr)
         {
             CopyChannels(std::min(m_VertexCount, vertexCount), m_CurrentChannels & newMask, m_Channels, m_Streams, m_Data,
@@ -242,7 +231,10 @@ void VertexData::CopyChannels(uint32_t vertexCount, uint32_t channelMask, const 
         const size_t dstStride = dstStreams[to.stream].stride;
         if (from.format == to.format)
         {
-            const size_t bytes = size_t(kVertexChannelFormatSizes[from.format & 3]) * from.dimension;
+            // The smaller dimension is copied; extra destination components are 0.
+            const size_t componentSize = kVertexChannelFormatSizes[from.format & 3];
+            const size_t bytes = componentSize * std::min(from.dimension, to.dimension);
+            const size_t extra = to.dimension > from.dimension ? componentSize * (to.dimension - from.dimension) : 0;
             switch (bytes)
             {
             case 4: CopyStrided<4>(src, srcStride, dst, dstStride, vertexCount); break;
@@ -254,6 +246,8 @@ void VertexData::CopyChannels(uint32_t vertexCount, uint32_t channelMask, const 
                     std::memcpy(dst + v * dstStride, src + v * srcStride, bytes);
                 break;
             }
+            for (uint32_t v = 0; extra != 0 && v < vertexCount; ++v)
+                std::memset(dst + v * dstStride + bytes, 0, extra);
         }
         else if (to.format == kChannelFormatFloat && (from.format == kChannelFormatFloat16 || from.format == kChannelFormatByte))
         {

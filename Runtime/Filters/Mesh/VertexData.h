@@ -84,13 +84,15 @@ public:
 
     // Lays the channels out anew for the count and mask. Identical records keep
     // the buffer in place; otherwise the channels present before and after are
-    // copied for min(old, new) vertices. False (nothing changed, logged) when the
-    // streams would not fit in 32-bit offsets.
+    // copied for min(old, new) vertices. Bytes no copy fills are zero. False
+    // (nothing changed, logged) when the streams would not fit in 32-bit offsets
+    // or a stream's stride in a byte.
     bool Resize(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams,
                 const VertexChannelsLayout& channels);
 
     // Copies the masked channels of count vertices between two layouts, turning
     // half floats and bytes into floats; other format pairs are logged and left.
+    // Components past the smaller dimension are not read; extra ones are set to 0.
     static void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const ChannelInfo* srcChannels,
                              const StreamInfo* srcStreams, const uint8_t* srcData, const ChannelInfo* dstChannels,
                              const StreamInfo* dstStreams, uint8_t* dstData);
@@ -151,5 +153,3 @@ private:
     uint32_t m_DataSize;
 };
 
-// The single-precision value of IEEE half bits (subnormals, infinities and NaN included).
-float HalfToFloat(uint16_t half);

@@ -282,6 +282,127 @@ TEST_F(DrawMeshTest, SubMeshRangePastTheIndexBufferIsRefused)
     EXPECT_EQ(log.Entries()[0].context, mesh->GetInstanceID());
 }
 
+TEST_F(DrawMeshTest, RangesAreCheckedAgainstTheUploadedBuffer)
+{
+    const char* kIndexError = "Sub-mesh index range lies outside the mesh's index buffer";
+    const char* kVertexError = "Sub-mesh vertex range lies outside the mesh's vertices";
+    struct Case
+    {
+        const char* name;
+        void (*change)(Mesh& mesh);
+        int subMesh;
+        const char* error;   // null: drawn
+    };
+    const Case cases[] = {
+        {"in range", [](Mesh&) {}, 2, nullptr},
+        {"an index past the vertices",
+         [](Mesh& m) { BuildMesh(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 7}}); }, 0, kVertexError},
+        {"vertices shrunk after the indices",
+         [](Mesh& m) {
+             m.ResizeVerticesDefault(3, m.GetChannelMask());
+             m.SetChannelsDirty(m.GetChannelMask(), false);
+         },
+         1, kVertexError},
+        {"index copy released, range grown",
+         [](Mesh& m) {
+             m.UploadMeshData(true);
+             m.GetSubMeshes()[2].indexCount = 4000;
+         },
+         2, kIndexError},
+        {"index copy released, odd first byte",
+         [](Mesh& m) {
+             m.UploadMeshData(true);
+             m.GetSubMeshes()[2].firstByte = 1;
+         },
+         2, kIndexError},
+        {"range taken from the uploaded indices",
+         [](Mesh& m) {
+             m.GetSubMeshes()[0].vertexCount = 100;
+             m.SetChannelsDirty(0, true);
+         },
+         0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* m = NewMesh();
+        BuildMesh(*m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}}, {{0, 1, 2}, {3, 4, 5, 3, 5, 4}, {1, 2, 3}});
+        DrawMeshRaw(channels, *m, 0);
+        c.change(*m);
+        device.calls.clear();
+        LogCapture log;
+        DrawMeshRaw(channels, *m, c.subMesh);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(Draws(device).size(), 1u);
+            EXPECT_TRUE(log.Entries().empty());
+        }
+        else
+        {
+            EXPECT_TRUE(Draws(device).empty());
+            ASSERT_EQ(log.Entries().size(), 1u);
+            EXPECT_EQ(log.Entries()[0].message, c.error);
+            EXPECT_EQ(log.Entries()[0].context, m->GetInstanceID());
+        }
+        DestroyObject(m);
+    }
+}
+
+TEST_F(DrawMeshTest, KeptVerticesWithoutIndicesStillRefillTheBuffer)
+{
+    // Unreadable, vertices kept, indices released: a new channel and a lost
+    // dynamic buffer re-upload vertices into the same buffer, which keeps its indices.
+    struct { const char* name; bool dynamic; } cases[] = {{"new channel", false}, {"lost dynamic buffer", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* m = NewMesh();
+        BuildMesh(*m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 2, 3}});
+        if (c.dynamic)
+            m->MarkDynamic();
+        m->SetKeepVertices(true);
+        m->UploadMeshData(true);
+        ASSERT_TRUE(m->GetIndexBuffer().empty());
+        RecordingVBO* vbo = device.lastVBO;
+        ASSERT_NE(vbo, nullptr);
+        const int deleted = device.deleted;
+        const int uploads = vbo->vertexUploads;
+        ShaderChannelBinding wanted = channels;
+        if (c.dynamic)
+            vbo->vertexBufferLost = true;
+        else
+            wanted.Bind(kShaderChannelNormal, ShaderChannelBinding::GetDefaultTarget(kShaderChannelNormal));
+        ASSERT_EQ(m->GetChannelsInVBO() & (1u << kShaderChannelNormal), 0u);
+        device.calls.clear();
+        DrawMeshRaw(wanted, *m, 1);
+        EXPECT_EQ(device.deleted, deleted);
+        EXPECT_EQ(device.lastVBO, vbo);
+        EXPECT_EQ(vbo->vertexUploads, uploads + 1);
+        EXPECT_EQ(vbo->indices.size(), 6u);
+        EXPECT_EQ(Draws(device), (std::vector<std::vector<double>>{{6, 3, 0, 1, 3}}));
+        vbo->vertexBufferLost = false;
+        DestroyObject(m);
+    }
+}
+
+TEST_F(DrawMeshTest, CurrentPassKeepsItsOwnCopyOfTheBinding)
+{
+    {
+        ShaderChannelBinding pass;
+        pass.Bind(kShaderChannelVertex, ShaderChannelBinding::GetDefaultTarget(kShaderChannelVertex));
+        pass.Bind(kShaderChannelNormal, ShaderChannelBinding::GetDefaultTarget(kShaderChannelNormal));
+        SetCurrentPassMaterial(7, &pass);
+        pass.Unbind(ShaderChannelBinding::GetDefaultTarget(kShaderChannelNormal));
+    }
+    // The pass's binding is gone and was changed before that: the record is as set.
+    EXPECT_EQ(GetCurrentPassMaterial().materialInstanceID, 7);
+    EXPECT_TRUE(GetCurrentPassMaterial().hasChannels);
+    EXPECT_EQ(GetCurrentPassMaterial().channels.GetSourceMap(), 0x03u);
+    SetCurrentPassMaterial(0, nullptr);
+    EXPECT_FALSE(GetCurrentPassMaterial().hasChannels);
+    EXPECT_EQ(GetCurrentPassMaterial().channels.GetSourceMap(), 0u);
+}
+
 TEST_F(DrawMeshTest, UnreadableMeshReleasesItsCopyAndStillDraws)
 {
     mesh->UploadMeshData(true);

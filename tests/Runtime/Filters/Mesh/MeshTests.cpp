@@ -157,6 +157,22 @@ TEST_F(MeshTest, AddingUV1WithoutUV0GivesZeros)
     EXPECT_EQ(mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord1)[1], Vector2f(0, 0));
 }
 
+TEST_F(MeshTest, NewUV1CopiesUV0FromItsOwnStream)
+{
+    // uv1 alone in a second stream: the two sets have different strides.
+    const VertexStreamsLayout split = {{0x0F, 0x10, 0, 0}};
+    const uint32_t mask = Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0) | Bit(kShaderChannelTexCoord1);
+    mesh->ResizeVertices(5, mask, split, kChannelsFloat);
+    ASSERT_NE(mesh->GetVertexData().GetStream(0).stride, mesh->GetVertexData().GetStream(1).stride);
+    StrideIterator<Vector2f> uv0 = mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord0);
+    for (int i = 0; i < 5; ++i)
+        uv0[i] = Vector2f(float(i), float(10 * i));
+    mesh->InitChannelsToDefault(2, 3, Bit(kShaderChannelTexCoord1));
+    const StrideIterator<Vector2f> uv1 = mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord1);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(uv1[i], Vector2f(float(i), float(10 * i))) << "vertex " << i;
+}
+
 TEST_F(MeshTest, HalfAndByteChannelsConvertToFloat)
 {
     // Source: Float16 uv0 (2) and Byte normal (4); destination: the float layout.
@@ -218,6 +234,100 @@ TEST_F(MeshTest, ConversionIntoHalfIsRefusedOncePerChannel)
     log.Clear();
     VertexData::CopyChannels(0, 0x05, source, destination);
     EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(MeshTest, SameFormatCopyTakesTheSmallerDimension)
+{
+    // uv0 of dimension 4 laid out again with dimension 2 and back with 3.
+    VertexChannelsLayout wide = kChannelsFloat;
+    wide.channels[kShaderChannelTexCoord0].dimension = 4;
+    VertexChannelsLayout narrow = kChannelsFloat;
+    VertexChannelsLayout three = kChannelsFloat;
+    three.channels[kShaderChannelTexCoord0].dimension = 3;
+    const uint32_t mask = Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0);
+    mesh->ResizeVertices(3, mask, kStreamsDefault, wide);
+    for (int v = 0; v < 3; ++v)
+    {
+        mesh->GetVertexData().MakeVector3ChannelIterator(kShaderChannelVertex)[v] = Vector3f(float(v), 1, 2);
+        mesh->GetVertexData().MakeVector4ChannelIterator(kShaderChannelTexCoord0)[v] = Vector4f(5, 6, 7, 8);
+    }
+    struct { const char* name; const VertexChannelsLayout* layout; Vector3f uv; } steps[] = {
+        {"narrower", &narrow, Vector3f(5, 6, 0)},
+        {"wider again", &three, Vector3f(5, 6, 0)},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        mesh->ResizeVertices(3, mask, kStreamsDefault, *step.layout);
+        const VertexData& data = mesh->GetVertexData();
+        const int dimension = data.GetChannel(kShaderChannelTexCoord0).dimension;
+        for (int v = 0; v < 3; ++v)
+        {
+            // The following vertex's position is not overwritten by the wider source.
+            EXPECT_EQ(data.MakeVector3ChannelIterator(kShaderChannelVertex)[v], Vector3f(float(v), 1, 2));
+            const float* uv = reinterpret_cast<const float*>(data.GetChannelPointer(kShaderChannelTexCoord0) + v * data.GetStream(0).stride);
+            for (int i = 0; i < dimension; ++i)
+                EXPECT_EQ(uv[i], (&step.uv.x)[i]) << "vertex " << v << " component " << i;
+        }
+    }
+}
+
+TEST_F(MeshTest, ChannelsTheCopyCannotConvertAreZeroAfterAResize)
+{
+    // Float normals and uvs into the half layout: refused by the copy, left zero.
+    BuildMesh(*mesh, {{1, 2, 3}, {4, 5, 6}}, {{0, 1, 1}}, Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0));
+    mesh->GetVertexData().MakeVector3ChannelIterator(kShaderChannelNormal)[1] = Vector3f(0, 1, 0);
+    LogCapture log;
+    mesh->ResizeVertices(2, mesh->GetChannelMask(), kStreamsDefault, kChannelsFloat16);
+    EXPECT_FALSE(log.Entries().empty());
+    const VertexData& data = mesh->GetVertexData();
+    ASSERT_EQ(data.GetChannel(kShaderChannelNormal).format, kChannelFormatFloat16);
+    for (int channel : {int(kShaderChannelNormal), int(kShaderChannelTexCoord0)})
+    {
+        const size_t bytes = 2u * data.GetChannel(channel).dimension;
+        for (int v = 0; v < 2; ++v)
+        {
+            const uint8_t* p = data.GetChannelPointer(channel) + v * data.GetStream(0).stride;
+            for (size_t i = 0; i < bytes; ++i)
+                EXPECT_EQ(p[i], 0) << "channel " << channel << " vertex " << v << " byte " << i;
+        }
+    }
+    EXPECT_EQ(data.MakeVector3ChannelIterator(kShaderChannelVertex)[1], Vector3f(4, 5, 6));
+}
+
+TEST_F(MeshTest, StridesPastOneByteAreRefused)
+{
+    struct { const char* name; int positionDimension; int uvDimension; bool accepted; } cases[] = {
+        {"252-byte stride", 63, 0, true},
+        {"256-byte stride", 64, 0, false},
+        {"two channels past 255", 60, 8, false},
+        {"255-byte dimension", 255, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VertexChannelsLayout layout = kChannelsFloat;
+        layout.channels[kShaderChannelVertex].dimension = uint8_t(c.positionDimension);
+        layout.channels[kShaderChannelTexCoord0].dimension = uint8_t(c.uvDimension);
+        const uint32_t mask = Bit(kShaderChannelVertex) | (c.uvDimension != 0 ? Bit(kShaderChannelTexCoord0) : 0u);
+        VertexData data;
+        ASSERT_TRUE(data.Resize(2, Bit(kShaderChannelVertex), kStreamsDefault, kChannelsFloat));
+        LogCapture log;
+        EXPECT_EQ(data.Resize(4, mask, kStreamsDefault, layout), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(data.GetStream(0).stride, c.positionDimension * 4);
+            EXPECT_TRUE(log.Entries().empty());
+        }
+        else
+        {
+            // Nothing changed.
+            EXPECT_EQ(data.GetVertexCount(), 2u);
+            EXPECT_EQ(data.GetStream(0).stride, 12);
+            ASSERT_EQ(log.Entries().size(), 1u);
+            EXPECT_EQ(log.Entries()[0].message, "Mesh vertex stride is too large");
+        }
+    }
 }
 
 TEST_F(MeshTest, CompressedLayoutsNeedTheDeviceCapability)
@@ -287,10 +397,41 @@ TEST_F(MeshTest, BoundsCoverPositionsBlendShapesAndSubMeshes)
     DestroyObject(empty);
 }
 
+TEST_F(MeshTest, SubMeshIndexDataNeedsAWholeAlignedRange)
+{
+    BuildMesh(*mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 2, 1, 0}});   // 12 bytes of indices
+    struct { uint32_t firstByte; uint32_t indexCount; bool inBuffer; bool hasData; } cases[] = {
+        {0, 6, true, true},
+        {6, 3, true, true},
+        {1, 2, false, false},     // odd start
+        {10, 2, false, false},    // starts inside, runs past the end
+        {8, 3, false, false},
+        {12, 0, true, false},     // empty, at the end
+        {14, 0, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first byte " << c.firstByte << ", " << c.indexCount << " indices");
+        mesh->GetSubMeshes()[0].firstByte = c.firstByte;
+        mesh->GetSubMeshes()[0].indexCount = c.indexCount;
+        EXPECT_EQ(mesh->IsSubMeshInIndexBuffer(0), c.inBuffer);
+        const uint16_t* data = mesh->GetSubMeshIndexData(0);
+        EXPECT_EQ(data != nullptr, c.hasData);
+        if (data != nullptr)
+        {
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(data), mesh->GetIndexBuffer().data() + c.firstByte);
+        }
+    }
+    EXPECT_FALSE(mesh->IsSubMeshInIndexBuffer(1));
+    EXPECT_EQ(mesh->GetSubMeshIndexData(1), nullptr);
+}
+
 TEST_F(MeshTest, PrimitiveCountPerTopology)
 {
     struct { int topology; uint32_t indices; uint32_t primitives; } cases[] = {
         {0, 9, 3}, {1, 6, 4}, {2, 8, 4}, {3, 6, 3}, {4, 5, 4}, {5, 7, 7}, {9, 6, 0},
+        // Strips too short for one primitive count none (no wrap-around).
+        {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {4, 0, 0}, {4, 1, 0},
     };
     for (const auto& c : cases)
     {
@@ -338,6 +479,23 @@ TEST_F(MeshTest, SkinWeightCachesAndBoneBounds)
     EXPECT_EQ(bones[1].m_Max, Vector3f(11, 2, 3));
     // Bone 3 has only a zero weight: empty.
     EXPECT_GT(bones[3].m_Min.x, bones[3].m_Max.x);
+}
+
+TEST_F(MeshTest, TwoBoneWeightsWithoutWeightFollowTheFirstBone)
+{
+    mesh->GetSkin() = {
+        BoneInfluence{{0, 0, 0.75f, 0.25f}, {4, 2, 1, 0}},
+        BoneInfluence{{0, 0, 0, 0}, {3, 1, 0, 0}},
+    };
+    const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetBoneWeights(2));
+    ASSERT_NE(two, nullptr);
+    for (int v = 0; v < 2; ++v)
+    {
+        EXPECT_EQ(two[v].weight[0], 1.0f) << "vertex " << v;
+        EXPECT_EQ(two[v].weight[1], 0.0f) << "vertex " << v;
+    }
+    EXPECT_EQ(two[0].boneIndex[0], 4);
+    EXPECT_EQ(two[1].boneIndex[1], 1);
 }
 
 TEST_F(MeshTest, MeshIdentifiersAreReusedLastReleasedFirst)
