@@ -125,49 +125,67 @@ namespace NetClientTests
             Threads.AssertNoneLeft();
         }
 
+        // A connection client's TCP layer with its events recorded, and a loopback
+        // listener for it to connect to.
+        sealed class TcpRig : IDisposable
+        {
+            public readonly MpConnectionClient Client = new MpConnectionClient(new StubFacade(), new ManualClock());
+            public readonly TcpListener Listener = new TcpListener(IPAddress.Loopback, 0);
+            public readonly List<string> Events = new List<string>();
+            public readonly ManualResetEventSlim Connected = new ManualResetEventSlim();
+            public readonly ManualResetEventSlim Disconnected = new ManualResetEventSlim();
+            public readonly MpSocketLayer Socket;
+
+            public TcpRig()
+            {
+                Client.IoHandler = new MpIOHandler(Client);
+                Client.Init();
+                Listener.Start();
+                Socket = Client.Socket;
+                Socket.OnConnect = () => { lock (Events) Events.Add("connect"); Connected.Set(); };
+                Socket.OnDisconnect = () => { lock (Events) Events.Add("disconnect"); Disconnected.Set(); };
+                Socket.OnError = (t, c) => { lock (Events) Events.Add("error"); };
+            }
+
+            public void Connect() { Socket.Connect(IPAddress.Loopback, ((IPEndPoint)Listener.LocalEndpoint).Port); }
+
+            public void ExpectEvents(params string[] expected)
+            {
+                lock (Events)
+                    CollectionAssert.AreEqual(expected, Events);
+            }
+
+            public void Dispose()
+            {
+                Listener.Stop();
+                Client.Destroy();
+            }
+        }
+
         [Test]
         public void TcpLayerRules()
         {
-            var facade = new StubFacade();
-            var client = new MpConnectionClient(facade, new ManualClock());
-            client.IoHandler = new MpIOHandler(client);
-            client.Init();
-            var listener = new TcpListener(IPAddress.Loopback, 0);
-            listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
-            try
+            using (var rig = new TcpRig())
             {
-                var events = new List<string>();
-                var connected = new ManualResetEventSlim();
-                var disconnected = new ManualResetEventSlim();
-                MpSocketLayer socket = client.Socket;
-                socket.OnConnect = () => { lock (events) events.Add("connect"); connected.Set(); };
-                socket.OnDisconnect = () => { lock (events) events.Add("disconnect"); disconnected.Set(); };
-                socket.OnError = (t, c) => { lock (events) events.Add("error"); };
-                client.ThreadManager.Start();
+                MpSocketLayer socket = rig.Socket;
+                rig.Client.ThreadManager.Start();
 
                 socket.Write(new byte[] { 1 });
-                socket.Connect(IPAddress.Loopback, port);
-                Await(connected, "connect");
-                using (TcpClient peer = listener.AcceptTcpClient())
+                rig.Connect();
+                Await(rig.Connected, "connect");
+                using (TcpClient peer = rig.Listener.AcceptTcpClient())
                 {
                     socket.Disconnect("by the user");
                     Assert.IsFalse(socket.IsConnected);
-                    socket.Connect(IPAddress.Loopback, port);
-                    using (TcpClient second = listener.AcceptTcpClient())
+                    rig.Connect();
+                    using (TcpClient second = rig.Listener.AcceptTcpClient())
                     {
                         Assert.IsTrue(SpinWait.SpinUntil(() => socket.IsConnected, 5000));
                         socket.Disconnect();
-                        Await(disconnected, "disconnect without reason");
+                        Await(rig.Disconnected, "disconnect without reason");
                     }
                 }
-                lock (events)
-                    CollectionAssert.AreEqual(new[] { "connect", "connect", "disconnect" }, events);
-            }
-            finally
-            {
-                listener.Stop();
-                client.Destroy();
+                rig.ExpectEvents("connect", "connect", "disconnect");
             }
             Threads.AssertNoneLeft();
         }
@@ -178,46 +196,28 @@ namespace NetClientTests
         [Test]
         public void LateErrorOfAClosedConnectionLeavesTheNextOneAlone()
         {
-            var client = new MpConnectionClient(new StubFacade(), new ManualClock());
-            client.IoHandler = new MpIOHandler(client);
-            client.Init();
-            var listener = new TcpListener(IPAddress.Loopback, 0);
-            listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
-            try
+            using (var rig = new TcpRig())
             {
-                var events = new List<string>();
-                var connected = new ManualResetEventSlim();
-                MpSocketLayer socket = client.Socket;
-                socket.OnConnect = () => { lock (events) events.Add("connect"); connected.Set(); };
-                socket.OnDisconnect = () => { lock (events) events.Add("disconnect"); };
-                socket.OnError = (t, c) => { lock (events) events.Add("error"); };
-
-                socket.Connect(IPAddress.Loopback, port);
-                Await(connected, "connect");
-                listener.AcceptTcpClient().Close();
+                MpSocketLayer socket = rig.Socket;
+                rig.Connect();
+                Await(rig.Connected, "connect");
+                rig.Listener.AcceptTcpClient().Close();
                 // The reader has seen the close and queued its error when it ends.
                 Threads.AssertNoneLeft();
                 socket.Disconnect();
-                connected.Reset();
-                socket.Connect(IPAddress.Loopback, port);
-                Await(connected, "second connect");
-                using (TcpClient second = listener.AcceptTcpClient())
+                rig.Connected.Reset();
+                rig.Connect();
+                Await(rig.Connected, "second connect");
+                using (TcpClient second = rig.Listener.AcceptTcpClient())
                 {
                     var handled = new ManualResetEventSlim();
-                    client.ThreadManager.EnqueueCustom(r => handled.Set(), new Hashtable());
-                    client.ThreadManager.Start();
+                    rig.Client.ThreadManager.EnqueueCustom(r => handled.Set(), new Hashtable());
+                    rig.Client.ThreadManager.Start();
                     Await(handled, "queued calls");
                     Assert.IsTrue(socket.IsConnected);
-                    lock (events)
-                        CollectionAssert.AreEqual(new[] { "connect", "disconnect", "connect" }, events);
+                    rig.ExpectEvents("connect", "disconnect", "connect");
                     socket.Disconnect();
                 }
-            }
-            finally
-            {
-                listener.Stop();
-                client.Destroy();
             }
             Threads.AssertNoneLeft();
         }

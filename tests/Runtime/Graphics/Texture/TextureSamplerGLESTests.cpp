@@ -52,17 +52,6 @@ const char kFragment[] =
     "uniform sampler2D tex;\n"
     "void main() { gl_FragColor = texture2D(tex, uv); }\n";
 
-GLuint Compile(GLenum kind, const char* text)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << text;
-    return shader;
-}
-
 class TextureSamplerGLESTest : public GLES20Test
 {
 protected:
@@ -86,28 +75,9 @@ protected:
     std::vector<uint8_t> Draw(float uvScale)
     {
         device->SetTexture(kShaderFragment, 0, 0, texture->GetTextureID(), 2, 0.0f);
-        device->ApplyRenderTargets();
-        const GLuint program = glCreateProgram();
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glBindAttribLocation(program, 0, "pos");
-        glLinkProgram(program);
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "tex"), 0);
-        glUniform1f(glGetUniformLocation(program, "uvScale"), uvScale);
-        static const float quad[8] = { -1, -1, 1, -1, -1, 1, 1, 1 };
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        glEnableVertexAttribArray(0);
-        glViewport(0, 0, 128, 64);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisableVertexAttribArray(0);
-        glUseProgram(0);
-        glDeleteProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        DrawFullScreenQuad(kVertex, kFragment, [&](GLuint program) {
+            glUniform1f(glGetUniformLocation(program, "uvScale"), uvScale);
+        });
         return ReadPixels(0, 0, 128, 64);
     }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,17 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "tests/Support/LogCapture.h"
+
+inline GLuint CompileShader(GLenum kind, const char* text)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok) << text;
+    return shader;
+}
 
 class GLES20Test : public ::testing::Test
 {
@@ -45,6 +58,36 @@ protected:
         device->ApplyRenderTargets();
         device->CaptureScreenshot(x, y, w, h, pixels.data());
         return pixels;
+    }
+
+    // Raw GL: draws a quad over the whole 128 by 64 back buffer with a program of
+    // the two texts (attribute "pos", sampler "tex" on unit 0), after the device
+    // has bound its pending targets as a draw would.
+    void DrawFullScreenQuad(const char* vertex, const char* fragment, const std::function<void(GLuint)>& setUniforms = {})
+    {
+        device->ApplyRenderTargets();
+        const GLuint program = glCreateProgram();
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex);
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment);
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, 0, "pos");
+        glLinkProgram(program);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "tex"), 0);
+        if (setUniforms)
+            setUniforms(program);
+        static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glEnableVertexAttribArray(0);
+        glViewport(0, 0, 128, 64);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        glUseProgram(0);
+        glDeleteProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
     }
 
     std::unique_ptr<HeadlessGLContext> context;

@@ -40,45 +40,13 @@ const char kFragmentCube[] =
     "  gl_FragColor = textureCube(tex, d);\n"
     "}\n";
 
-GLuint Compile(GLenum kind, const char* text)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << text;
-    return shader;
-}
-
 class GLESTextureTest : public GLES20Test
 {
 protected:
     // Draws a quad over the whole back buffer sampling unit 0 and reads it back.
     std::vector<uint8_t> DrawAndRead(bool cube)
     {
-        // Raw GL draws: the device binds its pending targets first, as a draw would.
-        device->ApplyRenderTargets();
-        const GLuint program = glCreateProgram();
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, cube ? kFragmentCube : kFragment2D);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glBindAttribLocation(program, 0, "pos");
-        glLinkProgram(program);
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "tex"), 0);
-        static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        glEnableVertexAttribArray(0);
-        glViewport(0, 0, 128, 64);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisableVertexAttribArray(0);
-        glUseProgram(0);
-        glDeleteProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        DrawFullScreenQuad(kVertex, cube ? kFragmentCube : kFragment2D);
         device->InvalidateState();
         return ReadPixels(0, 0, 128, 64);
     }
