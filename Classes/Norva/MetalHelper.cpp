@@ -18,6 +18,20 @@ std::atomic<uint32_t> s_FrameCounter{0};
 EngineSurfaceDescMTL ScreenDesc(const NorvaDisplaySurfaceMTL* s) { return {s->systemWidth, s->systemHeight, 1, 1}; }
 EngineSurfaceDescMTL TargetDesc(const NorvaDisplaySurfaceMTL* s) { return {s->targetWidth, s->targetHeight, uint32_t(s->sampleCount), 1}; }
 
+// A BGRA colour target of the target size, one level, one slice.
+MetalTextureDescriptor TargetColorDescriptor(const NorvaDisplaySurfaceMTL* s, unsigned textureType)
+{
+    MetalTextureDescriptor d;
+    d.textureType = textureType;
+    d.width = s->targetWidth;
+    d.height = s->targetHeight;
+    d.depth = 1;
+    d.pixelFormat = kMetalPixelFormatBGRA8Unorm;
+    d.arrayLength = 1;
+    d.mipmapLevelCount = 1;
+    return d;
+}
+
 MetalRef<MetalTexture> NewTexture(MetalDevice* device, const MetalTextureDescriptor& d)
 {
     return MetalRef<MetalTexture>::Adopt(device ? device->newTextureWithDescriptor(d) : nullptr);
@@ -78,29 +92,14 @@ void CreateTargetSurfaceMTL(NorvaDisplaySurfaceMTL* s)
         }
         else
         {
-            MetalTextureDescriptor d;
-            d.textureType = kMetalTextureType2D;
-            d.width = s->targetWidth;
-            d.height = s->targetHeight;
-            d.depth = 1;
-            d.pixelFormat = kMetalPixelFormatBGRA8Unorm;
-            d.arrayLength = 1;
-            d.mipmapLevelCount = 1;
-            s->targetColorRT = NewTexture(s->device, d);
+            s->targetColorRT = NewTexture(s->device, TargetColorDescriptor(s, kMetalTextureType2D));
         }
         if (s->targetColorRT)
             s->targetColorRT->setLabel("targetColorRT");
     }
     if (s->sampleCount > 1)
     {
-        MetalTextureDescriptor d;
-        d.textureType = kMetalTextureType2DMultisample;
-        d.width = s->targetWidth;
-        d.height = s->targetHeight;
-        d.depth = 1;
-        d.pixelFormat = kMetalPixelFormatBGRA8Unorm;
-        d.arrayLength = 1;
-        d.mipmapLevelCount = 1;
+        MetalTextureDescriptor d = TargetColorDescriptor(s, kMetalTextureType2DMultisample);
         d.sampleCount = unsigned(s->sampleCount);
         s->targetAAColorRT = NewTexture(s->device, d);
         if (s->targetAAColorRT)
