@@ -27,7 +27,21 @@ class SampleAsset : public NamedObject
 public:
     SampleAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { m_AwakeModes.push_back(mode); }
+    // Kept in the object, as a real asset's awake allocates nothing per object.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        if (m_AwakeCount < kKeptAwakeModes)
+            m_AwakeModes[m_AwakeCount] = static_cast<int8_t>(mode);
+        ++m_AwakeCount;
+    }
+    // The modes of every awake so far, in order; -1 for one past the kept few.
+    std::vector<int> AwakeModes() const
+    {
+        std::vector<int> modes;
+        for (uint32_t i = 0; i < m_AwakeCount; ++i)
+            modes.push_back(i < kKeptAwakeModes ? m_AwakeModes[i] : -1);
+        return modes;
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -37,7 +51,11 @@ public:
     PPtr<Object> m_Reference;                 // followed when collecting dependencies
     std::vector<PPtr<Object>> m_References;
     std::string m_Text;
-    std::vector<int> m_AwakeModes;            // not serialized
+
+private:
+    static constexpr uint32_t kKeptAwakeModes = 4;
+    int8_t m_AwakeModes[kKeptAwakeModes] = {}; // not serialized
+    uint32_t m_AwakeCount = 0;
 };
 
 // Bytes that live in one of the file's resource images: kind, size, offset.

@@ -108,7 +108,7 @@ TEST_F(LevelLoadingTest, FirstLevelReadsPreloadListAndLevelButNoGlobalManager)
     for (const char* name : {"level0-a", "level0-b", "shared0"})
     {
         ASSERT_EQ(Named(name).size(), 1u) << name;
-        EXPECT_EQ(Named(name)[0]->m_AwakeModes, std::vector<int>{kDidLoadThreaded}) << name;
+        EXPECT_EQ(Named(name)[0]->AwakeModes(), std::vector<int>{kDidLoadThreaded}) << name;
     }
     std::vector<Object*> managers;
     FindAllDerivedObjects(kClassSampleManager, &managers, false);

@@ -135,7 +135,7 @@ TEST_F(PersistentManagerTest, EveryAcceptedFormatLoadsWithReferencesRemapped)
         EXPECT_EQ(first->m_Scale, 0.5f);
         EXPECT_TRUE(first->m_Enabled);
         EXPECT_TRUE(first->IsPersistent());
-        EXPECT_EQ(first->m_AwakeModes, std::vector<int>{kDidLoadFromDisk});
+        EXPECT_EQ(first->AwakeModes(), std::vector<int>{kDidLoadFromDisk});
         EXPECT_EQ(first->m_Reference.GetInstanceID(), ID(b, 2));
         ASSERT_EQ(first->m_References.size(), 2u);
         EXPECT_EQ(first->m_References[0].GetInstanceID(), ID(a, 3));
@@ -195,7 +195,7 @@ TEST_F(PersistentManagerTest, ThreadLoadedObjectIsActivatedInsteadOfReread)
 
     EXPECT_EQ(PM().LoadObject(id), threaded);
     EXPECT_EQ(FindObjectByInstanceID(id), threaded);
-    EXPECT_EQ(static_cast<SampleAsset*>(threaded)->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
+    EXPECT_EQ(static_cast<SampleAsset*>(threaded)->AwakeModes(), std::vector<int>{kDidLoadThreaded});
     EXPECT_FALSE(PM().HasThreadLoadedObjects());
 }
 
@@ -247,7 +247,7 @@ TEST_F(PersistentManagerTest, IntegrationRespectsTheTimeLimit)
     // A limit of 0 integrates one object per call once any time has passed.
     EXPECT_EQ(perCall, (std::vector<size_t>{1, 1, 1}));
     for (InstanceID id : ids)
-        EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(id))->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
+        EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(id))->AwakeModes(), std::vector<int>{kDidLoadThreaded});
 }
 
 TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
@@ -267,7 +267,7 @@ TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
     {
         SampleAsset* asset = static_cast<SampleAsset*>(FindObjectByInstanceID(ids[i]));
         ASSERT_NE(asset, nullptr);
-        EXPECT_EQ(asset->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
+        EXPECT_EQ(asset->AwakeModes(), std::vector<int>{kDidLoadThreaded});
     }
     EXPECT_FALSE(PM().HasThreadLoadedObjects());
 }
@@ -316,7 +316,7 @@ TEST_F(PersistentManagerTest, ThreadedLoadDuringAwakeAllNeverReadsASecondCopy)
         for (Object* object : seen)
             others += object != loaded;
         EXPECT_EQ(others, 0u) << "round " << round;
-        EXPECT_EQ(static_cast<SampleAsset*>(loaded)->m_AwakeModes, std::vector<int>{kDidLoadThreaded});
+        EXPECT_EQ(static_cast<SampleAsset*>(loaded)->AwakeModes(), std::vector<int>{kDidLoadThreaded});
         // A twin read by the loader would be owned by nobody: free it with the records.
         UnloadFileObjects();
     }
@@ -493,7 +493,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredState)
     a->m_Value = 99;
     EXPECT_TRUE(PM().ReloadFromDisk(a));
     EXPECT_EQ(a->m_Value, 5);
-    EXPECT_EQ(a->m_AwakeModes, (std::vector<int>{kDidLoadFromDisk, kDidLoadFromDisk}));
+    EXPECT_EQ(a->AwakeModes(), (std::vector<int>{kDidLoadFromDisk, kDidLoadFromDisk}));
 
     Object* loose = ProduceObject(kClassSampleAsset, 0, kMemBaseObject, kCreateObjectDefault);
     LogCapture log;
