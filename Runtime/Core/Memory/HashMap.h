@@ -208,7 +208,7 @@ public:
     void ResizeDelta(size_t delta)
     {
         if (m_ConsiderShrink)
-            MaybeShrink();
+            MaybeShrink(delta);
         if (m_OccupiedCount + delta <= m_GrowThreshold)
             return;
         size_t needed = MinBuckets(m_OccupiedCount + delta, 0);
@@ -287,7 +287,9 @@ private:
         }
     }
 
-    void MaybeShrink()
+    // Never below what the coming delta entries need: a table emptied before a
+    // load of the same size is kept instead of shrunk and grown back.
+    void MaybeShrink(size_t delta)
     {
         const size_t live = Size();
         if (live < m_ShrinkThreshold && m_BucketCount > kMinBuckets)
@@ -295,7 +297,11 @@ private:
             size_t s = m_BucketCount / 2;
             while (s > kMinBuckets && live < s * kShrinkFactor)
                 s /= 2;
-            Rebuild(s);
+            const size_t needed = MinBuckets(live + delta, 0);
+            if (s < needed)
+                s = needed;
+            if (s < m_BucketCount)
+                Rebuild(s);
         }
         m_ConsiderShrink = false;
     }
@@ -303,6 +309,11 @@ private:
     // Re-inserts every live entry into a fresh table of newCount buckets; tombstones are dropped.
     void Rebuild(size_t newCount)
     {
+        if (newCount == m_BucketCount)
+        {
+            RebuildInPlace();
+            return;
+        }
         value_type* oldBuckets = m_Buckets;
         const size_t oldCount = m_BucketCount;
         const bool hadTombstones = m_TombstoneCount > 0;
@@ -327,6 +338,35 @@ private:
         m_TombstoneCount = 0;
         ResetThresholds();
         NORVA_FREE(kMemSTL, oldBuckets);
+    }
+
+    // Drops the tombstones of a table that keeps its size: the live entries are set
+    // aside and put back, so a large table is not allocated (and faulted in) anew.
+    void RebuildInPlace()
+    {
+        const size_t live = Size();
+        value_type* kept = live != 0 ? static_cast<value_type*>(NORVA_MALLOC_ALIGNED(kMemSTL, live * sizeof(value_type), 16)) : nullptr;
+        size_t keptCount = 0;
+        for (size_t i = 0; i < m_BucketCount && keptCount < live; ++i)
+        {
+            const value_type& b = m_Buckets[i];
+            if (!IsEmptyBucket(b) && !IsDeletedBucket(b))
+                kept[keptCount++] = b;
+        }
+        FillEmpty(m_Buckets, m_BucketCount);
+        const size_t mask = m_BucketCount - 1;
+        for (size_t i = 0; i < keptCount; ++i)
+        {
+            size_t bucket = THash()(kept[i].first) & mask;
+            for (size_t probes = 1; !IsEmptyBucket(m_Buckets[bucket]); ++probes)
+                bucket = (bucket + probes) & mask;
+            m_Buckets[bucket] = kept[i];
+        }
+        m_OccupiedCount = keptCount;
+        m_TombstoneCount = 0;
+        ResetThresholds();
+        if (kept != nullptr)
+            NORVA_FREE(kMemSTL, kept);
     }
 
     void FillEmpty(value_type* buckets, size_t count)

@@ -247,6 +247,53 @@ TEST(DenseHashMap, ShrinksOnTheInsertAfterErasuresButNeverBelow32)
     EXPECT_EQ(map.Size(), 1u);
 }
 
+TEST(DenseHashMap, EmptiedTableKeepsItsSizeForAnEqualBatch)
+{
+    // A load after unloading as many objects: the grow check asks for the size the
+    // table has, so it keeps its buckets, drops the tombstones and keeps the survivors.
+    struct Case
+    {
+        const char* name;
+        bool clear;           // Clear instead of erasing every loaded key
+        size_t batch;         // entries announced by ResizeDelta
+        size_t bucketsAfter;
+    };
+    const Case cases[] = {
+        { "erased, same batch", false, 4000, 8192 },
+        { "cleared, same batch", true, 4000, 8192 },
+        { "erased, small batch", false, 100, 256 },
+    };
+    for (const Case& c : cases)
+    {
+        IntPointerMap map;
+        MakeInstanceIDStyle(map);
+        for (int key = -100; key > -110; key -= 2)
+            map.Insert(key, Ptr(-key));
+        for (int key = 1; key <= 4000; ++key)
+            map.Insert(key, Ptr(key));
+        ASSERT_EQ(map.GetBucketCount(), 8192u);
+        if (c.clear)
+            map.Clear();
+        else
+        {
+            for (int key = 1; key <= 4000; ++key)
+                map.Erase(key);
+        }
+        map.ResizeDelta(c.batch);
+        EXPECT_EQ(map.GetBucketCount(), c.bucketsAfter) << c.name;
+        EXPECT_EQ(map.GetTombstoneCount(), 0u) << c.name;
+        const size_t survivors = c.clear ? 0u : 5u;
+        EXPECT_EQ(map.Size(), survivors) << c.name;
+        for (int key = 1; key <= static_cast<int>(c.batch); ++key)
+            ASSERT_TRUE(map.InsertNoResize(key, Ptr(key + 1)).second) << c.name << " " << key;
+        EXPECT_EQ(map.GetBucketCount(), c.bucketsAfter) << c.name;
+        EXPECT_EQ(Contents(map).size(), survivors + c.batch) << c.name;
+        for (int key = -100; key > -110 && !c.clear; key -= 2)
+            EXPECT_EQ(map.Find(key)->second, Ptr(-key)) << c.name;
+        EXPECT_EQ(map.Find(static_cast<int>(c.batch))->second, Ptr(static_cast<int>(c.batch) + 1)) << c.name;
+    }
+}
+
 TEST(DenseHashMap, ReservedKeysCanNotBeStored)
 {
     LogCapture logs;
