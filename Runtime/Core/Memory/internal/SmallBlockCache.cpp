@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 
 __attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
 
@@ -14,6 +15,53 @@ namespace
     using namespace SmallBlockCache;
 
     const size_t kChunkBytes = 256 * 1024;
+    // After this many small chunks a heap takes large ones, aligned to the huge-page
+    // size and offered to the system as huge pages: a heap of many blocks freed and
+    // reused in mixed order then costs a few TLB entries instead of one per page.
+    const size_t kSmallChunkCount = 8;
+    const size_t kLargeChunkBytes = 2 * 1024 * 1024;
+
+    // A large chunk straight from the system, or null.
+    char* MapLargeChunk()
+    {
+        // Twice the size, then the unaligned ends go back.
+        const size_t span = 2 * kLargeChunkBytes;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return nullptr;
+        char* start = static_cast<char*>(mapped);
+        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargeChunkBytes - 1) & ~uintptr_t(kLargeChunkBytes - 1));
+        if (aligned != start)
+            munmap(start, size_t(aligned - start));
+        char* end = aligned + kLargeChunkBytes;
+        if (end != start + span)
+            munmap(end, size_t(start + span - end));
+#ifdef MADV_HUGEPAGE
+        // Only advice: without huge pages the chunk works as it is.
+        madvise(aligned, kLargeChunkBytes, MADV_HUGEPAGE);
+#endif
+        return aligned;
+    }
+
+    // The next chunk of a heap and its size; null when the system refuses.
+    char* NewChunk(ThreadHeap* heap, size_t& bytes)
+    {
+        if (heap->chunkCount >= kSmallChunkCount)
+        {
+            if (char* chunk = MapLargeChunk())
+            {
+                ++heap->chunkCount;
+                bytes = kLargeChunkBytes;
+                return chunk;
+            }
+        }
+        char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+        if (chunk == nullptr)
+            return nullptr;
+        ++heap->chunkCount;
+        bytes = kChunkBytes;
+        return chunk;
+    }
 
     // An exited thread's heap: every list empty, so its requests reach the slow
     // path, and it owns no block, so its frees go back to their owners.
@@ -116,11 +164,12 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
             heap->free[tail] = block;
             heap->carve += ClassBytes(tail);
         }
-        char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+        size_t chunkBytes = 0;
+        char* chunk = NewChunk(heap, chunkBytes);
         if (chunk == nullptr)
             return nullptr;
         heap->carve = chunk;
-        heap->carveEnd = chunk + kChunkBytes;
+        heap->carveEnd = chunk + chunkBytes;
     }
     auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
     heap->carve += classBytes;

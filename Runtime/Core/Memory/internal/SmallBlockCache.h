@@ -73,6 +73,8 @@ namespace SmallBlockCache
         char* carve;
         char* carveEnd;
         ThreadHeap* nextParked;
+        // Chunks carved so far: a busy heap moves on to large chunks.
+        size_t chunkCount;
         // Blocks freed by other threads; only the owner takes them out, all at once.
         alignas(64) std::atomic<FreeBlock*> returned;
     };

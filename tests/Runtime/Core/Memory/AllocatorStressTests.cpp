@@ -275,6 +275,43 @@ namespace
         LowLevelAllocator::Free(orphan);
     }
 
+    // A thread that keeps many small blocks at once carves them from chunks of
+    // both sizes: every block is its own, keeps its bytes and frees anywhere.
+    TEST(LowLevelAllocator, ManyLiveSmallBlocksSpanChunksWithoutOverlap)
+    {
+        const size_t sizes[] = {48, 700, 2032};
+        std::vector<std::pair<unsigned char*, size_t>> blocks;
+        std::thread([&blocks, &sizes] {
+            size_t total = 0;
+            for (size_t i = 0; total < 12 * 1024 * 1024; ++i)
+            {
+                const size_t size = sizes[i % 3];
+                auto* ptr = static_cast<unsigned char*>(LowLevelAllocator::Malloc(size));
+                ASSERT_NE(ptr, nullptr);
+                std::memset(ptr, static_cast<int>(i & 0xFF), size);
+                blocks.emplace_back(ptr, size);
+                total += size;
+            }
+        }).join();
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            ASSERT_EQ(LowLevelAllocator::GetSize(blocks[i].first), blocks[i].second) << i;
+            ASSERT_EQ(blocks[i].first[0], i & 0xFF) << i;
+            ASSERT_EQ(blocks[i].first[blocks[i].second - 1], i & 0xFF) << i;
+        }
+        std::vector<std::pair<unsigned char*, size_t>> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_LE(sorted[i - 1].first + sorted[i - 1].second, sorted[i].first) << i;
+        // Half go back on this thread, half on another; the owner has ended either way.
+        std::thread([&blocks] {
+            for (size_t i = 0; i < blocks.size(); i += 2)
+                LowLevelAllocator::Free(blocks[i].first);
+        }).join();
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            LowLevelAllocator::Free(blocks[i].first);
+    }
+
     TEST(LowLevelAllocator, CachedBlocksGrowInPlaceWithinTheirClassAndMoveBeyond)
     {
         auto* ptr = static_cast<unsigned char*>(LowLevelAllocator::Malloc(100));
