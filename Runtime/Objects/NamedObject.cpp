@@ -26,7 +26,10 @@ void NamedObject::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
         return;
-    std::string name = m_Name.c_str();
+    // The binary reader always fills the field: only the others need the current name.
+    std::string name;
+    if constexpr (!std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        name = m_Name.c_str();
     transfer.Transfer(name, "m_Name", 1);
     // Read names are assigned without the equality shortcut.
     if constexpr (TransferFunction::IsReading())

@@ -11,6 +11,9 @@ bool BinaryReadTransfer::ReserveElements(int32_t count, uint32_t minimumSize)
         return count == 0;
     // A negative count reads as a huge one: it can never fit.
     uint64_t needed = static_cast<uint64_t>(static_cast<uint32_t>(count)) * std::max<uint32_t>(minimumSize, 1);
+    // The current block's bytes lie inside the window and the source.
+    if (needed <= m_Cache.GetBytesLeftInBlock())
+        return true;
     size_t position = m_Cache.GetPosition();
     size_t left = m_Cache.GetBytesLeftInWindow();
     size_t sourceLength = m_Cache.GetSource()->GetSourceLength();

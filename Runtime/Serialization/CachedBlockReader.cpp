@@ -24,6 +24,7 @@ CachedBlockReader::CachedBlockReader()
     , m_Source(nullptr)
     , m_Block(kNoBlock)
     , m_BlockSize(0)
+    , m_BlockShift(-1)
     , m_WindowStart(0)
     , m_WindowEnd(0)
     , m_OutOfBounds(false)
@@ -63,13 +64,15 @@ void CachedBlockReader::Attach(CacheReaderBase* source, size_t position, size_t 
 {
     m_Source = source;
     m_BlockSize = source->GetBlockSize();
-    m_Block = position / m_BlockSize;
+    // Block sizes are powers of two in practice: a shift instead of a division per seek.
+    m_BlockShift = m_BlockSize != 0 && (m_BlockSize & (m_BlockSize - 1)) == 0 ? __builtin_ctzll(m_BlockSize) : -1;
+    m_Block = BlockOf(position);
     m_WindowStart = position;
     m_WindowEnd = AddSaturated(position, size);
     m_OutOfBounds = false;
     LockCurrentBlock();
     m_Cursor = m_Begin + (position - m_Block * m_BlockSize);
-    Seek(position);
+    CheckReadRange(position, 0);
 }
 
 size_t CachedBlockReader::Detach()
@@ -115,7 +118,7 @@ void CachedBlockReader::Seek(size_t position)
     CheckReadRange(position, 0);
     if (m_OutOfBounds)
         return;
-    size_t block = position / m_BlockSize;
+    size_t block = BlockOf(position);
     if (block != m_Block)
     {
         UnlockCurrentBlock();

@@ -45,6 +45,8 @@ public:
 
     // Absolute position of the cursor.
     size_t GetPosition() const { return static_cast<size_t>(m_Cursor - m_Begin) + m_Block * m_BlockSize; }
+    // Bytes the current block still holds for the cursor (0 when past it).
+    size_t GetBytesLeftInBlock() const { return m_End > m_Cursor ? static_cast<size_t>(m_End - m_Cursor) : 0; }
     // Bytes between the cursor and the end of the window (0 when past it).
     size_t GetBytesLeftInWindow() const;
     // Next 4-byte boundary counted from the block start (blocks are multiples of 4).
@@ -64,6 +66,7 @@ public:
     void GetResourceImageStreamInfo(size_t offset, size_t size, StreamingInfo& out) const;
 
 private:
+    size_t BlockOf(size_t position) const { return m_BlockShift >= 0 ? position >> m_BlockShift : position / m_BlockSize; }
     void LockCurrentBlock();
     void UnlockCurrentBlock();
     void ReportOutOfRange(size_t end, const char* relation, size_t limit);
@@ -74,6 +77,7 @@ private:
     CacheReaderBase* m_Source;
     size_t m_Block;
     size_t m_BlockSize;
+    int m_BlockShift; // log2 of the block size, or -1 when it is no power of two
     size_t m_WindowStart;
     size_t m_WindowEnd;
     bool m_OutOfBounds;

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maxCachedBlocks)
-    : m_BlockSize(blockSize), m_MaxCachedBlocks(maxCachedBlocks), m_UseClock(0), m_FileSize(0)
+    : m_LastFound(m_Blocks.end()), m_BlockSize(blockSize), m_MaxCachedBlocks(maxCachedBlocks), m_UseClock(0), m_FileSize(0)
 {
     m_Path = PathToAbsolutePath(path);
     int length = GetFileLength(m_Path);
@@ -46,13 +46,26 @@ void FileCacherRead::EvictOneBlock()
     }
     if (victim == m_Blocks.end())
         return;
+    if (victim == m_LastFound)
+        m_LastFound = m_Blocks.end();
     NORVA_FREE(kMemFile, victim->second.data);
     m_Blocks.erase(victim);
 }
 
+std::map<size_t, FileCacherRead::CacheBlock>::iterator FileCacherRead::FindBlock(size_t block)
+{
+    // Reads go through one block for many objects in a row.
+    if (m_LastFound != m_Blocks.end() && m_LastFound->first == block)
+        return m_LastFound;
+    std::map<size_t, CacheBlock>::iterator it = m_Blocks.find(block);
+    if (it != m_Blocks.end())
+        m_LastFound = it;
+    return it;
+}
+
 void FileCacherRead::LockBlock(size_t block, uint8_t** begin, uint8_t** end)
 {
-    std::map<size_t, CacheBlock>::iterator it = m_Blocks.find(block);
+    std::map<size_t, CacheBlock>::iterator it = FindBlock(block);
     if (it == m_Blocks.end())
     {
         if (m_Blocks.size() >= m_MaxCachedBlocks)
@@ -72,6 +85,7 @@ void FileCacherRead::LockBlock(size_t block, uint8_t** begin, uint8_t** end)
         else if (bytes > 0)
             std::memset(cached.data, 0, bytes);
         it = m_Blocks.emplace(block, cached).first;
+        m_LastFound = it;
     }
     ++m_UseClock;
     it->second.lastUse = m_UseClock;
@@ -82,7 +96,7 @@ void FileCacherRead::LockBlock(size_t block, uint8_t** begin, uint8_t** end)
 
 void FileCacherRead::UnlockBlock(size_t block)
 {
-    std::map<size_t, CacheBlock>::iterator it = m_Blocks.find(block);
+    std::map<size_t, CacheBlock>::iterator it = FindBlock(block);
     if (it == m_Blocks.end())
         return;
     --it->second.lockCount;

@@ -37,9 +37,12 @@ private:
     };
 
     void EvictOneBlock();
+    // The cached block or end; remembers the last one found.
+    std::map<size_t, CacheBlock>::iterator FindBlock(size_t block);
     size_t BytesInBlock(size_t block) const;
 
     std::map<size_t, CacheBlock> m_Blocks;
+    std::map<size_t, CacheBlock>::iterator m_LastFound;
     size_t m_BlockSize;
     size_t m_MaxCachedBlocks;
     uint32_t m_UseClock;

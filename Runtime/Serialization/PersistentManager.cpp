@@ -618,8 +618,13 @@ Object* PersistentManager::LoadObjectThreaded(InstanceID instanceID)
     return object;
 }
 
-void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids)
+void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids, InstanceID madeAbove)
 {
+    bool anyOld = false;
+    for (InstanceID id : ids)
+        anyOld |= id != 0 && id <= madeAbove;
+    if (!anyOld)
+        return;
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         // Without records there is nothing to find: an emptied map keeps its buckets.
@@ -627,7 +632,7 @@ void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids)
         {
             for (InstanceID& id : ids)
             {
-                if (HasThreadLoadedRecord(id))
+                if (id <= madeAbove && HasThreadLoadedRecord(id))
                     id = 0;
             }
         }
@@ -635,7 +640,7 @@ void PersistentManager::ClearLoadedIDs(std::vector<InstanceID>& ids)
     LockObjectCreation();
     for (InstanceID& id : ids)
     {
-        if (id != 0 && FindObjectByInstanceID(id) != nullptr)
+        if (id != 0 && id <= madeAbove && FindObjectByInstanceID(id) != nullptr)
             id = 0;
     }
     UnlockObjectCreation();
@@ -720,16 +725,20 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     }
     else
     {
+        const InstanceID highestBefore = m_Remapper->GetHighestInstanceID();
         m_Remapper->Reserve(fileIndex, static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(ObjectFileKey{fileIndex, localIDs[i]});
-        ClearLoadedIDs(instanceIDs);
+        ClearLoadedIDs(instanceIDs, highestBefore);
     }
+
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_ThreadLoadedMap.ResizeDelta(static_cast<size_t>(count));
     }
 
+    // One record at a time: an object that a read dereferences ahead of its turn is
+    // read then, not found as a record that is not read yet.
     PushActiveFile(fileIndex);
     for (int i = 0; i < count; ++i)
     {
@@ -858,14 +867,27 @@ void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
 {
     queue.Reserve(m_ThreadLoadedList.size());
     // One walk over the records, each node freed as it is passed; the objects are not touched.
-    while (!m_ThreadLoadedList.empty())
+    // A claimed record whose object is still being read stays: dropped, the object read
+    // into it would belong to no record and never be awoken or freed.
+    bool keptAny = false;
+    for (ThreadLoadedList::iterator it = m_ThreadLoadedList.begin(); it != m_ThreadLoadedList.end();)
     {
-        const ThreadLoadedRecord& record = m_ThreadLoadedList.front();
-        if (record.object != nullptr)
-            queue.Add(*record.object, record.instanceID, record.classID);
-        m_ThreadLoadedList.pop_front();
+        if (it->object == nullptr && !it->completed)
+        {
+            keptAny = true;
+            ++it;
+            continue;
+        }
+        if (it->object != nullptr)
+            queue.Add(*it->object, it->instanceID, it->classID);
+        it = m_ThreadLoadedList.erase(it);
     }
     m_ThreadLoadedMap.Clear();
+    if (keptAny)
+    {
+        for (ThreadLoadedList::iterator it = m_ThreadLoadedList.begin(); it != m_ThreadLoadedList.end(); ++it)
+            m_ThreadLoadedMap.Insert(it->instanceID, it);
+    }
     ++m_RecordMoves;
 }
 

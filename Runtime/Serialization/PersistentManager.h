@@ -150,7 +150,8 @@ private:
     bool HasThreadLoadedRecord(InstanceID instanceID) { return m_ThreadLoadedMap.Find(instanceID) != m_ThreadLoadedMap.end(); }
     Object* IntegrateRecord(ThreadLoadedList::iterator record);
     // Sets to 0 the IDs that are thread-loaded already or exist as objects: nothing to read.
-    void ClearLoadedIDs(std::vector<InstanceID>& ids);
+    // IDs above madeAbove were just handed out by the remapper: nothing can have them yet.
+    void ClearLoadedIDs(std::vector<InstanceID>& ids, InstanceID madeAbove = INT32_MAX);
     // True for 0 and for an ID this load has read already.
     bool SkipThreadedRead(InstanceID id);
     // Reads one object on the loading thread into a fresh record.
@@ -165,7 +166,8 @@ private:
     bool ClaimThreadedRead(InstanceID id, ClaimedRecord& claim);
     // Callers hold the integration lock: the claimed record, null once it has been moved out.
     ThreadLoadedRecord* FindClaimedRecord(InstanceID instanceID, const ClaimedRecord& claim);
-    // Empties the thread-loaded list and map into the queue from the records alone.
+    // Moves the thread-loaded records into the queue from the records alone; a record whose
+    // object is still being read stays in the list and the map.
     // Callers hold the integration lock.
     void MoveRecordsToQueue(LoadAwakeQueue& queue);
     // ReadObjectThreaded once the record exists.

@@ -12,18 +12,106 @@ namespace
     const int64_t kDeletedKey = INT64_MIN + 1;
 }
 
-template<typename TMap>
-std::unique_ptr<TMap> Remapper::NewTable()
+template<typename TValue, typename TPolicy>
+Remapper::RunTable<TValue, TPolicy>::RunTable()
+    : m_DenseCount(0)
 {
-    std::unique_ptr<TMap> table(new TMap());
-    table->SetEmptyKey(kEmptyKey);
-    table->SetDeletedKey(kDeletedKey);
-    return table;
+    m_Sparse.SetEmptyKey(kEmptyKey);
+    m_Sparse.SetDeletedKey(kDeletedKey);
+}
+
+template<typename TValue, typename TPolicy>
+TValue Remapper::RunTable<TValue, TPolicy>::FindSparse(int32_t key) const
+{
+    auto found = m_Sparse.Find(key);
+    return found != m_Sparse.end() ? found->second : TPolicy::Empty();
+}
+
+template<typename TValue, typename TPolicy>
+void Remapper::RunTable<TValue, TPolicy>::GrowDense(size_t size)
+{
+    const size_t oldSize = m_Dense.size();
+    m_Dense.resize(size, TPolicy::Empty());
+    if (m_Sparse.Empty())
+        return;
+    std::vector<int32_t> moved;
+    for (const auto& entry : m_Sparse)
+    {
+        const int64_t slot = TPolicy::SlotOf(int32_t(entry.first));
+        if (slot >= int64_t(oldSize) && slot < int64_t(size))
+        {
+            m_Dense[size_t(slot)] = entry.second;
+            ++m_DenseCount;
+            moved.push_back(int32_t(entry.first));
+        }
+    }
+    for (int32_t key : moved)
+        m_Sparse.Erase(key);
+}
+
+template<typename TValue, typename TPolicy>
+void Remapper::RunTable<TValue, TPolicy>::Insert(int32_t key, const TValue& value)
+{
+    const int64_t slot = TPolicy::SlotOf(key);
+    if (slot >= 0 && size_t(slot) >= m_Dense.size())
+    {
+        // Dense while at most about half the slots stay empty: a few stray far keys
+        // must not make a huge vector.
+        const size_t limit = 2 * (Size() + 1) + 1024;
+        if (size_t(slot) < limit)
+            GrowDense(std::max(size_t(slot) + 1, std::min(limit, std::max<size_t>(2 * m_Dense.size(), 64))));
+    }
+    if (slot >= 0 && size_t(slot) < m_Dense.size())
+    {
+        m_Dense[size_t(slot)] = value;
+        ++m_DenseCount;
+        return;
+    }
+    m_Sparse.Insert(key, value);
+}
+
+template<typename TValue, typename TPolicy>
+void Remapper::RunTable<TValue, TPolicy>::Erase(int32_t key)
+{
+    const int64_t slot = TPolicy::SlotOf(key);
+    if (slot >= 0 && size_t(slot) < m_Dense.size())
+    {
+        if (!TPolicy::IsEmpty(m_Dense[size_t(slot)]))
+        {
+            m_Dense[size_t(slot)] = TPolicy::Empty();
+            --m_DenseCount;
+        }
+        return;
+    }
+    m_Sparse.Erase(key);
+}
+
+template<typename TValue, typename TPolicy>
+void Remapper::RunTable<TValue, TPolicy>::Reserve(size_t slotEnd, size_t count)
+{
+    if (slotEnd <= m_Dense.size())
+        return;
+    if (slotEnd <= 2 * (Size() + count + 1) + 1024)
+        GrowDense(slotEnd);
+    else
+        m_Sparse.ResizeDelta(count);
+}
+
+template<typename TValue, typename TPolicy>
+void Remapper::RunTable<TValue, TPolicy>::AppendEntries(std::vector<std::pair<int32_t, TValue>>& out) const
+{
+    out.reserve(out.size() + Size());
+    for (size_t i = 0; i < m_Dense.size(); ++i)
+    {
+        if (!TPolicy::IsEmpty(m_Dense[i]))
+            out.emplace_back(TPolicy::KeyOf(i), m_Dense[i]);
+    }
+    for (const auto& entry : m_Sparse)
+        out.emplace_back(int32_t(entry.first), entry.second);
 }
 
 Remapper::Remapper()
-    : m_InstanceIDToKey(NewTable<InstanceIDToKeyMap>())
-    , m_HighestInstanceID(0)
+    : m_HighestInstanceID(0)
     , m_PreallocatedFirst(0)
     , m_PreallocatedLast(0)
     , m_PreallocatedFileIndex(-1)
@@ -43,8 +131,10 @@ void Remapper::Reserve(int32_t serializedFileIndex, size_t count)
 {
     if (serializedFileIndex < 0)
         return;
-    FileMapForWriting(serializedFileIndex)->ResizeDelta(count);
-    m_InstanceIDToKey->ResizeDelta(count);
+    // Path IDs usually run 1 .. count; new IDs follow the highest one.
+    FileMapForWriting(serializedFileIndex)->Reserve(count + 1, count);
+    if (m_HighestInstanceID >= 0)
+        m_InstanceIDToKey.Reserve(size_t(m_HighestInstanceID) / 2 + count + 1, count);
 }
 
 InstanceID Remapper::GetOrCreateInstanceID(const ObjectFileKey& key)
@@ -63,29 +153,28 @@ InstanceID Remapper::GetOrCreateInstanceID(const ObjectFileKey& key)
 
     if (key.serializedFileIndex < 0)
         return 0;
-    PathIDToInstanceIDMap* fileMap = FileMapForWriting(key.serializedFileIndex);
-    auto found = fileMap->Find(key.localIdentifierInFile);
-    if (found != fileMap->end())
-        return found->second;
+    PathIDTable* fileMap = FileMapForWriting(key.serializedFileIndex);
+    if (InstanceID found = fileMap->Find(key.localIdentifierInFile))
+        return found;
 
     m_HighestInstanceID += 2;
     InstanceID id = m_HighestInstanceID;
     fileMap->Insert(key.localIdentifierInFile, id);
-    m_InstanceIDToKey->Insert(id, key);
+    m_InstanceIDToKey.Insert(id, key);
     return id;
 }
 
-Remapper::PathIDToInstanceIDMap* Remapper::FileMapForWriting(int32_t serializedFileIndex)
+Remapper::PathIDTable* Remapper::FileMapForWriting(int32_t serializedFileIndex)
 {
     if (m_KeyToInstanceID.size() <= size_t(serializedFileIndex))
         m_KeyToInstanceID.resize(size_t(serializedFileIndex) + 1);
-    std::unique_ptr<PathIDToInstanceIDMap>& fileMap = m_KeyToInstanceID[serializedFileIndex];
+    std::unique_ptr<PathIDTable>& fileMap = m_KeyToInstanceID[serializedFileIndex];
     if (!fileMap)
-        fileMap = NewTable<PathIDToInstanceIDMap>();
+        fileMap.reset(new PathIDTable());
     return fileMap.get();
 }
 
-Remapper::PathIDToInstanceIDMap* Remapper::FileMap(int32_t serializedFileIndex) const
+Remapper::PathIDTable* Remapper::FileMap(int32_t serializedFileIndex) const
 {
     if (serializedFileIndex < 0 || size_t(serializedFileIndex) >= m_KeyToInstanceID.size())
         return nullptr;
@@ -95,12 +184,8 @@ Remapper::PathIDToInstanceIDMap* Remapper::FileMap(int32_t serializedFileIndex) 
 void Remapper::SortedEntriesOfFile(int32_t serializedFileIndex, std::vector<std::pair<int32_t, InstanceID>>& out) const
 {
     out.clear();
-    if (PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
-    {
-        out.reserve(fileMap->Size());
-        for (const auto& entry : *fileMap)
-            out.emplace_back(static_cast<int32_t>(entry.first), entry.second);
-    }
+    if (PathIDTable* fileMap = FileMap(serializedFileIndex))
+        fileMap->AppendEntries(out);
     std::sort(out.begin(), out.end());
 }
 
@@ -112,26 +197,18 @@ bool Remapper::LookupInstanceID(InstanceID id, ObjectFileKey& key) const
         key.localIdentifierInFile = (id - m_PreallocatedFirst) / 2;
         return true;
     }
-    auto found = m_InstanceIDToKey->Find(id);
-    if (found == m_InstanceIDToKey->end())
-    {
-        key.serializedFileIndex = -1;
-        key.localIdentifierInFile = 0;
-        return false;
-    }
-    key = found->second;
-    return true;
+    key = m_InstanceIDToKey.Find(id);
+    return key.serializedFileIndex != -1;
 }
 
 void Remapper::Remove(InstanceID id)
 {
-    auto found = m_InstanceIDToKey->Find(id);
-    if (found == m_InstanceIDToKey->end())
+    const ObjectFileKey key = m_InstanceIDToKey.Find(id);
+    if (key.serializedFileIndex == -1)
         return;
-    const ObjectFileKey key = found->second;
-    if (PathIDToInstanceIDMap* fileMap = FileMap(key.serializedFileIndex))
+    if (PathIDTable* fileMap = FileMap(key.serializedFileIndex))
         fileMap->Erase(key.localIdentifierInFile);
-    m_InstanceIDToKey->Erase(id);
+    m_InstanceIDToKey.Erase(id);
 }
 
 void Remapper::RemoveFile(int32_t serializedFileIndex, std::vector<InstanceID>& outIDs)
@@ -141,7 +218,7 @@ void Remapper::RemoveFile(int32_t serializedFileIndex, std::vector<InstanceID>& 
     for (const auto& entry : entries)
     {
         outIDs.push_back(entry.second);
-        m_InstanceIDToKey->Erase(entry.second);
+        m_InstanceIDToKey.Erase(entry.second);
     }
     if (!entries.empty())
         m_KeyToInstanceID[serializedFileIndex].reset();
@@ -149,9 +226,11 @@ void Remapper::RemoveFile(int32_t serializedFileIndex, std::vector<InstanceID>& 
 
 void Remapper::CollectExistingObjectsOfFile(int32_t serializedFileIndex, std::set<InstanceID>& outIDs) const
 {
-    if (PathIDToInstanceIDMap* fileMap = FileMap(serializedFileIndex))
+    if (PathIDTable* fileMap = FileMap(serializedFileIndex))
     {
-        for (const auto& entry : *fileMap)
+        std::vector<std::pair<int32_t, InstanceID>> entries;
+        fileMap->AppendEntries(entries);
+        for (const auto& entry : entries)
         {
             if (FindObjectByInstanceID(entry.second) != nullptr)
                 outIDs.insert(entry.second);

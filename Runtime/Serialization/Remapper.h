@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 #include "Runtime/Core/Memory/HashMap.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Objects/Object.h"
 
 struct ObjectFileKey
@@ -62,26 +63,74 @@ public:
         return m_PreallocatedFileIndex != -1 && id >= m_PreallocatedFirst && id <= m_PreallocatedLast;
     }
 
-    size_t GetMappedCount() const { return m_InstanceIDToKey->Size(); }
+    size_t GetMappedCount() const { return m_InstanceIDToKey.Size(); }
 
 private:
-    // Flat tables keyed by the 32-bit IDs widened to 64 bits, so that the two
-    // reserved markers can never be an ID read from a file.
-    typedef DenseHashMap<int64_t, InstanceID, DenseHashMapRunHash> PathIDToInstanceIDMap;
-    typedef DenseHashMap<int64_t, ObjectFileKey, DenseHashMapRunHash> InstanceIDToKeyMap;
+    // Keys that run densely from 0 (path IDs 1, 2, 3, ... of a file; even instance IDs
+    // handed out one after another) sit in vector slots; the rest, negative or far
+    // apart, in a hash table keyed by the 32-bit key widened to 64 bits, so that the
+    // table's two reserved markers are never a key. TPolicy gives the slot of a key
+    // (-1 for none), the key of a slot and the value that marks an empty slot.
+    template<typename TValue, typename TPolicy>
+    class RunTable
+    {
+    public:
+        RunTable();
+        // The value, or the empty one when the key is absent.
+        TValue Find(int32_t key) const
+        {
+            const int64_t slot = TPolicy::SlotOf(key);
+            if (slot >= 0 && size_t(slot) < m_Dense.size())
+                return m_Dense[size_t(slot)];
+            return FindSparse(key);
+        }
+        // The key must be absent and the value not the empty one.
+        void Insert(int32_t key, const TValue& value);
+        void Erase(int32_t key);
+        // Room for count more keys whose slots run below slotEnd.
+        void Reserve(size_t slotEnd, size_t count);
+        size_t Size() const { return m_DenseCount + m_Sparse.Size(); }
+        // (key, value) of every entry, in no set order.
+        void AppendEntries(std::vector<std::pair<int32_t, TValue>>& out) const;
 
-    template<typename TMap>
-    static std::unique_ptr<TMap> NewTable();
+    private:
+        typedef DenseHashMap<int64_t, TValue, DenseHashMapRunHash> SparseMap;
+        TValue FindSparse(int32_t key) const;
+        // Makes the vector cover slots below size, moving their entries out of the hash table.
+        void GrowDense(size_t size);
+
+        std::vector<TValue, LabelAllocator<TValue, kMemSTL>> m_Dense;
+        size_t m_DenseCount;
+        mutable SparseMap m_Sparse;
+    };
+
+    struct PathIDSlots
+    {
+        static int64_t SlotOf(int32_t pathID) { return pathID; }
+        static int32_t KeyOf(size_t slot) { return int32_t(slot); }
+        static InstanceID Empty() { return 0; }
+        static bool IsEmpty(InstanceID id) { return id == 0; }
+    };
+    struct InstanceIDSlots
+    {
+        static int64_t SlotOf(InstanceID id) { return id >= 0 && (id & 1) == 0 ? id / 2 : -1; }
+        static InstanceID KeyOf(size_t slot) { return InstanceID(slot * 2); }
+        static ObjectFileKey Empty() { return ObjectFileKey{-1, 0}; }
+        static bool IsEmpty(const ObjectFileKey& key) { return key.serializedFileIndex == -1; }
+    };
+    typedef RunTable<InstanceID, PathIDSlots> PathIDTable;
+    typedef RunTable<ObjectFileKey, InstanceIDSlots> InstanceIDToKeyMap;
+
     // The file's table, made when missing; serializedFileIndex is not negative.
-    PathIDToInstanceIDMap* FileMapForWriting(int32_t serializedFileIndex);
+    PathIDTable* FileMapForWriting(int32_t serializedFileIndex);
     // The file's table, or null when the file has none.
-    PathIDToInstanceIDMap* FileMap(int32_t serializedFileIndex) const;
+    PathIDTable* FileMap(int32_t serializedFileIndex) const;
     // The file's (path ID, instance ID) pairs in path-ID order.
     void SortedEntriesOfFile(int32_t serializedFileIndex, std::vector<std::pair<int32_t, InstanceID>>& out) const;
 
-    // Path ID to instance ID, one table per file index (null until the file gets an ID).
-    std::vector<std::unique_ptr<PathIDToInstanceIDMap>> m_KeyToInstanceID;
-    std::unique_ptr<InstanceIDToKeyMap> m_InstanceIDToKey;
+    // One table per file index (null until the file gets an ID).
+    std::vector<std::unique_ptr<PathIDTable>> m_KeyToInstanceID;
+    InstanceIDToKeyMap m_InstanceIDToKey;
     InstanceID m_HighestInstanceID;
     InstanceID m_PreallocatedFirst;
     InstanceID m_PreallocatedLast;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,13 +140,15 @@ FILE* OpenFileWithMode(const std::string& path, int modeIndex)
 
 int GetFileLength(const std::string& path)
 {
-    FILE* stream = OpenFileWithMode(path, kReadPermission);
-    if (!stream)
+    // Opened, not only looked up: a file that cannot be read has no length to give.
+    const int fd = open(PathToAbsolutePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
+    struct stat info;
     int length = 0;
-    if (fseeko(stream, 0, SEEK_END) == 0)
-        length = static_cast<int>(ftello(stream));
-    fclose(stream);
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        length = static_cast<int>(info.st_size);
+    close(fd);
     return length;
 }
 

@@ -1,42 +1,41 @@
-// Recursive pthread mutex.
+// The waiting side of the engine mutex: a short spin, then a futex sleep.
 #include "Runtime/Core/Threads/Mutex.h"
 
-Mutex::Mutex()
-{
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-}
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-Mutex::~Mutex()
+namespace
 {
-    pthread_mutex_destroy(&m_Mutex);
-}
+    // Holders keep a lock for a few hundred cycles at most on the hot paths.
+    const int kSpinRounds = 64;
 
-void Mutex::Lock()
-{
-    pthread_mutex_lock(&m_Mutex);
-}
-
-void Mutex::Unlock()
-{
-    pthread_mutex_unlock(&m_Mutex);
-}
-
-bool Mutex::TryLock()
-{
-    return pthread_mutex_trylock(&m_Mutex) == 0;
-}
-
-bool Mutex::IsLocked()
-{
-    // Recursive: our own hold lets the try succeed, so only another holder answers true.
-    if (pthread_mutex_trylock(&m_Mutex) == 0)
+    void CpuRelax()
     {
-        pthread_mutex_unlock(&m_Mutex);
-        return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
     }
-    return true;
+}
+
+void Mutex::LockContended()
+{
+    for (int round = 0; round < kSpinRounds; ++round)
+    {
+        CpuRelax();
+        int expected = kFree;
+        if (m_State.load(std::memory_order_relaxed) == kFree &&
+            m_State.compare_exchange_weak(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+    }
+    // Marked as waited on, so that the holder's unlock wakes a sleeper.
+    while (m_State.exchange(kLockedWithWaiters, std::memory_order_acquire) != kFree)
+        syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAIT_PRIVATE, int(kLockedWithWaiters), nullptr, nullptr, 0);
+}
+
+void Mutex::WakeOneWaiter()
+{
+    syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }

@@ -45,11 +45,40 @@ public:
         while (!s_Resume)
             std::this_thread::yield();
     }
+    void TransferRead(BinaryReadTransfer& transfer) override
+    {
+        SampleAsset::TransferRead(transfer);
+        if (!s_PauseInRead)
+            return;
+        s_InRead = true;
+        while (!s_Resume)
+            std::this_thread::yield();
+    }
     static std::atomic<bool> s_InThreadAwake;
+    static std::atomic<bool> s_PauseInRead;
+    static std::atomic<bool> s_InRead;
     static std::atomic<bool> s_Resume;
 };
 std::atomic<bool> PausingAsset::s_InThreadAwake(false);
+std::atomic<bool> PausingAsset::s_PauseInRead(false);
+std::atomic<bool> PausingAsset::s_InRead(false);
 std::atomic<bool> PausingAsset::s_Resume(false);
+
+// The IDs a queue holds, bucket by bucket, checking each item against its object.
+std::vector<InstanceID> QueuedIDs(const LoadAwakeQueue& queue)
+{
+    std::vector<InstanceID> ids;
+    for (int bucket = 0; bucket < LoadAwakeQueue::kBucketCount; ++bucket)
+    {
+        for (const LoadAwakeQueue::Item& item : queue.GetBucket(bucket))
+        {
+            EXPECT_EQ(item.object->GetInstanceID(), item.instanceID);
+            EXPECT_EQ(item.classID, item.object->QueryClassID());
+            ids.push_back(item.instanceID);
+        }
+    }
+    return ids;
+}
 
 double s_FakeTime = 0.0;
 double FakeClock()
@@ -345,22 +374,40 @@ TEST_F(PersistentManagerTest, RecordsMovedOutDuringAThreadAwakeKeepEveryObjectOn
     EXPECT_FALSE(PM().HasThreadLoadedObjects());
 
     ASSERT_EQ(instanceIDs.size(), 4u);
-    auto queued = [](const LoadAwakeQueue& queue) {
-        std::vector<InstanceID> ids;
-        for (int bucket = 0; bucket < LoadAwakeQueue::kBucketCount; ++bucket)
-        {
-            for (const LoadAwakeQueue::Item& item : queue.GetBucket(bucket))
-            {
-                EXPECT_EQ(item.object->GetInstanceID(), item.instanceID);
-                EXPECT_EQ(item.classID, item.object->QueryClassID());
-                ids.push_back(item.instanceID);
-            }
-        }
-        return ids;
-    };
-    EXPECT_EQ(queued(first), (std::vector<InstanceID>{instanceIDs[0], instanceIDs[1]}));
-    EXPECT_EQ(queued(second), (std::vector<InstanceID>{instanceIDs[2], instanceIDs[3]}));
+    EXPECT_EQ(QueuedIDs(first), (std::vector<InstanceID>{instanceIDs[0], instanceIDs[1]}));
+    EXPECT_EQ(QueuedIDs(second), (std::vector<InstanceID>{instanceIDs[2], instanceIDs[3]}));
     // Registered, so the fixture unloads them.
+    first.RegisterObjectsInIDMap();
+    second.RegisterObjectsInIDMap();
+    EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(instanceIDs[2]))->m_Reference.GetInstanceID(), instanceIDs[1]);
+}
+
+// A move while an object is still being read keeps that object's record: the object
+// reaches the next move instead of belonging to no record at all.
+TEST_F(PersistentManagerTest, ARecordStillBeingReadStaysThroughAMove)
+{
+    Write("file level0\n" + Asset(1, "a", 1, "") + Asset(2, "p", 2, "", {}, "PausingAsset") + Asset(3, "c", 3, "level0 2"));
+    PausingAsset::s_PauseInRead = true;
+    PausingAsset::s_InRead = false;
+    PausingAsset::s_Resume = false;
+    std::vector<int32_t> localIDs;
+    std::vector<InstanceID> instanceIDs;
+    std::thread loader([&] { PM().LoadFileCompletelyThreaded("level0", localIDs, instanceIDs, -1, false, nullptr); });
+    while (!PausingAsset::s_InRead)
+        std::this_thread::yield();
+    LoadAwakeQueue first(kMemTempAlloc);
+    PM().MoveThreadLoadedObjectsToQueue(first);
+    EXPECT_TRUE(PM().HasThreadLoadedObjects());
+    PausingAsset::s_Resume = true;
+    loader.join();
+    PausingAsset::s_PauseInRead = false;
+    LoadAwakeQueue second(kMemTempAlloc);
+    PM().MoveThreadLoadedObjectsToQueue(second);
+    EXPECT_FALSE(PM().HasThreadLoadedObjects());
+
+    ASSERT_EQ(instanceIDs.size(), 3u);
+    EXPECT_EQ(QueuedIDs(first), (std::vector<InstanceID>{instanceIDs[0]}));
+    EXPECT_EQ(QueuedIDs(second), (std::vector<InstanceID>{instanceIDs[1], instanceIDs[2]}));
     first.RegisterObjectsInIDMap();
     second.RegisterObjectsInIDMap();
     EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(instanceIDs[2]))->m_Reference.GetInstanceID(), instanceIDs[1]);

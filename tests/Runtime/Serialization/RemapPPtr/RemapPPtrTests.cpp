@@ -2,6 +2,7 @@
 // write back, dependency collection and clone remapping.
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/ClassRegistry.h"
@@ -145,6 +146,44 @@ TEST(RemapperTest, EveryPathIDAFileMayHoldGetsItsOwnID)
     std::vector<InstanceID> inOrder;
     remapper.GetAllInstanceIDsOfFile(1, inOrder);
     EXPECT_EQ(inOrder, ids);
+}
+
+TEST(RemapperTest, PathIDsKeepTheirIDsWhileTheFileTableGrows)
+{
+    // Far path IDs come first; the run from 1 up later covers some of them.
+    Remapper remapper;
+    std::vector<int32_t> pathIDs = {5000, 3000, -7, 100000000};
+    for (int32_t pathID = 1; pathID <= 6000; ++pathID)
+    {
+        if (pathID != 3000 && pathID != 5000)
+            pathIDs.push_back(pathID);
+    }
+    std::map<int32_t, InstanceID> given;
+    for (int32_t pathID : pathIDs)
+        given[pathID] = remapper.GetOrCreateInstanceID(ObjectFileKey{2, pathID});
+    EXPECT_EQ(remapper.GetMappedCount(), pathIDs.size());
+    for (const auto& entry : given)
+    {
+        EXPECT_EQ(remapper.GetOrCreateInstanceID(ObjectFileKey{2, entry.first}), entry.second) << entry.first;
+        ObjectFileKey key;
+        ASSERT_TRUE(remapper.LookupInstanceID(entry.second, key));
+        EXPECT_EQ(key, (ObjectFileKey{2, entry.first}));
+    }
+
+    remapper.Remove(given[3000]);
+    remapper.Remove(given[-7]);
+    const InstanceID highest = remapper.GetHighestInstanceID();
+    EXPECT_EQ(remapper.GetOrCreateInstanceID(ObjectFileKey{2, 3000}), highest + 2);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID(ObjectFileKey{2, -7}), highest + 4);
+
+    given[3000] = highest + 2;
+    given[-7] = highest + 4;
+    std::vector<InstanceID> expected;
+    for (const auto& entry : given)
+        expected.push_back(entry.second);
+    std::vector<InstanceID> inOrder;
+    remapper.GetAllInstanceIDsOfFile(2, inOrder);
+    EXPECT_EQ(inOrder, expected);
 }
 
 TEST(RemapperTest, RemoveFileForgetsOnlyThatFile)
