@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -54,6 +55,9 @@ const std::string& BenchFile(int objectCount)
         std::fprintf(stderr, "%s\n", error.c_str());
         std::abort();
     }
+    // Writing freed many small C heap blocks: merged now, or the first load's
+    // first buffered read pays for merging them.
+    malloc_trim(0);
     path = std::string(folder) + "/" + kFileName;
     if (BenchFolders().empty())
     {
