@@ -63,8 +63,12 @@ void Remapper::RunTable<TValue, TPolicy>::Insert(int32_t key, const TValue& valu
     }
     if (slot >= 0 && size_t(slot) < m_Dense.size())
     {
-        m_Dense[size_t(slot)] = value;
-        ++m_DenseCount;
+        // A key already present keeps its value, as in the hash table.
+        if (TPolicy::IsEmpty(m_Dense[size_t(slot)]))
+        {
+            m_Dense[size_t(slot)] = value;
+            ++m_DenseCount;
+        }
         return;
     }
     m_Sparse.Insert(key, value);

@@ -84,7 +84,7 @@ private:
                 return m_Dense[size_t(slot)];
             return FindSparse(key);
         }
-        // The key must be absent and the value not the empty one.
+        // A key already present keeps its value; the value is not the empty one.
         void Insert(int32_t key, const TValue& value);
         void Erase(int32_t key);
         // Room for count more keys whose slots run below slotEnd.

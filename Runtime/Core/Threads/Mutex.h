@@ -41,8 +41,11 @@ public:
         m_Depth = 1;
     }
 
+    // Only the holder can unlock: a call from any other thread does nothing.
     void Unlock()
     {
+        if (m_Owner.load(std::memory_order_relaxed) != CurrentThreadTag())
+            return;
         if (--m_Depth != 0)
             return;
         m_Owner.store(0, std::memory_order_relaxed);

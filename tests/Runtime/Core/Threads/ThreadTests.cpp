@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <thread>
 #include "Runtime/Core/Threads/Mutex.h"
@@ -211,6 +212,37 @@ TEST(MutexTest, AutoLockGuardsSharedData)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(total, 80000);
+}
+
+// Waiters held off long enough to go to sleep all get the lock in turn, and an
+// unlock from a thread that does not hold it changes nothing.
+TEST(MutexTest, SleepingWaitersAllGetTheLock)
+{
+    Mutex mutex;
+    std::atomic<int> waiting(0);
+    int entered = 0;
+    mutex.Lock();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            ++waiting;
+            mutex.Lock();
+            ++entered;
+            mutex.Unlock();
+        });
+    while (waiting.load() < 3)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread stranger([&] { mutex.Unlock(); });
+    stranger.join();
+    EXPECT_TRUE(mutex.TryLock());
+    mutex.Unlock();
+    EXPECT_EQ(entered, 0);
+    mutex.Unlock();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(entered, 3);
+    EXPECT_FALSE(mutex.IsLocked());
 }
 
 TEST(SemaphoreTest, CountsSignals)
