@@ -127,6 +127,31 @@ TEST(CachedBlockReader, ReadsAcrossBlockBoundariesInOrder)
     EXPECT_EQ(source.lockCount, 0);
 }
 
+// Block sizes that are powers of two take a shift, the others a division: both
+// find the same bytes for windows and reads that start anywhere.
+TEST(CachedBlockReader, BlockSizesThatAreNoPowerOfTwoReadTheSameBytes)
+{
+    for (size_t blockSize : {16u, 12u, 20u})
+    {
+        RecordingSource source(96, blockSize);
+        for (size_t windowStart : {0u, 10u, 23u})
+        {
+            CachedBlockReader reader;
+            reader.Attach(&source, windowStart, 96 - windowStart);
+            EXPECT_EQ(reader.GetPosition(), windowStart) << blockSize;
+            size_t lastEnd = windowStart;
+            for (size_t position = windowStart; position + 7 <= 96; position += 5)
+            {
+                EXPECT_EQ(ReadAt(reader, position, 7), PatternRange(position, 7)) << blockSize << " " << position;
+                lastEnd = position + 7;
+            }
+            EXPECT_FALSE(reader.IsOutOfRange());
+            EXPECT_EQ(reader.Detach(), lastEnd) << blockSize;
+            EXPECT_EQ(source.lockCount, 0);
+        }
+    }
+}
+
 TEST(CachedBlockReader, BulkReadsGoStraightToTheSource)
 {
     // 3 x 16 + 10 bytes starting 5 before a boundary: 5 from the block, 3 blocks by ReadRange, 5 through the cache.
