@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RendererMeshBounds.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/GameObject.h"
+#include "tests/Support/EngineOnce.h"
 
 namespace
 {
@@ -50,13 +51,7 @@ const ModuleDescription kMeshesStandIn = {
 
 bool StartCameraEngine()
 {
-    static bool s_Started = false;
-    static bool s_Result = false;
-    if (s_Started)
-        return s_Result;
-    s_Started = true;
     EngineOptions options;
     options.standInModules.push_back(&kMeshesStandIn);
-    s_Result = InitializeEngine(options);
-    return s_Result;
+    return InitializeEngineOnce(options);
 }

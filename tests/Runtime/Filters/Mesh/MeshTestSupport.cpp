@@ -8,6 +8,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "tests/Support/EngineOnce.h"
 
 namespace
 {
@@ -49,16 +50,10 @@ std::vector<std::string>& MeshMessageLog()
 
 bool StartMeshTestEngine()
 {
-    static bool s_Started = false;
-    static bool s_Result = false;
-    if (s_Started)
-        return s_Result;
-    s_Started = true;
     EngineOptions options;
     options.registerStandInClasses = &RegisterTestMeshUser;
     options.beforePostInitialize = &RegisterMeshUserMessages;
-    s_Result = InitializeEngine(options);
-    return s_Result;
+    return InitializeEngineOnce(options);
 }
 
 Object* NewMeshUserObject(const char* name)
