@@ -384,7 +384,16 @@ int JobScheduler::WorkerLoop(void* argument)
         if (scheduler->HasQueuedJobs())
         {
             if (scheduler->m_IdleWorkers.fetch_sub(1) >= 1)
+            {
+                // Polling again, and counted so: the job it takes must hand the
+                // waking on like any poller's. Taken uncounted, with the other
+                // pollers gone to their jobs, the rest of the batch would wait
+                // for sleepers nobody wakes.
+                spinning = true;
+                scheduler->m_SpinningWorkers.fetch_add(1);
+                spinEnd = std::chrono::steady_clock::now() + kIdleSpinTime;
                 continue;
+            }
             scheduler->m_IdleWorkers.fetch_add(1);
         }
         scheduler->m_WorkSemaphore.WaitForSignal();

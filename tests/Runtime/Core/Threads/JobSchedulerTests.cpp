@@ -182,6 +182,35 @@ TEST_P(JobSchedulerWorkersTest, SleepingWorkersAllWakeForAGroup)
     }
 }
 
+// Groups submitted just as idle workers give up polling: a worker that stops
+// polling, then finds the batch and takes a job itself, must still wake the rest.
+TEST_P(JobSchedulerWorkersTest, WorkersLeavingThePollAtSubmitStillWakeTheRest)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "no workers to wake";
+    JobScheduler scheduler(GetParam(), 16, -1);
+    const int threads = GetParam() + 1;
+    for (int round = 0; round < 400; ++round)
+    {
+        // Gaps around the workers' polling time, so that some leave it as the jobs arrive.
+        const auto gap = std::chrono::microseconds(20 + (round * 7) % 80);
+        const auto until = std::chrono::steady_clock::now() + gap;
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        MeetingPoint meeting;
+        meeting.expected = threads;
+        meeting.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<int> results(threads, -1);
+        JobGroupID group = scheduler.BeginGroup(threads);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < threads; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
+        scheduler.WaitForGroup(group);
+        for (int i = 0; i < threads; ++i)
+            ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, JobSchedulerWorkersTest, ::testing::Values(0, 1, 7));
 
 TEST(JobSchedulerTest, JobsBeyondTheGroupsCapacityAreRefused)
