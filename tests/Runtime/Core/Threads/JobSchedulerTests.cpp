@@ -156,6 +156,23 @@ namespace
         }
         return 1;
     }
+
+    // One group of as many jobs as threads, each waiting until all have started:
+    // it completes only when every worker runs one of them at the same time.
+    void MeetInOneGroup(JobScheduler& scheduler, int threads, std::chrono::seconds patience, int round)
+    {
+        MeetingPoint meeting;
+        meeting.expected = threads;
+        meeting.deadline = std::chrono::steady_clock::now() + patience;
+        std::vector<int> results(threads, -1);
+        JobGroupID group = scheduler.BeginGroup(threads);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < threads; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
+        scheduler.WaitForGroup(group);
+        for (int i = 0; i < threads; ++i)
+            ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
+    }
 }
 
 TEST_P(JobSchedulerWorkersTest, SleepingWorkersAllWakeForAGroup)
@@ -168,17 +185,9 @@ TEST_P(JobSchedulerWorkersTest, SleepingWorkersAllWakeForAGroup)
     {
         // Long enough for every idle worker to stop polling and sleep.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        MeetingPoint meeting;
-        meeting.expected = threads;
-        meeting.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::vector<int> results(threads, -1);
-        JobGroupID group = scheduler.BeginGroup(threads);
-        ASSERT_GE(group, 0);
-        for (int i = 0; i < threads; ++i)
-            ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
-        scheduler.WaitForGroup(group);
-        for (int i = 0; i < threads; ++i)
-            ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
+        MeetInOneGroup(scheduler, threads, std::chrono::seconds(30), round);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -197,17 +206,9 @@ TEST_P(JobSchedulerWorkersTest, WorkersLeavingThePollAtSubmitStillWakeTheRest)
         const auto until = std::chrono::steady_clock::now() + gap;
         while (std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
-        MeetingPoint meeting;
-        meeting.expected = threads;
-        meeting.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::vector<int> results(threads, -1);
-        JobGroupID group = scheduler.BeginGroup(threads);
-        ASSERT_GE(group, 0);
-        for (int i = 0; i < threads; ++i)
-            ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
-        scheduler.WaitForGroup(group);
-        for (int i = 0; i < threads; ++i)
-            ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
+        MeetInOneGroup(scheduler, threads, std::chrono::seconds(10), round);
+        if (HasFatalFailure())
+            return;
     }
 }
 
