@@ -39,8 +39,8 @@ namespace
     // A leaf counts as table storage while it records a pointer.
     bool HoldsBits(const AllocatorPointerTable::Leaf& leaf)
     {
-        for (const std::atomic<uint8_t>& mark : leaf.marks)
-            if (mark.load(std::memory_order_relaxed) != 0)
+        for (const std::atomic<uint64_t>& word : leaf.words)
+            if (word.load(std::memory_order_relaxed) != 0)
                 return true;
         return false;
     }

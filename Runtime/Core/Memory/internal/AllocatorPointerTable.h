@@ -1,9 +1,10 @@
 // One mark per 16-byte address granule for every live pointer of an allocator,
 // kept in a radix tree whose tables and leaves are made on demand. Insert,
 // Remove and Contains take no lock: tables are published with a compare-and-swap
-// and each granule has a byte of its own, set and cleared with a plain atomic
-// store (two live pointers never share a granule). Tables and leaves are kept
-// until Clear, so each thread remembers the leaves it used last.
+// and each granule has a bit of its own, set and cleared with an atomic or/and
+// (two live pointers never share a granule). A leaf is 64 bytes for 8 KiB of
+// addresses, so the marks of a large heap stay in the cache. Tables
+// and leaves are kept until Clear, so each thread remembers the leaves it used last.
 #pragma once
 
 #include <atomic>
@@ -13,12 +14,13 @@
 class AllocatorPointerTable
 {
 public:
-    // Leaf: one byte per granule of the 8 KiB it covers.
+    // Leaf: one bit per granule of the 8 KiB it covers.
     static constexpr int kLeafShift = 13;
     struct Leaf
     {
-        std::atomic<uint8_t> marks[size_t(1) << (kLeafShift - 4)];
+        std::atomic<uint64_t> words[(size_t(1) << (kLeafShift - 4)) / 64];
     };
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "marks are set without a lock");
 
     // Table level: the address bits it is indexed by. A 64-bit host covers its
     // 48-bit addresses with three wide levels (few loads per lookup; untouched
@@ -53,14 +55,14 @@ public:
         Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), true);
         if (leaf == nullptr)
             return false;
-        Mark(*leaf, ptr).store(1, std::memory_order_release);
+        Word(*leaf, ptr).fetch_or(Bit(ptr), std::memory_order_release);
         return true;
     }
     // Clears the pointer's granule.
     void Remove(const void* ptr)
     {
         if (Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false))
-            Mark(*leaf, ptr).store(0, std::memory_order_release);
+            Word(*leaf, ptr).fetch_and(~Bit(ptr), std::memory_order_release);
     }
     // Clears the pointer's granule when it is marked; false when it was not.
     bool Take(const void* ptr)
@@ -68,16 +70,18 @@ public:
         Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
         if (leaf == nullptr)
             return false;
-        std::atomic<uint8_t>& mark = Mark(*leaf, ptr);
-        if (mark.load(std::memory_order_acquire) == 0)
+        std::atomic<uint64_t>& word = Word(*leaf, ptr);
+        const uint64_t bit = Bit(ptr);
+        // The load spares pointers the table does not hold a locked update;
+        // of two frees of one pointer at once, only one sees the mark go.
+        if ((word.load(std::memory_order_acquire) & bit) == 0)
             return false;
-        mark.store(0, std::memory_order_release);
-        return true;
+        return (word.fetch_and(~bit, std::memory_order_acq_rel) & bit) != 0;
     }
     bool Contains(const void* ptr) const
     {
         const Leaf* leaf = FindLeaf(reinterpret_cast<uintptr_t>(ptr), false);
-        return leaf != nullptr && Mark(*leaf, ptr).load(std::memory_order_acquire) != 0;
+        return leaf != nullptr && (Word(*leaf, ptr).load(std::memory_order_acquire) & Bit(ptr)) != 0;
     }
 
     // The storage the table counts: every table, and every leaf that holds at
@@ -90,11 +94,13 @@ private:
 
     static size_t ClearTable(Slot* table, int level);
     static size_t CountTable(const Slot* table, int level);
-    static std::atomic<uint8_t>& Mark(Leaf& leaf, const void* ptr)
+    static size_t GranuleIndex(const void* ptr)
     {
-        return leaf.marks[(reinterpret_cast<uintptr_t>(ptr) >> 4) & ((size_t(1) << (kLeafShift - 4)) - 1)];
+        return (reinterpret_cast<uintptr_t>(ptr) >> 4) & ((size_t(1) << (kLeafShift - 4)) - 1);
     }
-    static const std::atomic<uint8_t>& Mark(const Leaf& leaf, const void* ptr) { return Mark(const_cast<Leaf&>(leaf), ptr); }
+    static uint64_t Bit(const void* ptr) { return uint64_t(1) << (GranuleIndex(ptr) & 63); }
+    static std::atomic<uint64_t>& Word(Leaf& leaf, const void* ptr) { return leaf.words[GranuleIndex(ptr) >> 6]; }
+    static const std::atomic<uint64_t>& Word(const Leaf& leaf, const void* ptr) { return Word(const_cast<Leaf&>(leaf), ptr); }
 
     // The leaves this thread used last, by the 8 KiB of addresses each covers.
     struct CachedLeaf

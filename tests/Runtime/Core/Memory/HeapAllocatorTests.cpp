@@ -323,6 +323,57 @@ TEST(NorvaDefaultAllocator, FreeingTheLastPointerOfALeafReleasesTheLeaf)
     EXPECT_EQ(AllocatorPointerTable::kLeafBytes, 68u);
 }
 
+// Every granule of one 8 KiB leaf marked by eight threads at once, each
+// owning every eighth granule: neighbours share words, and no mark may be lost
+// or cleared by another granule's change.
+TEST(AllocatorPointerTable, NeighbouringGranulesMarkedFromManyThreadsStayApart)
+{
+    const size_t kGranules = size_t(1) << (AllocatorPointerTable::kLeafShift - 4);
+    const int kThreads = 8;
+    alignas(8192) static char region[8192];
+    AllocatorPointerTable table;
+    // Each thread marks and takes its granules; with last set, it marks them once more.
+    const auto runThreads = [&](int rounds, bool last) {
+        std::barrier start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                for (int round = 0; round < rounds; ++round)
+                {
+                    for (size_t g = size_t(t); g < kGranules; g += kThreads)
+                        ASSERT_TRUE(table.Insert(region + g * 16));
+                    for (size_t g = size_t(t); g < kGranules; g += kThreads)
+                        ASSERT_TRUE(table.Take(region + g * 16));
+                }
+                for (size_t g = size_t(t); last && g < kGranules; g += kThreads)
+                    ASSERT_TRUE(table.Insert(region + g * 16));
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+
+    runThreads(200, false);
+    // No mark lost (every take above found its mark) and none set back.
+    for (size_t g = 0; g < kGranules; ++g)
+        ASSERT_FALSE(table.Contains(region + g * 16)) << g;
+    runThreads(0, true);
+    for (size_t g = 0; g < kGranules; ++g)
+        ASSERT_TRUE(table.Contains(region + g * 16 + 15)) << g;
+    // Odd granules out: the even ones, in the same words, stay.
+    for (size_t g = 1; g < kGranules; g += 2)
+        table.Remove(region + g * 16);
+    for (size_t g = 0; g < kGranules; ++g)
+        EXPECT_EQ(table.Contains(region + g * 16), g % 2 == 0) << g;
+    EXPECT_FALSE(table.Take(region + 16));
+    EXPECT_TRUE(table.Take(region));
+    EXPECT_FALSE(table.Contains(region));
+    EXPECT_TRUE(table.Contains(region + 32));
+    table.Clear();
+}
+
 TEST(NorvaDefaultAllocator, CountersReturnToZeroAndTheTablesStayCounted)
 {
     NorvaDefaultAllocator heap("TEST_DEFAULT");
