@@ -1,6 +1,7 @@
 // The stream ring buffer between two threads against memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -68,6 +69,61 @@ namespace
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(records * recordSize));
     }
 
+    // Reference: the least two threads can do to hand records over, a ring
+    // with one published position per side and nothing else (no wrap
+    // records, alignment, waiting or sleeping). The cost above memcpy here
+    // is the machine's, cache lines moving between the two cores.
+    void BM_BareTwoCounterRing(benchmark::State& state)
+    {
+        const size_t recordSize = static_cast<size_t>(state.range(0));
+        if (kRingSize % recordSize != 0)
+        {
+            // Records are never split at the ring's end.
+            state.SkipWithError("the record size must divide the ring size");
+            return;
+        }
+        const std::vector<uint8_t>& source = Source();
+        std::vector<uint8_t> destination(source.size());
+        const size_t records = source.size() / recordSize;
+        std::vector<uint8_t> ring(kRingSize);
+        struct alignas(64) Position
+        {
+            std::atomic<uint64_t> value{0};
+        };
+        Position written;
+        Position read;
+        for (auto _ : state)
+        {
+            written.value.store(0);
+            read.value.store(0);
+            std::thread writer([&] {
+                uint64_t position = 0;
+                uint64_t limit = kRingSize;
+                for (size_t i = 0; i < records; ++i)
+                {
+                    while (position + recordSize > limit)
+                        limit = read.value.load(std::memory_order_acquire) + kRingSize;
+                    std::memcpy(&ring[position % kRingSize], &source[i * recordSize], recordSize);
+                    position += recordSize;
+                    written.value.store(position, std::memory_order_release);
+                }
+            });
+            uint64_t position = 0;
+            uint64_t limit = 0;
+            for (size_t i = 0; i < records; ++i)
+            {
+                while (position + recordSize > limit)
+                    limit = written.value.load(std::memory_order_acquire);
+                std::memcpy(&destination[i * recordSize], &ring[position % kRingSize], recordSize);
+                position += recordSize;
+                read.value.store(position, std::memory_order_release);
+            }
+            writer.join();
+            benchmark::DoNotOptimize(destination.data());
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(records * recordSize));
+    }
+
     // Baseline: one memcpy of the same bytes.
     void BM_Memcpy(benchmark::State& state)
     {
@@ -86,3 +142,4 @@ namespace
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferStreaming)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferRecords)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareTwoCounterRing)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
