@@ -3,8 +3,8 @@
 // Remove and Contains take no lock: tables are published with a compare-and-swap
 // and each granule has a bit of its own, set and cleared with an atomic or/and
 // (two live pointers never share a granule). A leaf is 64 bytes for 8 KiB of
-// addresses, so the marks of a large heap stay in the cache. Tables
-// and leaves are kept until Clear, so each thread remembers the leaves it used last.
+// addresses, so the marks of a large heap stay in the cache. Tables and leaves
+// are kept until Clear, so each thread remembers the leaves it used last.
 #pragma once
 
 #include <atomic>
