@@ -69,10 +69,10 @@ namespace
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(records * recordSize));
     }
 
-    // Reference: the least two threads can do to hand records over, a ring
-    // with one published position per side and nothing else (no wrap
-    // records, alignment, waiting or sleeping). The cost above memcpy here
-    // is the machine's, cache lines moving between the two cores.
+    // Reference: the plainest hand-off, a ring with one published position
+    // per side that takes each record as soon as it is published (no wrap
+    // records, alignment, batching, waiting or sleeping). Its cost above
+    // memcpy is cache lines moving between the two cores at every record.
     void BM_BareTwoCounterRing(benchmark::State& state)
     {
         const size_t recordSize = static_cast<size_t>(state.range(0));
@@ -124,6 +124,40 @@ namespace
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(records * recordSize));
     }
 
+    // Latency: one four-byte request and one reply through two rings, the
+    // other side answering from its own thread. A waiting side must not hold
+    // out for more data when the other has stopped publishing.
+    void BM_RingBufferRoundTrip(benchmark::State& state)
+    {
+        StreamRingBuffer requests;
+        StreamRingBuffer replies;
+        requests.Create(StreamRingBuffer::kModeThreaded, 64 * 1024);
+        replies.Create(StreamRingBuffer::kModeThreaded, 64 * 1024);
+        std::thread server([&] {
+            for (;;)
+            {
+                const uint32_t request = requests.ReadValueType<uint32_t>();
+                requests.ReadReleaseData();
+                replies.WriteValueType<uint32_t>(request);
+                replies.WriteSubmitData();
+                if (request == 0)
+                    return;
+            }
+        });
+        uint32_t request = 1;
+        for (auto _ : state)
+        {
+            requests.WriteValueType<uint32_t>(request);
+            requests.WriteSubmitData();
+            benchmark::DoNotOptimize(replies.ReadValueType<uint32_t>());
+            replies.ReadReleaseData();
+            request = request % 1000000 + 1;
+        }
+        requests.WriteValueType<uint32_t>(0);
+        requests.WriteSubmitData();
+        server.join();
+    }
+
     // Baseline: one memcpy of the same bytes.
     void BM_Memcpy(benchmark::State& state)
     {
@@ -143,3 +177,4 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferStreaming)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferRecords)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareTwoCounterRing)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RingBufferRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -33,6 +33,14 @@ namespace
     // wait and sleeps: about one large chunk of the other side's work.
     const std::chrono::microseconds kPollBeforeSleep(50);
 
+    // A side that has to wait first asks for this much more than it needs,
+    // while the other side keeps publishing, for at most kBatchWait. Taking
+    // each record as soon as it is published makes the two sides pull the
+    // published state's line and the record's lines between their cores at
+    // every record; a batch lets the other side run ahead on lines of its own.
+    const size_t kWaitBatch = 16384;
+    const std::chrono::microseconds kBatchWait(10);
+
     double SecondsSince(std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -349,12 +357,16 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
     {
         // Most of the time the other side has already published enough, or
         // is about to: look without the lock for a short while first.
-        // The clock is read only once the first rounds came up short.
+        // A record of batch size or more is a batch already.
+        const size_t batchEnd = std::min<size_t>(newEnd + kWaitBatch, m_Size);
+        bool batching = newEnd - newStart < kWaitBatch;
+        uint32_t lastLimit = 0;
+        std::chrono::steady_clock::time_point batchUntil{};
         std::chrono::steady_clock::time_point pollEnd{};
         for (int round = 0;; ++round)
         {
-            uint32_t limit = LimitFor(own, other, isWriter);
-            if (newEnd <= limit)
+            const uint32_t limit = LimitFor(own, other, isWriter);
+            if (newEnd <= limit && (round == 0 || !batching || batchEnd <= limit))
             {
                 own.limit = limit;
                 start = newStart;
@@ -362,12 +374,21 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
                 return true;
             }
             CpuRelax();
-            if ((round & 63) == 63)
+            if (round == 0)
             {
                 const auto now = std::chrono::steady_clock::now();
-                if (round == 63)
-                    pollEnd = now + kPollBeforeSleep;
-                else if (now >= pollEnd)
+                batchUntil = now + kBatchWait;
+                pollEnd = now + kPollBeforeSleep;
+                lastLimit = limit;
+            }
+            else if ((round & 7) == 7)
+            {
+                // A side that published nothing over the last rounds may be
+                // done for now: take what is there.
+                const auto now = std::chrono::steady_clock::now();
+                batching = batching && now < batchUntil && limit != lastLimit;
+                lastLimit = limit;
+                if (now >= pollEnd)
                     break;
             }
         }

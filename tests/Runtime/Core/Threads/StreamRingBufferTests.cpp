@@ -338,6 +338,38 @@ TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
     EXPECT_TRUE(received == source);
 }
 
+// Each side waits for the other's single record before it writes again: a
+// side that has to wait may hold out for more than one record only while the
+// other keeps publishing.
+TEST(StreamRingBufferTest, RequestsAndRepliesOfOneRecordEachGoThrough)
+{
+    const uint32_t rounds = 20000;
+    StreamRingBuffer requests;
+    StreamRingBuffer replies;
+    requests.Create(StreamRingBuffer::kModeThreaded, 64 * 1024);
+    replies.Create(StreamRingBuffer::kModeThreaded, 64 * 1024);
+    std::thread server([&] {
+        for (uint32_t i = 0; i < rounds; ++i)
+        {
+            const uint32_t request = requests.ReadValueType<uint32_t>();
+            requests.ReadReleaseData();
+            replies.WriteValueType<uint32_t>(request * 3 + 1);
+            replies.WriteSubmitData();
+        }
+    });
+    uint32_t wrongReplies = 0;
+    for (uint32_t i = 0; i < rounds; ++i)
+    {
+        requests.WriteValueType<uint32_t>(i);
+        requests.WriteSubmitData();
+        if (replies.ReadValueType<uint32_t>() != i * 3 + 1)
+            ++wrongReplies;
+        replies.ReadReleaseData();
+    }
+    server.join();
+    EXPECT_EQ(wrongReplies, 0u);
+}
+
 TEST(StreamRingBufferTest, DefaultAndDestroyedStateIsAnEmptyReadOnlyStream)
 {
     StreamRingBuffer ring;
