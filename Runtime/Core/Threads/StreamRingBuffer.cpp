@@ -33,11 +33,12 @@ namespace
     // wait and sleeps: about one large chunk of the other side's work.
     const std::chrono::microseconds kPollBeforeSleep(50);
 
-    // A side that has to wait first asks for this much more than it needs,
-    // while the other side keeps publishing, for at most kBatchWait. Taking
-    // each record as soon as it is published makes the two sides pull the
-    // published state's line and the record's lines between their cores at
-    // every record; a batch lets the other side run ahead on lines of its own.
+    // A side that has to wait first asks for this much more than it needs (at
+    // most a quarter of the ring), while the other side keeps publishing, for
+    // at most kBatchWait. Taking each record as soon as it is published makes
+    // the two sides pull the published state's line and the record's lines
+    // between their cores at every record; a batch lets the other side run
+    // ahead on lines of its own.
     const size_t kWaitBatch = 16384;
     const std::chrono::microseconds kBatchWait(10);
 
@@ -356,17 +357,20 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
     if (threaded)
     {
         // Most of the time the other side has already published enough, or
-        // is about to: look without the lock for a short while first.
-        // A record of batch size or more is a batch already.
-        const size_t batchEnd = std::min<size_t>(newEnd + kWaitBatch, m_Size);
-        bool batching = newEnd - newStart < kWaitBatch;
+        // is about to: look without the lock for a short while first. After a
+        // first look that came up short, hold out for a batch (a quarter of a
+        // small ring); a record of batch size or more is a batch already.
+        const size_t batch = std::min<size_t>(kWaitBatch, m_Size / 4);
+        bool batching = newEnd - newStart < batch;
+        const size_t batchEnd = std::min<size_t>(newEnd + batch, m_Size);
+        size_t wantEnd = newEnd;
         uint32_t lastLimit = 0;
         std::chrono::steady_clock::time_point batchUntil{};
         std::chrono::steady_clock::time_point pollEnd{};
         for (int round = 0;; ++round)
         {
             const uint32_t limit = LimitFor(own, other, isWriter);
-            if (newEnd <= limit && (round == 0 || !batching || batchEnd <= limit))
+            if (wantEnd <= limit)
             {
                 own.limit = limit;
                 start = newStart;
@@ -380,13 +384,19 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
                 batchUntil = now + kBatchWait;
                 pollEnd = now + kPollBeforeSleep;
                 lastLimit = limit;
+                if (batching)
+                    wantEnd = batchEnd;
             }
-            else if ((round & 7) == 7)
+            else if ((round & (batching ? 7 : 63)) == 7)
             {
-                // A side that published nothing over the last rounds may be
-                // done for now: take what is there.
+                // While holding out: a side that published nothing over the
+                // last rounds may be done for now, so take what is there.
                 const auto now = std::chrono::steady_clock::now();
-                batching = batching && now < batchUntil && limit != lastLimit;
+                if (batching && (now >= batchUntil || limit == lastLimit))
+                {
+                    batching = false;
+                    wantEnd = newEnd;
+                }
                 lastLimit = limit;
                 if (now >= pollEnd)
                     break;

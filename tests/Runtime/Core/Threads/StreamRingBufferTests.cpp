@@ -338,9 +338,9 @@ TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
     EXPECT_TRUE(received == source);
 }
 
-// Each side waits for the other's single record before it writes again: a
-// side that has to wait may hold out for more than one record only while the
-// other keeps publishing.
+// Each side waits for the other's single record before it writes again, so
+// every wait ends with the other side publishing one record and stopping: the
+// round trips go through, in order.
 TEST(StreamRingBufferTest, RequestsAndRepliesOfOneRecordEachGoThrough)
 {
     const uint32_t rounds = 20000;
