@@ -1,7 +1,9 @@
 // The stream ring buffer between two threads against memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -23,6 +25,37 @@ namespace
         return bytes;
     }
 
+    // The whole source through the ring in chunks of `chunk` bytes, written on a
+    // thread of its own.
+    void StreamThrough(StreamRingBuffer& ring, const std::vector<uint8_t>& source, std::vector<uint8_t>& destination, uint32_t chunk)
+    {
+        std::thread writer([&] { ring.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), 4, chunk); });
+        ring.ReadStreamingData(destination.data(), static_cast<uint32_t>(destination.size()), 4, chunk);
+        writer.join();
+        benchmark::DoNotOptimize(destination.data());
+    }
+
+    // The whole source through the ring as records of `recordSize` bytes, one
+    // submit and one release each.
+    void RecordsThrough(StreamRingBuffer& ring, const std::vector<uint8_t>& source, std::vector<uint8_t>& destination, uint32_t recordSize)
+    {
+        const size_t records = source.size() / recordSize;
+        std::thread writer([&] {
+            for (size_t i = 0; i < records; ++i)
+            {
+                std::memcpy(ring.GetWriteDataPointer(recordSize, 4), &source[i * recordSize], recordSize);
+                ring.WriteSubmitData();
+            }
+        });
+        for (size_t i = 0; i < records; ++i)
+        {
+            std::memcpy(&destination[i * recordSize], ring.GetReadDataPointer(recordSize, 4), recordSize);
+            ring.ReadReleaseData();
+        }
+        writer.join();
+        benchmark::DoNotOptimize(destination.data());
+    }
+
     void BM_RingBufferStreaming(benchmark::State& state)
     {
         const uint32_t chunk = static_cast<uint32_t>(state.range(0));
@@ -31,42 +64,62 @@ namespace
         StreamRingBuffer ring;
         ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
         for (auto _ : state)
-        {
-            std::thread writer([&] { ring.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), 4, chunk); });
-            ring.ReadStreamingData(destination.data(), static_cast<uint32_t>(destination.size()), 4, chunk);
-            writer.join();
-            benchmark::DoNotOptimize(destination.data());
-        }
+            StreamThrough(ring, source, destination, chunk);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
     }
 
-    // Records of a fixed size, one submit and one release each.
     void BM_RingBufferRecords(benchmark::State& state)
     {
         const uint32_t recordSize = static_cast<uint32_t>(state.range(0));
         const std::vector<uint8_t>& source = Source();
         std::vector<uint8_t> destination(source.size());
-        const size_t records = source.size() / recordSize;
         StreamRingBuffer ring;
         ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
         for (auto _ : state)
+            RecordsThrough(ring, source, destination, recordSize);
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size() / recordSize * recordSize));
+    }
+
+    double Median(std::vector<double> values)
+    {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    }
+
+    // The ring and memcpy take turns on the same bytes within each iteration,
+    // so that both meet the same load from the rest of the machine (its speed
+    // drifts over seconds); the counters are the medians of each and their
+    // ratio. Positive arguments are streaming chunk sizes, negative ones
+    // record sizes.
+    void BM_RingBufferOverMemcpy(benchmark::State& state)
+    {
+        const int64_t size = state.range(0);
+        const std::vector<uint8_t>& source = Source();
+        std::vector<uint8_t> destination(source.size());
+        StreamRingBuffer ring;
+        ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
+        std::vector<double> ringTimes;
+        std::vector<double> memcpyTimes;
+        using Clock = std::chrono::steady_clock;
+        for (auto _ : state)
         {
-            std::thread writer([&] {
-                for (size_t i = 0; i < records; ++i)
-                {
-                    std::memcpy(ring.GetWriteDataPointer(recordSize, 4), &source[i * recordSize], recordSize);
-                    ring.WriteSubmitData();
-                }
-            });
-            for (size_t i = 0; i < records; ++i)
-            {
-                std::memcpy(&destination[i * recordSize], ring.GetReadDataPointer(recordSize, 4), recordSize);
-                ring.ReadReleaseData();
-            }
-            writer.join();
+            Clock::time_point start = Clock::now();
+            if (size > 0)
+                StreamThrough(ring, source, destination, static_cast<uint32_t>(size));
+            else
+                RecordsThrough(ring, source, destination, static_cast<uint32_t>(-size));
+            ringTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            start = Clock::now();
+            std::memcpy(destination.data(), source.data(), source.size());
             benchmark::DoNotOptimize(destination.data());
+            benchmark::ClobberMemory();
+            memcpyTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(records * recordSize));
+        const double ringMedian = Median(ringTimes);
+        const double memcpyMedian = Median(memcpyTimes);
+        state.counters["ring_ms"] = ringMedian;
+        state.counters["memcpy_ms"] = memcpyMedian;
+        state.counters["ratio"] = memcpyMedian > 0.0 ? ringMedian / memcpyMedian : 0.0;
     }
 
     // Reference: the plainest hand-off, a ring with one published position
@@ -177,4 +230,5 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferStreaming)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferRecords)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareTwoCounterRing)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RingBufferOverMemcpy)->Arg(65536)->Arg(-256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RingBufferRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,6 +1,8 @@
 // Loading serialized files of 1k to 1M small objects through the persistent
 // manager, against reading the same file's bytes (the baseline) in the same run.
 // The memory manager is set up first, as the player does.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -114,6 +116,63 @@ void BM_LoadFileCompletely(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * objectCount);
 }
 
+// One whole-file load of objectCount objects; returns its seconds (the unload
+// after it is not counted).
+double TimeOneLoad(int objectCount)
+{
+    const std::string& path = BenchFile(objectCount);
+    std::vector<int32_t> localIDs;
+    std::vector<InstanceID> instanceIDs;
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kFileName, path);
+    const auto start = std::chrono::steady_clock::now();
+    manager.LoadFileCompletelyThreaded(kFileName, localIDs, instanceIDs, -1, false, nullptr);
+    manager.AwakeAllThreadLoadedObjects();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (GetLoadedObjectCount() < size_t(objectCount))
+        std::abort();
+    UnloadFileObjects();
+    return seconds;
+}
+
+double Median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The cost per object of a large file over that of a 10k-object file. The
+// machine's speed drifts over seconds, so each iteration loads the small file
+// just before and just after the large one, and the counter is the median of
+// the iterations' ratios (large load over the median of its small loads).
+void BM_LoadCostGrowth(benchmark::State& state)
+{
+    const int kSmall = 10000;
+    const int kSmallLoadsPerSide = 10;
+    const int large = int(state.range(0));
+    BenchFile(kSmall);
+    BenchFile(large);
+    std::vector<double> ratios;
+    std::vector<double> smallPerObject;
+    std::vector<double> largePerObject;
+    for (auto _ : state)
+    {
+        std::vector<double> small;
+        for (int i = 0; i < kSmallLoadsPerSide; ++i)
+            small.push_back(TimeOneLoad(kSmall) / kSmall);
+        const double largeCost = TimeOneLoad(large) / large;
+        for (int i = 0; i < kSmallLoadsPerSide; ++i)
+            small.push_back(TimeOneLoad(kSmall) / kSmall);
+        const double smallCost = Median(small);
+        ratios.push_back(largeCost / smallCost);
+        smallPerObject.push_back(smallCost);
+        largePerObject.push_back(largeCost);
+    }
+    state.counters["small_us"] = Median(smallPerObject) * 1e6;
+    state.counters["large_us"] = Median(largePerObject) * 1e6;
+    state.counters["growth"] = Median(ratios);
+}
+
 // Object by object on the main thread, as references are first dereferenced.
 void BM_LoadObjectsOnMainThread(benchmark::State& state)
 {
@@ -137,5 +196,6 @@ void BM_LoadObjectsOnMainThread(benchmark::State& state)
 BENCHMARK(BM_ReadFileBytes) NORVA_OBJECT_COUNTS;
 BENCHMARK(BM_LoadFileCompletely) NORVA_OBJECT_COUNTS;
 BENCHMARK(BM_LoadObjectsOnMainThread) NORVA_OBJECT_COUNTS;
+BENCHMARK(BM_LoadCostGrowth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()
