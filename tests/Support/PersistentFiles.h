@@ -7,11 +7,12 @@
 #include "Runtime/Serialization/PersistentManager.h"
 
 // Deletes every object that came from a file (positive instance IDs) and starts a
-// fresh persistent manager.
+// fresh persistent manager. Deletes in instance-ID order, as the player's level
+// unload does: the next load then reuses the freed memory in sequence.
 inline void UnloadFileObjects()
 {
     std::vector<Object*> objects;
-    FindAllDerivedObjects(0, &objects, false);
+    FindAllDerivedObjects(0, &objects, true);
     for (Object* object : objects)
     {
         if (object->GetInstanceID() > 0)
