@@ -56,8 +56,7 @@ int LoadAwakeQueue::GetBucketForClassID(int classID)
 
 void LoadAwakeQueue::Reserve(size_t count)
 {
-    for (std::vector<Item>& bucket : m_Buckets)
-        bucket.reserve(count);
+    m_ReserveCount = count;
 }
 
 void LoadAwakeQueue::Add(Object& object)
@@ -67,7 +66,10 @@ void LoadAwakeQueue::Add(Object& object)
 
 void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
 {
-    m_Buckets[GetBucketForClassID(classID)].push_back(Item{&object, instanceID, classID});
+    std::vector<Item>& bucket = m_Buckets[GetBucketForClassID(classID)];
+    if (bucket.capacity() < m_ReserveCount) [[unlikely]]
+        bucket.reserve(m_ReserveCount);
+    bucket.push_back(Item{&object, instanceID, classID});
 }
 
 void LoadAwakeQueue::RegisterObjectsInIDMap()

@@ -25,6 +25,8 @@ public:
     LoadAwakeQueue(const LoadAwakeQueue&) = delete;
     LoadAwakeQueue& operator=(const LoadAwakeQueue&) = delete;
 
+    // Room for count items in each bucket that gets any: a bucket is reserved
+    // at its first item, so buckets that stay empty take no memory.
     void Reserve(size_t count);
     void Add(Object& object);
     // The same for a caller that already knows the object's instance ID and class ID.
@@ -49,6 +51,7 @@ private:
     void AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode);
 
     MemLabelId m_Label;
+    size_t m_ReserveCount = 0;
     std::vector<Item> m_Buckets[kBucketCount];
 };
 

@@ -181,6 +181,32 @@ TEST_F(LoadAwakeQueueTest, ScriptOrderThenDescendingInstanceID)
     EXPECT_EQ(AwakeLog(), expected);
 }
 
+// A file of one class fills one bucket: the others must not hold room for the
+// whole file each (eight times the queue's memory for a large load).
+TEST_F(LoadAwakeQueueTest, ReserveGivesRoomOnlyToBucketsThatGetItems)
+{
+    Object* texture = Make(kTexture2D);
+    Object* transform = Make(kTransform);
+    LoadAwakeQueue queue(kMemTempAlloc);
+    queue.Reserve(1000);
+    queue.Add(*texture);
+    queue.Add(*transform);
+    for (int index = 0; index < LoadAwakeQueue::kBucketCount; ++index)
+    {
+        const std::vector<LoadAwakeQueue::Item>& bucket = queue.GetBucket(index);
+        if (bucket.empty())
+        {
+            EXPECT_EQ(bucket.capacity(), 0u) << index;
+        }
+        else
+        {
+            EXPECT_GE(bucket.capacity(), 1000u) << index;
+        }
+    }
+    EXPECT_EQ(queue.GetBucket(1).size(), 1u);
+    EXPECT_EQ(queue.GetBucket(4).size(), 1u);
+}
+
 TEST_F(LoadAwakeQueueTest, WithoutScriptAssetsEveryOrderIsZero)
 {
     Object* script = Make(kMonoBehaviour);
