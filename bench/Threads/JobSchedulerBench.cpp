@@ -15,6 +15,7 @@
 #include <vector>
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "bench/Support/Median.h"
 
 namespace
 {
@@ -203,14 +204,6 @@ namespace
             }
         });
         state.SetItemsProcessed(state.iterations() * jobCount);
-    }
-
-    double Median(std::vector<double> values)
-    {
-        if (values.empty())
-            return 0.0;
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
     }
 
     // The scheduler and TBB task_group take turns on the same jobs, a few

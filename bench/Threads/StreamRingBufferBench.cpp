@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
+#include "bench/Support/Median.h"
 
 namespace
 {
@@ -78,12 +79,6 @@ namespace
         for (auto _ : state)
             RecordsThrough(ring, source, destination, recordSize);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size() / recordSize * recordSize));
-    }
-
-    double Median(std::vector<double> values)
-    {
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
     }
 
     // The ring and memcpy take turns on the same bytes within each iteration,

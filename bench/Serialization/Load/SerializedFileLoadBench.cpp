@@ -18,6 +18,7 @@
 #include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
 #include "bench/Support/EngineMemoryBenchmarkMain.h"
+#include "bench/Support/Median.h"
 
 namespace
 {
@@ -133,12 +134,6 @@ double TimeOneLoad(int objectCount)
         std::abort();
     UnloadFileObjects();
     return seconds;
-}
-
-double Median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 // The cost per object of a large file over that of a 10k-object file. The
