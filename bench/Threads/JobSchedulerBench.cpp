@@ -15,7 +15,7 @@
 #include <vector>
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "bench/Support/Median.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -246,11 +246,7 @@ namespace
                 }
             });
         }
-        const double schedulerMedian = Median(schedulerTimes);
-        const double tbbMedian = Median(tbbTimes);
-        state.counters["scheduler_us"] = schedulerMedian;
-        state.counters["tbb_us"] = tbbMedian;
-        state.counters["ratio"] = tbbMedian > 0.0 ? schedulerMedian / tbbMedian : 0.0;
+        SetTurnCounters(state, "scheduler_us", schedulerTimes, "tbb_us", tbbTimes);
     }
 
     void BM_Serial(benchmark::State& state)

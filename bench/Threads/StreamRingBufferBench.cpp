@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
-#include "bench/Support/Median.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -110,11 +110,7 @@ namespace
             benchmark::ClobberMemory();
             memcpyTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-        const double ringMedian = Median(ringTimes);
-        const double memcpyMedian = Median(memcpyTimes);
-        state.counters["ring_ms"] = ringMedian;
-        state.counters["memcpy_ms"] = memcpyMedian;
-        state.counters["ratio"] = memcpyMedian > 0.0 ? ringMedian / memcpyMedian : 0.0;
+        SetTurnCounters(state, "ring_ms", ringTimes, "memcpy_ms", memcpyTimes);
     }
 
     // Reference: the plainest hand-off, a ring with one published position

@@ -18,7 +18,7 @@
 #include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
 #include "bench/Support/EngineMemoryBenchmarkMain.h"
-#include "bench/Support/Median.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {

@@ -1,0 +1,27 @@
+// For benchmarks that take turns with their anchor within each iteration: the
+// medians of both sides' timings and their ratio as counters.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+#include <benchmark/benchmark.h>
+
+// The median of a benchmark's own timings (0 for none).
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Counters ownName and anchorName (the medians) and "ratio" (own over anchor).
+inline void SetTurnCounters(benchmark::State& state, const char* ownName, const std::vector<double>& own,
+                            const char* anchorName, const std::vector<double>& anchor)
+{
+    const double ownMedian = Median(own);
+    const double anchorMedian = Median(anchor);
+    state.counters[ownName] = ownMedian;
+    state.counters[anchorName] = anchorMedian;
+    state.counters["ratio"] = anchorMedian > 0.0 ? ownMedian / anchorMedian : 0.0;
+}
