@@ -7,12 +7,11 @@
 #include "Runtime/Serialization/PersistentManager.h"
 
 // Deletes every object that came from a file (positive instance IDs) and starts a
-// fresh persistent manager. Deletes in instance-ID order, as the player's level
-// unload does: the next load then reuses the freed memory in sequence.
+// fresh persistent manager.
 inline void UnloadFileObjects()
 {
     std::vector<Object*> objects;
-    FindAllDerivedObjects(0, &objects, true);
+    FindAllDerivedObjects(0, &objects, false);
     for (Object* object : objects)
     {
         if (object->GetInstanceID() > 0)
