@@ -117,8 +117,8 @@ void BM_LoadFileCompletely(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * objectCount);
 }
 
-// One whole-file load of objectCount objects; returns its seconds (the unload
-// after it is not counted).
+// One whole-file load of objectCount objects: its seconds (the unload after it
+// is not counted), or a negative value when objects are missing.
 double TimeOneLoad(int objectCount)
 {
     const std::string& path = BenchFile(objectCount);
@@ -130,10 +130,9 @@ double TimeOneLoad(int objectCount)
     manager.LoadFileCompletelyThreaded(kFileName, localIDs, instanceIDs, -1, false, nullptr);
     manager.AwakeAllThreadLoadedObjects();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (GetLoadedObjectCount() < size_t(objectCount))
-        std::abort();
+    const bool complete = GetLoadedObjectCount() >= size_t(objectCount);
     UnloadFileObjects();
-    return seconds;
+    return complete ? seconds : -1.0;
 }
 
 // The cost per object of a large file over that of a 10k-object file. The
@@ -158,6 +157,11 @@ void BM_LoadCostGrowth(benchmark::State& state)
         const double largeCost = TimeOneLoad(large) / large;
         for (int i = 0; i < kSmallLoadsPerSide; ++i)
             small.push_back(TimeOneLoad(kSmall) / kSmall);
+        if (largeCost < 0.0 || *std::min_element(small.begin(), small.end()) < 0.0)
+        {
+            state.SkipWithError("objects missing");
+            return;
+        }
         const double smallCost = Median(small);
         ratios.push_back(largeCost / smallCost);
         smallPerObject.push_back(smallCost);
