@@ -381,5 +381,9 @@ void DestroyGameObjectHierarchy(GameObject& root)
 
 void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
 {
-    DeleteObjectBatchUnderLock(objects);
+    LockObjectCreation();
+    for (Object* object : objects)
+        if (object != nullptr)
+            DeleteObjectInternal(object);
+    UnlockObjectCreation();
 }
