@@ -2,6 +2,8 @@
 // destruction and event lists.
 #include "Runtime/Objects/Object.h"
 
+#include <algorithm>
+
 #include "Runtime/Core/Files/RegisterInitAndCleanup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -297,10 +299,10 @@ void DeleteObjectStorage(Object* object)
     FreeWithLabel(object, label);
 }
 
-void DeleteObjectInternal(Object* object)
+// Unregisters the object, tells its listeners and runs its destructor; its
+// block is left to the caller.
+void DestructObjectInternal(Object* object)
 {
-    if (object == nullptr)
-        return;
     if (object->m_EventIndex != nullptr)
     {
         InvokeObjectEvent(object, kObjectWillBeDestroyedEvent);
@@ -315,7 +317,49 @@ void DeleteObjectInternal(Object* object)
             gInstanceIDMap->Erase(object->GetInstanceID());
     }
     object->SetInstanceID(0);
-    DeleteObjectStorage(object);
+    object->~Object();
+}
+
+namespace
+{
+struct ObjectBlock
+{
+    void* memory;
+    MemLabelId label;
+};
+}
+
+void DeleteObjectBatchUnderLock(const std::vector<Object*>& objects)
+{
+    std::vector<ObjectBlock> blocks;
+    blocks.reserve(objects.size());
+    {
+        Mutex::AutoLock lock(gObjectCreationMutex);
+        for (Object* object : objects)
+        {
+            if (object == nullptr)
+                continue;
+            const MemLabelId label = object->GetMemoryLabel();
+            DestructObjectInternal(object);
+            blocks.push_back(ObjectBlock{object, label});
+        }
+    }
+    // A freed block is handed out again before those freed earlier: released
+    // from the highest address down, the blocks come back from the lowest up.
+    std::sort(blocks.begin(), blocks.end(), [](const ObjectBlock& a, const ObjectBlock& b) {
+        return reinterpret_cast<uintptr_t>(a.memory) > reinterpret_cast<uintptr_t>(b.memory);
+    });
+    for (const ObjectBlock& block : blocks)
+        FreeWithLabel(block.memory, block.label);
+}
+
+void DeleteObjectInternal(Object* object)
+{
+    if (object == nullptr)
+        return;
+    const MemLabelId label = object->GetMemoryLabel();
+    DestructObjectInternal(object);
+    FreeWithLabel(object, label);
 }
 
 void DeleteObjectUnderLock(Object* object)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 #include "Runtime/Core/Memory/MemLabel.h"
 
 class Object;
@@ -130,7 +131,7 @@ public:
     ObjectEventEntry* GetEventListHead() const { return m_EventIndex; }
 
 private:
-    friend void DeleteObjectInternal(Object* object);
+    friend void DestructObjectInternal(Object* object);
     friend void AddObjectEvent(Object* object, ObjectEventCallback callback, void* userData);
     friend void RemoveObjectEvent(Object* object, ObjectEventCallback callback, void* userData);
     friend void InvokeObjectEvent(Object* object, int eventCode);
@@ -207,6 +208,11 @@ void UnloadObjectByInstanceID(InstanceID id);
 void DeleteObjectUnderLock(Object* object);
 void DeleteObjectInternal(Object* object);
 void DeleteObjectStorage(Object* object);
+// DeleteObjectInternal for each non-null object in order, under the
+// object-creation lock. The objects' own blocks are released after the whole
+// batch, in address order, so that the objects made next reuse them in
+// sequence rather than scattered over the heap.
+void DeleteObjectBatchUnderLock(const std::vector<Object*>& objects);
 
 void LockObjectCreation();
 void UnlockObjectCreation();

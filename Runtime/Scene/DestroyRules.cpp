@@ -381,9 +381,5 @@ void DestroyGameObjectHierarchy(GameObject& root)
 
 void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
 {
-    LockObjectCreation();
-    for (Object* object : objects)
-        if (object != nullptr)
-            DeleteObjectInternal(object);
-    UnlockObjectCreation();
+    DeleteObjectBatchUnderLock(objects);
 }

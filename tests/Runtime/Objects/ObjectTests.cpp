@@ -237,6 +237,43 @@ TEST_F(ObjectTest, DeletingNotifiesEveryListenerBeforeDestructionAndUnregisters)
     EXPECT_EQ(DereferencePPtr(id), nullptr);
 }
 
+// A batch is destroyed in its order, each object unregistered before the next
+// one's listeners run, although the blocks are released only at the end.
+namespace
+{
+struct BatchProbe
+{
+    InstanceID before;
+    InstanceID after;
+    bool beforeFound = true;
+    bool afterFound = false;
+};
+
+void ProbeBatch(void* userData, Object*, int)
+{
+    BatchProbe* probe = static_cast<BatchProbe*>(userData);
+    probe->beforeFound = FindObjectByInstanceID(probe->before) != nullptr;
+    probe->afterFound = FindObjectByInstanceID(probe->after) != nullptr;
+}
+}
+
+TEST_F(ObjectTest, ABatchIsDestroyedInOrderAndUnregisteredAsItGoes)
+{
+    Extension* first = NewExtension();
+    Extension* middle = NewExtension();
+    Extension* last = NewExtension();
+    const InstanceID ids[] = {first->GetInstanceID(), middle->GetInstanceID(), last->GetInstanceID()};
+    BatchProbe probe{ids[0], ids[2]};
+    AddObjectEvent(middle, &ProbeBatch, &probe);
+
+    DeleteObjectBatchUnderLock({first, nullptr, middle, last});
+    EXPECT_FALSE(probe.beforeFound);
+    EXPECT_TRUE(probe.afterFound);
+    EXPECT_EQ(DestructionLog().size(), 3u);
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindObjectByInstanceID(id), nullptr) << id;
+}
+
 TEST_F(ObjectTest, AListenerThatRemovesItselfDoesNotStopTheOthers)
 {
     Extension* object = NewExtension();
