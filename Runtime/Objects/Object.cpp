@@ -329,7 +329,7 @@ struct ObjectBlock
 };
 }
 
-void DeleteObjectBatchUnderLock(const std::vector<Object*>& objects)
+void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
 {
     std::vector<ObjectBlock> blocks;
     blocks.reserve(objects.size());

@@ -208,11 +208,11 @@ void UnloadObjectByInstanceID(InstanceID id);
 void DeleteObjectUnderLock(Object* object);
 void DeleteObjectInternal(Object* object);
 void DeleteObjectStorage(Object* object);
-// DeleteObjectInternal for each non-null object in order, under the
+// Unregisters and deletes each non-null object in order, under the
 // object-creation lock. The objects' own blocks are released after the whole
 // batch, in address order, so that the objects made next reuse them in
 // sequence rather than scattered over the heap.
-void DeleteObjectBatchUnderLock(const std::vector<Object*>& objects);
+void DeleteObjectsUnderLock(const std::vector<Object*>& objects);
 
 void LockObjectCreation();
 void UnlockObjectCreation();

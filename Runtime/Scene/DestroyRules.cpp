@@ -378,8 +378,3 @@ void DestroyGameObjectHierarchy(GameObject& root)
     CollectHierarchyForDestruction(root, list);
     DeleteObjectsUnderLock(list);
 }
-
-void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
-{
-    DeleteObjectBatchUnderLock(objects);
-}

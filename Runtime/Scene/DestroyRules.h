@@ -26,5 +26,3 @@ void UnloadAssetFromScript(Object* object);
 bool CanRemoveComponent(Component& component, std::string* error);
 // Deactivates, sends the destroy messages, detaches and deletes a hierarchy bottom up.
 void DestroyGameObjectHierarchy(GameObject& root);
-// Unregisters and deletes each non-null object in order, under the object-creation lock.
-void DeleteObjectsUnderLock(const std::vector<Object*>& objects);

@@ -19,7 +19,7 @@ inline void UnloadFileObjects()
         if (object->GetInstanceID() > 0)
             fromFiles.push_back(object);
     }
-    DeleteObjectBatchUnderLock(fromFiles);
+    DeleteObjectsUnderLock(fromFiles);
     CleanupPersistentManager();
     InitPersistentManager();
 }

@@ -266,7 +266,7 @@ TEST_F(ObjectTest, ABatchIsDestroyedInOrderAndUnregisteredAsItGoes)
     BatchProbe probe{ids[0], ids[2]};
     AddObjectEvent(middle, &ProbeBatch, &probe);
 
-    DeleteObjectBatchUnderLock({first, nullptr, middle, last});
+    DeleteObjectsUnderLock({first, nullptr, middle, last});
     EXPECT_FALSE(probe.beforeFound);
     EXPECT_TRUE(probe.afterFound);
     EXPECT_EQ(DestructionLog().size(), 3u);
