@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Memory/TLSF.h"
 #include "bench/Support/EngineMemoryBenchmarkMain.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -111,29 +113,52 @@ namespace
         return functions;
     }
 
+    // One heap of random lifetimes: each step releases the block in the step's
+    // slot and puts a new one there. Each thread starts at its own place in the steps.
+    template<class Allocate, class Release>
+    class LifetimeHeap
+    {
+    public:
+        LifetimeHeap(int threadIndex, Allocate allocate, Release release)
+            : m_Slots(kLifetimeSlots, nullptr), m_At(size_t(threadIndex) * 7919 % LifetimeSteps().size()),
+              m_Allocate(allocate), m_Release(release)
+        {
+        }
+        ~LifetimeHeap()
+        {
+            for (void* ptr : m_Slots)
+                if (ptr != nullptr)
+                    m_Release(ptr);
+        }
+
+        void Run(int count)
+        {
+            const std::vector<LifetimeStep>& steps = LifetimeSteps();
+            for (int i = 0; i < count; ++i)
+            {
+                const LifetimeStep& step = steps[m_At];
+                m_At = (m_At + 1) & (steps.size() - 1);
+                if (void* old = m_Slots[step.slot])
+                    m_Release(old);
+                void* ptr = m_Allocate(step.size);
+                *static_cast<char*>(ptr) = 1;
+                m_Slots[step.slot] = ptr;
+            }
+        }
+
+    private:
+        std::vector<void*> m_Slots;
+        size_t m_At;
+        Allocate m_Allocate;
+        Release m_Release;
+    };
+
     template<class Allocate, class Release>
     void RunLifetimes(benchmark::State& state, Allocate allocate, Release release)
     {
-        const std::vector<LifetimeStep>& steps = LifetimeSteps();
-        std::vector<void*> slots(kLifetimeSlots, nullptr);
-        // Each thread starts at its own place in the steps.
-        size_t at = size_t(state.thread_index()) * 7919 % steps.size();
+        LifetimeHeap<Allocate, Release> heap(state.thread_index(), allocate, release);
         for (auto _ : state)
-        {
-            for (int i = 0; i < 1024; ++i)
-            {
-                const LifetimeStep& step = steps[at];
-                at = (at + 1) & (steps.size() - 1);
-                if (void* old = slots[step.slot])
-                    release(old);
-                void* ptr = allocate(step.size);
-                *static_cast<char*>(ptr) = 1;
-                slots[step.slot] = ptr;
-            }
-        }
-        for (void* ptr : slots)
-            if (ptr != nullptr)
-                release(ptr);
+            heap.Run(1024);
         state.SetItemsProcessed(state.iterations() * 1024);
     }
 
@@ -200,6 +225,34 @@ namespace
         ThreadMemoryScope memory;
         RunLifetimes(state, [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
                      [](void* ptr) { FreeWithLabel(ptr, kMemDefault); });
+    }
+
+    // The default allocator and glibc malloc take turns within each iteration
+    // on heaps of their own, so that both meet the same load from the rest of
+    // the machine; each thread reports the medians of its turns and their ratio.
+    void BM_DefaultAllocatorOverMalloc_Lifetimes(benchmark::State& state)
+    {
+        ThreadMemoryScope memory;
+        auto engineAllocate = [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); };
+        auto engineRelease = [](void* ptr) { FreeWithLabel(ptr, kMemDefault); };
+        auto systemAllocate = [](size_t size) { return std::malloc(size); };
+        auto systemRelease = [](void* ptr) { std::free(ptr); };
+        LifetimeHeap<decltype(engineAllocate), decltype(engineRelease)> engine(state.thread_index(), engineAllocate, engineRelease);
+        LifetimeHeap<decltype(systemAllocate), decltype(systemRelease)> system(state.thread_index(), systemAllocate, systemRelease);
+        const int kTurnSteps = 16 * 1024;
+        std::vector<double> engineTimes;
+        std::vector<double> systemTimes;
+        using Clock = std::chrono::steady_clock;
+        for (auto _ : state)
+        {
+            Clock::time_point start = Clock::now();
+            engine.Run(kTurnSteps);
+            engineTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            start = Clock::now();
+            system.Run(kTurnSteps);
+            systemTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        SetTurnCounters(state, "default_us", engineTimes, "malloc_us", systemTimes, benchmark::Counter::kAvgThreads);
     }
 
     // glibc baselines, one per pattern.
@@ -270,6 +323,7 @@ BENCHMARK(BM_Malloc_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Mimalloc_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DefaultAllocator_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DynamicHeapAllocator_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_DefaultAllocatorOverMalloc_Lifetimes)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Malloc_Mixed)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DefaultAllocator_Mixed)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_DynamicHeapAllocator_Mixed)->Threads(1)->Threads(8)->UseRealTime();

@@ -16,12 +16,14 @@ inline double Median(std::vector<double> values)
 }
 
 // Counters ownName and anchorName (the medians) and "ratio" (own over anchor).
+// A benchmark on several threads passes kAvgThreads to report their mean.
 inline void SetTurnCounters(benchmark::State& state, const char* ownName, const std::vector<double>& own,
-                            const char* anchorName, const std::vector<double>& anchor)
+                            const char* anchorName, const std::vector<double>& anchor,
+                            benchmark::Counter::Flags flags = benchmark::Counter::kDefaults)
 {
     const double ownMedian = Median(own);
     const double anchorMedian = Median(anchor);
-    state.counters[ownName] = ownMedian;
-    state.counters[anchorName] = anchorMedian;
-    state.counters["ratio"] = anchorMedian > 0.0 ? ownMedian / anchorMedian : 0.0;
+    state.counters[ownName] = benchmark::Counter(ownMedian, flags);
+    state.counters[anchorName] = benchmark::Counter(anchorMedian, flags);
+    state.counters["ratio"] = benchmark::Counter(anchorMedian > 0.0 ? ownMedian / anchorMedian : 0.0, flags);
 }
