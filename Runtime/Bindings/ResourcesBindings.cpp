@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
@@ -200,9 +201,13 @@ ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr systemType)
     return array;
 }
 
+// The handle's finalizer, on the runtime's finalizer thread.
 void AsyncOperation_InternalDestroy(ScriptingObjectPtr self)
 {
     AsyncOperation* operation = GetOperationOrRaise(self);
+    FinalizerCallScope call;
+    if (!call.IsEntered())
+        return;
     OperationField(self) = nullptr;
     operation->Release();
 }

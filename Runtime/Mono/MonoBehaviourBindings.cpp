@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Scene/DelayedCallManager.h"
@@ -203,7 +204,9 @@ void MonoBehaviour_Set_Custom_PropUseGUILayout(ScriptingObjectPtr self, bool val
 // The handle's finalizer; may run on the collector's thread.
 void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)
 {
-    Coroutine::QueueManagedRelease(GetCoroutineFromHandle(self));
+    FinalizerCallScope call;
+    if (call.IsEntered())
+        Coroutine::QueueManagedRelease(GetCoroutineFromHandle(self));
 }
 
 #define NORVA_ICALL(managed, native, allocates) { managed, reinterpret_cast<const void*>(&native), allocates }

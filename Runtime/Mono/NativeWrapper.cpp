@@ -7,6 +7,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 
 namespace
 {
@@ -65,6 +66,9 @@ void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destro
 
 void ReleaseWrapperNative(ScriptingObjectPtr wrapper)
 {
+    FinalizerCallScope call;
+    if (!call.IsEntered())
+        return;
     void* native = GetWrapperNativePointer(wrapper);
     SetWrapperNativePointer(wrapper, nullptr);
     void (*destroy)(void*) = nullptr;

@@ -21,7 +21,7 @@ void RaiseNullWrapper();
 // process ends (a thread still running scripts may yet use them).
 template<class T>
 void AttachNewWrapperNative(ScriptingObjectPtr wrapper);
-// The finalizer's half: detaches the native and frees it.
+// The finalizer's half: detaches the native and frees it; nothing once the runtime has ended.
 void ReleaseWrapperNative(ScriptingObjectPtr wrapper);
 
 void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destroy)(void*));

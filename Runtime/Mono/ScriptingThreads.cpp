@@ -1,5 +1,6 @@
 // The attached-thread table: at most four native threads, each with a count so
-// that nested attach and detach pairs on one thread are cheap.
+// that nested attach and detach pairs on one thread are cheap; and the gate of
+// the finalizer thread's engine calls.
 #include "Runtime/Mono/ScriptingThreads.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -21,6 +22,9 @@ struct AttachedThreadSlot
 };
 
 AttachedThreadSlot gAttachedThreads[kMaxAttachedScriptingThreads];
+
+// Constant-initialised and trivially destroyed: usable by the finalizer thread up to the process's end.
+FinalizerCallGate gFinalizerCalls;
 
 Mutex& GetAttachedThreadsMutex()
 {
@@ -99,4 +103,33 @@ ScopedThreadAttach::~ScopedThreadAttach()
 {
     if (m_Attached)
         DetachCurrentThreadFromScriptRuntime();
+}
+
+bool FinalizerCallGate::Enter()
+{
+    // Counted in before the flag is read: either this call sees the gate closed,
+    // or Close sees it in flight and waits for it.
+    m_InFlight.fetch_add(1);
+    if (!m_Closed.load())
+        return true;
+    Leave();
+    return false;
+}
+
+void FinalizerCallGate::Leave()
+{
+    m_InFlight.fetch_sub(1);
+    m_InFlight.notify_all();
+}
+
+void FinalizerCallGate::Close()
+{
+    m_Closed.store(true);
+    for (int inFlight = m_InFlight.load(); inFlight != 0; inFlight = m_InFlight.load())
+        m_InFlight.wait(inFlight);
+}
+
+FinalizerCallGate& GetFinalizerCallGate()
+{
+    return gFinalizerCalls;
 }

@@ -1,7 +1,9 @@
-// Attaching native threads to the script runtime: the raw attach and detach, and
-// the table of at most four attached threads with per-thread counts.
+// Attaching native threads to the script runtime: the raw attach and detach, the
+// table of at most four attached threads with per-thread counts, and the gate of
+// the engine calls that the runtime's finalizer thread makes.
 #pragma once
 
+#include <atomic>
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -37,4 +39,47 @@ public:
 private:
     bool m_OnMainThread;
     bool m_Attached;
+};
+
+// Engine calls made by managed finalizers. The runtime's finalizer thread runs
+// them at any time, also while the engine shuts down: the collection at the
+// runtime's end may hand it work that it is still doing when the wait for
+// pending finalizers returns. Closing waits for the calls in flight; later calls
+// do nothing, and what they would have freed goes with the process.
+class FinalizerCallGate
+{
+public:
+    // True: the call goes on and ends with Leave. False once closed.
+    bool Enter();
+    void Leave();
+    // Refuses every later call, then returns once the calls in flight have left.
+    void Close();
+    bool IsClosed() const { return m_Closed.load(); }
+
+private:
+    std::atomic<int> m_InFlight{0};
+    std::atomic<bool> m_Closed{false};
+};
+
+// The process's gate, closed when the script runtime ends.
+FinalizerCallGate& GetFinalizerCallGate();
+
+// One finalizer call on the process's gate; the call does its work only when entered.
+// Raise nothing into the script inside it: a raise leaves the frame without its destructor.
+class FinalizerCallScope
+{
+public:
+    FinalizerCallScope() : m_Entered(GetFinalizerCallGate().Enter()) {}
+    ~FinalizerCallScope()
+    {
+        if (m_Entered)
+            GetFinalizerCallGate().Leave();
+    }
+    FinalizerCallScope(const FinalizerCallScope&) = delete;
+    FinalizerCallScope& operator=(const FinalizerCallScope&) = delete;
+
+    bool IsEntered() const { return m_Entered; }
+
+private:
+    bool m_Entered;
 };

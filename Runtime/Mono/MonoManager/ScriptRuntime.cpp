@@ -14,6 +14,7 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 
@@ -132,6 +133,9 @@ void FinalizeUnreachableScriptObjects()
 void CleanupScriptRuntime()
 {
     FinalizeUnreachableScriptObjects();
+    // The finalizer thread may still be in a finalizer after the wait above; what
+    // it runs from now on must not reach the engine that is being taken down.
+    GetFinalizerCallGate().Close();
     SetLogPreprocessCallback(nullptr);
     // Objects that outlive the runtime must not reach into it when they are destroyed.
     InstallScriptingWrapperServices(false);

@@ -1,7 +1,9 @@
 // The attached-thread table: four slots, per-thread counts, and the refusal of
-// calls from threads that are not attached.
+// calls from threads that are not attached; the gate of the finalizer's calls.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -136,4 +138,26 @@ TEST(ScriptingThreads, ScopedAttachOnlyOffTheMainThread)
     });
     worker.join();
     EXPECT_EQ(steps, (std::vector<bool>{true, true, false}));
+}
+
+// A finalizer's engine call in flight when the runtime ends: closing returns only
+// once it has left, and calls after that are refused.
+TEST(ScriptingThreads, FinalizerGateClosesAfterTheCallInFlight)
+{
+    FinalizerCallGate calls;
+    std::promise<bool> entered;
+    std::atomic<bool> left{false};
+    std::thread finalizer([&] {
+        entered.set_value(calls.Enter());
+        // Still inside the call when the gate starts closing.
+        while (!calls.IsClosed())
+            std::this_thread::yield();
+        left = true;
+        calls.Leave();
+    });
+    ASSERT_TRUE(entered.get_future().get());
+    calls.Close();
+    EXPECT_TRUE(left.load());
+    EXPECT_FALSE(calls.Enter());
+    finalizer.join();
 }
