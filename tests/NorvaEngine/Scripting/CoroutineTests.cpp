@@ -272,15 +272,23 @@ protected:
     {
         CoroutineTest::SetUp();
         m_Operation = NewOperation(&m_Handle);
+        m_HandleRoot = NewScriptingGCHandle(m_Handle);
     }
     void TearDown() override
     {
         CoroutineTest::TearDown();
+        // The handle lets go of its reference here, as its finalizer would: one
+        // that runs only after the runtime has ended frees nothing.
+        OperationField(m_Handle) = nullptr;
+        m_Operation->Release();
+        FreeScriptingGCHandle(m_HandleRoot);
         m_Operation->Release();
     }
 
     SteppedOperation* m_Operation = nullptr;
     ScriptingObjectPtr m_Handle = nullptr;
+    // Keeps the handle alive (and its finalizer away) for the whole test.
+    ScriptingGCHandle m_HandleRoot{};
 };
 }
 
