@@ -13,34 +13,16 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libmonoboehm\n";
 }
 
-extern "C" {
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
-}
-
 namespace
 {
-class HandheldEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(StartObjectModelHost(NORVA_HANDHELD_MANAGED_DIR, "HandheldScripts", error)) << error;
-    }
-    void TearDown() override { StopObjectModelHost(); }
-};
+const ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelHostEnvironment(NORVA_HANDHELD_MANAGED_DIR, "HandheldScripts"));
 
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new HandheldEnvironment);
-
-// A failed assertion's text is made by managed code that may collect: the
-// scenario runs in the runtime's collector-unsafe state.
-__attribute__((noinline, no_sanitize("address"))) std::string RunHandheld(const char* method)
+// A failed assertion's text is made by managed code that may collect.
+std::string RunHandheld(const char* method)
 {
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
-    std::string result = RunScenario("HandheldScenarios", method);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    std::string result;
+    RunCollectorUnsafe([&] { result = RunScenario("HandheldScenarios", method); });
     return result;
 }
 

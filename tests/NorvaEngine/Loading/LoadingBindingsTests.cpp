@@ -83,21 +83,11 @@ public:
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LoadingEnvironment);
 
-extern "C" {
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
-}
-
-// Native code runs in the runtime's collector-safe state; the text of a failed
-// scenario's exception is made by managed code that may collect, so the scenario
-// runs in the unsafe one. The runtime copies this frame's stack while switching,
-// which the address sanitizer would take for an overflow.
-__attribute__((noinline, no_sanitize("address"))) std::string RunLoadingScenario(const char* method)
+// A failed scenario's exception text is made by managed code that may collect.
+std::string RunLoadingScenario(const char* method)
 {
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
-    std::string result = RunScenario("LoadingScenarios", method);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    std::string result;
+    RunCollectorUnsafe([&] { result = RunScenario("LoadingScenarios", method); });
     return result;
 }
 

@@ -18,26 +18,10 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libmonoboehm\n";
 }
 
-extern "C" {
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
-}
-
 namespace
 {
-class RuntimeEndEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(StartObjectModelHost(NORVA_LOADING_MANAGED_DIR, "LoadingScripts", error)) << error;
-    }
-
-    void TearDown() override { StopObjectModelHost(); }
-};
-
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeEndEnvironment);
+const ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelHostEnvironment(NORVA_LOADING_MANAGED_DIR, "LoadingScripts"));
 
 class CountedOperation : public AsyncOperation
 {
@@ -47,30 +31,25 @@ public:
 };
 
 // Runs the object's finalizer on this thread, as the finalizer thread would.
-// The runtime copies this frame's stack while switching, which the address
-// sanitizer would take for an overflow.
-__attribute__((noinline, no_sanitize("address"))) std::string RunFinalizer(ScriptingObjectPtr object)
+std::string RunFinalizer(ScriptingObjectPtr object)
 {
     MonoMethod* finalize = nullptr;
     for (MonoClass* klass = mono_object_get_class(object); klass != nullptr && finalize == nullptr; klass = mono_class_get_parent(klass))
         finalize = mono_class_get_method_from_name(klass, "Finalize", 0);
     if (finalize == nullptr)
         return "no finalizer";
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
     MonoObject* exception = nullptr;
-    mono_runtime_invoke(finalize, object, nullptr, &exception);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    RunCollectorUnsafe([&] { mono_runtime_invoke(finalize, object, nullptr, &exception); });
     return exception == nullptr ? "" : "exception";
 }
 
-__attribute__((noinline, no_sanitize("address"))) ScriptingObjectPtr NewAnimationCurve()
+ScriptingObjectPtr NewAnimationCurve()
 {
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
-    MonoObject* curve = mono_object_new(mono_domain_get(), GetScriptingManager().GetCommonClasses().animationCurve);
-    mono_runtime_object_init(curve);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    MonoObject* curve = nullptr;
+    RunCollectorUnsafe([&] {
+        curve = mono_object_new(mono_domain_get(), GetScriptingManager().GetCommonClasses().animationCurve);
+        mono_runtime_object_init(curve);
+    });
     return curve;
 }
 }

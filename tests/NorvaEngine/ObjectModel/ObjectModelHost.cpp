@@ -150,6 +150,21 @@ std::string RunScenario(const char* className, const char* method, ScriptingObje
     return result.empty() ? "exception" : result;
 }
 
+extern "C" {
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+}
+
+// The runtime copies this frame's stack while switching, which the address
+// sanitizer would take for an overflow.
+__attribute__((noinline, no_sanitize("address"))) void RunCollectorUnsafe(const std::function<void()>& call)
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    call();
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}
+
 GameObject* NewHostGameObject(const char* name, GameObject* parent)
 {
     GameObject* gameObject = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));

@@ -5,7 +5,9 @@
 // component) and Empty ().
 #pragma once
 
+#include <functional>
 #include <string>
+#include <gtest/gtest.h>
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class GameObject;
@@ -14,6 +16,32 @@ class GameObject;
 // with their symbol files. False with the reason.
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error);
 void StopObjectModelHost();
+
+// Starts the host before a process's tests and stops it after them:
+// ::testing::AddGlobalTestEnvironment(new ObjectModelHostEnvironment(dir, assembly)).
+class ObjectModelHostEnvironment : public ::testing::Environment
+{
+public:
+    ObjectModelHostEnvironment(const char* managedDir, const char* scriptAssembly)
+        : m_ManagedDir(managedDir), m_ScriptAssembly(scriptAssembly)
+    {
+    }
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(StartObjectModelHost(m_ManagedDir, m_ScriptAssembly, error)) << error;
+    }
+    void TearDown() override { StopObjectModelHost(); }
+
+private:
+    const char* m_ManagedDir;
+    const char* m_ScriptAssembly;
+};
+
+// Native code runs in the runtime's collector-safe state. Managed code that may
+// collect (an exception's text, a finalizer, a constructor) runs through this in
+// the unsafe one.
+void RunCollectorUnsafe(const std::function<void()>& call);
 
 // Runs a public static method of NorvaEngine.Tests.<className> that takes no
 // arguments; "" when it returns normally, else the exception's type, message
