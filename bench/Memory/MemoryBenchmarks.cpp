@@ -113,6 +113,12 @@ namespace
         return functions;
     }
 
+    // The engine's default heap and glibc's, as every benchmark here calls them.
+    const auto kDefaultAllocate = [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); };
+    const auto kDefaultRelease = [](void* ptr) { FreeWithLabel(ptr, kMemDefault); };
+    const auto kSystemAllocate = [](size_t size) { return std::malloc(size); };
+    const auto kSystemRelease = [](void* ptr) { std::free(ptr); };
+
     // One heap of random lifetimes: each step releases the block in the step's
     // slot and puts a new one there. Each thread starts at its own place in the steps.
     template<class Allocate, class Release>
@@ -201,12 +207,12 @@ namespace
 
     void SystemMalloc(benchmark::State& state, const Pattern& pattern)
     {
-        RunPattern(state, pattern, [](size_t size) { return std::malloc(size); }, [](void* ptr) { std::free(ptr); });
+        RunPattern(state, pattern, kSystemAllocate, kSystemRelease);
     }
 
     void BM_Malloc_Lifetimes(benchmark::State& state)
     {
-        RunLifetimes(state, [](size_t size) { return std::malloc(size); }, [](void* ptr) { std::free(ptr); });
+        RunLifetimes(state, kSystemAllocate, kSystemRelease);
     }
 
     void BM_Mimalloc_Lifetimes(benchmark::State& state)
@@ -223,8 +229,7 @@ namespace
     void BM_DefaultAllocator_Lifetimes(benchmark::State& state)
     {
         ThreadMemoryScope memory;
-        RunLifetimes(state, [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
-                     [](void* ptr) { FreeWithLabel(ptr, kMemDefault); });
+        RunLifetimes(state, kDefaultAllocate, kDefaultRelease);
     }
 
     // The default allocator and glibc malloc take turns within each iteration
@@ -233,12 +238,8 @@ namespace
     void BM_DefaultAllocatorOverMalloc_Lifetimes(benchmark::State& state)
     {
         ThreadMemoryScope memory;
-        auto engineAllocate = [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); };
-        auto engineRelease = [](void* ptr) { FreeWithLabel(ptr, kMemDefault); };
-        auto systemAllocate = [](size_t size) { return std::malloc(size); };
-        auto systemRelease = [](void* ptr) { std::free(ptr); };
-        LifetimeHeap<decltype(engineAllocate), decltype(engineRelease)> engine(state.thread_index(), engineAllocate, engineRelease);
-        LifetimeHeap<decltype(systemAllocate), decltype(systemRelease)> system(state.thread_index(), systemAllocate, systemRelease);
+        LifetimeHeap engine(state.thread_index(), kDefaultAllocate, kDefaultRelease);
+        LifetimeHeap system(state.thread_index(), kSystemAllocate, kSystemRelease);
         const int kTurnSteps = 16 * 1024;
         std::vector<double> engineTimes;
         std::vector<double> systemTimes;
@@ -263,9 +264,7 @@ namespace
     void BM_DefaultAllocator_Mixed(benchmark::State& state)
     {
         ThreadMemoryScope memory;
-        RunPattern(state, MixedPattern(),
-                   [](size_t size) { return MallocWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
-                   [](void* ptr) { FreeWithLabel(ptr, kMemDefault); });
+        RunPattern(state, MixedPattern(), kDefaultAllocate, kDefaultRelease);
     }
 
     void BM_TempAllocator_Temp(benchmark::State& state)
