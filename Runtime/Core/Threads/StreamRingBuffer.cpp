@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -41,6 +44,40 @@ namespace
     // ahead on lines of its own.
     const size_t kWaitBatch = 16384;
     const std::chrono::microseconds kBatchWait(10);
+
+    // A streamed block at least this large is written into the ring past the
+    // writer's caches. The reader then takes its lines from memory; taking
+    // them modified out of another core's cache costs more on machines whose
+    // cores sit on several dies, and the block would only push out what the
+    // writer still needs.
+    const uint32_t kStreamingStoreBytes = 4u << 20;
+
+    // Copies with stores that bypass the caches, then orders them before any
+    // later store (the chunk's marker and its publication): streamed stores are
+    // weakly ordered even against a release store.
+    void CopyPastCaches(uint8_t* destination, const uint8_t* source, size_t size)
+    {
+#if defined(__SSE2__)
+        const size_t head = std::min(size, static_cast<size_t>(-reinterpret_cast<uintptr_t>(destination) & 15));
+        std::memcpy(destination, source, head);
+        size_t offset = head;
+        for (; offset + 64 <= size; offset += 64)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 48), d);
+        }
+        std::memcpy(destination + offset, source + offset, size - offset);
+        _mm_sfence();
+#else
+        std::memcpy(destination, source, size);
+#endif
+    }
 
     double SecondsSince(std::chrono::steady_clock::time_point start)
     {
@@ -483,13 +520,17 @@ bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint3
     std::memcpy(sizeWord, &size, sizeof(uint32_t));
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const bool pastCaches = size >= kStreamingStoreBytes;
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t n = std::min(size - offset, chunkSize);
         void* chunk = GetWriteDataPointer(n, alignment);
         if (chunk == nullptr)
             return false;
-        std::memcpy(chunk, bytes + offset, n);
+        if (pastCaches)
+            CopyPastCaches(static_cast<uint8_t*>(chunk), bytes + offset, n);
+        else
+            std::memcpy(chunk, bytes + offset, n);
         void* marker = GetWriteDataPointer(sizeof(uint32_t), 4);
         if (marker == nullptr)
             return false;

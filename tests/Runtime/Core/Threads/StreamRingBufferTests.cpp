@@ -338,6 +338,42 @@ TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
     EXPECT_TRUE(received == source);
 }
 
+// Blocks of several megabytes go into the ring with stores that bypass the
+// caches: every chunk must still be whole when its reader sees it, whatever
+// the alignment of the source, of the chunk in the ring and of its tail.
+TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
+{
+    struct Case
+    {
+        uint32_t ringSize;
+        uint32_t chunkSize;
+        uint32_t alignment;
+        size_t sourceOffset;
+    };
+    const Case cases[] = {
+        {1 << 20, 65536, 4, 0},
+        {1 << 20, 65536 + 4, 4, 1},
+        {64 * 1024, 300, 4, 7},
+        {64 * 1024, 4093, 16, 3},
+    };
+    const uint32_t size = (5u << 20) + 13;
+    const std::vector<uint8_t> source = RandomBytes(size + 16, 11);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("chunk " + std::to_string(c.chunkSize) + ", source offset " + std::to_string(c.sourceOffset));
+        StreamRingBuffer ring;
+        ring.Create(StreamRingBuffer::kModeThreaded, c.ringSize);
+        bool written = false;
+        std::thread writer([&] { written = ring.WriteStreamingData(&source[c.sourceOffset], size, c.alignment, c.chunkSize); });
+        std::vector<uint8_t> received(size);
+        const bool read = ring.ReadStreamingData(received.data(), size, c.alignment, c.chunkSize);
+        writer.join();
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(read);
+        EXPECT_EQ(std::memcmp(received.data(), &source[c.sourceOffset], size), 0);
+    }
+}
+
 // Each side waits for the other's single record before it writes again, so
 // every wait ends with the other side publishing one record and stopping: the
 // round trips go through, in order.
