@@ -45,11 +45,11 @@ namespace
     const size_t kWaitBatch = 16384;
     const std::chrono::microseconds kBatchWait(10);
 
-    // A streamed block at least this large is written into the ring past the
-    // writer's caches. The reader then takes its lines from memory; taking
-    // them modified out of another core's cache costs more on machines whose
-    // cores sit on several dies, and the block would only push out what the
-    // writer still needs.
+    // A streamed block at least this large is written into a threaded ring
+    // past the writer's caches. The reader then takes its lines from memory:
+    // taking them modified out of another core's cache costs more on machines
+    // whose cores sit on several dies, and the block would only push out what
+    // the writer still needs.
     const uint32_t kStreamingStoreBytes = 4u << 20;
 
     // Copies with stores that bypass the caches, then orders them before any
@@ -520,7 +520,7 @@ bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint3
     std::memcpy(sizeWord, &size, sizeof(uint32_t));
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    const bool pastCaches = size >= kStreamingStoreBytes;
+    const bool pastCaches = m_Mode == kModeThreaded && size >= kStreamingStoreBytes;
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t n = std::min(size - offset, chunkSize);
