@@ -45,6 +45,17 @@ namespace
     const size_t kWaitBatch = 16384;
     const std::chrono::microseconds kBatchWait(10);
 
+    // Each look at the other side's published state takes its line from that
+    // side, and its next publication pays to take it back. While holding out,
+    // looks that find progress come twice as far apart each time, up to this
+    // many pauses (about two microseconds), so a batch costs the publishing
+    // side a few such transfers instead of one a record.
+    const int kMaxPollPauses = 64;
+    // Holding out ends once the other side has published nothing for the last
+    // look's spacing and this many pauses more (a quarter of a microsecond
+    // while looks are close): it may be done for now.
+    const int kQuietPauses = 8;
+
     // A streamed block at least this large is written into a threaded ring
     // past the writer's caches. The reader then takes its lines from memory:
     // taking them modified out of another core's cache costs more on machines
@@ -404,6 +415,8 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
         uint32_t lastLimit = 0;
         std::chrono::steady_clock::time_point batchUntil{};
         std::chrono::steady_clock::time_point pollEnd{};
+        int pauses = 1;
+        int quietPauses = 0;
         for (int round = 0;; ++round)
         {
             const uint32_t limit = LimitFor(own, other, isWriter);
@@ -414,7 +427,6 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
                 end = newEnd;
                 return true;
             }
-            CpuRelax();
             if (round == 0)
             {
                 const auto now = std::chrono::steady_clock::now();
@@ -424,20 +436,37 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
                 if (batching)
                     wantEnd = batchEnd;
             }
-            else if ((round & (batching ? 7 : 63)) == 7)
+            else if (batching)
             {
-                // While holding out: a side that published nothing over the
-                // last rounds may be done for now, so take what is there.
-                const auto now = std::chrono::steady_clock::now();
-                if (batching && (now >= batchUntil || limit == lastLimit))
+                bool stop = false;
+                if (limit != lastLimit)
                 {
+                    lastLimit = limit;
+                    quietPauses = 0;
+                    pauses = std::min(2 * pauses, kMaxPollPauses);
+                }
+                else
+                {
+                    quietPauses += pauses;
+                    stop = quietPauses >= pauses + kQuietPauses;
+                }
+                // Spaced-out looks read the clock every time, close ones every eighth.
+                if (!stop && (pauses >= 16 || (round & 7) == 7))
+                    stop = std::chrono::steady_clock::now() >= batchUntil;
+                if (stop)
+                {
+                    // Take what is there.
                     batching = false;
                     wantEnd = newEnd;
+                    pauses = 1;
                 }
-                lastLimit = limit;
-                if (now >= pollEnd)
-                    break;
             }
+            else if ((round & 63) == 7 && std::chrono::steady_clock::now() >= pollEnd)
+            {
+                break;
+            }
+            for (int i = 0; i < pauses; ++i)
+                CpuRelax();
         }
         m_Mutex->Lock();
     }
