@@ -299,9 +299,9 @@ void DeleteObjectStorage(Object* object)
     FreeWithLabel(object, label);
 }
 
-// Unregisters the object, tells its listeners and runs its destructor; its
-// block is left to the caller.
-void DestructObjectInternal(Object* object)
+// Tells the object's listeners and takes it out of the instance ID map; the
+// object itself is left to the caller.
+void UnregisterObjectInternal(Object* object)
 {
     if (object->m_EventIndex != nullptr)
     {
@@ -317,7 +317,6 @@ void DestructObjectInternal(Object* object)
             gInstanceIDMap->Erase(object->GetInstanceID());
     }
     object->SetInstanceID(0);
-    object->~Object();
 }
 
 namespace
@@ -340,7 +339,8 @@ void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
             if (object == nullptr)
                 continue;
             const MemLabelId label = object->GetMemoryLabel();
-            DestructObjectInternal(object);
+            UnregisterObjectInternal(object);
+            object->~Object();
             blocks.push_back(ObjectBlock{object, label});
         }
     }
@@ -357,9 +357,8 @@ void DeleteObjectInternal(Object* object)
 {
     if (object == nullptr)
         return;
-    const MemLabelId label = object->GetMemoryLabel();
-    DestructObjectInternal(object);
-    FreeWithLabel(object, label);
+    UnregisterObjectInternal(object);
+    DeleteObjectStorage(object);
 }
 
 void DeleteObjectUnderLock(Object* object)

@@ -131,7 +131,7 @@ public:
     ObjectEventEntry* GetEventListHead() const { return m_EventIndex; }
 
 private:
-    friend void DestructObjectInternal(Object* object);
+    friend void UnregisterObjectInternal(Object* object);
     friend void AddObjectEvent(Object* object, ObjectEventCallback callback, void* userData);
     friend void RemoveObjectEvent(Object* object, ObjectEventCallback callback, void* userData);
     friend void InvokeObjectEvent(Object* object, int eventCode);
