@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tests/Runtime/Core/Files/TempFolder.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
 #include "tests/Support/LogCapture.h"
 
@@ -33,13 +34,6 @@ struct Bytes
         return *this;
     }
 };
-
-std::string MakeTempDir()
-{
-    char pattern[] = "/tmp/norva-gameobjects-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "/tmp";
-}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
@@ -93,8 +87,10 @@ protected:
     void SetUp() override
     {
         InitializeGameObjectTestEnvironment();
-        m_Dir = MakeTempDir();
+        ASSERT_FALSE(m_Folder.Path().empty());
+        m_Dir = m_Folder.Path();
     }
+    TempFolder m_Folder;
     std::string m_Dir;
 };
 

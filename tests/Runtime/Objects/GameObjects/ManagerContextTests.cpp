@@ -6,6 +6,7 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tests/Runtime/Core/Files/TempFolder.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
 #include "tests/Support/LogCapture.h"
 
@@ -26,8 +27,8 @@ protected:
     {
         InitializeGameObjectTestEnvironment();
         DestroyAllManagers();
-        char pattern[] = "/tmp/norva-managers-XXXXXX";
-        m_Dir = mkdtemp(pattern);
+        ASSERT_FALSE(m_Folder.Path().empty());
+        m_Dir = m_Folder.Path();
         m_Log.Clear();
     }
     void TearDown() override
@@ -58,6 +59,7 @@ protected:
         return path;
     }
 
+    TempFolder m_Folder;
     std::string m_Dir;
     LogCapture m_Log;
 };

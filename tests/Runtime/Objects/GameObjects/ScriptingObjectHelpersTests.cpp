@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "tests/Runtime/Core/Files/TempFolder.h"
 #include "tests/Runtime/Objects/GameObjects/GameObjectTestEnvironment.h"
 #include "tests/Support/LogCapture.h"
 
@@ -115,8 +116,9 @@ TEST_F(ScriptingObjectHelpersTest, WrappersCompareAsScriptsSeeThem)
 
 TEST_F(ScriptingObjectHelpersTest, AWrapperOfALoadableObjectIsNotNull)
 {
-    char pattern[] = "/tmp/norva-wrappers-XXXXXX";
-    const std::string path = std::string(mkdtemp(pattern)) + "/asset";
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "asset";
     const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(path, 1);
     Object* object = ProduceObject(18, id, kMemBaseObject, kCreateObjectDefault);
     SerializedFileWriteSettings settings;
