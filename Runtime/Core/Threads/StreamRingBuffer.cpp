@@ -90,6 +90,27 @@ namespace
 #endif
     }
 
+    // At each submit of small records, a threaded ring's writer asks for the
+    // released lines up to this far ahead of it. Each one sits in the
+    // reader's cache, where the reader left it a lap ago; taking it for
+    // writing only when a store reaches it stalls the writer for a transfer
+    // between the two cores at every line, which costs most when they sit on
+    // different dies.
+    const uint32_t kWarmAheadBytes = 4096;
+
+    void PrefetchForWriting(uint8_t* begin, uint8_t* end)
+    {
+        for (uint8_t* line = begin; line < end; line += 64)
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            // Processors without the instruction run it as a no-op.
+            asm volatile("prefetchw %0" : : "m"(*line));
+#else
+            __builtin_prefetch(line, 1, 3);
+#endif
+        }
+    }
+
     double SecondsSince(std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -223,6 +244,7 @@ void StreamRingBuffer::Reset()
     *m_Writer = PositionState{};
     m_Writer->limit = m_Size;
     LoadCursors();
+    m_WriteCursor.warmedUpTo = 0;
 }
 
 void StreamRingBuffer::StoreCursor(const Cursor& cursor, PositionState& state)
@@ -312,8 +334,30 @@ uint32_t StreamRingBuffer::LimitFor(const PositionState& own, const PositionStat
     return otherLap == own.lap ? otherPosition : (otherLap == own.lap + 1 ? m_Size : 0);
 }
 
+// Only up to the limit: the lines past it may still hold records the reader
+// has not taken.
+void StreamRingBuffer::WarmLinesAhead()
+{
+    Cursor& cursor = m_WriteCursor;
+    // What was written since the last submit (or wait): large records are
+    // stored in long runs the processor fetches ahead for by itself, and
+    // asking as well only slows the writer down.
+    if (cursor.position - m_Writer->position >= kWarmAheadBytes / 4)
+        return;
+    // Behind the writer, or left from before a wrap.
+    if (cursor.warmedUpTo < cursor.position || cursor.warmedUpTo - cursor.position > kWarmAheadBytes)
+        cursor.warmedUpTo = cursor.position & ~static_cast<uint32_t>(kCacheLine - 1);
+    const uint32_t target = cursor.position + std::min(kWarmAheadBytes, cursor.limit - cursor.position);
+    if (target <= cursor.warmedUpTo)
+        return;
+    PrefetchForWriting(m_Buffer + cursor.warmedUpTo, m_Buffer + target);
+    cursor.warmedUpTo = (target + kCacheLine - 1) & ~static_cast<uint32_t>(kCacheLine - 1);
+}
+
 void StreamRingBuffer::WriteSubmitData()
 {
+    if (m_Mode == kModeThreaded)
+        WarmLinesAhead();
     Publish(*m_Writer, m_WriteCursor);
     SignalReader();
 }

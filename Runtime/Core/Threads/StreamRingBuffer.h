@@ -120,6 +120,7 @@ private:
     static void StoreCursor(const Cursor& cursor, PositionState& state);
     static void LoadCursor(const PositionState& state, Cursor& cursor);
     void LoadCursors();
+    void WarmLinesAhead();
     void SignalReader();
     void SignalWriter();
     bool WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end);
@@ -142,6 +143,8 @@ private:
     {
         uint32_t position;
         uint32_t limit;
+        // Writer: the lines before this position have been asked for ahead of it.
+        uint32_t warmedUpTo;
     };
 
     int m_Mode;
