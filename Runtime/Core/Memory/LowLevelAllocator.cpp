@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
+#include "Runtime/Core/Memory/internal/SystemHeap.h"
 
 namespace
 {
@@ -33,9 +34,11 @@ namespace
 
     void* SystemBlock(size_t size, bool zeroed)
     {
-        void* raw = zeroed ? std::calloc(1, size + LowLevelAllocator::kHeaderSize) : std::malloc(size + LowLevelAllocator::kHeaderSize);
+        const size_t bytes = size + LowLevelAllocator::kHeaderSize;
+        void* raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
         if (raw == nullptr)
             return nullptr;
+        SystemHeap::OfferHugePages(raw, bytes);
         static_cast<Header*>(raw)->owner = 0;
         return ToUser(raw, size);
     }
@@ -93,7 +96,10 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t size)
         return moved;
     }
     void* raw = std::realloc(header, size + kHeaderSize);
-    return raw ? ToUser(raw, size) : nullptr;
+    if (raw == nullptr)
+        return nullptr;
+    SystemHeap::OfferHugePages(raw, size + kHeaderSize);
+    return ToUser(raw, size);
 }
 
 void LowLevelAllocator::Free(void* ptr)

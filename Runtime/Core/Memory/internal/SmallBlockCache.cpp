@@ -2,6 +2,7 @@
 // the life of the process. A thread's heap outlives the thread: at thread exit
 // it is parked, and the next new thread adopts it together with its blocks.
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
+#include "Runtime/Core/Memory/internal/SystemHeap.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -36,10 +37,7 @@ namespace
         char* end = aligned + kLargeChunkBytes;
         if (end != start + span)
             munmap(end, size_t(start + span - end));
-#ifdef MADV_HUGEPAGE
-        // Only advice: without huge pages the chunk works as it is.
-        madvise(aligned, kLargeChunkBytes, MADV_HUGEPAGE);
-#endif
+        SystemHeap::OfferHugePages(aligned, kLargeChunkBytes);
         return aligned;
     }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace
 {
@@ -29,6 +30,8 @@ namespace
         return ptr;
     }
 
+    const size_t kHugePageBytes = size_t(2) << 20;
+
     inline size_t RawRequest(size_t size)
     {
         return (size < kMinimumBlock ? kMinimumBlock : size) + sizeof(Prefix);
@@ -39,8 +42,12 @@ void* SystemHeap::Malloc(size_t size)
 {
     if (size > SIZE_MAX - sizeof(Prefix))
         return nullptr;
-    void* raw = std::malloc(RawRequest(size));
-    return raw ? Tag(raw) : nullptr;
+    const size_t bytes = RawRequest(size);
+    void* raw = std::malloc(bytes);
+    if (raw == nullptr)
+        return nullptr;
+    OfferHugePages(raw, bytes);
+    return Tag(raw);
 }
 
 void* SystemHeap::Realloc(void* ptr, size_t size)
@@ -51,12 +58,14 @@ void* SystemHeap::Realloc(void* ptr, size_t size)
         return nullptr;
     Prefix* prefix = PrefixOf(ptr);
     prefix->tag = 0;
-    void* raw = std::realloc(prefix, RawRequest(size));
+    const size_t bytes = RawRequest(size);
+    void* raw = std::realloc(prefix, bytes);
     if (raw == nullptr)
     {
         prefix->tag = TagFor(ptr);
         return nullptr;
     }
+    OfferHugePages(raw, bytes);
     return Tag(raw);
 }
 
@@ -67,6 +76,24 @@ void SystemHeap::Free(void* ptr)
     Prefix* prefix = PrefixOf(ptr);
     prefix->tag = 0;
     std::free(prefix);
+}
+
+// A large table or array filled for the first time otherwise takes a page
+// fault every 4 KiB: at a million loaded objects they were a fifth of the load.
+void SystemHeap::OfferHugePages(void* block, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < kHugePageBytes)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kHugePageBytes - 1);
+    // Only advice: without huge pages the block works as it is.
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 // Reads the 16 bytes below a pointer of unknown origin: every engine allocator

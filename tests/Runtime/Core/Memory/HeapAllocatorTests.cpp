@@ -7,16 +7,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
 #include <memory>
 #include <thread>
 #include <vector>
 #include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
 #include "Runtime/Core/Memory/internal/PoolAddressMap.h"
+#include "Runtime/Core/Memory/internal/SystemHeap.h"
 
 namespace
 {
@@ -549,6 +555,67 @@ TEST(NorvaDefaultAllocator, UnrepresentableRequestsFail)
     NorvaDefaultAllocator heap("TEST_DEFAULT");
     EXPECT_EQ(heap.Allocate(SIZE_MAX - 4, 16), nullptr);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+namespace
+{
+    const uintptr_t kHugePage = uintptr_t(2) << 20;
+
+    // The kernel's flags for the mapping holding an address ("hg": huge pages asked for).
+    std::string MappingFlags(const void* address)
+    {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+        std::ifstream smaps("/proc/self/smaps");
+        std::string line;
+        bool inside = false;
+        while (std::getline(smaps, line))
+        {
+            uintptr_t begin = 0;
+            uintptr_t end = 0;
+            char dash = 0;
+            std::istringstream range(line);
+            if (range >> std::hex >> begin >> dash >> end && dash == '-')
+                inside = begin <= at && at < end;
+            else if (inside && line.rfind("VmFlags:", 0) == 0)
+                return line;
+        }
+        return std::string();
+    }
+
+    bool SystemOffersHugePages()
+    {
+        void* probe = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (probe == MAP_FAILED)
+            return false;
+        const bool offered = madvise(probe, 2 * kHugePage, MADV_HUGEPAGE) == 0;
+        munmap(probe, 2 * kHugePage);
+        return offered;
+    }
+
+    void* FirstHugePageIn(void* block) { return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1)); }
+}
+
+TEST(SystemHeap, LargeBlocksAskForHugePages)
+{
+    if (!SystemOffersHugePages())
+        GTEST_SKIP() << "no transparent huge pages here";
+    const size_t large = 8 << 20;
+    void* fromSystemHeap = SystemHeap::Malloc(large);
+    void* fromLowLevel = LowLevelAllocator::Malloc(large);
+    void* zeroed = LowLevelAllocator::Calloc(large, 1);
+    void* grown = LowLevelAllocator::Realloc(LowLevelAllocator::Malloc(64 * 1024), large);
+    for (void* block : {fromSystemHeap, fromLowLevel, zeroed, grown})
+    {
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(MappingFlags(FirstHugePageIn(block)).find(" hg"), std::string::npos) << MappingFlags(FirstHugePageIn(block));
+    }
+    // Still ordinary memory.
+    std::memset(fromLowLevel, 0x5a, large);
+    EXPECT_EQ(static_cast<unsigned char*>(zeroed)[large - 1], 0);
+    SystemHeap::Free(fromSystemHeap);
+    LowLevelAllocator::Free(fromLowLevel);
+    LowLevelAllocator::Free(zeroed);
+    LowLevelAllocator::Free(grown);
 }
 
 TEST(IphoneNewLabelAllocator, ServesTheSystemHeapWithoutCounters)
