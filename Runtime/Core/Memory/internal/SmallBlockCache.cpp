@@ -2,12 +2,12 @@
 // the life of the process. A thread's heap outlives the thread: at thread exit
 // it is parked, and the next new thread adopts it together with its blocks.
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
-#include "Runtime/Core/Memory/internal/SystemHeap.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include "Runtime/Core/Memory/internal/SystemHeap.h"
 
 __attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
 
