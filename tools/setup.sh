@@ -5,11 +5,18 @@
 #   bash tools/setup.sh build    install and build only
 #   bash tools/setup.sh run [player switches...]
 #                                build the player and the sample data, run it
+# NORVA_JOBS=N limits the build and test jobs to N (default: the number of cores).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${NORVA_BUILD_DIR:-$ROOT/build}"
-JOBS="$(nproc)"
+JOBS="${NORVA_JOBS:-$(nproc)}"
+if ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "setup: NORVA_JOBS must be a positive number, not '$JOBS'" >&2
+  exit 2
+fi
+# Builds nested inside the build (the clang fuzzer tree) take the same limit.
+export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS"
 export LANG=C.UTF-8 TZ=UTC
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/norva-ccache}"
 # Paths under the checkout hash as relative ones, so other checkouts of the
