@@ -17,6 +17,15 @@ struct GraphicsCaps
     bool hasCompressedVertexChannels = false;
     // Clear through the device even when the viewport covers part of the target.
     bool alwaysDeviceClear = false;
+    // Non-power-of-two textures: 0 none, 1 without mip maps (and clamped), 2 full.
+    int npotSupport = 2;
+    // Compressed textures must have power-of-two sides unless support is full.
+    bool compressedTexturesNeedPOT = false;
+    bool hasVolumeTextures = false;
+    // Textures asked to compress on load are compressed (no GLES device does).
+    bool hasCompressOnLoad = false;
+    // Texture formats (by number) the device takes natively.
+    bool textureFormatSupported[60] = {};
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -1,169 +1,14 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+#include <vector>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
 const int8_t kBytesPerTexel[15] = {0, 1, 2, 3, 4, 4, 16, 2, 3, 2, 0, 0, 0, 2, 4};
 
-struct RGBA8
-{
-    uint8_t r, g, b, a;
-};
-
-inline uint8_t Expand4(unsigned v) { return uint8_t((v & 15) * 17); }
-inline uint8_t Expand5(unsigned v) { return uint8_t(((v & 31) * 255 + 15) / 31); }
-inline uint8_t Expand6(unsigned v) { return uint8_t(((v & 63) * 255 + 31) / 63); }
-inline unsigned Reduce(uint8_t v, unsigned bits) { return (unsigned(v) * ((1u << bits) - 1) + 127) / 255; }
-
-inline uint16_t Load16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-inline void Store16(uint8_t* p, unsigned v)
-{
-    const uint16_t w = uint16_t(v);
-    std::memcpy(p, &w, 2);
-}
-
-RGBA8 ReadTexel(const uint8_t* p, int format)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8: return RGBA8{255, 255, 255, p[0]};
-    case kTexFormatARGB4444: { const unsigned v = Load16(p); return RGBA8{Expand4(v >> 8), Expand4(v >> 4), Expand4(v), Expand4(v >> 12)}; }
-    case kTexFormatRGB24: return RGBA8{p[0], p[1], p[2], 255};
-    case kTexFormatRGBA32: return RGBA8{p[0], p[1], p[2], p[3]};
-    case kTexFormatARGB32: return RGBA8{p[1], p[2], p[3], p[0]};
-    case kTexFormatRGB565: { const unsigned v = Load16(p); return RGBA8{Expand5(v >> 11), Expand6(v >> 5), Expand5(v), 255}; }
-    case kTexFormatRGBA4444: { const unsigned v = Load16(p); return RGBA8{Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4), Expand4(v)}; }
-    default: return RGBA8{p[2], p[1], p[0], p[3]}; // BGRA32
-    }
-}
-
-void WriteTexel(uint8_t* p, int format, RGBA8 c)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8: p[0] = c.a; break;
-    case kTexFormatARGB4444: Store16(p, Reduce(c.a, 4) << 12 | Reduce(c.r, 4) << 8 | Reduce(c.g, 4) << 4 | Reduce(c.b, 4)); break;
-    case kTexFormatRGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; break;
-    case kTexFormatRGBA32: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; break;
-    case kTexFormatARGB32: p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; break;
-    case kTexFormatRGB565: Store16(p, Reduce(c.r, 5) << 11 | Reduce(c.g, 6) << 5 | Reduce(c.b, 5)); break;
-    case kTexFormatRGBA4444: Store16(p, Reduce(c.r, 4) << 12 | Reduce(c.g, 4) << 8 | Reduce(c.b, 4) << 4 | Reduce(c.a, 4)); break;
-    default: p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; break; // BGRA32
-    }
-}
-}
-
-namespace
-{
-// Byte offsets of red, green, blue and alpha in the byte formats; -1 when absent.
-bool ByteChannelOffsets(int format, int offsets[4])
-{
-    static const int kOffsets[15][4] = {
-        {-1, -1, -1, -1}, {-1, -1, -1, 0}, {-1, -1, -1, -1}, {0, 1, 2, -1}, {0, 1, 2, 3},
-        {1, 2, 3, 0},     {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
-        {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {2, 1, 0, 3}};
-    if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32 &&
-        format != kTexFormatBGRA32)
-        return false;
-    for (int c = 0; c < 4; ++c)
-        offsets[c] = kOffsets[format][c];
-    return true;
-}
-
-// Formats made of whole bytes convert by moving bytes; missing colour is white
-// and missing alpha opaque, as in the general path.
-template<int SrcBpp, int DstBpp>
-void PermuteRow(const uint8_t* src, uint8_t* dst, int width, const int srcOffsets[4], const int dstOffsets[4])
-{
-    int from[DstBpp];
-    for (int i = 0; i < DstBpp; ++i)
-        from[i] = -1;
-    for (int c = 0; c < 4; ++c)
-        if (dstOffsets[c] >= 0)
-            from[dstOffsets[c]] = srcOffsets[c];
-    for (int x = 0; x < width; ++x, src += SrcBpp, dst += DstBpp)
-        for (int i = 0; i < DstBpp; ++i)
-            dst[i] = from[i] >= 0 ? src[from[i]] : 255;
-}
-
-// The common 32-bit swizzles on whole words (compilers vectorise these).
-template<class Op>
-void MapWords(const uint8_t* src, uint8_t* dst, int width, Op op)
-{
-    for (int x = 0; x < width; ++x)
-    {
-        uint32_t v;
-        std::memcpy(&v, src + 4 * x, 4);
-        v = op(v);
-        std::memcpy(dst + 4 * x, &v, 4);
-    }
-}
-
-bool SwizzleWords(int srcFormat, int dstFormat, const uint8_t* src, uint8_t* dst, int width)
-{
-    if (srcFormat == kTexFormatARGB32 && dstFormat == kTexFormatRGBA32)
-        MapWords(src, dst, width, [](uint32_t v) { return (v >> 8) | (v << 24); });
-    else if (srcFormat == kTexFormatRGBA32 && dstFormat == kTexFormatARGB32)
-        MapWords(src, dst, width, [](uint32_t v) { return (v << 8) | (v >> 24); });
-    else if ((srcFormat == kTexFormatBGRA32 && dstFormat == kTexFormatRGBA32) ||
-             (srcFormat == kTexFormatRGBA32 && dstFormat == kTexFormatBGRA32))
-        MapWords(src, dst, width, [](uint32_t v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16); });
-    else
-        return false;
-    return true;
-}
-
-template<int SrcBpp>
-bool PermuteRowTo(int dstBpp, const uint8_t* src, uint8_t* dst, int width, const int s[4], const int d[4])
-{
-    switch (dstBpp)
-    {
-    case 1: PermuteRow<SrcBpp, 1>(src, dst, width, s, d); return true;
-    case 3: PermuteRow<SrcBpp, 3>(src, dst, width, s, d); return true;
-    case 4: PermuteRow<SrcBpp, 4>(src, dst, width, s, d); return true;
-    default: return false;
-    }
-}
-
-bool PermuteBytes(const uint8_t* src, int srcBpp, uint8_t* dst, int dstBpp, int width, const int s[4], const int d[4])
-{
-    switch (srcBpp)
-    {
-    case 1: return PermuteRowTo<1>(dstBpp, src, dst, width, s, d);
-    case 3: return PermuteRowTo<3>(dstBpp, src, dst, width, s, d);
-    case 4: return PermuteRowTo<4>(dstBpp, src, dst, width, s, d);
-    default: return false;
-    }
-}
-}
-
-int GetBytesFromTextureFormat(int format)
-{
-    return format >= 0 && format <= kTexFormatBGRA32 ? kBytesPerTexel[format] : 0;
-}
-
-int GetRowBytesFromWidthAndFormat(int width, int format)
-{
-    return width * GetBytesFromTextureFormat(format);
-}
-
-bool IsCompressedTextureFormat(int format)
-{
-    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatATC_RGBA8) ||
-           (format >= 38 && format <= 59);
-}
-
-namespace
-{
 // Sizes beyond an int saturate, so a size check against them fails instead of
 // passing on a wrapped value; negative extents count as empty.
 int SaturatedSize(int64_t bytes)
@@ -195,11 +40,69 @@ int64_t LevelSize(int64_t w, int64_t h, int format)
     default: return h * w * GetBytesFromTextureFormat(format);
     }
 }
+
+int NextPowerOfTwo(int v)
+{
+    int p = 1;
+    while (p < v && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+int HighestBit(int v)
+{
+    return v <= 0 ? 0 : 31 - __builtin_clz(unsigned(v));
+}
+}
+
+int GetBytesFromTextureFormat(int format)
+{
+    return format >= 0 && format <= kTexFormatBGRA32 ? kBytesPerTexel[format] : 0;
+}
+
+int GetRowBytesFromWidthAndFormat(int width, int format)
+{
+    return width * GetBytesFromTextureFormat(format);
+}
+
+bool IsValidTextureFormat(int format)
+{
+    return (format >= 1 && format <= 14) || (format >= 30 && format <= 36) || (format >= 38 && format <= 59);
+}
+
+bool IsCompressedTextureFormat(int format)
+{
+    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatATC_RGBA8) ||
+           (format >= 38 && format <= 59);
+}
+
+int GetTextureSizeAllowedMultiple(int format)
+{
+    return (format >= 10 && format <= 12) || (format >= 34 && format <= 36) || (format >= 41 && format <= 47) ? 4 : 1;
+}
+
+int GetMinimumDecompressedSize(int format)
+{
+    if (format == 30 || format == 31)
+        return 16;
+    if (format == 32 || format == 33)
+        return 8;
+    return GetTextureSizeAllowedMultiple(format);
+}
+
+int CalculateImageSize(int w, int h, int format)
+{
+    return SaturatedSize(LevelSize(w, h, format));
 }
 
 int GetTextureLevelSize(int w, int h, int format)
 {
-    return SaturatedSize(LevelSize(w, h, format));
+    return CalculateImageSize(w, h, format);
+}
+
+int CalculateDeviceImageSize(int w, int h, int format)
+{
+    return CalculateImageSize(w, h, format == kTexFormatRGB24 || format == kTexFormatBGR24 ? kTexFormatARGB32 : format);
 }
 
 int CalculateMipMapOffset(int width, int height, int format, int levelCount)
@@ -215,52 +118,141 @@ int CalculateMipMapOffset(int width, int height, int format, int levelCount)
     return SaturatedSize(total);
 }
 
-void InitImageReference(ImageReference& image, int width, int height, int rowBytes, int format, void* pixels)
+int CalculateImageMipMapSize(int width, int height, int format)
 {
-    image.width = width;
-    image.height = height;
-    image.rowBytes = rowBytes;
-    image.format = format;
-    const bool keep = width > 0 && height > 0 && ((format >= 1 && format <= 8) || format == 13 || format == 14);
-    image.pixels = keep ? static_cast<uint8_t*>(pixels) : nullptr;
+    return CalculateMipMapOffset(width, height, format, CalculateMipMapCount3D(width, height, 1));
 }
 
-bool CanBlitImageFormat(int format)
+int CalculateMipMapCount3D(int width, int height, int depth)
 {
-    return (format >= kTexFormatAlpha8 && format <= kTexFormatARGB32) || format == kTexFormatRGB565 ||
-           format == kTexFormatRGBA4444 || format == kTexFormatBGRA32;
+    return HighestBit(std::max(std::max(width, height), depth)) + 1;
 }
 
-bool BlitImage(const ImageReference& destination, const ImageReference& source)
+int CalculateMipLevelForSize(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
 {
-    if (!CanBlitImageFormat(destination.format) || !CanBlitImageFormat(source.format) || destination.pixels == nullptr ||
-        source.pixels == nullptr || destination.width != source.width || destination.height != source.height)
-        return false;
-    const int srcBpp = GetBytesFromTextureFormat(source.format);
-    const int dstBpp = GetBytesFromTextureFormat(destination.format);
-    int srcOffsets[4], dstOffsets[4];
-    const bool bytes = source.format != destination.format && ByteChannelOffsets(source.format, srcOffsets) &&
-                       ByteChannelOffsets(destination.format, dstOffsets);
-    for (int y = 0; y < source.height; ++y)
+    const int sw = HighestBit(NextPowerOfTwo(sourceWidth)), sh = HighestBit(NextPowerOfTwo(sourceHeight));
+    const int tw = HighestBit(NextPowerOfTwo(targetWidth)), th = HighestBit(NextPowerOfTwo(targetHeight));
+    const int level = std::max(sw - tw, sh - th);
+    return level < 1 ? 0 : level;
+}
+
+int GetGLTextureSize(int size, bool hasMipMaps, int format)
+{
+    const int multiple = GetTextureSizeAllowedMultiple(format);
+    size = (size + multiple - 1) / multiple * multiple;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.compressedTexturesNeedPOT && IsCompressedTextureFormat(format) && caps.npotSupport < 2)
+        return NextPowerOfTwo(size);
+    if (hasMipMaps ? caps.npotSupport == 2 : caps.npotSupport > 0)
+        return size;
+    return NextPowerOfTwo(size);
+}
+
+void CreateMipMap(uint8_t* data, int width, int height, int depth, int format)
+{
+    if (data == nullptr || !IsPlainImageFormat(format))
+        return;
+    const int bpp = GetBytesFromTextureFormat(format);
+    std::vector<uint8_t> slice;
+    int w = width, h = height, d = depth;
+    const int levels = CalculateMipMapCount3D(width, height, depth);
+    for (int level = 0; level + 1 < levels; ++level)
     {
-        const uint8_t* src = source.pixels + size_t(y) * source.rowBytes;
-        uint8_t* dst = destination.pixels + size_t(y) * destination.rowBytes;
-        if (source.format == destination.format)
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2), nd = std::max(1, d / 2);
+        const size_t sliceBytes = size_t(bpp) * size_t(w) * size_t(h);
+        const size_t nextSliceBytes = size_t(bpp) * size_t(nw) * size_t(nh);
+        uint8_t* next = data + sliceBytes * size_t(std::max(d, 1));
+        ImageReference source, destination;
+        if (d < 2)
         {
-            std::memmove(dst, src, size_t(source.width) * srcBpp);
-            continue;
+            InitImageReference(source, w, h, w * bpp, format, data);
+            InitImageReference(destination, nw, nh, nw * bpp, format, next);
+            BlitImage(destination, source, kImageBlitBilinearScale);
         }
-        if (SwizzleWords(source.format, destination.format, src, dst, source.width))
-            continue;
-        if (bytes && PermuteBytes(src, srcBpp, dst, dstBpp, source.width, srcOffsets, dstOffsets))
-            continue;
-        for (int x = 0; x < source.width; ++x)
-            WriteTexel(dst + x * dstBpp, destination.format, ReadTexel(src + x * srcBpp, source.format));
+        else
+        {
+            slice.resize(nextSliceBytes);
+            for (int j = 0; j < nd; ++j)
+            {
+                uint8_t* target = next + nextSliceBytes * size_t(j);
+                const int second = std::min(2 * j + 1, d - 1);
+                InitImageReference(source, w, h, w * bpp, format, data + sliceBytes * size_t(2 * j));
+                InitImageReference(destination, nw, nh, nw * bpp, format, target);
+                BlitImage(destination, source, kImageBlitBilinearScale);
+                InitImageReference(source, w, h, w * bpp, format, data + sliceBytes * size_t(second));
+                InitImageReference(destination, nw, nh, nw * bpp, format, slice.data());
+                BlitImage(destination, source, kImageBlitBilinearScale);
+                for (size_t i = 0; i < nextSliceBytes; ++i)
+                    target[i] = uint8_t((unsigned(target[i]) + unsigned(slice[i])) / 2);
+            }
+        }
+        data = next;
+        w = nw;
+        h = nh;
+        d = nd;
     }
-    return true;
 }
 
-bool DecompressTextureImage(int, int, int, const void*, int, int, void*)
+void CopyCompressedBlocksPadded(int format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
+                                int destinationWidth, int destinationHeight, bool zeroFill)
 {
-    return false;
+    const bool small = format == 10 || format == 34 || format == 35 || format == 41 || format == 42 || format == 45 || format == 46;
+    const size_t blockBytes = small ? 8 : 16;
+    const size_t sourceRow = blockBytes * size_t((sourceWidth + 3) / 4);
+    const size_t destinationRow = blockBytes * size_t((destinationWidth + 3) / 4);
+    const int sourceRows = (sourceHeight + 3) / 4, destinationRows = (destinationHeight + 3) / 4;
+    const size_t copied = std::min(sourceRow, destinationRow);
+    for (int row = 0; row < sourceRows && row < destinationRows; ++row)
+    {
+        uint8_t* target = destination + destinationRow * size_t(row);
+        std::memcpy(target, source + sourceRow * size_t(row), copied);
+        if (zeroFill)
+            std::memset(target + copied, 0, destinationRow - copied);
+    }
+    if (zeroFill)
+        for (int row = sourceRows; row < destinationRows; ++row)
+            std::memset(destination + destinationRow * size_t(row), 0, destinationRow);
+}
+
+void WidenDXT1BlocksToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth)
+{
+    const int columns = (width + 3) / 4, rows = (height + 3) / 4;
+    const size_t destinationRow = size_t((destinationWidth + 3) / 4) * 16;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            uint8_t* target = destination + destinationRow * size_t(row) + size_t(column) * 16;
+            std::memset(target, 0xFF, 8);
+            std::memcpy(target + 8, source, 8);
+            source += 8;
+        }
+}
+
+void ReplicateImageBorder(const ImageReference& image, int validWidth, int validHeight)
+{
+    if (image.pixels == nullptr || validWidth <= 0 || validHeight <= 0)
+        return;
+    const int bpp = GetBytesFromTextureFormat(image.format);
+    validWidth = std::min(validWidth, image.width);
+    validHeight = std::min(validHeight, image.height);
+    for (int y = 0; y < validHeight; ++y)
+    {
+        uint8_t* row = image.pixels + size_t(y) * size_t(image.rowBytes);
+        const uint8_t* last = row + size_t(validWidth - 1) * bpp;
+        for (int x = validWidth; x < image.width; ++x)
+            std::memcpy(row + size_t(x) * bpp, last, size_t(bpp));
+    }
+    const uint8_t* lastRow = image.pixels + size_t(validHeight - 1) * size_t(image.rowBytes);
+    for (int y = validHeight; y < image.height; ++y)
+        std::memcpy(image.pixels + size_t(y) * size_t(image.rowBytes), lastRow, size_t(image.width) * bpp);
+}
+
+bool IsDepthRenderTextureFormat(int format)
+{
+    return format == 1 || format == 3;
+}
+
+bool IsUnfilterableRenderTextureFormat(int format)
+{
+    return format == 1 || format == 2 || format == 3 || format == 13 || format == 15;
 }

@@ -132,12 +132,26 @@ int Texture::GetEffectiveAnisoLevel() const
 
 void Texture::ApplySettings()
 {
+    ApplySettingsToID(m_TexID);
+    NotifyUsersOfMipBias();
+}
+
+void Texture::ApplySettingsToID(TextureID id)
+{
     const int dimension = GetDimension();
     const bool hasMipMap = HasMipMap();
-    const int colorSpace = ActiveColorSpace() == 1 ? m_ColorSpace : 0;
     if (IsGfxDevice())
-        GetGfxDevice().SetTextureParams(m_TexID, dimension, m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode,
-                                        GetEffectiveAnisoLevel(), hasMipMap, colorSpace);
+        GetGfxDevice().SetTextureParams(id, dimension, m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode,
+                                        GetEffectiveAnisoLevel(), hasMipMap, GetDeviceColorSpace());
+}
+
+int Texture::GetDeviceColorSpace() const
+{
+    return ActiveColorSpace() == 1 ? m_ColorSpace : 0;
+}
+
+void Texture::NotifyUsersOfMipBias()
+{
     for (TexEnv* user : m_Users)
         user->SetMipBias(m_TextureSettings.m_MipBias);
 }

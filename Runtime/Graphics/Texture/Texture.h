@@ -65,6 +65,12 @@ public:
     virtual int CountMipmaps() const = 0;
     // Hands the sampler settings to the device and the mip bias to the users.
     virtual void ApplySettings();
+    // The sampler settings of this texture on one device texture ID.
+    void ApplySettingsToID(TextureID id);
+    // Every user receives the mip bias.
+    void NotifyUsersOfMipBias();
+    // The stored colour space while the project renders in linear space, else 0.
+    int GetDeviceColorSpace() const;
     // Drops the device copy; force also drops textures that cannot be rebuilt.
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     // Rebuilds the device copy from the texel data.

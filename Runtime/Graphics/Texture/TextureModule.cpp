@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -14,6 +15,7 @@ const char* const kDependencies[] = { "objects", "serialization", "settings", "g
 
 const ModuleClassEntry kClasses[] = {
     { kClassTexture, { &Texture::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    { kClassTexture2D, { &Texture2D::RegisterClassStatic, nullptr, nullptr, nullptr } },
 };
 
 LowerResBlitTexture* MakeLowerResBlitTexture(MemLabelId label, Object** object)

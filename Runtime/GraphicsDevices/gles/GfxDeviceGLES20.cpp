@@ -95,6 +95,9 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     shared.maxTextureSize = caps.maxTextureSize;
     shared.maxTextureUnits = caps.maxTextureUnits;
     shared.hasRenderToTexture = true;
+    shared.npotSupport = caps.npotSupport;
+    for (int format = 0; format < kTexFormatCount; ++format)
+        shared.textureFormatSupported[format] = caps.formatSupported[format];
 
     GLint depthBits = 0;
     GLES_CALL(glGetIntegerv(GL_DEPTH_BITS, &depthBits));

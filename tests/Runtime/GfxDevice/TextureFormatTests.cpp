@@ -75,11 +75,13 @@ TEST(TextureFormat, BlitConvertsBetweenLayouts)
         EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end() - 1), c.bytes);
         EXPECT_EQ(out.back(), 0xEE);
     }
-    // Sizes must agree; formats without a layout here are refused.
+    // A plain copy covers the overlapping top-left area only; float layouts are
+    // never converted.
     uint8_t big[16] = {};
     ImageReference other;
     InitImageReference(other, 2, 2, 8, kTexFormatRGBA32, big);
-    EXPECT_FALSE(BlitImage(other, src));
+    EXPECT_TRUE(BlitImage(other, src));
+    EXPECT_EQ(std::vector<uint8_t>(big, big + 8), std::vector<uint8_t>({255, 128, 0, 64, 0, 0, 0, 0}));
     InitImageReference(other, 1, 1, 16, kTexFormatARGBFloat, big);
     EXPECT_FALSE(BlitImage(other, src));
     InitImageReference(other, 1, 1, 4, kTexFormatDXT1, big);
