@@ -142,6 +142,12 @@ GfxDevice::GfxDevice()
 {
     InitBuiltinParamValues(m_BuiltinParamValues);
     m_BuiltinParamValues.GetVector(kShaderVecProjectionParams).x = 1.0f;
+    m_BuiltinPropertyValues.vectors = m_BuiltinParamValues.vectors;
+    m_BuiltinPropertyValues.vectorCount = BuiltinShaderParamNames::kVectorCount + 1;
+    m_BuiltinPropertyValues.matrices = m_BuiltinParamValues.matrices;
+    m_BuiltinPropertyValues.matrixCount = BuiltinShaderParamNames::kMatrixCount;
+    m_BuiltinPropertyValues.texEnvs = m_BuiltinTexEnvs;
+    m_BuiltinPropertyValues.texEnvCount = BuiltinShaderParamNames::kTexEnvCount;
     ResetBaseState();
 }
 

@@ -72,16 +72,6 @@ struct GfxMaterialProperties
     std::vector<TextureID> textures;
 };
 
-// One texture unit as a property sheet binds it.
-struct TexEnvBinding
-{
-    TextureID textureID = 0;
-    int32_t samplerUnit = 0;
-    int32_t bias = 0;
-    uint16_t flags = 0;     // bits 0-3 dimension, 4-7 texture-coordinate generation, 8 identity matrix
-    Matrix4x4f matrix;
-};
-
 // One fixed-function texture stage as a shader pass describes it.
 struct TextureCombinerStage
 {
@@ -363,6 +353,13 @@ public:
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
+    // The builtin values as property resolution reads them (vectors, matrices and
+    // the builtin textures' environments).
+    const Tintscript::BuiltinPropertyValues& GetBuiltinPropertyValues() const { return m_BuiltinPropertyValues; }
+    Tintscript::TexEnv& GetBuiltinTexEnv(int index) { return m_BuiltinTexEnvs[index]; }
+    // Which of a program's per-variant parameter sets draws use now (the GLES
+    // devices: the fog mode); 0 for devices without variants.
+    virtual int GetProgramVariantIndex() const { return 0; }
     int GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool IsInsideFrame() const { return m_InsideFrame; }
@@ -390,6 +387,8 @@ protected:
     void ResetBaseState();
 
     BuiltinShaderParamValues m_BuiltinParamValues;
+    Tintscript::TexEnv m_BuiltinTexEnvs[BuiltinShaderParamNames::kTexEnvCount];
+    Tintscript::BuiltinPropertyValues m_BuiltinPropertyValues;
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame;

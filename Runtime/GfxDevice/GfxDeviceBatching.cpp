@@ -104,6 +104,9 @@ const int kBoxFaces[6][4][3] = {
 
 GfxDevice::~GfxDevice()
 {
+    // Property resolution must not read the values of a device that is gone.
+    if (Tintscript::GetBuiltinPropertyValues() == &m_BuiltinPropertyValues)
+        Tintscript::SetBuiltinPropertyValues(nullptr);
     if (m_VertexBufferList)
     {
         while (m_VertexBufferList->m_ListNext != m_VertexBufferList)

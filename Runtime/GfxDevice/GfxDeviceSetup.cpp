@@ -15,6 +15,13 @@ std::thread::id s_RenderThread;
 int s_ThreadingMode = kGfxThreadingModeNotSet;
 int s_RenderingInterface = 0;
 
+// Property resolution reads the builtin values of the real device, else the current one.
+void PublishBuiltinPropertyValues()
+{
+    GfxDevice* device = s_RealGfxDevice ? s_RealGfxDevice : s_GfxDevice;
+    Tintscript::SetBuiltinPropertyValues(device ? &device->GetBuiltinPropertyValues() : nullptr);
+}
+
 struct FactoryEntry
 {
     int renderer;
@@ -31,13 +38,18 @@ GfxDevice& GetGfxDevice()
 }
 
 GfxDevice& GetGfxDeviceRaw() { return *s_GfxDevice; }
-void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
+void SetGfxDevice(GfxDevice* device)
+{
+    s_GfxDevice = device;
+    PublishBuiltinPropertyValues();
+}
 bool IsGfxDevice() { return s_GfxDevice != nullptr; }
 GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice ? *s_RealGfxDevice : *s_GfxDevice; }
 
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealGfxDevice = device;
+    PublishBuiltinPropertyValues();
     SetRenderThread();
 }
 
@@ -50,6 +62,7 @@ void DestroyRealGfxDevice()
         return;
     delete s_RealGfxDevice;
     s_RealGfxDevice = nullptr;
+    PublishBuiltinPropertyValues();
 }
 
 void SetGfxThreadingMode(int mode) { s_ThreadingMode = mode; }
@@ -114,4 +127,5 @@ void CleanupGfxDevice()
     DestroyRealGfxDevice();
     delete s_GfxDevice;
     s_GfxDevice = nullptr;
+    PublishBuiltinPropertyValues();
 }

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Texture/TexEnv.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
 namespace
@@ -56,12 +56,6 @@ int ActiveColorSpace()
 }
 }
 
-const char* TextureDimensionName(int dimension)
-{
-    static const char* const kNames[] = { "NONE", "1D", "2D", "3D", "cubemap", "any" };
-    return dimension >= kTexDimNone && dimension <= kTexDimAny ? kNames[dimension] : "";
-}
-
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
 {
@@ -97,11 +91,8 @@ void Texture::ReleaseTextureIDAndUsers()
 
 void Texture::DetachUsers()
 {
-    for (TexEnv* user : m_Users)
-    {
-        user->m_Texture = nullptr;
-        user->m_UserIndex = 0;
-    }
+    for (Tintscript::TexEnv* user : m_Users)
+        user->ForgetTexture();
     m_Users.clear();
 }
 
@@ -152,7 +143,7 @@ int Texture::GetDeviceColorSpace() const
 
 void Texture::NotifyUsersOfMipBias()
 {
-    for (TexEnv* user : m_Users)
+    for (Tintscript::TexEnv* user : m_Users)
         user->SetMipBias(m_TextureSettings.m_MipBias);
 }
 
@@ -206,8 +197,8 @@ void Texture::SetStoredColorSpace(int colorSpace)
 
 void Texture::NotifyCoordinateScaleChanged()
 {
-    for (TexEnv* user : m_Users)
-        user->SetTextureCoordinateScale(Vector2f(m_UVScaleX, m_UVScaleY));
+    for (Tintscript::TexEnv* user : m_Users)
+        user->SetTexelScale(m_UVScaleX, m_UVScaleY);
 }
 
 void* Texture::GetNativeTexturePtr() const
@@ -220,26 +211,23 @@ NativeTextureHandle Texture::GetNativeTextureID() const
     return IsGfxDevice() ? GetGfxDevice().GetNativeTextureID(m_TexID) : 0;
 }
 
-void Texture::AddUser(TexEnv* user)
+void Texture::AddTexEnvUser(Tintscript::TexEnv* user)
 {
-    user->m_Texture = this;
-    user->m_UserIndex = static_cast<int>(m_Users.size());
+    user->SetRegistrationIndex(static_cast<int>(m_Users.size()));
     // Capacity doubles from 1.
     if (m_Users.size() == m_Users.capacity())
         m_Users.reserve(m_Users.empty() ? 1 : m_Users.capacity() * 2);
     m_Users.push_back(user);
 }
 
-void Texture::RemoveUser(TexEnv* user, int index)
+void Texture::RemoveTexEnvUser(Tintscript::TexEnv* user, int index)
 {
     if (index < 0 || index >= static_cast<int>(m_Users.size()) || m_Users[index] != user)
         return;
-    TexEnv* last = m_Users.back();
+    Tintscript::TexEnv* last = m_Users.back();
     m_Users[index] = last;
-    last->m_UserIndex = index;
+    last->SetRegistrationIndex(index);
     m_Users.pop_back();
-    user->m_Texture = nullptr;
-    user->m_UserIndex = 0;
 }
 
 void Texture::ApplySettingsToAllTextures()

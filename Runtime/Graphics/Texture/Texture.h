@@ -10,22 +10,9 @@
 #include "Runtime/Graphics/Texture/GLTextureSettings.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 struct ImageReference;
-class TexEnv;
-
-// Texture dimension codes; TextureDimensionName gives their names in messages.
-enum TextureDimension
-{
-    kTexDimNone = 0,
-    kTexDim1D = 1,
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDimAny = 5,
-};
-// "NONE", "1D", "2D", "3D", "cubemap", "any"; "" for other codes.
-const char* TextureDimensionName(int dimension);
 
 // Process-wide anisotropic filtering modes.
 enum AnisotropicFiltering
@@ -35,7 +22,7 @@ enum AnisotropicFiltering
     kAnisoForceEnable = 2,  // every level raised to the forced minimum
 };
 
-class Texture : public NamedObject
+class Texture : public NamedObject, public Tintscript::BindableTexture
 {
     DECLARE_ENGINE_CLASS(Texture, NamedObject)
 
@@ -51,12 +38,12 @@ public:
     // Texture assets reference no other objects.
     bool HasNoObjectReferences() const override { return true; }
 
-    virtual int GetDimension() const = 0;
+    int GetDimension() const override = 0;
     // Copies image data into the caller's image, converting format and size.
     virtual bool ExtractImage(ImageReference* image, int imageIndex = 0) const = 0;
-    virtual TextureID GetTextureID() const { return m_TexID; }
-    virtual int GetDataWidth() const = 0;
-    virtual int GetDataHeight() const = 0;
+    TextureID GetTextureID() const override { return m_TexID; }
+    int GetDataWidth() const override = 0;
+    int GetDataHeight() const override = 0;
     // Whether the device takes the texture at its data size.
     virtual bool IsSizeSupportedAsIs() const { return false; }
     virtual int GetGLWidth() const { return GetDataWidth(); }
@@ -86,7 +73,7 @@ public:
     void SetStoredColorSpaceNoApply(int colorSpace) { m_ColorSpace = colorSpace; }
     int GetFilterMode() const { return m_TextureSettings.m_FilterMode; }
     int GetAnisoLevel() const { return m_TextureSettings.m_Aniso; }
-    float GetMipMapBias() const { return m_TextureSettings.m_MipBias; }
+    float GetMipMapBias() const override { return m_TextureSettings.m_MipBias; }
     int GetWrapMode() const { return m_TextureSettings.m_WrapMode; }
     int GetUsageMode() const { return m_LightmapFormat; }
     int GetStoredColorSpace() const { return m_ColorSpace; }
@@ -95,16 +82,16 @@ public:
 
     // 1 / device width and 1 / device height (the height negative where the
     // device flips rows); 1 and 1 until a subclass knows its size.
-    float GetTexelSizeX() const { return m_TexelSizeX; }
-    float GetTexelSizeY() const { return m_TexelSizeY; }
+    float GetTexelSizeX() const override { return m_TexelSizeX; }
+    float GetTexelSizeY() const override { return m_TexelSizeY; }
     void SetTexelSize(float x, float y)
     {
         m_TexelSizeX = x;
         m_TexelSizeY = y;
     }
     // The scale of texture coordinates handed to every user, initially 1 and 1.
-    float GetUVScaleX() const { return m_UVScaleX; }
-    float GetUVScaleY() const { return m_UVScaleY; }
+    float GetUVScaleX() const override { return m_UVScaleX; }
+    float GetUVScaleY() const override { return m_UVScaleY; }
     void SetUVScale(float x, float y)
     {
         m_UVScaleX = x;
@@ -116,12 +103,12 @@ public:
     void* GetNativeTexturePtr() const;
     NativeTextureHandle GetNativeTextureID() const;
 
-    // The material properties currently pointing at this texture; each stores back
+    // The texture environments currently bound to this texture; each stores back
     // its index here.
-    void AddUser(TexEnv* user);
-    void RemoveUser(TexEnv* user, int index);
+    void AddTexEnvUser(Tintscript::TexEnv* user) override;
+    void RemoveTexEnvUser(Tintscript::TexEnv* user, int index) override;
     int GetUserCount() const { return static_cast<int>(m_Users.size()); }
-    TexEnv* GetUser(int index) const { return m_Users[index]; }
+    Tintscript::TexEnv* GetUser(int index) const { return m_Users[index]; }
 
     // Process-wide sampler state (main thread).
     static void SetAnisotropicFiltering(int mode);
@@ -162,7 +149,7 @@ private:
     float m_UVScaleY = 1.0f;
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
-    std::vector<TexEnv*, LabelAllocator<TexEnv*, kMemDynamicArray>> m_Users;
+    std::vector<Tintscript::TexEnv*, LabelAllocator<Tintscript::TexEnv*, kMemDynamicArray>> m_Users;
 };
 
 // The texture that owns a device texture ID: entries are made on upload (a

@@ -21,11 +21,11 @@ protected:
     {
         device = new RecordingGfxDevice();
         SetGfxDevice(device);
-        Tintscript::GetGlobalProperties().Clear();
+        Tintscript::GetGlobalPropertySheet().Clear();
     }
     void TearDown() override
     {
-        Tintscript::GetGlobalProperties().Clear();
+        Tintscript::GetGlobalPropertySheet().Clear();
         SetGfxDevice(nullptr);
         delete device;
     }
@@ -50,8 +50,8 @@ TEST_F(PropertySheetTest, LookupsPreferThePassSheetThenGlobalThenBuiltin)
 {
     Tintscript::PropertySheet pass;
     pass.SetVector(ID("_Local"), Vector4f(1, 2, 3, 4));
-    Tintscript::GetGlobalProperties().SetVector(ID("_Local"), Vector4f(9, 9, 9, 9));
-    Tintscript::GetGlobalProperties().SetFloat(ID("_Shared"), 5.0f);
+    Tintscript::GetGlobalPropertySheet().SetVector(ID("_Local"), Vector4f(9, 9, 9, 9));
+    Tintscript::GetGlobalPropertySheet().SetFloat(ID("_Shared"), 5.0f);
     const int lightColor = ID("norva_LightColor0");
     device->GetBuiltinParamValues().GetVector(int(uint32_t(lightColor) & kShaderPropBuiltinIndexMask)) = Vector4f(0.5f, 0, 0, 1);
 
@@ -97,11 +97,8 @@ TEST_F(PropertySheetTest, PackedValuesFollowNameOrderSizesAndTracking)
     float m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = float(i);
-    Tintscript::GetGlobalProperties().SetArray(matrix, m, 16);
-    Tintscript::TextureProperty texture;
-    texture.texture = 42;
-    texture.dimension = 2;
-    pass.SetTexture(ID("_PackTex"), texture);
+    Tintscript::GetGlobalPropertySheet().SetArray(matrix, 16, m);
+    pass.SetTextureFromHandle(ID("_PackTex"), 42, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
     pass.SetBuffer(ID("_PackBuffer"), 7);
 
     std::vector<uint8_t> buffer(size_t(params.GetValuesSize()) + 8, 0xEE);
@@ -144,7 +141,7 @@ TEST_F(PropertySheetTest, ValueHelpersWriteLiteralsOrPropertiesPerComponent)
     perComponent.components[1].nameID = ID("_Green");
     perComponent.components[2].nameID = ID("_GlobalBlue");
     perComponent.components[3].constant = 1.0f;
-    Tintscript::GetGlobalProperties().SetFloat(ID("_GlobalBlue"), 0.25f);
+    Tintscript::GetGlobalPropertySheet().SetFloat(ID("_GlobalBlue"), 0.25f);
 
     float out[8] = {};
     ShaderPropertyTracker tracker;

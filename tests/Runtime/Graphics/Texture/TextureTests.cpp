@@ -5,7 +5,9 @@
 #include "Runtime/Core/Settings/PlayerSettings.h"
 #include "Runtime/Core/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Texture/TexEnv.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/BinaryReadTransfer.h"
 #include "Runtime/Serialization/BinaryWriteTransfer.h"
@@ -28,8 +30,8 @@ TEST_F(TextureTest, EachTextureTakesItsOwnIDAndReleaseFreesIt)
     Texture::RegisterTextureID(id, b); // a present ID keeps its texture
     EXPECT_EQ(FindTextureByID(id), a);
 
-    TexEnv user;
-    user.SetTexture(a);
+    Tintscript::TexEnv user;
+    user.SetTextureFromObject(a, nullptr, -1);
     device->calls.clear();
     EXPECT_EQ(a->ReleaseMainThreadResources(), 1);
     EXPECT_EQ(a->GetTextureID(), 0);
@@ -260,8 +262,8 @@ TEST_F(TextureTest, ReloadAllTexturesUnloadsDetachesAndUploads)
 {
     NotingTexture* a = Make();
     NotingTexture* b = Make();
-    TexEnv user;
-    user.SetTexture(b);
+    Tintscript::TexEnv user;
+    user.SetTextureFromObject(b, nullptr, -1);
     const std::string ia = std::to_string(a->GetInstanceID());
     const std::string ib = std::to_string(b->GetInstanceID());
 
@@ -284,40 +286,47 @@ TEST_F(TextureTest, ReloadAllTexturesUnloadsDetachesAndUploads)
 TEST_F(TextureTest, UsersKeepTheirIndicesAndGetMipBiasAndScale)
 {
     NotingTexture* texture = Make();
-    TexEnv users[4];
-    for (TexEnv& user : users)
-        user.SetTexture(texture);
+    Tintscript::TexEnv users[4];
+    for (Tintscript::TexEnv& user : users)
+        user.SetTextureFromObject(texture, nullptr, -1);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(users[i].GetUserIndex(), i);
+        EXPECT_EQ(users[i].GetRegistrationIndex(), i);
 
-    users[1].SetTexture(nullptr); // from the middle: the last one moves in
+    users[1].SetTextureFromObject(nullptr, nullptr, -1); // from the middle: the last one moves in
     EXPECT_EQ(users[1].GetTexture(), nullptr);
-    EXPECT_EQ(users[1].GetUserIndex(), 0);
+    EXPECT_EQ(users[1].GetRegistrationIndex(), 0);
     ASSERT_EQ(texture->GetUserCount(), 3);
     for (int i = 0; i < texture->GetUserCount(); ++i)
-        EXPECT_EQ(texture->GetUser(i)->GetUserIndex(), i);
+        EXPECT_EQ(texture->GetUser(i)->GetRegistrationIndex(), i);
     EXPECT_EQ(texture->GetUser(1), &users[3]);
 
-    for (TexEnv& user : users)
-        user.ClearPropertySheetChanged();
     texture->SetMipMapBias(1.5f);
     EXPECT_EQ(users[0].GetMipBias(), 1.5f);
-    EXPECT_TRUE(users[0].IsPropertySheetChanged());
-    EXPECT_FALSE(users[1].IsPropertySheetChanged());
+    EXPECT_EQ(users[1].GetMipBias(), 0.0f);
 
-    users[2].SetScale(Vector2f(2.0f, 3.0f));
-    users[2].SetOffset(Vector2f(0.25f, 0.5f));
+    // A property of a material's sheet: the material hears of the texture's changes,
+    // and the sheet's scale-offset vector follows the coordinate scale.
+    struct Owner : Tintscript::PropertySheetOwner
+    {
+        int changes = 0;
+        void OnPropertySheetChanged() override { ++changes; }
+    } owner;
+    Tintscript::PropertySheet sheet;
+    sheet.SetOwner(&owner);
+    const int mainTex = GetFastPropertyNameID("_MainTex");
+    sheet.SetTexture(mainTex, texture);
+    sheet.SetTextureScale(mainTex, 2.0f, 3.0f);
+    sheet.SetTextureOffset(mainTex, 0.25f, 0.5f);
+    texture->SetMipMapBias(2.0f);
+    EXPECT_EQ(owner.changes, 1);
     texture->SetUVScale(0.5f, 0.25f);
     texture->NotifyCoordinateScaleChanged();
-    const Vector4f& so = users[2].GetScaleOffset();
-    EXPECT_EQ(so.x, 1.0f);
-    EXPECT_EQ(so.y, 0.75f);
-    EXPECT_EQ(so.z, 0.25f);
-    EXPECT_EQ(so.w, 0.5f);
+    EXPECT_EQ(owner.changes, 2);
+    EXPECT_EQ(sheet.GetVector(GetFastPropertyNameID("_MainTex_ST")), Vector4f(1.0f, 0.75f, 0.25f, 0.5f));
 
     // A stale index changes nothing.
-    texture->RemoveUser(&users[0], 2);
-    EXPECT_EQ(texture->GetUserCount(), 3);
+    texture->RemoveTexEnvUser(&users[0], 2);
+    EXPECT_EQ(texture->GetUserCount(), 4);
     EXPECT_EQ(users[0].GetTexture(), texture);
 }
 

@@ -477,10 +477,7 @@ TEST_F(GLESTextureTest, ProgramValuesAndTexturesComeFromThePackedStream)
     device->UploadTexture2D(id, 2, kQuadrantsRGBA, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
     Tintscript::PropertySheet sheet;
     sheet.SetVector(GetFastPropertyNameID("_Tint"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
-    Tintscript::TextureProperty texture;
-    texture.texture = id;
-    texture.dimension = 2;
-    sheet.SetTexture(GetFastPropertyNameID("_MainTex"), texture);
+    sheet.SetTextureFromHandle(GetFastPropertyNameID("_MainTex"), id, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
     std::vector<uint8_t> values(size_t(params.GetValuesSize()));
     EXPECT_EQ(params.PrepareValues(&sheet, values.data(), values.data(), nullptr), values.data() + values.size());
 
@@ -532,12 +529,8 @@ TEST_F(GLESTextureTest, TextureCombinersBindStagesFromTheSheetAndDropTheProgram)
     device->UploadTexture2D(first, 2, kQuadrantsRGBA, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
     device->UploadTexture2D(second, 2, kQuadrantsRGBA, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
     Tintscript::PropertySheet sheet;
-    Tintscript::TextureProperty texture;
-    texture.dimension = 2;
-    texture.texture = first;
-    sheet.SetTexture(GetFastPropertyNameID("_StageA"), texture);
-    texture.texture = second;
-    sheet.SetTexture(GetFastPropertyNameID("_StageB"), texture);
+    sheet.SetTextureFromHandle(GetFastPropertyNameID("_StageA"), first, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
+    sheet.SetTextureFromHandle(GetFastPropertyNameID("_StageB"), second, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
     sheet.SetVector(GetFastPropertyNameID("_StageColor"), Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
     sheet.SetFloat(GetFastPropertyNameID("_StageAlpha"), 0.125f);
 

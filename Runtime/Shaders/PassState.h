@@ -1,0 +1,133 @@
+// The render state of a normal pass: blend, depth, cull and bias, stencil and
+// alpha test as values resolved against the sheets when the pass is used, the
+// fixed-function lighting, material, colour and fog values, the six program
+// slots, and the device state objects cached per set of resolved values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/ShaderValues.h"
+
+class Shader;
+class ShaderChannelBinding;
+
+namespace Tintscript
+{
+class PropertySheet;
+class Program;
+class SubProgram;
+
+enum { kProgramSlotCount = 6, kVertexProgramSlot = 1, kFragmentProgramSlot = 2 };
+
+// Blend values in order.
+enum PassBlendValue
+{
+    kBlendSrcColor = 0,
+    kBlendDstColor,
+    kBlendSrcAlpha,
+    kBlendDstAlpha,
+    kBlendColorOp,
+    kBlendAlphaOp,
+    kBlendWriteMask,
+    kBlendAlphaTestFunc,
+    kBlendAlphaToCoverage,
+    kBlendValueCount
+};
+
+enum PassDepthValue { kDepthWrite = 0, kDepthFunc, kDepthValueCount };
+enum PassRasterValue { kRasterCull = 0, kRasterDepthBias, kRasterSlopeDepthBias, kRasterValueCount };
+enum PassStencilMask { kStencilReadMask = 0, kStencilWriteMask, kStencilMaskCount };
+// Stencil blocks: both faces, front faces, back faces; each (compare, pass, fail, depth-fail).
+enum PassStencilFace { kStencilBothFaces = 0, kStencilFrontFaces, kStencilBackFaces, kStencilFaceCount };
+enum PassStencilOp { kStencilCompare = 0, kStencilPass, kStencilFail, kStencilDepthFail, kStencilOpCount };
+
+// The device state objects made for one set of resolved values.
+struct PassDeviceStates
+{
+    uint32_t key = 0;
+    DeviceBlendState* blend = nullptr;
+    DeviceDepthState* depth = nullptr;
+    DeviceRasterState* raster = nullptr;
+    DeviceStencilState* stencil = nullptr;
+};
+
+class PassState
+{
+public:
+    PassState();
+    // Releases the programs.
+    ~PassState();
+    PassState(const PassState&) = delete;
+    PassState& operator=(const PassState&) = delete;
+
+    // Makes and caches the four state objects for a key not cached yet, from the
+    // values resolved against the sheet; answers the cache position.
+    int CreateDeviceStates(uint32_t key, const PropertySheet* sheet);
+    // Lists the ordinary properties the blend, depth, raster and stencil values
+    // read (resolved per draw when the shader's defaults lack one of them) and
+    // appends the new ones to the shader's list.
+    void CollectPropertyUse(const PropertySheet* defaults, std::vector<int>& shaderPropertyIDs);
+    // Stores a supported program in the slot with a reference of its own and
+    // answers the vertex channels it needs; an unsupported one marks the state
+    // as missing a program (0). Null gives 0.
+    uint32_t AttachProgram(int slot, Program* program);
+    // The variant of each slot's program for the keywords in force. A pass whose
+    // programs cannot serve them draws with the error shader's first pass, and
+    // the owning shader is queued for demotion.
+    void SelectPrograms(Shader* owner, SubProgram* out[kProgramSlotCount]) const;
+    // Fog, programs, fixed-function state, colour and device states to the device;
+    // answers the vertex program's channel binding, or null.
+    const ShaderChannelBinding* Apply(uint32_t key, const PropertySheet* sheet, Shader* owner);
+    // False when a program is missing or the device cannot blend as asked.
+    bool IsSupported() const;
+    void ReleasePrograms();
+    bool HasShadowVariantProgram() const;
+    // The device state objects are the device's: forget them (device reset).
+    void ReleaseDeviceStates() { m_DeviceStates.clear(); }
+
+    const std::vector<PassDeviceStates>& GetDeviceStates() const { return m_DeviceStates; }
+    const std::vector<int>& GetStatePropertyIDs() const { return m_StatePropertyIDs; }
+    bool ResolvesPerDraw() const { return m_ResolvePerDraw; }
+    Program* GetProgram(int slot) const { return m_Programs[slot]; }
+    bool IsProgramMissing() const { return m_ProgramMissing; }
+
+    // The values, filled by the build from the parse.
+    FloatValue alphaTestReference;
+    FloatValue shininess;
+    VectorValue constantColor;
+    VectorValue diffuse;
+    VectorValue ambient;
+    VectorValue specular;
+    VectorValue emission;
+    FloatValue stencilReference;
+    bool lightingOn = false;
+    bool separateSpecular = false;
+    FloatValue fogStart;
+    FloatValue fogEnd;
+    FloatValue fogDensity;
+    VectorValue fogColor;
+    int fogMode = -1;           // -1: the global fog mode
+    int colorMaterialMode = 0;
+    FloatValue blend[kBlendValueCount];
+    FloatValue depth[kDepthValueCount];
+    FloatValue raster[kRasterValueCount];
+    FloatValue stencilMasks[kStencilMaskCount];
+    FloatValue stencil[kStencilFaceCount][kStencilOpCount];
+
+private:
+    std::vector<PassDeviceStates> m_DeviceStates;
+    Program* m_Programs[kProgramSlotCount];
+    bool m_ProgramMissing = false;
+    std::vector<int> m_StatePropertyIDs;
+    bool m_ResolvePerDraw = false;
+};
+
+// The fog mode passes with fog mode -1 use (set by the render settings).
+void SetGlobalFogMode(int mode);
+int GetGlobalFogMode();
+// While suspended, passes leave the stencil state alone (the deferred lighting
+// loop uses the stencil buffer itself).
+void SetPassStencilStatesSuspended(bool suspended);
+bool ArePassStencilStatesSuspended();
+}
