@@ -19,12 +19,15 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PerlinNoise.h"
+#include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/Core/Utilities/AABBUtility.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -225,49 +228,17 @@ Matrix4x4f Matrix4x4_Perspective(float fov, float aspect, float zNear, float zFa
 
 bool Bounds_Contains(const AABB* bounds, const Vector3f* point)
 {
-    for (int i = 0; i < 3; ++i)
-    {
-        const float d = (&point->x)[i] - (&bounds->m_Center.x)[i];
-        const float e = (&bounds->m_Extent.x)[i];
-        if (d < -e || d > e)
-            return false;
-    }
-    return true;
+    return bounds->IsInside(*point);
 }
 
 float Bounds_SqrDistance(const AABB* bounds, const Vector3f* point)
 {
-    float sum = 0.0f;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float d = (&point->x)[i] - (&bounds->m_Center.x)[i];
-        const float e = (&bounds->m_Extent.x)[i];
-        if (d < -e)
-            sum += (d + e) * (d + e);
-        else if (d > e)
-            sum += (d - e) * (d - e);
-    }
-    return sum;
+    return SqrDistancePointAABB(*point, *bounds);
 }
 
 bool Bounds_IntersectRay(const Ray* ray, const AABB* bounds, float* distance)
 {
-    float tNear = -kInfinity;
-    float tFar = kInfinity;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float offset = (&bounds->m_Center.x)[i] - (&ray->m_Origin.x)[i];
-        const float extent = (&bounds->m_Extent.x)[i];
-        const float inverse = 1.0f / (&ray->m_Direction.x)[i];
-        const float t1 = (offset + extent) * inverse;
-        const float t2 = (offset - extent) * inverse;
-        tFar = std::min(tFar, std::max(t1, t2));
-        tNear = std::max(tNear, std::min(t1, t2));
-        if (tFar < tNear || tFar < 0.0f)
-            return false;
-    }
-    *distance = tNear;
-    return true;
+    return IntersectRayAABB(*ray, *bounds, distance);
 }
 
 // Mathf: the integer arithmetic is unsigned 32-bit and wraps.
@@ -390,6 +361,7 @@ const StructLayout kMathLayouts[] = {
       { { "r", offsetof(ColorRGBA32, r) }, { "g", offsetof(ColorRGBA32, g) }, { "b", offsetof(ColorRGBA32, b) }, { "a", offsetof(ColorRGBA32, a) } } },
     { "Bounds", sizeof(AABB), { { "m_Center", offsetof(AABB, m_Center) }, { "m_Extents", offsetof(AABB, m_Extent) } } },
     { "Ray", sizeof(Ray), { { "m_Origin", offsetof(Ray, m_Origin) }, { "m_Direction", offsetof(Ray, m_Direction) } } },
+    { "Plane", sizeof(Plane), { { "m_Normal", offsetof(Plane, m_Normal) }, { "m_Distance", offsetof(Plane, m_Distance) } } },
     { "Matrix4x4", sizeof(Matrix4x4f),
       { { "m00", 0 * sizeof(float) }, { "m10", 1 * sizeof(float) }, { "m20", 2 * sizeof(float) }, { "m30", 3 * sizeof(float) },
         { "m01", 4 * sizeof(float) }, { "m11", 5 * sizeof(float) }, { "m21", 6 * sizeof(float) }, { "m31", 7 * sizeof(float) },

@@ -55,6 +55,33 @@ namespace NorvaEngine.Tests
             Assert.IsFalse(b.IntersectRay(new Ray(new Vector3(-5f, 10f, 0f), Vector3.right)));
         }
 
+        [EngineOnly]
+        [Test]
+        public void PlanesAgainstBoxes()
+        {
+            // Six planes keeping -2 <= x, y, z <= 2.
+            Plane[] planes = new Plane[6];
+            for (int i = 0; i < 3; ++i)
+            {
+                Vector3 axis = Vector3.zero;
+                axis[i] = 1f;
+                planes[2 * i] = new Plane(axis, 2f);
+                planes[2 * i + 1] = new Plane(-axis, 2f);
+            }
+            Assert.IsTrue(GeometryUtility.TestPlanesAABB(planes, new Bounds(Vector3.zero, Vector3.one)));
+            // Straddling and touching count as inside, beyond does not.
+            Assert.IsTrue(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(2f, 0f, 0f), Vector3.one)));
+            Assert.IsTrue(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0f, 0f, -3f), new Vector3(2f, 2f, 2f))));
+            Assert.IsFalse(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0f, 0f, -3.01f), new Vector3(2f, 2f, 2f))));
+            // Every plane of a longer array is tested, none of an empty one.
+            Plane[] seven = new Plane[7];
+            System.Array.Copy(planes, seven, 6);
+            seven[6] = new Plane(Vector3.up, -10f);
+            Assert.IsFalse(GeometryUtility.TestPlanesAABB(seven, new Bounds(Vector3.zero, Vector3.one)));
+            Assert.IsTrue(GeometryUtility.TestPlanesAABB(new Plane[0], new Bounds(Vector3.zero, Vector3.one)));
+            Assert.Throws<System.NullReferenceException>(() => GeometryUtility.TestPlanesAABB(null, new Bounds()));
+        }
+
         [Test]
         public void RaysKeepTheirDirectionNormalised()
         {

@@ -1,8 +1,8 @@
 // Box helpers on centre/extents and min/max boxes.
 #include "Runtime/Core/Utilities/AABBUtility.h"
 
-#include <algorithm>
 #include <cmath>
+#include "Runtime/Core/Math/Matrix3x3.h"
 
 void ClosestPointOnAABB(const Vector3f& point, const AABB& box, Vector3f& closest, float& sqrDistance)
 {
@@ -67,8 +67,35 @@ AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix)
     const Vector3f& e = box.m_Extent;
     Vector3f extent;
     for (int row = 0; row < 3; ++row)
-        extent[row] = std::fabs(matrix.Get(row, 0)) * e.x + std::fabs(matrix.Get(row, 1)) * e.y + std::fabs(matrix.Get(row, 2)) * e.z;
+        extent[row] = std::fabs(matrix.Get(row, 0) * e.x) + std::fabs(matrix.Get(row, 1) * e.y) + std::fabs(matrix.Get(row, 2) * e.z);
     return AABB(matrix.MultiplyPoint3(box.m_Center), extent);
+}
+
+namespace
+{
+// extent i = sum over j of |R(i, j) e_j|.
+Vector3f RotatedExtent(const Matrix3x3f& r, const Vector3f& e)
+{
+    Vector3f extent;
+    for (int i = 0; i < 3; ++i)
+        extent[i] = std::fabs(r.Get(i, 0) * e.x) + std::fabs(r.Get(i, 1) * e.y) + std::fabs(r.Get(i, 2) * e.z);
+    return extent;
+}
+}
+
+AABB TransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation)
+{
+    Matrix3x3f r;
+    QuaternionToMatrix3x3(rotation, r);
+    return AABB(r.MultiplyVector3(box.m_Center) + position, RotatedExtent(r, box.m_Extent));
+}
+
+AABB InverseTransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation)
+{
+    // The conjugate's matrix is the transposed rotation.
+    Matrix3x3f r;
+    QuaternionToMatrix3x3(Conjugate(rotation), r);
+    return AABB(r.MultiplyVector3(box.m_Center - position), RotatedExtent(r, box.m_Extent));
 }
 
 AABB TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix)
@@ -77,13 +104,6 @@ AABB TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix)
     GetAABBCorners(box, corners);
     MinMaxAABB bounds;
     for (const Vector3f& corner : corners)
-    {
-        const Vector3f p = matrix.MultiplyPoint3(corner);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            bounds.m_Min[axis] = std::min(bounds.m_Min[axis], p[axis]);
-            bounds.m_Max[axis] = std::max(bounds.m_Max[axis], p[axis]);
-        }
-    }
-    return AABB((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
+        bounds.Encapsulate(matrix.MultiplyPoint3(corner));
+    return bounds.ToAABB();
 }
