@@ -35,6 +35,7 @@ PACKAGES=(
   libsdl2-dev xvfb xauth x11-apps
   godot3
   libgc-dev
+  libglu1-mesa-dev libmeshoptimizer-dev python3-pil
 )
 
 install_packages() {

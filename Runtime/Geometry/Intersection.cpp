@@ -2,7 +2,6 @@
 #include "Runtime/Geometry/Intersection.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include "Runtime/Core/Utilities/AABBUtility.h"
 
@@ -106,41 +105,6 @@ bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& pl
         return false;
     *result = a + direction * t;
     return true;
-}
-
-bool IntersectAABBPlaneMask(const AABB& box, const Plane* planes, uint32_t mask)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
-    {
-        const Plane& plane = planes[std::countr_zero(bits)];
-        const Vector3f& n = plane.m_Normal;
-        const float s = Dot(n, c) + plane.m_Distance;
-        const float r = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-        if (s + r < 0.0f)
-            return false;
-    }
-    return true;
-}
-
-bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count)
-{
-    return TestPlanesAABB(planes, count, box);
-}
-
-bool TestPlanesAABB(const Plane* planes, int count, const AABB& box)
-{
-    uint32_t mask;
-    if (count == 6)
-        mask = 63;
-    else if (count <= 0)
-        mask = 0;
-    else if (count >= 32)
-        mask = 0xFFFFFFFFu;
-    else
-        mask = (1u << count) - 1u;
-    return IntersectAABBPlaneMask(box, planes, mask);
 }
 
 float DistanceOutsidePlanes(const Vector3f& p, const Plane* planes, int count)

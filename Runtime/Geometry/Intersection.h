@@ -3,6 +3,7 @@
 // runs these per renderer per camera, so they stay small and inline-sized.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Plane.h"
@@ -33,13 +34,47 @@ bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& pl
 
 // False when the box lies wholly behind one of the planes whose bit is set in the
 // mask (bit i selects planes[i], planes tested in increasing order). A box that
-// just touches a plane (n.c + d + |n|.e == 0) is kept.
-bool IntersectAABBPlaneMask(const AABB& box, const Plane* planes, uint32_t mask);
-// The same for planes 0..count-1 (a frustum passes 6); count must be at most 32.
-bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count);
+// just touches a plane (n.c + d + |n|.e == 0) is kept. Inline: culling runs it
+// per renderer per camera.
+inline bool IntersectAABBPlaneMask(const AABB& box, const Plane* planes, uint32_t mask)
+{
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    for (int i = 0; i < 32 && (mask >> i) != 0; ++i)
+    {
+        if ((mask & (1u << i)) == 0)
+            continue;
+        const Plane& plane = planes[i];
+        const Vector3f& n = plane.m_Normal;
+        const float s = Dot(n, c) + plane.m_Distance;
+        const float r = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+        if (s + r < 0.0f)
+            return false;
+    }
+    return true;
+}
+
 // The planes-against-box test scripts reach: count 6 tests all six planes, any
 // other count planes 0..count-1, never planes from index 32 on; count <= 0 gives true.
-bool TestPlanesAABB(const Plane* planes, int count, const AABB& box);
+inline bool TestPlanesAABB(const Plane* planes, int count, const AABB& box)
+{
+    uint32_t mask;
+    if (count == 6)
+        mask = 63;
+    else if (count <= 0)
+        mask = 0;
+    else if (count >= 32)
+        mask = 0xFFFFFFFFu;
+    else
+        mask = (1u << count) - 1u;
+    return IntersectAABBPlaneMask(box, planes, mask);
+}
+
+// The same for planes 0..count-1 (a frustum passes 6).
+inline bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count)
+{
+    return TestPlanesAABB(planes, count, box);
+}
 
 // How far p lies outside the planes: 0 when count <= 0 or no signed distance is
 // negative, else the magnitude of the negative signed distance closest to zero.

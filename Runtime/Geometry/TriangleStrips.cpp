@@ -1,6 +1,6 @@
-// Stripifier: adjacency from sorted edge records, then from the triangles with
-// the fewest neighbours first the longest of three strips through each, joined
-// into one strip.
+// Stripifier: adjacency from edge records grouped by reference pair, then from
+// the triangles with the fewest neighbours first the longest of three strips
+// through each, joined into one strip.
 #include "Runtime/Geometry/TriangleStrips.h"
 
 #include <algorithm>
@@ -15,21 +15,10 @@ typedef std::vector<uint32_t, LabelAllocator<uint32_t, kMemDefault>> ScratchIndi
 constexpr uint32_t kNoNeighbour = 0xFFFFFFFFu;
 constexpr uint32_t kLinkIndexMask = 0x3FFFFFFFu;
 constexpr int kLinkEdgeShift = 30;
+// A stamp no candidate takes: the triangle belongs to a finished strip.
+constexpr uint32_t kUsedStamp = 0xFFFFFFFFu;
 
 // Edges by vertex positions: 0 = {v0, v1}, 1 = {v0, v2}, 2 = {v1, v2}.
-struct StripTriangle
-{
-    uint32_t v[3];
-    uint32_t link[3];
-};
-
-struct EdgeRecord
-{
-    uint32_t smaller;
-    uint32_t larger;
-    uint32_t triangle;
-};
-
 int EdgeOfPositions(int p, int q)
 {
     return p + q - 1;
@@ -41,59 +30,170 @@ void PositionsOfEdge(int edge, int& p, int& q)
     q = edge == 0 ? 1 : 2;
 }
 
-// The edge holding the pair a, b in either order; -1 when none does.
-int FindEdge(const StripTriangle& t, uint32_t a, uint32_t b)
+// The triangles' vertex references (the caller's list) and three links each.
+struct Adjacency
 {
-    for (int edge = 0; edge < 3; ++edge)
-    {
-        int p, q;
-        PositionsOfEdge(edge, p, q);
-        if ((t.v[p] == a && t.v[q] == b) || (t.v[p] == b && t.v[q] == a))
-            return edge;
-    }
-    return -1;
-}
+    const uint32_t* indices;
+    ScratchIndices links;
 
-bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, std::vector<StripTriangle, LabelAllocator<StripTriangle, kMemDefault>>& triangles)
+    const uint32_t* Vertices(uint32_t t) const { return indices + 3 * size_t(t); }
+    uint32_t Link(uint32_t t, int edge) const { return links[3 * size_t(t) + edge]; }
+    int Degree(uint32_t t) const
+    {
+        const uint32_t* l = &links[3 * size_t(t)];
+        return (l[0] != kNoNeighbour) + (l[1] != kNoNeighbour) + (l[2] != kNoNeighbour);
+    }
+
+    // The edge holding the pair a, b in either order; -1 when none does.
+    int FindEdge(uint32_t t, uint32_t a, uint32_t b) const
+    {
+        const uint32_t* v = Vertices(t);
+        for (int edge = 0; edge < 3; ++edge)
+        {
+            int p, q;
+            PositionsOfEdge(edge, p, q);
+            if ((v[p] == a && v[q] == b) || (v[p] == b && v[q] == a))
+                return edge;
+        }
+        return -1;
+    }
+};
+
+// A flat array left uninitialised: every element is written before it is read.
+template<class T>
+class FlatArray
 {
-    triangles.resize(triangleCount);
-    std::vector<EdgeRecord, LabelAllocator<EdgeRecord, kMemDefault>> edges(size_t(triangleCount) * 3);
+public:
+    explicit FlatArray(size_t count) : m_Data(static_cast<T*>(NORVA_MALLOC_ALIGNED(kMemDefault, count * sizeof(T) + 1, alignof(T)))) {}
+    ~FlatArray() { NORVA_FREE(kMemDefault, m_Data); }
+    FlatArray(const FlatArray&) = delete;
+    FlatArray& operator=(const FlatArray&) = delete;
+
+    T& operator[](size_t i) { return m_Data[i]; }
+    T* data() { return m_Data; }
+
+private:
+    T* m_Data;
+};
+
+// One edge record inside the bucket of its smaller reference: the larger
+// reference and the owning triangle with the edge's number in the low two bits
+// (kFindEdge for a triangle with a repeated reference).
+struct EdgeEntry
+{
+    uint32_t larger;
+    uint32_t triangleAndEdge;
+};
+
+// Such a triangle holds a pair more than once: the first of its edges holding
+// the pair takes the link.
+constexpr uint32_t kFindEdge = 3;
+
+// Calls visit(smaller, larger, triangle << 2 | edge) for the three edges of every
+// triangle, in triangle order.
+template<class Visit>
+void ForEachEdge(const uint32_t* indices, uint32_t triangleCount, Visit visit)
+{
     for (uint32_t t = 0; t < triangleCount; ++t)
     {
-        StripTriangle& triangle = triangles[t];
-        const uint32_t a = indices[3 * t];
-        const uint32_t b = indices[3 * t + 1];
-        const uint32_t c = indices[3 * t + 2];
-        triangle.v[0] = a;
-        triangle.v[1] = b;
-        triangle.v[2] = c;
-        triangle.link[0] = triangle.link[1] = triangle.link[2] = kNoNeighbour;
-        edges[3 * t] = { std::min(a, b), std::max(a, b), t };
-        edges[3 * t + 1] = { std::min(a, c), std::max(a, c), t };
-        edges[3 * t + 2] = { std::min(b, c), std::max(b, c), t };
+        const uint32_t a = indices[3 * size_t(t)], b = indices[3 * size_t(t) + 1], c = indices[3 * size_t(t) + 2];
+        const bool degenerate = a == b || a == c || b == c;
+        visit(a < b ? a : b, a < b ? b : a, (t << 2) | (degenerate ? kFindEdge : 0));
+        visit(a < c ? a : c, a < c ? c : a, (t << 2) | (degenerate ? kFindEdge : 1));
+        visit(b < c ? b : c, b < c ? c : b, (t << 2) | (degenerate ? kFindEdge : 2));
     }
-    // Records arrive in triangle order, so a stable sort by the pair keeps
-    // triangle order inside each run.
-    std::stable_sort(edges.begin(), edges.end(), [](const EdgeRecord& x, const EdgeRecord& y) {
-        return x.larger != y.larger ? x.larger < y.larger : x.smaller < y.smaller;
-    });
-    for (size_t i = 0; i < edges.size();)
+}
+
+// Links the two triangles of every shared edge; false when an edge has three or
+// more. The edge records are grouped by reference pair with a counting sort by
+// the smaller reference (references spread far wider than the mesh are ranked
+// first), then a stable sort by the larger one inside each bucket, so every
+// group keeps triangle order.
+bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, Adjacency& adjacency)
+{
+    const size_t edgeCount = 3 * size_t(triangleCount);
+    adjacency.indices = indices;
+    adjacency.links.assign(edgeCount, kNoNeighbour);
+
+    uint32_t maxIndex = 0;
+    for (size_t i = 0; i < edgeCount; ++i)
+        maxIndex = indices[i] > maxIndex ? indices[i] : maxIndex;
+    ScratchIndices ranked;
+    const bool dense = size_t(maxIndex) < 4 * edgeCount + 65536;
+    if (!dense)
     {
-        size_t end = i + 1;
-        while (end < edges.size() && edges[end].larger == edges[i].larger && edges[end].smaller == edges[i].smaller)
-            ++end;
-        if (end - i > 2)
-            return false;
-        if (end - i == 2)
+        ranked.assign(indices, indices + edgeCount);
+        std::sort(ranked.begin(), ranked.end());
+        ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+    }
+    const size_t bucketCount = dense ? size_t(maxIndex) + 1 : ranked.size();
+
+    // bucketEnd[b] counts, then becomes the start of bucket b, then (after the
+    // scatter) its end.
+    ScratchIndices bucketEnd(bucketCount, 0);
+    FlatArray<EdgeEntry> entries(edgeCount);
+    auto scatter = [&](auto bucketOf) {
+        ForEachEdge(indices, triangleCount, [&](uint32_t smaller, uint32_t, uint32_t) { ++bucketEnd[bucketOf(smaller)]; });
+        uint32_t offset = 0;
+        for (uint32_t& n : bucketEnd)
         {
-            const uint32_t t0 = edges[i].triangle;
-            const uint32_t t1 = edges[i + 1].triangle;
-            const int e0 = FindEdge(triangles[t0], edges[i].smaller, edges[i].larger);
-            const int e1 = FindEdge(triangles[t1], edges[i].smaller, edges[i].larger);
-            triangles[t0].link[e0] = t1 | (uint32_t(e1) << kLinkEdgeShift);
-            triangles[t1].link[e1] = t0 | (uint32_t(e0) << kLinkEdgeShift);
+            const uint32_t count = n;
+            n = offset;
+            offset += count;
         }
-        i = end;
+        ForEachEdge(indices, triangleCount, [&](uint32_t smaller, uint32_t larger, uint32_t triangleAndEdge) {
+            entries[bucketEnd[bucketOf(smaller)]++] = { larger, triangleAndEdge };
+        });
+    };
+    if (dense)
+        scatter([](uint32_t smaller) { return smaller; });
+    else
+        scatter([&](uint32_t smaller) { return uint32_t(std::lower_bound(ranked.begin(), ranked.end(), smaller) - ranked.begin()); });
+
+    uint32_t first = 0;
+    for (size_t b = 0; b < bucketCount; ++b)
+    {
+        EdgeEntry* begin = entries.data() + first;
+        EdgeEntry* end = entries.data() + bucketEnd[b];
+        first = bucketEnd[b];
+        if (end - begin <= 32)
+        {
+            // Insertion sort: stable, and a bucket holds a vertex's few edges.
+            for (EdgeEntry* i = begin + 1; i < end; ++i)
+            {
+                const EdgeEntry moving = *i;
+                EdgeEntry* j = i;
+                for (; j > begin && moving.larger < (j - 1)->larger; --j)
+                    *j = *(j - 1);
+                *j = moving;
+            }
+        }
+        else
+            std::stable_sort(begin, end, [](const EdgeEntry& x, const EdgeEntry& y) { return x.larger < y.larger; });
+
+        const uint32_t smaller = dense ? uint32_t(b) : ranked[b];
+        for (EdgeEntry* run = begin; run < end;)
+        {
+            EdgeEntry* runEnd = run + 1;
+            while (runEnd < end && runEnd->larger == run->larger)
+                ++runEnd;
+            if (runEnd - run > 2)
+                return false;
+            if (runEnd - run == 2)
+            {
+                uint32_t t[2];
+                int e[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    t[k] = run[k].triangleAndEdge >> 2;
+                    const uint32_t edge = run[k].triangleAndEdge & 3;
+                    e[k] = edge == kFindEdge ? adjacency.FindEdge(t[k], smaller, run->larger) : int(edge);
+                }
+                adjacency.links[3 * size_t(t[0]) + e[0]] = t[1] | (uint32_t(e[1]) << kLinkEdgeShift);
+                adjacency.links[3 * size_t(t[1]) + e[1]] = t[0] | (uint32_t(e[0]) << kLinkEdgeShift);
+            }
+            run = runEnd;
+        }
     }
     return true;
 }
@@ -101,16 +201,17 @@ bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, std::vector
 class StripBuilder
 {
 public:
-    StripBuilder(const StripTriangle* triangles, uint32_t count) : m_Triangles(triangles), m_Used(count, 0), m_Stamp(count, 0) {}
+    StripBuilder(const Adjacency& adjacency, uint32_t count) : m_Adjacency(adjacency), m_Stamp(count, 0) {}
 
-    bool IsUsed(uint32_t t) const { return m_Used[t] != 0; }
+    bool IsUsed(uint32_t t) const { return m_Stamp[t] == kUsedStamp; }
 
     // The longest of the three strips through start, its triangles marked used,
-    // with its winding restored; appended to strip.
+    // with its winding restored; written to strip.
     void BestStrip(uint32_t start, ScratchIndices& strip)
     {
         static const int kStartEdges[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
         int best = -1;
+        const uint32_t* first = m_Adjacency.Vertices(start);
         for (int candidate = 0; candidate < 3; ++candidate)
         {
             ++m_CurrentStamp;
@@ -118,11 +219,10 @@ public:
             ScratchIndices& triangles = m_TrianglesOf[candidate];
             vertices.clear();
             triangles.clear();
-            const StripTriangle& first = m_Triangles[start];
             const int pa = kStartEdges[candidate][0];
             const int pb = kStartEdges[candidate][1];
-            vertices.push_back(first.v[pa]);
-            vertices.push_back(first.v[pb]);
+            vertices.push_back(first[pa]);
+            vertices.push_back(first[pb]);
             Track(start, pa, pb, 0, vertices, triangles);
             m_ForwardLength[candidate] = int(vertices.size());
 
@@ -139,7 +239,7 @@ public:
 
         ScratchIndices& winner = m_Vertices[best];
         for (uint32_t t : m_TrianglesOf[best])
-            m_Used[t] = 1;
+            m_Stamp[t] = kUsedStamp;
         if (m_ForwardLength[best] % 2 != 0)
         {
             if (winner.size() <= 4)
@@ -151,7 +251,7 @@ public:
                     winner.insert(winner.begin(), winner.front());
             }
         }
-        strip.assign(winner.begin(), winner.end());
+        strip.swap(winner);
     }
 
 private:
@@ -162,24 +262,23 @@ private:
     {
         for (;;)
         {
-            const StripTriangle& triangle = m_Triangles[current];
+            const uint32_t* v = m_Adjacency.Vertices(current);
             const int pd = 3 - pa - pb;
-            const uint32_t b = triangle.v[pb];
-            const uint32_t d = triangle.v[pd];
-            vertices.push_back(d);
+            const uint32_t b = v[pb];
+            vertices.push_back(v[pd]);
             triangles.push_back(current);
             m_Stamp[current] = m_CurrentStamp;
 
-            const uint32_t link = triangle.link[EdgeOfPositions(pb, pd)];
+            const uint32_t link = m_Adjacency.Link(current, EdgeOfPositions(pb, pd));
             if (link == kNoNeighbour)
                 return;
             const uint32_t next = link & kLinkIndexMask;
-            if (m_Used[next] != 0 || m_Stamp[next] == m_CurrentStamp)
+            if (m_Stamp[next] == kUsedStamp || m_Stamp[next] == m_CurrentStamp)
                 return;
-            const StripTriangle& neighbour = m_Triangles[next];
+            const uint32_t* n = m_Adjacency.Vertices(next);
             int p, q;
             PositionsOfEdge(int(link >> kLinkEdgeShift), p, q);
-            const int nb = neighbour.v[p] == b ? p : q;
+            const int nb = n[p] == b ? p : q;
             const int nd = nb == p ? q : p;
             // Parity 0 needs d -> b in the neighbour's own winding, parity 1 b -> d.
             const bool continues = parity == 0 ? nb == (nd + 1) % 3 : nd == (nb + 1) % 3;
@@ -192,10 +291,10 @@ private:
         }
     }
 
-    const StripTriangle* m_Triangles;
-    std::vector<uint8_t, LabelAllocator<uint8_t, kMemDefault>> m_Used;
-    // A triangle is used by the candidate being tracked when its stamp is current.
-    std::vector<uint32_t, LabelAllocator<uint32_t, kMemDefault>> m_Stamp;
+    const Adjacency& m_Adjacency;
+    // kUsedStamp for triangles of finished strips; the current stamp for those
+    // the candidate being tracked has taken (a scratch copy of the used flags).
+    ScratchIndices m_Stamp;
     uint32_t m_CurrentStamp = 0;
     ScratchIndices m_Vertices[3];
     ScratchIndices m_TrianglesOf[3];
@@ -253,49 +352,45 @@ bool Stripify(const uint32_t* indices, int indexCount, TriangleIndices32& strip)
     if (triangleCount == 0 || triangleCount > kLinkIndexMask)
         return false;
 
-    std::vector<StripTriangle, LabelAllocator<StripTriangle, kMemDefault>> triangles;
-    if (!BuildAdjacency(indices, triangleCount, triangles))
+    Adjacency adjacency;
+    if (!BuildAdjacency(indices, triangleCount, adjacency))
         return false;
 
+    FlatArray<uint8_t> degrees(triangleCount);
+    for (uint32_t t = 0; t < triangleCount; ++t)
+        degrees[t] = uint8_t(adjacency.Degree(t));
+
+    StripBuilder builder(adjacency, triangleCount);
+    ScratchIndices joined;
+    joined.reserve(size_t(triangleCount) + triangleCount / 8 + 16);
+    ScratchIndices one;
     // Fewest neighbours first, index order among equals.
-    ScratchIndices order;
-    order.reserve(triangleCount);
-    for (int degree = 0; degree <= 3; ++degree)
+    for (uint8_t degree = 0; degree <= 3; ++degree)
     {
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
-            const StripTriangle& triangle = triangles[t];
-            const int links = (triangle.link[0] != kNoNeighbour) + (triangle.link[1] != kNoNeighbour) + (triangle.link[2] != kNoNeighbour);
-            if (links == degree)
-                order.push_back(t);
-        }
-    }
-
-    StripBuilder builder(triangles.data(), triangleCount);
-    ScratchIndices joined;
-    ScratchIndices one;
-    bool first = true;
-    for (uint32_t t : order)
-    {
-        if (builder.IsUsed(t))
-            continue;
-        builder.BestStrip(t, one);
-        if (!first)
-        {
-            const bool oddBefore = joined.size() % 2 != 0;
-            const uint32_t a = one.front();
-            joined.push_back(joined.back());
-            joined.push_back(a);
-            if (oddBefore)
+            if (degrees[t] != degree || builder.IsUsed(t))
+                continue;
+            builder.BestStrip(t, one);
+            size_t from = 0;
+            if (!joined.empty())
             {
-                if (one[1] == a)
-                    one.erase(one.begin());
-                else
-                    joined.push_back(a);
+                // Two degenerate triangles join the strips; an odd length so far
+                // needs one more vertex to keep the windings.
+                const bool oddBefore = joined.size() % 2 != 0;
+                const uint32_t a = one.front();
+                joined.push_back(joined.back());
+                joined.push_back(a);
+                if (oddBefore)
+                {
+                    if (one[1] == a)
+                        from = 1;
+                    else
+                        joined.push_back(a);
+                }
             }
+            joined.insert(joined.end(), one.begin() + from, one.end());
         }
-        joined.insert(joined.end(), one.begin(), one.end());
-        first = false;
     }
     strip.assign(joined.begin(), joined.end());
     return true;

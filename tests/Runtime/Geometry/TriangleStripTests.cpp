@@ -58,6 +58,18 @@ TEST(TriangleStripTest, SmallCases)
     EXPECT_EQ(Strip({ 0, 1, 2, 7, 8 }), (Indices{ 2, 0, 1 }));
 }
 
+TEST(TriangleStripTest, DegenerateAndSparseInput)
+{
+    // A triangle with a repeated reference (holding the pair 7-8 twice) strips
+    // without harm; the strip gives back the real triangles only.
+    const Indices withDegenerate = { 0, 1, 2, 2, 1, 3, 7, 7, 8, 3, 1, 4 };
+    const Indices real = { 0, 1, 2, 2, 1, 3, 3, 1, 4 };
+    EXPECT_EQ(Canonical(Destrip(Strip(withDegenerate))), Canonical(real));
+    // References spread far wider than the mesh.
+    const Indices sparse = { 4000000000u, 7, 3000000000u, 3000000000u, 7, 123456789u };
+    EXPECT_EQ(Strip(sparse), (Indices{ 123456789u, 3000000000u, 7, 4000000000u }));
+}
+
 TEST(TriangleStripTest, SeparateTrianglesJoinWithDegenerates)
 {
     const Indices triangles = { 0, 1, 2, 3, 4, 5 };
