@@ -1,7 +1,7 @@
 // The script-side handle of a mesh asset. Its geometry lives in the engine.
 namespace NorvaEngine
 {
-    public sealed class Mesh : Object
+    public sealed partial class Mesh : Object
     {
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -194,6 +195,133 @@ bool Mesh::IsSubMeshInIndexBuffer(uint32_t index) const
         return false;
     const SubMesh& sub = m_SubMeshes[index];
     return sub.firstByte % 2 == 0 && uint64_t(sub.firstByte) + 2ull * sub.indexCount <= m_IndexBuffer.size();
+}
+
+bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int topology, uint32_t flags)
+{
+    WaitOnCpuFence();
+    const bool reserveOnly = (flags & kMeshIndicesReserveOnly) != 0;
+    if (indices == nullptr && count != 0 && !reserveOnly)
+    {
+        ErrorString("failed setting triangles. triangles is NULL");
+        return false;
+    }
+    if (subMesh >= m_SubMeshes.size())
+    {
+        ErrorString("Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+    {
+        ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        return false;
+    }
+    if (!reserveOnly)
+    {
+        const uint32_t vertexCount = GetVertexCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint32_t index = (flags & kMeshIndices16Bit) != 0 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+            if (index >= vertexCount)
+            {
+                ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
+                return false;
+            }
+        }
+    }
+
+    SetIndexData(subMesh, count, indices, topology, flags);
+    if ((flags & kMeshIndicesWholeMesh) != 0)
+    {
+        SubMesh& first = m_SubMeshes[0];
+        first.firstVertex = 0;
+        first.vertexCount = GetVertexCount();
+        first.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        UpdateSubMeshVertexRange(subMesh);
+        if ((flags & kMeshIndicesNoSubMeshBounds) == 0)
+        {
+            RecalculateSubmeshBounds(subMesh);
+            NotifyObjectUsers(kOnDidModifyMeshBounds);
+            NotifyUsers(kMeshUserBoundsChanged);
+        }
+    }
+    // kMeshIndicesCollisionStale: no collision data is built from meshes here.
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+void Mesh::SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, int topology, uint32_t flags)
+{
+    SubMesh& sub = m_SubMeshes[subMesh];
+    // A region reaching past the buffer (damaged data) is taken as what is inside it.
+    const size_t start = std::min<size_t>(sub.firstByte, m_IndexBuffer.size());
+    const size_t oldEnd = std::min<size_t>(start + 2 * size_t(sub.indexCount), m_IndexBuffer.size());
+    const size_t newEnd = start + 2 * size_t(count);
+    if (newEnd > oldEnd)
+        m_IndexBuffer.insert(m_IndexBuffer.begin() + oldEnd, newEnd - oldEnd, 0);
+    else
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + newEnd, m_IndexBuffer.begin() + oldEnd);
+    sub.firstByte = uint32_t(start);
+    sub.indexCount = count;
+    sub.topology = topology;
+    for (size_t i = subMesh + 1; i < m_SubMeshes.size(); ++i)
+        m_SubMeshes[i].firstByte = m_SubMeshes[i - 1].firstByte + 2 * m_SubMeshes[i - 1].indexCount;
+    if ((flags & kMeshIndicesReserveOnly) != 0)
+        return;
+    uint8_t* out = m_IndexBuffer.data() + start;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint16_t index = (flags & kMeshIndices16Bit) != 0 ? static_cast<const uint16_t*>(indices)[i]
+                                                                 : uint16_t(static_cast<const uint32_t*>(indices)[i]);
+        std::memcpy(out + 2 * size_t(i), &index, 2);
+    }
+}
+
+void Mesh::AppendSubMeshTriangles(TriangleIndices32& out, uint32_t subMesh) const
+{
+    if (subMesh >= m_SubMeshes.size())
+    {
+        ErrorString("Failed getting triangles. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& sub = m_SubMeshes[subMesh];
+    if (sub.topology == kPrimitiveLines || sub.topology == kPrimitiveLineStrip || sub.topology == kPrimitivePoints)
+    {
+        ErrorString("Failed getting triangles. Submesh topology is lines or points.");
+        return;
+    }
+    if (sub.firstByte >= m_IndexBuffer.size())
+        return;
+    const uint8_t* bytes = m_IndexBuffer.data() + sub.firstByte;
+    const uint32_t count = uint32_t(std::min<size_t>(sub.indexCount, (m_IndexBuffer.size() - sub.firstByte) / 2));
+    if (sub.topology == kPrimitiveTriangleStrip)
+    {
+        TriangleIndices16 strip(count);
+        std::memcpy(strip.data(), bytes, 2 * size_t(count));
+        StripToTriangles(strip.data(), int(count), out);
+    }
+    else if (sub.topology == kPrimitiveQuads)
+    {
+        for (uint32_t q = 0; q + 3 < count; q += 4)
+        {
+            const uint32_t a = ReadIndex(bytes, q), b = ReadIndex(bytes, q + 1), c = ReadIndex(bytes, q + 2), d = ReadIndex(bytes, q + 3);
+            out.insert(out.end(), { a, b, c, a, c, d });
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            out.push_back(ReadIndex(bytes, i));
+    }
+}
+
+void Mesh::GetSubMeshTriangles(TriangleIndices32& out, uint32_t subMesh) const
+{
+    out.clear();
+    AppendSubMeshTriangles(out, subMesh);
 }
 
 uint32_t Mesh::GetPrimitiveCount() const

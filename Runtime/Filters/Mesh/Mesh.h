@@ -12,6 +12,7 @@
 #include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Filters/Mesh/MeshUsers.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -88,6 +89,16 @@ enum MeshStreamCompression : uint8_t
     kStreamCompressionByteNormals = 2,   // byte normals and tangents
 };
 
+// Flags of Mesh::SetIndices.
+enum MeshSetIndicesFlags : uint32_t
+{
+    kMeshIndices16Bit = 0x01,              // the indices are 16-bit (else 32-bit)
+    kMeshIndicesCollisionStale = 0x04,     // the collision data built from the mesh is out of date
+    kMeshIndicesReserveOnly = 0x08,        // size the sub-mesh only: nothing copied or checked
+    kMeshIndicesWholeMesh = 0x10,          // sub-mesh 0 covers every vertex and takes the mesh bounds
+    kMeshIndicesNoSubMeshBounds = 0x20,    // leave the sub-mesh bounds and the users alone
+};
+
 // Events of Mesh::NotifyUsers.
 enum MeshUserEvent : int
 {
@@ -142,6 +153,16 @@ public:
     // wholly inside the index buffer.
     bool IsSubMeshInIndexBuffer(uint32_t index) const;
     uint32_t GetIndexCount() const { return uint32_t(m_IndexBuffer.size() / 2); }
+    // Replaces a sub-mesh's indices (moving the following sub-meshes'), with its
+    // vertex range and bounds; false with the reason logged for a null list, a
+    // sub-mesh past the count, a triangle list not a multiple of 3 or an index
+    // past the vertices. See MeshSetIndicesFlags.
+    bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int topology, uint32_t flags);
+    // Appends a sub-mesh's triangles: strips and quads converted, lines and points
+    // refused with a message, as is a sub-mesh past the count.
+    void AppendSubMeshTriangles(TriangleIndices32& out, uint32_t subMesh) const;
+    // The same into an emptied list.
+    void GetSubMeshTriangles(TriangleIndices32& out, uint32_t subMesh) const;
     uint32_t GetPrimitiveCount() const;
     bool CanAccessFromScript() const { return m_IsReadable; }
 
@@ -212,6 +233,9 @@ public:
     void SetOwner(int instanceID) { m_Owner = instanceID; }
 
 private:
+    // Resizes the sub-mesh's region of the index buffer to count indices and
+    // writes them unless only reserving.
+    void SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, int topology, uint32_t flags);
     void UpdateSharedVBO(uint32_t wantedChannels);
     void DeleteSharedVBO();
 

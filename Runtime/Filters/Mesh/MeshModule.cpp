@@ -1,4 +1,5 @@
-// The mesh module: the Mesh class and the immediate mesh draws of the managed Graphics class.
+// The mesh module: the Mesh class, the immediate mesh draws of the managed
+// Graphics class and the strip calls of the managed Mesh.
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshBindings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -12,7 +13,7 @@ const ModuleClassEntry kClasses[] = {
 };
 
 const ModuleDescription kMeshModule = {
-    "mesh", kDependencies, kClasses, GetMeshDrawingInternalCalls(), nullptr, nullptr, {},
+    "mesh", kDependencies, kClasses, GetMeshInternalCalls(), nullptr, nullptr, {},
 };
 }
 
