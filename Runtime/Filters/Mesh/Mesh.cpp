@@ -27,19 +27,6 @@ IndexFreeList& MeshIDPool()
     return s_Pool;
 }
 
-const AABB kZeroAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-
-void Grow(MinMaxAABB& box, const Vector3f& p)
-{
-    box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
-    box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
-}
-
-AABB CenterExtent(const MinMaxAABB& box)
-{
-    return AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
-}
-
 uint16_t ReadIndex(const uint8_t* bytes, size_t i)
 {
     uint16_t value;
@@ -56,7 +43,7 @@ size_t ChannelBytes(const ChannelInfo& info)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
       m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(1), m_RootBoneNameHash(0), m_MaxBoneIndex(-1),
-      m_LocalAABB(kZeroAABB), m_CpuFence(0), m_WaitOnCpuFence(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0),
+      m_LocalAABB(AABB::zero), m_CpuFence(0), m_WaitOnCpuFence(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0),
       m_VertexCountInVBO(0), m_IndexCountInVBO(0),
       m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false), m_VBOTag(false), m_ColorsInDeviceOrder(false)
 {
@@ -339,17 +326,17 @@ void Mesh::ComputeBounds()
     const StrideIterator<Vector3f> end = m_VertexData.GetVector3ChannelEnd(kShaderChannelVertex);
     const bool hasPositions = p.GetPointer() != nullptr;
     for (; p != end; ++p)
-        Grow(box, *p);
+        box.Encapsulate(*p);
     if (hasPositions)
     {
         const StrideIterator<Vector3f> positions = m_VertexData.MakeVector3ChannelIterator(kShaderChannelVertex);
         for (const BlendShapeVertex& delta : m_Shapes.vertices)
         {
             if (delta.index < m_VertexData.GetVertexCount())
-                Grow(box, positions[delta.index] + delta.vertex);
+                box.Encapsulate(positions[delta.index] + delta.vertex);
         }
     }
-    m_LocalAABB = m_VertexData.GetVertexCount() != 0 && hasPositions ? CenterExtent(box) : kZeroAABB;
+    m_LocalAABB = m_VertexData.GetVertexCount() != 0 && hasPositions ? box.ToAABB() : AABB::zero;
     for (uint32_t i = 0; i < m_SubMeshes.size(); ++i)
         RecalculateSubmeshBounds(i);
 }
@@ -360,7 +347,7 @@ void Mesh::RecalculateSubmeshBounds(uint32_t index)
     const StrideIterator<Vector3f> positions = m_VertexData.MakeVector3ChannelIterator(kShaderChannelVertex);
     if (sub.indexCount == 0 || positions.GetPointer() == nullptr || !IsSubMeshInIndexBuffer(index))
     {
-        sub.localAABB = kZeroAABB;
+        sub.localAABB = AABB::zero;
         return;
     }
     MinMaxAABB box;
@@ -370,9 +357,9 @@ void Mesh::RecalculateSubmeshBounds(uint32_t index)
     {
         const uint16_t v = ReadIndex(indices, i);
         if (v < vertexCount)
-            Grow(box, positions[v]);
+            box.Encapsulate(positions[v]);
     }
-    sub.localAABB = box.m_Min.x <= box.m_Max.x ? CenterExtent(box) : kZeroAABB;
+    sub.localAABB = box.m_Min.x <= box.m_Max.x ? box.ToAABB() : AABB::zero;
 }
 
 void Mesh::UpdateSubMeshVertexRange(uint32_t index)
@@ -469,7 +456,7 @@ const MeshArray<MinMaxAABB>& Mesh::GetCachedBonesBounds()
             if (delta.index >= vertexCount)
                 continue;
             MinMaxAABB box(lows[delta.index], highs[delta.index]);
-            Grow(box, positions[delta.index] + delta.vertex);
+            box.Encapsulate(positions[delta.index] + delta.vertex);
             lows[delta.index] = box.m_Min;
             highs[delta.index] = box.m_Max;
         }
@@ -486,11 +473,11 @@ const MeshArray<MinMaxAABB>& Mesh::GetCachedBonesBounds()
             const Matrix4x4f& bind = m_BindPose[bone];
             if (withShapes)
             {
-                Grow(m_CachedBonesAABB[bone], bind.MultiplyPoint3(lows[v]));
-                Grow(m_CachedBonesAABB[bone], bind.MultiplyPoint3(highs[v]));
+                m_CachedBonesAABB[bone].Encapsulate(bind.MultiplyPoint3(lows[v]));
+                m_CachedBonesAABB[bone].Encapsulate(bind.MultiplyPoint3(highs[v]));
             }
             else
-                Grow(m_CachedBonesAABB[bone], bind.MultiplyPoint3(positions[v]));
+                m_CachedBonesAABB[bone].Encapsulate(bind.MultiplyPoint3(positions[v]));
         }
     }
     return m_CachedBonesAABB;
