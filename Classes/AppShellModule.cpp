@@ -36,7 +36,12 @@ HookSlotBase& AppShellSlot() { return AppShellLoopHooksSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &AppShellSlot };
 
 const ModuleDescription kAppShellModule = {
-    "appshell", kDependencies, {}, kAppShellInternalCalls, &InitializeAppShell, &CleanupAppShell, kFilledHooks,
+    .name = "appshell",
+    .dependencies = kDependencies,
+    .internalCalls = kAppShellInternalCalls,
+    .initialize = &InitializeAppShell,
+    .cleanup = &CleanupAppShell,
+    .filledHooks = kFilledHooks,
 };
 }
 

@@ -68,7 +68,8 @@ const InternalCallEntry kAnimationCurveInternalCalls[] = {
 };
 
 const ModuleDescription kAnimationCurveBindingsModule = {
-    "animationcurvebindings", {}, {}, kAnimationCurveInternalCalls, nullptr, nullptr, {},
+    .name = "animationcurvebindings",
+    .internalCalls = kAnimationCurveInternalCalls,
 };
 }
 

@@ -147,7 +147,8 @@ const InternalCallEntry kApplicationInternalCalls[] = {
 };
 
 const ModuleDescription kApplicationBindingsModule = {
-    "applicationbindings", {}, {}, kApplicationInternalCalls, nullptr, nullptr, {},
+    .name = "applicationbindings",
+    .internalCalls = kApplicationInternalCalls,
 };
 }
 

@@ -293,7 +293,8 @@ const InternalCallEntry kApplicationPlatformInternalCalls[] = {
 };
 
 const ModuleDescription kApplicationPlatformBindingsModule = {
-    "applicationplatformbindings", {}, {}, kApplicationPlatformInternalCalls, nullptr, nullptr, {},
+    .name = "applicationplatformbindings",
+    .internalCalls = kApplicationPlatformInternalCalls,
 };
 }
 

@@ -54,7 +54,8 @@ const InternalCallEntry kComponentShortcutInternalCalls[] = {
 };
 
 const ModuleDescription kComponentShortcutBindingsModule = {
-    "componentshortcutbindings", {}, {}, kComponentShortcutInternalCalls, nullptr, nullptr, {},
+    .name = "componentshortcutbindings",
+    .internalCalls = kComponentShortcutInternalCalls,
 };
 }
 

@@ -91,7 +91,8 @@ const InternalCallEntry kDebugInternalCalls[] = {
 };
 
 const ModuleDescription kDebugBindingsModule = {
-    "debugbindings", {}, {}, kDebugInternalCalls, nullptr, nullptr, {},
+    .name = "debugbindings",
+    .internalCalls = kDebugInternalCalls,
 };
 }
 

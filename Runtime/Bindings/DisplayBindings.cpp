@@ -53,7 +53,8 @@ const InternalCallEntry kDisplayInternalCalls[] = {
 };
 
 const ModuleDescription kDisplayBindingsModule = {
-    "displaybindings", {}, {}, kDisplayInternalCalls, nullptr, nullptr, {},
+    .name = "displaybindings",
+    .internalCalls = kDisplayInternalCalls,
 };
 }
 

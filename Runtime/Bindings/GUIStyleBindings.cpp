@@ -74,7 +74,8 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
 };
 
 const ModuleDescription kGUIStyleBindingsModule = {
-    "guistylebindings", {}, {}, kGUIStyleInternalCalls, nullptr, nullptr, {},
+    .name = "guistylebindings",
+    .internalCalls = kGUIStyleInternalCalls,
 };
 }
 

@@ -509,7 +509,8 @@ const InternalCallEntry kGameObjectInternalCalls[] = {
 };
 
 const ModuleDescription kGameObjectBindingsModule = {
-    "gameobjectbindings", {}, {}, kGameObjectInternalCalls, nullptr, nullptr, {},
+    .name = "gameobjectbindings",
+    .internalCalls = kGameObjectInternalCalls,
 };
 }
 

@@ -23,7 +23,8 @@ const InternalCallEntry kGeometryUtilityInternalCalls[] = {
 };
 
 const ModuleDescription kGeometryUtilityBindingsModule = {
-    "geometryutilitybindings", {}, {}, kGeometryUtilityInternalCalls, nullptr, nullptr, {},
+    .name = "geometryutilitybindings",
+    .internalCalls = kGeometryUtilityInternalCalls,
 };
 }
 

@@ -102,7 +102,8 @@ const InternalCallEntry kGradientInternalCalls[] = {
 };
 
 const ModuleDescription kGradientBindingsModule = {
-    "gradientbindings", {}, {}, kGradientInternalCalls, nullptr, nullptr, {},
+    .name = "gradientbindings",
+    .internalCalls = kGradientInternalCalls,
 };
 }
 

@@ -427,7 +427,9 @@ void InitializeMathBindings()
 }
 
 const ModuleDescription kMathBindingsModule = {
-    "mathbindings", {}, {}, kMathInternalCalls, InitializeMathBindings, nullptr, {},
+    .name = "mathbindings",
+    .internalCalls = kMathInternalCalls,
+    .initialize = InitializeMathBindings,
 };
 }
 

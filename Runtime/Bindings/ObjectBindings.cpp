@@ -67,7 +67,8 @@ const InternalCallEntry kObjectInternalCalls[] = {
 };
 
 const ModuleDescription kObjectBindingsModule = {
-    "objectbindings", {}, {}, kObjectInternalCalls, nullptr, nullptr, {},
+    .name = "objectbindings",
+    .internalCalls = kObjectInternalCalls,
 };
 }
 

@@ -169,7 +169,8 @@ const InternalCallEntry kObjectRulesInternalCalls[] = {
 };
 
 const ModuleDescription kObjectRulesBindingsModule = {
-    "objectrulesbindings", {}, {}, kObjectRulesInternalCalls, nullptr, nullptr, {},
+    .name = "objectrulesbindings",
+    .internalCalls = kObjectRulesInternalCalls,
 };
 }
 

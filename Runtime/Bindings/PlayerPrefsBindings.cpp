@@ -88,7 +88,9 @@ const InternalCallEntry kPlayerPrefsInternalCalls[] = {
 };
 
 const ModuleDescription kPlayerPrefsBindingsModule = {
-    "playerprefsbindings", {}, {}, kPlayerPrefsInternalCalls, nullptr, CleanupPlayerPrefsBindings, {},
+    .name = "playerprefsbindings",
+    .internalCalls = kPlayerPrefsInternalCalls,
+    .cleanup = CleanupPlayerPrefsBindings,
 };
 }
 

@@ -84,7 +84,9 @@ void InitializeRandomBindings()
 }
 
 const ModuleDescription kRandomBindingsModule = {
-    "randombindings", {}, {}, kRandomInternalCalls, InitializeRandomBindings, nullptr, {},
+    .name = "randombindings",
+    .internalCalls = kRandomInternalCalls,
+    .initialize = InitializeRandomBindings,
 };
 }
 

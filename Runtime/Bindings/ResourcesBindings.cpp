@@ -266,7 +266,8 @@ const InternalCallEntry kResourcesInternalCalls[] = {
 };
 
 const ModuleDescription kResourcesBindingsModule = {
-    "resourcesbindings", {}, {}, kResourcesInternalCalls, nullptr, nullptr, {},
+    .name = "resourcesbindings",
+    .internalCalls = kResourcesInternalCalls,
 };
 }
 

@@ -110,7 +110,8 @@ const InternalCallEntry kScriptableObjectInternalCalls[] = {
 };
 
 const ModuleDescription kScriptableObjectBindingsModule = {
-    "scriptableobjectbindings", {}, {}, kScriptableObjectInternalCalls, nullptr, nullptr, {},
+    .name = "scriptableobjectbindings",
+    .internalCalls = kScriptableObjectInternalCalls,
 };
 }
 

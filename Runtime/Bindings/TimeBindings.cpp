@@ -77,7 +77,8 @@ const InternalCallEntry kTimeInternalCalls[] = {
 #undef TIME_CALL
 
 const ModuleDescription kTimeBindingsModule = {
-    "timebindings", {}, {}, kTimeInternalCalls, nullptr, nullptr, {},
+    .name = "timebindings",
+    .internalCalls = kTimeInternalCalls,
 };
 }
 

@@ -191,7 +191,8 @@ const InternalCallEntry kTransformInternalCalls[] = {
 #undef TRANSFORM_CALL
 
 const ModuleDescription kTransformBindingsModule = {
-    "transformbindings", {}, {}, kTransformInternalCalls, nullptr, nullptr, {},
+    .name = "transformbindings",
+    .internalCalls = kTransformInternalCalls,
 };
 }
 

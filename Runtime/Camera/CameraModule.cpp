@@ -12,8 +12,8 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization", "scene", "settings" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassRenderer, { &Renderer::RegisterClassStatic, &Renderer::InitializeClass, nullptr, nullptr } },
-    { kClassLODGroup, { &LODGroup::RegisterClassStatic, &LODGroup::InitializeClass, nullptr, nullptr } },
+    EngineClassRow<Renderer>({ .initialize = &Renderer::InitializeClass }),
+    EngineClassRow<LODGroup>({ .initialize = &LODGroup::InitializeClass }),
 };
 
 void InitializeCamera()
@@ -35,7 +35,12 @@ void CleanupCamera()
 }
 
 const ModuleDescription kCameraModule = {
-    "camera", kDependencies, kClasses, GetLODGroupInternalCalls(), &InitializeCamera, &CleanupCamera, {},
+    .name = "camera",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .internalCalls = GetLODGroupInternalCalls(),
+    .initialize = &InitializeCamera,
+    .cleanup = &CleanupCamera,
 };
 }
 

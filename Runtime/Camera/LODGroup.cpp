@@ -13,11 +13,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 namespace
 {
@@ -359,7 +355,7 @@ void LODGroup::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LODGroup)
-IMPLEMENT_ENGINE_CLASS(LODGroup, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(LODGroup)
 
 void LODGroup::InitializeClass()
 {

@@ -8,11 +8,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 const char kMaterialReferenceType[] = "PPtr<Material>";
 
@@ -189,7 +185,7 @@ void Renderer::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); 
 void Renderer::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }
 void Renderer::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
 
-IMPLEMENT_ENGINE_CLASS(Renderer, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(Renderer)
 
 void Renderer::InitializeClass()
 {

@@ -8,12 +8,14 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassGraphicsSettings, { &GraphicsSettings::RegisterClassStatic, nullptr, nullptr, nullptr } },
-    { kClassLightmapSettings, { &LightmapSettings::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<GraphicsSettings>(),
+    EngineClassRow<LightmapSettings>(),
 };
 
 const ModuleDescription kGraphicsModule = {
-    "graphics", kDependencies, kClasses, {}, nullptr, nullptr, {},
+    .name = "graphics",
+    .dependencies = kDependencies,
+    .classes = kClasses,
 };
 }
 

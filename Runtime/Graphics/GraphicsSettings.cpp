@@ -2,11 +2,7 @@
 #include "Runtime/Graphics/GraphicsSettings.h"
 
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 const char kShaderReferenceType[] = "PPtr<Shader>";
 
@@ -25,7 +21,7 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
-IMPLEMENT_ENGINE_CLASS(GraphicsSettings, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(GraphicsSettings)
 
 GraphicsSettings* GetGraphicsSettingsPtr()
 {

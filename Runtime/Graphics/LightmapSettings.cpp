@@ -3,11 +3,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 const char kTexture2DReferenceType[] = "PPtr<Texture2D>";
 const char kLightProbesReferenceType[] = "PPtr<LightProbes>";
@@ -54,4 +50,4 @@ LightmapSettings* GetLightmapSettingsPtr()
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
-IMPLEMENT_ENGINE_CLASS(LightmapSettings, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(LightmapSettings)

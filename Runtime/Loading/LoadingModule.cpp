@@ -14,8 +14,8 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization", "scene", "settings", "playerloop" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassResourceManager, { &ResourceManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
-    { kClassPreloadData, { &PreloadData::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<ResourceManager>(),
+    EngineClassRow<PreloadData>(),
 };
 
 AsyncOperation* AsOperation(void* operation)
@@ -67,7 +67,12 @@ HookSlotBase& OperationSlot() { return AsyncOperationServicesSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &LoadingSlot, &OperationSlot };
 
 const ModuleDescription kLoadingModule = {
-    "loading", kDependencies, kClasses, {}, &FillLoadingHooks, &CleanupLoading, kFilledHooks,
+    .name = "loading",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .initialize = &FillLoadingHooks,
+    .cleanup = &CleanupLoading,
+    .filledHooks = kFilledHooks,
 };
 }
 

@@ -1,11 +1,7 @@
 // PreloadData's serialized form: the base fields, then m_Assets.
 #include "Runtime/Loading/PreloadData.h"
 
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 template<class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
@@ -15,4 +11,4 @@ void PreloadData::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
-IMPLEMENT_ENGINE_CLASS(PreloadData, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(PreloadData)

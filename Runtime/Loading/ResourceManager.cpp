@@ -5,11 +5,7 @@
 #include <cstring>
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 namespace
 {
@@ -78,7 +74,7 @@ void ResourceManager::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)
-IMPLEMENT_ENGINE_CLASS(ResourceManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(ResourceManager)
 
 namespace
 {

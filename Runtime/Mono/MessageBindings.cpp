@@ -84,7 +84,9 @@ const InternalCallEntry kMessageInternalCalls[] = {
 const char* const kDependencies[] = { "scripting" };
 
 const ModuleDescription kMessageBindingsModule = {
-    "messagebindings", kDependencies, {}, kMessageInternalCalls, nullptr, nullptr, {},
+    .name = "messagebindings",
+    .dependencies = kDependencies,
+    .internalCalls = kMessageInternalCalls,
 };
 }
 

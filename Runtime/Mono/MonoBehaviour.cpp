@@ -17,12 +17,8 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -868,7 +864,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
-IMPLEMENT_ENGINE_CLASS(MonoBehaviour, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(MonoBehaviour)
 
 MonoBehaviour* AsMonoBehaviour(Object* object)
 {

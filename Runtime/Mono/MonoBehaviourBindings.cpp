@@ -234,7 +234,9 @@ const InternalCallEntry kMonoBehaviourInternalCalls[] = {
 const char* const kDependencies[] = { "scripting" };
 
 const ModuleDescription kMonoBehaviourBindingsModule = {
-    "monobehaviourbindings", kDependencies, {}, kMonoBehaviourInternalCalls, nullptr, nullptr, {},
+    .name = "monobehaviourbindings",
+    .dependencies = kDependencies,
+    .internalCalls = kMonoBehaviourInternalCalls,
 };
 }
 

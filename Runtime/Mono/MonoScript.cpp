@@ -5,11 +5,7 @@
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
     : TextAsset(label, mode), m_ExecutionOrder(0), m_PropertiesHash(0), m_ScriptCache(nullptr), m_IsEditorScript(false)
@@ -119,4 +115,4 @@ MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
     return script;
 }
 
-IMPLEMENT_ENGINE_CLASS(MonoScript, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(MonoScript)

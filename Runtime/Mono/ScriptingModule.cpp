@@ -16,10 +16,10 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization", "scene" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassTextAsset, { &TextAsset::RegisterClassStatic, nullptr, nullptr, nullptr } },
-    { kClassMonoManager, { &MonoManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
-    { kClassMonoBehaviour, { &MonoBehaviour::RegisterClassStatic, nullptr, PostInitializeClass_MonoBehaviour, nullptr } },
-    { kClassMonoScript, { &MonoScript::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<TextAsset>(),
+    EngineClassRow<MonoManager>(),
+    EngineClassRow<MonoBehaviour>({ .postInitialize = PostInitializeClass_MonoBehaviour }),
+    EngineClassRow<MonoScript>(),
 };
 
 MonoImage* EngineImage()
@@ -63,7 +63,13 @@ HookSlotBase& ScriptingSlot() { return ScriptingServicesSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &ScriptingSlot };
 
 const ModuleDescription kScriptingModule = {
-    "scripting", kDependencies, kClasses, kTextAssetInternalCalls, &InitializeScripting, &CleanupScripting, kFilledHooks,
+    .name = "scripting",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .internalCalls = kTextAssetInternalCalls,
+    .initialize = &InitializeScripting,
+    .cleanup = &CleanupScripting,
+    .filledHooks = kFilledHooks,
 };
 }
 

@@ -1,172 +1,206 @@
-// The class ID of every engine class, named kClass<ClassName>. Serialized files
-// store these numbers: they never change. The engine class list gives each
-// one its name, base and abstract flag (a test checks that both agree).
+// The engine's class table: every engine class with its class ID, base and
+// flags, in ascending class ID order. Serialized files store these IDs: they
+// never change. The class IDs (kClass<ClassName>), the registry's rows and each
+// declared class's checks are all generated from this one list.
 #pragma once
 
-// X(ClassName, classID) for every engine class, in ascending class ID order.
-#define NORVA_ENGINE_CLASS_IDS(X) \
-    X(Object, 0) \
-    X(GameObject, 1) \
-    X(Component, 2) \
-    X(LevelGameManager, 3) \
-    X(Transform, 4) \
-    X(TimeManager, 5) \
-    X(GlobalGameManager, 6) \
-    X(Behaviour, 8) \
-    X(GameManager, 9) \
-    X(AudioManager, 11) \
-    X(ParticleAnimator, 12) \
-    X(InputManager, 13) \
-    X(EllipsoidParticleEmitter, 15) \
-    X(Pipeline, 17) \
-    X(EditorExtension, 18) \
-    X(Physics2DSettings, 19) \
-    X(Camera, 20) \
-    X(Material, 21) \
-    X(MeshRenderer, 23) \
-    X(Renderer, 25) \
-    X(ParticleRenderer, 26) \
-    X(Texture, 27) \
-    X(Texture2D, 28) \
-    X(SceneSettings, 29) \
-    X(GraphicsSettings, 30) \
-    X(MeshFilter, 33) \
-    X(OcclusionPortal, 41) \
-    X(Mesh, 43) \
-    X(Skybox, 45) \
-    X(QualitySettings, 47) \
-    X(Shader, 48) \
-    X(TextAsset, 49) \
-    X(Rigidbody2D, 50) \
-    X(Collider2D, 53) \
-    X(Rigidbody, 54) \
-    X(PhysicsManager, 55) \
-    X(Collider, 56) \
-    X(Joint, 57) \
-    X(CircleCollider2D, 58) \
-    X(HingeJoint, 59) \
-    X(PolygonCollider2D, 60) \
-    X(BoxCollider2D, 61) \
-    X(PhysicsMaterial2D, 62) \
-    X(MeshCollider, 64) \
-    X(BoxCollider, 65) \
-    X(EdgeCollider2D, 68) \
-    X(PolygonColliderBase2D, 69) \
-    X(ComputeShader, 72) \
-    X(AnimationClip, 74) \
-    X(ConstantForce, 75) \
-    X(WorldParticleCollider, 76) \
-    X(TagManager, 78) \
-    X(AudioListener, 81) \
-    X(AudioSource, 82) \
-    X(AudioClip, 83) \
-    X(RenderTexture, 84) \
-    X(MeshParticleEmitter, 87) \
-    X(ParticleEmitter, 88) \
-    X(Cubemap, 89) \
-    X(Avatar, 90) \
-    X(AnimatorController, 91) \
-    X(GUILayer, 92) \
-    X(RuntimeAnimatorController, 93) \
-    X(ScriptMapper, 94) \
-    X(Animator, 95) \
-    X(TrailRenderer, 96) \
-    X(DelayedCallManager, 98) \
-    X(TextMesh, 102) \
-    X(RenderSettings, 104) \
-    X(Light, 108) \
-    X(CGProgram, 109) \
-    X(Animation, 111) \
-    X(MonoBehaviour, 114) \
-    X(MonoScript, 115) \
-    X(MonoManager, 116) \
-    X(Texture3D, 117) \
-    X(Projector, 119) \
-    X(LineRenderer, 120) \
-    X(Flare, 121) \
-    X(Halo, 122) \
-    X(LensFlare, 123) \
-    X(FlareLayer, 124) \
-    X(HaloLayer, 125) \
-    X(NavMeshLayers, 126) \
-    X(HaloManager, 127) \
-    X(Font, 128) \
-    X(PlayerSettings, 129) \
-    X(NamedObject, 130) \
-    X(GUITexture, 131) \
-    X(GUIText, 132) \
-    X(GUIElement, 133) \
-    X(PhysicMaterial, 134) \
-    X(SphereCollider, 135) \
-    X(CapsuleCollider, 136) \
-    X(SkinnedMeshRenderer, 137) \
-    X(FixedJoint, 138) \
-    X(RaycastCollider, 140) \
-    X(BuildSettings, 141) \
-    X(AssetBundle, 142) \
-    X(CharacterController, 143) \
-    X(CharacterJoint, 144) \
-    X(SpringJoint, 145) \
-    X(WheelCollider, 146) \
-    X(ResourceManager, 147) \
-    X(NetworkView, 148) \
-    X(NetworkManager, 149) \
-    X(PreloadData, 150) \
-    X(ConfigurableJoint, 153) \
-    X(TerrainCollider, 154) \
-    X(MasterServerInterface, 155) \
-    X(TerrainData, 156) \
-    X(LightmapSettings, 157) \
-    X(WebCamTexture, 158) \
-    X(InteractiveCloth, 160) \
-    X(ClothRenderer, 161) \
-    X(SkinnedCloth, 163) \
-    X(AudioReverbFilter, 164) \
-    X(AudioHighPassFilter, 165) \
-    X(AudioChorusFilter, 166) \
-    X(AudioReverbZone, 167) \
-    X(AudioEchoFilter, 168) \
-    X(AudioLowPassFilter, 169) \
-    X(AudioDistortionFilter, 170) \
-    X(SparseTexture, 171) \
-    X(AudioBehaviour, 180) \
-    X(AudioFilter, 181) \
-    X(WindZone, 182) \
-    X(Cloth, 183) \
-    X(SubstanceArchive, 184) \
-    X(ProceduralMaterial, 185) \
-    X(ProceduralTexture, 186) \
-    X(OffMeshLink, 191) \
-    X(OcclusionArea, 192) \
-    X(Tree, 193) \
-    X(NavMesh, 194) \
-    X(NavMeshAgent, 195) \
-    X(NavMeshSettings, 196) \
-    X(LightProbes, 197) \
-    X(ParticleSystem, 198) \
-    X(ParticleSystemRenderer, 199) \
-    X(LODGroup, 205) \
-    X(Motion, 207) \
-    X(NavMeshObstacle, 208) \
-    X(SpriteRenderer, 212) \
-    X(Sprite, 213) \
-    X(LightProbeGroup, 220) \
-    X(AnimatorOverrideController, 221) \
-    X(CanvasRenderer, 222) \
-    X(Canvas, 223) \
-    X(RectTransform, 224) \
-    X(CanvasGroup, 225) \
-    X(AnchoredJoint2D, 229) \
-    X(Joint2D, 230) \
-    X(SpringJoint2D, 231) \
-    X(DistanceJoint2D, 232) \
-    X(HingeJoint2D, 233) \
-    X(SliderJoint2D, 234) \
-    X(WheelJoint2D, 235)
-
-enum EngineClassID : int
+// Flags of a class table row.
+enum EngineClassFlags : int
 {
-#define NORVA_CLASS_ID_CONSTANT(name, id) kClass##name = id,
-    NORVA_ENGINE_CLASS_IDS(NORVA_CLASS_ID_CONSTANT)
-#undef NORVA_CLASS_ID_CONSTANT
+    kEngineClassNoFlags = 0,
+    kEngineClassAbstract = 1 << 0,   // registered without a factory: never produced
 };
+
+// The base of a class with none (Object).
+enum : int
+{
+    kClassNone = -1
+};
+
+// X(ClassName, classID, BaseName, Flags): Flags is NoFlags or Abstract.
+#define NORVA_ENGINE_CLASSES(X) \
+    X(Object, 0, None, Abstract) \
+    X(GameObject, 1, EditorExtension, NoFlags) \
+    X(Component, 2, EditorExtension, NoFlags) \
+    X(LevelGameManager, 3, GameManager, Abstract) \
+    X(Transform, 4, Component, NoFlags) \
+    X(TimeManager, 5, GlobalGameManager, NoFlags) \
+    X(GlobalGameManager, 6, GameManager, Abstract) \
+    X(Behaviour, 8, Component, Abstract) \
+    X(GameManager, 9, Object, Abstract) \
+    X(AudioManager, 11, GlobalGameManager, NoFlags) \
+    X(ParticleAnimator, 12, Component, NoFlags) \
+    X(InputManager, 13, GlobalGameManager, NoFlags) \
+    X(EllipsoidParticleEmitter, 15, ParticleEmitter, NoFlags) \
+    X(Pipeline, 17, Component, NoFlags) \
+    X(EditorExtension, 18, Object, NoFlags) \
+    X(Physics2DSettings, 19, GlobalGameManager, NoFlags) \
+    X(Camera, 20, Behaviour, NoFlags) \
+    X(Material, 21, NamedObject, NoFlags) \
+    X(MeshRenderer, 23, Renderer, NoFlags) \
+    X(Renderer, 25, Component, Abstract) \
+    X(ParticleRenderer, 26, Renderer, NoFlags) \
+    X(Texture, 27, NamedObject, Abstract) \
+    X(Texture2D, 28, Texture, NoFlags) \
+    X(SceneSettings, 29, LevelGameManager, NoFlags) \
+    X(GraphicsSettings, 30, GlobalGameManager, NoFlags) \
+    X(MeshFilter, 33, Component, NoFlags) \
+    X(OcclusionPortal, 41, Component, NoFlags) \
+    X(Mesh, 43, NamedObject, NoFlags) \
+    X(Skybox, 45, Behaviour, NoFlags) \
+    X(QualitySettings, 47, GlobalGameManager, NoFlags) \
+    X(Shader, 48, TextAsset, NoFlags) \
+    X(TextAsset, 49, NamedObject, NoFlags) \
+    X(Rigidbody2D, 50, Component, NoFlags) \
+    X(Collider2D, 53, Behaviour, Abstract) \
+    X(Rigidbody, 54, Component, NoFlags) \
+    X(PhysicsManager, 55, GlobalGameManager, NoFlags) \
+    X(Collider, 56, Component, Abstract) \
+    X(Joint, 57, Component, Abstract) \
+    X(CircleCollider2D, 58, Collider2D, NoFlags) \
+    X(HingeJoint, 59, Joint, NoFlags) \
+    X(PolygonCollider2D, 60, PolygonColliderBase2D, NoFlags) \
+    X(BoxCollider2D, 61, Collider2D, NoFlags) \
+    X(PhysicsMaterial2D, 62, NamedObject, NoFlags) \
+    X(MeshCollider, 64, Collider, NoFlags) \
+    X(BoxCollider, 65, Collider, NoFlags) \
+    X(EdgeCollider2D, 68, Collider2D, NoFlags) \
+    X(PolygonColliderBase2D, 69, Collider2D, Abstract) \
+    X(ComputeShader, 72, NamedObject, NoFlags) \
+    X(AnimationClip, 74, Motion, NoFlags) \
+    X(ConstantForce, 75, Behaviour, NoFlags) \
+    X(WorldParticleCollider, 76, Component, NoFlags) \
+    X(TagManager, 78, GlobalGameManager, NoFlags) \
+    X(AudioListener, 81, AudioBehaviour, NoFlags) \
+    X(AudioSource, 82, AudioBehaviour, NoFlags) \
+    X(AudioClip, 83, NamedObject, NoFlags) \
+    X(RenderTexture, 84, Texture, NoFlags) \
+    X(MeshParticleEmitter, 87, ParticleEmitter, NoFlags) \
+    X(ParticleEmitter, 88, Component, Abstract) \
+    X(Cubemap, 89, Texture2D, NoFlags) \
+    X(Avatar, 90, NamedObject, NoFlags) \
+    X(AnimatorController, 91, RuntimeAnimatorController, NoFlags) \
+    X(GUILayer, 92, Behaviour, NoFlags) \
+    X(RuntimeAnimatorController, 93, NamedObject, Abstract) \
+    X(ScriptMapper, 94, GlobalGameManager, NoFlags) \
+    X(Animator, 95, Behaviour, NoFlags) \
+    X(TrailRenderer, 96, Renderer, NoFlags) \
+    X(DelayedCallManager, 98, GlobalGameManager, NoFlags) \
+    X(TextMesh, 102, Component, NoFlags) \
+    X(RenderSettings, 104, LevelGameManager, NoFlags) \
+    X(Light, 108, Behaviour, NoFlags) \
+    X(CGProgram, 109, TextAsset, NoFlags) \
+    X(Animation, 111, Behaviour, NoFlags) \
+    X(MonoBehaviour, 114, Behaviour, NoFlags) \
+    X(MonoScript, 115, TextAsset, NoFlags) \
+    X(MonoManager, 116, GlobalGameManager, NoFlags) \
+    X(Texture3D, 117, Texture, NoFlags) \
+    X(Projector, 119, Behaviour, NoFlags) \
+    X(LineRenderer, 120, Renderer, NoFlags) \
+    X(Flare, 121, NamedObject, NoFlags) \
+    X(Halo, 122, Behaviour, NoFlags) \
+    X(LensFlare, 123, Behaviour, NoFlags) \
+    X(FlareLayer, 124, Behaviour, NoFlags) \
+    X(HaloLayer, 125, Behaviour, NoFlags) \
+    X(NavMeshLayers, 126, GlobalGameManager, NoFlags) \
+    X(HaloManager, 127, LevelGameManager, NoFlags) \
+    X(Font, 128, NamedObject, NoFlags) \
+    X(PlayerSettings, 129, GlobalGameManager, NoFlags) \
+    X(NamedObject, 130, EditorExtension, Abstract) \
+    X(GUITexture, 131, GUIElement, NoFlags) \
+    X(GUIText, 132, GUIElement, NoFlags) \
+    X(GUIElement, 133, Behaviour, Abstract) \
+    X(PhysicMaterial, 134, NamedObject, NoFlags) \
+    X(SphereCollider, 135, Collider, NoFlags) \
+    X(CapsuleCollider, 136, Collider, NoFlags) \
+    X(SkinnedMeshRenderer, 137, Renderer, NoFlags) \
+    X(FixedJoint, 138, Joint, NoFlags) \
+    X(RaycastCollider, 140, Collider, NoFlags) \
+    X(BuildSettings, 141, GlobalGameManager, NoFlags) \
+    X(AssetBundle, 142, NamedObject, NoFlags) \
+    X(CharacterController, 143, Collider, NoFlags) \
+    X(CharacterJoint, 144, Joint, NoFlags) \
+    X(SpringJoint, 145, Joint, NoFlags) \
+    X(WheelCollider, 146, Collider, NoFlags) \
+    X(ResourceManager, 147, GlobalGameManager, NoFlags) \
+    X(NetworkView, 148, Behaviour, NoFlags) \
+    X(NetworkManager, 149, GlobalGameManager, NoFlags) \
+    X(PreloadData, 150, NamedObject, NoFlags) \
+    X(ConfigurableJoint, 153, Joint, NoFlags) \
+    X(TerrainCollider, 154, Collider, NoFlags) \
+    X(MasterServerInterface, 155, GlobalGameManager, NoFlags) \
+    X(TerrainData, 156, NamedObject, NoFlags) \
+    X(LightmapSettings, 157, LevelGameManager, NoFlags) \
+    X(WebCamTexture, 158, Texture, NoFlags) \
+    X(InteractiveCloth, 160, Cloth, NoFlags) \
+    X(ClothRenderer, 161, Renderer, NoFlags) \
+    X(SkinnedCloth, 163, Cloth, NoFlags) \
+    X(AudioReverbFilter, 164, AudioFilter, NoFlags) \
+    X(AudioHighPassFilter, 165, AudioFilter, NoFlags) \
+    X(AudioChorusFilter, 166, AudioFilter, NoFlags) \
+    X(AudioReverbZone, 167, Behaviour, NoFlags) \
+    X(AudioEchoFilter, 168, AudioFilter, NoFlags) \
+    X(AudioLowPassFilter, 169, AudioFilter, NoFlags) \
+    X(AudioDistortionFilter, 170, AudioFilter, NoFlags) \
+    X(SparseTexture, 171, Texture, NoFlags) \
+    X(AudioBehaviour, 180, Behaviour, Abstract) \
+    X(AudioFilter, 181, Behaviour, Abstract) \
+    X(WindZone, 182, Behaviour, NoFlags) \
+    X(Cloth, 183, Behaviour, Abstract) \
+    X(SubstanceArchive, 184, NamedObject, NoFlags) \
+    X(ProceduralMaterial, 185, Material, NoFlags) \
+    X(ProceduralTexture, 186, Texture, NoFlags) \
+    X(OffMeshLink, 191, Behaviour, NoFlags) \
+    X(OcclusionArea, 192, Component, NoFlags) \
+    X(Tree, 193, Component, NoFlags) \
+    X(NavMesh, 194, NamedObject, NoFlags) \
+    X(NavMeshAgent, 195, Behaviour, NoFlags) \
+    X(NavMeshSettings, 196, LevelGameManager, NoFlags) \
+    X(LightProbes, 197, NamedObject, NoFlags) \
+    X(ParticleSystem, 198, Component, NoFlags) \
+    X(ParticleSystemRenderer, 199, Renderer, NoFlags) \
+    X(LODGroup, 205, Component, NoFlags) \
+    X(Motion, 207, NamedObject, Abstract) \
+    X(NavMeshObstacle, 208, Behaviour, NoFlags) \
+    X(SpriteRenderer, 212, Renderer, NoFlags) \
+    X(Sprite, 213, NamedObject, NoFlags) \
+    X(LightProbeGroup, 220, Behaviour, NoFlags) \
+    X(AnimatorOverrideController, 221, RuntimeAnimatorController, NoFlags) \
+    X(CanvasRenderer, 222, Component, NoFlags) \
+    X(Canvas, 223, Behaviour, NoFlags) \
+    X(RectTransform, 224, Transform, NoFlags) \
+    X(CanvasGroup, 225, Behaviour, NoFlags) \
+    X(AnchoredJoint2D, 229, Joint2D, Abstract) \
+    X(Joint2D, 230, Behaviour, Abstract) \
+    X(SpringJoint2D, 231, AnchoredJoint2D, NoFlags) \
+    X(DistanceJoint2D, 232, AnchoredJoint2D, NoFlags) \
+    X(HingeJoint2D, 233, AnchoredJoint2D, NoFlags) \
+    X(SliderJoint2D, 234, AnchoredJoint2D, NoFlags) \
+    X(WheelJoint2D, 235, AnchoredJoint2D, NoFlags)
+
+// What the class table says about one class, by class ID, for checks made where
+// a class is declared.
+template<int ClassID>
+struct ClassTableRow;
+
+#define NORVA_CLASS_TABLE_ID(name, id, base, flags) kClass##name = id,
+#define NORVA_CLASS_TABLE_ROW(name, id, base, flags)                           \
+    template<>                                                                 \
+    struct ClassTableRow<id>                                                   \
+    {                                                                          \
+        static constexpr const char* kName = #name;                            \
+        static constexpr int kBaseClassID = kClass##base;                      \
+        static constexpr int kFlags = kEngineClass##flags;                     \
+    };
+
+// Turns a class table into the constants kClass<ClassName> (an enum named
+// EnumName) and one ClassTableRow per class. The engine's table goes through it
+// below; a tool or a test with classes of its own declares them the same way.
+#define NORVA_DEFINE_CLASS_TABLE(EnumName, TABLE) \
+    enum EnumName : int                           \
+    {                                             \
+        TABLE(NORVA_CLASS_TABLE_ID)               \
+    };                                            \
+    TABLE(NORVA_CLASS_TABLE_ROW)
+
+NORVA_DEFINE_CLASS_TABLE(EngineClassID, NORVA_ENGINE_CLASSES)

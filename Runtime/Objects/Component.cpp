@@ -8,11 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 GameObject* Component::GetGameObjectPtr() const
 {
@@ -84,4 +80,4 @@ INSTANTIATE_OBJECT_TRANSFER(Component)
 
 IMPLEMENT_OBJECT_SERIALIZE(Component)
 
-IMPLEMENT_ENGINE_CLASS(Component, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(Component)

@@ -3,4 +3,4 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 
-IMPLEMENT_ENGINE_CLASS(EditorExtension, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(EditorExtension)

@@ -1,7 +1,9 @@
-// The one way to declare an engine class: DECLARE_ENGINE_CLASS in the class
-// body, IMPLEMENT_ENGINE_CLASS in its .cpp. Together they give the base typedef,
-// the class ID (kClass<ClassName>), the class queries, the factory and the
-// registration with the base class registered first.
+// The one way to declare an engine class: a row of the class table
+// (ClassIDs.h, or a tool's or test's own table), DECLARE_ENGINE_CLASS in the
+// class body and IMPLEMENT_ENGINE_CLASS in its .cpp. Together they give the
+// base typedef, the class ID (kClass<ClassName>), the class queries, the
+// factory and the registration with the base class registered first; the
+// flags come from the table row, and the declared base is checked against it.
 #pragma once
 
 #include "Runtime/Objects/ClassIDs.h"
@@ -9,35 +11,29 @@
 #include "Runtime/Objects/EngineClassList.h"
 #include "Runtime/Objects/Object.h"
 
-// Flags of IMPLEMENT_ENGINE_CLASS.
-enum EngineClassFlags : int
-{
-    kEngineClassNoFlags = 0,
-    kEngineClassAbstract = 1 << 0,   // registered without a factory: never produced
-};
-
-// First thing in the class body. The class ID is kClass<ClassName>: from
-// ClassIDs.h for engine classes, or a constant of that name beside a tool's class.
+// First thing in the class body.
 #define DECLARE_ENGINE_CLASS(ClassName, BaseName)                              \
 public:                                                                        \
     typedef BaseName Super;                                                    \
-    static int GetClassIDStatic() { return kClass##ClassName; }                \
-    static const char* GetClassStringStatic() { return #ClassName; }           \
+    static constexpr int GetClassIDStatic() { return kClass##ClassName; }      \
+    static constexpr const char* GetClassStringStatic() { return #ClassName; } \
     int QueryClassID() const override { return kClass##ClassName; }            \
     /* Registers the base class when it is missing, then this class. */        \
     static void RegisterClassStatic();
 
-// In the class's .cpp; flags is a set of EngineClassFlags.
-#define IMPLEMENT_ENGINE_CLASS(ClassName, flags) \
-    void ClassName::RegisterClassStatic() { RegisterEngineClassOf<ClassName, (flags)>(); }
+// In the class's .cpp.
+#define IMPLEMENT_ENGINE_CLASS(ClassName)                                                          \
+    static_assert(ClassName::Super::GetClassIDStatic() == ClassTableRow<kClass##ClassName>::kBaseClassID, \
+                  #ClassName ": DECLARE_ENGINE_CLASS names another base than the class table");   \
+    void ClassName::RegisterClassStatic() { RegisterEngineClassOf<ClassName>(); }
 
-template<class T, int Flags>
+template<class T>
 void RegisterEngineClassOf()
 {
     const int baseClassID = T::Super::GetClassIDStatic();
     if (GetClassRTTI(baseClassID) == nullptr)
         RegisterEngineClassByID(baseClassID);
-    constexpr bool isAbstract = (Flags & kEngineClassAbstract) != 0;
+    constexpr bool isAbstract = (ClassTableRow<T::GetClassIDStatic()>::kFlags & kEngineClassAbstract) != 0;
     ObjectFactory factory = nullptr;
     if constexpr (!isAbstract)
         factory = &NewObjectForFactory<T>;

@@ -28,7 +28,7 @@ bool InitializeEngine(const EngineOptions& options)
 
     for (const ModuleDescription* module : g_StartedModules)
         for (const ModuleClassEntry& entry : module->classes)
-            LinkEngineClass(entry.classID, entry.callbacks);
+            LinkEngineClass(entry);
     RegisterAllEngineClasses();
     if (options.registerStandInClasses != nullptr)
         options.registerStandInClasses();

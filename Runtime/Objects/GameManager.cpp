@@ -39,11 +39,11 @@ void GlobalGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
     Transfer(transfer);
 }
 
-IMPLEMENT_ENGINE_CLASS(GameManager, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(GameManager)
 
-IMPLEMENT_ENGINE_CLASS(LevelGameManager, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(LevelGameManager)
 
-IMPLEMENT_ENGINE_CLASS(GlobalGameManager, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(GlobalGameManager)
 
 Object* GetManagerIfPresent(int index)
 {

@@ -10,12 +10,8 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Objects/ClassIDs.h"
 
 namespace
@@ -724,7 +720,7 @@ IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 // ---- Class registration ----
 
-IMPLEMENT_ENGINE_CLASS(GameObject, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(GameObject)
 
 void InitializeClass_GameObject()
 {

@@ -45,8 +45,8 @@ const CommonStringTable& CommonStrings()
     static const CommonStringTable* table = []() {
         auto* result = new CommonStringTable();
         auto* map = &result->map;
-        size_t count = 0;
-        const EngineClassInfo* list = GetEngineClassList(&count);
+        const std::span<const EngineClassInfo> list = GetEngineClassList();
+        const size_t count = list.size();
         map->reserve(count);
         CommonString* storage = new CommonString[count];
         for (size_t i = 0; i < count; i++)

@@ -23,15 +23,22 @@ struct InternalCallEntry
 class HookSlotBase;
 typedef HookSlotBase& (*HookSlotAccessor)();
 
+// Written with designated initializers; what a module does not have stays out:
+//     const ModuleDescription kSceneModule = {
+//         .name = "scene",
+//         .dependencies = kDependencies,
+//         .classes = kClasses,
+//         .initialize = &InitializeScene,
+//     };
 struct ModuleDescription
 {
-    const char* name;                                   // "objects", "scene", "scripting", ...
-    std::span<const char* const> dependencies;          // modules that start before this one
-    std::span<const ModuleClassEntry> classes;
-    std::span<const InternalCallEntry> internalCalls;
-    void (*initialize)();                               // after the class initialisation; may be null
-    void (*cleanup)();                                  // before the class clean-up; may be null
-    std::span<const HookSlotAccessor> filledHooks;      // slots this module fills
+    const char* name = nullptr;                         // "objects", "scene", "scripting", ...
+    std::span<const char* const> dependencies = {};     // modules that start before this one
+    std::span<const ModuleClassEntry> classes = {};     // EngineClassRow<Class>() rows
+    std::span<const InternalCallEntry> internalCalls = {};
+    void (*initialize)() = nullptr;                     // after the class initialisation
+    void (*cleanup)() = nullptr;                        // before the class clean-up
+    std::span<const HookSlotAccessor> filledHooks = {}; // slots this module fills
 };
 
 // Enters a description at static initialisation. Use NORVA_REGISTER_MODULE.

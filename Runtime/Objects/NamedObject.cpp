@@ -5,11 +5,7 @@
 #include <string>
 #include <type_traits>
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 void NamedObject::SetName(const char* name)
 {
@@ -40,4 +36,4 @@ INSTANTIATE_OBJECT_TRANSFER(NamedObject)
 
 IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 
-IMPLEMENT_ENGINE_CLASS(NamedObject, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(NamedObject)

@@ -105,7 +105,7 @@ public:
     // The shared field visit of derived classes starts by calling Super::Transfer.
     template<class TransferFunction> void Transfer(TransferFunction& transfer) {}
 
-    static int GetClassIDStatic() { return 0; }
+    static constexpr int GetClassIDStatic() { return 0; }   // kClassObject
     static const char* GetClassStringStatic() { return "Object"; }
 
     InstanceID GetInstanceID() const { return m_InstanceID; }

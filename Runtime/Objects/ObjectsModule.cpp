@@ -7,7 +7,8 @@
 namespace
 {
 const ModuleDescription kObjectsModule = {
-    "objects", {}, GetObjectModelClasses(), {}, nullptr, nullptr, {},
+    .name = "objects",
+    .classes = GetObjectModelClasses(),
 };
 }
 

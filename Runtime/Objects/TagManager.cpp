@@ -9,11 +9,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Objects/ClassIDs.h"
 
 namespace
@@ -263,7 +259,7 @@ void TagManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
-IMPLEMENT_ENGINE_CLASS(TagManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(TagManager)
 
 // ---- Sorting layers ----
 

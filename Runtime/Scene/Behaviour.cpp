@@ -4,11 +4,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 bool Behaviour::IsGameObjectActive() const
 {
@@ -72,4 +68,4 @@ void Behaviour::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer);
 void Behaviour::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Super::Transfer(transfer); }
 void Behaviour::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }
 
-IMPLEMENT_ENGINE_CLASS(Behaviour, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(Behaviour)

@@ -192,4 +192,4 @@ DelayedCallManager& GetDelayedCallManager()
     return *static_cast<DelayedCallManager*>(GetManagerFromContext(kDelayedCallManager));
 }
 
-IMPLEMENT_ENGINE_CLASS(DelayedCallManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(DelayedCallManager)

@@ -16,9 +16,9 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassTransform, { &Transform::RegisterClassStatic, InitializeClass_Transform, nullptr, CleanupClass_Transform } },
-    { kClassBehaviour, { &Behaviour::RegisterClassStatic, CreateBehaviourManagers, nullptr, DestroyBehaviourManagers } },
-    { kClassDelayedCallManager, { &DelayedCallManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<Transform>({ .initialize = InitializeClass_Transform, .cleanup = CleanupClass_Transform }),
+    EngineClassRow<Behaviour>({ .initialize = CreateBehaviourManagers, .cleanup = DestroyBehaviourManagers }),
+    EngineClassRow<DelayedCallManager>(),
 };
 
 Component* AddComponentWithScript(GameObject& gameObject, int classID, Object* script, std::string* error)
@@ -61,7 +61,12 @@ HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &TransformSlot, &ComponentSlot };
 
 const ModuleDescription kSceneModule = {
-    "scene", kDependencies, kClasses, {}, &InitializeScene, &CleanupScene, kFilledHooks,
+    .name = "scene",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .initialize = &InitializeScene,
+    .cleanup = &CleanupScene,
+    .filledHooks = kFilledHooks,
 };
 }
 

@@ -10,13 +10,9 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Scene/RectTransformHooks.h"
 #include "Runtime/Scene/internal/TransformMath.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Objects/ClassIDs.h"
 
 using namespace TransformMath;
@@ -741,7 +737,7 @@ const TransformServices kTransformServices = {
 };
 }
 
-IMPLEMENT_ENGINE_CLASS(Transform, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(Transform)
 
 void InitializeClass_Transform()
 {

@@ -8,7 +8,10 @@ namespace
 const char* const kDependencies[] = { "objects" };
 
 const ModuleDescription kSerializationModule = {
-    "serialization", kDependencies, {}, {}, InitPersistentManager, CleanupPersistentManager, {},
+    .name = "serialization",
+    .dependencies = kDependencies,
+    .initialize = InitPersistentManager,
+    .cleanup = CleanupPersistentManager,
 };
 }
 

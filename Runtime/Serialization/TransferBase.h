@@ -160,8 +160,7 @@ struct SerializeTraits<PPtr<T>>
     template void ClassName::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);            \
     template void ClassName::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
 
-// In the class's .cpp, after its Transfer template, the four visitor headers and
-// TypeTreeRoot.h. The type tree opens the class's "Base" root when no node is open.
+// In the class's .cpp, after its Transfer template and TransferImplementation.h. The type tree opens the class's "Base" root when no node is open.
 #define IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                                                \
     void ClassName::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }                     \
     void ClassName::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }                       \

@@ -3,11 +3,7 @@
 
 #include <type_traits>
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 template<class TransferFunction>
 void SampleAsset::Transfer(TransferFunction& transfer)
@@ -59,9 +55,9 @@ void SampleManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(SampleManager)
 
-IMPLEMENT_ENGINE_CLASS(SampleAsset, kEngineClassNoFlags)
-IMPLEMENT_ENGINE_CLASS(SampleImage, kEngineClassNoFlags)
-IMPLEMENT_ENGINE_CLASS(SampleManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(SampleAsset)
+IMPLEMENT_ENGINE_CLASS(SampleImage)
+IMPLEMENT_ENGINE_CLASS(SampleManager)
 
 void RegisterSampleClassCallbacks()
 {

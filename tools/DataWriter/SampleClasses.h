@@ -11,13 +11,12 @@
 #include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Objects/EngineClass.h"
 
-// Class IDs the engine leaves unused.
-enum SampleClassIDs
-{
-    kClassSampleAsset = 172,
-    kClassSampleImage = 173,
-    kClassSampleManager = 174,
-};
+// The sample classes' own class table, on class IDs the engine leaves unused.
+#define NORVA_SAMPLE_CLASSES(X)                     \
+    X(SampleAsset, 172, NamedObject, NoFlags)       \
+    X(SampleImage, 173, NamedObject, NoFlags)       \
+    X(SampleManager, 174, GlobalGameManager, NoFlags)
+NORVA_DEFINE_CLASS_TABLE(SampleClassID, NORVA_SAMPLE_CLASSES)
 
 // A named asset with one field of each common shape.
 class SampleAsset : public NamedObject

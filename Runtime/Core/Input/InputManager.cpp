@@ -7,11 +7,7 @@
 #include "Runtime/Core/Input/InputEvent.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 namespace
 {
@@ -239,7 +235,7 @@ void InputManager::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(InputManager)
-IMPLEMENT_ENGINE_CLASS(InputManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(InputManager)
 
 InputManager* GetInputManagerPtr()
 {

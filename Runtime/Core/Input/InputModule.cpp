@@ -8,12 +8,13 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassInputManager,
-      { &InputManager::RegisterClassStatic, InitializeKeyNameTables, nullptr, DestroyKeyNameTables } },
+    EngineClassRow<InputManager>({ .initialize = InitializeKeyNameTables, .cleanup = DestroyKeyNameTables }),
 };
 
 const ModuleDescription kInputModule = {
-    "input", kDependencies, kClasses, {}, nullptr, nullptr, {},
+    .name = "input",
+    .dependencies = kDependencies,
+    .classes = kClasses,
 };
 }
 

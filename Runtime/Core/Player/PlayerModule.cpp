@@ -8,11 +8,13 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization", "scene", "input", "settings" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassTimeManager, { &TimeManager::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<TimeManager>(),
 };
 
 const ModuleDescription kPlayerRuntimeModule = {
-    "playerloop", kDependencies, kClasses, {}, nullptr, nullptr, {},
+    .name = "playerloop",
+    .dependencies = kDependencies,
+    .classes = kClasses,
 };
 }
 

@@ -9,12 +9,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -225,7 +221,7 @@ void TimeManager::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
-IMPLEMENT_ENGINE_CLASS(TimeManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(TimeManager)
 
 TimeManager* GetTimeManagerPtr()
 {

@@ -6,11 +6,7 @@
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
@@ -84,7 +80,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
-IMPLEMENT_ENGINE_CLASS(BuildSettings, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(BuildSettings)
 
 BuildSettings* GetBuildSettingsPtr()
 {

@@ -4,12 +4,8 @@
 #include <algorithm>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -141,7 +137,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
-IMPLEMENT_ENGINE_CLASS(PlayerSettings, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(PlayerSettings)
 
 void InitializePlayerSettingsClass()
 {

@@ -3,11 +3,7 @@
 
 #include <algorithm>
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 
 namespace
 {
@@ -275,7 +271,7 @@ void QualitySettings::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
-IMPLEMENT_ENGINE_CLASS(QualitySettings, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(QualitySettings)
 
 QualitySettings* GetQualitySettingsPtr()
 {

@@ -9,13 +9,15 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassQualitySettings, { &QualitySettings::RegisterClassStatic, nullptr, nullptr, nullptr } },
-    { kClassPlayerSettings, { &PlayerSettings::RegisterClassStatic, InitializePlayerSettingsClass, nullptr, nullptr } },
-    { kClassBuildSettings, { &BuildSettings::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<QualitySettings>(),
+    EngineClassRow<PlayerSettings>({ .initialize = InitializePlayerSettingsClass }),
+    EngineClassRow<BuildSettings>(),
 };
 
 const ModuleDescription kSettingsModule = {
-    "settings", kDependencies, kClasses, {}, nullptr, nullptr, {},
+    .name = "settings",
+    .dependencies = kDependencies,
+    .classes = kClasses,
 };
 }
 

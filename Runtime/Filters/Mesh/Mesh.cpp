@@ -16,7 +16,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 
-IMPLEMENT_ENGINE_CLASS(Mesh, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(Mesh)
 
 namespace
 {

@@ -9,11 +9,14 @@ namespace
 const char* const kDependencies[] = { "objects" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassMesh, { &Mesh::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<Mesh>(),
 };
 
 const ModuleDescription kMeshModule = {
-    "mesh", kDependencies, kClasses, GetMeshInternalCalls(), nullptr, nullptr, {},
+    .name = "mesh",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .internalCalls = GetMeshInternalCalls(),
 };
 }
 

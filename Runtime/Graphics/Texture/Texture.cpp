@@ -350,4 +350,4 @@ Texture* FindTextureByID(TextureID id)
     return it != registry.end() ? it->second : nullptr;
 }
 
-IMPLEMENT_ENGINE_CLASS(Texture, kEngineClassAbstract)
+IMPLEMENT_ENGINE_CLASS(Texture)

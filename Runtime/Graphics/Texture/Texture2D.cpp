@@ -14,12 +14,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace
 {
@@ -392,4 +388,4 @@ void Texture2D::TransferFields(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
-IMPLEMENT_ENGINE_CLASS(Texture2D, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(Texture2D)

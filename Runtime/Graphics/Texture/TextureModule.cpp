@@ -14,8 +14,8 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization", "settings", "graphics" };
 
 const ModuleClassEntry kClasses[] = {
-    { kClassTexture, { &Texture::RegisterClassStatic, nullptr, nullptr, nullptr } },
-    { kClassTexture2D, { &Texture2D::RegisterClassStatic, nullptr, nullptr, nullptr } },
+    EngineClassRow<Texture>(),
+    EngineClassRow<Texture2D>(),
 };
 
 LowerResBlitTexture* MakeLowerResBlitTexture(MemLabelId label, Object** object)
@@ -53,7 +53,12 @@ HookSlotBase& ScreenTextureSlot() { return ScreenTextureHooksSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &ScreenTextureSlot };
 
 const ModuleDescription kTexturesModule = {
-    "textures", kDependencies, kClasses, {}, &InitializeTextures, &CleanupTextures, kFilledHooks,
+    .name = "textures",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .initialize = &InitializeTextures,
+    .cleanup = &CleanupTextures,
+    .filledHooks = kFilledHooks,
 };
 }
 

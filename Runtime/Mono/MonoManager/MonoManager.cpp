@@ -24,11 +24,7 @@
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Serialization/TypeTreeRoot.h"
-#include "Runtime/Serialization/BinaryReadTransfer.h"
-#include "Runtime/Serialization/BinaryWriteTransfer.h"
-#include "Runtime/Serialization/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Objects/ClassIDs.h"
 
 namespace
@@ -477,4 +473,4 @@ bool IsSafeAssemblyFileName(const std::string& name)
     return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
 }
 
-IMPLEMENT_ENGINE_CLASS(MonoManager, kEngineClassNoFlags)
+IMPLEMENT_ENGINE_CLASS(MonoManager)

@@ -25,7 +25,11 @@ HookSlotBase& ScriptLoopSlot() { return ScriptLoopHooksSlot(); }
 const HookSlotAccessor kFilledHooks[] = { &ScriptLoopSlot };
 
 const ModuleDescription kScriptLoopModule = {
-    "scriptcomponents", kDependencies, {}, {}, &FillScriptLoopHooks, &ClearScriptLoopHooks, kFilledHooks,
+    .name = "scriptcomponents",
+    .dependencies = kDependencies,
+    .initialize = &FillScriptLoopHooks,
+    .cleanup = &ClearScriptLoopHooks,
+    .filledHooks = kFilledHooks,
 };
 }
 

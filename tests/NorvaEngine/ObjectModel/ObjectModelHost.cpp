@@ -57,7 +57,8 @@ const InternalCallEntry kTestInternalCalls[] = {
 
 // The scene module fills the component services; the tests add only their own calls.
 const ModuleDescription kTestCallsModule = {
-    "object-model-tests", {}, {}, kTestInternalCalls, nullptr, nullptr, {},
+    .name = "object-model-tests",
+    .internalCalls = kTestInternalCalls,
 };
 }
 

@@ -77,7 +77,10 @@ const InternalCallEntry kTestInternalCalls[] = {
     { "ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
 };
 
-const ModuleDescription kTestModule = { "script-fixture-tests", {}, {}, kTestInternalCalls, nullptr, nullptr, {} };
+const ModuleDescription kTestModule = {
+    .name = "script-fixture-tests",
+    .internalCalls = kTestInternalCalls,
+};
 
 std::string DescribeScripts()
 {

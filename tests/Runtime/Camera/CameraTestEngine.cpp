@@ -10,7 +10,7 @@ namespace
 {
 void RegisterTestMeshRenderer()
 {
-    RegisterEngineClassOf<TestMeshRenderer, kEngineClassNoFlags>();
+    RegisterEngineClassOf<TestMeshRenderer>();
 }
 
 bool TestMeshBounds(GameObject& gameObject, AABB& bounds)
@@ -41,11 +41,16 @@ HookSlotBase& MeshBoundsSlot() { return RendererMeshBoundsHooksSlot(); }
 
 const char* const kMeshesDependencies[] = { "camera" };
 const ModuleClassEntry kMeshesClasses[] = {
-    { kClassMeshRenderer, { &RegisterTestMeshRenderer, nullptr, nullptr, nullptr } },
+    { .classID = kClassMeshRenderer, .registration = &RegisterTestMeshRenderer },
 };
 const HookSlotAccessor kMeshesHooks[] = { &MeshBoundsSlot };
 const ModuleDescription kMeshesStandIn = {
-    "meshes", kMeshesDependencies, kMeshesClasses, {}, &FillMeshHooks, &ClearMeshHooks, kMeshesHooks,
+    .name = "meshes",
+    .dependencies = kMeshesDependencies,
+    .classes = kMeshesClasses,
+    .initialize = &FillMeshHooks,
+    .cleanup = &ClearMeshHooks,
+    .filledHooks = kMeshesHooks,
 };
 }
 

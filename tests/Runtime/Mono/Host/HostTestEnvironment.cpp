@@ -79,13 +79,14 @@ const InternalCallEntry kHostTestInternalCalls[] = {
 };
 
 const ModuleDescription kHostTestModule = {
-    "host-tests", {}, {}, kHostTestInternalCalls, nullptr, nullptr, {},
+    .name = "host-tests",
+    .internalCalls = kHostTestInternalCalls,
 };
 
 // Stand-ins for two modules whose managed classes the engine assembly must then
 // hold: their missing classes are reported, those of modules not built are not.
-const ModuleDescription kGameCenterStandIn = { "gamecenter", {}, {}, {}, nullptr, nullptr, {} };
-const ModuleDescription kSerializationSupportStandIn = { "serializationsupport", {}, {}, {}, nullptr, nullptr, {} };
+const ModuleDescription kGameCenterStandIn = { .name = "gamecenter" };
+const ModuleDescription kSerializationSupportStandIn = { .name = "serializationsupport" };
 
 void CopyFile(const std::string& from, const std::string& to)
 {

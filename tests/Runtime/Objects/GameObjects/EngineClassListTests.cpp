@@ -18,7 +18,7 @@ protected:
 // Derivation by walking the list itself.
 bool DerivesByList(int classID, int baseID)
 {
-    for (int id = classID; id != -1;)
+    for (int id = classID; id != kClassNone;)
     {
         if (id == baseID)
             return true;
@@ -30,8 +30,8 @@ bool DerivesByList(int classID, int baseID)
 
 TEST_F(EngineClassListTest, EveryClassOfTheListIsRegisteredWithItsNameBaseAndFlag)
 {
-    size_t count = 0;
-    const EngineClassInfo* list = GetEngineClassList(&count);
+    const std::span<const EngineClassInfo> list = GetEngineClassList();
+    const size_t count = list.size();
     ASSERT_EQ(count, 158u);
     EXPECT_EQ(list[count - 1].classID, 235);
     for (size_t i = 0; i < count; i++)
@@ -41,15 +41,15 @@ TEST_F(EngineClassListTest, EveryClassOfTheListIsRegisteredWithItsNameBaseAndFla
         ASSERT_NE(rtti, nullptr);
         EXPECT_EQ(rtti->className, list[i].name);
         EXPECT_EQ(StringToClassIDCStr(list[i].name), list[i].classID);
-        if (list[i].baseClassID == -1)
+        if (list[i].baseClassID == kClassNone)
             EXPECT_EQ(rtti->base, nullptr);
         else
         {
             ASSERT_NE(rtti->base, nullptr);
             EXPECT_EQ(rtti->base->classID, list[i].baseClassID);
         }
-        EXPECT_EQ(rtti->isAbstract, list[i].isAbstract);
-        if (list[i].isAbstract)
+        EXPECT_EQ(rtti->isAbstract, list[i].IsAbstract());
+        if (list[i].IsAbstract())
         {
             EXPECT_EQ(rtti->factory, nullptr);
         }
@@ -61,8 +61,8 @@ TEST_F(EngineClassListTest, EveryClassOfTheListIsRegisteredWithItsNameBaseAndFla
 
 TEST_F(EngineClassListTest, DerivationMatrixAnswersEveryPairAsTheListsChainsDo)
 {
-    size_t count = 0;
-    const EngineClassInfo* list = GetEngineClassList(&count);
+    const std::span<const EngineClassInfo> list = GetEngineClassList();
+    const size_t count = list.size();
     for (size_t d = 0; d < count; d++)
         for (size_t b = 0; b < count; b++)
             ASSERT_EQ(IsDerivedFromClassID(list[d].classID, list[b].classID), DerivesByList(list[d].classID, list[b].classID))
@@ -104,25 +104,28 @@ TEST_F(EngineClassListTest, ConcreteManagerSearchSkipsTheAbstractFamily)
     EXPECT_EQ(std::count(concrete.begin(), concrete.end(), 78), 1);
 }
 
-TEST(ClassIDHeaderTest, AgreesWithTheEngineClassListBothWays)
+TEST(ClassIDHeaderTest, ConstantsAndRowsComeFromTheOneTable)
 {
     struct Named
     {
         const char* name;
         int classID;
+        int baseClassID;
+        int flags;
     };
     const Named header[] = {
-#define NORVA_NAMED_CLASS_ID(name, id) { #name, kClass##name },
-        NORVA_ENGINE_CLASS_IDS(NORVA_NAMED_CLASS_ID)
+#define NORVA_NAMED_CLASS_ID(name, id, base, flags) { #name, kClass##name, ClassTableRow<id>::kBaseClassID, ClassTableRow<id>::kFlags },
+        NORVA_ENGINE_CLASSES(NORVA_NAMED_CLASS_ID)
 #undef NORVA_NAMED_CLASS_ID
     };
-    size_t count = 0;
-    const EngineClassInfo* list = GetEngineClassList(&count);
-    ASSERT_EQ(sizeof(header) / sizeof(header[0]), count);
-    for (size_t i = 0; i < count; i++)
+    const std::span<const EngineClassInfo> list = GetEngineClassList();
+    ASSERT_EQ(std::size(header), list.size());
+    for (size_t i = 0; i < list.size(); i++)
     {
         EXPECT_EQ(header[i].classID, list[i].classID) << header[i].name;
         EXPECT_STREQ(header[i].name, list[i].name);
+        EXPECT_EQ(header[i].baseClassID, list[i].baseClassID) << header[i].name;
+        EXPECT_EQ(header[i].flags, list[i].flags) << header[i].name;
     }
 }
 
@@ -160,7 +163,7 @@ TEST_F(EngineClassListTest, DeclaredClassesAnswerTheirListedIDNameAndBase)
         EXPECT_EQ(d.queriedID, d.staticID);
         const RTTI* rtti = GetClassRTTI(d.staticID);
         ASSERT_NE(rtti, nullptr);
-        EXPECT_EQ(rtti->isAbstract, info->isAbstract);
-        EXPECT_EQ(rtti->factory == nullptr, info->isAbstract);
+        EXPECT_EQ(rtti->isAbstract, info->IsAbstract());
+        EXPECT_EQ(rtti->factory == nullptr, info->IsAbstract());
     }
 }

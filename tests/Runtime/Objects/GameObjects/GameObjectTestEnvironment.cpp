@@ -74,15 +74,15 @@ HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
 const HookSlotAccessor kSceneHooks[] = { &TransformSlot, &ComponentSlot };
 
 const ModuleDescription kSceneStandIn = {
-    "scene", {}, {}, {},
-    []() {
+    .name = "scene",
+    .initialize = []() {
         TransformServicesSlot().Fill(kTestTransformServices);
         ComponentServices services = {};
         services.addComponent = &TestAddComponent;
         services.destroyObjectHighLevel = [](Object* object, bool) { DestroyObject(object); };
         ComponentServicesSlot().Fill(services);
     },
-    nullptr, kSceneHooks,
+    .filledHooks = kSceneHooks,
 };
 
 // ---- Message handlers ----

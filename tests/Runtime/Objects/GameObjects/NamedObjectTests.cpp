@@ -105,14 +105,12 @@ TEST_F(NamedObjectTest, AShareCountAtItsLimitStartsANewCopy)
 
 TEST_F(NamedObjectTest, EveryClassNameIsACommonString)
 {
-    size_t count = 0;
-    const EngineClassInfo* list = GetEngineClassList(&count);
-    for (size_t i = 0; i < count; i++)
+    for (const EngineClassInfo& info : GetEngineClassList())
     {
         InternedString name;
-        name.Assign(list[i].name, kMemBaseObject);
-        EXPECT_TRUE(name.IsCommonString()) << list[i].name;
-        EXPECT_STREQ(name.c_str(), list[i].name);
+        name.Assign(info.name, kMemBaseObject);
+        EXPECT_TRUE(name.IsCommonString()) << info.name;
+        EXPECT_STREQ(name.c_str(), info.name);
         InternedString copy = name;
         EXPECT_EQ(copy.c_str(), name.c_str());
     }

@@ -28,10 +28,16 @@ HookSlot<Table>& ForeignSlot()
 HookSlotBase& ForeignSlotBase() { return ForeignSlot(); }
 
 const HookSlotAccessor kHooks[] = { &ForgottenSlotBase, &ForeignSlotBase };
-const ModuleDescription kForgetful = { "forgetful", {}, {}, {}, nullptr, nullptr, kHooks };
+const ModuleDescription kForgetful = {
+    .name = "forgetful",
+    .filledHooks = kHooks,
+};
 
 const char* const kMissing[] = { "physics" };
-const ModuleDescription kNeedsPhysics = { "ragdoll", kMissing, {}, {}, nullptr, nullptr, {} };
+const ModuleDescription kNeedsPhysics = {
+    .name = "ragdoll",
+    .dependencies = kMissing,
+};
 }
 
 // The engine starts at most once per process.

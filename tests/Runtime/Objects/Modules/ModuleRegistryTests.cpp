@@ -51,24 +51,25 @@ const char* const kAlphaDependencies[] = { "beta", "serialization" };
 const HookSlotAccessor kAlphaHooks[] = { &AlphaSlotBase };
 
 const ModuleDescription kAlpha = {
-    "alpha", kAlphaDependencies, {}, {},
-    []() {
+    .name = "alpha",
+    .dependencies = kAlphaDependencies,
+    .initialize = []() {
         Steps().push_back("alpha init");
         AlphaSlot().Fill(AlphaTable{ []() { return 42; } });
     },
-    []() {
+    .cleanup = []() {
         Steps().push_back("alpha cleanup");
         AlphaSlot().Clear();
     },
-    kAlphaHooks,
+    .filledHooks = kAlphaHooks,
 };
 
 const char* const kBetaDependencies[] = { "objects" };
 const ModuleDescription kBeta = {
-    "beta", kBetaDependencies, {}, {},
-    []() { Steps().push_back("beta init"); },
-    []() { Steps().push_back("beta cleanup"); },
-    {},
+    .name = "beta",
+    .dependencies = kBetaDependencies,
+    .initialize = []() { Steps().push_back("beta init"); },
+    .cleanup = []() { Steps().push_back("beta cleanup"); },
 };
 }
 
@@ -128,7 +129,7 @@ TEST(ModuleRegistry, EngineStartRunsStandInsAfterTheirDependenciesAndCleansUpInR
 TEST(ModuleRegistry, AStandInCannotTakeTheNameOfARegisteredModule)
 {
     LogCapture capture;
-    const ModuleDescription impostor = { "objects", {}, {}, {}, nullptr, nullptr, {} };
+    const ModuleDescription impostor = { .name = "objects" };
     EXPECT_FALSE(RegisterStandInModule(impostor));
     EXPECT_TRUE(capture.Contains("Module 'objects' is registered already"));
 }
