@@ -1,6 +1,7 @@
 // Batching helpers: index streams with strip joins and vertex copies by channel.
 #include "Runtime/GfxDevice/BatchingHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Math/VertexKernels.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -31,6 +32,22 @@ bool IsKernelLayout(const VertexStreamSource& source, uint32_t mask)
     }
     return true;
 }
+}
+
+void ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount)
+{
+    const int fitting = int(std::min<size_t>(size_t(quadCount > 0 ? quadCount : 0), destinationBytes / 12));
+    for (int q = 0; q < fitting; ++q)
+    {
+        const uint16_t* s = source + q * 4;
+        uint16_t* d = destination + q * 6;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = s[0];
+        d[4] = s[2];
+        d[5] = s[3];
+    }
 }
 
 int GetDefaultChannelSize(int channel)

@@ -2,6 +2,7 @@
 // index rebasing and vertex transformation into a shared buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -17,6 +18,10 @@ int GetBatchVertexStride(uint32_t channelMask);
 // Appends count indices at dst[dstCount] (dstCount updated); strips are joined
 // with degenerate triangles and padded to an even length.
 void AppendStaticBatchIndices(uint16_t* dst, unsigned& dstCount, const uint16_t* src, unsigned count, int topology);
+
+// Writes the quads' triangles (a, b, c) and (a, c, d) for each quad (a, b, c, d)
+// of source; at most destinationBytes bytes are written.
+void ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount);
 
 // Copies count indices starting srcByteOffset bytes into src, each shifted by
 // batchVertexCount - firstVertex; returns the number written (strip joins included).

@@ -202,6 +202,7 @@ void GfxDevice::RecordEnableFog(const GfxFogParams&) { ErrorString(kNoRecording)
 
 void GfxDevice::SetMaterialProperties(const GfxMaterialProperties& properties)
 {
+    m_PendingProperties.entries = properties.entries;
     m_PendingProperties.values = properties.values;
     m_PendingProperties.textures = properties.textures;
 }

@@ -68,6 +68,17 @@ typedef RenderSurfaceBase* RenderSurfaceHandle;
 // Pending material values (4-byte words) and textures, as a property block gives them.
 struct GfxMaterialProperties
 {
+    // One property: its ID, value kind (1 vector, 4 matrix), a texture dimension
+    // (not 0 for a texture, whose ID is then the word at the value index) and
+    // where its value starts in the words.
+    struct Entry
+    {
+        int32_t nameID = -1;
+        uint8_t kind = 1;
+        uint8_t textureDimension = 0;
+        int32_t valueIndex = 0;
+    };
+    std::vector<Entry> entries;
     std::vector<uint32_t> values;
     std::vector<TextureID> textures;
 };

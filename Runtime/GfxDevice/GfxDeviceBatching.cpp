@@ -291,14 +291,7 @@ bool GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSou
     if (quads)
     {
         std::vector<uint16_t> triangles(size_t(indexCount / 4) * 6);
-        const uint16_t* src = indices + firstIndex;
-        for (int q = 0; q < indexCount / 4; ++q)
-        {
-            const uint16_t* s = src + q * 4;
-            uint16_t* d = triangles.data() + q * 6;
-            d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
-            d[3] = s[0]; d[4] = s[2]; d[5] = s[3];
-        }
+        ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, indices + firstIndex, indexCount / 4);
         written = AppendDynamicBatchIndices(b.dynamicIndices, triangles.data(), 0, int(triangles.size()), firstVertex,
                                             b.dynamicVertexCount, false);
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 GfxDeviceStats::GfxDeviceStats()
-    : m_BatchTime(0), m_ScreenWidth(64), m_ScreenHeight(64), m_FrontBytes(4), m_BackBytes(4), m_DepthBytes(4),
+    : m_BatchTime(0), m_DrawTime(0), m_ScreenWidth(64), m_ScreenHeight(64), m_FrontBytes(4), m_BackBytes(4), m_DepthBytes(4),
       m_Samples(0), m_ScreenBytes(64 * 64 * (4 + 1 * (4 + 4))), m_RenderTextureBytes(0), m_FrameStart(0.0),
       m_FrameTime(0.0), m_InsideFrame(false)
 {
@@ -31,12 +31,14 @@ void GfxDeviceStats::ResetFrameCounters()
 {
     std::memset(m_Counters, 0, sizeof(m_Counters));
     m_BatchTime = 0;
+    m_DrawTime = 0;
 }
 
 void GfxDeviceStats::CopyFrameData(const GfxDeviceStats& from)
 {
     std::memcpy(m_Counters, from.m_Counters, sizeof(m_Counters));
     m_BatchTime = from.m_BatchTime;
+    m_DrawTime = from.m_DrawTime;
     m_FrameTime = from.m_FrameTime;
 }
 
@@ -47,6 +49,27 @@ void GfxDeviceStats::AddBatch(int primitives, int vertices, int drawCalls, int64
     m_Counters[kBatchedPrimitives] += primitives;
     m_Counters[kBatchedVertices] += vertices;
     m_BatchTime += ticks;
+}
+
+void GfxDeviceStats::AddDrawCall(int primitives, int vertices, int64_t ticks)
+{
+    m_Counters[kDrawCalls] += 1;
+    m_Counters[kTriangles] += primitives;
+    m_Counters[kTrianglesSent] += primitives;
+    m_Counters[kVertices] += vertices;
+    m_DrawTime += ticks;
+}
+
+void GfxDeviceStats::AddVertexBufferUpload(int bytes)
+{
+    m_Counters[kVertexBufferUploads] += 1;
+    m_Counters[kVertexBufferUploadBytes] += bytes;
+}
+
+void GfxDeviceStats::AddIndexBufferUpload(int bytes)
+{
+    m_Counters[kIndexBufferUploads] += 1;
+    m_Counters[kIndexBufferUploadBytes] += bytes;
 }
 
 void GfxDeviceStats::BeginFrame(double now)

@@ -19,6 +19,11 @@ public:
         kBatchedDrawCalls,
         kBatchedPrimitives,
         kBatchedVertices,
+        kTrianglesSent,     // the second triangle counter: what the draws sent
+        kVertexBufferUploads,
+        kVertexBufferUploadBytes,
+        kIndexBufferUploads,
+        kIndexBufferUploadBytes,
         kCounterCount = 24,
     };
 
@@ -35,10 +40,16 @@ public:
     void CopyFrameData(const GfxDeviceStats& from);
 
     void AddBatch(int primitives, int vertices, int drawCalls, int64_t ticks);
+    // One draw call: its primitives into both triangle counters, its vertices and
+    // the ticks it took.
+    void AddDrawCall(int primitives, int vertices, int64_t ticks);
+    void AddVertexBufferUpload(int bytes);
+    void AddIndexBufferUpload(int bytes);
 
     int32_t GetCounter(Counter c) const { return m_Counters[c]; }
     void AddToCounter(Counter c, int32_t value) { m_Counters[c] += value; }
     int64_t GetBatchTime() const { return m_BatchTime; }
+    int64_t GetDrawTime() const { return m_DrawTime; }
 
     int GetScreenWidth() const { return m_ScreenWidth; }
     int GetScreenHeight() const { return m_ScreenHeight; }
@@ -54,6 +65,7 @@ public:
 private:
     int32_t m_Counters[kCounterCount];
     int64_t m_BatchTime;
+    int64_t m_DrawTime;
     int m_ScreenWidth;
     int m_ScreenHeight;
     int m_FrontBytes;

@@ -53,6 +53,14 @@ void BufferedVBO::FreeCPUCopy()
     m_AllocatedSize = 0;
 }
 
+void BufferedVBO::FreeClientData()
+{
+    if (m_Data)
+        NORVA_FREE(kMemVertexData, m_Data);
+    m_Data = nullptr;
+    m_AllocatedSize = 0;
+}
+
 void BufferedVBO::BufferVertexData(const VertexStreamSource& source, uint32_t selectedUsages)
 {
     std::memcpy(m_Channels, source.channels, sizeof(m_Channels));

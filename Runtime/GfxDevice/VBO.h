@@ -90,6 +90,8 @@ public:
                       uint32_t firstVertex, uint32_t vertexCount) = 0;
     // The device lost the contents: the owner must upload its vertex data again.
     virtual bool IsVertexBufferLost() const = 0;
+    // The same for the index data.
+    virtual bool IsIndexBufferLost() const { return false; }
     // The buffer still reads the owner's CPU bytes, which must then stay.
     virtual bool IsUsingSourceVertices() const { return false; }
     virtual bool IsUsingSourceIndices() const { return false; }
@@ -142,11 +144,16 @@ public:
     void BufferVertexDataExceptKind0(const VertexStreamSource& source) { BufferVertexData(source, 6); }
 
     uint8_t* GetStreamData(int stream) const { return m_Data ? m_Data + m_Streams[stream].offset : nullptr; }
+    // The copy's first byte; null once the copy is freed.
+    const uint8_t* GetClientData() const { return m_Data; }
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
     size_t GetAllocatedSize() const override { return m_AllocatedSize; }
     void UnloadSourceVertices() override { FreeCPUCopy(); }
     void FreeCPUCopy();
+    // Frees the copy's bytes but keeps its layout (sizes, streams, vertex count),
+    // which still describes what the device holds.
+    void FreeClientData();
 
     // Address (null, stride 0 for an absent channel) of one or all channels.
     uint8_t* GetChannelPointer(int channel, int& outStride) const;
@@ -167,14 +174,16 @@ protected:
     size_t m_AllocatedSize;
 };
 
-// Topology codes the streaming buffer receives.
+// Topology codes (chunk modes) the streaming buffer receives.
 enum DynamicVBOTopology
 {
     kDrawTriangles = 0,
+    kDrawTriangleStripNoIndices = 1,
+    kDrawQuadsNoIndices = 2,    // four vertices a quad
     kDrawTriangleStrip = 3,
     kDrawLines = 4,
     kDrawPoints = 5,
-    kDrawQuads = 6,
+    kDrawQuads = 6,             // indexed triangles: quads converted by the caller
 };
 
 // The device's one streaming vertex buffer, written chunk by chunk.

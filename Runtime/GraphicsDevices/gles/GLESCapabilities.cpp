@@ -2,7 +2,6 @@
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -16,7 +15,6 @@ namespace
 GLESEntryPoints s_GLES2EntryPoints;
 GLESEntryPoints s_GLES3EntryPoints;
 GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
-std::atomic<uint64_t> s_GLESCallCount{0};
 
 void* Lookup(const char* name)
 {
@@ -112,9 +110,6 @@ void DetectMultisampleExtensions(GfxCapabilitiesGLES& caps, GLESEntryPoints& t)
     }
 }
 }
-
-uint64_t GetGLESCallCount() { return s_GLESCallCount.load(std::memory_order_relaxed); }
-void CountGLESCall() { s_GLESCallCount.fetch_add(1, std::memory_order_relaxed); }
 
 GfxCapabilitiesGLES& GetGLESCapabilities()
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -137,19 +138,19 @@ void SetUniformCached(UniformValueCache& cache, int components, bool integer, in
             v[i] = GLint(values[i]);
         switch (components)
         {
-        case 1: GLES_CALL(glUniform1iv(location, 1, v)); break;
-        case 2: GLES_CALL(glUniform2iv(location, 1, v)); break;
-        case 3: GLES_CALL(glUniform3iv(location, 1, v)); break;
-        default: GLES_CALL(glUniform4iv(location, 1, v)); break;
+        case 1: GLES_CALL_RECORDED(glUniform1iv, location, 1, v); break;
+        case 2: GLES_CALL_RECORDED(glUniform2iv, location, 1, v); break;
+        case 3: GLES_CALL_RECORDED(glUniform3iv, location, 1, v); break;
+        default: GLES_CALL_RECORDED(glUniform4iv, location, 1, v); break;
         }
         return;
     }
     switch (components)
     {
-    case 1: GLES_CALL(glUniform1fv(location, 1, values)); break;
-    case 2: GLES_CALL(glUniform2fv(location, 1, values)); break;
-    case 3: GLES_CALL(glUniform3fv(location, 1, values)); break;
-    default: GLES_CALL(glUniform4fv(location, 1, values)); break;
+    case 1: GLES_CALL_RECORDED(glUniform1fv, location, 1, values); break;
+    case 2: GLES_CALL_RECORDED(glUniform2fv, location, 1, values); break;
+    case 3: GLES_CALL_RECORDED(glUniform3fv, location, 1, values); break;
+    default: GLES_CALL_RECORDED(glUniform4fv, location, 1, values); break;
     }
 }
 
@@ -280,10 +281,10 @@ const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParamete
         if (p.rows == 3)
         {
             const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-            GLES_CALL(glUniformMatrix3fv(p.index, 1, GL_FALSE, m3));
+            GLES_CALL_RECORDED(glUniformMatrix3fv, p.index, 1, GL_FALSE, m3);
         }
         else
-            GLES_CALL(glUniformMatrix4fv(p.index, 1, GL_FALSE, m));
+            GLES_CALL_RECORDED(glUniformMatrix4fv, p.index, 1, GL_FALSE, m);
     };
     for (const GpuProgramParameters::ValueParameter& p : params.GetValueParams())
         apply(p);
@@ -312,11 +313,11 @@ void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters&
             if (p.rows == 3)
             {
                 const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-                GLES_CALL(glUniformMatrix3fv(p.index, 1, GL_FALSE, m3));
+                GLES_CALL_RECORDED(glUniformMatrix3fv, p.index, 1, GL_FALSE, m3);
             }
             else
             {
-                GLES_CALL(glUniformMatrix4fv(p.index, 1, GL_FALSE, m.GetPtr()));
+                GLES_CALL_RECORDED(glUniformMatrix4fv, p.index, 1, GL_FALSE, m.GetPtr());
             }
         }
     }
@@ -330,12 +331,59 @@ void GLESUniformSetter::SetVector(bool integer, int location, const float* value
 
 void GLESUniformSetter::SetMatrix(int location, const float* values)
 {
-    GLES_CALL(glUniformMatrix4fv(location, 1, GL_FALSE, values));
+    GLES_CALL_RECORDED(glUniformMatrix4fv, location, 1, GL_FALSE, values);
 }
 
 void GLESUniformSetter::SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension)
 {
     m_Device.SetTexture(stage, unit, samplerUnit, texture, dimension, std::numeric_limits<float>::infinity());
+}
+
+void ApplyPendingPropertyBlock(GfxMaterialProperties& block, bool hasProgram, const GpuProgramParameters* params,
+                               GLESUniformSetter& setter)
+{
+    if (hasProgram && params != nullptr)
+    {
+        const std::vector<uint32_t>& words = block.values;
+        for (const GfxMaterialProperties::Entry& entry : block.entries)
+        {
+            if (entry.valueIndex < 0)
+                continue;
+            const size_t index = size_t(entry.valueIndex);
+            if (entry.textureDimension != 0)
+            {
+                if (index >= words.size())
+                    continue;
+                for (const GpuProgramParameters::TextureParameter& t : params->GetTextureParams())
+                    if (t.nameID == entry.nameID)
+                    {
+                        setter.SetTexture(kShaderFragment, t.index, t.samplerIndex, TextureID(words[index]), t.dimension);
+                        break;
+                    }
+                continue;
+            }
+            int block = -1;
+            const GpuProgramParameters::ValueParameter* p = params->FindValueParam(entry.nameID, &block);
+            if (p == nullptr || block >= 0 || p->index < 0)
+                continue;
+            const bool matrix = p->rows > 1;
+            if (matrix != (entry.kind == 4))
+                continue;
+            // A value reaching past the words is dropped rather than read past them.
+            const size_t needed = matrix ? 16 : 4;
+            if (index + needed > words.size())
+                continue;
+            float v[16];
+            std::memcpy(v, words.data() + index, needed * sizeof(float));
+            if (matrix)
+                setter.SetMatrix(p->index, v);
+            else
+                setter.SetVector(p->type != 0, p->index, v, p->columns);
+        }
+    }
+    block.entries.clear();
+    block.values.clear();
+    block.textures.clear();
 }
 
 UniformBufferSetGLES::~UniformBufferSetGLES()
@@ -354,6 +402,7 @@ int UniformBufferSetGLES::GetOrCreate(int propertyID, int size)
     GLES_CALL(glGenBuffers(1, &entry.buffer));
     GLES_CALL(glBindBuffer(kUniformBuffer, entry.buffer));
     GLES_CALL(glBufferData(kUniformBuffer, size, nullptr, GL_DYNAMIC_DRAW));
+    RegisterExternalAllocation(GLBufferMemoryKey(entry.buffer), size_t(size), this, __FILE__, __LINE__);
     m_Entries.push_back(std::move(entry));
     m_Keys.push_back(key);
     return int(m_Keys.size()) - 1;
@@ -413,8 +462,12 @@ void UniformBufferSetGLES::ResetSlots()
 void UniformBufferSetGLES::Clear()
 {
     for (Entry& entry : m_Entries)
-        if (entry.buffer != 0)
-            GLES_CALL(glDeleteBuffers(1, &entry.buffer));
+    {
+        if (entry.buffer == 0)
+            continue;
+        UnregisterExternalAllocation(GLBufferMemoryKey(entry.buffer), __FILE__, __LINE__);
+        GLES_CALL(glDeleteBuffers(1, &entry.buffer));
+    }
     m_Entries.clear();
     m_Keys.clear();
 }

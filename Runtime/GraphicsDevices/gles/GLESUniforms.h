@@ -55,6 +55,12 @@ private:
     UniformValueCache& m_Cache;
 };
 
+struct GfxMaterialProperties;
+// Applies a pending per-draw property block to the program in use (with a
+// program: each property the parameters list with the same kind) and empties it.
+void ApplyPendingPropertyBlock(GfxMaterialProperties& block, bool hasProgram, const GpuProgramParameters* params,
+                               GLESUniformSetter& setter);
+
 // GL uniform buffers of a device, one per block name and size, each with a
 // shadow copy so unchanged data is not uploaded again.
 class UniformBufferSetGLES

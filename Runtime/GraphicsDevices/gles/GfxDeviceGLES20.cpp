@@ -11,7 +11,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GraphicsDevices/gles/DynamicGLES2VBO.h"
+#include "Runtime/GraphicsDevices/gles/GLES2VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES20.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -39,16 +42,6 @@ GLenum Lookup(const GLenum* table, int count, int value)
     return value >= 0 && value < count ? table[value] : table[0];
 }
 
-// The streaming buffer of the next graphics issue; until then no chunk is given,
-// so callers draw their meshes one by one.
-class NoDynamicVBO : public DynamicVBO
-{
-public:
-    bool GetChunk(uint32_t, int, int, int, void**, void**) override { return false; }
-    void ReleaseChunk(int, int) override {}
-    void DrawChunk(const ChannelAssigns&) override {}
-};
-
 GfxDevice* CreateGLES20() { return new GfxDeviceGLES20(); }
 
 // Index of a builtin vector the fixed-function emulation writes.
@@ -70,7 +63,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     : m_TransformDirty(0), m_UserBackface(false), m_NegativeScale(false), m_NormalizationMode(0), m_Lighting(false),
       m_SeparateSpecular(false), m_ColorMaterial(0), m_LightCount(0), m_Shininess(0.0f), m_ActiveColor(nullptr),
       m_ActiveDepth(nullptr), m_TargetWidth(0), m_TargetHeight(0), m_BackBufferWidth(0), m_BackBufferHeight(0),
-      m_DynamicVBO(new NoDynamicVBO()), m_Program(nullptr), m_ProgramParams(nullptr)
+      m_Immediate(new GLES20ImmediateData()), m_FixedFunctionCache(200), m_Program(nullptr), m_ProgramParams(nullptr)
 {
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
@@ -198,8 +191,9 @@ void GfxDeviceGLES20::InvalidateState()
     ResetCurrentGLProgram();
     GLES_CALL(glUseProgram(0));
     // Nothing may still read from arrays a plug-in or an earlier frame enabled.
-    for (int i = 0; i < GetGLESCapabilities().maxVertexAttribs; ++i)
-        GLES_CALL(glDisableVertexAttribArray(GLuint(i)));
+    DisableAllVertexAttributesGLES2();
+    m_Immediate->Reset();
+    GetGLESDrawFlags() = GLESDrawFlags();
     m_TransformDirty = 7;
 
     if (IsGfxDevice())
@@ -691,14 +685,11 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, b
     state.identity = identity;
     state.projected = dimension == 2 && !identity &&
                       (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
-    UpdateTexGenBits(unit);
-    if (unit >= 8)
-        return;
-    Matrix4x4f& m = m_BuiltinParamValues.texEnvs[unit].matrix;
     if (identity)
-        m.SetIdentity();
+        state.matrix.SetIdentity();
     else
-        m.SetFromArray(matrix);
+        state.matrix.SetFromArray(matrix);
+    UpdateTexGenBits(unit);
 }
 
 TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages,
@@ -921,11 +912,9 @@ void GfxDeviceGLES20::DisableFog()
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    // Meshes ask again on every draw: say it once per device.
-    if (!m_VertexBuffersMissingReported)
-        ErrorString("GLES vertex buffers are not available yet");
-    m_VertexBuffersMissingReported = true;
-    return nullptr;
+    VBO* vbo = new GLES2VBO();
+    RegisterVertexBuffer(*vbo);
+    return vbo;
 }
 
 void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
@@ -938,6 +927,8 @@ void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
 
 DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 {
+    if (!m_DynamicVBO)
+        m_DynamicVBO.reset(new DynamicGLES2VBO());
     return *m_DynamicVBO;
 }
 
@@ -1539,33 +1530,11 @@ void GfxDeviceGLES20::PublishFixedFunctionValues()
         set(kColor, m_ConstantColor);
 }
 
-void GfxDeviceGLES20::BeforeDrawCall()
-{
-    ApplyRenderTargets();
-    PublishFixedFunctionValues();
-    if (m_Program == nullptr || m_ProgramParams == nullptr)
-        return;
-    // Per-object matrices the program reads, from the current transforms.
-    Matrix4x4f worldView;
-    GetWorldViewMatrix(worldView);
-    Matrix4x4f mvp = m_Projection;
-    mvp *= worldView;
-    if (m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues, m_ProgramValues) < 0)
-    {
-        ErrorString("Draw skipped: the program has no linked variant");
-        return;
-    }
-    const BuiltinInstanceParams& slots = m_ProgramParams->GetInstanceParams();
-    const Matrix4x4f* perObject[4] = {&mvp, &worldView, &m_World, nullptr};
-    for (int i = 0; i < 3; ++i)
-        if (slots.matrices[i].location >= 0)
-            GLES_CALL(glUniformMatrix4fv(slots.matrices[i].location, 1, GL_FALSE, perObject[i]->GetPtr()));
-}
-
 void GfxDeviceGLES20::ReloadResources()
 {
     ResetVertexBuffers();
     GetDynamicVBO().Recreate();
+    m_FixedFunctionCache.Clear();
     ReloadGraphicsResources(kReloadRenderTextures | kReloadShaders | kReloadTextures);
     // The context is new: the old framebuffer names are forgotten, not deleted.
     m_Framebuffers.erase(std::remove_if(m_Framebuffers.begin(), m_Framebuffers.end(),

@@ -7,9 +7,12 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxRenderStateCache.h"
+#include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
+#include "Runtime/GraphicsDevices/gles/FixedFunctionProgramGLES.h"
 
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
+struct GLES20ImmediateData;
 
 // A colour or depth surface: a texture or a renderbuffer.
 struct RenderSurfaceGLES : RenderSurfaceBase
@@ -37,32 +40,6 @@ enum
 class GfxDeviceGLES20 : public GfxThreadableDevice
 {
 public:
-    // What each texture unit holds; bound -1 is unknown, combiners -1 unset.
-    struct TextureUnitState
-    {
-        int bound;
-        int dimension;
-        int texGen;
-        int colorCombiner, alphaCombiner;
-        float envColor[4];
-        bool identity, projected, needsPosition, needsNormal;
-        void Reset()
-        {
-            bound = -1;
-            dimension = 0;
-            texGen = -1;
-            colorCombiner = alphaCombiner = -1;
-            envColor[0] = envColor[1] = envColor[2] = envColor[3] = -1.0f;
-            identity = true;
-            projected = needsPosition = needsNormal = false;
-        }
-        void SetTexGen(int mode)
-        {
-            texGen = mode;
-            needsPosition = mode == 2 || mode == 3;
-            needsNormal = mode == 1 || mode == 4 || mode == 5;
-        }
-    };
     enum { kTextureUnitCount = 32 };
 
     GfxDeviceGLES20();
@@ -187,17 +164,22 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(int) override {}
-    void ImmediateEnd() override {}
+    // Mode 0 triangles, 1 triangle strip, 2 quads, 3 lines. A batch reaching
+    // 2044 vertices at a primitive boundary is drawn and a new one begun.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int mode) override;
+    void ImmediateEnd() override;
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+    // Binds the pending targets, publishes the fixed-function values, binds the
+    // current program (or the generated fixed-function one), uploads the builtin
+    // matrices it uses and applies the pending property block.
     void BeforeDrawCall() override;
     bool IsPositionRequiredForTexGenUnit(int unit) const override;
     bool IsNormalRequiredForTexGenUnit(int unit) const override;
@@ -243,6 +225,11 @@ public:
     unsigned GetDefaultFramebuffer() const { return m_DefaultFramebuffer; }
     // Native GL name of a texture ID (0 when none).
     unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
+    // The state the next fixed-function key is built from.
+    FixedFunctionDeviceState GetFixedFunctionDeviceState() const;
+    FixedFunctionProgramCache& GetFixedFunctionCache() { return m_FixedFunctionCache; }
+    // The program the last draw preparation bound (0 when none).
+    unsigned GetBoundProgramForDraw() const { return m_DrawProgram; }
 
 private:
     unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip = 0, int face = 0);
@@ -259,6 +246,9 @@ private:
     void RunPendingDiscards();
     void FinishBeforeReupload(TextureID texture);
     void UpdateTexGenBits(int unit);
+    // Chooses and binds the draw's program; answers its builtin location table.
+    const BuiltinInstanceParams& BindProgramForDraw();
+    void UploadBuiltinMatrices(const BuiltinInstanceParams& slots);
 
     TextureUnitState m_TextureUnits[kTextureUnitCount];
     int m_ActiveTextureUnit = -1;
@@ -321,6 +311,10 @@ private:
     std::vector<FramebufferEntry> m_Framebuffers;
     std::unique_ptr<RenderSurfaceGLES> m_BackBufferColorSurface, m_BackBufferDepthSurface;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
+    std::unique_ptr<GLES20ImmediateData> m_Immediate;
+    FixedFunctionProgramCache m_FixedFunctionCache;
+    UniformValueCache* m_DrawUniformCache = nullptr;
+    unsigned m_DrawProgram = 0;
 
     GlslGpuProgramGLES* m_Program;
     GpuProgramParameters* m_ProgramParams;

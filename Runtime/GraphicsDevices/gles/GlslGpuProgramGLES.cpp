@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
 #include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+#include "Runtime/Shaders/CurrentShaderName.h"
 
 namespace
 {
@@ -30,26 +31,6 @@ const AttributeRow kAttributes[] = {
     {"_glesMultiTexCoord3", 6, "TexCoord3"}, {"_glesMultiTexCoord4", 7, "TexCoord4"}, {"_glesMultiTexCoord5", 8, "TexCoord5"},
     {"_glesMultiTexCoord6", 9, "TexCoord6"}, {"_glesMultiTexCoord7", 10, "TexCoord7"},
 };
-
-void PrintShaderLog(unsigned handle, int kind, const std::string* text)
-{
-    char log[4096] = {};
-    GLsizei length = 0;
-    if (kind == 2)
-        GLES_CALL(glGetProgramInfoLog(handle, sizeof(log), &length, log));
-    else if (kind == 0 || kind == 1)
-        GLES_CALL(glGetShaderInfoLog(handle, sizeof(log), &length, log));
-    else
-        return;
-    if (length <= 0)
-        return;
-    if (text)
-    {
-        ErrorString(std::string("-------- failed compiling ") + (kind == 0 ? "vertex program" : "fragment shader") + ":\n");
-        PrintConsoleLines(text->c_str());
-    }
-    ErrorString(std::string("-------- GLSL error: ") + log + "\n\n");
-}
 
 bool BindAttributesFromSource(const std::string& vertexText, ShaderChannelBinding& channels, unsigned program)
 {
@@ -105,6 +86,46 @@ GpuProgram* BuildGlslProgram(const std::string& source, CreateGpuProgramOutput& 
 {
     return new GlslGpuProgramGLES(source, output);
 }
+
+// Uniforms into the parameters, and the sizes of the program's uniform blocks to the device.
+void BindProgramUniforms(unsigned program, GpuProgramParameters& params)
+{
+    if (program == 0)
+        return;
+    BindGLProgram(program);
+    DiscoverUniforms(program, params, true);
+    for (const GpuProgramParameters::ConstantBuffer& block : params.GetConstantBuffers())
+        GetRealGfxDevice().SetConstantBufferInfo(block.id, block.size);
+}
+}
+
+void PrintShaderLog(unsigned handle, int kind, const std::string* text)
+{
+    char log[4096] = {};
+    GLsizei length = 0;
+    if (kind == 2)
+        GLES_CALL(glGetProgramInfoLog(handle, sizeof(log), &length, log));
+    else if (kind == 0 || kind == 1)
+        GLES_CALL(glGetShaderInfoLog(handle, sizeof(log), &length, log));
+    else
+        return;
+    if (length <= 0)
+        return;
+    if (text)
+    {
+        ErrorString(std::string("-------- ") + GetCurrentShaderName() + "\n");
+        ErrorString(std::string("-------- failed compiling ") + (kind == 0 ? "vertex program" : "fragment shader") + ":\n");
+        PrintConsoleLines(text->c_str());
+    }
+    ErrorString(std::string("-------- GLSL error: ") + log + "\n\n");
+}
+
+void BindAttributeLocationsGLES(unsigned program)
+{
+    const int maxAttribs = GetGLESCapabilities().maxVertexAttribs;
+    for (const AttributeRow& row : kAttributes)
+        if (row.location >= 0 && row.location < maxAttribs)
+            GLES_CALL(glBindAttribLocation(program, GLuint(row.location), row.name));
 }
 
 void RegisterGlslGpuProgramGLES()
@@ -153,17 +174,16 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, CreateGpuProgr
     m_NotSupported = true;
     if (!CompileBaseProgram(source, output.CreateChannelBinding()))
     {
-        PrintConsole("Warning: Creation of shader '%s' failed.\n", "");
+        PrintConsole("Warning: Creation of shader '%s' failed.\n", GetCurrentShaderName());
         return;
     }
     GpuProgramParameters& params = output.CreateParameters();
-    BindGLProgram(m_Programs[0]);
-    DiscoverUniforms(m_Programs[0], params, true);
+    BindProgramUniforms(m_Programs[0], params);
     m_UniformCaches[0].Allocate(params, -1, -1);
     if (GetGLESCapabilities().maxTextureUnits >= int(params.GetTextureParams().size()))
         m_NotSupported = false;
     else
-        PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n", "");
+        PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n", GetCurrentShaderName());
 }
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
@@ -216,6 +236,7 @@ bool GlslGpuProgramGLES::CreateProgramVariant(int index, const std::string& vert
     if (caps.maxVertexTextureUnits == 0 &&
         (vertexText.find("texture2D") != std::string::npos || vertexText.find("tex2D") != std::string::npos))
     {
+        ErrorString(std::string("GLES20: ") + GetCurrentShaderName() + ":\n");
         ErrorString("GLES20: vprog textures are used, but not supported.\n");
         return false;
     }
@@ -276,8 +297,7 @@ int GlslGpuProgramGLES::CreateFogVariant(int fogMode, GpuProgramParameters& para
         m_FogFailed[fogMode] = true;
         return 0;
     }
-    BindGLProgram(m_Programs[fogMode]);
-    DiscoverUniforms(m_Programs[fogMode], params, true);
+    BindProgramUniforms(m_Programs[fogMode], params);
     m_FogParamsLocations[fogMode] = GLES_CALL(glGetUniformLocation(m_Programs[fogMode], "_norva_FogParams"));
     m_FogColorLocations[fogMode] = GLES_CALL(glGetUniformLocation(m_Programs[fogMode], "_norva_FogColor"));
     params.MakeReady();

@@ -33,6 +33,7 @@ public:
                      const uint8_t* values = nullptr);
 
     unsigned GetGLProgram(int fogMode) const { return m_Programs[fogMode]; }
+    UniformValueCache& GetUniformCache(int fogMode) { return m_UniformCaches[fogMode]; }
     const std::string& GetFragmentText() const { return m_SourceText; }
 
 private:
@@ -50,7 +51,14 @@ private:
     bool m_FogFailed[kFogModeCount];
 };
 
+// Kind 0 vertex, 1 fragment; false (the log printed) when it does not compile.
 bool CompileShader(unsigned shader, int kind, const std::string& text);
+// Prints a shader's (kind 0, 1) or a program's (kind 2) info log; with the text,
+// the shader's name and the text come first.
+void PrintShaderLog(unsigned handle, int kind, const std::string* text);
+// Binds the GLES attribute names to their fixed locations (those below the
+// device's attribute count): vertex 0, colour 1, normal 2, coordinates 3-10.
+void BindAttributeLocationsGLES(unsigned program);
 void BindGLProgram(unsigned program);
 // The program bound by BindGLProgram (0 after a reset of the GL state).
 unsigned GetCurrentGLProgram();

@@ -564,8 +564,8 @@ TEST_F(GLESTextureTest, TextureCombinersBindStagesFromTheSheetAndDropTheProgram)
         EXPECT_EQ(GLuint(bound), device->GetGLTextureName(unit == 0 ? first : second));
     }
     glActiveTexture(GL_TEXTURE0);
-    const GfxDeviceGLES20::TextureUnitState& a = device->GetTextureUnit(0);
-    const GfxDeviceGLES20::TextureUnitState& b = device->GetTextureUnit(1);
+    const TextureUnitState& a = device->GetTextureUnit(0);
+    const TextureUnitState& b = device->GetTextureUnit(1);
     EXPECT_EQ(a.colorCombiner, 0x1234);
     EXPECT_EQ(a.alphaCombiner, 0x56);
     EXPECT_FLOAT_EQ(a.envColor[2], 0.75f);
