@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/Utilities/GLSLUtilities.h"
 #include "tests/Runtime/Core/Utilities/FogShaderSamples.h"
+#include "tests/Support/GlslangValidator.h"
 
 #if defined(NORVA_FOG_TEST_MESA)
 #include <GLES3/gl3.h>
@@ -46,28 +47,6 @@ std::vector<PatchedPair> PatchAllSamples()
 }
 
 #if defined(NORVA_GLSLANG_VALIDATOR)
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
-// Runs the validator in link mode over both stages; returns its exit status and output.
-int RunValidator(const std::string& vertexPath, const std::string& fragmentPath, std::string& output)
-{
-    const std::string command = std::string("'") + NORVA_GLSLANG_VALIDATOR + "' -l '" + vertexPath + "' '" + fragmentPath + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    return pclose(pipe);
-}
-
 TEST(FogShaderGlslangTest, PatchedSamplesCompileAndLink)
 {
     char directory[] = "/tmp/norva-fog-XXXXXX";
@@ -77,10 +56,10 @@ TEST(FogShaderGlslangTest, PatchedSamplesCompileAndLink)
 
     for (const PatchedPair& pair : PatchAllSamples())
     {
-        ASSERT_TRUE(WriteFile(vertexPath, pair.vertex));
-        ASSERT_TRUE(WriteFile(fragmentPath, pair.fragment));
+        ASSERT_TRUE(WriteTextFile(vertexPath, pair.vertex));
+        ASSERT_TRUE(WriteTextFile(fragmentPath, pair.fragment));
         std::string output;
-        EXPECT_EQ(RunValidator(vertexPath, fragmentPath, output), 0)
+        EXPECT_EQ(RunGlslangValidator(NORVA_GLSLANG_VALIDATOR, {"-l", vertexPath, fragmentPath}, output), 0)
             << pair.label << "\n" << output << "\n--- vertex ---\n" << pair.vertex << "\n--- fragment ---\n" << pair.fragment;
     }
     std::remove(vertexPath.c_str());
