@@ -1,18 +1,23 @@
 // The GLES2 device on Mesa llvmpipe: 10,000 state changes with redundant sets
 // against the same sequence sent to GL unfiltered, the read-back of a 1024x1024
-// frame against glReadPixels alone, and 512x512 texture uploads (native and
-// converted) against glTexImage2D alone.
+// frame against glReadPixels alone, 512x512 texture uploads (native and
+// converted) against glTexImage2D alone, and 10,000 draws of a small mesh
+// through the device's buffer and fixed-function program against the same
+// draws in raw GL.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <chrono>
 #include <vector>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -203,6 +208,126 @@ void BM_GlTexImage2D512(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(texels.size()));
 }
 BENCHMARK(BM_GlTexImage2D512)->Unit(benchmark::kMicrosecond);
+
+// A quad of a few pixels, drawn 10,000 times at changing places.
+struct DrawScene
+{
+    static const int kDraws = 10000;
+    std::vector<Matrix4x4f> worlds;
+    Matrix4x4f projection;
+    float positions[12] = {0, 0, 0, 0.01f, 0, 0, 0.01f, 0.01f, 0, 0, 0.01f, 0};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+
+    DrawScene()
+    {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> place(-0.9f, 0.9f);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            Matrix4x4f world;
+            world.SetTranslate(Vector3f(place(rng), place(rng), 0.0f));
+            worlds.push_back(world);
+        }
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Device and raw GL take turns in each iteration; the counters are their medians
+// (seconds per 10,000 draws) and the ratio.
+void BM_DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (!f.device)
+        return state.SkipWithError("no GLES device");
+    static const DrawScene scene;
+    GfxDeviceGLES20& device = *f.device;
+
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.streams[0] = StreamInfo{1u << kShaderChannelVertex, 0, 12};
+    data.data = reinterpret_cast<const uint8_t*>(scene.positions);
+    data.vertexCount = 4;
+    data.dataSize = sizeof(scene.positions);
+    IndexBufferData indexData;
+    indexData.indices = scene.indices;
+    indexData.count = 6;
+    VBO* vbo = device.CreateVBO();
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData(indexData);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 1);
+    TextureCombiners* none = device.CreateTextureCombiners(0, nullptr, nullptr);
+
+    const char* vertexText = "attribute vec4 pos; uniform mat4 mvp; void main() { gl_Position = mvp * pos; }";
+    const char* fragmentText = "void main() { gl_FragColor = vec4(1.0); }";
+    const GLuint program = glCreateProgram();
+    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertexText}, {GL_FRAGMENT_SHADER, fragmentText}})
+    {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "pos");
+    glLinkProgram(program);
+    const GLint mvpLocation = glGetUniformLocation(program, "mvp");
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(scene.positions), scene.positions, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(scene.indices), scene.indices, GL_STATIC_DRAW);
+
+    std::vector<double> deviceTimes, rawTimes;
+    for (auto _ : state)
+    {
+        device.InvalidateState();
+        device.SetProjectionMatrix(scene.projection);
+        device.SetViewMatrix(Matrix4x4f());
+        device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+        auto start = std::chrono::steady_clock::now();
+        for (const Matrix4x4f& world : scene.worlds)
+        {
+            device.SetWorldMatrix(world);
+            vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        glFinish();
+        deviceTimes.push_back(Seconds(start));
+
+        device.InvalidateState();
+        device.ApplyRenderTargets();
+        start = std::chrono::steady_clock::now();
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glEnableVertexAttribArray(0);
+        for (const Matrix4x4f& world : scene.worlds)
+        {
+            Matrix4x4f mvp = scene.projection;
+            mvp *= world;
+            glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.GetPtr());
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+        rawTimes.push_back(Seconds(start));
+        glDisableVertexAttribArray(0);
+    }
+    SetTurnCounters(state, "device", deviceTimes, "rawGL", rawTimes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * DrawScene::kDraws);
+
+    glDeleteBuffers(2, buffers);
+    glDeleteProgram(program);
+    device.DeleteTextureCombiners(none);
+    device.DeleteVBO(vbo);
+    device.InvalidateState();
+}
+BENCHMARK(BM_DrawsThroughDeviceBufferAgainstRawGL)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

@@ -44,7 +44,7 @@ StreamBufferRingGLES2::~StreamBufferRingGLES2()
 {
     for (unsigned name : m_Names)
         UnregisterExternalAllocation(GLBufferMemoryKey(name), __FILE__, __LINE__);
-    GLES_CALL(glDeleteBuffers(GLsizei(m_Names.size()), m_Names.data()));
+    DeleteBuffersGLES2(GLsizei(m_Names.size()), m_Names.data());
     NORVA_FREE(kMemDynamicGeometry, m_Staging);
 }
 
@@ -53,13 +53,22 @@ void StreamBufferRingGLES2::CreateBuffers()
     GLES_CALL(glGenBuffers(GLsizei(m_Names.size()), m_Names.data()));
     for (size_t i = 0; i < m_Names.size(); ++i)
     {
-        GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(m_Names[i]));
+        BindBufferGLES2(m_Target, m_Names[i]);
         GLES_CALL_RECORDED(glBufferData, GLenum(m_Target), GLsizeiptr(m_Sizes[i]), static_cast<const void*>(m_Staging),
                            GLenum(GL_STREAM_DRAW));
         UnregisterExternalAllocation(GLBufferMemoryKey(m_Names[i]), __FILE__, __LINE__);
         RegisterExternalAllocation(GLBufferMemoryKey(m_Names[i]), size_t(m_Sizes[i]), this, __FILE__, __LINE__);
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(0));
+    BindBufferGLES2(m_Target, 0);
+}
+
+void StreamBufferRingGLES2::ForgetBuffers()
+{
+    for (unsigned& name : m_Names)
+    {
+        UnregisterExternalAllocation(GLBufferMemoryKey(name), __FILE__, __LINE__);
+        name = 0;
+    }
 }
 
 void* StreamBufferRingGLES2::Lock(int bytes)
@@ -81,7 +90,7 @@ void StreamBufferRingGLES2::Unlock(int bytes)
     const int i = m_Next;
     m_Last = i;
     m_Next = i + 1 == int(m_Names.size()) ? 0 : i + 1;
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(m_Names[size_t(i)]));
+    BindBufferGLES2(m_Target, m_Names[size_t(i)]);
     if (m_Sizes[size_t(i)] < bytes)
     {
         GLES_CALL_RECORDED(glBufferData, GLenum(m_Target), GLsizeiptr(bytes), static_cast<const void*>(m_Staging),
@@ -99,7 +108,7 @@ void StreamBufferRingGLES2::Unlock(int bytes)
     {
         GLES_CALL_RECORDED(glBufferSubData, GLenum(m_Target), GLintptr(0), GLsizeiptr(bytes), static_cast<const void*>(m_Staging));
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(0));
+    BindBufferGLES2(m_Target, 0);
     m_Locked = 0;
 }
 
@@ -144,7 +153,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
     if (m_QuadIndexBuffer != 0)
     {
         UnregisterExternalAllocation(GLBufferMemoryKey(m_QuadIndexBuffer), __FILE__, __LINE__);
-        GLES_CALL(glDeleteBuffers(1, &m_QuadIndexBuffer));
+        DeleteBuffersGLES2(1, &m_QuadIndexBuffer);
     }
     if (m_QuadIndices)
         NORVA_FREE(kMemDynamicGeometry, m_QuadIndices);
@@ -281,7 +290,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
                 }
             }
             GLES_CALL(glGenBuffers(1, &m_QuadIndexBuffer));
-            GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(m_QuadIndexBuffer));
+            BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
             GLES_CALL_RECORDED(glBufferData, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(kQuadIndexBytes),
                                static_cast<const void*>(m_QuadIndices), GLenum(GL_STATIC_DRAW));
             RegisterExternalAllocation(GLBufferMemoryKey(m_QuadIndexBuffer), size_t(kQuadIndexBytes), this, __FILE__, __LINE__);
@@ -296,8 +305,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     {
         indexBuffer = m_IndexRing->GetLastBuffer();
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(vertexBuffer));
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(indexBuffer));
+    BindBufferGLES2(GL_ARRAY_BUFFER, vertexBuffer);
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
 
     static const int kModeTopologies[7] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveTriangles, kPrimitiveTriangleStrip,
                                            kPrimitiveLines,     kPrimitivePoints,        kPrimitiveTriangles};
@@ -352,10 +361,16 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
 
 void DynamicGLES2VBO::Recreate()
 {
+    if (m_QuadIndexBuffer != 0)
+        UnregisterExternalAllocation(GLBufferMemoryKey(m_QuadIndexBuffer), __FILE__, __LINE__);
     m_QuadIndexBuffer = 0;
     for (StreamBufferRingGLES2* ring : {m_SmallVertexRing, m_LargeVertexRing, m_SmallIndexRing, m_LargeIndexRing})
-        if (ring != nullptr)
-            ring->CreateBuffers();
+    {
+        if (ring == nullptr)
+            continue;
+        ring->ForgetBuffers();
+        ring->CreateBuffers();
+    }
 }
 
 void* DynamicGLES2VBO::LockShared(unsigned target, int bytes, bool forceBuffer)

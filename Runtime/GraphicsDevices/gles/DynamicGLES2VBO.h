@@ -19,6 +19,8 @@ public:
 
     // New names with their initial storage (old ones are not deleted).
     void CreateBuffers();
+    // The context that held the names is gone: their records go, without GL calls.
+    void ForgetBuffers();
     // The staging area for bytes (grown when smaller).
     void* Lock(int bytes);
     // Uploads the staged bytes (0: the locked count) into the next buffer.

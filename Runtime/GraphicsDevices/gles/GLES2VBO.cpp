@@ -25,6 +25,28 @@ const GLenum kTopologyModes[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
 
 uint32_t s_EnabledAttributes = 0;
 
+// What GL holds, so unchanged bindings and pointers are not sent again.
+const unsigned kUnknownBuffer = ~0u;
+unsigned s_BoundBuffers[2] = {kUnknownBuffer, kUnknownBuffer};
+struct AttributePointer
+{
+    bool known;
+    unsigned buffer;
+    int components;
+    unsigned type;
+    bool normalized;
+    int stride;
+    const void* pointer;
+};
+AttributePointer s_AttributePointers[16];
+
+void ForgetBindings()
+{
+    s_BoundBuffers[0] = s_BoundBuffers[1] = kUnknownBuffer;
+    for (AttributePointer& a : s_AttributePointers)
+        a.known = false;
+}
+
 void ForgetBufferMemory(unsigned name)
 {
     UnregisterExternalAllocation(GLBufferMemoryKey(name), __FILE__, __LINE__);
@@ -52,8 +74,39 @@ uint32_t GetEnabledVertexAttributesGLES2()
     return s_EnabledAttributes;
 }
 
+void BindBufferGLES2(unsigned target, unsigned buffer)
+{
+    unsigned& bound = s_BoundBuffers[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+    if (bound == buffer)
+        return;
+    GLES_CALL_RECORDED(glBindBuffer, GLenum(target), GLuint(buffer));
+    bound = buffer;
+}
+
+void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride, const void* pointer)
+{
+    const unsigned buffer = s_BoundBuffers[0];
+    if (attribute < 16)
+    {
+        AttributePointer& a = s_AttributePointers[attribute];
+        if (a.known && buffer != kUnknownBuffer && a.buffer == buffer && a.components == components && a.type == type &&
+            a.normalized == normalized && a.stride == stride && a.pointer == pointer)
+            return;
+        a = AttributePointer{buffer != kUnknownBuffer, buffer, components, type, normalized, stride, pointer};
+    }
+    GLES_CALL_RECORDED(glVertexAttribPointer, GLuint(attribute), GLint(components), GLenum(type), GLboolean(normalized),
+                       GLsizei(stride), pointer);
+}
+
+void DeleteBuffersGLES2(int count, const unsigned* buffers)
+{
+    GLES_CALL(glDeleteBuffers(count, buffers));
+    ForgetBindings();
+}
+
 void DisableAllVertexAttributesGLES2()
 {
+    ForgetBindings();
     const int count = GetGLESCapabilities().maxVertexAttribs;
     for (int a = 0; a < count; ++a)
         GLES_CALL_RECORDED(glDisableVertexAttribArray, GLuint(a));
@@ -81,9 +134,8 @@ void SetupVertexAttributesGLES2(const ChannelAssigns& channels, const void* cons
                 continue;
             if (enable & bit)
                 GLES_CALL_RECORDED(glEnableVertexAttribArray, GLuint(a));
-            const GLboolean normalized = a == 0 ? GL_FALSE : a == 1 ? GL_TRUE : GLboolean(types[source] == GL_BYTE);
-            GLES_CALL_RECORDED(glVertexAttribPointer, GLuint(a), components[source], GLenum(types[source]), normalized,
-                               strides[source], pointers[source]);
+            const bool normalized = a == 0 ? false : a == 1 ? true : types[source] == GL_BYTE;
+            PointVertexAttributeGLES2(unsigned(a), components[source], types[source], normalized, strides[source], pointers[source]);
         }
         else if (disable & bit)
         {
@@ -119,8 +171,7 @@ void SetupVertexAttributesGLES2(const ChannelAssigns& channels, const void* cons
             if (!(device.*feed.unitRequired)(i))
                 continue;
             GLES_CALL_RECORDED(glEnableVertexAttribArray, GLuint(3 + i));
-            GLES_CALL_RECORDED(glVertexAttribPointer, GLuint(3 + i), components[c], GLenum(types[c]), GLboolean(GL_FALSE), strides[c],
-                               pointers[c]);
+            PointVertexAttributeGLES2(unsigned(3 + i), components[c], types[c], false, strides[c], pointers[c]);
             s_EnabledAttributes |= 1u << (5 + i);
         }
     }
@@ -139,8 +190,8 @@ void DrawIndexedGLES2(const BufferedVBO& vbo, unsigned vertexBuffer, unsigned in
         present |= vbo.GetStream(s).channelMask;
     const uint32_t missing = channels.GetSourceMap() & ~present;
     SetVertexColorFlag(channels.GetSourceForTarget(2) == kShaderChannelColor);
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(indexBuffer));
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(vertexBuffer));
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    BindBufferGLES2(GL_ARRAY_BUFFER, vertexBuffer);
 
     const void* pointers[kShaderChannelCount];
     int strides[kShaderChannelCount];
@@ -245,7 +296,7 @@ void GLES2VBO::UploadVertexBuffer(bool grown)
     {
         ForgetBufferMemory(m_VertexBuffers[1]);
         ForgetBufferMemory(m_VertexBuffers[2]);
-        GLES_CALL(glDeleteBuffers(2, &m_VertexBuffers[1]));
+        DeleteBuffersGLES2(2, &m_VertexBuffers[1]);
         m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
     }
     m_VertexUsage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
@@ -258,7 +309,7 @@ void GLES2VBO::UploadVertexBuffer(bool grown)
         GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
         for (int i = 0; i < count; ++i)
         {
-            GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(m_VertexBuffers[i]));
+            BindBufferGLES2(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
             if (full || caps.bufferDataInsteadOfSubData)
             {
                 GLES_CALL_RECORDED(glBufferData, GLenum(GL_ARRAY_BUFFER), GLsizeiptr(m_DataSize), static_cast<const void*>(m_Data),
@@ -276,7 +327,7 @@ void GLES2VBO::UploadVertexBuffer(bool grown)
         if (!HasStreamWithUsage(kStreamUsageStreaming) && !HasStreamWithUsage(kStreamUsageDynamic))
             FreeClientData();
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(0));
+    BindBufferGLES2(GL_ARRAY_BUFFER, 0);
     m_CurrentBuffer = 0;
     m_DrawnSinceMap = false;
 }
@@ -294,7 +345,7 @@ void GLES2VBO::DeleteIndexBuffer()
     if (m_IndexBuffer == 0)
         return;
     ForgetBufferMemory(m_IndexBuffer);
-    GLES_CALL(glDeleteBuffers(1, &m_IndexBuffer));
+    DeleteBuffersGLES2(1, &m_IndexBuffer);
     m_IndexBuffer = 0;
 }
 
@@ -310,13 +361,13 @@ void GLES2VBO::UploadIndexBuffer()
     const int bytes = m_SourceIndices != nullptr ? 2 * m_SourceIndexCount : 0;
     if (m_IndexBuffer == 0)
         GLES_CALL(glGenBuffers(1, &m_IndexBuffer));
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(m_IndexBuffer));
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     GLES_CALL_RECORDED(glBufferData, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(bytes), static_cast<const void*>(m_SourceIndices),
                        GLenum(m_IndexUsage));
     RecordBufferMemory(m_IndexBuffer, size_t(bytes), this);
     GetRealGfxDevice().GetFrameStats().AddIndexBufferUpload(bytes);
     m_IndexBytes = bytes;
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 bool GLES2VBO::MapVertexStream(VertexStreamData& out, int stream)
@@ -338,7 +389,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, int stream)
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     if (m_UsesVertexBuffers && (caps.hasMapBufferRange || (whole && caps.hasMapBuffer)))
     {
-        GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(m_VertexBuffers[m_CurrentBuffer]));
+        BindBufferGLES2(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
         uint8_t* pointer = nullptr;
         bool viaMapBufferOES = false;
         if (caps.hasMapBufferRange)
@@ -376,7 +427,7 @@ void GLES2VBO::UnmapVertexStream(int stream)
     if (!m_UsesVertexBuffers)
         return;
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(m_VertexBuffers[m_CurrentBuffer]));
+    BindBufferGLES2(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     if (caps.hasMapBufferRange || (caps.hasMapBuffer && m_MappedWithMapBufferOES))
     {
         auto unmap = reinterpret_cast<UnmapBufferFn>(GetGLESEntryPoints().glUnmapBuffer ? GetGLESEntryPoints().glUnmapBuffer
@@ -394,12 +445,18 @@ void GLES2VBO::UnmapVertexStream(int stream)
             GLES_CALL_RECORDED(glBufferSubData, GLenum(GL_ARRAY_BUFFER), GLintptr(0), GLsizeiptr(m_DataSize),
                                static_cast<const void*>(m_Data));
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(0));
+    BindBufferGLES2(GL_ARRAY_BUFFER, 0);
     m_MappedWithMapBufferOES = false;
 }
 
 void GLES2VBO::Reset()
 {
+    // The names died with the context: only their records go.
+    for (unsigned name : m_VertexBuffers)
+        if (name != 0)
+            ForgetBufferMemory(name);
+    if (m_IndexBuffer != 0)
+        ForgetBufferMemory(m_IndexBuffer);
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
     m_IndexBuffer = 0;
     if (!m_UsesVertexBuffers)
@@ -423,11 +480,11 @@ void GLES2VBO::DeleteBuffers()
     for (int i = 0; i < count; ++i)
         if (m_VertexBuffers[i] != 0)
             ForgetBufferMemory(m_VertexBuffers[i]);
-    GLES_CALL(glDeleteBuffers(count, m_VertexBuffers));
+    DeleteBuffersGLES2(count, m_VertexBuffers);
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
     DeleteIndexBuffer();
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(0));
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
+    BindBufferGLES2(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void GLES2VBO::Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology, uint32_t,

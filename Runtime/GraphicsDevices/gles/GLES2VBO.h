@@ -74,6 +74,13 @@ void DrawIndexedGLES2(const BufferedVBO& vbo, unsigned vertexBuffer, unsigned in
 void SetupVertexAttributesGLES2(const ChannelAssigns& channels, const void* const pointers[kShaderChannelCount],
                                 const int strides[kShaderChannelCount], const int components[kShaderChannelCount],
                                 const unsigned types[kShaderChannelCount], uint32_t missingSources);
+// Also forgets the cached buffer bindings and attribute pointers.
 void DisableAllVertexAttributesGLES2();
+// Binds GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER unless it already holds the buffer.
+void BindBufferGLES2(unsigned target, unsigned buffer);
+// Points an attribute array unless it already points there (in the bound array buffer).
+void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride, const void* pointer);
+// Deletes GL buffers; bindings and pointers that may name them are forgotten.
+void DeleteBuffersGLES2(int count, const unsigned* buffers);
 // The enabled attribute arrays, one bit per channel-binding target.
 uint32_t GetEnabledVertexAttributesGLES2();

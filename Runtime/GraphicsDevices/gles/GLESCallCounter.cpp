@@ -15,7 +15,8 @@ uint64_t s_Recorded = 0;
 }
 
 uint64_t GetGLESCallCount() { return s_CallCount.load(std::memory_order_relaxed); }
-void CountGLESCall() { s_CallCount.fetch_add(1, std::memory_order_relaxed); }
+// Only the context's thread counts: no locked increment needed.
+void CountGLESCall() { s_CallCount.store(s_CallCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
 void RecordGLESCall(const char* name, const int64_t* arguments, int count)
 {

@@ -59,7 +59,7 @@ void GLES20ImmediateData::Reset()
     if (quadIndexBuffer != 0)
     {
         UnregisterExternalAllocation(GLBufferMemoryKey(quadIndexBuffer), __FILE__, __LINE__);
-        GLES_CALL(glDeleteBuffers(1, &quadIndexBuffer));
+        DeleteBuffersGLES2(1, &quadIndexBuffer);
         quadIndexBuffer = 0;
     }
     vertices.clear();
@@ -160,20 +160,19 @@ void GfxDeviceGLES20::ImmediateEnd()
     if (quads && data.quadIndexBuffer == 0)
     {
         GLES_CALL(glGenBuffers(1, &data.quadIndexBuffer));
-        GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(data.quadIndexBuffer));
+        BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, data.quadIndexBuffer);
         GLES_CALL_RECORDED(glBufferData, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(kQuadIndexUploadBytes),
                            static_cast<const void*>(data.quadIndices), GLenum(GL_STATIC_DRAW));
         RegisterExternalAllocation(GLBufferMemoryKey(data.quadIndexBuffer), size_t(kQuadIndexUploadBytes), &data, __FILE__, __LINE__);
-        GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
+        BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), buffer);
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(quads ? data.quadIndexBuffer : 0));
+    BindBufferGLES2(GL_ARRAY_BUFFER, buffer);
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, quads ? data.quadIndexBuffer : 0);
 
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     auto point = [&](GLuint attribute, GLint size, GLenum type, GLboolean normalized, size_t offset) {
         GLES_CALL_RECORDED(glEnableVertexAttribArray, attribute);
-        GLES_CALL_RECORDED(glVertexAttribPointer, attribute, size, type, normalized, GLsizei(kStride),
-                           static_cast<const void*>(base + offset));
+        PointVertexAttributeGLES2(attribute, size, type, normalized != GL_FALSE, kStride, base + offset);
     };
     point(0, 3, GL_FLOAT, GL_FALSE, 0);
     point(2, 3, GL_FLOAT, GL_FALSE, 12);
@@ -210,8 +209,8 @@ void GfxDeviceGLES20::ImmediateEnd()
     default:
         break;
     }
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(0));
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
+    BindBufferGLES2(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, 0);
     DisableAllVertexAttributesGLES2();
     data.vertices.clear();
 }

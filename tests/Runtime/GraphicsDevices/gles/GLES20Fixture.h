@@ -11,6 +11,8 @@
 #include <vector>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/GLESCallCounter.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "tests/Support/LogCapture.h"
 
@@ -93,6 +95,34 @@ protected:
     std::unique_ptr<HeadlessGLContext> context;
     GfxDeviceGLES20* device = nullptr;
     std::string report;
+};
+
+// The recorded calls of one GL function since the layer was last cleared.
+inline std::vector<GLESCallRecord> RecordedCalls(const char* name)
+{
+    std::vector<GLESCallRecord> calls;
+    for (const GLESCallRecord& call : GetRecentGLESCalls())
+        if (std::string(call.name) == name)
+            calls.push_back(call);
+    return calls;
+}
+
+// Turns capability flags on or off for a scope (the buffer paths the platform
+// does not take by default).
+class ScopedCapability
+{
+public:
+    ScopedCapability(bool GfxCapabilitiesGLES::*flag, bool value) : m_Flag(flag), m_Old(GetGLESCapabilities().*flag)
+    {
+        GetGLESCapabilities().*flag = value;
+    }
+    ~ScopedCapability() { GetGLESCapabilities().*m_Flag = m_Old; }
+    ScopedCapability(const ScopedCapability&) = delete;
+    ScopedCapability& operator=(const ScopedCapability&) = delete;
+
+private:
+    bool GfxCapabilitiesGLES::*m_Flag;
+    bool m_Old;
 };
 
 inline void ExpectPixel(const uint8_t* p, int r, int g, int b, int a)
