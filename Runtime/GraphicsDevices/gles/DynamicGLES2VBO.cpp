@@ -277,17 +277,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
             if (m_QuadIndices == nullptr)
             {
                 m_QuadIndices = static_cast<uint16_t*>(NORVA_MALLOC_ALIGNED(kMemDynamicGeometry, size_t(kQuadIndexBytes), 32));
-                for (int q = 0; q < kQuadIndexCount; ++q)
-                {
-                    const uint16_t v = uint16_t(4 * q);
-                    uint16_t* d = m_QuadIndices + 6 * q;
-                    d[0] = uint16_t(v + 1);
-                    d[1] = uint16_t(v + 2);
-                    d[2] = v;
-                    d[3] = uint16_t(v + 2);
-                    d[4] = uint16_t(v + 3);
-                    d[5] = v;
-                }
+                FillQuadIndexListGLES2(m_QuadIndices, kQuadIndexCount);
             }
             GLES_CALL(glGenBuffers(1, &m_QuadIndexBuffer));
             BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);

@@ -98,6 +98,21 @@ void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type
                        GLsizei(stride), pointer);
 }
 
+void FillQuadIndexListGLES2(uint16_t* destination, int quadCount)
+{
+    for (int q = 0; q < quadCount; ++q)
+    {
+        const uint16_t v = uint16_t(4 * q);
+        uint16_t* d = destination + 6 * q;
+        d[0] = uint16_t(v + 1);
+        d[1] = uint16_t(v + 2);
+        d[2] = v;
+        d[3] = uint16_t(v + 2);
+        d[4] = uint16_t(v + 3);
+        d[5] = v;
+    }
+}
+
 void DeleteBuffersGLES2(int count, const unsigned* buffers)
 {
     GLES_CALL(glDeleteBuffers(count, buffers));

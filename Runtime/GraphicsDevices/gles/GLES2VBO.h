@@ -80,6 +80,8 @@ void DisableAllVertexAttributesGLES2();
 void BindBufferGLES2(unsigned target, unsigned buffer);
 // Points an attribute array unless it already points there (in the bound array buffer).
 void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride, const void* pointer);
+// Quad q of the list is drawn as v+1, v+2, v, v+2, v+3, v with v = 4q.
+void FillQuadIndexListGLES2(uint16_t* destination, int quadCount);
 // Deletes GL buffers; bindings and pointers that may name them are forgotten.
 void DeleteBuffersGLES2(int count, const unsigned* buffers);
 // The enabled attribute arrays, one bit per channel-binding target.

@@ -35,17 +35,7 @@ GLES20ImmediateData::GLES20ImmediateData()
     : current{}, mode(0), quadIndexBuffer(0)
 {
     quadIndices = static_cast<uint16_t*>(NORVA_MALLOC_ALIGNED(kMemImmediateGeometry, kQuadIndexQuads * 6 * sizeof(uint16_t), 16));
-    for (int q = 0; q < kQuadIndexQuads; ++q)
-    {
-        const uint16_t v = uint16_t(4 * q);
-        uint16_t* d = quadIndices + 6 * q;
-        d[0] = uint16_t(v + 1);
-        d[1] = uint16_t(v + 2);
-        d[2] = v;
-        d[3] = uint16_t(v + 2);
-        d[4] = uint16_t(v + 3);
-        d[5] = v;
-    }
+    FillQuadIndexListGLES2(quadIndices, kQuadIndexQuads);
 }
 
 GLES20ImmediateData::~GLES20ImmediateData()

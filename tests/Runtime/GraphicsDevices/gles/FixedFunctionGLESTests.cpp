@@ -5,53 +5,11 @@
 #include <string>
 #include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "tests/Runtime/GraphicsDevices/gles/FixedFunctionTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
 {
-// Combiner words: operation in bits 8-14, A in 16-23, B in 0-7, scale from bit 24.
-uint32_t Word(int operation, int sourceA, int operandA, int sourceB, int operandB, int scale = 1)
-{
-    return uint32_t(scale) << 24 | uint32_t(operandA) << 18 | uint32_t(sourceA) << 16 | uint32_t(operation) << 8 |
-           uint32_t(operandB) << 2 | uint32_t(sourceB);
-}
-
-// Three-argument form: C's source in bits 8-9, its operand selector in 11-12,
-// the operation selector in 13-14.
-uint32_t ThreeArgumentWord(int selector, int sourceA, int sourceB, int sourceC, int operandSelectorC)
-{
-    return 1u << 24 | uint32_t(sourceA) << 16 | 1u << 15 | uint32_t(selector) << 13 | uint32_t(operandSelectorC) << 11 |
-           uint32_t(sourceC) << 8 | uint32_t(sourceB);
-}
-
-const uint32_t kModulate = Word(1, 1, 0, 0, 0);
-
-struct DeviceState
-{
-    TextureUnitState units[8];
-    int lightTypes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-    FixedFunctionDeviceState state;
-
-    DeviceState()
-    {
-        for (TextureUnitState& unit : units)
-        {
-            unit.Reset();
-            unit.texGen = 0;
-            unit.dimension = 2;
-        }
-        state.textureUnits = units;
-        state.lightTypes = lightTypes;
-    }
-    void AddStage(uint32_t color, uint32_t alpha)
-    {
-        TextureUnitState& unit = units[state.unitsInUse++];
-        unit.colorCombiner = int(color);
-        unit.alphaCombiner = int(alpha);
-    }
-    FixedFunctionState Key(int fogMode = 0) const { return BuildFixedFunctionStateGLES(state, fogMode); }
-};
-
 const char kPlainVertexHead[] =
     "    uniform highp mat4 glstate_matrix_mvp;\n"
     "attribute highp vec4 _glesVertex;\n"
@@ -112,7 +70,7 @@ std::string Combiner(uint32_t word, int channel, int stage = 0)
 
 TEST(FixedFunctionKey, NothingOnAndLightingOffKeepTheFilledFields)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     const FixedFunctionState key = d.Key();
     EXPECT_EQ(key.flags, 0);
     EXPECT_EQ(key.lightTypes, 0xFFFFFFFFu);
@@ -127,7 +85,7 @@ TEST(FixedFunctionKey, NothingOnAndLightingOffKeepTheFilledFields)
 
 TEST(FixedFunctionKey, LightsColourMaterialAndTextureMatrixBits)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     d.state.lighting = true;
     d.state.lightCount = 6;
     const int types[6] = {0, 1, 2, 1, 2, 0};
@@ -154,10 +112,10 @@ TEST(FixedFunctionKey, LightsColourMaterialAndTextureMatrixBits)
         EXPECT_TRUE(log.Contains("Unsupported color material mode"));
     }
 
-    DeviceState stages;
-    stages.AddStage(kModulate, kModulate);
-    stages.AddStage(kModulate, kModulate);
-    stages.AddStage(kModulate, kModulate);
+    FixedFunctionTestState stages;
+    stages.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
+    stages.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
+    stages.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
     stages.units[0].texGen = 2;
     stages.units[1].identity = false;
     stages.units[1].projected = true;
@@ -167,14 +125,14 @@ TEST(FixedFunctionKey, LightsColourMaterialAndTextureMatrixBits)
     EXPECT_EQ(key.texMatrixModes, 0x0Du);
     EXPECT_EQ(key.cubeStageMask, 4);
     EXPECT_EQ(key.texGenModes[0], 2);
-    EXPECT_EQ(key.colorCombiners[2], kModulate);
+    EXPECT_EQ(key.colorCombiners[2], kModulateTextureByPrevious);
     EXPECT_EQ(key.colorCombiners[3], 0xFFFFFFFFu);
     EXPECT_EQ(key.fogMode, 0);
 }
 
 TEST(FixedFunctionKey, AlphaFunctionsAndPoints)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     const struct
     {
         int function;
@@ -202,7 +160,7 @@ TEST(FixedFunctionKey, AlphaFunctionsAndPoints)
 
 TEST(FixedFunctionText, NothingOn)
 {
-    const FixedFunctionState key = DeviceState().Key();
+    const FixedFunctionState key = FixedFunctionTestState().Key();
     EXPECT_EQ(GenerateFixedFunctionVertexShader(key, 200), std::string(kPlainVertexHead) +
                                                                "\n"
                                                                "void main()\n"
@@ -216,7 +174,7 @@ TEST(FixedFunctionText, NothingOn)
 
 TEST(FixedFunctionText, LightingWithoutLights)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     d.state.lighting = true;
     EXPECT_EQ(GenerateFixedFunctionVertexShader(d.Key(), 200),
               std::string(kPlainVertexHead) + kLightingDeclarations +
@@ -233,7 +191,7 @@ TEST(FixedFunctionText, LightingWithoutLights)
 
 TEST(FixedFunctionText, SixLightsDeclareAndSumTheFirstFour)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     d.state.lighting = true;
     d.state.separateSpecular = true;
     d.state.colorMaterial = 2;
@@ -338,8 +296,8 @@ TEST(FixedFunctionText, SixLightsDeclareAndSumTheFirstFour)
 
 TEST(FixedFunctionText, EqualCombinerWordsWriteOneLine)
 {
-    DeviceState d;
-    d.AddStage(kModulate, kModulate);
+    FixedFunctionTestState d;
+    d.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), OneStageFragment("        color = (texture).rgba * (prev).rgba;\n"));
     EXPECT_EQ(GenerateFixedFunctionVertexShader(d.Key(), 200), std::string(kPlainVertexHead) +
                                                                    "attribute mediump vec4 _glesMultiTexCoord0;\n"
@@ -356,29 +314,29 @@ TEST(FixedFunctionText, EqualCombinerWordsWriteOneLine)
 
 TEST(FixedFunctionText, DifferentCombinerWordsWriteColourThenAlpha)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     // Alpha: replace with the constant colour's alpha.
-    d.AddStage(kModulate, Word(0, 2, 1, 0, 0));
+    d.AddStage(kModulateTextureByPrevious, CombinerWord(0, 2, 1, 0, 0));
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), OneStageFragment("        color.rgb = (texture).rgb * (prev).rgb;\n"
                                                                                   "        color.a = (_glesTextureEnvColor0).a;\n"));
 }
 
 TEST(FixedFunctionText, Dot3ColourWithASeparateAlphaWord)
 {
-    DeviceState d;
-    d.AddStage(Word(6, 1, 0, 0, 0), Word(0, 0, 1, 0, 0));
+    FixedFunctionTestState d;
+    d.AddStage(CombinerWord(6, 1, 0, 0, 0), CombinerWord(0, 0, 1, 0, 0));
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200),
               OneStageFragment("        color = vec4(vec3(4.0 * dot((texture).rgb - vec3(0.5), (prev).rgb - vec3(0.5))), (texture).a);\n"
                                "        color.a = (prev).a;\n"));
     // A dot3 alpha word writes nothing.
-    DeviceState alphaDot3;
-    alphaDot3.AddStage(kModulate, Word(7, 1, 0, 0, 0));
+    FixedFunctionTestState alphaDot3;
+    alphaDot3.AddStage(kModulateTextureByPrevious, CombinerWord(7, 1, 0, 0, 0));
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(alphaDot3.Key(), 200), OneStageFragment("        color.rgb = (texture).rgb * (prev).rgb;\n"));
 }
 
 TEST(FixedFunctionText, AlphaNeverDiscardsEverythingAndAlwaysTestsNothing)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     d.state.alphaTestFunc = 1;
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), "varying lowp vec4 v_color;\n"
                                                                  "uniform lowp float _glesAlphaTestReference;\n"
@@ -406,7 +364,7 @@ TEST(FixedFunctionText, AlphaNeverDiscardsEverythingAndAlwaysTestsNothing)
 
 TEST(FixedFunctionText, PointsSetThePointSize)
 {
-    DeviceState d;
+    FixedFunctionTestState d;
     d.state.lastTopology = 5;
     EXPECT_EQ(GenerateFixedFunctionVertexShader(d.Key(), 200), std::string(kPlainVertexHead) +
                                                                    "\n"
@@ -421,8 +379,8 @@ TEST(FixedFunctionText, PointsSetThePointSize)
 
 TEST(FixedFunctionText, Version300DeclaresInputsOutputsAndItsOwnColourOutput)
 {
-    DeviceState d;
-    d.AddStage(kModulate, kModulate);
+    FixedFunctionTestState d;
+    d.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
     d.units[0].dimension = 4;
     const std::string vertex = GenerateFixedFunctionVertexShader(d.Key(), 300);
     const std::string fragment = GenerateFixedFunctionFragmentShader(d.Key(), 300);
@@ -446,30 +404,30 @@ TEST(FixedFunctionText, CombinerExpressions)
         int channel;
         const char* text;
     } cases[] = {
-        {kModulate, 0, "        color = (texture).rgba * (prev).rgba;\n"},
-        {Word(1, 1, 0, 3, 0), 0, "        color = (texture).rgba * (v_color).rgba;\n"},
-        {Word(0, 2, 2, 0, 0), 1, "        color.rgb = (vec4(1.0) - _glesTextureEnvColor0).rgb;\n"},
-        {Word(2, 1, 1, 0, 3), 0, "        color = ((texture).aaaa + (vec4(1.0) - prev).aaaa);\n"},
-        {Word(3, 1, 0, 0, 0), 1, "        color.rgb = ((texture).rgb + (prev).rgb - vec3(0.5));\n"},
-        {Word(4, 1, 0, 0, 0), 2, "        color.a = ((texture).a - (prev).a);\n"},
-        {Word(7, 1, 0, 3, 0, 2), 0, "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (v_color).rgb - vec3(0.5))) * float(2.0);\n"},
-        {Word(1, 1, 4, 0, 0), 0, "        color = (texture) * (prev).rgba;\n"},
-        {ThreeArgumentWord(0, 1, 0, 2, 0), 0, "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n"},
-        {ThreeArgumentWord(0, 1, 0, 3, 1), 1, "        color.rgb = mix((prev).rgb, (texture).rgb, (vec4(1.0) - v_color).a);\n"},
-        {ThreeArgumentWord(1, 1, 0, 3, 0), 0, "        color = ((texture).rgba * (v_color).aaaa + (prev).rgba);\n"},
-        {ThreeArgumentWord(3, 1, 0, 3, 0), 2, "        color.a = ((texture).a * (v_color).a - (prev).a);\n"},
+        {kModulateTextureByPrevious, 0, "        color = (texture).rgba * (prev).rgba;\n"},
+        {CombinerWord(1, 1, 0, 3, 0), 0, "        color = (texture).rgba * (v_color).rgba;\n"},
+        {CombinerWord(0, 2, 2, 0, 0), 1, "        color.rgb = (vec4(1.0) - _glesTextureEnvColor0).rgb;\n"},
+        {CombinerWord(2, 1, 1, 0, 3), 0, "        color = ((texture).aaaa + (vec4(1.0) - prev).aaaa);\n"},
+        {CombinerWord(3, 1, 0, 0, 0), 1, "        color.rgb = ((texture).rgb + (prev).rgb - vec3(0.5));\n"},
+        {CombinerWord(4, 1, 0, 0, 0), 2, "        color.a = ((texture).a - (prev).a);\n"},
+        {CombinerWord(7, 1, 0, 3, 0, 2), 0, "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (v_color).rgb - vec3(0.5))) * float(2.0);\n"},
+        {CombinerWord(1, 1, 4, 0, 0), 0, "        color = (texture) * (prev).rgba;\n"},
+        {ThreeArgumentCombinerWord(0, 1, 0, 2, 0), 0, "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n"},
+        {ThreeArgumentCombinerWord(0, 1, 0, 3, 1), 1, "        color.rgb = mix((prev).rgb, (texture).rgb, (vec4(1.0) - v_color).a);\n"},
+        {ThreeArgumentCombinerWord(1, 1, 0, 3, 0), 0, "        color = ((texture).rgba * (v_color).aaaa + (prev).rgba);\n"},
+        {ThreeArgumentCombinerWord(3, 1, 0, 3, 0), 2, "        color.a = ((texture).a * (v_color).a - (prev).a);\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Combiner(c.word, c.channel), c.text) << std::hex << c.word;
-    EXPECT_EQ(Combiner(Word(0, 2, 0, 0, 0), 0, 5), "        color = (_glesTextureEnvColor5).rgba;\n");
+    EXPECT_EQ(Combiner(CombinerWord(0, 2, 0, 0, 0), 0, 5), "        color = (_glesTextureEnvColor5).rgba;\n");
 }
 
 TEST(FixedFunctionText, UnsupportedCombinersAreReported)
 {
     LogCapture log;
-    EXPECT_EQ(Combiner(ThreeArgumentWord(2, 1, 0, 2, 0), 0), "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n");
+    EXPECT_EQ(Combiner(ThreeArgumentCombinerWord(2, 1, 0, 2, 0), 0), "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n");
     EXPECT_TRUE(log.Contains("Combiner function not supported by OpenGLES, defaulting to LERP!"));
-    EXPECT_EQ(Combiner(Word(10, 1, 0, 0, 0), 1), "        color.rgb = vec3(1.0);\n");
+    EXPECT_EQ(Combiner(CombinerWord(10, 1, 0, 0, 0), 1), "        color.rgb = vec3(1.0);\n");
     EXPECT_TRUE(log.Contains("Error: Unsupported combiner operation 10"));
     std::string text;
     WriteCombinerArgumentGLSL(text, 0, 0, 0, 4);

@@ -10,53 +10,12 @@
 #include <unistd.h>
 #include <vector>
 #include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
+#include "tests/Runtime/GraphicsDevices/gles/FixedFunctionTestSupport.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 #include "tests/Support/GlslangValidator.h"
 
 namespace
 {
-uint32_t Word(int operation, int sourceA, int operandA, int sourceB, int operandB)
-{
-    return 1u << 24 | uint32_t(operandA) << 18 | uint32_t(sourceA) << 16 | uint32_t(operation) << 8 | uint32_t(operandB) << 2 |
-           uint32_t(sourceB);
-}
-
-uint32_t ThreeArgumentWord(int selector, int sourceA, int sourceB, int sourceC, int operandSelectorC)
-{
-    return 1u << 24 | uint32_t(sourceA) << 16 | 1u << 15 | uint32_t(selector) << 13 | uint32_t(operandSelectorC) << 11 |
-           uint32_t(sourceC) << 8 | uint32_t(sourceB);
-}
-
-const uint32_t kModulate = Word(1, 1, 0, 0, 0);
-
-struct SweepState
-{
-    TextureUnitState units[8];
-    int lightTypes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-    FixedFunctionDeviceState state;
-    int fogMode = 0;
-
-    SweepState()
-    {
-        for (TextureUnitState& unit : units)
-        {
-            unit.Reset();
-            unit.SetTexGen(0);
-            unit.dimension = 2;
-        }
-        state.textureUnits = units;
-        state.lightTypes = lightTypes;
-    }
-    TextureUnitState& AddStage(uint32_t color, uint32_t alpha)
-    {
-        TextureUnitState& unit = units[state.unitsInUse++];
-        unit.colorCombiner = int(color);
-        unit.alphaCombiner = int(alpha);
-        return unit;
-    }
-    FixedFunctionState Key() const { return BuildFixedFunctionStateGLES(state, fogMode); }
-};
-
 std::vector<FixedFunctionState> SweepKeys()
 {
     std::vector<FixedFunctionState> keys;
@@ -64,9 +23,9 @@ std::vector<FixedFunctionState> SweepKeys()
     for (int stages = 0; stages <= 8; ++stages)
         for (bool cube : {false, true})
         {
-            SweepState s;
+            FixedFunctionTestState s;
             for (int i = 0; i < stages; ++i)
-                s.AddStage(kModulate, kModulate);
+                s.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
             if (stages > 0)
                 s.units[stages - 1].dimension = cube ? 4 : 2;
             keys.push_back(s.Key());
@@ -77,10 +36,10 @@ std::vector<FixedFunctionState> SweepKeys()
             for (int operand = 0; operand < 4; ++operand)
                 for (bool separateAlpha : {false, true})
                 {
-                    SweepState s;
-                    const uint32_t word = Word(operation, source, operand, (source + 1) % 4, 3 - operand);
-                    s.AddStage(kModulate, kModulate);
-                    s.AddStage(word, separateAlpha ? Word(operation == 6 ? 1 : operation, source, 1, 2, 3) : word);
+                    FixedFunctionTestState s;
+                    const uint32_t word = CombinerWord(operation, source, operand, (source + 1) % 4, 3 - operand);
+                    s.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
+                    s.AddStage(word, separateAlpha ? CombinerWord(operation == 6 ? 1 : operation, source, 1, 2, 3) : word);
                     keys.push_back(s.Key());
                 }
     // The three-argument operations with every source of C and both of its
@@ -90,23 +49,23 @@ std::vector<FixedFunctionState> SweepKeys()
         for (int sourceC = 0; sourceC < 4; ++sourceC)
             for (int operandC = 0; operandC < 2; ++operandC)
             {
-                SweepState s;
-                const uint32_t word = ThreeArgumentWord(selector, 1, 0, sourceC, operandC);
-                s.AddStage(word, operandC == 0 ? word : kModulate);
+                FixedFunctionTestState s;
+                const uint32_t word = ThreeArgumentCombinerWord(selector, 1, 0, sourceC, operandC);
+                s.AddStage(word, operandC == 0 ? word : kModulateTextureByPrevious);
                 keys.push_back(s.Key());
             }
     {
-        SweepState s;
-        s.AddStage(Word(1, 1, 5, 3, 9), Word(1, 1, 5, 3, 9));
+        FixedFunctionTestState s;
+        s.AddStage(CombinerWord(1, 1, 5, 3, 9), CombinerWord(1, 1, 5, 3, 9));
         keys.push_back(s.Key());
     }
     // Texgen modes on 2D and cube stages, with and without a projective matrix.
     for (int texGen = 0; texGen <= 5; ++texGen)
         for (int variant = 0; variant < 3; ++variant)
         {
-            SweepState s;
-            s.AddStage(kModulate, kModulate);
-            TextureUnitState& unit = s.AddStage(kModulate, kModulate);
+            FixedFunctionTestState s;
+            s.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
+            TextureUnitState& unit = s.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
             unit.SetTexGen(texGen);
             unit.dimension = variant == 1 ? 4 : 2;
             unit.identity = variant != 2;
@@ -118,41 +77,41 @@ std::vector<FixedFunctionState> SweepKeys()
         for (int count = 0; count <= 6; ++count)
             for (int material = 0; material < 3; ++material)
             {
-                SweepState s;
+                FixedFunctionTestState s;
                 s.state.lighting = true;
                 s.state.lightCount = count;
                 s.state.separateSpecular = (count + material) % 2 == 1;
                 s.state.colorMaterial = material;
                 for (int i = 0; i < count; ++i)
                     s.lightTypes[i] = (type + (material == 2 ? i : 0)) % 3;
-                s.AddStage(kModulate, kModulate);
+                s.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
                 keys.push_back(s.Key());
             }
     // Fog modes, with and without a stage and per-vertex colours.
     for (int fog = 0; fog <= 3; ++fog)
         for (bool vertexColor : {false, true})
         {
-            SweepState s;
+            FixedFunctionTestState s;
             s.fogMode = fog;
             s.state.vertexColor = vertexColor;
             if (vertexColor)
-                s.AddStage(kModulate, kModulate);
+                s.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
             keys.push_back(s.Key());
         }
     // Alpha functions and points.
     for (int alpha = 0; alpha <= 8; ++alpha)
         for (int topology : {0, 5})
         {
-            SweepState s;
+            FixedFunctionTestState s;
             s.state.alphaTestFunc = alpha;
             s.state.lastTopology = topology;
             s.fogMode = alpha % 4;
-            s.AddStage(kModulate, Word(0, 1, 1, 0, 0));
+            s.AddStage(kModulateTextureByPrevious, CombinerWord(0, 1, 1, 0, 0));
             keys.push_back(s.Key());
         }
     // Everything at once.
     {
-        SweepState s;
+        FixedFunctionTestState s;
         s.state.lighting = true;
         s.state.lightCount = 4;
         s.lightTypes[0] = 0;
@@ -164,7 +123,7 @@ std::vector<FixedFunctionState> SweepKeys()
         s.fogMode = 3;
         for (int i = 0; i < 8; ++i)
         {
-            TextureUnitState& unit = s.AddStage(Word(i % 5, i % 4, i % 4, (i + 1) % 4, 0), kModulate);
+            TextureUnitState& unit = s.AddStage(CombinerWord(i % 5, i % 4, i % 4, (i + 1) % 4, 0), kModulateTextureByPrevious);
             unit.SetTexGen(i % 6);
             unit.dimension = i == 3 ? 4 : 2;
             unit.identity = i % 3 != 0;

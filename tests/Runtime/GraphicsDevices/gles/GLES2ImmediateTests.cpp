@@ -69,25 +69,8 @@ protected:
     void SetUp() override
     {
         GLES20Test::SetUp();
-        if (device == nullptr)
-            return;
-        PrepareDevice();
-    }
-    void PrepareDevice()
-    {
-        Matrix4x4f identity;
-        device->SetProjectionMatrix(identity);
-        device->SetViewMatrix(identity);
-        GfxDepthState depth;
-        depth.depthWrite = depth.depthFunc = 0;
-        device->SetDepthState(device->CreateDepthState(depth));
-        GfxRasterState raster;
-        raster.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(raster));
-        device->SetViewport(0, 0, 128, 64);
-        TextureCombiners* none = device->CreateTextureCombiners(0, nullptr, nullptr);
-        device->SetTextureCombinersThreadable(none, nullptr, nullptr);
-        device->DeleteTextureCombiners(none);
+        if (device != nullptr)
+            UseUntransformedVertexColors();
     }
     void ClearBlack()
     {
@@ -141,7 +124,7 @@ protected:
         std::vector<uint8_t> pixels = ReadPixels(0, 0, 128, 64);
         // GL state changed behind the device.
         device->InvalidateState();
-        PrepareDevice();
+        UseUntransformedVertexColors();
         return pixels;
     }
     std::vector<int64_t> DrawCounts()

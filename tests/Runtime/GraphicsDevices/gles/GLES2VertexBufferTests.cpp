@@ -93,25 +93,8 @@ protected:
             return;
         channels.Bind(kShaderChannelVertex, 1);
         channels.Bind(kShaderChannelColor, 2);
-        // Fixed function without stages: the vertex colour, untransformed.
-        Matrix4x4f identity;
-        device->SetProjectionMatrix(identity);
-        device->SetViewMatrix(identity);
-        GfxDepthState depth;
-        depth.depthWrite = depth.depthFunc = 0;
-        device->SetDepthState(device->CreateDepthState(depth));
-        GfxRasterState raster;
-        raster.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(raster));
-        combiners = device->CreateTextureCombiners(0, nullptr, nullptr);
-        device->SetTextureCombinersThreadable(combiners, nullptr, nullptr);
+        UseUntransformedVertexColors();
         Clear();
-    }
-    void TearDown() override
-    {
-        if (device != nullptr)
-            device->DeleteTextureCombiners(combiners);
-        GLES20Test::TearDown();
     }
     void Clear()
     {
@@ -124,7 +107,6 @@ protected:
     }
 
     ChannelAssigns channels;
-    TextureCombiners* combiners = nullptr;
 };
 }
 
