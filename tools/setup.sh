@@ -31,7 +31,7 @@ PACKAGES=(
   libmono-system-numerics-vectors4.0-cil
   glslang-tools libglm-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
-  zlib1g-dev libpng-dev pngcheck
+  zlib1g-dev libpng-dev pngcheck libjpeg62-turbo-dev libjpeg-turbo-progs python3-pil
   libsdl2-dev xvfb xauth x11-apps
   godot3
   libgc-dev
