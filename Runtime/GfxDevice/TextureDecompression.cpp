@@ -391,7 +391,7 @@ void DecompressPVRTC(bool twoBit, uint8_t* destination, const uint8_t* source, i
                 const int top = p * (blockW - fx) + q * fx, bottom = r * (blockW - fx) + s * fx;
                 return (top * (blockH - fy) + bottom * fy) / (blockW * blockH);
             };
-            const size_t t = size_t(y) * size_t(gridW) + size_t(x);
+            const size_t t = size_t(y % gridH) * size_t(gridW) + size_t(x % gridW);
             const int w = weight[t];
             uint8_t* out = static_cast<uint8_t*>(destination) + (size_t(y) * size_t(destinationWidth) + size_t(x)) * 4;
             int PVRColor::*channels[4] = {&PVRColor::r, &PVRColor::g, &PVRColor::b, &PVRColor::a};

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -233,5 +235,83 @@ TEST(ETC2Decode, OtherCompressedFormatsAreRefused)
     {
         EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, 0, blocks.data(), 4, 4, out.data())) << format;
         EXPECT_EQ(out, std::vector<uint8_t>(64, 0xEE));
+    }
+}
+
+namespace
+{
+// The PVRTC decoder against the independent Python reference decoder.
+class PVRTCDecodeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/norva-pvrtc-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    std::vector<uint8_t> Reference(int bits, int width, int height, const std::vector<uint8_t>& blocks)
+    {
+        const std::string in = folder + "/blocks", out = folder + "/rgba";
+        FILE* file = std::fopen(in.c_str(), "wb");
+        std::fwrite(blocks.data(), 1, blocks.size(), file);
+        std::fclose(file);
+        const std::string command = std::string(NORVA_PYTHON) + " " + NORVA_PVRTC_REFERENCE + " " + std::to_string(bits) + " " +
+                                    std::to_string(width) + " " + std::to_string(height) + " " + in + " " + out;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<uint8_t> rgba(size_t(width) * height * 4);
+        file = std::fopen(out.c_str(), "rb");
+        if (file == nullptr)
+            return {};
+        EXPECT_EQ(std::fread(rgba.data(), 1, rgba.size(), file), rgba.size());
+        std::fclose(file);
+        return rgba;
+    }
+
+    std::string folder;
+};
+}
+
+TEST_F(PVRTCDecodeTest, BlocksDecodeAsTheReferenceDoes)
+{
+    const struct
+    {
+        int format, bits, width, height;
+    } cases[] = {{kTexFormatPVRTC_RGBA4, 4, 8, 8}, {kTexFormatPVRTC_RGB4, 4, 4, 4}, {kTexFormatPVRTC_RGBA4, 4, 32, 16},
+                 {kTexFormatPVRTC_RGBA2, 2, 16, 8}, {kTexFormatPVRTC_RGB2, 2, 32, 32}, {kTexFormatPVRTC_RGBA2, 2, 64, 16}};
+    std::mt19937_64 random(42);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const int blockWidth = c.bits == 2 ? 8 : 4;
+        const int count = std::max(2, c.width / blockWidth) * std::max(2, c.height / 4);
+        ASSERT_EQ(count * 8, CalculateImageSize(c.width, c.height, c.format));
+        std::vector<uint8_t> blocks(size_t(count) * 8);
+        for (int b = 0; b < count; ++b)
+        {
+            const uint64_t v = random();
+            for (int i = 0; i < 8; ++i)
+                blocks[size_t(b) * 8 + size_t(i)] = uint8_t(v >> (8 * i));
+        }
+        // The first block: punch-through mode, translucent colours, all modulation 2.
+        blocks[0] = blocks[1] = blocks[2] = blocks[3] = 0xAA;
+        blocks[4] |= 1;
+        blocks[5] &= 0x7F;
+        blocks[7] &= 0x7F;
+        const std::vector<uint8_t> expected = Reference(c.bits, c.width, c.height, blocks);
+        std::vector<uint8_t> ours(expected.size(), 0xEE);
+        ASSERT_TRUE(DecompressNativeTextureFormat(c.format, c.width, c.height, 0, blocks.data(), c.width, c.height, ours.data()));
+        for (size_t i = 0; i < ours.size(); i += 4)
+        {
+            ASSERT_EQ(std::vector<uint8_t>(ours.begin() + long(i), ours.begin() + long(i) + 4),
+                      std::vector<uint8_t>(expected.begin() + long(i), expected.begin() + long(i) + 4))
+                << "texel " << (i / 4) % size_t(c.width) << "," << (i / 4) / size_t(c.width);
+        }
+        if (c.bits == 4)
+        {
+            EXPECT_EQ(ours[3], 0);   // punched through
+        }
     }
 }
