@@ -67,11 +67,6 @@ bool IsCompressedGLES2(int format)
 std::mutex s_MemoryLock;
 std::unordered_map<TextureID, int> s_TextureMemory;
 
-void RecordTextureMemory(TextureID texture, int bytes)
-{
-    std::lock_guard<std::mutex> lock(s_MemoryLock);
-    s_TextureMemory[texture] = bytes;
-}
 
 void BindOnUnit0(TextureID texture, int dimension)
 {
@@ -235,6 +230,12 @@ unsigned FindOrCreateGLTextureName(TextureID texture)
         device.UpdateExternalTexture(texture, name);
     }
     return name;
+}
+
+void RecordTextureMemory(TextureID texture, int bytes)
+{
+    std::lock_guard<std::mutex> lock(s_MemoryLock);
+    s_TextureMemory[texture] = bytes;
 }
 
 int GetRecordedTextureMemory(TextureID texture)

@@ -37,6 +37,8 @@ bool ReadbackImageGLES2(ImageReference& image, int x, int y, int width, int heig
 
 // The GL name of a texture ID, created (glGenTextures) and registered when absent.
 unsigned FindOrCreateGLTextureName(TextureID texture);
+// Device memory of a texture ID's full upload.
+void RecordTextureMemory(TextureID texture, int bytes);
 // Device memory recorded for a texture ID by its last full upload (0 when none).
 int GetRecordedTextureMemory(TextureID texture);
 void ForgetRecordedTextureMemory(TextureID texture);
