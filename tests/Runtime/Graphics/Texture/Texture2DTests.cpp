@@ -5,7 +5,9 @@
 #include <vector>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -348,4 +350,45 @@ TEST_F(Texture2DTest, ReadPixelsChecksAndClips)
     ASSERT_EQ(log.Entries().size(), 2u);
     EXPECT_EQ(log.Entries()[0].message, "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     EXPECT_EQ(log.Entries()[1].message, "ReadPixels called on undefined image 1 (valid values are 0 - 0");
+}
+
+TEST_F(Texture2DTest, BuiltinTexturesAreMadeOnceAndWiredIntoTheDevice)
+{
+    InitializeBuiltinTextures();
+    const size_t uploads = Uploads().size();
+    EXPECT_GE(uploads, 10u);
+    InitializeBuiltinTextures();
+    EXPECT_EQ(Uploads().size(), uploads);
+
+    Texture2D* falloff = GetFalloffTexture();
+    ASSERT_NE(falloff, nullptr);
+    EXPECT_EQ(falloff->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(falloff->GetRawImageData()[32 * 64 + 32], 255);
+    EXPECT_EQ(falloff->GetRawImageData()[0], 0);
+    EXPECT_EQ(falloff->GetWrapMode(), kTexWrapClamp);
+    EXPECT_EQ(falloff->GetAnisoLevel(), 0);
+    EXPECT_EQ(falloff->GetHideFlags(), 13);
+
+    // The gray ramp's column 200 is C8 C8 C8 C8 in both rows.
+    const int grayIndex = 5;   // "grayscaleRamp"
+    Texture2D* ramp = static_cast<Texture2D*>(FindTextureByID(device->GetBuiltinParamValues().texEnvs[grayIndex].textureID));
+    ASSERT_NE(ramp, nullptr);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(std::vector<uint8_t>(ramp->GetRawImageData() + (row * 256 + 200) * 4, ramp->GetRawImageData() + (row * 256 + 200) * 4 + 4),
+                  std::vector<uint8_t>(4, 0xC8));
+
+    Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->GetPixel(0, 3, 3), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[0].textureID, int32_t(white->GetTextureID()));
+    int texelSize = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("white_TexelSize", texelSize));
+    EXPECT_EQ(device->GetBuiltinParamValues().GetVector(texelSize), Vector4f(0.25f, 0.25f, 4.0f, 4.0f));
+    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[9].textureID, int32_t(GetBlackTextureID()));   // "norva_Lightmap"
+    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[12].textureID, 0);                            // "_DitherMaskLOD"
+
+    EXPECT_NE(GetDefaultTextureID(kTexDim2D), 0u);
+    EXPECT_EQ(GetDefaultTextureID(kTexDimAny), GetDefaultTextureID(kTexDim2D));
+    EXPECT_EQ(GetDefaultTextureID(kTexDim3D), 0u);
+    EXPECT_EQ(GetAttenuationTexture()->GetRawImageData()[0], 255);
 }

@@ -1,0 +1,20 @@
+// The textures every scene can use: plain colours, a normal-map neutral, ramps,
+// a light falloff and attenuation table, a random-rotation table and the default
+// texture of each dimension, made once at graphics start-up and wired into the
+// device's builtin texture slots.
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class Texture2D;
+
+// Once per process; later calls return at once. Needs the device.
+void InitializeBuiltinTextures();
+// The stored builtins, null once an object is gone (or before initialisation).
+Texture2D* GetWhiteTexture();
+Texture2D* GetBlackTexture();
+Texture2D* GetAttenuationTexture();
+Texture2D* GetFalloffTexture();
+// The texture for a property without one, by dimension code; 0 for none.
+TextureID GetDefaultTextureID(int dimension);
+TextureID GetBlackTextureID();
