@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/TextureBindings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -56,6 +57,7 @@ const ModuleDescription kTexturesModule = {
     .name = "textures",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetTextureInternalCalls(),
     .initialize = &InitializeTextures,
     .cleanup = &CleanupTextures,
     .filledHooks = kFilledHooks,

@@ -1,0 +1,10 @@
+// The process-wide anisotropic filtering mode.
+namespace NorvaEngine
+{
+    public enum AnisotropicFiltering
+    {
+        Disable = 0,
+        Enable = 1,
+        ForceEnable = 2,
+    }
+}

@@ -1,0 +1,276 @@
+// "NorvaEngine.Texture" and "NorvaEngine.Texture2D": sampler settings, creation,
+// pixel access, read-back, encoding and loading of image bytes.
+#include "Runtime/Graphics/Texture/TextureBindings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <mono/metadata/appdomain.h>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/ImageConversion.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+namespace
+{
+// The managed Rect: corner and size.
+struct ScriptingRect
+{
+    float x, y, width, height;
+};
+
+Texture& TextureOf(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<Texture>(self);
+}
+
+Texture2D& Texture2DOf(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<Texture2D>(self);
+}
+
+// Texel access from scripts needs a readable texture.
+Texture2D& ReadableTexture2DOf(ScriptingObjectPtr self)
+{
+    Texture2D& texture = Texture2DOf(self);
+    if (!texture.IsReadable())
+        RaiseNorvaException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
+                            "texture readable in the Texture Import Settings.",
+                            texture.GetName());
+    return texture;
+}
+
+ScriptingArrayPtr NewByteArray(const std::vector<uint8_t>& bytes)
+{
+    ScriptingArrayPtr array = CreateScriptingArray(mono_get_byte_class(), 1, int(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, 1), bytes.data(), bytes.size());
+    return array;
+}
+
+int Texture_Internal_GetWidth(ScriptingObjectPtr self) { return TextureOf(self).GetDataWidth(); }
+int Texture_Internal_GetHeight(ScriptingObjectPtr self) { return TextureOf(self).GetDataHeight(); }
+Vector2f Texture_Internal_GetTexelSize(ScriptingObjectPtr self)
+{
+    Texture& texture = TextureOf(self);
+    return Vector2f(texture.GetTexelSizeX(), texture.GetTexelSizeY());
+}
+int Texture_Get_filterMode(ScriptingObjectPtr self) { return TextureOf(self).GetFilterMode(); }
+void Texture_Set_filterMode(ScriptingObjectPtr self, int value) { TextureOf(self).SetFilterMode(value); }
+int Texture_Get_anisoLevel(ScriptingObjectPtr self) { return TextureOf(self).GetAnisoLevel(); }
+void Texture_Set_anisoLevel(ScriptingObjectPtr self, int value) { TextureOf(self).SetAnisoLevel(value); }
+float Texture_Get_mipMapBias(ScriptingObjectPtr self) { return TextureOf(self).GetMipMapBias(); }
+void Texture_Set_mipMapBias(ScriptingObjectPtr self, float value) { TextureOf(self).SetMipMapBias(value); }
+int Texture_Get_wrapMode(ScriptingObjectPtr self) { return TextureOf(self).GetWrapMode(); }
+void Texture_Set_wrapMode(ScriptingObjectPtr self, int value) { TextureOf(self).SetWrapMode(value); }
+int Texture_Get_anisotropicFiltering() { return Texture::GetAnisotropicFiltering(); }
+void Texture_Set_anisotropicFiltering(int value) { Texture::SetAnisotropicFiltering(value); }
+int Texture_Get_masterTextureLimit() { return Texture::GetMasterTextureLimit(); }
+void Texture_Set_masterTextureLimit(int value) { Texture::SetMasterTextureLimit(value, true); }
+
+void Texture2D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipMaps, bool linear, intptr_t native)
+{
+    Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(texture);
+    texture->Reset();
+    if (!texture->InitTexture(width, height, format, mipMaps ? kTextureCreateMipMaps : 0, 1, native))
+    {
+        DestroyObject(texture);
+        RaiseNorvaException("Failed to create texture because of invalid parameters.");
+    }
+    texture->SetStoredColorSpace(linear ? 0 : 1);
+    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    ConnectScriptingWrapperToObject(mono, texture);
+}
+
+int Texture2D_Get_mipmapCount(ScriptingObjectPtr self) { return Texture2DOf(self).CountDataMipmaps(); }
+int Texture2D_Get_format(ScriptingObjectPtr self) { return Texture2DOf(self).GetTextureFormat(); }
+ScriptingObjectPtr Texture2D_Get_whiteTexture() { return ObjectToScriptingObject(GetWhiteTexture()); }
+ScriptingObjectPtr Texture2D_Get_blackTexture() { return ObjectToScriptingObject(GetBlackTexture()); }
+
+bool Texture2D_Resize(ScriptingObjectPtr self, int width, int height, int format, bool mipMaps)
+{
+    return Texture2DOf(self).Resize(width, height, format, mipMaps);
+}
+
+bool Texture2D_Internal_ResizeWH(ScriptingObjectPtr self, int width, int height)
+{
+    Texture2D& texture = Texture2DOf(self);
+    return texture.Resize(width, height, texture.GetTextureFormat(), texture.HasMipMap());
+}
+
+void Texture2D_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQuality) { Texture2DOf(self).Compress(highQuality); }
+
+void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipMaps, bool makeNoLongerReadable)
+{
+    Texture2D& texture = Texture2DOf(self);
+    if (!texture.IsReadable())
+        WarningString(FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
+                                   "texture readable in the Texture Import Settings.",
+                                   texture.GetName()));
+    texture.ApplyScript(updateMipMaps, makeNoLongerReadable);
+}
+
+void Texture2D_UpdateExternalTexture(ScriptingObjectPtr self, intptr_t native)
+{
+    Texture2D& texture = Texture2DOf(self);
+    if (IsGfxDevice())
+        GetGfxDevice().UpdateExternalTexture(texture.GetMainTextureID(), NativeTextureHandle(native));
+}
+
+void Texture2D_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayPtr data)
+{
+    Texture2D& texture = Texture2DOf(self);
+    const int length = GetScriptingArrayLengthOrZero(data);
+    if (length < texture.GetCompleteImageSize())
+        RaiseNorvaException("LoadRawTextureData: not enough data provided (will result in overread).");
+    if (texture.GetRawImageData() != nullptr && texture.GetCompleteImageSize() > 0)
+        std::memcpy(texture.GetRawImageData(), GetScriptingArrayElementAddressSized(data, 0, 1), size_t(texture.GetCompleteImageSize()));
+}
+
+bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
+{
+    Texture2D& texture = Texture2DOf(self);
+    const int length = GetScriptingArrayLengthOrZero(data);
+    const uint8_t* bytes = length > 0 ? static_cast<const uint8_t*>(GetScriptingArrayElementAddressSized(data, 0, 1)) : nullptr;
+    return LoadImageBytesIntoTexture(texture, bytes, size_t(length), false, 0);
+}
+
+void Texture2D_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int x, int y, const ColorRGBAf* color)
+{
+    ReadableTexture2DOf(self).SetPixel(0, x, y, *color);
+}
+
+ColorRGBAf Texture2D_GetPixel(ScriptingObjectPtr self, int x, int y) { return ReadableTexture2DOf(self).GetPixel(0, x, y); }
+ColorRGBAf Texture2D_GetPixelBilinear(ScriptingObjectPtr self, float u, float v)
+{
+    return ReadableTexture2DOf(self).GetPixelBilinear(0, u, v);
+}
+
+void Texture2D_SetPixels(ScriptingObjectPtr self, int x, int y, int width, int height, ScriptingArrayPtr colors, int mipLevel)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const int count = GetScriptingArrayLengthOrZero(colors);
+    const ColorRGBAf* values = count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
+    texture.SetPixels(x, y, width, height, count, values, mipLevel, 0);
+}
+
+ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int x, int y, int width, int height, int mipLevel)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const int count = std::max(0, width) * std::max(0, height);
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), count);
+    if (count > 0)
+        texture.GetPixels(x, y, width, height, mipLevel, static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), 0);
+    return array;
+}
+
+ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int mipLevel)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const int levels = texture.CountDataMipmaps();
+    if (mipLevel < 0 || mipLevel >= levels)
+    {
+        ErrorString(FormatString("GetPixels32 failed: invalid miplevel, must be between 0 and %d", levels));
+        return nullptr;
+    }
+    const int count = std::max(1, texture.GetDataWidth() >> mipLevel) * std::max(1, texture.GetDataHeight() >> mipLevel);
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color32, sizeof(ColorRGBA32), count);
+    texture.GetPixels32(mipLevel, static_cast<ColorRGBA32*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBA32))));
+    return array;
+}
+
+void Texture2D_SetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int mipLevel)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const int levels = texture.CountDataMipmaps();
+    if (mipLevel < 0 || mipLevel >= levels)
+    {
+        ErrorString(FormatString("SetPixels32 failed: invalid miplevel, must be between 0 and %d", levels));
+        return;
+    }
+    const int count = GetScriptingArrayLengthOrZero(colors);
+    const ColorRGBA32* values =
+        count > 0 ? static_cast<const ColorRGBA32*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBA32))) : nullptr;
+    texture.SetPixels32(mipLevel, values, count);
+}
+
+void Texture2D_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const ScriptingRect* source, int destX, int destY, bool recalculateMipMaps)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
+    texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip, recalculateMipMaps);
+}
+
+ScriptingArrayPtr Encode(ScriptingObjectPtr self, int kind, int quality)
+{
+    Texture2D& texture = ReadableTexture2DOf(self);
+    std::vector<uint8_t> bytes;
+    if (!texture.EncodeImage(bytes, kind, quality))
+        return nullptr;
+    return NewByteArray(bytes);
+}
+
+ScriptingArrayPtr Texture2D_EncodeToPNG(ScriptingObjectPtr self) { return Encode(self, 0, 0); }
+ScriptingArrayPtr Texture2D_EncodeToJPG(ScriptingObjectPtr self, int quality) { return Encode(self, 1, std::clamp(quality, 0, 100)); }
+
+#define TEXTURE_CALL(name, native) { "NorvaEngine.Texture::" name, reinterpret_cast<const void*>(&native), true }
+#define TEXTURE2D_CALL(name, native) { "NorvaEngine.Texture2D::" name, reinterpret_cast<const void*>(&native), true }
+
+const InternalCallEntry kTextureInternalCalls[] = {
+    TEXTURE_CALL("Internal_GetWidth", Texture_Internal_GetWidth),
+    TEXTURE_CALL("Internal_GetHeight", Texture_Internal_GetHeight),
+    TEXTURE_CALL("Internal_GetTexelSize", Texture_Internal_GetTexelSize),
+    TEXTURE_CALL("get_filterMode", Texture_Get_filterMode),
+    TEXTURE_CALL("set_filterMode", Texture_Set_filterMode),
+    TEXTURE_CALL("get_anisoLevel", Texture_Get_anisoLevel),
+    TEXTURE_CALL("set_anisoLevel", Texture_Set_anisoLevel),
+    TEXTURE_CALL("get_mipMapBias", Texture_Get_mipMapBias),
+    TEXTURE_CALL("set_mipMapBias", Texture_Set_mipMapBias),
+    TEXTURE_CALL("get_wrapMode", Texture_Get_wrapMode),
+    TEXTURE_CALL("set_wrapMode", Texture_Set_wrapMode),
+    TEXTURE_CALL("get_anisotropicFiltering", Texture_Get_anisotropicFiltering),
+    TEXTURE_CALL("set_anisotropicFiltering", Texture_Set_anisotropicFiltering),
+    TEXTURE_CALL("get_masterTextureLimit", Texture_Get_masterTextureLimit),
+    TEXTURE_CALL("set_masterTextureLimit", Texture_Set_masterTextureLimit),
+    TEXTURE2D_CALL("Internal_Create", Texture2D_Internal_Create),
+    TEXTURE2D_CALL("get_mipmapCount", Texture2D_Get_mipmapCount),
+    TEXTURE2D_CALL("get_format", Texture2D_Get_format),
+    TEXTURE2D_CALL("get_whiteTexture", Texture2D_Get_whiteTexture),
+    TEXTURE2D_CALL("get_blackTexture", Texture2D_Get_blackTexture),
+    TEXTURE2D_CALL("Resize", Texture2D_Resize),
+    TEXTURE2D_CALL("Internal_ResizeWH", Texture2D_Internal_ResizeWH),
+    TEXTURE2D_CALL("INTERNAL_CALL_Compress", Texture2D_INTERNAL_CALL_Compress),
+    TEXTURE2D_CALL("Apply", Texture2D_Apply),
+    TEXTURE2D_CALL("UpdateExternalTexture", Texture2D_UpdateExternalTexture),
+    TEXTURE2D_CALL("LoadRawTextureData", Texture2D_LoadRawTextureData),
+    TEXTURE2D_CALL("LoadImage", Texture2D_LoadImage),
+    TEXTURE2D_CALL("INTERNAL_CALL_SetPixel", Texture2D_INTERNAL_CALL_SetPixel),
+    TEXTURE2D_CALL("GetPixel", Texture2D_GetPixel),
+    TEXTURE2D_CALL("GetPixelBilinear", Texture2D_GetPixelBilinear),
+    TEXTURE2D_CALL("SetPixels", Texture2D_SetPixels),
+    TEXTURE2D_CALL("GetPixels", Texture2D_GetPixels),
+    TEXTURE2D_CALL("GetPixels32", Texture2D_GetPixels32),
+    TEXTURE2D_CALL("SetPixels32", Texture2D_SetPixels32),
+    TEXTURE2D_CALL("INTERNAL_CALL_ReadPixels", Texture2D_INTERNAL_CALL_ReadPixels),
+    TEXTURE2D_CALL("EncodeToPNG", Texture2D_EncodeToPNG),
+    TEXTURE2D_CALL("EncodeToJPG", Texture2D_EncodeToJPG),
+};
+
+#undef TEXTURE_CALL
+#undef TEXTURE2D_CALL
+}
+
+std::span<const InternalCallEntry> GetTextureInternalCalls()
+{
+    return kTextureInternalCalls;
+}
