@@ -10,6 +10,7 @@
 #include <string>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 
@@ -277,4 +278,84 @@ TEST_F(GLES20Test, ThePendingPropertyBlockSetsTheProgramsUniformsOnceAndIsEmptie
     device->SetProgram(nullptr, nullptr);
     device->BeforeDrawCall();
     EXPECT_TRUE(device->GetPendingMaterialProperties().entries.empty());
+}
+
+TEST_F(GLES20Test, AttributesPastTheDeviceLimitAreReportedAndLeftUnbound)
+{
+    const char text[] =
+        "!!GLES\n"
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "attribute vec4 _glesMultiTexCoord3;\n"
+        "varying vec4 v;\n"
+        "void main() { gl_Position = _glesVertex; v = _glesMultiTexCoord0 + _glesMultiTexCoord3; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying lowp vec4 v;\n"
+        "void main() { gl_FragColor = v; }\n"
+        "#endif\n";
+    int& attributes = GetGLESCapabilities().maxVertexAttribs;
+    const int had = attributes;
+    attributes = 5;
+    LogCapture log;
+    Program p(*device, text);
+    attributes = had;
+    EXPECT_TRUE(log.Contains("Shader uses too many vertex attributes for this platform"));
+    ASSERT_NE(p.GL(), 0u);
+    const ShaderChannelBinding& channels = *p.output.channelBinding;
+    EXPECT_EQ(channels.GetSourceForTarget(5), kShaderChannelTexCoord0);
+    // Coordinate set 3 (location 6, shader input 8) is not bound.
+    EXPECT_EQ(channels.GetTargetMap() & (1u << 8), 0u);
+    EXPECT_EQ(glGetAttribLocation(p.GL(), "_glesMultiTexCoord0"), 3);
+}
+
+TEST_F(GLES20Test, TangentsAreBoundWhenTheTextNamesThemTwice)
+{
+    auto text = [](const char* declaration, const char* use) {
+        return std::string("!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n") + declaration +
+               "void main() { gl_Position = _glesVertex" + use + "; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    };
+    Program once(*device, text("// TANGENT\n", "").c_str());
+    EXPECT_EQ(once.output.channelBinding->GetTargetMap() & (0xFu << 7), 0u);
+    Program twice(*device, text("attribute vec4 _glesTANGENT;\n", " + _glesTANGENT").c_str());
+    EXPECT_EQ(twice.output.channelBinding->GetSourceForTarget(7), kShaderChannelTangent);
+    EXPECT_EQ(glGetAttribLocation(twice.GL(), "_glesTANGENT"), 5);
+}
+
+TEST_F(GLES20Test, LightStructUniformsReadTheDevicesLights)
+{
+    const char text[] =
+        "!!GLES\n"
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "struct Light { vec4 diffuse; vec4 position; vec3 spotDirection; vec4 atten; };\n"
+        "uniform Light _glesLightSource[4];\n"
+        "varying vec4 v;\n"
+        "void main() { gl_Position = _glesVertex; v = _glesLightSource[2].position + _glesLightSource[2].diffuse; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying lowp vec4 v;\n"
+        "void main() { gl_FragColor = v; }\n"
+        "#endif\n";
+    Program p(*device, text);
+    ASSERT_TRUE(p.program->IsSupported());
+    p.output.parameters->MakeReady();
+    int positionIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("norva_LightPosition2", positionIndex));
+    EXPECT_NE(p.output.parameters->FindValueParam(PropertyID("norva_LightPosition2")), nullptr);
+    device->SetViewMatrix(Matrix4x4f());
+    GfxVertexLight light;
+    light.type = kLightPoint;
+    light.position = Vector4f(1.0f, 2.0f, 3.0f, 1.0f);
+    light.color = ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f);
+    device->SetLight(2, light);
+    device->SetProgram(&p.Glsl(), p.output.parameters.get());
+    device->BeforeDrawCall();
+    float position[4] = {}, diffuse[4] = {};
+    glGetUniformfv(p.GL(), glGetUniformLocation(p.GL(), "_glesLightSource[2].position"), position);
+    glGetUniformfv(p.GL(), glGetUniformLocation(p.GL(), "_glesLightSource[2].diffuse"), diffuse);
+    EXPECT_FLOAT_EQ(position[1], 2.0f);
+    EXPECT_FLOAT_EQ(position[3], 1.0f);
+    EXPECT_FLOAT_EQ(diffuse[1], 0.25f);
 }

@@ -3,6 +3,7 @@
 // and generated texture coordinates, compared with colours computed from the scene.
 #include <gtest/gtest.h>
 
+#include "Runtime/GraphicsDevices/gles/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLESScenes.h"
@@ -18,11 +19,28 @@ TEST_F(GLES20Test, LitFoggedTexturedQuadReadsBackTheComputedColoursOnEveryPath)
     }
 }
 
-TEST_F(GLES20Test, ThePathsDrawTheSamePixelsWithClientArraysAndWithBuffers)
+TEST_F(GLES20Test, ThePathsDrawTheSamePixelsFromClientArrays)
 {
     GLESScene scene(*device);
     scene.Draw(kScenePathMeshBuffer);
     const std::vector<uint8_t> reference = scene.ReadBack();
+    for (GLESScenePath path : {kScenePathDynamicBuffer, kScenePathImmediate})
+    {
+        scene.Draw(path);
+        EXPECT_EQ(scene.ReadBack(), reference) << path;
+    }
+}
+
+TEST_F(GLES20Test, ThePathsDrawTheSamePixelsFromBufferObjects)
+{
+    // Before the streaming buffer exists: it is made with rings of GL buffers.
+    ScopedCapability noClientArrays(&GfxCapabilitiesGLES::useClientVertexArrays, false);
+    ScopedCapability noClientIndices(&GfxCapabilitiesGLES::useClientIndexArrays, false);
+    ASSERT_TRUE(static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).HasRings());
+    GLESScene scene(*device);
+    scene.Draw(kScenePathMeshBuffer);
+    const std::vector<uint8_t> reference = scene.ReadBack();
+    ExpectSceneQuadrants(scene, reference, 2);
     for (GLESScenePath path : {kScenePathDynamicBuffer, kScenePathImmediate})
     {
         scene.Draw(path);
