@@ -3,7 +3,7 @@
 // frame against glReadPixels alone, 512x512 texture uploads (native and
 // converted) against glTexImage2D alone, and 10,000 draws of a small mesh
 // through the device's buffer and fixed-function program against the same
-// draws in raw GL.
+// draws in raw GL with the same generated program.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -11,11 +11,13 @@
 #include <memory>
 #include <random>
 #include <chrono>
+#include <string>
 #include <vector>
 #include "Platform/GLES/GLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "bench/Support/TakingTurns.h"
 
@@ -262,20 +264,29 @@ void BM_DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
     channels.Bind(kShaderChannelVertex, 1);
     TextureCombiners* none = device.CreateTextureCombiners(0, nullptr, nullptr);
 
-    const char* vertexText = "attribute vec4 pos; uniform mat4 mvp; void main() { gl_Position = mvp * pos; }";
-    const char* fragmentText = "void main() { gl_FragColor = vec4(1.0); }";
+    // Raw GL runs the program the device generates for this state, so the
+    // ratio is the device's own cost per draw.
+    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+    vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    const FixedFunctionState key = BuildFixedFunctionStateGLES(device.GetFixedFunctionDeviceState(), device.GetFogParams().mode);
+    const std::string vertexText = GenerateFixedFunctionVertexShader(key, 200);
+    const std::string fragmentText = "precision mediump float;\n" + GenerateFixedFunctionFragmentShader(key, 200);
     const GLuint program = glCreateProgram();
-    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertexText}, {GL_FRAGMENT_SHADER, fragmentText}})
+    for (auto [kind, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vertexText}, {GL_FRAGMENT_SHADER, &fragmentText}})
     {
         const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &text, nullptr);
+        const char* source = text->c_str();
+        glShaderSource(shader, 1, &source, nullptr);
         glCompileShader(shader);
         glAttachShader(program, shader);
         glDeleteShader(shader);
     }
-    glBindAttribLocation(program, 0, "pos");
+    glBindAttribLocation(program, 0, "_glesVertex");
     glLinkProgram(program);
-    const GLint mvpLocation = glGetUniformLocation(program, "mvp");
+    glUseProgram(program);
+    const float white[4] = {1, 1, 1, 1};
+    glUniform4fv(glGetUniformLocation(program, "_glesFFColor"), 1, white);
+    const GLint mvpLocation = glGetUniformLocation(program, "glstate_matrix_mvp");
     GLuint buffers[2];
     glGenBuffers(2, buffers);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);

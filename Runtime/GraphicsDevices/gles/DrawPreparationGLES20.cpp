@@ -2,6 +2,7 @@
 // builtin matrices it reads and the per-draw property block.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
@@ -85,7 +86,12 @@ const BuiltinInstanceParams& GfxDeviceGLES20::BindProgramForDraw()
         m_BuiltinParamValues.GetVector(TextureEnvColorIndex(i)) = Vector4f(c[0], c[1], c[2], c[3]);
     }
     const FixedFunctionState key = BuildFixedFunctionStateGLES(GetFixedFunctionDeviceState(), m_Fog.mode);
-    FixedFunctionProgramGLES& program = m_FixedFunctionCache.GetProgram(key);
+    if (m_LastFixedFunctionProgram == nullptr || std::memcmp(&key, &m_LastFixedFunctionKey, sizeof(key)) != 0)
+    {
+        m_LastFixedFunctionProgram = &m_FixedFunctionCache.GetProgram(key);
+        m_LastFixedFunctionKey = key;
+    }
+    FixedFunctionProgramGLES& program = *m_LastFixedFunctionProgram;
     program.Apply(m_BuiltinParamValues, nullptr);
     m_DrawProgram = program.GetGLProgram();
     m_DrawUniformCache = &program.GetUniformCache();

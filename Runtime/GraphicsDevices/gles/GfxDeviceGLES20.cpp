@@ -1534,6 +1534,7 @@ void GfxDeviceGLES20::ReloadResources()
 {
     ResetVertexBuffers();
     GetDynamicVBO().Recreate();
+    m_LastFixedFunctionProgram = nullptr;
     m_FixedFunctionCache.Clear();
     ReloadGraphicsResources(kReloadRenderTextures | kReloadShaders | kReloadTextures);
     // The context is new: the old framebuffer names are forgotten, not deleted.

@@ -313,6 +313,9 @@ private:
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
     std::unique_ptr<GLES20ImmediateData> m_Immediate;
     FixedFunctionProgramCache m_FixedFunctionCache;
+    // The last key and its program: runs of draws in one state skip the lookup.
+    FixedFunctionState m_LastFixedFunctionKey{};
+    FixedFunctionProgramGLES* m_LastFixedFunctionProgram = nullptr;
     UniformValueCache* m_DrawUniformCache = nullptr;
     unsigned m_DrawProgram = 0;
 
