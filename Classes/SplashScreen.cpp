@@ -2,7 +2,6 @@
 #include "Classes/SplashScreen.h"
 
 #include <GLES3/gl3.h>
-#include <png.h>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -15,7 +14,10 @@
 #include "Platform/App/Application.h"
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/Device.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/GfxDevice/ImageCodecs.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 namespace
 {
@@ -92,27 +94,27 @@ bool Contains(const std::vector<std::string>& values, const char* value)
 
 bool LoadPNGImage(const std::string& path, ShellImage& out)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    std::string bytes;
+    if (!ReadWholeFileToString(bytes, path))
         return false;
     // Larger than any screen: refused like a damaged file before its pixels are allocated.
-    const png_uint_32 kMaxSide = 8192;
-    if (image.width > kMaxSide || image.height > kMaxSide)
-    {
-        png_image_free(&image);
+    const int kMaxSide = 8192;
+    Image decoded;
+    const bool ok = DecodePNGImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), [&decoded](int width, int height, int format) -> ImageReference {
+        if (width <= kMaxSide && height <= kMaxSide)
+            decoded.SetImage(width, height, format, true);
+        return decoded;
+    });
+    if (!ok)
         return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba = std::move(pixels);
+    // The glue stores rows bottom first; the shell's images are RGBA, top row first.
+    FlipImageY(decoded);
+    out.width = decoded.width;
+    out.height = decoded.height;
+    out.rgba.resize(size_t(decoded.width) * size_t(decoded.height) * 4);
+    ImageReference rgba;
+    InitImageReference(rgba, decoded.width, decoded.height, decoded.width * 4, kTexFormatRGBA32, out.rgba.data());
+    BlitImage(rgba, decoded);
     out.path = path;
     return true;
 }

@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/ImageCodecs.h"
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <png.h>
 #include <jpeglib.h>
 #include <jerror.h>
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 
 namespace
@@ -198,13 +198,7 @@ bool EncodeImageToPNG(const ImageReference& image, std::vector<uint8_t>& output)
 bool EncodeImageToPNGFile(const ImageReference& image, const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    if (!EncodeImageToPNG(image, bytes))
-        return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return EncodeImageToPNG(image, bytes) && WriteBufferToFile(bytes.data(), bytes.size(), path);
 }
 
 bool EncodeImageToJPG(const ImageReference& image, std::vector<uint8_t>& output, int quality)

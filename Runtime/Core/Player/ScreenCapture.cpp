@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <png.h>
 #include <vector>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
@@ -13,6 +12,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/ImageCodecs.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 namespace
 {
@@ -237,29 +238,8 @@ bool WriteScreenshotPNG(const uint8_t* rgba32, int width, int height, const std:
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
     // The alpha channel is dropped: the file is 24-bit RGB.
-    std::vector<uint8_t> rgb((size_t)width * height * 3);
-    for (size_t i = 0, count = (size_t)width * height; i < count; i++)
-        memcpy(&rgb[i * 3], &rgba32[i * 4], 3);
-
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32)width;
-    image.height = (png_uint_32)height;
-    image.format = PNG_FORMAT_RGB;
-    // A negative stride starts at the last row: the file holds the top row first.
-    const png_int_32 stride = -(png_int_32)(width * 3);
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), stride, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    std::vector<uint8_t> encoded(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), stride, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    return WriteBufferToFile(encoded.data(), size, path);
+    ImageReference capture;
+    InitImageReference(capture, width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba32));
+    Image rgb(width, height, kTexFormatRGB24);
+    return BlitImage(rgb, capture) && EncodeImageToPNGFile(rgb, path);
 }
