@@ -1,6 +1,7 @@
 // Texture2D uploads drawn for real on the OpenGL ES 2.0 device (Mesa llvmpipe,
 // headless) with non-power-of-two support turned off: the scaled main texture,
-// the padded second one, usage mode 6 and the master texture limit.
+// the padded second one, usage mode 6 and the master texture limit; and a
+// texture written by the data writer, loaded, uploaded and drawn.
 #include <GLES2/gl2.h>
 #include <cmath>
 #include <vector>
@@ -9,7 +10,11 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
+#include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
+#include "tests/Support/PersistentFiles.h"
+#include "tools/DataWriter/DataWriter.h"
 
 namespace
 {
@@ -147,4 +152,99 @@ TEST_F(Texture2DGLESTest, MasterTextureLimitStartsAtALowerLevel)
     Texture::SetMasterTextureLimit(2, false);
     texture->UploadOnly();
     ExpectPixel(&Draw(texture->GetTextureID())[0], 80, 9, 9, 255);
+}
+
+namespace
+{
+// A Texture2D written by the data writer, loaded through the persistent
+// manager, uploaded and drawn.
+class Texture2DFileTest : public Texture2DGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        Texture2DGLESTest::SetUp();
+        if (IsSkipped() || device == nullptr)
+            return;
+        GetGraphicsCaps() = saved;
+        folder = sftest::MakeScratchFolder();
+        SetBaseDirectory(folder);
+    }
+    void TearDown() override
+    {
+        if (!folder.empty())
+        {
+            UnloadFileObjects();
+            ClearBaseDirectory();
+            sftest::RemoveScratchFolder(folder);
+        }
+        Texture2DGLESTest::TearDown();
+    }
+
+    Texture2D* WriteAndLoad(const std::string& description)
+    {
+        std::string error;
+        EXPECT_TRUE(WriteDataFolder(description, folder, error)) << error;
+        Object* object = DereferencePPtr(GetPersistentManager().GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 1));
+        return object != nullptr && object->GetClassID() == kClassTexture2D ? static_cast<Texture2D*>(object) : nullptr;
+    }
+
+    std::string folder;
+};
+}
+
+TEST_F(Texture2DFileTest, AWrittenTextureLoadsUploadsAndDraws)
+{
+    // 2x2 RGBA32, bottom row red and green, top row blue and white.
+    Texture2D* texture = WriteAndLoad("file sharedassets0.assets\n"
+                                      "object Texture2D Checker id 1\n"
+                                      "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n"
+                                      "  m_ImageCount = 1\n  m_TextureSettings = {m_FilterMode = 0}\n"
+                                      "  \"image data\" = [255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255]\n");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Checker");
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(texture->GetPixel(0, 1, 1), ColorRGBAf(1, 1, 1, 1));
+    const std::vector<uint8_t> drawn = Draw(texture->GetTextureID());
+    // Each texel covers a 64x32 quarter of the back buffer.
+    ExpectPixel(&drawn[size_t(10 * 128 + 10) * 4], 255, 0, 0, 255);
+    ExpectPixel(&drawn[size_t(10 * 128 + 100) * 4], 0, 255, 0, 255);
+    ExpectPixel(&drawn[size_t(50 * 128 + 10) * 4], 0, 0, 255, 255);
+    ExpectPixel(&drawn[size_t(50 * 128 + 100) * 4], 255, 255, 255, 255);
+}
+
+TEST_F(Texture2DFileTest, ImageDataOfTheWrongSizeIsAnError)
+{
+    // The writer checks its objects by reading them back, so it refuses the
+    // short data itself ...
+    std::string error;
+    LogCapture log;
+    const std::string shortData = "file sharedassets0.assets\n"
+                                  "object Texture2D Short id 1\n"
+                                  "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n"
+                                  "  m_ImageCount = 1\n"
+                                  "  \"image data\" = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]\n";
+    EXPECT_FALSE(WriteDataFolder(shortData, folder, error));
+    // ... and a file whose byte count was changed afterwards loads without data.
+    std::string description = shortData;
+    description.replace(description.find("11, 12]"), 7, "11, 12, 13, 14, 15, 16]");
+    ASSERT_TRUE(WriteDataFolder(description, folder, error)) << error;
+    const std::string path = folder + "/sharedassets0.assets";
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFileToString(bytes, path));
+    const std::string blob("\x10\0\0\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 20);
+    const size_t at = bytes.find(blob);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 12;
+    ASSERT_TRUE(WriteBufferToFile(bytes.data(), bytes.size(), path));
+    log.Clear();
+    Object* object = DereferencePPtr(GetPersistentManager().GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 1));
+    ASSERT_NE(object, nullptr);
+    Texture2D* texture = static_cast<Texture2D*>(object);
+    EXPECT_EQ(texture->GetRawImageData(), nullptr);
+    EXPECT_FALSE(texture->IsUploaded());
+    bool reported = false;
+    for (const CapturedLogEntry& entry : log.Entries())
+        reported |= entry.message == "Texture2D 'Short' has image data of 12 bytes, expected 16";
+    EXPECT_TRUE(reported);
 }
