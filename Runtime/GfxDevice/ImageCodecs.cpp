@@ -283,14 +283,18 @@ bool DecodeJPEGImage(const uint8_t* data, size_t length, const ImageDestination&
     while (info.output_scanline < info.output_height)
     {
         const int line = int(info.output_scanline);
-        jpeg_read_scanlines(&info, row, 1);
         uint8_t* out = target.pixels + size_t(height - 1 - line) * size_t(target.rowBytes);
-        const uint8_t* in = row[0];
+        // Colour lines land in their texture row directly (this build reads red first).
         if (components == 3)
-            std::memcpy(out, in, size_t(width) * 3);
-        else
-            for (int x = 0; x < width; ++x)
-                out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = in[x];
+        {
+            JSAMPROW direct = out;
+            jpeg_read_scanlines(&info, &direct, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&info, row, 1);
+        const uint8_t* in = row[0];
+        for (int x = 0; x < width; ++x)
+            out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = in[x];
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
