@@ -271,6 +271,9 @@ void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & 2) != 0 && m_Uploaded)
         return;
     UploadTexture(false);
+    // Integrated before the pending batch ran: the batch has nothing left to do for it.
+    if ((mode & 2) != 0)
+        RemoveFromPending(this);
 }
 
 void Texture2D::AwakeFromLoadOffMainThread()
