@@ -51,25 +51,23 @@ Texture2D::~Texture2D()
     RemoveFromPending(this);
     FreeImageData();
     DestroyTextures();
-    if (m_SecondTexID != 0)
-    {
-        UnregisterTextureID(m_SecondTexID);
-        if (IsGfxDevice())
-            GetGfxDevice().FreeTextureID(m_SecondTexID);
-        m_SecondTexID = 0;
-    }
+    ReleaseSecondTextureID();
+}
+
+void Texture2D::ReleaseSecondTextureID()
+{
+    if (m_SecondTexID == 0)
+        return;
+    UnregisterTextureID(m_SecondTexID);
+    if (IsGfxDevice())
+        GetGfxDevice().FreeTextureID(m_SecondTexID);
+    m_SecondTexID = 0;
 }
 
 int Texture2D::ReleaseMainThreadResources()
 {
     DestroyTextures();
-    if (m_SecondTexID != 0)
-    {
-        UnregisterTextureID(m_SecondTexID);
-        if (IsGfxDevice())
-            GetGfxDevice().FreeTextureID(m_SecondTexID);
-        m_SecondTexID = 0;
-    }
+    ReleaseSecondTextureID();
     return Texture::ReleaseMainThreadResources();
 }
 

@@ -102,6 +102,7 @@ protected:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void FreeImageData();
+    void ReleaseSecondTextureID();
     // A level's pixels: data + mip offset + image x complete image size.
     const uint8_t* LevelData(int imageIndex, int mipLevel) const;
     int ImageIndexValid(int image, const char* operation) const;
