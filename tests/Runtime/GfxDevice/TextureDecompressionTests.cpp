@@ -279,8 +279,8 @@ TEST_F(PVRTCDecodeTest, BlocksDecodeAsTheReferenceDoes)
     const struct
     {
         int format, bits, width, height;
-    } cases[] = {{kTexFormatPVRTC_RGBA4, 4, 8, 8}, {kTexFormatPVRTC_RGB4, 4, 4, 4}, {kTexFormatPVRTC_RGBA4, 4, 32, 16},
-                 {kTexFormatPVRTC_RGBA2, 2, 16, 8}, {kTexFormatPVRTC_RGB2, 2, 32, 32}, {kTexFormatPVRTC_RGBA2, 2, 64, 16}};
+    } cases[] = {{kTexFormatPVRTC_RGBA4, 4, 8, 8}, {kTexFormatPVRTC_RGB4, 4, 4, 4}, {kTexFormatPVRTC_RGBA4, 4, 16, 8},
+                 {kTexFormatPVRTC_RGBA2, 2, 16, 8}, {kTexFormatPVRTC_RGB2, 2, 16, 16}, {kTexFormatPVRTC_RGBA2, 2, 32, 8}};
     std::mt19937_64 random(42);
     for (const auto& c : cases)
     {

@@ -170,10 +170,14 @@ TEST_F(ImageConversionTest, PILMadePNGsLoadAsARGB32)
         // A file gamma of 0.5 against the screen gamma 2.0: the product 1 needs no correction.
         {"gamma", "Image.new('RGB', (3, 2), (100, 150, 200)).save('gamma.png'); add_gamma('gamma.png', 0.5)", 100, 150, 200, 255},
     };
+    // One interpreter run makes every file.
+    std::string script = kAddGamma;
+    for (const auto& c : cases)
+        script += std::string(c.make) + "\n";
+    ASSERT_EQ(Python(script), 0);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Python(std::string(kAddGamma) + c.make + "\n"), 0);
         Texture2D* texture = Make2D();
         ASSERT_TRUE(Load(texture, ReadFile(Path(std::string(c.name) + ".png"))));
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32);
