@@ -24,7 +24,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/norva-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config python3 python3-numpy
+  build-essential cmake ninja-build ccache pkg-config python3 python3-numpy flex bison
   libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libtbb-dev
   clang libclang-rt-14-dev
   mono-mcs mono-runtime libmono-2.0-dev libmonoboehm-2.0-dev nunit-console libnunit-cil-dev
