@@ -91,9 +91,9 @@ struct TextureCombinerStage
     uint32_t colorCombiner = 0;
     uint32_t alphaCombiner = 0;
     // The stage's constant colour: one vector property, or per component a literal
-    // or a float property.
+    // or a float property; set only when the source gives one.
     ShaderVectorValue constantColor;
-    int reserved = 0;
+    bool hasConstantColor = false;
 };
 
 // A device's fixed-function texture stages; the stages stay the caller's.

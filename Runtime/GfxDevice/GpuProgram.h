@@ -52,6 +52,8 @@ public:
     // Binds the packed parameter values and textures for a draw.
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const unsigned char* values) = 0;
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // A program that needs more than the device has (texture units) is kept but not used.
+    void MarkNotSupported() { m_NotSupported = true; }
 
     int GetProgramType() const { return m_ProgramType; }
 

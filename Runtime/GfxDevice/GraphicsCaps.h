@@ -10,6 +10,8 @@ struct GraphicsCaps
     bool hasRenderToTexture = true;
     bool hasInstancing = false;
     bool hasComputeShaders = false;
+    // Shadow maps compared in the sampler; without it variants asking for it are not built.
+    bool hasNativeShadowMaps = false;
     // sRGB texture reads and render-target writes; without them the project renders in gamma space.
     bool hasSRGBReadWrite = false;
     // Meshes may keep half-float and byte vertex channels; without it every

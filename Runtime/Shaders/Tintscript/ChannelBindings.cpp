@@ -2,6 +2,7 @@
 #include "Runtime/Shaders/Tintscript/ChannelBindings.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 
 namespace Tintscript
@@ -63,5 +64,15 @@ void MergeChannelBindings(ParserChannelBindings& into, const ParserChannelBindin
     for (int slot = 0; slot < ParserChannelBindings::kSlotCount; ++slot)
         if ((from.slotMask & (1u << slot)) != 0 && IsInTables(from.sources[slot], slot))
             StoreBinding(into, from.sources[slot], slot);
+}
+
+void CopyChannelBindings(ShaderChannelBinding& channels, const ParserChannelBindings& parsed)
+{
+    for (int slot = 0; slot < ParserChannelBindings::kSlotCount; ++slot)
+        if ((parsed.slotMask & (1u << slot)) != 0 && slot < kVertexCompCount)
+            channels.Bind(parsed.sources[slot], slot);
+    for (int source = 0; source < kParserChannelCount; ++source)
+        if ((parsed.sourceMask & (1u << source)) != 0 && (channels.GetSourceMap() & (1u << source)) == 0)
+            channels.Bind(source, 0);
 }
 }

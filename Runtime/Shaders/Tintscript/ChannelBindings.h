@@ -4,6 +4,8 @@
 
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
+class ShaderChannelBinding;
+
 namespace Tintscript
 {
 class ShaderErrors;
@@ -16,4 +18,7 @@ bool CheckChannelBinding(int source, int slot, ShaderErrors& errors);
 void AddChannelBinding(ParserChannelBindings& table, int source, int slot, bool validate, ShaderErrors& errors);
 // Applies every bound slot of from to into, without validation.
 void MergeChannelBindings(ParserChannelBindings& into, const ParserChannelBindings& from);
+// The runtime form: every bound slot the device's table has, and the sources
+// used by slot 0 only.
+void CopyChannelBindings(ShaderChannelBinding& channels, const ParserChannelBindings& parsed);
 }

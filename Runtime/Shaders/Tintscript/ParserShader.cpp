@@ -98,12 +98,6 @@ void InitShaderStateTemplate(ParserShaderState& state)
     state.lod = 0;
 }
 
-const char* GetTextureDimensionName(int dimension)
-{
-    static const char* const kNames[] = { "NONE", "1D", "2D", "3D", "cubemap", "any" };
-    return dimension >= 0 && dimension <= kTexDimAny ? kNames[dimension] : "unknown";
-}
-
 ParserProperty::ParserProperty(const std::string& name, const std::string& description, ParserPropertyType type,
                                const std::vector<std::string>& attributeWords)
     : name(name), description(description), type(type), flags(0), defaultValue{0, 0, 0, 0}
@@ -253,7 +247,7 @@ void ParserShader::AddRangeProperty(const std::string& name, const std::string& 
 }
 
 void ParserShader::AddTextureProperty(const std::string& name, const std::string& description,
-                                      const std::vector<std::string>& attributes, const ParserTexturePropertyDefault& textureDefault)
+                                      const std::vector<std::string>& attributes, const TextureDefault& textureDefault)
 {
     ParserProperty property(name, description, kParserPropertyTexture, attributes);
     property.textureDefault = textureDefault;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/ShaderValues.h"
 
 namespace Tintscript
@@ -115,28 +116,6 @@ enum ParserPropertyFlags
     kParserPropertyPerRendererData = 1 << 1,
 };
 
-// Texture dimensions: 0 none, 1 1D, 2 2D, 3 3D, 4 cubemap, 5 any.
-enum TextureDimension
-{
-    kTexDimNone = 0,
-    kTexDim1D = 1,
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDimAny = 5,
-};
-// "NONE", "1D", "2D", "3D", "cubemap", "any"; "unknown" outside 0-5.
-const char* GetTextureDimensionName(int dimension);
-
-// A texture property's default: what its texture environment starts from.
-struct ParserTexturePropertyDefault
-{
-    std::string matrixName;     // empty: no matrix property
-    std::string textureName;    // the default texture ("white", "bump", ...)
-    int32_t dimension = kTexDimAny;
-    int32_t texGen = 0;
-};
-
 struct ParserProperty
 {
     std::string name;
@@ -146,7 +125,7 @@ struct ParserProperty
     uint32_t flags;
     // Color, Vector: x y z w; Float: [0]; Range: default, minimum, maximum.
     float defaultValue[4];
-    ParserTexturePropertyDefault textureDefault;
+    TextureDefault textureDefault;     // Texture properties only
 
     // "HideInInspector" and "PerRendererData" (any case) become flags; other
     // attribute words are kept as written.
@@ -374,7 +353,7 @@ public:
     void AddRangeProperty(const std::string& name, const std::string& description,
                           const std::vector<std::string>& attributes, float value, float minimum, float maximum);
     void AddTextureProperty(const std::string& name, const std::string& description,
-                            const std::vector<std::string>& attributes, const ParserTexturePropertyDefault& textureDefault);
+                            const std::vector<std::string>& attributes, const TextureDefault& textureDefault);
 
     std::vector<ParserProperty> properties;
     std::vector<std::unique_ptr<ParserSubShader>> subShaders;

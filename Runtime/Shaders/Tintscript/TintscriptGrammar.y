@@ -342,7 +342,7 @@ property:
         {
             context.propertyName = Take(context, $2);
             context.propertyDescription = Take(context, $4);
-            context.textureDefault = ParserTexturePropertyDefault();
+            context.textureDefault = TextureDefault();
         }
     type_and_default
     ;
@@ -376,7 +376,7 @@ type_and_default:
   | DIMENSION ')' '=' STRING texture_options_block
         {
             context.textureDefault.dimension = $1;
-            context.textureDefault.textureName = Take(context, $4);
+            context.textureDefault.defaultTextureName = Take(context, $4);
             context.shader.AddTextureProperty(context.propertyName, context.propertyDescription, context.attributes,
                                               context.textureDefault);
         }

@@ -75,7 +75,7 @@ struct ParseContext
     std::vector<std::string> attributes;
     std::string propertyName;
     std::string propertyDescription;
-    ParserTexturePropertyDefault textureDefault;
+    TextureDefault textureDefault;
 };
 
 // Records "Parse error: <message>" at the current line.

@@ -105,12 +105,12 @@ TEST(TintscriptGrammar, PropertiesOfEveryType)
     EXPECT_EQ(p[5].type, kParserPropertyTexture);
     EXPECT_EQ(p[5].flags, 3u);
     EXPECT_TRUE(p[5].attributes.empty());
-    EXPECT_EQ(p[5].textureDefault.textureName, "white");
+    EXPECT_EQ(p[5].textureDefault.defaultTextureName, "white");
     EXPECT_EQ(p[5].textureDefault.dimension, 2);
     EXPECT_EQ(p[5].textureDefault.texGen, 1);
     EXPECT_EQ(p[5].textureDefault.matrixName, "_M");
     EXPECT_EQ(p[6].textureDefault.dimension, 4);
-    EXPECT_EQ(p[6].textureDefault.textureName, "");
+    EXPECT_EQ(p[6].textureDefault.defaultTextureName, "");
     EXPECT_EQ(p[7].type, kParserPropertyFloat);
     EXPECT_EQ(p[7].defaultValue[0], 3.0f);
 }
