@@ -307,6 +307,14 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
+    if (TextureSizeHooks& hooks = TextureSizeHooksSlot().Table(); hooks.texturesResized != nullptr)
+        hooks.texturesResized();
+}
+
+HookSlot<TextureSizeHooks>& TextureSizeHooksSlot()
+{
+    static HookSlot<TextureSizeHooks> s_Slot("TextureSizeHooks", "sprites");
+    return s_Slot;
 }
 
 int Texture::GetMasterTextureLimit()

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture/GLTextureSettings.h"
 #include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Shaders/TexEnv.h"
 
@@ -151,6 +152,14 @@ private:
     float m_TexelSizeY = 1.0f;
     std::vector<Tintscript::TexEnv*, LabelAllocator<Tintscript::TexEnv*, kMemDynamicArray>> m_Users;
 };
+
+// Provider "sprites": told after texture sizes may have changed (a new master
+// texture limit with reload), so that sprites derive their UVs again.
+struct TextureSizeHooks
+{
+    void (*texturesResized)();
+};
+HookSlot<TextureSizeHooks>& TextureSizeHooksSlot();
 
 // The texture that owns a device texture ID: entries are made on upload (a
 // present ID keeps its texture) and dropped on release.

@@ -2,6 +2,7 @@
 #include "tests/Runtime/Graphics/Sprite/OutlineTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -53,19 +54,23 @@ float TwiceSignedArea(const Vector2f& a, const Vector2f& b, const Vector2f& c)
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-bool InTriangle(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c)
+bool InTriangle(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c, float tolerance)
 {
-    const float d1 = TwiceSignedArea(a, b, p), d2 = TwiceSignedArea(b, c, p), d3 = TwiceSignedArea(c, a, p);
-    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
-    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
-    return !(negative && positive);
+    // Signed distances from each edge's line, taken for a counter-clockwise triangle.
+    const float orientation = TwiceSignedArea(a, b, c) < 0 ? -1.0f : 1.0f;
+    auto distance = [&](const Vector2f& u, const Vector2f& w) {
+        const float length = std::hypot(w.x - u.x, w.y - u.y);
+        const float twice = orientation * TwiceSignedArea(u, w, p);
+        return length > 0 ? twice / length : twice;
+    };
+    return distance(a, b) >= -tolerance && distance(b, c) >= -tolerance && distance(c, a) >= -tolerance;
 }
 
-bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices)
+bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices, float tolerance)
 {
     for (size_t i = 0; i + 2 < indices.size(); i += 3)
     {
-        if (InTriangle(p, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]))
+        if (InTriangle(p, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], tolerance))
             return true;
     }
     return false;

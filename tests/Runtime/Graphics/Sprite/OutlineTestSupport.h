@@ -26,9 +26,10 @@ TestImage LoadOutlineImage(const std::string& name);
 
 // Twice the signed area of a triangle (positive counter-clockwise).
 float TwiceSignedArea(const Vector2f& a, const Vector2f& b, const Vector2f& c);
-// Whether p lies in the triangle, its edges included.
-bool InTriangle(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c);
-bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices);
+// Whether p lies in the triangle (either winding), its edges included, or within
+// tolerance of it.
+bool InTriangle(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c, float tolerance = 0.0f);
+bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices, float tolerance = 0.0f);
 // Whether two edges of the closed path that share no endpoint cross (segment
 // intersection, touching included).
 bool PathSelfIntersects(const std::vector<OutlineVertex>& path);

@@ -1,0 +1,43 @@
+// The sprites module: the Sprite class, the "_MainTex" property the sprite
+// drawing code binds, and the sprites' UVs derived again when texture sizes
+// may have changed.
+#include "Runtime/Graphics/Sprite/Sprite.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+namespace
+{
+const char* const kDependencies[] = { "objects", "textures" };
+
+const ModuleClassEntry kClasses[] = {
+    EngineClassRow<Sprite>(),
+};
+
+void InitializeSprites()
+{
+    Sprite::SetMainTexPropertyID(GetFastPropertyNameID("_MainTex"));
+    TextureSizeHooks hooks = {};
+    hooks.texturesResized = &Sprite::InvalidateAllSpriteUVs;
+    TextureSizeHooksSlot().Fill(hooks);
+}
+
+void CleanupSprites()
+{
+    TextureSizeHooksSlot().Clear();
+}
+
+HookSlotBase& TextureSizeSlot() { return TextureSizeHooksSlot(); }
+const HookSlotAccessor kFilledHooks[] = { &TextureSizeSlot };
+
+const ModuleDescription kSpritesModule = {
+    .name = "sprites",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .initialize = &InitializeSprites,
+    .cleanup = &CleanupSprites,
+    .filledHooks = kFilledHooks,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaGraphicsSprite, kSpritesModule)
