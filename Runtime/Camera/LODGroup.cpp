@@ -17,7 +17,6 @@
 
 namespace
 {
-const uint32_t kFlowMappingMetaFlag = 0x200000;
 const float kMinimumWorldScale = 0.0001f;
 const char* const kForceLODOutOfRange = "SetLODs: Attempting to force a LOD outside the number available LODs";
 }
@@ -336,17 +335,7 @@ template<class TransferFunction>
 void LODGroup::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
-    {
-        transfer.BeginField("m_LocalReferencePoint", Vector3f::GetTypeString(), &m_LocalReferencePoint, kNoTransferMetaFlags);
-        m_LocalReferencePoint.Transfer(transfer);
-        transfer.GetActiveNode()->m_MetaFlag |= kFlowMappingMetaFlag;
-        transfer.EndField();
-    }
-    else
-    {
-        transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint");
-    }
+    TransferFlowMapping(transfer, m_LocalReferencePoint, "m_LocalReferencePoint");
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
     transfer.Transfer(m_LODs, "m_LODs");

@@ -587,27 +587,8 @@ void Transform::CheckConsistency()
 namespace
 {
 const uint32_t kVectorFieldMetaFlags = 0x800;
-const uint32_t kFlowMappingMetaFlag = 0x200000;
 const uint32_t kChildrenMetaFlags = 0x10041;
 const uint32_t kFatherMetaFlags = 0x10001;
-
-// A rotation, position or scale field. In the type tree the field's own node also
-// carries the flow-mapping bit (its float children do not).
-template<class TransferFunction, class T>
-void TransferVectorField(TransferFunction& transfer, T& value, const char* name)
-{
-    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
-    {
-        transfer.BeginField(name, T::GetTypeString(), &value, kVectorFieldMetaFlags);
-        value.Transfer(transfer);
-        transfer.GetActiveNode()->m_MetaFlag |= kFlowMappingMetaFlag;
-        transfer.EndField();
-    }
-    else
-    {
-        transfer.Transfer(value, name, kVectorFieldMetaFlags);
-    }
-}
 }
 
 // The children list and the parent, per visitor.
@@ -693,9 +674,9 @@ template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TransferVectorField(transfer, m_LocalRotation, "m_LocalRotation");
-    TransferVectorField(transfer, m_LocalPosition, "m_LocalPosition");
-    TransferVectorField(transfer, m_LocalScale, "m_LocalScale");
+    TransferFlowMapping(transfer, m_LocalRotation, "m_LocalRotation", kVectorFieldMetaFlags);
+    TransferFlowMapping(transfer, m_LocalPosition, "m_LocalPosition", kVectorFieldMetaFlags);
+    TransferFlowMapping(transfer, m_LocalScale, "m_LocalScale", kVectorFieldMetaFlags);
     if constexpr (TransferFunction::IsReading())
         UpdateScaleType();
     if ((transfer.GetFlags() & kCopyObjectStateInMemory) == 0)

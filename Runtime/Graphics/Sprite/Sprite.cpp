@@ -13,9 +13,6 @@
 
 namespace
 {
-// Vectors written as flow mappings in readable dumps.
-constexpr uint32_t kFlowMappingMetaFlag = 0x200000;
-
 int s_MainTexPropertyID = -1;
 
 bool IsPowerOfTwo(int v)
@@ -28,7 +25,7 @@ template<class TransferFunction>
 void SpriteVertex::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(pos, "pos", kFlowMappingMetaFlag);
+    TransferFlowMapping(transfer, pos, "pos");
 }
 
 template<class TransferFunction>
@@ -39,9 +36,9 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(indices, "indices");
     transfer.Align();
     transfer.Transfer(textureRect, "textureRect");
-    transfer.Transfer(textureRectOffset, "textureRectOffset", kFlowMappingMetaFlag);
+    TransferFlowMapping(transfer, textureRectOffset, "textureRectOffset");
     transfer.Transfer(settingsRaw, "settingsRaw");
-    transfer.Transfer(uvTransform, "uvTransform", kFlowMappingMetaFlag);
+    TransferFlowMapping(transfer, uvTransform, "uvTransform");
 }
 
 template<class TransferFunction>
@@ -49,8 +46,8 @@ void Sprite::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Rect, "m_Rect");
-    transfer.Transfer(m_Offset, "m_Offset", kFlowMappingMetaFlag);
-    transfer.Transfer(m_Border, "m_Border", kFlowMappingMetaFlag);
+    TransferFlowMapping(transfer, m_Offset, "m_Offset");
+    TransferFlowMapping(transfer, m_Border, "m_Border");
     transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_RD, "m_RD");
