@@ -4,16 +4,20 @@
 #include "tools/DataWriter/DataWriter.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Graphics/Sprite/Sprite.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
 #include "Runtime/Objects/EngineStart.h"
@@ -66,6 +70,14 @@ const char* GetDataWriterFormatHelp()
         "      name of its MonoScript object. With --managed its other fields are those\n"
         "      of the script's class (checked like native fields; defaults: a new\n"
         "      instance's values); without it a script component has none.\n"
+        "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
+        "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
+        "      a Sprite made as a sprite importer makes it from a Texture2D described\n"
+        "      earlier (TEXTURE is NAME or FILE:NAME; its pixels must be readable): the\n"
+        "      rectangle in texture pixels, the pivot over it (default 0.5 0.5), pixels\n"
+        "      per unit (default 100), extrude (default 0), a mesh over the visible pixels\n"
+        "      (tight, the default) or the rectangle's quad (full) and the nine-slice\n"
+        "      border in pixels (default 0 0 0 0). FIELD lines may follow.\n"
         "Path IDs without 'id' follow the file's highest one so far (1, 2, ...). Object\n"
         "names are unique within a file. Named objects and the PATHID objects below\n"
         "may share a file.\n"
@@ -157,6 +169,19 @@ namespace
         std::vector<FieldAssignment> fields;
         std::vector<FieldAssignment> scriptFields;   // set aside until the script's class is known
         int32_t scriptID = 0;                        // a script component's m_Script
+        // A sprite statement: what Sprite::Initialize is given once the fields are in.
+        struct SpriteImport
+        {
+            DescribedToken texture;
+            Rectf rect;
+            Vector2f pivot = Vector2f(0.5f, 0.5f);
+            float pixelsPerUnit = 100.0f;
+            uint32_t extrude = 0;
+            int meshType = kSpriteMeshTypeTight;
+            Vector4f border;
+        };
+        std::optional<SpriteImport> sprite;
+        bool filled = false;                         // produced and filled (for references that need the contents)
     };
 
     ObjectDescription NewObjectDescription(int line, int32_t pathID, int classID, bool stripped)
@@ -458,7 +483,7 @@ namespace
     {
         static const char* const kStatements[] = {"file", "object", "stripped", "int", "count", "uint", "int16", "uint16", "int8",
                                                   "uint8", "bool", "int64", "uint64", "float", "double", "string", "align", "pptr",
-                                                  "bytes", "blob", "image", "gameobject", "component"};
+                                                  "bytes", "blob", "image", "gameobject", "component", "sprite"};
         for (const char* statement : kStatements)
             if (word == statement)
                 return true;
@@ -550,7 +575,7 @@ namespace
 
     bool StartsObject(const std::string& word)
     {
-        return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped";
+        return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" || word == "sprite";
     }
 
     // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -617,6 +642,105 @@ namespace
         file.lastGameObject = isGameObject ? index : isComponent ? file.lastGameObject : -1;
         file.names[name] = index;
         file.objects.push_back(std::move(object));
+        return std::string();
+    }
+
+    // "sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y] [pixelsperunit N]
+    // [extrude N] [mesh tight|full] [border L B R T] [id PATHID]".
+    std::string ParseSprite(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+    {
+        const char* usage = "usage: sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y] [pixelsperunit N] [extrude N] "
+                            "[mesh tight|full] [border L B R T] [id PATHID]";
+        if (t.size() < 2)
+            return usage;
+        ObjectDescription::SpriteImport import;
+        std::vector<std::string> named = { "object", "Sprite", t[1] };
+        bool hasTexture = false, hasRect = false;
+        auto numbers = [&](size_t at, int count, float* out, std::string& problem) {
+            if (at + count > t.size())
+            {
+                problem = usage;
+                return false;
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                double value = 0.0;
+                std::string why;
+                if (!ParseDescribedReal(t[at + i], true, value, why) || !std::isfinite(value))
+                {
+                    problem = FormatString("sprite '%s': '%s' is no finite number", t[1].c_str(), t[at + i].c_str());
+                    return false;
+                }
+                out[i] = static_cast<float>(value);
+            }
+            return true;
+        };
+        std::string problem;
+        for (size_t i = 2; i < t.size();)
+        {
+            const std::string& key = t[i];
+            float values[4] = {};
+            if (key == "texture" && i + 1 < t.size())
+            {
+                import.texture.text = t[i + 1];
+                import.texture.line = lineNumber;
+                hasTexture = true;
+                i += 2;
+            }
+            else if (key == "rect" && numbers(i + 1, 4, values, problem))
+            {
+                import.rect = Rectf(values[0], values[1], values[2], values[3]);
+                hasRect = true;
+                i += 5;
+            }
+            else if (key == "pivot" && numbers(i + 1, 2, values, problem))
+            {
+                import.pivot = Vector2f(values[0], values[1]);
+                i += 3;
+            }
+            else if (key == "pixelsperunit" && numbers(i + 1, 1, values, problem))
+            {
+                if (!(values[0] > 0.0f))
+                    return "sprite pixels per unit must be above 0";
+                import.pixelsPerUnit = values[0];
+                i += 2;
+            }
+            else if (key == "extrude" && i + 1 < t.size())
+            {
+                int64_t extrude = 0;
+                if (!ParseDescribedInteger(t[i + 1], 0, UINT32_MAX, extrude))
+                    return FormatString("sprite '%s': extrude '%s' is no unsigned 32-bit number", t[1].c_str(), t[i + 1].c_str());
+                import.extrude = static_cast<uint32_t>(extrude);
+                i += 2;
+            }
+            else if (key == "mesh" && i + 1 < t.size() && (t[i + 1] == "tight" || t[i + 1] == "full"))
+            {
+                import.meshType = t[i + 1] == "tight" ? kSpriteMeshTypeTight : kSpriteMeshTypeFullRect;
+                i += 2;
+            }
+            else if (key == "border" && numbers(i + 1, 4, values, problem))
+            {
+                import.border = Vector4f(values[0], values[1], values[2], values[3]);
+                i += 5;
+            }
+            else if (key == "id" && i + 1 < t.size())
+            {
+                named.push_back("id");
+                named.push_back(t[i + 1]);
+                i += 2;
+            }
+            else
+                return problem.empty() ? usage : problem;
+        }
+        if (!hasTexture || !hasRect)
+            return usage;
+        const Rectf& r = import.rect;
+        if (r.x < 0.0f || r.y < 0.0f || r.width < 0.0f || r.height < 0.0f)
+            return FormatString("sprite '%s': the rectangle lies outside the texture", t[1].c_str());
+        const std::string named_problem = ParseNamedObject(named, lineNumber, file);
+        if (!named_problem.empty())
+            return named_problem;
+        file.objects.back().sprite = import;
         return std::string();
     }
 
@@ -721,6 +845,8 @@ namespace
                 problem = "a file statement must come first";
             else if (t[0] == "gameobject" || t[0] == "component" || (t[0] == "object" && t.size() >= 2 && !ParseDescribedInteger(t[1], INT64_MIN, INT64_MAX, value)))
                 problem = ParseNamedObject(t, lineNumber, files.back());
+            else if (t[0] == "sprite")
+                problem = ParseSprite(t, lineNumber, files.back());
             else if (t[0] == "object" || t[0] == "stripped")
             {
                 const bool stripped = t[0] == "stripped";
@@ -845,6 +971,40 @@ namespace
             return path.substr(1, close == std::string::npos ? std::string::npos : close - 1);
         }
         return path.substr(0, path.find_first_of(".["));
+    }
+
+    // Makes a sprite statement's sprite from its texture, which must be filled already.
+    bool ImportSprite(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error)
+    {
+        const ObjectDescription::SpriteImport& import = *object.sprite;
+        int32_t id = 0;
+        std::string why;
+        if (!ResolveReference(files, fileIndex, import.texture, "PPtr<Texture2D>", id, why))
+        {
+            error = FormatString("line %d: %s", object.line, why.c_str());
+            return false;
+        }
+        const ObjectDescription* described = nullptr;
+        for (const FileDescription& file : files)
+            for (const ObjectDescription& candidate : file.objects)
+                if (candidate.object != nullptr && candidate.object->GetInstanceID() == id)
+                    described = &candidate;
+        Texture2D* texture = described != nullptr ? static_cast<Texture2D*>(described->object) : nullptr;
+        if (texture == nullptr || !described->filled)
+        {
+            error = FormatString("line %d: the texture '%s' of a sprite is described before it", object.line, import.texture.text.c_str());
+            return false;
+        }
+        const Rectf& r = import.rect;
+        if (double(r.x) + r.width > texture->GetDataWidth() || double(r.y) + r.height > texture->GetDataHeight())
+        {
+            error = FormatString("line %d: the rectangle of sprite '%s' reaches past its %dx%d texture", object.line, object.name.c_str(),
+                                 texture->GetDataWidth(), texture->GetDataHeight());
+            return false;
+        }
+        static_cast<Sprite*>(object.object)->Initialize(texture, r, import.pivot, import.pixelsPerUnit, import.extrude, import.meshType,
+                                                       import.border);
+        return true;
     }
 
     bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error,
@@ -1008,8 +1168,11 @@ namespace
                     }
                     else
                         ok = ReadDescribedBytes(object, error);
+                    if (ok && object.sprite)
+                        ok = ImportSprite(files, f, object, error);
                     if (!ok)
                         break;
+                    object.filled = true;
                     PrepareDescribedScript(*object.object);
                 }
             }
