@@ -76,6 +76,16 @@ bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std:
     return false;
 }
 
+int CountUncoveredPixels(const TestImage& image, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices, float tolerance)
+{
+    int uncovered = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.Alpha(x, y) > 0 && !InMesh(Vector2f(x + 0.5f, y + 0.5f), vertices, indices, tolerance))
+                ++uncovered;
+    return uncovered;
+}
+
 bool PathSelfIntersects(const std::vector<OutlineVertex>& path)
 {
     const size_t n = path.size();

@@ -30,6 +30,9 @@ float TwiceSignedArea(const Vector2f& a, const Vector2f& b, const Vector2f& c);
 // tolerance of it.
 bool InTriangle(const Vector2f& p, const Vector2f& a, const Vector2f& b, const Vector2f& c, float tolerance = 0.0f);
 bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices, float tolerance = 0.0f);
+// The visible pixels (alpha above 0) whose centres the mesh misses.
+int CountUncoveredPixels(const TestImage& image, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices,
+                         float tolerance = 0.0f);
 // Whether two edges of the closed path that share no endpoint cross (segment
 // intersection, touching included).
 bool PathSelfIntersects(const std::vector<OutlineVertex>& path);

@@ -395,12 +395,7 @@ TEST(OutlineTessellationTest, ImageMeshesCoverEveryVisiblePixel)
             ASSERT_FALSE(indices.empty());
             for (size_t i = 0; i < indices.size(); i += 3)
                 EXPECT_GE(TwiceSignedArea(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]), 0.0f);
-            int uncovered = 0;
-            for (int y = 0; y < image.height; ++y)
-                for (int x = 0; x < image.width; ++x)
-                    if (image.Alpha(x, y) > 0 && !InMesh(Vector2f(x + 0.5f, y + 0.5f), vertices, indices))
-                        ++uncovered;
-            EXPECT_EQ(uncovered, 0);
+            EXPECT_EQ(CountUncoveredPixels(image, vertices, indices), 0);
         }
     }
 }
@@ -434,12 +429,7 @@ TEST(OutlineTessellationTest, RandomShapesStayValid)
         std::vector<Vector2f> vertices;
         std::vector<uint32_t> indices;
         TessellateOutline(generator.paths, vertices, indices);
-        int uncovered = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                if (image.Alpha(x, y) > 0 && !InMesh(Vector2f(x + 0.5f, y + 0.5f), vertices, indices))
-                    ++uncovered;
-        EXPECT_EQ(uncovered, 0);
+        EXPECT_EQ(CountUncoveredPixels(image, vertices, indices), 0);
     }
 }
 }

@@ -10,29 +10,11 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-#include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
+#include "tests/Runtime/Graphics/Sprite/SpriteTestSupport.h"
 
 namespace
 {
-class SpriteSerializationTest : public TextureTest
-{
-protected:
-    void TearDown() override
-    {
-        for (Sprite* sprite : sprites)
-            DestroyObject(sprite);
-        TextureTest::TearDown();
-    }
-    Sprite* NewSprite()
-    {
-        Sprite* sprite = static_cast<Sprite*>(NewObjectForFactory<Sprite>(kMemBaseObject, kCreateObjectDefault));
-        AllocateAndAssignInstanceID(sprite);
-        sprite->Reset();
-        sprites.push_back(sprite);
-        return sprite;
-    }
-    std::vector<Sprite*> sprites;
-};
+typedef SpriteTestBase SpriteSerializationTest;
 
 // One line per node: depth, name, type, version, and the flow-mapping (0x200000)
 // and align-after (0x4000) meta flags.

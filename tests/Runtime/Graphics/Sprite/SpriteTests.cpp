@@ -11,32 +11,16 @@
 #include "Runtime/Graphics/Sprite/SpriteOutline.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "tests/Runtime/Graphics/Sprite/OutlineTestSupport.h"
-#include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
+#include "tests/Runtime/Graphics/Sprite/SpriteTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
 {
 const char kUnreadable[] = "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?";
 
-class SpriteTest : public TextureTest
+class SpriteTest : public SpriteTestBase
 {
 protected:
-    void TearDown() override
-    {
-        for (Sprite* sprite : sprites)
-            DestroyObject(sprite);
-        TextureTest::TearDown();
-    }
-
-    Sprite* NewSprite()
-    {
-        Sprite* sprite = static_cast<Sprite*>(NewObjectForFactory<Sprite>(kMemBaseObject, kCreateObjectDefault));
-        AllocateAndAssignInstanceID(sprite);
-        sprite->Reset();
-        sprites.push_back(sprite);
-        return sprite;
-    }
-
     // An RGBA32 texture holding the image's pixels.
     Texture2D* TextureOf(const TestImage& image)
     {
@@ -59,8 +43,6 @@ protected:
                     image.Alpha(x, y) = 255;
         return image;
     }
-
-    std::vector<Sprite*> sprites;
 };
 
 ::testing::AssertionResult Near(const Vector3f& actual, const Vector3f& expected)
