@@ -21,6 +21,7 @@
 #include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -362,6 +363,8 @@ const StructLayout kMathLayouts[] = {
     { "Bounds", sizeof(AABB), { { "m_Center", offsetof(AABB, m_Center) }, { "m_Extents", offsetof(AABB, m_Extent) } } },
     { "Ray", sizeof(Ray), { { "m_Origin", offsetof(Ray, m_Origin) }, { "m_Direction", offsetof(Ray, m_Direction) } } },
     { "Plane", sizeof(Plane), { { "m_Normal", offsetof(Plane, m_Normal) }, { "m_Distance", offsetof(Plane, m_Distance) } } },
+    { "Rect", sizeof(Rectf),
+      { { "m_XMin", offsetof(Rectf, x) }, { "m_YMin", offsetof(Rectf, y) }, { "m_Width", offsetof(Rectf, width) }, { "m_Height", offsetof(Rectf, height) } } },
     { "Matrix4x4", sizeof(Matrix4x4f),
       { { "m00", 0 * sizeof(float) }, { "m10", 1 * sizeof(float) }, { "m20", 2 * sizeof(float) }, { "m30", 3 * sizeof(float) },
         { "m01", 4 * sizeof(float) }, { "m11", 5 * sizeof(float) }, { "m21", 6 * sizeof(float) }, { "m31", 7 * sizeof(float) },

@@ -1,7 +1,8 @@
-// The sprites module: the Sprite class, the "_MainTex" property the sprite
-// drawing code binds, and the sprites' UVs derived again when texture sizes
-// may have changed.
+// The sprites module: the Sprite class and its creation from scripts, the
+// "_MainTex" property the sprite drawing code binds, and the sprites' UVs
+// derived again when texture sizes may have changed.
 #include "Runtime/Graphics/Sprite/Sprite.h"
+#include "Runtime/Graphics/Sprite/SpriteBindings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -34,6 +35,7 @@ const ModuleDescription kSpritesModule = {
     .name = "sprites",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetSpriteInternalCalls(),
     .initialize = &InitializeSprites,
     .cleanup = &CleanupSprites,
     .filledHooks = kFilledHooks,
