@@ -1,8 +1,10 @@
 // The application shell as an engine module: it provides the player loop's
-// application-layer hooks and the internal calls of the managed Handheld class.
+// application-layer hooks, the preferences store behind the engine's
+// preference flags and the internal calls of the managed Handheld class.
 #include "Classes/HandheldBindings.h"
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
+#include "Runtime/Core/Files/PlayerPrefsFlags.h"
 #include "Runtime/Core/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -13,15 +15,32 @@ const char* const kDependencies[] = { "playerloop" };
 // Preferences scripts set and never saved are kept at shut-down.
 void SavePlayerPreferences() { GetPlayerPreferences().Save(); }
 
-void InitializeAppShell()
+std::string GetPreferenceString(const std::string& key, const std::string& defaultValue)
 {
-    AppShellLoopHooks hooks{};
-    hooks.framerateChanged = &NotifyFramerateChange;
-    hooks.savePreferences = &SavePlayerPreferences;
-    AppShellLoopHooksSlot().Fill(hooks);
+    std::string value;
+    return GetPlayerPreferences().GetString(key, value) ? value : defaultValue;
 }
 
-void CleanupAppShell() { AppShellLoopHooksSlot().Clear(); }
+bool SetPreferenceString(const std::string& key, const std::string& value)
+{
+    GetPlayerPreferences().SetString(key, value);
+    return true;
+}
+
+void InitializeAppShell()
+{
+    AppShellLoopHooksSlot().Fill({
+        .savePreferences = &SavePlayerPreferences,
+        .framerateChanged = &NotifyFramerateChange,
+    });
+    PlayerPrefsStringStoreSlot().Fill({ .getString = &GetPreferenceString, .setString = &SetPreferenceString });
+}
+
+void CleanupAppShell()
+{
+    PlayerPrefsStringStoreSlot().Clear();
+    AppShellLoopHooksSlot().Clear();
+}
 
 const InternalCallEntry kAppShellInternalCalls[] = {
     { "NorvaEngine.Handheld::get_use32BitDisplayBuffer", reinterpret_cast<const void*>(&Handheld_Get_Custom_PropUse32BitDisplayBuffer), true },
@@ -32,8 +51,10 @@ const InternalCallEntry kAppShellInternalCalls[] = {
     { "NorvaEngine.Handheld::StopActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StopActivityIndicator), true },
 };
 
-HookSlotBase& AppShellSlot() { return AppShellLoopHooksSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &AppShellSlot };
+const HookSlotAccessor kFilledHooks[] = {
+    &FilledHook<&AppShellLoopHooksSlot>,
+    &FilledHook<&PlayerPrefsStringStoreSlot>,
+};
 
 const ModuleDescription kAppShellModule = {
     .name = "appshell",

@@ -19,20 +19,19 @@ const ModuleClassEntry kClasses[] = {
 void InitializeCamera()
 {
     CreateLODGroupManager();
-    QualitySettingsTargets targets = GetQualitySettingsTargets();
-    targets.setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); };
-    targets.setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); };
-    SetQualitySettingsTargets(targets);
+    QualityLODTargetsSlot().Fill({
+        .setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); },
+        .setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); },
+    });
 }
 
 void CleanupCamera()
 {
-    QualitySettingsTargets targets = GetQualitySettingsTargets();
-    targets.setLODBias = nullptr;
-    targets.setMaximumLODLevel = nullptr;
-    SetQualitySettingsTargets(targets);
+    QualityLODTargetsSlot().Clear();
     DestroyLODGroupManager();
 }
+
+const HookSlotAccessor kFilledHooks[] = { &FilledHook<&QualityLODTargetsSlot> };
 
 const ModuleDescription kCameraModule = {
     .name = "camera",
@@ -41,6 +40,7 @@ const ModuleDescription kCameraModule = {
     .internalCalls = GetLODGroupInternalCalls(),
     .initialize = &InitializeCamera,
     .cleanup = &CleanupCamera,
+    .filledHooks = kFilledHooks,
 };
 }
 

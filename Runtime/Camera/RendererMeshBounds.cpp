@@ -1,11 +1,7 @@
 // The mesh-bounds query of renderers, through the meshes module's slot.
 #include "Runtime/Camera/RendererMeshBounds.h"
 
-HookSlot<RendererMeshBoundsHooks>& RendererMeshBoundsHooksSlot()
-{
-    static HookSlot<RendererMeshBoundsHooks> s_Slot("RendererMeshBoundsHooks", "meshes");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(RendererMeshBoundsHooksSlot, RendererMeshBoundsHooks, "RendererMeshBoundsHooks", "meshes")
 
 bool GetRendererMeshBounds(GameObject& gameObject, AABB& bounds)
 {

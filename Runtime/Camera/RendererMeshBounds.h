@@ -11,7 +11,7 @@ class GameObject;
 struct RendererMeshBoundsHooks
 {
     // The local bounds of the mesh drawn by the game object's renderer; false when there is none.
-    bool (*getRendererMeshBounds)(GameObject& gameObject, AABB& bounds);
+    bool (*getRendererMeshBounds)(GameObject& gameObject, AABB& bounds) = nullptr;
 };
 HookSlot<RendererMeshBoundsHooks>& RendererMeshBoundsHooksSlot();
 

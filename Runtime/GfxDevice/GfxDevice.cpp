@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <utility>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HashMap.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -46,7 +47,6 @@ public:
 const char kNoRecording[] = "GfxDevice does not support recording";
 
 PluginEventDispatcher s_PluginEventDispatcher = nullptr;
-GraphicsResourceReloader s_Reloaders[3] = {nullptr, nullptr, nullptr}; // render textures, shaders, textures
 }
 
 void SetPluginEventDispatcher(PluginEventDispatcher dispatcher) { s_PluginEventDispatcher = dispatcher; }
@@ -111,18 +111,20 @@ void GfxThreadableDevice::SetTextureCombiners(TextureCombiners* combiners, const
     SetTextureCombinersThreadable(combiners, bindings, colors);
 }
 
-void SetGraphicsResourceReloader(int kindBit, GraphicsResourceReloader reloader)
-{
-    const int slot = kindBit == kReloadRenderTextures ? 0 : kindBit == kReloadShaders ? 1 : kindBit == kReloadTextures ? 2 : -1;
-    if (slot >= 0)
-        s_Reloaders[slot] = reloader;
-}
+NORVA_DEFINE_HOOK_SLOT(TextureReloaderSlot, GraphicsResourceReloader, "TextureReloader", "textures")
+NORVA_DEFINE_HOOK_SLOT(ShaderReloaderSlot, GraphicsResourceReloader, "ShaderReloader", "shaders")
+NORVA_DEFINE_HOOK_SLOT(RenderTextureReloaderSlot, GraphicsResourceReloader, "RenderTextureReloader", "rendertextures")
 
 void ReloadGraphicsResources(int flags)
 {
-    for (int slot = 2; slot >= 0; --slot)
-        if ((flags & (1 << slot)) && s_Reloaders[slot])
-            s_Reloaders[slot]();
+    const std::pair<int, GraphicsResourceReloader> reloaders[] = {
+        { kReloadTextures, TextureReloaderSlot().Table() },
+        { kReloadShaders, ShaderReloaderSlot().Table() },
+        { kReloadRenderTextures, RenderTextureReloaderSlot().Table() },
+    };
+    for (const auto& [kind, reload] : reloaders)
+        if ((flags & kind) && reload != nullptr)
+            reload();
 }
 
 GraphicsCaps& GetGraphicsCaps()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -467,7 +468,7 @@ void SetPluginEventDispatcher(PluginEventDispatcher dispatcher);
 
 // The shared step of every ReloadResources: bit 4 re-uploads textures, bit 2
 // reloads shaders, bit 1 releases render textures, in that order, each through the
-// reloader its module registered (absent reloaders are skipped).
+// slot of its module (absent or empty slots are skipped).
 enum
 {
     kReloadRenderTextures = 1,
@@ -475,7 +476,9 @@ enum
     kReloadTextures = 4,
 };
 typedef void (*GraphicsResourceReloader)();
-void SetGraphicsResourceReloader(int kindBit, GraphicsResourceReloader reloader);
+HookSlot<GraphicsResourceReloader>& TextureReloaderSlot();        // "textures"
+HookSlot<GraphicsResourceReloader>& ShaderReloaderSlot();         // "shaders"
+HookSlot<GraphicsResourceReloader>& RenderTextureReloaderSlot();  // "rendertextures"
 void ReloadGraphicsResources(int flags);
 
 void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool openGLStyle, bool invertY);

@@ -8,11 +8,7 @@ namespace
 ScreenManager* s_ScreenManager = nullptr;
 }
 
-HookSlot<ScreenTextureHooks>& ScreenTextureHooksSlot()
-{
-    static HookSlot<ScreenTextureHooks> s_Slot("ScreenTextureHooks", "textures");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(ScreenTextureHooksSlot, ScreenTextureHooks, "ScreenTextureHooks", "textures")
 
 ScreenManager::~ScreenManager()
 {

@@ -41,7 +41,7 @@ struct ScreenTextureHooks
 {
     // A new blit texture under the label: registered as an object, reset, awoken
     // with mode 4, hide flags 13. The same object as an engine object in *object.
-    LowerResBlitTexture* (*createLowerResBlitTexture)(MemLabelId label, Object** object);
+    LowerResBlitTexture* (*createLowerResBlitTexture)(MemLabelId label, Object** object) = nullptr;
 };
 HookSlot<ScreenTextureHooks>& ScreenTextureHooksSlot();
 

@@ -62,9 +62,7 @@ void CleanupLoading()
     AsyncOperationServicesSlot().Clear();
 }
 
-HookSlotBase& LoadingSlot() { return LoadingLoopHooksSlot(); }
-HookSlotBase& OperationSlot() { return AsyncOperationServicesSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &LoadingSlot, &OperationSlot };
+const HookSlotAccessor kFilledHooks[] = { &FilledHook<&LoadingLoopHooksSlot>, &FilledHook<&AsyncOperationServicesSlot> };
 
 const ModuleDescription kLoadingModule = {
     .name = "loading",

@@ -22,7 +22,6 @@ const char kGameCenterNamespace[] = "NorvaEngine.SocialPlatforms.GameCenter";
 ScriptingClassPtr Required(const char* name) { return FindRequiredClass(kEngineAssembly, kEngineNamespace, name); }
 // A required class that a module of its own binds: while that module is not in
 // the build the class is missing for a reason, and its slot stays null silently.
-bool IsModuleBuilt(const char* module) { return FindRegisteredModule(module) != nullptr; }
 ScriptingClassPtr RequiredOf(const char* module, const char* name)
 {
     return IsModuleBuilt(module) ? Required(name) : GetScriptingClassInAssembly(kEngineAssembly, kEngineNamespace, name);

@@ -33,11 +33,7 @@ void EndDownloadWait(void* userData)
 }
 }
 
-HookSlot<AsyncOperationServices>& AsyncOperationServicesSlot()
-{
-    static HookSlot<AsyncOperationServices> s_Slot("AsyncOperationServices", "loading");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(AsyncOperationServicesSlot, AsyncOperationServices, "AsyncOperationServices", "loading")
 
 void WaitForWWW(WaitableDownload* download, CoroutineContinueCallback* callback, Object* owner, void* userData,
                 CoroutineCleanupCallback* cleanup)

@@ -13,14 +13,14 @@ typedef void CoroutineCleanupCallback(void* userData);
 // Provider "loading": the calls a coroutine makes on a native asynchronous operation.
 struct AsyncOperationServices
 {
-    bool (*isDone)(void* operation);
-    bool (*hasCoroutineCallback)(void* operation);
+    bool (*isDone)(void* operation) = nullptr;
+    bool (*hasCoroutineCallback)(void* operation) = nullptr;
     // The operation calls callback(owner, userData) once when it completes, then
     // cleanup(userData); nulls clear what is stored without calling anything.
     void (*setCoroutineCallback)(void* operation, CoroutineContinueCallback* callback, Object* owner, void* userData,
-                                 CoroutineCleanupCallback* cleanup);
-    void (*retain)(void* operation);
-    void (*release)(void* operation);
+                                 CoroutineCleanupCallback* cleanup) = nullptr;
+    void (*retain)(void* operation) = nullptr;
+    void (*release)(void* operation) = nullptr;
 };
 
 HookSlot<AsyncOperationServices>& AsyncOperationServicesSlot();

@@ -43,24 +43,28 @@ ScriptingMethod PostprocessStacktraceMethod()
 // The low-level helpers reach the managers only through these hooks.
 void InitializeScripting()
 {
-    ScriptingRuntimeHooks& hooks = GetScriptingRuntimeHooks();
-    hooks.engineImage = &EngineImage;
-    hooks.extractExceptionInfo = &ExtractExceptionInfoMethod;
-    hooks.postprocessStacktrace = &PostprocessStacktraceMethod;
-    hooks.findMethodInAssembly = &FindScriptingMethodInAssemblyAnyArity;
-    hooks.findEngineMethod = &FindEngineMethodByClassName;
-    SetScriptExecutionOrderProvider(&GetScriptComponentExecutionOrder);
+    ScriptingRuntimeHooksSlot().Fill({
+        .engineImage = &EngineImage,
+        .extractExceptionInfo = &ExtractExceptionInfoMethod,
+        .postprocessStacktrace = &PostprocessStacktraceMethod,
+        .findMethodInAssembly = &FindScriptingMethodInAssemblyAnyArity,
+        .findEngineMethod = &FindEngineMethodByClassName,
+    });
+    ScriptExecutionOrderSlot().Fill(&GetScriptComponentExecutionOrder);
 }
 
 void CleanupScripting()
 {
     Coroutine::ProcessPendingManagedReleases();
-    SetScriptExecutionOrderProvider(nullptr);
-    GetScriptingRuntimeHooks() = ScriptingRuntimeHooks();
+    ScriptExecutionOrderSlot().Clear();
+    ScriptingRuntimeHooksSlot().Clear();
 }
 
-HookSlotBase& ScriptingSlot() { return ScriptingServicesSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &ScriptingSlot };
+const HookSlotAccessor kFilledHooks[] = {
+    &FilledHook<&ScriptingServicesSlot>,
+    &FilledHook<&ScriptingRuntimeHooksSlot>,
+    &FilledHook<&ScriptExecutionOrderSlot>,
+};
 
 const ModuleDescription kScriptingModule = {
     .name = "scripting",

@@ -1,8 +1,4 @@
-// The hooks through which the scripting helpers reach the script manager.
+// The slot through which the scripting helpers reach the script manager.
 #include "Runtime/Mono/ScriptingRuntimeHooks.h"
 
-ScriptingRuntimeHooks& GetScriptingRuntimeHooks()
-{
-    static ScriptingRuntimeHooks s_Hooks;
-    return s_Hooks;
-}
+NORVA_DEFINE_HOOK_SLOT(ScriptingRuntimeHooksSlot, ScriptingRuntimeHooks, "ScriptingRuntimeHooks", "scripting")

@@ -3,6 +3,7 @@
 // manager runs, and the helpers then fall back as they would without one.
 #pragma once
 
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 struct ScriptingRuntimeHooks
@@ -20,4 +21,5 @@ struct ScriptingRuntimeHooks
     ScriptingMethodPtr (*findEngineMethod)(const char* className, const char* methodName) = nullptr;
 };
 
-ScriptingRuntimeHooks& GetScriptingRuntimeHooks();
+HookSlot<ScriptingRuntimeHooks>& ScriptingRuntimeHooksSlot();   // "scripting"
+inline const ScriptingRuntimeHooks& GetScriptingRuntimeHooks() { return ScriptingRuntimeHooksSlot().Table(); }

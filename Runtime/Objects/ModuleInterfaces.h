@@ -1,7 +1,10 @@
-// The module interfaces: one abstract class per optional module, stored in a
-// registry slot by the module when it starts. A null slot means the module is
-// absent; every caller tests the pointer first. Main thread only.
+// The module interfaces: one abstract class per optional module, whose object
+// the module stores in its hook slot when it starts (IAudioSlot().Fill(...)).
+// A null interface means the module is absent; every caller tests the pointer
+// first. Main thread only.
 #pragma once
+
+#include "Runtime/Objects/ModuleRegistry.h"
 
 // Interfaces derived from it cannot be copied.
 class NonCopyable
@@ -64,17 +67,22 @@ public:
     virtual ~IAnimationStateNetworkProvider() {}
 };
 
-// Getters answer the stored pointer (null when the module is absent); setters store (null clears).
-IAudio* GetIAudio();
-void SetIAudio(IAudio* audio);
-IPhysics* GetIPhysics();
-void SetIPhysics(IPhysics* physics);
-IRaycast* GetRaycastInterface();
-void SetRaycastInterface(IRaycast* raycast);
-void SetIPhysics2D(IPhysics2D* physics);
-ITerrainManager* GetITerrainManager();
-void SetITerrainManager(ITerrainManager* terrain);
-IAnimation* GetIAnimation();
-void SetIAnimation(IAnimation* animation);
-IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
-void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+// One slot per interface, named after it, with its provider module.
+HookSlot<IAudio*>& IAudioSlot();                                        // "audio"
+HookSlot<IPhysics*>& IPhysicsSlot();                                    // "physics"
+HookSlot<IRaycast*>& IRaycastSlot();                                    // "physics"
+HookSlot<IPhysics2D*>& IPhysics2DSlot();                                // "physics2d"
+HookSlot<ITerrainManager*>& ITerrainManagerSlot();                      // "terrain"
+HookSlot<IAnimation*>& IAnimationSlot();                                // "animator"
+HookSlot<IAnimationStateNetworkProvider*>& IAnimationStateNetworkProviderSlot(); // "animation"
+
+// The stored interfaces (null when the module is absent or has not started).
+inline IAudio* GetIAudio() { return IAudioSlot().Table(); }
+inline IPhysics* GetIPhysics() { return IPhysicsSlot().Table(); }
+inline IRaycast* GetRaycastInterface() { return IRaycastSlot().Table(); }
+inline ITerrainManager* GetITerrainManager() { return ITerrainManagerSlot().Table(); }
+inline IAnimation* GetIAnimation() { return IAnimationSlot().Table(); }
+inline IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider()
+{
+    return IAnimationStateNetworkProviderSlot().Table();
+}

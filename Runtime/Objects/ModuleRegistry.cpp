@@ -14,17 +14,12 @@ std::vector<const ModuleDescription*>& Registered()
     static std::vector<const ModuleDescription*> s_Modules;
     return s_Modules;
 }
-
-std::vector<HookSlotBase*>& Slots()
-{
-    static std::vector<HookSlotBase*> s_Slots;
-    return s_Slots;
-}
 }
 
 ModuleRegistration::ModuleRegistration(const ModuleDescription& description)
 {
     Registered().push_back(&description);
+    NoteBuiltModule(description.name);
 }
 
 bool RegisterStandInModule(const ModuleDescription& description)
@@ -35,6 +30,7 @@ bool RegisterStandInModule(const ModuleDescription& description)
         return false;
     }
     Registered().push_back(&description);
+    NoteBuiltModule(description.name);
     return true;
 }
 
@@ -92,26 +88,9 @@ const ModuleDescription* FindRegisteredModule(const char* name)
     return nullptr;
 }
 
-HookSlotBase::HookSlotBase(const char* name, const char* provider, HookFillTime fillTime)
-    : m_Name(name)
-    , m_Provider(provider)
-    , m_FillTime(fillTime)
-{
-    Slots().push_back(this);
-}
-
-const std::vector<HookSlotBase*>& GetHookSlots()
-{
-    return Slots();
-}
-
 bool CheckHookSlots(HookFillTime fillTime)
 {
     const std::vector<const ModuleDescription*>& modules = Registered();
-    auto isBuilt = [&](const char* name) {
-        return std::any_of(modules.begin(), modules.end(),
-                           [&](const ModuleDescription* m) { return std::strcmp(m->name, name) == 0; });
-    };
     bool ok = true;
     for (const ModuleDescription* module : modules)
     {
@@ -126,9 +105,9 @@ bool CheckHookSlots(HookFillTime fillTime)
             }
         }
     }
-    for (HookSlotBase* slot : Slots())
+    for (HookSlotBase* slot : GetHookSlots())
     {
-        if (slot->GetFillTime() != fillTime || slot->IsFilled() || !isBuilt(slot->GetProvider()))
+        if (slot->GetFillTime() != fillTime || slot->IsFilled() || slot->IsAbsent())
             continue;
         ErrorString(FormatString("Hook slot '%s' is empty: module '%s' is built but did not fill it", slot->GetName(),
                                  slot->GetProvider()));

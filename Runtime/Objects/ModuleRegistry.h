@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/EngineClassList.h"
 
 // One internal call: the managed method's full name ("Namespace.Class::Method"),
@@ -19,9 +20,6 @@ struct InternalCallEntry
     const void* function;
     bool allocates;
 };
-
-class HookSlotBase;
-typedef HookSlotBase& (*HookSlotAccessor)();
 
 // Written with designated initializers; what a module does not have stays out:
 //     const ModuleDescription kSceneModule = {
@@ -69,71 +67,6 @@ std::vector<const ModuleDescription*> GetRegisteredModules();
 bool GetModulesInStartOrder(std::vector<const ModuleDescription*>& ordered);
 // Null when the module is not built into this program.
 const ModuleDescription* FindRegisteredModule(const char* name);
-
-// When a slot's provider fills it.
-enum HookFillTime : int
-{
-    kHookFilledAtEngineStart = 0,        // checked at the end of InitializeEngine
-    kHookFilledAtScriptRuntimeStart = 1, // checked when the script runtime has started
-};
-
-// A named extension point: a table of calls that one provider module fills and
-// others call. When the provider is built, the slot must be filled once the
-// provider has started (a missing fill is a start-up error); when it is not
-// built, the slot is absent and every caller must handle that.
-class HookSlotBase
-{
-public:
-    HookSlotBase(const char* name, const char* provider, HookFillTime fillTime);
-    HookSlotBase(const HookSlotBase&) = delete;
-    HookSlotBase& operator=(const HookSlotBase&) = delete;
-
-    const char* GetName() const { return m_Name; }
-    const char* GetProvider() const { return m_Provider; }
-    HookFillTime GetFillTime() const { return m_FillTime; }
-    bool IsFilled() const { return m_Filled; }
-    // The provider module is not built into this program.
-    bool IsAbsent() const { return FindRegisteredModule(m_Provider) == nullptr; }
-
-protected:
-    void SetFilled(bool filled) { m_Filled = filled; }
-
-private:
-    const char* m_Name;
-    const char* m_Provider;
-    HookFillTime m_FillTime;
-    bool m_Filled = false;
-};
-
-// A slot holding a table T of calls. Table() is the storage the callers read
-// (an empty table answers null calls); Fill and Clear mark what the provider did.
-template<class T>
-class HookSlot : public HookSlotBase
-{
-public:
-    HookSlot(const char* name, const char* provider, HookFillTime fillTime = kHookFilledAtEngineStart)
-        : HookSlotBase(name, provider, fillTime)
-    {
-    }
-
-    T& Table() { return m_Table; }
-    void Fill(const T& table)
-    {
-        m_Table = table;
-        SetFilled(true);
-    }
-    void Clear()
-    {
-        m_Table = T{};
-        SetFilled(false);
-    }
-
-private:
-    T m_Table = {};
-};
-
-// Every slot constructed so far, in construction order.
-const std::vector<HookSlotBase*>& GetHookSlots();
 
 // Checks the slots of the given fill time: each one listed by a built module
 // must name that module as its provider, and each slot whose provider is built

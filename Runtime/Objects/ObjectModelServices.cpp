@@ -1,20 +1,8 @@
 // The object model's hook slots.
 #include "Runtime/Objects/ObjectModelServices.h"
 
-HookSlot<TransformServices>& TransformServicesSlot()
-{
-    static HookSlot<TransformServices> s_Slot("TransformServices", "scene");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(TransformServicesSlot, TransformServices, "TransformServices", "scene")
 
-HookSlot<ComponentServices>& ComponentServicesSlot()
-{
-    static HookSlot<ComponentServices> s_Slot("ComponentServices", "scene");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(ComponentServicesSlot, ComponentServices, "ComponentServices", "scene")
 
-HookSlot<ScriptingServices>& ScriptingServicesSlot()
-{
-    static HookSlot<ScriptingServices> s_Slot("ScriptingServices", "scripting", kHookFilledAtScriptRuntimeStart);
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(ScriptingServicesSlot, ScriptingServices, "ScriptingServices", "scripting", kHookFilledAtScriptRuntimeStart)

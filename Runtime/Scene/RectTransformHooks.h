@@ -1,8 +1,9 @@
 // The calls a reparenting makes into the canvas module for rect transforms
-// (class 224). The canvas module fills them when it starts; an empty slot is skipped.
+// (class 224). The canvas module fills the slot when it starts; an empty slot is skipped.
 #pragma once
 
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 
 class Transform;
 
@@ -15,9 +16,9 @@ struct RectTransformRect
 struct RectTransformHooks
 {
     // Records the rectangle and world position before a parent change.
-    void (*captureBeforeReparent)(Transform& rectTransform, Vector3f& worldPosition, RectTransformRect& rect);
+    void (*captureBeforeReparent)(Transform& rectTransform, Vector3f& worldPosition, RectTransformRect& rect) = nullptr;
     // Adjusts the anchored values so the recorded rectangle and position stay put, and refreshes.
-    void (*restoreAfterReparent)(Transform& rectTransform, const Vector3f& worldPosition, const RectTransformRect& rect);
+    void (*restoreAfterReparent)(Transform& rectTransform, const Vector3f& worldPosition, const RectTransformRect& rect) = nullptr;
 };
 
-RectTransformHooks& GetRectTransformHooks();
+HookSlot<RectTransformHooks>& RectTransformHooksSlot();   // "canvas"

@@ -56,9 +56,7 @@ void CleanupScene()
     DestroyComponentRequirementTables();
 }
 
-HookSlotBase& TransformSlot() { return TransformServicesSlot(); }
-HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &TransformSlot, &ComponentSlot };
+const HookSlotAccessor kFilledHooks[] = { &FilledHook<&TransformServicesSlot>, &FilledHook<&ComponentServicesSlot> };
 
 const ModuleDescription kSceneModule = {
     .name = "scene",

@@ -45,11 +45,7 @@ void SendToGameObject(Transform* transform, const MessageDescriptor& message)
 }
 }
 
-RectTransformHooks& GetRectTransformHooks()
-{
-    static RectTransformHooks s_Hooks = {};
-    return s_Hooks;
-}
+NORVA_DEFINE_HOOK_SLOT(RectTransformHooksSlot, RectTransformHooks, "RectTransformHooks", "canvas")
 
 Transform* ResolveTransformReference(LazyObjectRef& reference)
 {
@@ -280,7 +276,7 @@ bool Transform::SetParent(Transform* newParent, int mode)
     Matrix3x3f worldRotationAndScale;
     GetWorldRotationAndScale(worldRotationAndScale);
 
-    RectTransformHooks& rectHooks = GetRectTransformHooks();
+    RectTransformHooks& rectHooks = RectTransformHooksSlot().Table();
     const bool captureRect = IsRectTransform(*this) && rectHooks.captureBeforeReparent != nullptr;
     Vector3f rectWorldPosition;
     RectTransformRect rect = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -8,22 +8,19 @@
 
 namespace
 {
-    ScriptExecutionOrderProvider s_ScriptExecutionOrderProvider = nullptr;
     // Items ahead of the current one whose objects are asked into cache.
     const size_t kPrefetchDistance = 8;
 }
 
-void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider)
-{
-    s_ScriptExecutionOrderProvider = provider;
-}
+NORVA_DEFINE_HOOK_SLOT(ScriptExecutionOrderSlot, ScriptExecutionOrderProvider, "ScriptExecutionOrder", "scripting")
 
 int GetScriptExecutionOrder(InstanceID instanceID)
 {
     Object* object = DereferencePPtr(instanceID);
     if (object == nullptr || !IsDerivedFromClassID(object->QueryClassID(), kClassMonoBehaviour))
         return 0;
-    return s_ScriptExecutionOrderProvider != nullptr ? s_ScriptExecutionOrderProvider(*object) : 0;
+    const ScriptExecutionOrderProvider provider = ScriptExecutionOrderSlot().Table();
+    return provider != nullptr ? provider(*object) : 0;
 }
 
 LoadAwakeQueue::LoadAwakeQueue(MemLabelId label)

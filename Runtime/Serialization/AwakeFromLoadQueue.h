@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 #include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/Object.h"
 
 class LoadAwakeQueue
@@ -55,8 +56,8 @@ private:
     std::vector<Item> m_Buckets[kBucketCount];
 };
 
-// The execution order of a script component's script, 0 for everything else.
-// Script assets install the answer once they exist; until then every order is 0.
+// The execution order of a script component's script, 0 for everything else
+// (and for every object while the scripting module's slot is empty).
 typedef int (*ScriptExecutionOrderProvider)(Object& scriptComponent);
-void SetScriptExecutionOrderProvider(ScriptExecutionOrderProvider provider);
+HookSlot<ScriptExecutionOrderProvider>& ScriptExecutionOrderSlot();   // "scripting"
 int GetScriptExecutionOrder(InstanceID instanceID);

@@ -1,27 +1,19 @@
 // Preference flags as "yes"/"no" strings in the platform's preferences store.
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
 
-namespace
-{
-    PlayerPrefsGetStringFunction gGetString;
-    PlayerPrefsSetStringFunction gSetString;
-}
-
-void SetPlayerPrefsStringStore(PlayerPrefsGetStringFunction get, PlayerPrefsSetStringFunction set)
-{
-    gGetString = get;
-    gSetString = set;
-}
+NORVA_DEFINE_HOOK_SLOT(PlayerPrefsStringStoreSlot, PlayerPrefsStringStore, "PlayerPrefsStringStore", "appshell")
 
 std::string GetPlayerPrefsString(const std::string& key)
 {
-    return gGetString ? gGetString(key, std::string()) : std::string();
+    const PlayerPrefsStringStore& store = PlayerPrefsStringStoreSlot().Table();
+    return store.getString ? store.getString(key, std::string()) : std::string();
 }
 
 void SetPlayerPrefsString(const std::string& key, const std::string& value)
 {
-    if (gSetString)
-        gSetString(key, value);
+    const PlayerPrefsStringStore& store = PlayerPrefsStringStoreSlot().Table();
+    if (store.setString)
+        store.setString(key, value);
 }
 
 bool GetPlayerPrefsBool(const std::string& key, bool defaultValue)

@@ -1,14 +1,19 @@
 // Yes/no flags and strings kept in the player preferences. The store itself belongs
-// to the platform layer, which installs it at start-up; without one every key is absent.
+// to the application shell, which fills the slot at start-up; without one every key is absent.
 #pragma once
 
 #include <string>
+#include "Runtime/Core/Modules/HookSlot.h"
 
 typedef std::string (*PlayerPrefsGetStringFunction)(const std::string& key, const std::string& defaultValue);
 typedef bool (*PlayerPrefsSetStringFunction)(const std::string& key, const std::string& value);
 
-// Installs the platform's preferences store (nulls remove it).
-void SetPlayerPrefsStringStore(PlayerPrefsGetStringFunction get, PlayerPrefsSetStringFunction set);
+struct PlayerPrefsStringStore
+{
+    PlayerPrefsGetStringFunction getString = nullptr;
+    PlayerPrefsSetStringFunction setString = nullptr;
+};
+HookSlot<PlayerPrefsStringStore>& PlayerPrefsStringStoreSlot();   // "appshell"
 
 // Absent keys read as "".
 std::string GetPlayerPrefsString(const std::string& key);

@@ -11,7 +11,6 @@
 
 namespace
 {
-HasModalWindowCallback g_HasModalWindow = nullptr;
 bool g_TextFieldInputBeforeGUI = false;
 
 enum : uint32_t { kAxesMetaFlag = 0x800 };
@@ -220,7 +219,8 @@ bool InputManager::GetEatKeyPressOnTextFieldFocus() const
 {
     if (m_EatKeyPressOnTextFieldFocus)
         return true;
-    return g_HasModalWindow != nullptr && g_HasModalWindow();
+    const HasModalWindowCallback hasModalWindow = HasModalWindowSlot().Table();
+    return hasModalWindow != nullptr && hasModalWindow();
 }
 
 template<class TransferFunction>
@@ -250,10 +250,7 @@ InputManager& GetInputManager()
     return *GetInputManagerPtr();
 }
 
-void SetHasModalWindowCallback(HasModalWindowCallback callback)
-{
-    g_HasModalWindow = callback;
-}
+NORVA_DEFINE_HOOK_SLOT(HasModalWindowSlot, HasModalWindowCallback, "HasModalWindow", "gui")
 
 void RecordTextFieldInputBeforeGUI()
 {

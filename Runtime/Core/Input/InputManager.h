@@ -9,6 +9,7 @@
 #include "Runtime/Core/Input/InputAxis.h"
 #include "Runtime/Core/Input/KeyNames.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
 
@@ -158,9 +159,9 @@ InputManager* GetInputManagerPtr();
 void ResetPlatformInput();
 InputManager& GetInputManager();
 
-// The immediate-mode GUI answers whether it has a modal window; null: never.
+// The immediate-mode GUI answers whether it has a modal window; empty: never.
 typedef bool (*HasModalWindowCallback)();
-void SetHasModalWindowCallback(HasModalWindowCallback callback);
+HookSlot<HasModalWindowCallback>& HasModalWindowSlot();   // "gui"
 
 // The player loop's input steps that follow the manager's per-frame processing:
 // RecordTextFieldInputBeforeGUI just before the GUI handles the frame's events;

@@ -23,6 +23,7 @@
 namespace
 {
 bool g_InPlayerLoop = false;
+PlayerLoopHook g_EarlyFrameHook = nullptr;
 bool g_MouseInsideWindow = false;
 uint32_t g_FrameIndex = 0;
 FrameStats g_FrameStats = {};
@@ -46,9 +47,10 @@ private:
     uint64_t m_Start;
 };
 
-void CallHook(int slot)
+// Skips a call its provider left empty.
+void CallHook(PlayerLoopHook hook)
 {
-    if (PlayerLoopHook hook = GetPlayerLoopHooks().slots[slot])
+    if (hook != nullptr)
         hook();
 }
 
@@ -119,6 +121,12 @@ bool PlayerLoop()
     LoadingLoopHooks& loading = LoadingLoopHooksSlot().Table();
     AppShellLoopHooks& app = AppShellLoopHooksSlot().Table();
     ScriptLoopHooks& scripts = ScriptLoopHooksSlot().Table();
+    AnimatorLoopHooks& animator = AnimatorLoopHooksSlot().Table();
+    LegacyAnimationLoopHooks& animation = LegacyAnimationLoopHooksSlot().Table();
+    PhysicsLoopHooks& physics = PhysicsLoopHooksSlot().Table();
+    Physics2DLoopHooks& physics2D = Physics2DLoopHooksSlot().Table();
+    NavigationLoopHooks& navigation = NavigationLoopHooksSlot().Table();
+    CanvasLoopHooks& canvas = CanvasLoopHooksSlot().Table();
     TimeManager& time = GetTimeManager();
     InputManager* input = GetInputManagerPtr();
     IAudio* audio = GetIAudio();
@@ -130,7 +138,7 @@ bool PlayerLoop()
     UpdateMouseInsideWindow();
     // 5-6. Time, then the early frame hook.
     time.Update();
-    CallHook(kEarlyFrameHook);
+    CallHook(g_EarlyFrameHook);
     // 7. Web streams.
     if (loading.updateWebStreams)
         loading.updateWebStreams();
@@ -147,7 +155,7 @@ bool PlayerLoop()
     if (gui.textCacheUpkeep)
         gui.textCacheUpkeep(5);
     // 12. Canvas early update.
-    CallHook(kCanvasEarlyUpdate);
+    CallHook(canvas.earlyUpdate);
     // 13. Input.
     if (input != nullptr)
         input->ProcessInput();
@@ -155,7 +163,7 @@ bool PlayerLoop()
     UpdateDelayedCalls(kRunStartupFrame);
     // 15. Zero-length physics step while time stands still.
     if (std::fabs(time.GetTimeScale()) < 0.000001f)
-        CallHook(kPhysicsZeroTimeStep);
+        CallHook(physics.zeroTimeStep);
     // 16. The application layer's pending notifications.
     if (app.deliverNotifications)
         app.deliverNotifications();
@@ -165,7 +173,7 @@ bool PlayerLoop()
     while (time.StepFixedTime())
     {
         if (fixedSteps == 0)
-            CallHook(kPhysicsPreFixedSync);
+            CallHook(physics.preFixedSync);
         if (audio != nullptr)
             audio->FixedUpdate();
         {
@@ -174,23 +182,23 @@ bool PlayerLoop()
         }
         {
             TimedStep timed(g_FrameStats.animationTicks);
-            CallHook(kFixedAnimatorPass1);
-            CallHook(kLegacyAnimationUpdate);
+            CallHook(animator.fixedPass1);
+            CallHook(animation.update);
         }
         {
             TimedStep timed(g_FrameStats.fixedPhysicsTicks);
-            CallHook(kPhysicsFixedStep);
-            CallHook(kPhysics2DFixedStep);
+            CallHook(physics.fixedStep);
+            CallHook(physics2D.fixedStep);
         }
-        CallHook(kFixedAnimatorPass2);
+        CallHook(animator.fixedPass2);
         UpdateDelayedCalls(kRunFixedFrameRate);
         ++fixedSteps;
     }
     g_FrameStats.fixedStepCount = fixedSteps;
 
     // 18. Interpolation after the fixed steps.
-    CallHook(kPhysicsInterpolate);
-    CallHook(kPhysics2DInterpolate);
+    CallHook(physics.interpolate);
+    CallHook(physics2D.interpolate);
     // 19. Text-field input before the GUI runs.
     const bool textFieldInput = input != nullptr && input->GetTextFieldInput();
     // 20. GUI input events.
@@ -201,7 +209,7 @@ bool PlayerLoop()
     if (build != nullptr && build->usesOnMouseEvents && scripts.sendMouseEvents)
         scripts.sendMouseEvents(gui.getMouseUsed && gui.getMouseUsed() ? 1 : 0, 1);
     // 22. Navigation.
-    CallHook(kNavigationUpdate);
+    CallHook(navigation.update);
     // 23. Update.
     {
         TimedStep timed(g_FrameStats.behaviourTicks);
@@ -212,9 +220,9 @@ bool PlayerLoop()
     // 25. Animation.
     {
         TimedStep timed(g_FrameStats.animationTicks);
-        CallHook(kAnimatorPass1);
-        CallHook(kLegacyAnimationUpdate);
-        CallHook(kAnimatorPass2);
+        CallHook(animator.pass1);
+        CallHook(animation.update);
+        CallHook(animator.pass2);
     }
     // 26. Networking managers.
     UpdateNetworkManagers();
@@ -237,7 +245,7 @@ bool PlayerLoop()
         particles.updateLegacyEmitters(time.GetDeltaTime());
     // 32. Extra physics scenes.
     if (device.IsValidState())
-        CallHook(kPhysicsSceneJobs);
+        CallHook(physics.sceneJobs);
     // 33. Particle systems finish their update.
     if (particlesRun && particles.endUpdate)
         particles.endUpdate();
@@ -256,10 +264,10 @@ bool PlayerLoop()
     if (device.IsValidState() && audio != nullptr)
         audio->UpdateVideoTextures();
     // 38. Canvases before rendering.
-    CallHook(kCanvasUpdateCamera);
-    CallHook(kCanvasWillRender);
-    CallHook(kCanvasPrepareWorld);
-    CallHook(kCanvasPrepareCamera);
+    CallHook(canvas.updateCamera);
+    CallHook(canvas.willRender);
+    CallHook(canvas.prepareWorld);
+    CallHook(canvas.prepareCamera);
     // 39. Render and present; end-of-frame delayed calls.
     {
         // Added after the present, so the present path sees the previous frame's render time.
@@ -313,7 +321,7 @@ void RenderPlayerFrame()
     RenderingLoopHooks& rendering = RenderingLoopHooksSlot().Table();
     if (rendering.renderCameras)
         rendering.renderCameras();
-    CallHook(kCanvasRenderOverlay);
+    CallHook(CanvasLoopHooksSlot().Table().renderOverlay);
     GuiLoopHooks& gui = GuiLoopHooksSlot().Table();
     if (gui.repaint)
         gui.repaint();
@@ -349,6 +357,11 @@ bool IsMouseInsideWindow()
 const FrameStats& GetFrameStats()
 {
     return g_FrameStats;
+}
+
+void SetEarlyFrameHook(PlayerLoopHook hook)
+{
+    g_EarlyFrameHook = hook;
 }
 
 bool IsInPlayerLoop()

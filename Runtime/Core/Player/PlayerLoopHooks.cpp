@@ -1,44 +1,15 @@
-// Storage of the player loop's hook table and its provider slots.
+// The player loop's hook slots.
 #include "Runtime/Core/Player/PlayerLoopHooks.h"
 
-PlayerLoopHooks& GetPlayerLoopHooks()
-{
-    static PlayerLoopHooks s_Hooks;
-    return s_Hooks;
-}
-
-HookSlot<LoadingLoopHooks>& LoadingLoopHooksSlot()
-{
-    static HookSlot<LoadingLoopHooks> s_Slot("LoadingLoopHooks", "loading");
-    return s_Slot;
-}
-
-HookSlot<ScriptLoopHooks>& ScriptLoopHooksSlot()
-{
-    static HookSlot<ScriptLoopHooks> s_Slot("ScriptLoopHooks", "scriptcomponents");
-    return s_Slot;
-}
-
-HookSlot<AppShellLoopHooks>& AppShellLoopHooksSlot()
-{
-    static HookSlot<AppShellLoopHooks> s_Slot("AppShellLoopHooks", "appshell");
-    return s_Slot;
-}
-
-HookSlot<RenderingLoopHooks>& RenderingLoopHooksSlot()
-{
-    static HookSlot<RenderingLoopHooks> s_Slot("RenderingLoopHooks", "rendering");
-    return s_Slot;
-}
-
-HookSlot<GuiLoopHooks>& GuiLoopHooksSlot()
-{
-    static HookSlot<GuiLoopHooks> s_Slot("GuiLoopHooks", "gui");
-    return s_Slot;
-}
-
-HookSlot<ParticleLoopHooks>& ParticleLoopHooksSlot()
-{
-    static HookSlot<ParticleLoopHooks> s_Slot("ParticleLoopHooks", "particles");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(AnimatorLoopHooksSlot, AnimatorLoopHooks, "AnimatorLoopHooks", "animator")
+NORVA_DEFINE_HOOK_SLOT(LegacyAnimationLoopHooksSlot, LegacyAnimationLoopHooks, "LegacyAnimationLoopHooks", "animation")
+NORVA_DEFINE_HOOK_SLOT(PhysicsLoopHooksSlot, PhysicsLoopHooks, "PhysicsLoopHooks", "physics")
+NORVA_DEFINE_HOOK_SLOT(Physics2DLoopHooksSlot, Physics2DLoopHooks, "Physics2DLoopHooks", "physics2d")
+NORVA_DEFINE_HOOK_SLOT(NavigationLoopHooksSlot, NavigationLoopHooks, "NavigationLoopHooks", "navigation")
+NORVA_DEFINE_HOOK_SLOT(CanvasLoopHooksSlot, CanvasLoopHooks, "CanvasLoopHooks", "canvas")
+NORVA_DEFINE_HOOK_SLOT(LoadingLoopHooksSlot, LoadingLoopHooks, "LoadingLoopHooks", "loading")
+NORVA_DEFINE_HOOK_SLOT(ScriptLoopHooksSlot, ScriptLoopHooks, "ScriptLoopHooks", "scriptcomponents")
+NORVA_DEFINE_HOOK_SLOT(AppShellLoopHooksSlot, AppShellLoopHooks, "AppShellLoopHooks", "appshell")
+NORVA_DEFINE_HOOK_SLOT(RenderingLoopHooksSlot, RenderingLoopHooks, "RenderingLoopHooks", "rendering")
+NORVA_DEFINE_HOOK_SLOT(GuiLoopHooksSlot, GuiLoopHooks, "GuiLoopHooks", "gui")
+NORVA_DEFINE_HOOK_SLOT(ParticleLoopHooksSlot, ParticleLoopHooks, "ParticleLoopHooks", "particles")

@@ -1,8 +1,8 @@
 // Every entry point the player loop calls in a module that the core does not
-// own. The 21 module hooks are plain function slots that a module stores into in
-// its initialisation; the other groups are hook slots of the module registry,
-// one per provider module. A slot that nobody filled is skipped: the provider is
-// either not built (the slot is absent) or has nothing to do there.
+// own: one hook slot per provider module, filled in the module's initialisation
+// and checked at start-up (ModuleRegistry.h). A call that its provider left
+// empty is skipped: the provider is either not built (the slot is absent) or
+// has nothing to do there.
 #pragma once
 
 #include <cstdint>
@@ -12,56 +12,80 @@ class LoadAwakeQueue;
 
 typedef void (*PlayerLoopHook)();
 
-// The module hooks, by slot number.
-enum PlayerLoopHookSlot : int
+// Provider "animator": the animators' passes, per frame and per fixed step.
+struct AnimatorLoopHooks
 {
-    kFixedAnimatorPass2 = 0,        // animator: second fixed-step pass
-    kAnimatorPass2 = 1,             // animator: second per-frame pass
-    kAnimatorPass1 = 2,             // animator: first per-frame pass
-    kFixedAnimatorPass1 = 3,        // animator: first fixed-step pass
-    kPhysicsFixedStep = 4,          // 3D physics: one fixed step
-    kPhysicsInterpolate = 5,        // 3D physics: interpolation after the fixed steps
-    kPhysicsZeroTimeStep = 6,       // 3D physics: zero-length step while the time scale is 0
-    kPhysicsSceneJobs = 7,          // 3D physics: extra scenes as one job group
-    kPhysicsPreFixedSync = 8,       // 3D physics: poses into bodies before the first fixed step
-    kPhysics2DInterpolate = 9,      // 2D physics: interpolation
-    kPhysics2DFixedStep = 10,       // 2D physics: one fixed step
-    kNavigationUpdate = 11,         // navigation: agents and crowd
-    kLegacyAnimationFixedHook = 12, // legacy animation: filled, never called by the loop
-    kLegacyAnimationUpdate = 13,    // legacy animation: fixed or per-frame list
-    kCanvasPrepareWorld = 14,       // canvas: render mode 2 before rendering
-    kCanvasPrepareCamera = 15,      // canvas: render mode 1 before rendering
-    kCanvasRenderOverlay = 16,      // canvas: screen overlays, inside the render step
-    kCanvasEarlyUpdate = 17,        // canvas: early per-canvas update
-    kCanvasUpdateCamera = 18,       // canvas: render-mode-1 canvases
-    kCanvasWillRender = 19,         // canvas: the managed "SendWillRenderCanvases"
-    kEarlyFrameHook = 20,           // right after the time update
-    kPlayerLoopHookCount = 21,
+    PlayerLoopHook fixedPass1 = nullptr;          // first pass of the fixed-step animators
+    PlayerLoopHook fixedPass2 = nullptr;          // second pass of the fixed-step animators
+    PlayerLoopHook pass1 = nullptr;               // first pass of the per-frame animators
+    PlayerLoopHook pass2 = nullptr;               // second pass of the per-frame animators
 };
+HookSlot<AnimatorLoopHooks>& AnimatorLoopHooksSlot();
 
-struct PlayerLoopHooks
+// Provider "animation": legacy animations.
+struct LegacyAnimationLoopHooks
 {
-    PlayerLoopHook slots[kPlayerLoopHookCount] = {};
+    PlayerLoopHook update = nullptr;              // the fixed-step or the per-frame list
+    PlayerLoopHook fixedHook = nullptr;           // the same routine; filled, never called by the loop
 };
+HookSlot<LegacyAnimationLoopHooks>& LegacyAnimationLoopHooksSlot();
 
-// Written during engine initialisation, read by every frame.
-PlayerLoopHooks& GetPlayerLoopHooks();
+// Provider "physics": the 3D physics scene.
+struct PhysicsLoopHooks
+{
+    PlayerLoopHook preFixedSync = nullptr;        // poses into bodies before the first fixed step
+    PlayerLoopHook fixedStep = nullptr;           // one fixed step
+    PlayerLoopHook interpolate = nullptr;         // after the fixed steps
+    PlayerLoopHook zeroTimeStep = nullptr;        // a zero-length step while the time scale is 0
+    PlayerLoopHook sceneJobs = nullptr;           // extra scenes as one job group
+};
+HookSlot<PhysicsLoopHooks>& PhysicsLoopHooksSlot();
+
+// Provider "physics2d": the 2D physics world.
+struct Physics2DLoopHooks
+{
+    PlayerLoopHook fixedStep = nullptr;
+    PlayerLoopHook interpolate = nullptr;
+};
+HookSlot<Physics2DLoopHooks>& Physics2DLoopHooksSlot();
+
+// Provider "navigation": agents and crowd.
+struct NavigationLoopHooks
+{
+    PlayerLoopHook update = nullptr;
+};
+HookSlot<NavigationLoopHooks>& NavigationLoopHooksSlot();
+
+// Provider "canvas": the UI canvases.
+struct CanvasLoopHooks
+{
+    PlayerLoopHook earlyUpdate = nullptr;         // early per-canvas update
+    PlayerLoopHook updateCamera = nullptr;        // render-mode-1 canvases
+    PlayerLoopHook willRender = nullptr;          // the managed "SendWillRenderCanvases"
+    PlayerLoopHook prepareWorld = nullptr;        // render mode 2 before rendering
+    PlayerLoopHook prepareCamera = nullptr;       // render mode 1 before rendering
+    PlayerLoopHook renderOverlay = nullptr;       // screen overlays, inside the render step
+};
+HookSlot<CanvasLoopHooks>& CanvasLoopHooksSlot();
+
+// Right after the time update. No module fills it: tests step into the frame here.
+void SetEarlyFrameHook(PlayerLoopHook hook);
 
 // Provider "loading": the preload manager, the level-load operation and web streams.
 struct LoadingLoopHooks
 {
-    void (*updateWebStreams)();                 // pending downloads, under their list's lock
-    void (*updatePreloading)();                 // integrate finished operations on the main thread
-    void (*stopPreloading)();                   // stop background work (quit)
-    void (*destroyPreloadManager)();            // clean-up
+    void (*updateWebStreams)() = nullptr;                 // pending downloads, under their list's lock
+    void (*updatePreloading)() = nullptr;                 // integrate finished operations on the main thread
+    void (*stopPreloading)() = nullptr;                   // stop background work (quit)
+    void (*destroyPreloadManager)() = nullptr;            // clean-up
     // Queues level 0 ("mainData" with "sharedassets0.assets") and waits until every
     // queued operation is integrated (the integration runs PlayerLoadLevel).
-    void (*loadFirstLevel)();
-    bool (*isLoadingLevel)();
+    void (*loadFirstLevel)() = nullptr;
+    bool (*isLoadingLevel)() = nullptr;
     // The level load step's unload of the current level (kept objects survive).
-    void (*unloadLevelObjects)();
+    void (*unloadLevelObjects)() = nullptr;
     // The level load step's read and awake of the new level's objects; ends with AfterLevelLoad.
-    void (*loadLevelObjects)(const char* levelPath, LoadAwakeQueue* awakeQueue);
+    void (*loadLevelObjects)(const char* levelPath, LoadAwakeQueue* awakeQueue) = nullptr;
 };
 HookSlot<LoadingLoopHooks>& LoadingLoopHooksSlot();
 
@@ -69,25 +93,25 @@ HookSlot<LoadingLoopHooks>& LoadingLoopHooksSlot();
 // behaviour managers and delayed calls (which are the scene module's).
 struct ScriptLoopHooks
 {
-    void (*sendMouseEvents)(int mouseUsed, int flag);    // managed "SendMouseEvents.DoSendMouseEvents"
-    void (*collectGarbage)();                           // a full collection of the script heap
-    void (*cleanupScriptRuntime)();                     // at shut-down, after the engine clean-up
+    void (*sendMouseEvents)(int mouseUsed, int flag) = nullptr;    // managed "SendMouseEvents.DoSendMouseEvents"
+    void (*collectGarbage)() = nullptr;                           // a full collection of the script heap
+    void (*cleanupScriptRuntime)() = nullptr;                     // at shut-down, after the engine clean-up
 };
 HookSlot<ScriptLoopHooks>& ScriptLoopHooksSlot();
 
 // Provider "appshell": the application layer's side of the frame and of shut-down.
 struct AppShellLoopHooks
 {
-    void (*deliverNotifications)();                     // pending notifications to scripts
-    void (*dispatchScriptMessages)();                   // queued native-to-script messages
-    void (*deliverGameCenterResult)();                  // at most one queued result
-    void (*savePreferences)();
-    void (*teardownInput)();
-    void (*framerateChanged)(int targetFrameRate);
-    void (*hideKeyboard)();
+    void (*deliverNotifications)() = nullptr;                     // pending notifications to scripts
+    void (*dispatchScriptMessages)() = nullptr;                   // queued native-to-script messages
+    void (*deliverGameCenterResult)() = nullptr;                  // at most one queued result
+    void (*savePreferences)() = nullptr;
+    void (*teardownInput)() = nullptr;
+    void (*framerateChanged)(int targetFrameRate) = nullptr;
+    void (*hideKeyboard)() = nullptr;
     // The one-time hardware statistics report; answers a request handle or null.
-    void* (*sendHardwareStats)();
-    void (*releaseHardwareStats)(void* request);
+    void* (*sendHardwareStats)() = nullptr;
+    void (*releaseHardwareStats)(void* request) = nullptr;
 };
 HookSlot<AppShellLoopHooks>& AppShellLoopHooksSlot();
 
@@ -95,32 +119,32 @@ HookSlot<AppShellLoopHooks>& AppShellLoopHooksSlot();
 // skinning, materials and procedural materials.
 struct RenderingLoopHooks
 {
-    void (*updateProceduralMaterials)(bool force);
-    void (*rendererSceneVisibility)();                  // visible-this-frame bits move to last frame
-    void (*renderBufferUpkeep)(int frameLimit);         // release textures unused for longer
-    void (*renderCameras)();                            // both camera lists
-    void (*updateSkinnedMeshes)();
-    void (*rendererSceneEndOfFrame)();
-    void (*materialEndOfFrame)();
+    void (*updateProceduralMaterials)(bool force) = nullptr;
+    void (*rendererSceneVisibility)() = nullptr;                  // visible-this-frame bits move to last frame
+    void (*renderBufferUpkeep)(int frameLimit) = nullptr;         // release textures unused for longer
+    void (*renderCameras)() = nullptr;                            // both camera lists
+    void (*updateSkinnedMeshes)() = nullptr;
+    void (*rendererSceneEndOfFrame)() = nullptr;
+    void (*materialEndOfFrame)() = nullptr;
 };
 HookSlot<RenderingLoopHooks>& RenderingLoopHooksSlot();
 
 // Provider "gui": the immediate-mode GUI manager and its text cache.
 struct GuiLoopHooks
 {
-    void (*textCacheUpkeep)(int frameLimit);            // destroy entries unused for longer
-    void (*clearTextCache)();
-    void (*feedInputEvents)();
-    bool (*getMouseUsed)();
-    void (*repaint)();
+    void (*textCacheUpkeep)(int frameLimit) = nullptr;            // destroy entries unused for longer
+    void (*clearTextCache)() = nullptr;
+    void (*feedInputEvents)() = nullptr;
+    bool (*getMouseUsed)() = nullptr;
+    void (*repaint)() = nullptr;
 };
 HookSlot<GuiLoopHooks>& GuiLoopHooksSlot();
 
 // Provider "particles": particle systems and legacy emitters.
 struct ParticleLoopHooks
 {
-    void (*beginUpdate)();
-    void (*endUpdate)();                                // also syncs jobs and the deferred renderers
-    void (*updateLegacyEmitters)(float deltaTime);
+    void (*beginUpdate)() = nullptr;
+    void (*endUpdate)() = nullptr;                                // also syncs jobs and the deferred renderers
+    void (*updateLegacyEmitters)(float deltaTime) = nullptr;
 };
 HookSlot<ParticleLoopHooks>& ParticleLoopHooksSlot();

@@ -9,7 +9,6 @@ namespace
 {
 const uint32_t kQualityMetaFlag = 0x800;
 const char* const kQualityPreferenceKey = "NorvaGraphicsQuality";
-QualitySettingsTargets g_Targets = {};
 QualityPreferenceGet g_PreferenceGet = nullptr;
 QualityPreferenceSet g_PreferenceSet = nullptr;
 
@@ -20,15 +19,9 @@ int ClampToOneTwoFour(int value)
 }
 }
 
-void SetQualitySettingsTargets(const QualitySettingsTargets& targets)
-{
-    g_Targets = targets;
-}
-
-const QualitySettingsTargets& GetQualitySettingsTargets()
-{
-    return g_Targets;
-}
+NORVA_DEFINE_HOOK_SLOT(QualityTextureTargetsSlot, QualityTextureTargets, "QualityTextureTargets", "textures")
+NORVA_DEFINE_HOOK_SLOT(QualityLODTargetsSlot, QualityLODTargets, "QualityLODTargets", "camera")
+NORVA_DEFINE_HOOK_SLOT(QualityScreenTargetsSlot, QualityScreenTargets, "QualityScreenTargets", "rendering")
 
 void SetQualityPreferenceStore(QualityPreferenceGet get, QualityPreferenceSet set)
 {
@@ -168,17 +161,19 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
     const QualitySetting& level = GetCurrent();
-    if (g_Targets.setAnisotropicFiltering != nullptr)
-        g_Targets.setAnisotropicFiltering(level.anisotropicTextures);
-    if (g_Targets.setMasterTextureLimit != nullptr)
-        g_Targets.setMasterTextureLimit(level.textureQuality, true);
-    if (g_Targets.setLODBias != nullptr)
-        g_Targets.setLODBias(level.lodBias);
+    const QualityTextureTargets& textures = QualityTextureTargetsSlot().Table();
+    const QualityLODTargets& lod = QualityLODTargetsSlot().Table();
+    if (textures.setAnisotropicFiltering != nullptr)
+        textures.setAnisotropicFiltering(level.anisotropicTextures);
+    if (textures.setMasterTextureLimit != nullptr)
+        textures.setMasterTextureLimit(level.textureQuality, true);
+    if (lod.setLODBias != nullptr)
+        lod.setLODBias(level.lodBias);
     int maximumLOD = level.maximumLODLevel;
     if (IsWorldPlaying())
         maximumLOD = std::max(maximumLOD, m_StrippedMaximumLODLevel);
-    if (g_Targets.setMaximumLODLevel != nullptr)
-        g_Targets.setMaximumLODLevel(maximumLOD);
+    if (lod.setMaximumLODLevel != nullptr)
+        lod.setMaximumLODLevel(maximumLOD);
     if (applyExpensiveChanges && previousIndex >= 0 && previousIndex < GetLevelCount())
     {
         const QualitySetting& previous = m_QualitySettings[previousIndex];
@@ -189,8 +184,8 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 
 void QualitySettings::ApplyExpensiveChanges()
 {
-    if (g_Targets.requestCurrentResolution != nullptr)
-        g_Targets.requestCurrentResolution();
+    if (QualityScreenTargets& screen = QualityScreenTargetsSlot().Table(); screen.requestCurrentResolution != nullptr)
+        screen.requestCurrentResolution();
 }
 
 std::vector<std::string> QualitySettings::GetQualitySettingsNames() const

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Serialization/TransferBase.h"
@@ -42,18 +43,27 @@ struct SerializeTraits<QualitySetting>
     static void Transfer(QualitySetting& data, TransferFunction& transfer) { data.Transfer(transfer); }
 };
 
-// What applying a quality level reaches outside this class. Unset entries are skipped.
-struct QualitySettingsTargets
+// What applying a quality level reaches outside this class, one slot per
+// provider module. Calls a provider left empty are skipped.
+struct QualityTextureTargets
 {
-    void (*setAnisotropicFiltering)(int mode);
-    void (*setMasterTextureLimit)(int limit, bool reloadTextures);
-    void (*setLODBias)(float bias);
-    void (*setMaximumLODLevel)(int level);
-    void (*requestCurrentResolution)();       // rebuild the rendering surfaces
+    void (*setAnisotropicFiltering)(int mode) = nullptr;
+    void (*setMasterTextureLimit)(int limit, bool reloadTextures) = nullptr;
 };
-void SetQualitySettingsTargets(const QualitySettingsTargets& targets);
-// The current table, so that one module can fill its own entries and keep the others.
-const QualitySettingsTargets& GetQualitySettingsTargets();
+HookSlot<QualityTextureTargets>& QualityTextureTargetsSlot();   // "textures"
+
+struct QualityLODTargets
+{
+    void (*setLODBias)(float bias) = nullptr;
+    void (*setMaximumLODLevel)(int level) = nullptr;
+};
+HookSlot<QualityLODTargets>& QualityLODTargetsSlot();           // "camera"
+
+struct QualityScreenTargets
+{
+    void (*requestCurrentResolution)() = nullptr;       // rebuild the rendering surfaces
+};
+HookSlot<QualityScreenTargets>& QualityScreenTargetsSlot();     // "rendering"
 
 // The integer preference store of "NorvaGraphicsQuality"; unset: nothing is stored.
 typedef int (*QualityPreferenceGet)(const char* key, int defaultValue);

@@ -18,9 +18,7 @@ const ModuleClassEntry kClasses[] = {
 void InitializeSprites()
 {
     Sprite::SetMainTexPropertyID(GetFastPropertyNameID("_MainTex"));
-    TextureSizeHooks hooks = {};
-    hooks.texturesResized = &Sprite::InvalidateAllSpriteUVs;
-    TextureSizeHooksSlot().Fill(hooks);
+    TextureSizeHooksSlot().Fill({ .texturesResized = &Sprite::InvalidateAllSpriteUVs });
 }
 
 void CleanupSprites()
@@ -28,8 +26,7 @@ void CleanupSprites()
     TextureSizeHooksSlot().Clear();
 }
 
-HookSlotBase& TextureSizeSlot() { return TextureSizeHooksSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &TextureSizeSlot };
+const HookSlotAccessor kFilledHooks[] = { &FilledHook<&TextureSizeHooksSlot> };
 
 const ModuleDescription kSpritesModule = {
     .name = "sprites",

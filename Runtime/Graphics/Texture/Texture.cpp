@@ -311,11 +311,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
         hooks.texturesResized();
 }
 
-HookSlot<TextureSizeHooks>& TextureSizeHooksSlot()
-{
-    static HookSlot<TextureSizeHooks> s_Slot("TextureSizeHooks", "sprites");
-    return s_Slot;
-}
+NORVA_DEFINE_HOOK_SLOT(TextureSizeHooksSlot, TextureSizeHooks, "TextureSizeHooks", "sprites")
 
 int Texture::GetMasterTextureLimit()
 {

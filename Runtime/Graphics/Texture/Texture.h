@@ -157,7 +157,7 @@ private:
 // texture limit with reload), so that sprites derive their UVs again.
 struct TextureSizeHooks
 {
-    void (*texturesResized)();
+    void (*texturesResized)() = nullptr;
 };
 HookSlot<TextureSizeHooks>& TextureSizeHooksSlot();
 

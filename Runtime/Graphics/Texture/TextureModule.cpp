@@ -29,29 +29,27 @@ LowerResBlitTexture* MakeLowerResBlitTexture(MemLabelId label, Object** object)
 void InitializeTextures()
 {
     Texture::ResetProcessWideState();
-    QualitySettingsTargets targets = GetQualitySettingsTargets();
-    targets.setAnisotropicFiltering = &Texture::SetAnisotropicFiltering;
-    targets.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
-    SetQualitySettingsTargets(targets);
+    QualityTextureTargetsSlot().Fill({
+        .setAnisotropicFiltering = &Texture::SetAnisotropicFiltering,
+        .setMasterTextureLimit = &Texture::SetMasterTextureLimit,
+    });
     // A lost device context re-uploads every texture.
-    SetGraphicsResourceReloader(kReloadTextures, [] { Texture::ReloadAllTextures(true, true, false); });
-    ScreenTextureHooks hooks = {};
-    hooks.createLowerResBlitTexture = &MakeLowerResBlitTexture;
-    ScreenTextureHooksSlot().Fill(hooks);
+    TextureReloaderSlot().Fill([] { Texture::ReloadAllTextures(true, true, false); });
+    ScreenTextureHooksSlot().Fill({ .createLowerResBlitTexture = &MakeLowerResBlitTexture });
 }
 
 void CleanupTextures()
 {
     ScreenTextureHooksSlot().Clear();
-    SetGraphicsResourceReloader(kReloadTextures, nullptr);
-    QualitySettingsTargets targets = GetQualitySettingsTargets();
-    targets.setAnisotropicFiltering = nullptr;
-    targets.setMasterTextureLimit = nullptr;
-    SetQualitySettingsTargets(targets);
+    TextureReloaderSlot().Clear();
+    QualityTextureTargetsSlot().Clear();
 }
 
-HookSlotBase& ScreenTextureSlot() { return ScreenTextureHooksSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &ScreenTextureSlot };
+const HookSlotAccessor kFilledHooks[] = {
+    &FilledHook<&ScreenTextureHooksSlot>,
+    &FilledHook<&QualityTextureTargetsSlot>,
+    &FilledHook<&TextureReloaderSlot>,
+};
 
 const ModuleDescription kTexturesModule = {
     .name = "textures",

@@ -22,7 +22,6 @@ const char* const kScriptMessageNames[kScriptMessageCount] = {
 const char kCacheFile[] = "Runtime/Mono/MonoScriptCache";
 const uint32_t kKeyHashSeed = 0xd00dd00d;
 
-ScriptRPCNameCallback gRPCNameCallback = nullptr;
 
 struct ReportContext
 {
@@ -305,7 +304,7 @@ std::string MakeScriptClassKey(ScriptingClassPtr klass)
                         GetScriptingClassName(klass));
 }
 
-void SetScriptRPCNameCallback(ScriptRPCNameCallback callback) { gRPCNameCallback = callback; }
+NORVA_DEFINE_HOOK_SLOT(ScriptRPCNameSlot, ScriptRPCNameCallback, "ScriptRPCName", "networking")
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr c, uint32_t hash) : klass(c), keyHash(hash) {}
 
@@ -371,11 +370,12 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* owner)
     FillFixedMessages(*cache, context, common);
     FillEngineMessages(*cache, context, common);
 
-    if (gRPCNameCallback != nullptr && common.rpc != nullptr)
+    const ScriptRPCNameCallback rpcNameCallback = ScriptRPCNameSlot().Table();
+    if (rpcNameCallback != nullptr && common.rpc != nullptr)
     {
         for (const auto& entry : cache->methodMap)
             if (ScriptingMethodHasAttribute(entry.second.method, common.rpc))
-                gRPCNameCallback(entry.first.c_str());
+                rpcNameCallback(entry.first.c_str());
     }
     return cache;
 }

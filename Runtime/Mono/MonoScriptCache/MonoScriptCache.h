@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
@@ -102,4 +103,4 @@ std::string MakeScriptClassKey(ScriptingClassPtr klass);
 
 // Receives every method name carrying the managed RPC attribute when a cache is built.
 typedef void (*ScriptRPCNameCallback)(const char* methodName);
-void SetScriptRPCNameCallback(ScriptRPCNameCallback callback);
+HookSlot<ScriptRPCNameCallback>& ScriptRPCNameSlot();   // "networking"

@@ -21,8 +21,7 @@ void ClearScriptLoopHooks()
     ScriptLoopHooksSlot().Clear();
 }
 
-HookSlotBase& ScriptLoopSlot() { return ScriptLoopHooksSlot(); }
-const HookSlotAccessor kFilledHooks[] = { &ScriptLoopSlot };
+const HookSlotAccessor kFilledHooks[] = { &FilledHook<&ScriptLoopHooksSlot> };
 
 const ModuleDescription kScriptLoopModule = {
     .name = "scriptcomponents",

@@ -37,13 +37,12 @@ void ClearMeshHooks()
     RendererMeshBoundsHooksSlot().Clear();
 }
 
-HookSlotBase& MeshBoundsSlot() { return RendererMeshBoundsHooksSlot(); }
 
 const char* const kMeshesDependencies[] = { "camera" };
 const ModuleClassEntry kMeshesClasses[] = {
     { .classID = kClassMeshRenderer, .registration = &RegisterTestMeshRenderer },
 };
-const HookSlotAccessor kMeshesHooks[] = { &MeshBoundsSlot };
+const HookSlotAccessor kMeshesHooks[] = { &FilledHook<&RendererMeshBoundsHooksSlot> };
 const ModuleDescription kMeshesStandIn = {
     .name = "meshes",
     .dependencies = kMeshesDependencies,

@@ -122,16 +122,16 @@ TEST(GfxDeviceBase, SparseComputeSkinningPluginAndReloadDefaults)
     EXPECT_EQ(s_Events, "7");
 
     s_Events.clear();
-    SetGraphicsResourceReloader(kReloadRenderTextures, [] { s_Events += "R"; });
-    SetGraphicsResourceReloader(kReloadTextures, [] { s_Events += "T"; });
+    RenderTextureReloaderSlot().Fill([] { s_Events += "R"; });
+    TextureReloaderSlot().Fill([] { s_Events += "T"; });
     ReloadGraphicsResources(0);
     EXPECT_EQ(s_Events, "");
     ReloadGraphicsResources(kReloadRenderTextures | kReloadShaders | kReloadTextures); // no shader reloader: skipped
     EXPECT_EQ(s_Events, "TR");
     ReloadGraphicsResources(kReloadRenderTextures);
     EXPECT_EQ(s_Events, "TRR");
-    SetGraphicsResourceReloader(kReloadRenderTextures, nullptr);
-    SetGraphicsResourceReloader(kReloadTextures, nullptr);
+    RenderTextureReloaderSlot().Clear();
+    TextureReloaderSlot().Clear();
 }
 
 TEST(GfxDeviceBase, RecordingDeviceKeepsTextureCallsInOrder)

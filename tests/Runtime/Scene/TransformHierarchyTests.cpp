@@ -188,11 +188,11 @@ TEST_F(TransformHierarchyTest, RectTransformsGoThroughTheCanvasHooksWhenFilled)
 
     RectHookLog().clear();
     EXPECT_TRUE(rect->SetParent(&parent, kWorldPositionStays));   // nobody filled the hooks: skipped
-    GetRectTransformHooks() = RectTransformHooks{ &Capture, &Restore };
+    RectTransformHooksSlot().Fill({ .captureBeforeReparent = &Capture, .restoreAfterReparent = &Restore });
     EXPECT_TRUE(rect->SetParent(nullptr, kWorldPositionStays));
     EXPECT_TRUE(rect->SetParent(&parent, kLocalPositionStays));
     EXPECT_TRUE(plainChild.SetParent(&parent, kWorldPositionStays));
-    GetRectTransformHooks() = RectTransformHooks{};
+    RectTransformHooksSlot().Clear();
     EXPECT_THAT(RectHookLog(), ElementsAre("capture:R", "restore:R:9:4", "capture:R"));
     EXPECT_TRUE(rect->SetParent(nullptr));
     EXPECT_TRUE(plainChild.SetParent(nullptr));

@@ -23,8 +23,8 @@ namespace
     class PlayerPrefsFlagsTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { gStore.clear(); SetPlayerPrefsStringStore(&StoreGet, &StoreSet); }
-        void TearDown() override { SetPlayerPrefsStringStore(nullptr, nullptr); }
+        void SetUp() override { gStore.clear(); PlayerPrefsStringStoreSlot().Fill({ .getString = &StoreGet, .setString = &StoreSet }); }
+        void TearDown() override { PlayerPrefsStringStoreSlot().Clear(); }
     };
 }
 
@@ -67,7 +67,7 @@ TEST_F(PlayerPrefsFlagsTest, SetStoresYesOrNo)
 
 TEST_F(PlayerPrefsFlagsTest, WithoutAStoreEveryKeyIsAbsent)
 {
-    SetPlayerPrefsStringStore(nullptr, nullptr);
+    PlayerPrefsStringStoreSlot().Clear();
     SetPlayerPrefsBool("Flag", true);
     EXPECT_TRUE(gStore.empty());
     EXPECT_FALSE(GetPlayerPrefsBool("Flag", false));

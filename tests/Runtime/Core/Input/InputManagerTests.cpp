@@ -24,7 +24,7 @@ protected:
     {
         DestroyInputManager();
         GetInputEventQueue().Clear();
-        SetHasModalWindowCallback(nullptr);
+        HasModalWindowSlot().Clear();
     }
     SteppedInputClock clock;
     InputManager* manager = nullptr;
@@ -187,7 +187,7 @@ TEST_F(InputManagerTest, EatKeyPressFollowsModalWindow)
     EXPECT_TRUE(manager->GetEatKeyPressOnTextFieldFocus());
     manager->SetEatKeyPressOnTextFieldFocus(false);
     EXPECT_FALSE(manager->GetEatKeyPressOnTextFieldFocus());
-    SetHasModalWindowCallback([] { return true; });
+    HasModalWindowSlot().Fill([] { return true; });
     EXPECT_TRUE(manager->GetEatKeyPressOnTextFieldFocus());
 }
 

@@ -186,8 +186,14 @@ PlayerHarness::~PlayerHarness()
 {
     if (started)
         PlayerCleanup();
-    SetIAudio(nullptr);
-    GetPlayerLoopHooks() = PlayerLoopHooks();
+    IAudioSlot().Clear();
+    SetEarlyFrameHook(nullptr);
+    AnimatorLoopHooksSlot().Clear();
+    LegacyAnimationLoopHooksSlot().Clear();
+    PhysicsLoopHooksSlot().Clear();
+    Physics2DLoopHooksSlot().Clear();
+    NavigationLoopHooksSlot().Clear();
+    CanvasLoopHooksSlot().Clear();
     LoadingLoopHooksSlot().Clear();
     ScriptLoopHooksSlot().Clear();
     AppShellLoopHooksSlot().Clear();
@@ -226,15 +232,40 @@ bool PlayerHarness::Start(const HarnessData& data)
 namespace
 {
 #define HARNESS_HOOK(slotName) [] { Log("hook " #slotName); }
-const PlayerLoopHook kRecorders[kPlayerLoopHookCount] = {
-    HARNESS_HOOK(FixedAnimatorPass2), HARNESS_HOOK(AnimatorPass2), HARNESS_HOOK(AnimatorPass1),
-    HARNESS_HOOK(FixedAnimatorPass1), HARNESS_HOOK(PhysicsFixedStep), HARNESS_HOOK(PhysicsInterpolate),
-    HARNESS_HOOK(PhysicsZeroTimeStep), HARNESS_HOOK(PhysicsSceneJobs), HARNESS_HOOK(PhysicsPreFixedSync),
-    HARNESS_HOOK(Physics2DInterpolate), HARNESS_HOOK(Physics2DFixedStep), HARNESS_HOOK(NavigationUpdate),
-    HARNESS_HOOK(LegacyAnimationFixedHook), HARNESS_HOOK(LegacyAnimationUpdate), HARNESS_HOOK(CanvasPrepareWorld),
-    HARNESS_HOOK(CanvasPrepareCamera), HARNESS_HOOK(CanvasRenderOverlay), HARNESS_HOOK(CanvasEarlyUpdate),
-    HARNESS_HOOK(CanvasUpdateCamera), HARNESS_HOOK(CanvasWillRender), HARNESS_HOOK(EarlyFrameHook),
-};
+void FillRecordingLoopGroups()
+{
+    AnimatorLoopHooksSlot().Fill({
+        .fixedPass1 = HARNESS_HOOK(FixedAnimatorPass1),
+        .fixedPass2 = HARNESS_HOOK(FixedAnimatorPass2),
+        .pass1 = HARNESS_HOOK(AnimatorPass1),
+        .pass2 = HARNESS_HOOK(AnimatorPass2),
+    });
+    LegacyAnimationLoopHooksSlot().Fill({
+        .update = HARNESS_HOOK(LegacyAnimationUpdate),
+        .fixedHook = HARNESS_HOOK(LegacyAnimationFixedHook),
+    });
+    PhysicsLoopHooksSlot().Fill({
+        .preFixedSync = HARNESS_HOOK(PhysicsPreFixedSync),
+        .fixedStep = HARNESS_HOOK(PhysicsFixedStep),
+        .interpolate = HARNESS_HOOK(PhysicsInterpolate),
+        .zeroTimeStep = HARNESS_HOOK(PhysicsZeroTimeStep),
+        .sceneJobs = HARNESS_HOOK(PhysicsSceneJobs),
+    });
+    Physics2DLoopHooksSlot().Fill({
+        .fixedStep = HARNESS_HOOK(Physics2DFixedStep),
+        .interpolate = HARNESS_HOOK(Physics2DInterpolate),
+    });
+    NavigationLoopHooksSlot().Fill({ .update = HARNESS_HOOK(NavigationUpdate) });
+    CanvasLoopHooksSlot().Fill({
+        .earlyUpdate = HARNESS_HOOK(CanvasEarlyUpdate),
+        .updateCamera = HARNESS_HOOK(CanvasUpdateCamera),
+        .willRender = HARNESS_HOOK(CanvasWillRender),
+        .prepareWorld = HARNESS_HOOK(CanvasPrepareWorld),
+        .prepareCamera = HARNESS_HOOK(CanvasPrepareCamera),
+        .renderOverlay = HARNESS_HOOK(CanvasRenderOverlay),
+    });
+    SetEarlyFrameHook(HARNESS_HOOK(EarlyFrameHook));
+}
 #undef HARNESS_HOOK
 
 class RecordingAudio : public IAudio
@@ -252,9 +283,8 @@ RecordingAudio s_Audio;
 
 void PlayerHarness::FillRecordingHooks()
 {
-    for (int i = 0; i < kPlayerLoopHookCount; ++i)
-        GetPlayerLoopHooks().slots[i] = kRecorders[i];
-    SetIAudio(&s_Audio);
+    FillRecordingLoopGroups();
+    IAudioSlot().Fill(&s_Audio);
     RenderingLoopHooks rendering = {
         [](bool force) { Log(std::string("rendering procedural ") + (force ? "1" : "0")); },
         [] { Log("rendering visibility"); },

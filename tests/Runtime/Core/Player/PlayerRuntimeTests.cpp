@@ -193,7 +193,7 @@ TEST(PlayerRuntime, LostDeviceSkipsTheFrameAndRecursionIsRefused)
     harness.device->valid = true;
 
     // A loop started from inside a frame is refused; the outer frame completes.
-    GetPlayerLoopHooks().slots[kEarlyFrameHook] = [] { EXPECT_TRUE(PlayerLoop()); };
+    SetEarlyFrameHook([] { EXPECT_TRUE(PlayerLoop()); });
     log.Clear();
     const int frames = GetTimeManager().GetFrameCount();
     EXPECT_TRUE(harness.Frame(0.1));
@@ -301,7 +301,7 @@ TEST(PlayerRuntime, QuitRequestedDuringAFrameShutsDownCleanly)
     ASSERT_TRUE(harness.Start());
     EXPECT_TRUE(PlayerLoopStep());
     EXPECT_TRUE(IsEngineInitialized());
-    GetPlayerLoopHooks().slots[kEarlyFrameHook] = [] { GetInputManager().SetQuitRequested(true); };
+    SetEarlyFrameHook([] { GetInputManager().SetQuitRequested(true); });
     PlayerLog().clear();
     EXPECT_FALSE(PlayerLoopStep());
     harness.started = false;

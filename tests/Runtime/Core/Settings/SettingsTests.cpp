@@ -190,12 +190,12 @@ struct AppliedQuality
 
 TEST_F(SettingsTest, QualityChangesApplyTheirValues)
 {
-    QualitySettingsTargets targets = {};
-    targets.setAnisotropicFiltering = [](int mode) { AppliedQuality::Log().push_back("aniso " + std::to_string(mode)); };
-    targets.setMasterTextureLimit = [](int limit, bool) { AppliedQuality::Log().push_back("limit " + std::to_string(limit)); };
-    targets.setLODBias = [](float bias) { AppliedQuality::Log().push_back("bias " + std::to_string(bias)); };
-    targets.requestCurrentResolution = [] { AppliedQuality::Log().push_back("resolution"); };
-    SetQualitySettingsTargets(targets);
+    QualityTextureTargetsSlot().Fill({
+        .setAnisotropicFiltering = [](int mode) { AppliedQuality::Log().push_back("aniso " + std::to_string(mode)); },
+        .setMasterTextureLimit = [](int limit, bool) { AppliedQuality::Log().push_back("limit " + std::to_string(limit)); },
+    });
+    QualityLODTargetsSlot().Fill({ .setLODBias = [](float bias) { AppliedQuality::Log().push_back("bias " + std::to_string(bias)); } });
+    QualityScreenTargetsSlot().Fill({ .requestCurrentResolution = [] { AppliedQuality::Log().push_back("resolution"); } });
     QualitySettings* quality = ProduceDefault<QualitySettings>();
     quality->Reset();
     std::vector<std::string>& log = AppliedQuality::Log();
@@ -223,7 +223,9 @@ TEST_F(SettingsTest, QualityChangesApplyTheirValues)
     quality->SetAntiAliasing(3);
     EXPECT_EQ(quality->GetCurrent().antiAliasing, 2);
     EXPECT_EQ(quality->GetQualitySettingsNames().front(), "Fastest");
-    SetQualitySettingsTargets(QualitySettingsTargets{});
+    QualityTextureTargetsSlot().Clear();
+    QualityLODTargetsSlot().Clear();
+    QualityScreenTargetsSlot().Clear();
     DestroyObject(quality);
 }
 

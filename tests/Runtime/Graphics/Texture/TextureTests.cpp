@@ -231,7 +231,7 @@ TEST_F(TextureTest, UserLimitsOutOfRangeAreReportedAndKept)
 
 TEST_F(TextureTest, QualitySettingsReachTheProcessWideState)
 {
-    const QualitySettingsTargets& targets = GetQualitySettingsTargets();
+    const QualityTextureTargets& targets = QualityTextureTargetsSlot().Table();
     ASSERT_NE(targets.setAnisotropicFiltering, nullptr);
     ASSERT_NE(targets.setMasterTextureLimit, nullptr);
     targets.setAnisotropicFiltering(2);

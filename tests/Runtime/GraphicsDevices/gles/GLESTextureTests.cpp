@@ -357,13 +357,13 @@ TEST_F(GLESTextureTest, ThreadableDeviceRefusesMainThreadShadersAndReloadsAllKin
     }
     static std::string order;
     order.clear();
-    SetGraphicsResourceReloader(kReloadTextures, [] { order += "T"; });
-    SetGraphicsResourceReloader(kReloadShaders, [] { order += "S"; });
-    SetGraphicsResourceReloader(kReloadRenderTextures, [] { order += "R"; });
+    TextureReloaderSlot().Fill([] { order += "T"; });
+    ShaderReloaderSlot().Fill([] { order += "S"; });
+    RenderTextureReloaderSlot().Fill([] { order += "R"; });
     device->ReloadResources();
     EXPECT_EQ(order, "TSR");
-    for (int kind : {kReloadTextures, kReloadShaders, kReloadRenderTextures})
-        SetGraphicsResourceReloader(kind, nullptr);
+    for (HookSlot<GraphicsResourceReloader>* slot : { &TextureReloaderSlot(), &ShaderReloaderSlot(), &RenderTextureReloaderSlot() })
+        slot->Clear();
     EXPECT_EQ(device->CreateGPUSkinningInfo(), nullptr);
     EXPECT_EQ(device->CreateComputeProgram(nullptr, 0), nullptr);
 }

@@ -170,7 +170,7 @@ TEST(ScriptExceptions, EmptyRuntimeHooksFallBackAsWithoutAManager)
     ASSERT_NE(exception, nullptr);
 
     const ScriptingRuntimeHooks saved = GetScriptingRuntimeHooks();
-    GetScriptingRuntimeHooks() = ScriptingRuntimeHooks();
+    ScriptingRuntimeHooksSlot().Fill(ScriptingRuntimeHooks());
 
     ScriptingExceptionInfo info;
     ExtractExceptionInfo(exception, info);
@@ -180,7 +180,7 @@ TEST(ScriptExceptions, EmptyRuntimeHooksFallBackAsWithoutAManager)
     ScriptingObjectPtr found = CallStaticMethod("StackTraceUtility", "SetFailPostprocess", nullptr);
     ScriptingInvocation byName("MonoHostTestScripts.dll", "HostTests", "Thrower", "Throw");
 
-    GetScriptingRuntimeHooks() = saved;
+    ScriptingRuntimeHooksSlot().Fill(saved);
 
     EXPECT_EQ(info.message, "");
     EXPECT_EQ(info.stackTrace, "");

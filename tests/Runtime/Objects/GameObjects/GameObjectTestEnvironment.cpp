@@ -69,9 +69,7 @@ Component* TestAddComponent(GameObject& go, int classID, Object* script, std::st
 }
 
 // ---- A stand-in scene module for the transform and component hook slots ----
-HookSlotBase& TransformSlot() { return TransformServicesSlot(); }
-HookSlotBase& ComponentSlot() { return ComponentServicesSlot(); }
-const HookSlotAccessor kSceneHooks[] = { &TransformSlot, &ComponentSlot };
+const HookSlotAccessor kSceneHooks[] = { &FilledHook<&TransformServicesSlot>, &FilledHook<&ComponentServicesSlot> };
 
 const ModuleDescription kSceneStandIn = {
     .name = "scene",

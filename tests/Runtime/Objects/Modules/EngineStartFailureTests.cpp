@@ -18,16 +18,14 @@ HookSlot<Table>& ForgottenSlot()
     static HookSlot<Table> s_Slot("ForgottenTable", "forgetful");
     return s_Slot;
 }
-HookSlotBase& ForgottenSlotBase() { return ForgottenSlot(); }
 
 HookSlot<Table>& ForeignSlot()
 {
     static HookSlot<Table> s_Slot("ForeignTable", "physics");
     return s_Slot;
 }
-HookSlotBase& ForeignSlotBase() { return ForeignSlot(); }
 
-const HookSlotAccessor kHooks[] = { &ForgottenSlotBase, &ForeignSlotBase };
+const HookSlotAccessor kHooks[] = { &FilledHook<&ForgottenSlot>, &FilledHook<&ForeignSlot> };
 const ModuleDescription kForgetful = {
     .name = "forgetful",
     .filledHooks = kHooks,

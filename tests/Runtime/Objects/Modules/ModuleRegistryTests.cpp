@@ -32,7 +32,6 @@ HookSlot<AlphaTable>& AlphaSlot()
     static HookSlot<AlphaTable> s_Slot("AlphaTable", "alpha");
     return s_Slot;
 }
-HookSlotBase& AlphaSlotBase() { return AlphaSlot(); }
 
 // Provided by a module no program builds.
 HookSlot<AlphaTable>& AudioSlot()
@@ -48,7 +47,7 @@ std::vector<std::string>& Steps()
 }
 
 const char* const kAlphaDependencies[] = { "beta", "serialization" };
-const HookSlotAccessor kAlphaHooks[] = { &AlphaSlotBase };
+const HookSlotAccessor kAlphaHooks[] = { &FilledHook<&AlphaSlot> };
 
 const ModuleDescription kAlpha = {
     .name = "alpha",

@@ -93,7 +93,7 @@ protected:
 
     void TearDown() override
     {
-        SetScriptExecutionOrderProvider(nullptr);
+        ScriptExecutionOrderSlot().Clear();
         for (Object* object : m_Objects)
             DeleteObjectUnderLock(object);
     }
@@ -168,7 +168,7 @@ TEST_F(LoadAwakeQueueTest, ScriptOrderThenDescendingInstanceID)
     Object* early = Make(kMonoBehaviour);
     Object* plain = Make(kTransform);
     ScriptOrders()[early->GetInstanceID()] = -100;
-    SetScriptExecutionOrderProvider(&OrderOf);
+    ScriptExecutionOrderSlot().Fill(&OrderOf);
 
     LoadAwakeQueue queue(kMemTempAlloc);
     queue.Add(*plain);
@@ -213,7 +213,7 @@ TEST_F(LoadAwakeQueueTest, WithoutScriptAssetsEveryOrderIsZero)
     Object* texture = Make(kTexture2D);
     EXPECT_EQ(GetScriptExecutionOrder(script->GetInstanceID()), 0);
     ScriptOrders()[texture->GetInstanceID()] = 7;
-    SetScriptExecutionOrderProvider(&OrderOf);
+    ScriptExecutionOrderSlot().Fill(&OrderOf);
     EXPECT_EQ(GetScriptExecutionOrder(texture->GetInstanceID()), 0);
     EXPECT_EQ(GetScriptExecutionOrder(0), 0);
 }
