@@ -5,7 +5,7 @@
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
-#include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include "Classes/HandheldBindings.h"
 
 #include "Classes/SplashScreen.h"
-#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 bool Handheld_Get_Custom_PropUse32BitDisplayBuffer()
 {

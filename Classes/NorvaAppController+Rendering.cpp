@@ -12,7 +12,7 @@
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/GLESContext.h"
-#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
 bool g_RenderingInitialized = false;

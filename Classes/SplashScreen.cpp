@@ -15,7 +15,7 @@
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/Device.h"
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/GfxDevice/ImageCodecs.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 

@@ -24,8 +24,8 @@
 #include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
-#include "Runtime/Core/Player/PlayerStartup.h"
-#include "Runtime/Core/Player/ScreenCapture.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ScreenCapture.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/App/GLESContext.h"
-#include "Runtime/Core/Player/ScreenCapture.h"
+#include "Runtime/Player/ScreenCapture.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 

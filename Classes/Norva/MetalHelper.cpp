@@ -7,7 +7,7 @@
 #include "Classes/Norva/CVTextureCache.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
-#include "Runtime/Core/Player/ScreenCapture.h"
+#include "Runtime/Player/ScreenCapture.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
 namespace

@@ -2,8 +2,8 @@
 // and the player's fixed facts on this platform.
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Files/StringHelpers.h"
-#include "Runtime/Core/Player/LevelState.h"
-#include "Runtime/Core/Settings/BuildSettings.h"
+#include "Runtime/Player/LevelState.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Bindings/AsyncOperationHandle.h"

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Settings/BuiltinResourceManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"

@@ -1,7 +1,7 @@
 // Internal calls of the managed Time over the time manager. Without a time
 // manager (no player data loaded) the readers answer 0 and the writers do nothing.
 #include "Runtime/Bindings/BindingUtilities.h"
-#include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace

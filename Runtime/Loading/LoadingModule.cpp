@@ -1,6 +1,6 @@
 // The loading module: the preload manager, level operations, preload data and the
 // resource manager, and the player loop's loading hooks.
-#include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"

@@ -6,10 +6,10 @@
 #include <set>
 #include <mono/metadata/appdomain.h>
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Core/Input/InputManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Player/LevelState.h"
-#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Player/LevelState.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"

@@ -20,7 +20,7 @@
 #include "Platform/App/DisplayLink.h"
 #include "Platform/App/GLESContext.h"
 #include "Platform/App/RunLoop.h"
-#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Player/PlayerStartup.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <deque>
-#include "Runtime/Core/Input/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 namespace
 {

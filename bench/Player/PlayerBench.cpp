@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
-#include "Runtime/Core/Input/InputManager.h"
-#include "Runtime/Core/Player/PlayerLoop.h"
-#include "Runtime/Core/Player/TimeManager.h"
-#include "Runtime/Core/Settings/BuildSettings.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/Component.h"

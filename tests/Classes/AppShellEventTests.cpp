@@ -29,7 +29,7 @@
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/App/RunLoop.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Core/Player/ScreenCapture.h"
+#include "Runtime/Player/ScreenCapture.h"
 #include "tests/Support/SeededMutations.h"
 
 namespace

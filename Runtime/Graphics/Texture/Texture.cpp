@@ -4,7 +4,7 @@
 
 #include <map>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -1,7 +1,7 @@
 // The textures module: the texture base class, its process-wide sampler state
 // (fed by the quality settings), the device's texture reload step and the screen
 // manager's blit texture.
-#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"

@@ -1,6 +1,6 @@
 // The script components' side of the player loop: what the loop asks of the
 // script runtime beyond the behaviour managers.
-#include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/threads.h>
 #include "Classes/SplashScreen.h"
-#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"

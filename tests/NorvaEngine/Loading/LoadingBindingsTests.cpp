@@ -6,7 +6,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Player/LevelState.h"
+#include "Runtime/Player/LevelState.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include "Runtime/Core/Files/PlatformFolders.h"
-#include "Runtime/Core/Input/InputManager.h"
-#include "Runtime/Core/Player/ScreenCapture.h"
-#include "Runtime/Core/Settings/BuiltinResourceManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/ScreenCapture.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelEnvironment.h"

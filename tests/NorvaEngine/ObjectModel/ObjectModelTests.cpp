@@ -7,7 +7,7 @@
 #include <filesystem>
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"

@@ -6,8 +6,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Player/PlayerLoop.h"
-#include "Runtime/Core/Player/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -25,7 +25,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
-#include "tests/Runtime/Core/Player/SteppedClock.h"
+#include "tests/Runtime/Player/SteppedClock.h"
 #include "tests/Support/RecordingGfxDevice.h"
 #include "tools/DataWriter/DataWriter.h"
 

@@ -2,7 +2,7 @@
 // manager entries, transform changes, and the serialized form through data files.
 #include <gmock/gmock.h>
 #include "Runtime/Camera/RendererMeshBounds.h"
-#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Instantiate.h"
 #include "Runtime/Serialization/PersistentManager.h"

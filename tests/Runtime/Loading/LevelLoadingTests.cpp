@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
-#include "Runtime/Core/Player/LevelState.h"
-#include "Runtime/Core/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/LevelState.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Sprite/SpriteMesh.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "tests/Runtime/Core/Player/PlayerHarness.h"
+#include "tests/Runtime/Player/PlayerHarness.h"
 #include "tests/Runtime/Graphics/Sprite/OutlineTestSupport.h"
 
 namespace

@@ -2,7 +2,7 @@
 // fresh one answers, that it is made once and kept, and that it is gone without
 // leaks or double frees whichever side of the shut-down destroys it first.
 #include <cstring>
-#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"

@@ -2,8 +2,8 @@
 // sampler settings as the device gets them, the process-wide anisotropy and
 // texture-limit state, users, and the serialized sampler settings.
 #include <cstring>
-#include "Runtime/Core/Settings/PlayerSettings.h"
-#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"

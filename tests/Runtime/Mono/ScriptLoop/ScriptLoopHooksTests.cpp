@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mono/metadata/mono-gc.h>
-#include "Runtime/Core/Player/LevelState.h"
-#include "Runtime/Core/Player/PlayerLoopHooks.h"
-#include "Runtime/Core/Player/PlayerStartup.h"
+#include "Runtime/Player/LevelState.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Objects/EngineStart.h"
 
