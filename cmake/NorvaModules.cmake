@@ -1,10 +1,40 @@
 # Helpers that declare engine modules, tests and benchmarks the same way everywhere.
 
-# norva_add_module(<target> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# The layers, lowest first. A library of the build belongs to one layer and
+# links only libraries of its own layer or of layers below it; the layer of
+# each library is written to <build>/target-layers.txt, and
+# tools/check_target_cycles.py --layers fails on any link upwards (and on any
+# cycle). docs/modules.md says what each layer holds.
+set(NORVA_LAYERS core platform device objects scene scripting modules player playermodules application tests)
+
+# norva_target_layer(<target> <layer>)
+function(norva_target_layer target layer)
+  if(NOT layer IN_LIST NORVA_LAYERS)
+    message(FATAL_ERROR "${target}: layer '${layer}' is not one of: ${NORVA_LAYERS}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY NORVA_TARGET_LAYERS "${target} ${layer}")
+endfunction()
+
+function(_norva_write_target_layers)
+  get_property(entries GLOBAL PROPERTY NORVA_TARGET_LAYERS)
+  list(JOIN NORVA_LAYERS " " layers)
+  set(text "layers ${layers}\n")
+  foreach(entry ${entries})
+    string(APPEND text "${entry}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/target-layers.txt "${text}")
+endfunction()
+cmake_language(DEFER CALL _norva_write_target_layers)
+
+# norva_add_module(<target> LAYER <layer> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # A static library whose public headers are found from the repository root
 # (#include "Runtime/Core/Memory/MemoryManager.h").
 function(norva_add_module target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(NOT ARG_LAYER)
+    message(FATAL_ERROR "norva_add_module(${target}): LAYER <layer> is missing (one of: ${NORVA_LAYERS})")
+  endif()
+  norva_target_layer(${target} ${ARG_LAYER})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_PUBLIC_DEPS)

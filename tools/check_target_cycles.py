@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Fails when the CMake target graph has a cycle.
+"""Fails when the CMake target graph has a cycle or links a layer upwards.
 
 Reads the main file that `cmake --graphviz=<file>` writes (every target and
 every link dependency, private, public or interface) and looks for a cycle
-between targets. Exit 0 without a cycle; exit 1 printing each cycle found.
+between targets. With --layers it also reads the layer of each library
+(<build>/target-layers.txt, written by cmake/NorvaModules.cmake: a line
+"layers <lowest> ... <highest>", then "<target> <layer>" lines) and fails on
+every library of the build that has no layer and on every link from a library
+to one of a higher layer. Executables may link anything; outside libraries
+sit below every layer. Exit 0 when all holds; exit 1 printing each problem.
 
-    tools/check_target_cycles.py <graph.dot>
-    tools/check_target_cycles.py --modules <graph.dot> > modules.dot
+    tools/check_target_cycles.py [--layers <target-layers.txt>] <graph.dot>
+    tools/check_target_cycles.py --modules [--layers <target-layers.txt>] <graph.dot> > modules.dot
 
 --modules writes the engine's libraries (Norva* static and object libraries, no tests,
 benchmarks or tools) and the libraries they use as a dot graph, the source of
@@ -88,9 +93,46 @@ def find_cycles(graph):
     return sorted(found)
 
 
-def write_modules(graph, shapes, out):
-    # Static and object libraries of our own; imported targets carry "::".
-    modules = sorted(n for n in graph if n.startswith("Norva") and "::" not in n and shapes.get(n) in ("octagon", "hexagon"))
+LIBRARY_SHAPES = ("octagon", "hexagon", "doubleoctagon", "tripleoctagon")
+
+
+def own_libraries(graph, shapes):
+    """Libraries the build makes: imported targets carry "::", outside ones are paths or bare names (septagons)."""
+    return sorted(n for n in graph if shapes.get(n) in LIBRARY_SHAPES and "::" not in n and not n.startswith("/"))
+
+
+def read_layers(path):
+    order, layer_of = [], {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if not words:
+                continue
+            if words[0] == "layers":
+                order = words[1:]
+            elif len(words) == 2:
+                layer_of[words[0]] = words[1]
+    return {name: i for i, name in enumerate(order)}, layer_of
+
+
+def check_layers(graph, shapes, ranks, layer_of):
+    """Problems, sorted: libraries without a layer, links to a higher layer."""
+    problems = []
+    for target in own_libraries(graph, shapes):
+        if layer_of.get(target) not in ranks:
+            problems.append(f"target layer: {target} has no layer")
+            continue
+        rank = ranks[layer_of[target]]
+        for dependency in sorted(graph[target]):
+            other = layer_of.get(dependency)
+            if other in ranks and ranks[other] > rank:
+                problems.append(f"upward link: {target} ({layer_of[target]}) -> {dependency} ({other})")
+    return problems
+
+
+def write_modules(graph, shapes, out, ranks=None, layer_of=None):
+    # Static and object libraries of our own, each layer on a row of its own.
+    modules = [n for n in own_libraries(graph, shapes) if n.startswith("Norva")]
     shown = set(modules)
     for m in modules:
         shown.update(graph[m])
@@ -101,27 +143,41 @@ def write_modules(graph, shapes, out):
     for m in modules:
         for d in sorted(graph[m]):
             out.write(f'  "{m}" -> "{d}";\n')
+    for layer in sorted(ranks or {}, key=ranks.get):
+        members = [m for m in modules if layer_of.get(m) == layer]
+        if members:
+            out.write("  { rank=same; " + " ".join(f'"{m}";' for m in members) + " }\n")
     out.write("}\n")
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--modules":
-        graph, shapes = read_graph(argv[2])
-        write_modules(graph, shapes, sys.stdout)
+    if len(argv) in (3, 5) and argv[1] == "--modules":
+        graph, shapes = read_graph(argv[-1])
+        ranks, layer_of = read_layers(argv[3]) if len(argv) == 5 and argv[2] == "--layers" else (None, None)
+        write_modules(graph, shapes, sys.stdout, ranks, layer_of)
         return 0
+    layers = None
+    if len(argv) == 4 and argv[1] == "--layers":
+        layers, argv = argv[2], [argv[0], argv[3]]
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    graph, _ = read_graph(argv[1])
+    graph, shapes = read_graph(argv[1])
     if not graph:
         print(f"target graph: no targets in {argv[1]}", file=sys.stderr)
         return 2
-    cycles = find_cycles(graph)
-    for members in cycles:
-        print("target cycle: " + " <-> ".join(members), file=sys.stderr)
-    if cycles:
+    problems = ["target cycle: " + " <-> ".join(members) for members in find_cycles(graph)]
+    if layers is not None:
+        ranks, layer_of = read_layers(layers)
+        if not ranks:
+            print(f"target layers: no layers in {layers}", file=sys.stderr)
+            return 2
+        problems += check_layers(graph, shapes, ranks, layer_of)
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
         return 1
-    print(f"target graph: {len(graph)} targets, no cycle")
+    print(f"target graph: {len(graph)} targets, no cycle" + (", no link upwards" if layers is not None else ""))
     return 0
 
 

@@ -68,12 +68,13 @@ build_tsan() {
   cmake --build "$dir" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
 }
 
-# Fails when a link dependency between the build's targets closes a cycle.
+# Fails when a link dependency between the build's targets closes a cycle or
+# points to a higher layer.
 check_target_cycles() {
   local dir="$1" graph="$1/target-graph/targets.dot"
   rm -rf "$dir/target-graph"
   cmake "$dir" --graphviz="$graph" >/dev/null
-  python3 "$ROOT/tools/check_target_cycles.py" "$graph"
+  python3 "$ROOT/tools/check_target_cycles.py" --layers "$dir/target-layers.txt" "$graph"
 }
 
 # Runs ctest in a build folder and adds its counts to the totals.
