@@ -105,10 +105,9 @@ void ForEachEdge(const uint32_t* indices, uint32_t triangleCount, Visit visit)
 }
 
 // Links the two triangles of every shared edge; false when an edge has three or
-// more. The edge records are grouped by reference pair with a counting sort by
-// the smaller reference (references spread far wider than the mesh are ranked
-// first), then a stable sort by the larger one inside each bucket, so every
-// group keeps triangle order.
+// more. The edge records are bucketed by the smaller reference with a counting
+// sort (references spread far wider than the mesh are ranked first), then
+// grouped by the larger one inside each bucket, in triangle order.
 bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, Adjacency& adjacency)
 {
     const size_t edgeCount = 3 * size_t(triangleCount);
@@ -150,28 +149,56 @@ bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, Adjacency& 
     else
         scatter([&](uint32_t smaller) { return uint32_t(std::lower_bound(ranked.begin(), ranked.end(), smaller) - ranked.begin()); });
 
+    // Links the two records of one reference pair.
+    auto link = [&](const EdgeEntry& a, const EdgeEntry& b, uint32_t smaller) {
+        uint32_t t[2];
+        int e[2];
+        const EdgeEntry* pair[2] = { &a, &b };
+        for (int k = 0; k < 2; ++k)
+        {
+            t[k] = pair[k]->triangleAndEdge >> 2;
+            const uint32_t edge = pair[k]->triangleAndEdge & 3;
+            e[k] = edge == kFindEdge ? adjacency.FindEdge(t[k], smaller, a.larger) : int(edge);
+        }
+        adjacency.links[3 * size_t(t[0]) + e[0]] = t[1] | (uint32_t(e[1]) << kLinkEdgeShift);
+        adjacency.links[3 * size_t(t[1]) + e[1]] = t[0] | (uint32_t(e[0]) << kLinkEdgeShift);
+    };
+
     uint32_t first = 0;
     for (size_t b = 0; b < bucketCount; ++b)
     {
         EdgeEntry* begin = entries.data() + first;
         EdgeEntry* end = entries.data() + bucketEnd[b];
         first = bucketEnd[b];
-        if (end - begin <= 32)
-        {
-            // Insertion sort: stable, and a bucket holds a vertex's few edges.
-            for (EdgeEntry* i = begin + 1; i < end; ++i)
-            {
-                const EdgeEntry moving = *i;
-                EdgeEntry* j = i;
-                for (; j > begin && moving.larger < (j - 1)->larger; --j)
-                    *j = *(j - 1);
-                *j = moving;
-            }
-        }
-        else
-            std::stable_sort(begin, end, [](const EdgeEntry& x, const EdgeEntry& y) { return x.larger < y.larger; });
-
         const uint32_t smaller = dense ? uint32_t(b) : ranked[b];
+        const ptrdiff_t count = end - begin;
+        if (count <= 32)
+        {
+            // A vertex's few edges: each record against the later ones, the
+            // ones already paired marked, in triangle order as a sort would give.
+            uint32_t paired = 0;
+            for (ptrdiff_t i = 0; i < count; ++i)
+            {
+                if ((paired >> i) & 1u)
+                    continue;
+                ptrdiff_t partner = -1;
+                for (ptrdiff_t j = i + 1; j < count; ++j)
+                {
+                    if (begin[j].larger != begin[i].larger)
+                        continue;
+                    if (partner >= 0)
+                        return false;
+                    partner = j;
+                }
+                if (partner >= 0)
+                {
+                    paired |= 1u << partner;
+                    link(begin[i], begin[partner], smaller);
+                }
+            }
+            continue;
+        }
+        std::stable_sort(begin, end, [](const EdgeEntry& x, const EdgeEntry& y) { return x.larger < y.larger; });
         for (EdgeEntry* run = begin; run < end;)
         {
             EdgeEntry* runEnd = run + 1;
@@ -180,18 +207,7 @@ bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, Adjacency& 
             if (runEnd - run > 2)
                 return false;
             if (runEnd - run == 2)
-            {
-                uint32_t t[2];
-                int e[2];
-                for (int k = 0; k < 2; ++k)
-                {
-                    t[k] = run[k].triangleAndEdge >> 2;
-                    const uint32_t edge = run[k].triangleAndEdge & 3;
-                    e[k] = edge == kFindEdge ? adjacency.FindEdge(t[k], smaller, run->larger) : int(edge);
-                }
-                adjacency.links[3 * size_t(t[0]) + e[0]] = t[1] | (uint32_t(e[1]) << kLinkEdgeShift);
-                adjacency.links[3 * size_t(t[1]) + e[1]] = t[0] | (uint32_t(e[0]) << kLinkEdgeShift);
-            }
+                link(run[0], run[1], smaller);
             run = runEnd;
         }
     }
