@@ -271,23 +271,12 @@ bool Mathf_IsPowerOfTwo(int value)
 
 float Mathf_GammaToLinearSpace(float value)
 {
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    return std::pow(value, 2.4f);
+    return GammaToLinearSpace(value);
 }
 
 float Mathf_LinearToGammaSpace(float value)
 {
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    const float p = std::pow(value, 0.41666f);
-    if (value <= 1.0f)
-        return 1.055f * p - 0.055f;
-    return p;
+    return LinearToGammaSpace(value);
 }
 
 float Mathf_PerlinNoise(float x, float y)

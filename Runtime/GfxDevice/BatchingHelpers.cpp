@@ -34,7 +34,7 @@ bool IsKernelLayout(const VertexStreamSource& source, uint32_t mask)
 }
 }
 
-void ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount)
+uint16_t* ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount)
 {
     const int fitting = int(std::min<size_t>(size_t(quadCount > 0 ? quadCount : 0), destinationBytes / 12));
     for (int q = 0; q < fitting; ++q)
@@ -48,12 +48,25 @@ void ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationByte
         d[4] = s[2];
         d[5] = s[3];
     }
+    return destination + fitting * 6;
 }
 
 int GetDefaultChannelSize(int channel)
 {
     return channel >= 0 && channel < kShaderChannelCount ? kDefaultChannelSizes[channel] : 0;
 }
+
+int GetDefaultChannelDimension(int channel)
+{
+    static const int kDimensions[kShaderChannelCount] = { 3, 3, 1, 2, 2, 4 };
+    return channel >= 0 && channel < kShaderChannelCount ? kDimensions[channel] : 0;
+}
+
+int GetDefaultChannelFormat(int channel)
+{
+    return channel == kShaderChannelColor ? 2 : 0;
+}
+
 
 int GetBatchVertexStride(uint32_t channelMask)
 {

@@ -9,9 +9,13 @@
 
 struct VertexStreamSource;
 
-// Default byte size of each vertex channel in a batch (position 12, normal 12,
-// colour 4, two texture coordinates 8 each, tangent 16).
+// Default layout of each vertex channel: byte size (position 12, normal 12,
+// colour 4, two texture coordinates 8 each, tangent 16), component count
+// (3, 3, 1, 2, 2, 4) and format (2, a packed four-byte colour, for the colour;
+// 0, 32-bit floats, for the rest). Sizes and counts are 0 outside the table.
 int GetDefaultChannelSize(int channel);
+int GetDefaultChannelDimension(int channel);
+int GetDefaultChannelFormat(int channel);
 // Sum of the default sizes of the channels whose bit is set.
 int GetBatchVertexStride(uint32_t channelMask);
 
@@ -20,8 +24,9 @@ int GetBatchVertexStride(uint32_t channelMask);
 void AppendStaticBatchIndices(uint16_t* dst, unsigned& dstCount, const uint16_t* src, unsigned count, int topology);
 
 // Writes the quads' triangles (a, b, c) and (a, c, d) for each quad (a, b, c, d)
-// of source; at most destinationBytes bytes are written.
-void ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount);
+// of source; at most destinationBytes bytes are written. Answers the position
+// after the last index written.
+uint16_t* ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount);
 
 // Copies count indices starting srcByteOffset bytes into src, each shifted by
 // batchVertexCount - firstVertex; returns the number written (strip joins included).

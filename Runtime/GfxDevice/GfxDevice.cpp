@@ -133,6 +133,13 @@ GraphicsCaps& GetGraphicsCaps()
     return caps;
 }
 
+void GraphicsCaps::UpdateDeferredLightingSupport(int physicalMemoryMB)
+{
+    const bool memory = physicalMemoryMB >= 450 || physicalMemoryMB == 0;
+    hasDeferredLighting = shaderLevel >= 30 && hasDepthTextures && hasPackedDepthStencil && hasPackedDepthStencilTextures &&
+                          hasLightPrepassTargets && memory;
+}
+
 void GfxDevice::SetTickSource(TickSource source) { s_TickSource = source ? source : &MonotonicTicks; }
 uint64_t GfxDevice::GetTicks() { return s_TickSource(); }
 

@@ -347,9 +347,13 @@ public:
     // offset into the data and its bind point.
     virtual void UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, size_t, const uint8_t*, const uint32_t*,
                                               const uint32_t*, const int*) {}
-    // (texture, binding) pairs, sampler words, (buffer, binding) pairs and
-    // (slot, resource, flags) random-write targets of a dispatch.
-    virtual void UpdateComputeResources(int, const uint32_t*, int, const uint32_t*, int, const uint32_t*, int, const uint32_t*) {}
+    // The resources of a dispatch: textures with their bind points, packed samplers
+    // (bind point | sampler << 16), input buffers with their bind points, and
+    // outputs (buffer or texture, bind point with bit 31 set for a texture).
+    virtual void UpdateComputeResources(int textureCount, const uint32_t* textures, const int32_t* textureBindPoints,
+                                        int samplerCount, const uint32_t* samplers, int inputCount, const uint32_t* inputBuffers,
+                                        const int32_t* inputBindPoints, int outputCount, const uint32_t* outputBuffers,
+                                        const uint32_t* outputTextures, const uint32_t* outputBindPoints) {}
     virtual void DispatchComputeProgram(ComputeProgram*, int, int, int) {}
     virtual void DrawNullGeometry(int, int, int) {}
     virtual void DrawNullGeometryIndirect(int, ComputeBufferID, uint32_t) {}
@@ -369,6 +373,8 @@ public:
     // the builtin textures' environments).
     const Tintscript::BuiltinPropertyValues& GetBuiltinPropertyValues() const { return m_BuiltinPropertyValues; }
     Tintscript::TexEnv& GetBuiltinTexEnv(int index) { return m_BuiltinTexEnvs[index]; }
+    // Devices driven through prepared programs and parameter buffers answer themselves.
+    virtual class GfxThreadableDevice* AsThreadableDevice() { return nullptr; }
     // Which of a program's per-variant parameter sets draws use now (the GLES
     // devices: the fog mode); 0 for devices without variants.
     virtual int GetProgramVariantIndex() const { return 0; }
@@ -430,6 +436,7 @@ private:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
+    GfxThreadableDevice* AsThreadableDevice() override { return this; }
     // Programs reach a threadable device through SetShadersThreadable: misuse is reported.
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) override;
     // The worker announces itself when it starts driving the device.

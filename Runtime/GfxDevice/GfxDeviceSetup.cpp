@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
@@ -117,6 +118,8 @@ bool InitializeGfxDevice()
     const int flags = GetGfxDeviceCreationFlags(GetProcessorCount(), HasARGV("batchmode"), HasARGV("automated"), GetGfxThreadingMode());
     (void)flags;
     SetGfxDevice(CreateRealGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
+    if (IsGfxDevice())
+        GetGraphicsCaps().UpdateDeferredLightingSupport(GetPhysicalMemoryMB());
     return IsGfxDevice();
 }
 

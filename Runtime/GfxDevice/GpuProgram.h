@@ -34,6 +34,9 @@ struct ShaderError
 struct CreateGpuProgramOutput
 {
     bool created = false;
+    // 1: each program variant of the device (the GLES fog modes) discovers its own
+    // parameters; 0: one parameter set serves them all.
+    int parameterLayout = 0;
     std::unique_ptr<GpuProgramParameters> parameters;
     std::unique_ptr<std::vector<ShaderError>> errors;
     std::unique_ptr<ShaderChannelBinding> channelBinding;

@@ -28,6 +28,32 @@ struct GraphicsCaps
     bool hasCompressOnLoad = false;
     // Texture formats (by number) the device takes natively.
     bool textureFormatSupported[60] = {};
+
+    // Shader capability level (20 until a device says more; OpenGL ES 2 has 30).
+    int shaderLevel = 20;
+    // Passes without programs can be drawn (the GLES devices generate their programs).
+    bool hasFixedFunction = true;
+    // Blending: the colour factors of the other side (source colour as a destination
+    // factor and the reverse), separate alpha factors, subtract operations, min and
+    // max, logical operations.
+    bool hasMixedBlendFactors = true;
+    bool hasSeparateAlphaBlend = true;
+    bool hasBlendSubtract = true;
+    bool hasBlendMinMax = true;
+    bool hasBlendLogicOps = false;
+    // What the deferred lighting loop needs of the device: depth textures, packed
+    // depth-stencil buffers and textures, and the light-prepass targets.
+    bool hasDepthTextures = false;
+    bool hasPackedDepthStencil = false;
+    bool hasPackedDepthStencilTextures = false;
+    bool hasLightPrepassTargets = false;
+    bool hasDeferredLighting = false;
+
+    // Deferred lighting: shader level 30, the four flags above, and at least 450 MB of
+    // physical memory or an unknown amount (0).
+    void UpdateDeferredLightingSupport(int physicalMemoryMB);
+    // Why the GPU cannot be used: never a reason here.
+    const char* CheckGPUSupported() const { return ""; }
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -150,3 +150,19 @@ void BufferedVBO::GetChannelOffsets(size_t offsets[kShaderChannelCount], int str
         strides[c] = m_Streams[info.stream].stride;
     }
 }
+
+bool BufferedVBO::HasStreamWithMode(int mode) const
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        if (m_Streams[s].channelMask != 0 && m_StreamUsage[s] == mode)
+            return true;
+    return false;
+}
+
+void CopyVertexStreamData(const VertexStreamSource& source, void* destination, int stream)
+{
+    if (source.data == nullptr || stream < 0 || stream >= kMaxVertexStreams)
+        return;
+    const StreamInfo& info = source.streams[stream];
+    std::memcpy(destination, source.data + info.offset, size_t(source.vertexCount) * info.stride);
+}

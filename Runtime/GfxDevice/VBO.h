@@ -162,6 +162,9 @@ public:
 
     const ChannelInfo& GetChannel(int c) const { return m_Channels[c]; }
     const StreamInfo& GetStream(int s) const { return m_Streams[s]; }
+    // Some stream with channels has that usage kind (the GLES 2 buffer keeps three
+    // device buffers for streaming usage).
+    bool HasStreamWithMode(int mode) const;
     size_t GetDataSize() const { return m_DataSize; }
     int GetVertexCount() const { return m_VertexCount; }
 
@@ -173,6 +176,9 @@ protected:
     int m_VertexCount;
     size_t m_AllocatedSize;
 };
+
+// Copies a stream's bytes (vertex count x stride from its offset); nothing without vertex bytes.
+void CopyVertexStreamData(const VertexStreamSource& source, void* destination, int stream);
 
 // Topology codes (chunk modes) the streaming buffer receives.
 enum DynamicVBOTopology

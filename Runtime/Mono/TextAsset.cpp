@@ -55,6 +55,7 @@ void TextAsset::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
+INSTANTIATE_OBJECT_TRANSFER(TextAsset)
 
 namespace
 {

@@ -103,8 +103,6 @@ public:
 
     PassState state;
     ShaderChannelBinding channels;
-    // The program binding's vertex channels were given by the programs.
-    bool hasProgramChannels = false;
     uint32_t extraChannelFlags = 0;
     // Source channel bound to every stage whose texture generates no coordinates
     // (-1 none), for passes with a fragment program only.

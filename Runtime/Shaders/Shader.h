@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Serialization/TransferBase.h"
 #include "Runtime/Objects/PPtr.h"
 
 namespace Tintscript
@@ -34,6 +35,9 @@ public:
     // Parses the text into this shader's runtime shader, with the console messages
     // of a shader that cannot run.
     void ParseAndPostLoad(const char* text, size_t length);
+    // Takes a built runtime shader (null: the parse failed): a default pass where the
+    // device needs one, else the error shader's runtime shader with its messages.
+    void PostLoad(Tintscript::RuntimeShader* built);
     // Re-chooses the active sub-shader and finds the shadow passes.
     void CacheShadowPasses();
     // The first counted pass of any sub-shader whose "LIGHTMODE" names the mode.
@@ -46,6 +50,7 @@ public:
 
     // The name the text declares (materials are named after it).
     const std::string& GetShaderName() const { return m_ShaderName; }
+    const std::string& GetScriptClassName() const override { return m_ShaderName; }
     bool IsSupported() const;
     // Parsed on first use; the error shader's runtime shader when this one cannot run.
     Tintscript::RuntimeShader* GetRuntimeShader();
@@ -72,6 +77,9 @@ public:
     // The builtin error shader ("Internal-ErrorShader.shader"), loaded on first use;
     // its runtime shader becomes the one every shader that cannot run uses.
     static Shader* GetDefault();
+    // Makes the shader the error shader (the builtin loader does); its runtime shader
+    // becomes the default one unless there is one already.
+    static void SetDefault(Shader* shader);
     static Shader* GetClearShader();
     // Queued shaders go over to the error shader after the current camera.
     static void QueueUnsupported(Shader* shader);

@@ -232,3 +232,18 @@ int GetNumericVersion(const char* version)
         ((numberDigits / 100) << 8) | (((numberDigits / 10) % 10) << 4) | (numberDigits % 10);
     return static_cast<int>(packed);
 }
+
+bool FindWordInSpaceList(const char* list, const char* word)
+{
+    if (list == nullptr || word == nullptr || word[0] == '\0' || std::strchr(word, ' ') != nullptr)
+        return false;
+    const size_t length = std::strlen(word);
+    for (const char* at = std::strstr(list, word); at != nullptr; at = std::strstr(at + 1, word))
+    {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}

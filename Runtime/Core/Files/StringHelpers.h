@@ -20,6 +20,10 @@ int StrICmp(const char* a, const char* b);
 int StrCmp(const char* a, const char* b);
 // The text's first strlen(prefix) characters equal the prefix (case-sensitive).
 bool BeginsWith(const char* text, const char* prefix);
+// The word occurs in the blank-separated list as a whole word (starting the list
+// or after a blank, ending it or before a blank); false for a null or empty word,
+// a word with a blank, or a null list.
+bool FindWordInSpaceList(const char* list, const char* word);
 // The platform's long conversion, as int.
 int StringToInt(const char* text);
 

@@ -2,6 +2,7 @@
 // little-endian word with r in bits 0-7 and a in bits 24-31).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -52,6 +53,29 @@ struct ColorRGBA32
         SetPacked(rgba);
     }
 };
+
+// One colour component from gamma (sRGB) to linear space and back; alpha is
+// never converted by these rules' callers.
+inline float GammaToLinearSpace(float value)
+{
+    if (value <= 0.04045f)
+        return value / 12.92f;
+    if (value < 1.0f)
+        return std::pow((value + 0.055f) / 1.055f, 2.4f);
+    return std::pow(value, 2.4f);
+}
+
+inline float LinearToGammaSpace(float value)
+{
+    if (value <= 0.0f)
+        return 0.0f;
+    if (value <= 0.0031308f)
+        return value * 12.92f;
+    const float p = std::pow(value, 0.41666f);
+    if (value <= 1.0f)
+        return 1.055f * p - 0.055f;
+    return p;
+}
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is one 32-bit word");
 static_assert(sizeof(ColorRGBAf) == 16, "ColorRGBAf is four packed floats");

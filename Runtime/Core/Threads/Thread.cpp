@@ -6,6 +6,7 @@
 #include <ctime>
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
+#include <cstdint>
 #include <unistd.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -74,6 +75,13 @@ int GetProcessorCount()
 {
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;
+}
+
+int GetPhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<int>((static_cast<int64_t>(pages) * pageSize) >> 20) : 0;
 }
 
 int ComputeSchedulingPriority(int priority, int minPriority, int maxPriority, int defaultPriority)

@@ -110,3 +110,5 @@ bool HasProcessWideMemoryBarrier();
 void ProcessWideMemoryBarrier();
 // Processors the system reports; sizes the job scheduler's worker pool.
 int GetProcessorCount();
+// Physical memory in MB; 0 when it cannot be determined.
+int GetPhysicalMemoryMB();

@@ -45,15 +45,22 @@ std::vector<Texture*> LoadedTextures(bool skipProcedural)
     return textures;
 }
 
-// The project's colour space in effect: -1 without player settings, 1 linear;
-// gamma (0) when the device has no sRGB reads and writes.
-int ActiveColorSpace()
+int s_ColorSpaceOverride = -2;
+}
+
+int GetActiveColorSpace()
 {
+    if (s_ColorSpaceOverride != -2)
+        return s_ColorSpaceOverride;
     PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
         return -1;
     return settings->GetActiveColorSpace(GetGraphicsCaps().hasSRGBReadWrite);
 }
+
+void SetActiveColorSpaceOverride(int colorSpace)
+{
+    s_ColorSpaceOverride = colorSpace;
 }
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)
@@ -138,7 +145,7 @@ void Texture::ApplySettingsToID(TextureID id)
 
 int Texture::GetDeviceColorSpace() const
 {
-    return ActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    return GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
 }
 
 void Texture::NotifyUsersOfMipBias()

@@ -161,6 +161,12 @@ struct TextureSizeHooks
 };
 HookSlot<TextureSizeHooks>& TextureSizeHooksSlot();
 
+// The project's colour space in effect: -1 without player settings, 1 linear;
+// gamma (0) when the device has no sRGB reads and writes.
+int GetActiveColorSpace();
+// Tests choose the colour space; -2 goes back to the project's.
+void SetActiveColorSpaceOverride(int colorSpace);
+
 // The texture that owns a device texture ID: entries are made on upload (a
 // present ID keeps its texture) and dropped on release.
 Texture* FindTextureByID(TextureID id);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 #include "Platform/GLES/GLContext.h"
+#include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
@@ -71,9 +73,8 @@ int GetInteger(GLenum name)
 
 int PhysicalMemoryMB()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? int((int64_t(pages) * pageSize) >> 20) : 1024;
+    const int physical = GetPhysicalMemoryMB();
+    return physical > 0 ? physical : 1024;
 }
 
 void DetectMultisampleExtensions(GfxCapabilitiesGLES& caps, GLESEntryPoints& t)
@@ -201,17 +202,14 @@ float VideoMemoryForPhysicalMB(int physicalMB)
 
 bool HasGLExtension(const std::string& extensions, const char* name)
 {
-    const size_t length = std::strlen(name);
-    size_t pos = 0;
-    while ((pos = extensions.find(name, pos)) != std::string::npos)
-    {
-        const bool startOk = pos == 0 || extensions[pos - 1] == ' ';
-        const bool endOk = pos + length == extensions.size() || extensions[pos + length] == ' ';
-        if (startOk && endOk)
-            return true;
-        pos += length;
-    }
-    return false;
+    return FindWordInSpaceList(extensions.c_str(), name);
+}
+
+bool QueryGLExtension(const char* name)
+{
+    // Read once: the context's extensions do not change.
+    static const char* s_Extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return s_Extensions != nullptr && FindWordInSpaceList(s_Extensions, name);
 }
 
 void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps)

@@ -157,6 +157,8 @@ std::string ParseGLESDriverVersion(const std::string& version);
 // Next power of two at or above the physical memory in MB, divided by 4.
 float VideoMemoryForPhysicalMB(int physicalMB);
 bool HasGLExtension(const std::string& extensions, const char* name);
+// The current context's extension list, read once, names the extension.
+bool QueryGLExtension(const char* name);
 
 // Reads strings, limits, GPU family and extension flags of the current context and
 // prints the "Renderer:", "Vendor:" and "Version:" lines and the extensions.

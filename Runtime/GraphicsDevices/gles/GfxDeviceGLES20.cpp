@@ -89,6 +89,17 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     shared.maxTextureUnits = caps.maxTextureUnits;
     shared.hasRenderToTexture = true;
     shared.npotSupport = caps.npotSupport;
+    shared.shaderLevel = caps.shaderLevel;
+    shared.hasMixedBlendFactors = caps.hasCrossColorBlendFactors;
+    shared.hasSeparateAlphaBlend = caps.hasSeparateAlphaBlend;
+    shared.hasBlendSubtract = caps.hasBlendSubtract;
+    shared.hasBlendMinMax = caps.hasBlendMinMax;
+    shared.hasBlendLogicOps = false;
+    shared.hasNativeShadowMaps = caps.hasShadowSamplers;
+    shared.hasDepthTextures = caps.hasDepthTexture;
+    shared.hasPackedDepthStencil = caps.hasStencil;
+    shared.hasPackedDepthStencilTextures = caps.hasPackedDepthStencilTexture;
+    shared.hasLightPrepassTargets = caps.hasRenderToTexture;
     for (int format = 0; format < kTexFormatCount; ++format)
         shared.textureFormatSupported[format] = caps.formatSupported[format];
 

@@ -110,6 +110,8 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     const GfxFogParams& GetFogParams() const { return m_Fog; }
+    // Programs draw with the parameter set of the fog mode's variant.
+    int GetProgramVariantIndex() const override { return m_Fog.mode; }
     int GetLightCount() const { return m_LightCount; }
 
     VBO* CreateVBO() override;

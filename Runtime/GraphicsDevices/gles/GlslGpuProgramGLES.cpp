@@ -159,6 +159,7 @@ void ResetCurrentGLProgram() { s_CurrentProgram = 0; }
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, CreateGpuProgramOutput& output)
 {
     output.created = true;
+    output.parameterLayout = 1; // fog variants are linked programs of their own
     m_ProgramType = 6;
     for (int i = 0; i < kFogModeCount; ++i)
     {

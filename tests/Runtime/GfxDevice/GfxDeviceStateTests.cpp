@@ -296,7 +296,7 @@ TEST(GfxDeviceBase, ReservedHooksComputeSlotsAndCameraHandleDoNothing)
     device.DestroyComputeConstantBuffers(3, buffers);
     device.CreateComputeBuffer(device.CreateComputeBufferID(), 4, 16, 0);
     device.DestroyComputeBuffer(1);
-    device.UpdateComputeResources(0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    device.UpdateComputeResources(0, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
     EXPECT_TRUE(device.calls.empty()) << device.calls.front().name;
 }
 

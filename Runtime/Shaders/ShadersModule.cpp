@@ -1,0 +1,53 @@
+// The shaders module: shader, material, compute shader, shader name map and
+// program text classes; the shader system's globals from engine start to end,
+// and the shader reload after a graphics device reset.
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+
+namespace
+{
+const char* const kDependencies[] = { "objects", "serialization", "settings", "scripting", "textures" };
+
+const ModuleClassEntry kClasses[] = {
+    EngineClassRow<Material>(),
+    EngineClassRow<Shader>(),
+    EngineClassRow<ComputeShader>(),
+    EngineClassRow<ScriptMapper>(),
+    EngineClassRow<CGProgram>(),
+};
+
+void InitializeShaders()
+{
+    Tintscript::InitShaderGlobals();
+    Tintscript::ResetGrabTextures();
+    SetGraphicsResourceReloader(kReloadShaders, &Shader::ReloadAllShaders);
+}
+
+void CleanupShaders()
+{
+    SetGraphicsResourceReloader(kReloadShaders, nullptr);
+    Tintscript::ReleaseGrabTextures();
+    std::vector<Object*> materials;
+    FindAllDerivedObjects(kClassMaterial, &materials, false);
+    for (Object* material : materials)
+        static_cast<Material*>(material)->ReleasePropertySheet();
+    Shader::DeleteDefaultRuntimeShader();
+}
+
+const ModuleDescription kShadersModule = {
+    .name = "shaders",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .initialize = &InitializeShaders,
+    .cleanup = &CleanupShaders,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaShaders, kShadersModule)
