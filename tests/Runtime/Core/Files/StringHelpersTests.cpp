@@ -271,3 +271,23 @@ TEST(MurmurHash, HighSeedHalfAndUnalignedData)
     EXPECT_EQ(ComputeMurmurHash64(buffer + 1, 12, 7), ComputeMurmurHash64(cell, 12, 7));
     EXPECT_EQ(ComputeMurmurHash2A(buffer + 1, 12, 7), ComputeMurmurHash2A(cell, 12, 7));
 }
+
+TEST(StringHelpers, WordsInBlankSeparatedLists)
+{
+    const char* list = "GL_OES_depth_texture GL_OES_depth24 GL_EXT_x";
+    struct Case
+    {
+        const char* word;
+        bool found;
+    };
+    const Case cases[] = {
+        {"GL_OES_depth_texture", true}, {"GL_OES_depth24", true}, {"GL_EXT_x", true}, {"GL_OES_depth", false},
+        {"depth24", false},             {"GL_OES_depth24 GL_EXT_x", false},         {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindWordInSpaceList(list, c.word), c.found) << c.word;
+    EXPECT_FALSE(FindWordInSpaceList(list, nullptr));
+    EXPECT_FALSE(FindWordInSpaceList(nullptr, "GL_EXT_x"));
+    // A later whole occurrence counts after an earlier partial one.
+    EXPECT_TRUE(FindWordInSpaceList("GL_Ab GL_A", "GL_A"));
+}
