@@ -54,11 +54,11 @@ TEST(DeviceHelpers, DefaultChannelTables)
     const int dimensions[] = {3, 3, 1, 2, 2, 4};
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
-        EXPECT_EQ(GetDefaultChannelByteSize(c), bytes[c]);
+        EXPECT_EQ(GetDefaultChannelSize(c), bytes[c]);
         EXPECT_EQ(GetDefaultChannelDimension(c), dimensions[c]);
         EXPECT_EQ(GetDefaultChannelFormat(c), c == kShaderChannelColor ? 2 : 0);
     }
-    EXPECT_EQ(GetDefaultChannelByteSize(6), 0);
+    EXPECT_EQ(GetDefaultChannelSize(6), 0);
     EXPECT_EQ(GetDefaultChannelFormat(9), 0);
 }
 
