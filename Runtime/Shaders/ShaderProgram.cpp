@@ -77,17 +77,21 @@ SubProgram::SubProgram(const std::string& programText)
 
 SubProgram::~SubProgram()
 {
-    if (m_Entry.program != nullptr)
+    // The device destroys what it made: the program and the parameter sets (it
+    // lets go of sets it may still have bound).
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device != nullptr)
+        device->DestroySubProgram(m_Entry.program);
+    else
+        delete m_Entry.program;
+    const int sets = m_SharedParameters ? 1 : kParameterSetCount;
+    for (int i = 0; i < sets; ++i)
     {
-        if (IsGfxDevice())
-            GetGfxDevice().DestroySubProgram(m_Entry.program);
+        if (device != nullptr)
+            device->DestroyShaderParameters(m_Entry.parameters[i]);
         else
-            delete m_Entry.program;
-    }
-    delete m_Entry.parameters[0];
-    if (!m_SharedParameters)
-        for (int i = 1; i < kParameterSetCount; ++i)
             delete m_Entry.parameters[i];
+    }
 }
 
 void SubProgram::BindTextureChannels(ShaderChannelBinding& channels, const PropertySheet* sheet) const
@@ -112,18 +116,7 @@ Program::Program(int capacity, int kind)
 Program::~Program()
 {
     for (SubProgram* subProgram : m_SubPrograms)
-    {
-        if (IsGfxDevice())
-        {
-            // The device lets go of parameters it may still have bound.
-            GfxDevice& device = GetGfxDevice();
-            device.DestroyShaderParameters(&subProgram->GetParameters(0));
-            if (!subProgram->HasSharedParameters())
-                for (int i = 1; i < SubProgram::kParameterSetCount; ++i)
-                    device.DestroyShaderParameters(&subProgram->GetParameters(i));
-        }
         delete subProgram;
-    }
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, uint32_t maskLow, uint32_t maskHigh)

@@ -27,7 +27,7 @@ public:
     // Creates the GPU program on the current device; the device's parsed
     // parameters and channel binding are kept. Without a device nothing is made.
     explicit SubProgram(const std::string& programText);
-    // Destroys the GPU program and frees the parameter sets.
+    // The device destroys the GPU program and the parameter sets.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
@@ -67,7 +67,7 @@ class Program : public ThreadSharedObject
 {
 public:
     Program(int capacity, int kind);
-    // Hands every variant's parameters to the device, then destroys the variants.
+    // Destroys the variants.
     ~Program() override;
 
     // Appends the variant with its mask when its GPU program is valid (or the device

@@ -2,12 +2,14 @@
 // program text classes; the shader system's globals from engine start to end,
 // and the shader reload after a graphics device reset.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderBindings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
@@ -27,12 +29,15 @@ void InitializeShaders()
 {
     Tintscript::InitShaderGlobals();
     Tintscript::ResetGrabTextures();
+    // A texture property with nothing bound draws the default texture of its dimension.
+    Tintscript::SetDefaultTextureHandleProvider(&GetDefaultTextureID);
     SetGraphicsResourceReloader(kReloadShaders, &Shader::ReloadAllShaders);
 }
 
 void CleanupShaders()
 {
     SetGraphicsResourceReloader(kReloadShaders, nullptr);
+    Tintscript::SetDefaultTextureHandleProvider(nullptr);
     Tintscript::ReleaseGrabTextures();
     std::vector<Object*> materials;
     FindAllDerivedObjects(kClassMaterial, &materials, false);
@@ -45,6 +50,7 @@ const ModuleDescription kShadersModule = {
     .name = "shaders",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetShaderInternalCalls(),
     .initialize = &InitializeShaders,
     .cleanup = &CleanupShaders,
 };

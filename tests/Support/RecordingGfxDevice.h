@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxRenderStateCache.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 struct RecordedCall
@@ -197,6 +198,7 @@ public:
     void DestroyShaderParameters(GpuProgramParameters* parameters) override
     {
         Record("DestroyShaderParameters", {parameters ? 1.0 : 0.0});
+        delete parameters;
     }
     void DisableLights(int start) override { Record("DisableLights", {double(start)}); }
     void SetLight(int light, const GfxVertexLight& data) override { SetLightBuiltinValues(*this, light, data); Record("SetLight", {double(light)}); }

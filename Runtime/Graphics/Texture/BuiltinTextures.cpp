@@ -102,6 +102,8 @@ void AssignBuiltin(const char* name, InstanceID id)
     BuiltinTexEnvParams& params = device.GetBuiltinParamValues().texEnvs[texEnv];
     params.textureID = texture != nullptr ? int32_t(texture->GetTextureID()) : 0;
     params.dimension = kTexDim2D;
+    // Shader properties resolve builtin textures through the device's environments.
+    device.GetBuiltinTexEnv(texEnv).SetTextureFromObject(texture, nullptr, -1);
     if (texture == nullptr)
         return;
     const float w = float(texture->GetGLWidth()), h = float(texture->GetGLHeight());

@@ -5,7 +5,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Bindings/ComponentShortcuts.h"
-#include "Runtime/Bindings/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassIDs.h"

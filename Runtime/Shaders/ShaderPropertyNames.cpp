@@ -1,5 +1,5 @@
 // Script strings to shader property IDs for the shader and material calls.
-#include "Runtime/Bindings/ShaderPropertyNames.h"
+#include "Runtime/Shaders/ShaderPropertyNames.h"
 
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/ScriptingHelpers.h"
