@@ -1,9 +1,10 @@
 // What grab passes need of the current camera and of render textures. The
-// camera and render-texture modules provide it; without it render textures are
-// off and grab passes are unsupported.
+// render-texture module provides it; without it render textures are off and grab
+// passes are unsupported.
 #pragma once
 
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 
 class RenderTexture;
 
@@ -41,6 +42,5 @@ public:
     virtual TexEnv* SetGlobalProperty(RenderTexture* texture, int nameID) = 0;
 };
 
-void SetGrabPassServices(GrabPassServices* services);
-GrabPassServices* GetGrabPassServices();
+HookSlot<GrabPassServices*>& GrabPassServicesSlot();
 }

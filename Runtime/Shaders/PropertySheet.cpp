@@ -16,7 +16,6 @@ namespace
 PropertySheet* s_GlobalSheet = nullptr;
 TexEnv* s_DefaultTexEnvs[kTexDimAny + 1] = {};
 const BuiltinPropertyValues* s_BuiltinValues = nullptr;
-DefaultTextureHandleProvider s_DefaultTextureHandles = nullptr;
 
 const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
 const Vector4f kUnitTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
@@ -377,11 +376,12 @@ Vector4f* GetBuiltinVectorSlot(int index)
     return &s_BuiltinValues->vectors[index];
 }
 
-void SetDefaultTextureHandleProvider(DefaultTextureHandleProvider provider) { s_DefaultTextureHandles = provider; }
+NORVA_DEFINE_HOOK_SLOT(DefaultTextureHandleSlot, DefaultTextureHandleProvider, "DefaultTextureHandle", "textures")
 
 TextureID GetDefaultTextureHandle(int dimension)
 {
-    return s_DefaultTextureHandles != nullptr ? s_DefaultTextureHandles(dimension) : 0;
+    const DefaultTextureHandleProvider provider = DefaultTextureHandleSlot().Table();
+    return provider != nullptr ? provider(dimension) : 0;
 }
 
 float ResolveFloatProperty(const PropertySheet* sheet, int nameID, PropertySource* source, const void** where)

@@ -11,6 +11,7 @@
 #include <vector>
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Shaders/TexEnv.h"
 
@@ -175,10 +176,10 @@ const BuiltinPropertyValues* GetBuiltinPropertyValues();
 // The builtin vector of an index, null without device values or outside them.
 Vector4f* GetBuiltinVectorSlot(int index);
 
-// The native handle of the device's default texture of a dimension; the textures
-// module provides it (0 until then).
+// The native handle of the device's default texture of a dimension, from the
+// textures module (0 without it).
 typedef TextureID (*DefaultTextureHandleProvider)(int dimension);
-void SetDefaultTextureHandleProvider(DefaultTextureHandleProvider provider);
+HookSlot<DefaultTextureHandleProvider>& DefaultTextureHandleSlot();
 TextureID GetDefaultTextureHandle(int dimension);
 
 // Each lookup answers the value (defaults when missing) and stores its source;

@@ -47,7 +47,6 @@ const uint32_t kHashSeed = 0x9747B28Cu;
 enum { kStackHashBytes = 1984 };
 
 int s_GlobalMaximumLOD = INT_MAX;
-GrabPassServices* s_GrabServices = nullptr;
 RenderTexture* s_GrabTexture = nullptr;
 std::vector<std::pair<int, RenderTexture*>> s_NamedGrabTextures;
 
@@ -142,17 +141,16 @@ bool ParseRenderQueue(const char* text, int& queue)
 int GetGlobalMaximumLOD() { return s_GlobalMaximumLOD; }
 void SetGlobalMaximumLODValue(int lod) { s_GlobalMaximumLOD = lod; }
 
-void SetGrabPassServices(GrabPassServices* services) { s_GrabServices = services; }
-GrabPassServices* GetGrabPassServices() { return s_GrabServices; }
+NORVA_DEFINE_HOOK_SLOT(GrabPassServicesSlot, GrabPassServices*, "GrabPassServices", "rendertextures")
 
 void ReleaseGrabTextures()
 {
-    if (s_GrabServices != nullptr)
+    if (GrabPassServices* services = GrabPassServicesSlot().Table())
     {
         if (s_GrabTexture != nullptr)
-            s_GrabServices->ReleaseTempBuffer(s_GrabTexture);
+            services->ReleaseTempBuffer(s_GrabTexture);
         for (const auto& named : s_NamedGrabTextures)
-            s_GrabServices->ReleaseTempBuffer(named.second);
+            services->ReleaseTempBuffer(named.second);
     }
     s_GrabTexture = nullptr;
     s_NamedGrabTextures.clear();
@@ -218,7 +216,10 @@ bool RuntimePass::IsSupported(const PropertySheet* defaults)
     if (kind == kPassUse)
         return false;
     if (kind == kPassGrab)
-        return s_GrabServices != nullptr && s_GrabServices->AreRenderTexturesEnabled() && GetGraphicsCaps().hasRenderToTexture;
+    {
+        GrabPassServices* services = GrabPassServicesSlot().Table();
+        return services != nullptr && services->AreRenderTexturesEnabled() && GetGraphicsCaps().hasRenderToTexture;
+    }
     const bool hasPrograms = state.GetProgram(kVertexProgramSlot) != nullptr && state.GetProgram(kFragmentProgramSlot) != nullptr;
     if (!GetGraphicsCaps().hasFixedFunction && !hasPrograms)
     {
@@ -258,7 +259,7 @@ const ShaderChannelBinding* RuntimePass::ApplyPass(uint32_t stateHash, const Pro
 
 const ShaderChannelBinding* RuntimePass::ExecuteGrab()
 {
-    GrabPassServices* services = s_GrabServices;
+    GrabPassServices* services = GrabPassServicesSlot().Table();
     if (services == nullptr || !services->HasCurrentCamera())
         return nullptr;
     int width = 0, height = 0;

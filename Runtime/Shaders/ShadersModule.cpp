@@ -2,7 +2,6 @@
 // program text classes; the shader system's globals from engine start to end,
 // and the shader reload after a graphics device reset.
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -29,15 +28,12 @@ void InitializeShaders()
 {
     Tintscript::InitShaderGlobals();
     Tintscript::ResetGrabTextures();
-    // A texture property with nothing bound draws the default texture of its dimension.
-    Tintscript::SetDefaultTextureHandleProvider(&GetDefaultTextureID);
-    SetGraphicsResourceReloader(kReloadShaders, &Shader::ReloadAllShaders);
+    ShaderReloaderSlot().Fill(&Shader::ReloadAllShaders);
 }
 
 void CleanupShaders()
 {
-    SetGraphicsResourceReloader(kReloadShaders, nullptr);
-    Tintscript::SetDefaultTextureHandleProvider(nullptr);
+    ShaderReloaderSlot().Clear();
     Tintscript::ReleaseGrabTextures();
     std::vector<Object*> materials;
     FindAllDerivedObjects(kClassMaterial, &materials, false);
@@ -46,6 +42,10 @@ void CleanupShaders()
     Shader::DeleteDefaultRuntimeShader();
 }
 
+const HookSlotAccessor kFilledHooks[] = {
+    &FilledHook<&ShaderReloaderSlot>,
+};
+
 const ModuleDescription kShadersModule = {
     .name = "shaders",
     .dependencies = kDependencies,
@@ -53,6 +53,7 @@ const ModuleDescription kShadersModule = {
     .internalCalls = GetShaderInternalCalls(),
     .initialize = &InitializeShaders,
     .cleanup = &CleanupShaders,
+    .filledHooks = kFilledHooks,
 };
 }
 

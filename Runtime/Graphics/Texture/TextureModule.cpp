@@ -4,11 +4,13 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/TextureBindings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
@@ -36,10 +38,13 @@ void InitializeTextures()
     // A lost device context re-uploads every texture.
     TextureReloaderSlot().Fill([] { Texture::ReloadAllTextures(true, true, false); });
     ScreenTextureHooksSlot().Fill({ .createLowerResBlitTexture = &MakeLowerResBlitTexture });
+    // A texture property with nothing bound draws the default texture of its dimension.
+    Tintscript::DefaultTextureHandleSlot().Fill(&GetDefaultTextureID);
 }
 
 void CleanupTextures()
 {
+    Tintscript::DefaultTextureHandleSlot().Clear();
     ScreenTextureHooksSlot().Clear();
     TextureReloaderSlot().Clear();
     QualityTextureTargetsSlot().Clear();
@@ -49,6 +54,7 @@ const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&ScreenTextureHooksSlot>,
     &FilledHook<&QualityTextureTargetsSlot>,
     &FilledHook<&TextureReloaderSlot>,
+    &FilledHook<&Tintscript::DefaultTextureHandleSlot>,
 };
 
 const ModuleDescription kTexturesModule = {

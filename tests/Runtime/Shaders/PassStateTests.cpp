@@ -203,7 +203,7 @@ TEST_F(PassStateTest, ApplySetsFogProgramsFixedFunctionAndStatesInOrder)
 TEST_F(PassStateTest, NamedGrabsGrabOnceAndTakeTheActiveTargetSize)
 {
     RecordingGrabServices services;
-    Tintscript::SetGrabPassServices(&services);
+    Tintscript::GrabPassServicesSlot().Fill(&services);
     PassHandle namedPass = MakeHeldPass(Tintscript::kPassGrab);
     PassHandle unnamedPass = MakeHeldPass(Tintscript::kPassGrab);
     Tintscript::RuntimePass& named = *namedPass;
@@ -238,7 +238,7 @@ TEST_F(PassStateTest, NamedGrabsGrabOnceAndTakeTheActiveTargetSize)
     const size_t grabs = services.grabbed.size();
     named.ApplyPass(0, nullptr, nullptr);
     EXPECT_EQ(services.grabbed.size(), grabs);
-    Tintscript::SetGrabPassServices(nullptr);
+    Tintscript::GrabPassServicesSlot().Clear();
     EXPECT_FALSE(named.IsSupported(nullptr));
 }
 
