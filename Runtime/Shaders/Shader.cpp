@@ -7,7 +7,7 @@
 #include <climits>
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Settings/BuiltinResourceManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -7,7 +7,7 @@
 #include <mono/metadata/appdomain.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Settings/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
