@@ -2,7 +2,7 @@
 // operation, whose reference the handle owns.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class AsyncOperation;
 

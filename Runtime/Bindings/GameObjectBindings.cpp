@@ -16,7 +16,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "Runtime/Bindings/ScriptingObjectHelpers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Transform.h"

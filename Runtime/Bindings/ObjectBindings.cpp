@@ -5,7 +5,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "Runtime/Bindings/ScriptingObjectHelpers.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "Runtime/Bindings/ScriptingObjectHelpers.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/GameObjectQueries.h"
 #include "Runtime/Scene/Instantiate.h"

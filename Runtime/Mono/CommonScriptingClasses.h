@@ -2,7 +2,7 @@
 // name after the script modules load and read directly from then on.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 struct CommonScriptingClasses
 {

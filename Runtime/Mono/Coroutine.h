@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class MonoBehaviour;
 class Object;

@@ -2,7 +2,7 @@
 // descendants or of its ancestors, with zero or one argument.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class GameObject;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/EngineClass.h"
 

@@ -3,7 +3,7 @@
 // parameterless constructor creates and its finalizer frees.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 // The native object behind the wrapper; null for a null wrapper or one whose constructor never ran.
 void* GetWrapperNativePointer(ScriptingObjectPtr wrapper);

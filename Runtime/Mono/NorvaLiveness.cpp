@@ -649,14 +649,14 @@ namespace
 // The object model's batches carry a size_t count; the walk's an int.
 struct HeapWalkReport
 {
-    void (*report)(void** objects, size_t count, void* userData);
+    void (*report)(ScriptingObjectPtr* objects, size_t count, void* userData);
     void* userData;
 };
 
 void ForwardReport(ScriptingObjectPtr* objects, int count, void* userData)
 {
     const HeapWalkReport& forward = *static_cast<HeapWalkReport*>(userData);
-    forward.report(reinterpret_cast<void**>(objects), static_cast<size_t>(count), forward.userData);
+    forward.report(objects, static_cast<size_t>(count), forward.userData);
 }
 
 struct ServiceWalk
@@ -665,11 +665,12 @@ struct ServiceWalk
     HeapLivenessState* state;
 };
 
-void* BeginHeapWalk(void* filterClass, size_t capacityHint, void (*report)(void**, size_t, void*), void* userData)
+void* BeginHeapWalk(ScriptingClassPtr filterClass, size_t capacityHint, void (*report)(ScriptingObjectPtr*, size_t, void*),
+                    void* userData)
 {
     ServiceWalk* walk = new ServiceWalk{HeapWalkReport{report, userData}, nullptr};
     const int capacity = capacityHint > size_t(INT32_MAX) ? INT32_MAX : static_cast<int>(capacityHint);
-    walk->state = heap_liveness_begin(static_cast<MonoClass*>(filterClass), capacity, &ForwardReport, &walk->forward);
+    walk->state = heap_liveness_begin(filterClass, capacity, &ForwardReport, &walk->forward);
     return walk;
 }
 
@@ -678,9 +679,9 @@ void WalkHeapFromStatics(void* walk)
     heap_liveness_from_statics(static_cast<ServiceWalk*>(walk)->state);
 }
 
-void WalkHeapFromObject(void* walk, void* managedObject)
+void WalkHeapFromObject(void* walk, ScriptingObjectPtr managedObject)
 {
-    heap_liveness_from_root(static_cast<MonoObject*>(managedObject), static_cast<ServiceWalk*>(walk)->state);
+    heap_liveness_from_root(managedObject, static_cast<ServiceWalk*>(walk)->state);
 }
 
 void EndHeapWalk(void* walk)
@@ -691,10 +692,10 @@ void EndHeapWalk(void* walk)
 }
 }
 
-void AddHeapWalkScriptServices(ScriptingServices& services)
+void AddHeapWalkScriptServices(ScriptHeapServices& heap)
 {
-    services.beginHeapWalk = &BeginHeapWalk;
-    services.walkHeapFromStatics = &WalkHeapFromStatics;
-    services.walkHeapFromObject = &WalkHeapFromObject;
-    services.endHeapWalk = &EndHeapWalk;
+    heap.beginHeapWalk = &BeginHeapWalk;
+    heap.walkHeapFromStatics = &WalkHeapFromStatics;
+    heap.walkHeapFromObject = &WalkHeapFromObject;
+    heap.endHeapWalk = &EndHeapWalk;
 }

@@ -3,7 +3,7 @@
 // reports the reached objects of one class to a callback in batches of up to 64.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 struct HeapLivenessState;
 typedef void (*HeapLivenessCallback)(ScriptingObjectPtr* objects, int count, void* userData);
@@ -18,6 +18,6 @@ void heap_liveness_from_root(ScriptingObjectPtr root, HeapLivenessState* state);
 // Clears every mark, restarts the world and frees the state.
 void heap_liveness_end(HeapLivenessState* state);
 
-struct ScriptingServices;
+struct ScriptHeapServices;
 // Enters the walk as the object model's script-heap walk of unused-asset collection.
-void AddHeapWalkScriptServices(ScriptingServices& services);
+void AddHeapWalkScriptServices(ScriptHeapServices& heap);

@@ -24,13 +24,13 @@ MonoBehaviour* AsScriptComponent(Component* component)
     return static_cast<MonoBehaviour*>(CheckedObjectCast(component, kClassMonoBehaviour));
 }
 
-void* ScriptAssetClass(Object* script)
+ScriptingClassPtr ScriptAssetClass(Object* script)
 {
     MonoScript* asset = AsScript(script);
     return asset != nullptr ? asset->GetClass() : nullptr;
 }
 
-void* ComponentScriptClass(Component* component)
+ScriptingClassPtr ComponentScriptClass(Component* component)
 {
     MonoBehaviour* behaviour = AsScriptComponent(component);
     return behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
@@ -54,7 +54,7 @@ const char* ScriptAssetClassName(Object* script)
     return asset != nullptr ? asset->GetScriptClassName().c_str() : "";
 }
 
-void AttachScript(Component* component, Object* script, void* klass)
+void AttachScript(Component* component, Object* script, ScriptingClassPtr klass)
 {
     MonoBehaviour* behaviour = AsScriptComponent(component);
     if (behaviour == nullptr)
@@ -62,7 +62,7 @@ void AttachScript(Component* component, Object* script, void* klass)
     if (MonoScript* asset = AsScript(script))
         behaviour->SetScript(PPtr<MonoScript>(asset));
     else if (klass != nullptr)
-        behaviour->SetScriptClass(static_cast<ScriptingClassPtr>(klass));
+        behaviour->SetScriptClass(klass);
 }
 
 void CopyScriptFrom(Component* clone, Component* source)
@@ -85,28 +85,13 @@ std::string ScriptFullClassName(Component* component)
     return behaviour != nullptr ? behaviour->GetScriptFullClassName() : std::string();
 }
 
-void* FindScriptClassByName(const char* name)
+ScriptingClassPtr FindScriptClassByName(const char* name)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
     return manager != nullptr ? ScriptAssetClass(manager->FindRuntimeScript(name)) : nullptr;
 }
 
-bool IsSubclassOf(void* klass, void* parent)
-{
-    return ScriptingClassIsSubclassOf(static_cast<ScriptingClassPtr>(klass), static_cast<ScriptingClassPtr>(parent));
-}
-
-const char* ClassNamespace(void* klass)
-{
-    return GetScriptingClassNamespace(static_cast<ScriptingClassPtr>(klass));
-}
-
-void* CommonClass(int classID)
-{
-    return GetScriptingClassForClassID(classID);
-}
-
-void CoroutineEnumerators(Component* component, std::vector<void*>& enumerators)
+void CoroutineEnumerators(Component* component, std::vector<ScriptingObjectPtr>& enumerators)
 {
     MonoBehaviour* behaviour = AsScriptComponent(component);
     if (behaviour == nullptr)
@@ -122,12 +107,11 @@ ScriptingClassPtr ClassOfTypeObject(ScriptingObjectPtr type)
 }
 
 // The managed helper is asked once per class; the answers stay until the classes reload.
-const ScriptClassAttributes* AttributesOf(void* klass)
+const ScriptClassAttributes* AttributesOf(ScriptingClassPtr scriptClass)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || klass == nullptr)
+    if (manager == nullptr || scriptClass == nullptr)
         return nullptr;
-    ScriptingClassPtr scriptClass = static_cast<ScriptingClassPtr>(klass);
     std::map<ScriptingClassPtr, ScriptClassAttributes>& cache = manager->GetClassAttributeCache();
     auto found = cache.find(scriptClass);
     if (found != cache.end())
@@ -147,13 +131,13 @@ const ScriptClassAttributes* AttributesOf(void* klass)
     return &cache.emplace(scriptClass, std::move(attributes)).first->second;
 }
 
-void RequiredComponentClasses(void* klass, std::vector<void*>& classes)
+void RequiredComponentClasses(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& classes)
 {
     if (const ScriptClassAttributes* attributes = AttributesOf(klass))
         classes.assign(attributes->requiredClasses.begin(), attributes->requiredClasses.end());
 }
 
-void* DisallowingParentClass(void* klass)
+ScriptingClassPtr DisallowingParentClass(ScriptingClassPtr klass)
 {
     const ScriptClassAttributes* attributes = AttributesOf(klass);
     return attributes != nullptr ? attributes->disallowingParent : nullptr;
@@ -172,24 +156,41 @@ InstanceID ScriptReference(Component* component)
 }
 }
 
-void AddObjectRuleScriptServices(ScriptingServices& services)
+Object* FindScriptAssetForClass(ScriptingClassPtr klass)
 {
-    services.getScriptAssetClass = &ScriptAssetClass;
-    services.getComponentScriptClass = &ComponentScriptClass;
-    services.getScriptType = &ScriptType;
-    services.isEditorScript = &IsEditorScript;
-    services.getScriptAssetClassName = &ScriptAssetClassName;
-    services.attachScript = &AttachScript;
-    services.copyScriptFrom = &CopyScriptFrom;
-    services.isScriptComponentDestroying = &IsScriptComponentDestroying;
-    services.getScriptFullClassName = &ScriptFullClassName;
-    services.findScriptClassByName = &FindScriptClassByName;
-    services.isSubclassOf = &IsSubclassOf;
-    services.getScriptingClassNamespace = &ClassNamespace;
-    services.getCommonClass = &CommonClass;
-    services.getCoroutineEnumerators = &CoroutineEnumerators;
-    services.getScriptReference = &ScriptReference;
-    services.getRequiredComponentClasses = &RequiredComponentClasses;
-    services.getDisallowingParentClass = &DisallowingParentClass;
-    services.callDisableForUnload = &CallDisableForUnload;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    Object* script = manager->FindRuntimeScript(GetScriptingClassName(klass));
+    return script != nullptr && script->GetClassID() == kClassMonoScript ? script : nullptr;
+}
+
+bool IsScriptComponentClass(ScriptingClassPtr klass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingClassPtr base = manager != nullptr ? manager->GetCommonClasses().monoBehaviour : nullptr;
+    return base != nullptr && klass != nullptr && ScriptingClassIsSubclassOf(klass, base);
+}
+
+void AddObjectRuleScriptServices(ScriptClassServices& classes, ScriptComponentServices& components,
+                                 ScriptHeapServices& heap)
+{
+    classes.getClassNamespace = &GetScriptingClassNamespace;
+    classes.isSubclassOf = &ScriptingClassIsSubclassOf;
+    classes.getCommonClass = &GetScriptingClassForClassID;
+    classes.findScriptClassByName = &FindScriptClassByName;
+    classes.getRequiredComponentClasses = &RequiredComponentClasses;
+    classes.getDisallowingParentClass = &DisallowingParentClass;
+    components.getScriptAssetClass = &ScriptAssetClass;
+    components.getComponentScriptClass = &ComponentScriptClass;
+    components.getScriptType = &ScriptType;
+    components.isEditorScript = &IsEditorScript;
+    components.getScriptAssetClassName = &ScriptAssetClassName;
+    components.attachScript = &AttachScript;
+    components.copyScriptFrom = &CopyScriptFrom;
+    components.isScriptComponentDestroying = &IsScriptComponentDestroying;
+    components.getScriptFullClassName = &ScriptFullClassName;
+    heap.getCoroutineEnumerators = &CoroutineEnumerators;
+    heap.getScriptReference = &ScriptReference;
+    heap.callDisableForUnload = &CallDisableForUnload;
 }

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class BinaryReadTransfer;
 class BinaryWriteTransfer;

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 #include <string>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 // Raised messages are cut to this many bytes, terminator included.
 enum { kScriptingExceptionMessageSize = 5120 };

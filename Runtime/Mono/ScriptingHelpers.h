@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 struct ScriptingArguments;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 // Up to ten arguments. Value arguments are stored inline; the runtime receives a
 // pointer per argument (to the inline value, to a caller's value, or the object).

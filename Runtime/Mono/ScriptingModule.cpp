@@ -61,7 +61,9 @@ void CleanupScripting()
 }
 
 const HookSlotAccessor kFilledHooks[] = {
-    &FilledHook<&ScriptingServicesSlot>,
+    &FilledHook<&ScriptClassServicesSlot>,
+    &FilledHook<&ScriptComponentServicesSlot>,
+    &FilledHook<&ScriptHeapServicesSlot>,
     &FilledHook<&ScriptingRuntimeHooksSlot>,
     &FilledHook<&ScriptExecutionOrderSlot>,
 };

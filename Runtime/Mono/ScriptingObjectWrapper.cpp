@@ -53,32 +53,6 @@ void BridgeSetNativeObject(void* wrapper, Object* native) { SetScriptingWrapperN
 
 const ScriptingWrapperBridge kWrapperBridge = {BridgeHandleNew, BridgeHandleFree, BridgeSetNativeObject};
 
-InstanceID ServiceGetInstanceID(void* wrapper) { return GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)); }
-Object* ServiceGetCachedPtr(void* wrapper) { return GetScriptingWrapperNativePointer(static_cast<ScriptingObjectPtr>(wrapper)); }
-void* ServiceObjectToScriptingObject(Object* object) { return ObjectToScriptingObject(object); }
-void* ServiceClassFromType(void* type) { return GetScriptingClassFromSystemType(static_cast<ScriptingObjectPtr>(type)); }
-const char* ServiceClassName(void* klass) { return GetScriptingClassName(static_cast<ScriptingClassPtr>(klass)); }
-
-Object* ServiceFindScriptForClass(void* klass)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || klass == nullptr)
-        return nullptr;
-    Object* script = manager->FindRuntimeScript(GetScriptingClassName(static_cast<ScriptingClassPtr>(klass)));
-    return script != nullptr && script->GetClassID() == kClassMonoScript ? script : nullptr;
-}
-
-Object* ServiceCreateScriptAssetForClass(void* klass)
-{
-    return klass != nullptr ? CreateMonoScriptForClass(static_cast<ScriptingClassPtr>(klass)) : nullptr;
-}
-
-bool ServiceIsScriptComponentClass(void* klass)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    ScriptingClassPtr base = manager != nullptr ? manager->GetCommonClasses().monoBehaviour : nullptr;
-    return base != nullptr && klass != nullptr && ScriptingClassIsSubclassOf(static_cast<ScriptingClassPtr>(klass), base);
-}
 }
 
 ScriptingObjectPtr ObjectToScriptingObject(Object* object)
@@ -245,19 +219,17 @@ void InstallScriptingWrapperServices(bool install)
     SetScriptingWrapperBridge(install ? &kWrapperBridge : nullptr);
     if (!install)
     {
-        ScriptingServicesSlot().Clear();
+        ScriptClassServicesSlot().Clear();
+        ScriptComponentServicesSlot().Clear();
+        ScriptHeapServicesSlot().Clear();
         return;
     }
-    ScriptingServices services = ScriptingServicesSlot().Table();
-    services.getInstanceID = ServiceGetInstanceID;
-    services.getCachedPtr = ServiceGetCachedPtr;
-    services.objectToScriptingObject = ServiceObjectToScriptingObject;
-    services.scriptingClassFromType = ServiceClassFromType;
-    services.isScriptComponentClass = ServiceIsScriptComponentClass;
-    services.getScriptingClassName = ServiceClassName;
-    services.findScriptForClass = ServiceFindScriptForClass;
-    services.createScriptAssetForClass = ServiceCreateScriptAssetForClass;
-    AddObjectRuleScriptServices(services);
-    AddHeapWalkScriptServices(services);
-    ScriptingServicesSlot().Fill(services);
+    ScriptClassServices classes = { .getClassName = &GetScriptingClassName };
+    ScriptComponentServices components = { .findScriptForClass = &FindScriptAssetForClass };
+    ScriptHeapServices heap = { .getInstanceID = &GetInstanceIDFromScriptingWrapper };
+    AddObjectRuleScriptServices(classes, components, heap);
+    AddHeapWalkScriptServices(heap);
+    ScriptClassServicesSlot().Fill(classes);
+    ScriptComponentServicesSlot().Fill(components);
+    ScriptHeapServicesSlot().Fill(heap);
 }

@@ -2,7 +2,7 @@
 // holding its instance ID and native pointer; and wrappers of tracked records.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Objects/Object.h"
 
 // The wrapper of the object, made and linked on first use; null for null, for a

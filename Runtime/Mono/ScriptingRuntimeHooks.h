@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Runtime/Core/Modules/HookSlot.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 struct ScriptingRuntimeHooks
 {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 enum { kMaxAttachedScriptingThreads = 4 };
 

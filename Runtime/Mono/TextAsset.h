@@ -3,7 +3,7 @@
 #pragma once
 
 #include <string>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/ModuleRegistry.h"

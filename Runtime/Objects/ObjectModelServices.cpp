@@ -5,4 +5,9 @@ NORVA_DEFINE_HOOK_SLOT(TransformServicesSlot, TransformServices, "TransformServi
 
 NORVA_DEFINE_HOOK_SLOT(ComponentServicesSlot, ComponentServices, "ComponentServices", "scene")
 
-NORVA_DEFINE_HOOK_SLOT(ScriptingServicesSlot, ScriptingServices, "ScriptingServices", "scripting", kHookFilledAtScriptRuntimeStart)
+NORVA_DEFINE_HOOK_SLOT(ScriptClassServicesSlot, ScriptClassServices, "ScriptClassServices", "scripting",
+                       kHookFilledAtScriptRuntimeStart)
+NORVA_DEFINE_HOOK_SLOT(ScriptComponentServicesSlot, ScriptComponentServices, "ScriptComponentServices", "scripting",
+                       kHookFilledAtScriptRuntimeStart)
+NORVA_DEFINE_HOOK_SLOT(ScriptHeapServicesSlot, ScriptHeapServices, "ScriptHeapServices", "scripting",
+                       kHookFilledAtScriptRuntimeStart)

@@ -87,38 +87,40 @@ std::string ScriptRefusal(int scriptType, bool editorScript, const char* name)
     }
 }
 
-const char* ClassNameOf(void* scriptClass)
+const char* ClassNameOf(ScriptingClassPtr scriptClass)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    const char* name = scripting.getScriptingClassName != nullptr ? scripting.getScriptingClassName(scriptClass) : nullptr;
+    ScriptClassServices& classes = GetScriptClassServices();
+    const char* name = classes.getClassName != nullptr ? classes.getClassName(scriptClass) : nullptr;
     return name != nullptr ? name : "";
 }
 
-bool ClassIsSubclassOf(void* klass, void* parent)
+bool ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr parent)
 {
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptClassServices& classes = GetScriptClassServices();
     if (klass == nullptr || parent == nullptr)
         return false;
     if (klass == parent)
         return true;
-    return scripting.isSubclassOf != nullptr && scripting.isSubclassOf(klass, parent);
+    return classes.isSubclassOf != nullptr && classes.isSubclassOf(klass, parent);
 }
 
-void* ScriptClassOfComponent(Component& component)
+ScriptingClassPtr ScriptClassOfComponent(Component& component)
 {
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptClassServices& classes = GetScriptClassServices();
+    ScriptComponentServices& components = GetScriptComponentServices();
     if (component.GetClassID() == kClassMonoBehaviour)
-        return scripting.getComponentScriptClass != nullptr ? scripting.getComponentScriptClass(&component) : nullptr;
-    return scripting.getCommonClass != nullptr ? scripting.getCommonClass(component.GetClassID()) : nullptr;
+        return components.getComponentScriptClass != nullptr ? components.getComponentScriptClass(&component) : nullptr;
+    return classes.getCommonClass != nullptr ? classes.getCommonClass(component.GetClassID()) : nullptr;
 }
 
 // The first script component whose class is the disallowing class or derives from it.
-bool FindDisallowingConflict(GameObject& gameObject, void* scriptClass, Object* script, std::string* error)
+bool FindDisallowingConflict(GameObject& gameObject, ScriptingClassPtr scriptClass, Object* script, std::string* error)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    if (scripting.getDisallowingParentClass == nullptr)
+    ScriptClassServices& classes = GetScriptClassServices();
+    ScriptComponentServices& components = GetScriptComponentServices();
+    if (classes.getDisallowingParentClass == nullptr)
         return false;
-    void* disallowing = scripting.getDisallowingParentClass(scriptClass);
+    ScriptingClassPtr disallowing = classes.getDisallowingParentClass(scriptClass);
     if (disallowing == nullptr)
         return false;
     for (int i = 0; i < gameObject.GetComponentCount(); i++)
@@ -128,13 +130,13 @@ bool FindDisallowingConflict(GameObject& gameObject, void* scriptClass, Object* 
         Component* component = gameObject.GetComponentAtIndex(i);
         if (component == nullptr)
             continue;
-        void* existing = ScriptClassOfComponent(*component);
+        ScriptingClassPtr existing = ScriptClassOfComponent(*component);
         if (!ClassIsSubclassOf(existing, disallowing))
             continue;
         if (error != nullptr)
         {
-            const char* assetClassName = script != nullptr && scripting.getScriptAssetClassName != nullptr
-                                             ? scripting.getScriptAssetClassName(script)
+            const char* assetClassName = script != nullptr && components.getScriptAssetClassName != nullptr
+                                             ? components.getScriptAssetClassName(script)
                                              : ClassNameOf(scriptClass);
             if (disallowing == existing)
                 *error = FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
@@ -149,21 +151,21 @@ bool FindDisallowingConflict(GameObject& gameObject, void* scriptClass, Object* 
     return false;
 }
 
-bool PendingSatisfiesClass(const ComponentToAddList& pending, void* scriptClass)
+bool PendingSatisfiesClass(const ComponentToAddList& pending, ScriptingClassPtr scriptClass)
 {
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptClassServices& classes = GetScriptClassServices();
     for (const ComponentToAdd& entry : pending)
     {
-        void* klass = entry.scriptClass;
-        if (klass == nullptr && scripting.getCommonClass != nullptr)
-            klass = scripting.getCommonClass(entry.classID);
+        ScriptingClassPtr klass = entry.scriptClass;
+        if (klass == nullptr && classes.getCommonClass != nullptr)
+            klass = classes.getCommonClass(entry.classID);
         if (ClassIsSubclassOf(klass, scriptClass))
             return true;
     }
     return false;
 }
 
-bool ExistingSatisfiesClass(GameObject& gameObject, void* scriptClass)
+bool ExistingSatisfiesClass(GameObject& gameObject, ScriptingClassPtr scriptClass)
 {
     for (int i = 0; i < gameObject.GetComponentCount(); i++)
         if (Component* component = gameObject.GetComponentAtIndex(i))
@@ -173,23 +175,24 @@ bool ExistingSatisfiesClass(GameObject& gameObject, void* scriptClass)
 }
 
 // Step 12: the companions a script's required-component attributes name.
-bool CollectScriptRequirements(GameObject& gameObject, void* scriptClass, ComponentToAddList& creation,
+bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentToAddList& creation,
                                ComponentToAddList& pending, std::string* error)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    if (scripting.getRequiredComponentClasses == nullptr)
+    ScriptClassServices& classes = GetScriptClassServices();
+    ScriptComponentServices& components = GetScriptComponentServices();
+    if (classes.getRequiredComponentClasses == nullptr)
         return true;
-    std::vector<void*> required;
-    scripting.getRequiredComponentClasses(scriptClass, required);
-    for (void* requiredClass : required)
+    std::vector<ScriptingClassPtr> required;
+    classes.getRequiredComponentClasses(scriptClass, required);
+    for (ScriptingClassPtr requiredClass : required)
     {
         if (requiredClass == nullptr)
             continue;
         if (PendingSatisfiesClass(pending, requiredClass) || ExistingSatisfiesClass(gameObject, requiredClass))
             continue;
         int classID = -1;
-        void* addClass = nullptr;
-        const char* nameSpace = scripting.getScriptingClassNamespace != nullptr ? scripting.getScriptingClassNamespace(requiredClass) : nullptr;
+        ScriptingClassPtr addClass = nullptr;
+        const char* nameSpace = classes.getClassNamespace != nullptr ? classes.getClassNamespace(requiredClass) : nullptr;
         const int engineClass = StringToClassIDCStr(ClassNameOf(requiredClass));
         if (nameSpace != nullptr && strcasecmp(nameSpace, "NorvaEngine") == 0 && engineClass >= 0 &&
             IsDerivedFromClassID(engineClass, kClassComponent))
@@ -198,7 +201,7 @@ bool CollectScriptRequirements(GameObject& gameObject, void* scriptClass, Compon
         }
         else
         {
-            Object* script = scripting.findScriptForClass != nullptr ? scripting.findScriptForClass(requiredClass) : nullptr;
+            Object* script = components.findScriptForClass != nullptr ? components.findScriptForClass(requiredClass) : nullptr;
             if (script == nullptr)
                 continue;
             classID = kClassMonoBehaviour;
@@ -213,13 +216,13 @@ bool CollectScriptRequirements(GameObject& gameObject, void* scriptClass, Compon
 }
 }
 
-bool ComponentSatisfiesClass(Component& component, void* scriptClass)
+bool ComponentSatisfiesClass(Component& component, ScriptingClassPtr scriptClass)
 {
-    void* klass = ScriptClassOfComponent(component);
+    ScriptingClassPtr klass = ScriptClassOfComponent(component);
     return klass != nullptr && scriptClass != nullptr && ClassIsSubclassOf(klass, scriptClass);
 }
 
-bool CollectComponentsToAdd(GameObject& gameObject, int classID, void* scriptClass, ComponentToAddList& creation,
+bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, ComponentToAddList& creation,
                             ComponentToAddList& pending, std::string* error)
 {
     const std::string& className = ClassIDToString(classID);
@@ -284,14 +287,14 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, void* scriptCla
         return true;
     }
 
-    ScriptingServices& scripting = GetScriptingServices();
-    Object* script = scriptClass != nullptr && scripting.findScriptForClass != nullptr ? scripting.findScriptForClass(scriptClass) : nullptr;
+    ScriptComponentServices& components = GetScriptComponentServices();
+    Object* script = scriptClass != nullptr && components.findScriptForClass != nullptr ? components.findScriptForClass(scriptClass) : nullptr;
     if (script != nullptr)
     {
-        const int scriptType = scripting.getScriptType != nullptr ? scripting.getScriptType(script) : 0;
+        const int scriptType = components.getScriptType != nullptr ? components.getScriptType(script) : 0;
         if (scriptType != 0)
         {
-            const bool editorScript = scripting.isEditorScript != nullptr && scripting.isEditorScript(script);
+            const bool editorScript = components.isEditorScript != nullptr && components.isEditorScript(script);
             SetError(error, ScriptRefusal(scriptType, editorScript, script->GetName()));
             return false;
         }
@@ -307,7 +310,7 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, void* scriptCla
     return true;
 }
 
-Component* ProduceComponent(GameObject& gameObject, int classID, void* scriptClass, Object* script, std::string* error)
+Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, Object* script, std::string* error)
 {
     if (classID == kClassTransform && gameObject.QueryComponentExactType(kClassTransform) != nullptr)
     {
@@ -327,9 +330,9 @@ Component* ProduceComponent(GameObject& gameObject, int classID, void* scriptCla
     if (classID == kClassMonoBehaviour)
     {
         const InstanceID id = component->GetInstanceID();
-        ScriptingServices& scripting = GetScriptingServices();
-        if (scripting.attachScript != nullptr)
-            scripting.attachScript(component, script, scriptClass);
+        ScriptComponentServices& components = GetScriptComponentServices();
+        if (components.attachScript != nullptr)
+            components.attachScript(component, script, scriptClass);
         if (FindObjectByInstanceID(id) != component)
             return nullptr;
     }
@@ -342,19 +345,19 @@ Component* ProduceComponent(GameObject& gameObject, int classID, void* scriptCla
     return component;
 }
 
-Component* AddComponent(GameObject& gameObject, int classID, void* scriptClass, std::string* error)
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, std::string* error)
 {
     ComponentToAddList pending;
     ComponentToAddList creation;
     if (!CollectComponentsToAdd(gameObject, classID, scriptClass, creation, pending, error) || creation.empty())
         return nullptr;
 
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptComponentServices& components = GetScriptComponentServices();
     Component* last = nullptr;
     for (const ComponentToAdd& entry : creation)
     {
-        Object* script = entry.scriptClass != nullptr && scripting.findScriptForClass != nullptr
-                             ? scripting.findScriptForClass(entry.scriptClass)
+        Object* script = entry.scriptClass != nullptr && components.findScriptForClass != nullptr
+                             ? components.findScriptForClass(entry.scriptClass)
                              : nullptr;
         std::string stepError;
         last = ProduceComponent(gameObject, entry.classID, entry.scriptClass, script, &stepError);
@@ -377,9 +380,9 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     if (classID >= 0 && IsDerivedFromClassID(classID, kClassComponent))
         return AddComponent(gameObject, classID, nullptr, error);
 
-    ScriptingServices& scripting = GetScriptingServices();
-    if (scripting.findScriptClassByName != nullptr)
-        if (void* scriptClass = scripting.findScriptClassByName(name))
+    ScriptClassServices& classes = GetScriptClassServices();
+    if (classes.findScriptClassByName != nullptr)
+        if (ScriptingClassPtr scriptClass = classes.findScriptClassByName(name))
             return AddComponent(gameObject, kClassMonoBehaviour, scriptClass, error);
 
     if (classID < 0)

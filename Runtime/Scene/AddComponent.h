@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class Component;
 class GameObject;
@@ -17,12 +18,12 @@ class Object;
 struct ComponentToAdd
 {
     int classID;
-    void* scriptClass;
+    ScriptingClassPtr scriptClass;
 };
 typedef std::vector<ComponentToAdd> ComponentToAddList;
 
 // The created component of the requested class (after its required companions), or null.
-Component* AddComponent(GameObject& gameObject, int classID, void* scriptClass, std::string* error);
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, std::string* error);
 // A "NorvaEngine." prefix is dropped; engine class names first, then script class names.
 Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error);
 // Adds each name of the list in order, logging each failure.
@@ -36,9 +37,9 @@ GameObject* CreateGameObjectWithHideFlags(const char* name, int activate, int hi
 void ResetAndAwakeNewObject(Object& object);
 
 // The planning step: validates one addition and appends what to create.
-bool CollectComponentsToAdd(GameObject& gameObject, int classID, void* scriptClass, ComponentToAddList& creation,
+bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, ComponentToAddList& creation,
                             ComponentToAddList& pending, std::string* error);
 // Creates one planned component; null with the reason on failure.
-Component* ProduceComponent(GameObject& gameObject, int classID, void* scriptClass, Object* script, std::string* error);
+Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, Object* script, std::string* error);
 // Whether the component (by its script class, else the engine class's script class) is the class or derives from it.
-bool ComponentSatisfiesClass(Component& component, void* scriptClass);
+bool ComponentSatisfiesClass(Component& component, ScriptingClassPtr scriptClass);

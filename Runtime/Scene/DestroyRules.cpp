@@ -22,23 +22,23 @@ const char kGameObjectActivating[] = "Cannot destroy GameObject while it is bein
 
 bool IsScriptComponentDestroying(Component& component)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    return component.GetClassID() == kClassMonoBehaviour && scripting.isScriptComponentDestroying != nullptr &&
-           scripting.isScriptComponentDestroying(&component);
+    ScriptComponentServices& components = GetScriptComponentServices();
+    return component.GetClassID() == kClassMonoBehaviour && components.isScriptComponentDestroying != nullptr &&
+           components.isScriptComponentDestroying(&component);
 }
 
-void* ScriptClassOf(Component& component)
+ScriptingClassPtr ScriptClassOf(Component& component)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    if (component.GetClassID() != kClassMonoBehaviour || scripting.getComponentScriptClass == nullptr)
+    ScriptComponentServices& components = GetScriptComponentServices();
+    if (component.GetClassID() != kClassMonoBehaviour || components.getComponentScriptClass == nullptr)
         return nullptr;
-    return scripting.getComponentScriptClass(&component);
+    return components.getComponentScriptClass(&component);
 }
 
-const char* ScriptClassName(void* scriptClass)
+const char* ScriptClassName(ScriptingClassPtr scriptClass)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    const char* name = scriptClass != nullptr && scripting.getScriptingClassName != nullptr ? scripting.getScriptingClassName(scriptClass) : nullptr;
+    ScriptClassServices& classes = GetScriptClassServices();
+    const char* name = scriptClass != nullptr && classes.getClassName != nullptr ? classes.getClassName(scriptClass) : nullptr;
     return name != nullptr ? name : "";
 }
 
@@ -302,8 +302,8 @@ bool CanRemoveComponent(Component& component, std::string* error)
     }
 
     const int removedClass = component.GetClassID();
-    void* removedScriptClass = ScriptClassOf(component);
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptingClassPtr removedScriptClass = ScriptClassOf(component);
+    ScriptClassServices& classes = GetScriptClassServices();
     std::string dependents;
     int sameKind = 0;
     auto appendDependent = [&dependents](const std::string& name) {
@@ -320,14 +320,14 @@ bool CanRemoveComponent(Component& component, std::string* error)
             appendDependent(ClassIDToString(entryClass));
 
         Component* entry = gameObject->GetComponentAtIndex(i);
-        void* entryScriptClass = entry != nullptr ? ScriptClassOf(*entry) : nullptr;
+        ScriptingClassPtr entryScriptClass = entry != nullptr ? ScriptClassOf(*entry) : nullptr;
         if (entryClass == kClassMonoBehaviour && entryScriptClass != nullptr)
         {
-            if (scripting.getRequiredComponentClasses != nullptr)
+            if (classes.getRequiredComponentClasses != nullptr)
             {
-                std::vector<void*> requiredClasses;
-                scripting.getRequiredComponentClasses(entryScriptClass, requiredClasses);
-                for (void* requiredClass : requiredClasses)
+                std::vector<ScriptingClassPtr> requiredClasses;
+                classes.getRequiredComponentClasses(entryScriptClass, requiredClasses);
+                for (ScriptingClassPtr requiredClass : requiredClasses)
                 {
                     if (requiredClass == nullptr || !ComponentSatisfiesClass(component, requiredClass))
                         continue;

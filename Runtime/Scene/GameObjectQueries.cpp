@@ -71,9 +71,9 @@ std::string GetObjectDescription(Object* object)
     if (object == nullptr)
         return "null";
     std::string typeName;
-    ScriptingServices& scripting = GetScriptingServices();
-    if (object->GetClassID() == kClassMonoBehaviour && scripting.getScriptFullClassName != nullptr)
-        typeName = scripting.getScriptFullClassName(static_cast<Component*>(object));
+    ScriptComponentServices& components = GetScriptComponentServices();
+    if (object->GetClassID() == kClassMonoBehaviour && components.getScriptFullClassName != nullptr)
+        typeName = components.getScriptFullClassName(static_cast<Component*>(object));
     else
         typeName = "NorvaEngine." + ClassIDToString(object->GetClassID());
     return FormatString("%s (%s)", object->GetName(), typeName.c_str());
@@ -84,9 +84,11 @@ Component* FindComponentOfClass(GameObject& gameObject, int classID, Object* scr
     if (classID != kClassMonoBehaviour)
         return gameObject.QueryComponentImplementation(classID);
 
-    ScriptingServices& scripting = GetScriptingServices();
-    void* scriptClass = script != nullptr && scripting.getScriptAssetClass != nullptr ? scripting.getScriptAssetClass(script) : nullptr;
-    if (scriptClass == nullptr || scripting.getComponentScriptClass == nullptr)
+    ScriptClassServices& classes = GetScriptClassServices();
+
+    ScriptComponentServices& components = GetScriptComponentServices();
+    ScriptingClassPtr scriptClass = script != nullptr && components.getScriptAssetClass != nullptr ? components.getScriptAssetClass(script) : nullptr;
+    if (scriptClass == nullptr || components.getComponentScriptClass == nullptr)
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); i++)
     {
@@ -95,8 +97,8 @@ Component* FindComponentOfClass(GameObject& gameObject, int classID, Object* scr
         Component* component = gameObject.GetComponentAtIndex(i);
         if (component == nullptr || component->GetCachedScriptingObject() == nullptr)
             continue;
-        void* klass = scripting.getComponentScriptClass(component);
-        if (klass == scriptClass || (klass != nullptr && scripting.isSubclassOf != nullptr && scripting.isSubclassOf(klass, scriptClass)))
+        ScriptingClassPtr klass = components.getComponentScriptClass(component);
+        if (klass == scriptClass || (klass != nullptr && classes.isSubclassOf != nullptr && classes.isSubclassOf(klass, scriptClass)))
             return component;
     }
     return nullptr;

@@ -61,9 +61,9 @@ Object* ProduceClone(Object& source)
     Object* clone = ProduceObject(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
     if (clone != nullptr && IsDerivedFromClassID(source.GetClassID(), kClassMonoBehaviour))
     {
-        ScriptingServices& scripting = GetScriptingServices();
-        if (scripting.copyScriptFrom != nullptr)
-            scripting.copyScriptFrom(static_cast<Component*>(clone), static_cast<Component*>(&source));
+        ScriptComponentServices& components = GetScriptComponentServices();
+        if (components.copyScriptFrom != nullptr)
+            components.copyScriptFrom(static_cast<Component*>(clone), static_cast<Component*>(&source));
     }
     return clone;
 }

@@ -23,8 +23,8 @@ const ModuleClassEntry kClasses[] = {
 
 Component* AddComponentWithScript(GameObject& gameObject, int classID, Object* script, std::string* error)
 {
-    ScriptingServices& scripting = GetScriptingServices();
-    void* scriptClass = script != nullptr && scripting.getScriptAssetClass != nullptr ? scripting.getScriptAssetClass(script) : nullptr;
+    ScriptComponentServices& components = GetScriptComponentServices();
+    ScriptingClassPtr scriptClass = script != nullptr && components.getScriptAssetClass != nullptr ? components.getScriptAssetClass(script) : nullptr;
     return AddComponent(gameObject, classID, scriptClass, error);
 }
 
@@ -33,21 +33,14 @@ const std::vector<int>* ConflictingClasses(int classID)
     return &GetConflictingClasses(classID);
 }
 
-GameObject* CreateGameObjectWithComponent(const char* name, const char* componentClassName)
-{
-    return CreateGameObject(name, { componentClassName });
-}
-
 void InitializeScene()
 {
     CreateComponentRequirementTables();
-    ComponentServices services = {};
-    services.addComponent = &AddComponentWithScript;
-    services.addComponentByName = &AddComponentByName;
-    services.getConflictingClasses = &ConflictingClasses;
-    services.destroyObjectHighLevel = &DestroyObjectHighLevel;
-    services.createGameObject = &CreateGameObjectWithComponent;
-    ComponentServicesSlot().Fill(services);
+    ComponentServicesSlot().Fill({
+        .addComponent = &AddComponentWithScript,
+        .getConflictingClasses = &ConflictingClasses,
+        .destroyObjectHighLevel = &DestroyObjectHighLevel,
+    });
 }
 
 void CleanupScene()

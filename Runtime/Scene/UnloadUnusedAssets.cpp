@@ -126,33 +126,33 @@ InstanceID GenericSlowGarbageCollector::GenerateInstanceID(InstanceID oldInstanc
     return oldInstanceID;
 }
 
-void ReportScriptHeapObjects(void** objects, size_t count, void* userData)
+void ReportScriptHeapObjects(ScriptingObjectPtr* objects, size_t count, void* userData)
 {
     CollectorState& state = *static_cast<CollectorState*>(userData);
-    ScriptingServices& scripting = GetScriptingServices();
-    if (scripting.getInstanceID == nullptr)
+    ScriptHeapServices& heap = GetScriptHeapServices();
+    if (heap.getInstanceID == nullptr)
         return;
     for (size_t i = 0; i < count; i++)
-        MarkInstanceID(scripting.getInstanceID(objects[i]), state);
+        MarkInstanceID(heap.getInstanceID(objects[i]), state);
 }
 
 void ProcessScriptComponent(CollectorState& state, Component& component)
 {
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptHeapServices& heap = GetScriptHeapServices();
     MarkInstanceID(component.GetGameObjectInstanceID(), state);
-    if (scripting.getScriptReference != nullptr)
-        MarkInstanceID(scripting.getScriptReference(&component), state);
-    if (state.walk == nullptr || scripting.walkHeapFromObject == nullptr)
+    if (heap.getScriptReference != nullptr)
+        MarkInstanceID(heap.getScriptReference(&component), state);
+    if (state.walk == nullptr || heap.walkHeapFromObject == nullptr)
         return;
-    if (void* instance = component.GetCachedScriptingObject())
-        scripting.walkHeapFromObject(state.walk, instance);
-    if (scripting.getCoroutineEnumerators != nullptr)
+    if (ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(component.GetCachedScriptingObject()))
+        heap.walkHeapFromObject(state.walk, instance);
+    if (heap.getCoroutineEnumerators != nullptr)
     {
-        std::vector<void*> enumerators;
-        scripting.getCoroutineEnumerators(&component, enumerators);
-        for (void* enumerator : enumerators)
+        std::vector<ScriptingObjectPtr> enumerators;
+        heap.getCoroutineEnumerators(&component, enumerators);
+        for (ScriptingObjectPtr enumerator : enumerators)
             if (enumerator != nullptr)
-                scripting.walkHeapFromObject(state.walk, enumerator);
+                heap.walkHeapFromObject(state.walk, enumerator);
     }
 }
 
@@ -281,13 +281,15 @@ void MarkObjects(CollectorState& state)
     for (int slot = 0; slot < kManagerCount; slot++)
         MarkObject(GetManagerPtrFromContext(slot), state);
 
-    ScriptingServices& scripting = GetScriptingServices();
-    if (state.walkScriptHeap && scripting.beginHeapWalk != nullptr && scripting.getCommonClass != nullptr)
+    ScriptClassServices& classes = GetScriptClassServices();
+
+    ScriptHeapServices& heap = GetScriptHeapServices();
+    if (state.walkScriptHeap && heap.beginHeapWalk != nullptr && classes.getCommonClass != nullptr)
     {
-        state.walk = scripting.beginHeapWalk(scripting.getCommonClass(kClassObject), state.entries.size() * 2,
+        state.walk = heap.beginHeapWalk(classes.getCommonClass(kClassObject), state.entries.size() * 2,
                                              &ReportScriptHeapObjects, &state);
-        if (state.walk != nullptr && scripting.walkHeapFromStatics != nullptr)
-            scripting.walkHeapFromStatics(state.walk);
+        if (state.walk != nullptr && heap.walkHeapFromStatics != nullptr)
+            heap.walkHeapFromStatics(state.walk);
     }
     while (!state.markStack.empty())
     {
@@ -297,8 +299,8 @@ void MarkObjects(CollectorState& state)
     }
     if (state.walk != nullptr)
     {
-        if (scripting.endHeapWalk != nullptr)
-            scripting.endHeapWalk(state.walk);
+        if (heap.endHeapWalk != nullptr)
+            heap.endHeapWalk(state.walk);
         state.walk = nullptr;
     }
 }
@@ -317,11 +319,11 @@ void DeleteUnmarked(CollectorState& state)
         if (entry.ClassID() == kClassMonoBehaviour)
             scripts.push_back(entry.id);
     }
-    ScriptingServices& scripting = GetScriptingServices();
+    ScriptHeapServices& heap = GetScriptHeapServices();
     for (InstanceID id : scripts)
         if (Object* object = FindObjectByInstanceID(id))
-            if (scripting.callDisableForUnload != nullptr)
-                scripting.callDisableForUnload(static_cast<Component*>(object));
+            if (heap.callDisableForUnload != nullptr)
+                heap.callDisableForUnload(static_cast<Component*>(object));
 
     std::vector<Object*> objects;
     objects.reserve(all.size());

@@ -2,7 +2,7 @@
 // assemblies the Mono manager has loaded; null (or the absent method) without one.
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 ScriptingClassPtr GetScriptingClassInAssembly(const char* assemblyFileName, const char* nameSpace, const char* name);
 ScriptingClassPtr GetEngineScriptingClass(const char* name, bool optional);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Objects/GameManager.h"
 
 class MonoScriptCache;

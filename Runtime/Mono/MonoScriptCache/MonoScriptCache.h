@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Modules/HookSlot.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class Object;
 struct SerializationCommandCache;

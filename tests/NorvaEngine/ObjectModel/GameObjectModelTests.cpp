@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ScriptingObjectHelpers.h"
+#include "Runtime/Bindings/ScriptingObjectHelpers.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelEnvironment.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 #include <gtest/gtest.h>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 class GameObject;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 #include <vector>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "tests/Support/LogCapture.h"
 
 class GameObject;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Mono/MonoManager/MonoManager.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "tests/Support/LogCapture.h"
 
 // Assembly names of the test manager, in index order.

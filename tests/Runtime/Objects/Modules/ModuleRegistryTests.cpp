@@ -87,7 +87,8 @@ TEST(ModuleRegistry, SlotsOfModulesThatAreNotBuiltAreAbsent)
 {
     EXPECT_TRUE(TransformServicesSlot().IsAbsent());
     EXPECT_TRUE(ComponentServicesSlot().IsAbsent());
-    EXPECT_TRUE(ScriptingServicesSlot().IsAbsent());
+    EXPECT_TRUE(ScriptClassServicesSlot().IsAbsent());
+    EXPECT_TRUE(ScriptHeapServicesSlot().IsAbsent());
     EXPECT_TRUE(AudioSlot().IsAbsent());
     EXPECT_FALSE(AudioSlot().IsFilled());
     EXPECT_EQ(AudioSlot().Table().answer, nullptr);

@@ -1,6 +1,5 @@
 // Component requirements, conflicts, duplicates and the creation of game objects
 // with named components.
-#include "Runtime/Objects/ScriptingObjectHelpers.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/ComponentRequirements.h"
 #include "tests/Runtime/Scene/ObjectRules/ObjectRulesTestEnvironment.h"
@@ -196,12 +195,5 @@ TEST_F(ComponentRulesTest, TheObjectModelAddsThroughTheRules)
     bare->EnsureSingleTransformFirst(true, true);
     EXPECT_TRUE(m_Log.Contains("Transform component could not be found on game object. Adding one!"));
     EXPECT_EQ(ComponentNames(*bare), (std::vector<std::string>{ "Transform", "MeshFilter" }));
-
-    GameObject* made = CreateDefaultGameObject(nullptr);
-    Track(made);
-    ASSERT_NE(made, nullptr);
-    EXPECT_STREQ(made->GetName(), "New Game Object");
-    EXPECT_TRUE(made->IsActive());
-    EXPECT_EQ(ComponentNames(*made), (std::vector<std::string>{ "Transform" }));
 }
 }

@@ -77,11 +77,11 @@ TEST_F(GameObjectQueriesTest, Descriptions)
     EXPECT_EQ(GetObjectDescription(nullptr), "null");
 
     GameObject& hero = Make("Hero", { kClassMonoBehaviour });
-    ScriptingServices saved = GetScriptingServices();
-    GetScriptingServices().getScriptFullClassName = [](Component*) { return std::string("Game.Player"); };
+    const ScriptComponentServices saved = GetScriptComponentServices();
+    GetScriptComponentServices().getScriptFullClassName = [](Component*) { return std::string("Game.Player"); };
     EXPECT_EQ(GetObjectDescription(hero.QueryComponentExactType(kClassMonoBehaviour)), "Hero (Game.Player)");
     EXPECT_EQ(GetObjectDescription(&hero), "Hero (NorvaEngine.GameObject)");
-    GetScriptingServices() = saved;
+    GetScriptComponentServices() = saved;
 }
 
 TEST_F(GameObjectQueriesTest, ComponentSearches)

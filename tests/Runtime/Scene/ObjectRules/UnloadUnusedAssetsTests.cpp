@@ -100,24 +100,26 @@ int g_WalkEnded = 0;
 
 struct FakeWalk
 {
-    void (*report)(void**, size_t, void*);
+    void (*report)(ScriptingObjectPtr*, size_t, void*);
     void* userData;
 };
 
 TEST_F(UnloadUnusedAssetsTest, ScriptStaticsKeepWhatTheyReferTo)
 {
-    ScriptingServices saved = GetScriptingServices();
-    ScriptingServices& scripting = GetScriptingServices();
-    scripting.getInstanceID = [](void* wrapper) { return static_cast<FakeManaged*>(wrapper)->id; };
-    scripting.getCommonClass = [](int) -> void* { return &g_WalkBegun; };
-    scripting.beginHeapWalk = [](void* filter, size_t, void (*report)(void**, size_t, void*), void* userData) -> void* {
-        EXPECT_EQ(filter, &g_WalkBegun);
+    const ScriptClassServices savedClasses = GetScriptClassServices();
+    const ScriptHeapServices savedHeap = GetScriptHeapServices();
+    ScriptHeapServices& scripting = GetScriptHeapServices();
+    scripting.getInstanceID = [](ScriptingObjectPtr wrapper) { return reinterpret_cast<FakeManaged*>(wrapper)->id; };
+    GetScriptClassServices().getCommonClass = [](int) { return reinterpret_cast<ScriptingClassPtr>(&g_WalkBegun); };
+    scripting.beginHeapWalk = [](ScriptingClassPtr filter, size_t, void (*report)(ScriptingObjectPtr*, size_t, void*),
+                                 void* userData) -> void* {
+        EXPECT_EQ(filter, reinterpret_cast<ScriptingClassPtr>(&g_WalkBegun));
         g_WalkBegun++;
         return new FakeWalk{ report, userData };
     };
     scripting.walkHeapFromStatics = [](void* walk) {
         FakeWalk& w = *static_cast<FakeWalk*>(walk);
-        w.report(reinterpret_cast<void**>(g_Statics.data()), g_Statics.size(), w.userData);
+        w.report(reinterpret_cast<ScriptingObjectPtr*>(g_Statics.data()), g_Statics.size(), w.userData);
     };
     scripting.endHeapWalk = [](void* walk) {
         g_WalkEnded++;
@@ -139,6 +141,7 @@ TEST_F(UnloadUnusedAssetsTest, ScriptStaticsKeepWhatTheyReferTo)
     UnloadUnusedAssetsImmediate(false);
     EXPECT_FALSE(Alive(managed.id));
     g_Statics.clear();
-    GetScriptingServices() = saved;
+    GetScriptClassServices() = savedClasses;
+    GetScriptHeapServices() = savedHeap;
 }
 }

@@ -1,6 +1,7 @@
 // Handle types of the script runtime (Mono) as the engine names them, and the
 // method record that pairs a method with its instance flag. The runtime's own
-// headers stay inside the .cpp files: here its types are only declared.
+// headers stay inside the .cpp files: here its types are only declared, so that
+// every layer from the core up can pass them on as opaque handles.
 #pragma once
 
 #include <cstdint>
