@@ -738,13 +738,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std:
     }
 
     // One record at a time: an object that a read dereferences ahead of its turn is
-    // read then, not found as a record that is not read yet.
+    // read then, not found as a record that is not read yet. Its turn then finds it
+    // live: a second read would make a second object the ID map refuses.
     PushActiveFile(fileIndex);
     for (int i = 0; i < count; ++i)
     {
         const InstanceID id = instanceIDs[i];
         ClaimedRecord claim;
-        if (!ClaimThreadedRead(id, claim))
+        if (FindObjectByInstanceIDLocked(id) != nullptr || !ClaimThreadedRead(id, claim))
         {
             if (progress != nullptr)
                 progress->Advance();

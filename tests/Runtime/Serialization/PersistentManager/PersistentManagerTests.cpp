@@ -64,6 +64,29 @@ std::atomic<bool> PausingAsset::s_PauseInRead(false);
 std::atomic<bool> PausingAsset::s_InRead(false);
 std::atomic<bool> PausingAsset::s_Resume(false);
 
+enum { kDereferencingClassID = 179, kCountedClassID = 187 };
+
+// Its loading-thread step follows its reference the main thread's way, as a
+// script component resolves its script while its level loads on the thread.
+class DereferencingAsset : public SampleAsset
+{
+public:
+    DereferencingAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) {}
+    int QueryClassID() const override { return kDereferencingClassID; }
+    void AwakeFromLoadOffMainThread() override { resolved = DereferencePPtr(m_Reference.GetInstanceID()); }
+    Object* resolved = nullptr;
+};
+
+// Counts the objects made of it.
+class CountedAsset : public SampleAsset
+{
+public:
+    CountedAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) { ++s_Made; }
+    int QueryClassID() const override { return kCountedClassID; }
+    static int s_Made;
+};
+int CountedAsset::s_Made = 0;
+
 // The IDs a queue holds, bucket by bucket, checking each item against its object.
 std::vector<InstanceID> QueuedIDs(const LoadAwakeQueue& queue)
 {
@@ -110,6 +133,9 @@ protected:
         RegisterClass(kReentrantClassID, kClassSampleAsset, "ReentrantAsset", sizeof(ReentrantAsset),
                       &NewObjectForFactory<ReentrantAsset>, false);
         RegisterClass(kPausingClassID, kClassSampleAsset, "PausingAsset", sizeof(PausingAsset), &NewObjectForFactory<PausingAsset>, false);
+        RegisterClass(kDereferencingClassID, kClassSampleAsset, "DereferencingAsset", sizeof(DereferencingAsset),
+                      &NewObjectForFactory<DereferencingAsset>, false);
+        RegisterClass(kCountedClassID, kClassSampleAsset, "CountedAsset", sizeof(CountedAsset), &NewObjectForFactory<CountedAsset>, false);
         BuildDerivationMatrix();
     }
 
@@ -411,6 +437,32 @@ TEST_F(PersistentManagerTest, ARecordStillBeingReadStaysThroughAMove)
     first.RegisterObjectsInIDMap();
     second.RegisterObjectsInIDMap();
     EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(instanceIDs[2]))->m_Reference.GetInstanceID(), instanceIDs[1]);
+}
+
+// An object loaded ahead of its turn by a read on the loading thread is that ID's
+// object: its own turn in the file reads no second one (which the ID map would
+// refuse, leaving it owned by nobody).
+TEST_F(PersistentManagerTest, AnObjectLoadedAheadOfItsTurnIsNotReadAgain)
+{
+    Write("file level0\n" + Asset(1, "a", 1, "level0 2", {}, "DereferencingAsset") + Asset(2, "b", 2, "", {}, "CountedAsset"));
+    for (const bool preallocate : {false, true})
+    {
+        SCOPED_TRACE(preallocate);
+        CountedAsset::s_Made = 0;
+        std::vector<int32_t> localIDs = {1, 2};
+        std::vector<InstanceID> instanceIDs;
+        std::thread loader([&] { PM().LoadFileCompletelyThreaded("level0", localIDs, instanceIDs, 2, preallocate, nullptr); });
+        loader.join();
+        PM().AwakeAllThreadLoadedObjects();
+        ASSERT_EQ(instanceIDs.size(), 2u);
+        auto* first = static_cast<DereferencingAsset*>(FindObjectByInstanceID(instanceIDs[0]));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first->resolved, nullptr);
+        EXPECT_EQ(FindObjectByInstanceID(instanceIDs[1]), first->resolved);
+        EXPECT_EQ(CountedAsset::s_Made, 1);
+        EXPECT_FALSE(PM().HasThreadLoadedObjects());
+        UnloadFileObjects();
+    }
 }
 
 TEST_F(PersistentManagerTest, LoadFileCompletelyWithPreallocatedIDs)
