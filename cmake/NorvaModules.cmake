@@ -69,6 +69,20 @@ function(_norva_link_all_engine_modules target)
   target_link_libraries(${target} PRIVATE ${modules})
 endfunction()
 
+# norva_leak_suppressions(<target>)
+# Links the leak checker's shared suppressions (tests/Support/LeakSuppressions.cpp)
+# into a program that may run under the sanitizer build.
+add_library(NorvaLeakSuppressions OBJECT ${PROJECT_SOURCE_DIR}/tests/Support/LeakSuppressions.cpp)
+function(norva_leak_suppressions target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:NorvaLeakSuppressions>)
+endfunction()
+
+# Tests labelled "mesa-jit" draw through Mesa's llvmpipe, whose JIT-compiled code
+# allocates blocks from its own frames: the leak checker can neither attribute
+# them to a library nor be told to skip them, so these tests run without it.
+# Every other test keeps leak detection on.
+set(NORVA_MESA_JIT_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
 # norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest executable whose cases are discovered by CTest when it runs.
 function(norva_add_gtest target)
@@ -76,16 +90,22 @@ function(norva_add_gtest target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  norva_leak_suppressions(${target})
   # LANG and TZ are pinned by tools/setup.sh for the whole run.
   # One label per test (test discovery flattens lists): "nosan" keeps a test
-  # out of the sanitizer run, everything else is "native".
+  # out of the sanitizer run, "mesa-jit" runs it there without leak detection
+  # (see NORVA_MESA_JIT_ENVIRONMENT), everything else is "native".
   set(labels native)
+  set(environment ${ARG_ENVIRONMENT})
   if("nosan" IN_LIST ARG_LABELS)
     set(labels nosan)
+  elseif("mesa-jit" IN_LIST ARG_LABELS)
+    set(labels mesa-jit)
+    list(APPEND environment ${NORVA_MESA_JIT_ENVIRONMENT})
   endif()
   set(env)
-  if(ARG_ENVIRONMENT)
-    set(env ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(environment)
+    set(env ENVIRONMENT "${environment}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -17,12 +17,6 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "tests/Support/LogCapture.h"
 
-// The runtime keeps a few tables of its own for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 MonoImage* gTestImage = nullptr;

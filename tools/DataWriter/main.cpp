@@ -9,16 +9,6 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "tools/DataWriter/DataWriter.h"
 
-// With --managed the script runtime keeps tables of its own until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-extern "C" const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
-
 namespace
 {
     void PrintUsage(FILE* out)

@@ -10,11 +10,6 @@
 #include <mono/metadata/object.h>
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 const int kLoopCalls = 1000;

@@ -8,11 +8,6 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 const ::testing::Environment* const gEnvironment =

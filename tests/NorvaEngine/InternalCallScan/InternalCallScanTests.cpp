@@ -15,11 +15,6 @@
 #include <mono/metadata/tokentype.h>
 #include "Runtime/Objects/ModuleRegistry.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 // The method implementation flag of an internal call (ECMA-335 II.23.1.11).

@@ -21,11 +21,6 @@
 #include "tools/DataWriter/DataWriter.h"
 #include "tools/DataWriter/SampleClasses.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 std::optional<LogCapture> gLog;

@@ -4,12 +4,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-// The runtime keeps a few tables of its own for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 std::optional<LogCapture> gLog;

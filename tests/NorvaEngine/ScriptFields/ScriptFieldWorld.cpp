@@ -15,12 +15,6 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
-// The runtime keeps a few tables of its own for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 std::optional<LogCapture> gLog;

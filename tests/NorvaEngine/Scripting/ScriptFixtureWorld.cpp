@@ -29,12 +29,6 @@
 #include "tests/Support/RecordingGfxDevice.h"
 #include "tools/DataWriter/DataWriter.h"
 
-// The runtime keeps a few tables of its own for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 const char kFixtureAssembly[] = "ScriptFixtures.dll";

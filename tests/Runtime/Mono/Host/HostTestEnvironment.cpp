@@ -31,12 +31,6 @@
 #include "tools/DataWriter/DataWriter.h"
 #include "tools/DataWriter/SampleClasses.h"
 
-// The runtime keeps a few tables of its own for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 const char* const kHostAssemblyNames[6] = {
     "NorvaEngine.dll", "NorvaEditor.dll", "MonoHostTestScripts.dll", "MissingScripts.dll", "Corrupt.dll", "../Outside.dll",
 };

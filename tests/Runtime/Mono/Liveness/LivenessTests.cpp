@@ -13,11 +13,6 @@
 #include "Runtime/Mono/NorvaLiveness.h"
 #include "tools/DataWriter/DataWriter.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 namespace
 {
 MonoImage* g_Image = nullptr;

@@ -10,11 +10,6 @@
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Objects/EngineStart.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
 TEST(ScriptLoopHooks, LevelLoadCollectsTheHeapAndPlayerCleanupEndsTheRuntime)
 {
     ASSERT_TRUE(InitializeEngine(EngineOptions()));

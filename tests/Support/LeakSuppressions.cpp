@@ -1,0 +1,18 @@
+// What the leak checker may find at exit in the test programs and tools of the
+// sanitizer build, one entry per line, each with why it is not a leak of ours.
+// Linked into every such program by norva_leak_suppressions (cmake/NorvaModules.cmake).
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return
+        // The script runtime can be started once per process and is never shut
+        // down (a second start would fail): its domains, images and class tables
+        // stay until exit.
+        "leak:libmonoboehm\n";
+}
+
+// The list of matched suppressions printed at exit is noise in passing runs.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
