@@ -47,7 +47,7 @@ function(norva_add_csharp name)
   endforeach()
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
-    COMMAND ${NORVA_MCS} -nologo -debug -optimize+ -target:${ARG_TARGET} -out:${out} ${refs} ${srcs}
+    COMMAND ${NORVA_MCS} -nologo -debug -optimize+ -warnaserror+ -target:${ARG_TARGET} -out:${out} ${refs} ${srcs}
     DEPENDS ${srcs} ${ref_deps}
     COMMENT "mcs ${name}"
     VERBATIM)
