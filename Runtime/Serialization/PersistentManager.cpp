@@ -118,20 +118,24 @@ void PersistentManager::SetPathRemap(const std::string& path, const std::string&
         m_PathRemap.insert(found, std::make_pair(path, realPath));
 }
 
+// Remapped names are kept in lower case, as file names are compared: a file first
+// named in another case ("Library/norva default resources") still finds its remap.
 std::string PersistentManager::GetRealPath(const std::string& path)
 {
-    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
-                                  [](const std::pair<std::string, std::string>& entry, const std::string& key) { return entry.first < key; });
-    if (found != m_PathRemap.end() && found->first == path)
+    const std::string key = ToLowerASCII(path);
+    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key,
+                                  [](const std::pair<std::string, std::string>& entry, const std::string& k) { return entry.first < k; });
+    if (found != m_PathRemap.end() && found->first == key)
         return found->second;
     return PathToAbsolutePath(path);
 }
 
 bool PersistentManager::IsBuiltinResourceFile(const std::string& path) const
 {
+    const std::string key = ToLowerASCII(path);
     for (const char* name : kBuiltinResourceFiles)
     {
-        if (path == name)
+        if (key == name)
             return true;
     }
     return false;

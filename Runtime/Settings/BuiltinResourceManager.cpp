@@ -123,9 +123,13 @@ BuiltinResourceManager& GetBuiltinResourceManager()
     return *g_BuiltinResourceManager;
 }
 
+NORVA_DEFINE_HOOK_SLOT(BuiltinResourceHooksSlot, BuiltinResourceHooks, "BuiltinResourceHooks", "shaders")
+
 void InitializeBuiltinResources()
 {
     GetBuiltinResourceManager().InitializeResources();
+    if (BuiltinResourceHooksSlot().Table().loadBuiltinShaders != nullptr)
+        BuiltinResourceHooksSlot().Table().loadBuiltinShaders();
 }
 
 void BuiltinResourceManager::InitializeResources()

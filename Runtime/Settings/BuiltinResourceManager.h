@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/Object.h"
 
 class BuiltinResourceManager
@@ -36,4 +37,14 @@ private:
 
 // Created empty and destroyed by the static registration lists.
 BuiltinResourceManager& GetBuiltinResourceManager();
+// Fills the table, then lets the modules load the builtin objects they need
+// from the start.
 void InitializeBuiltinResources();
+
+// Provider "shaders": the builtin shaders are loaded, and so parsed, as soon as
+// the table is filled.
+struct BuiltinResourceHooks
+{
+    void (*loadBuiltinShaders)() = nullptr;
+};
+HookSlot<BuiltinResourceHooks>& BuiltinResourceHooksSlot();   // "shaders"

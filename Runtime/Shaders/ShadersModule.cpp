@@ -3,6 +3,8 @@
 // and the shader reload after a graphics device reset.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/BuiltinShaders.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -29,11 +31,15 @@ void InitializeShaders()
     Tintscript::InitShaderGlobals();
     Tintscript::ResetGrabTextures();
     ShaderReloaderSlot().Fill(&Shader::ReloadAllShaders);
+    BuiltinResourceHooks builtins;
+    builtins.loadBuiltinShaders = &LoadBuiltinShaders;
+    BuiltinResourceHooksSlot().Fill(builtins);
 }
 
 void CleanupShaders()
 {
     ShaderReloaderSlot().Clear();
+    BuiltinResourceHooksSlot().Clear();
     Tintscript::ReleaseGrabTextures();
     std::vector<Object*> materials;
     FindAllDerivedObjects(kClassMaterial, &materials, false);
@@ -44,6 +50,7 @@ void CleanupShaders()
 
 const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&ShaderReloaderSlot>,
+    &FilledHook<&BuiltinResourceHooksSlot>,
 };
 
 const ModuleDescription kShadersModule = {

@@ -564,6 +564,18 @@ TEST_F(PersistentManagerTest, PathRemapPointsANameAtAnotherFile)
     EXPECT_EQ(PM().GetClassIDFromPathAndLocalID("library/norva default resources", 1), -1);
 }
 
+TEST_F(PersistentManagerTest, PathRemapHoldsWhateverCaseTheFileWasFirstNamedIn)
+{
+    // Remaps are set in lower case; the builtin resources name their file in mixed case.
+    Write("file real.assets\n" + Asset(1, "a", 7, ""));
+    PM().SetPathRemap("library/norva default resources", m_Folder + "/real.assets");
+    SampleAsset* asset = Load("Library/norva default resources", 1);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Value, 7);
+    EXPECT_TRUE(PM().IsBuiltinResourceFile("Library/norva default resources"));
+    PM().SetPathRemap("library/norva default resources", "");
+}
+
 TEST_F(PersistentManagerTest, DestroyedObjectsLeaveTheirFile)
 {
     Write("file level0\n" + Asset(1, "a", 1, "") + Asset(2, "b", 2, ""));

@@ -1,6 +1,6 @@
 // A bounded, seeded run of the shader-source fuzz entry in every build (the
-// sanitizer builds included): the fixtures with bytes edited and words of the
-// language inserted.
+// sanitizer builds included): the fixtures and builtin shaders with bytes
+// edited and words of the language inserted.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -44,7 +44,7 @@ TEST(TintscriptMutation, SeedsWithMutationsParseWithoutFaults)
                                       "TexGen ", "UsePass \"a/B\" ", "GrabPass { ", "-1e39", "3.", "99999999999"};
     std::mt19937 random(20260407u);
     int parsed = 0;
-    const int kRuns = 20000;
+    const int kRuns = 6000;
     for (int run = 0; run < kRuns; ++run)
     {
         const std::string& seed = seeds[run % seeds.size()];

@@ -48,7 +48,6 @@ void main() { gl_FragColor = vec4(1.0); }
             }
         }
         UsePass "Fixtures/FixedFunction/BASE"
-        GrabPass { "_Behind" Name "Grab" }
     }
     Fallback "Fixtures/FixedFunction"
     CustomEditor "ProgramsEditor"

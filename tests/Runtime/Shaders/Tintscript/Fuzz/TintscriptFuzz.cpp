@@ -1,11 +1,20 @@
-// The shader-source fuzz entry: the real scanner, grammar and parse tree.
+// The shader-source fuzz entry: the real scanner, grammar, parse tree and
+// runtime shader build on the recording device.
 #include "tests/Runtime/Shaders/Tintscript/Fuzz/TintscriptFuzz.h"
 
 #include <cstdlib>
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/Tintscript/TintscriptParser.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderParser.h"
+#include "tests/Support/RecordingGfxDevice.h"
 #include "tests/Support/SilentLog.h"
+#include "tests/Support/StandInGpuProgram.h"
 
 void FuzzTintscriptInitialize()
 {
@@ -14,6 +23,14 @@ void FuzzTintscriptInitialize()
         return;
     s_Initialized = true;
     SilenceEngineLog();
+    // Without the modules the shader module needs, every input would fail alike.
+    if (!InitializeEngine())
+        std::abort();
+    static RecordingGfxDevice* s_Device = new RecordingGfxDevice(kGfxRendererOpenGLES20);
+    SetGfxDevice(s_Device);
+    SetGpuProgramBuilder(kGpuProgramGLES, &BuildStandInGpuProgram);
+    SetGpuProgramBuilder(kGpuProgramGLES3, &BuildStandInGpuProgram);
+    Tintscript::InitShaderGlobals();
 }
 
 bool FuzzTintscriptOneInput(const uint8_t* data, size_t size)
@@ -23,11 +40,18 @@ bool FuzzTintscriptOneInput(const uint8_t* data, size_t size)
     for (int renderer : {int(kGfxRendererOpenGLES20), int(kGfxRendererOpenGLES30)})
     {
         Tintscript::ShaderErrors errors;
-        std::unique_ptr<Tintscript::ParserShader> shader = Tintscript::ParseShaderSource(text, size, renderer, errors);
-        // A tree without errors, or no tree and a message saying why.
-        if (shader == nullptr && !errors.HasErrors())
+        std::vector<PPtr<Shader>> dependencies;
+        Tintscript::ParserShader* tree = nullptr;
+        Tintscript::RuntimeShader* shader =
+            Tintscript::ParseAndBuildShader(text, size, dependencies, true, tree, errors, renderer, nullptr);
+        // No parse tree: the errors say why. A runtime shader has sub-shaders.
+        if ((tree == nullptr && !errors.HasErrors()) || (shader != nullptr && shader->GetSubShaderCount() == 0))
             std::abort();
-        parsed = parsed || shader != nullptr;
+        if (shader != nullptr)
+            shader->Update();
+        parsed = parsed || tree != nullptr;
+        delete shader;
+        Tintscript::DestroyParserShader(tree);
     }
     return parsed;
 }

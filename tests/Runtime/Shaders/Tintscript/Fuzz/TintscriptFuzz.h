@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Silences the log; once per process.
+// The engine on a recording device (whose GLES programs always build), the log
+// silenced; once per process.
 void FuzzTintscriptInitialize();
-// Parses the text for the GLES 2 and the GLES 3 renderer. True when it parsed.
+// Parses and builds the text for the GLES 2 and the GLES 3 renderer, then
+// destroys what was made. True when the text parsed.
 bool FuzzTintscriptOneInput(const uint8_t* data, size_t size);
