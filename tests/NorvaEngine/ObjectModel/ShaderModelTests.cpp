@@ -121,4 +121,15 @@ TEST_F(ManagedShader, PropertyBlocksKeepTheirShapes)
     ASSERT_EQ(RunScenario("ShaderScenarios", "PropertyBlocksKeepTheirShapes"), "");
     EXPECT_TRUE(ObjectModelLog().Contains("The material property is different from already stored property."));
 }
+
+TEST_F(ManagedShader, ShaderTextWithASyntaxErrorNamesItsLine)
+{
+    ASSERT_EQ(RunScenario("ShaderScenarios", "ShaderTextFromAScript"), "");
+    const std::string console = ObjectModelLog().Console();
+    EXPECT_NE(console.find("Shader error in 'Script/Broken': Parse error: syntax error at line 3\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("Unsupported: 'Script/Broken' - Setting to default shader."), std::string::npos) << console;
+    Material* broken = MadeMaterial();
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->GetShader()->GetRuntimeShader(), Shader::GetDefault()->GetRuntimeShader());
+}
 }

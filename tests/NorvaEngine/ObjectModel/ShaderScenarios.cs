@@ -72,6 +72,18 @@ namespace NorvaEngine.Tests
             Assert.IsTrue(material.SetPass(0));
         }
 
+        // Shader text from a script: a good text builds a shader of its own, one with a
+        // syntax error leaves its material drawing with the error shader.
+        public static void ShaderTextFromAScript()
+        {
+            Material good = new Material("Shader \"Script/Good\" { SubShader { Pass { Color (1, 0, 0, 1) } } }");
+            Assert.IsTrue(good.shader.isSupported);
+            Assert.AreEqual("Script/Good", good.name);
+            Material broken = new Material("Shader \"Script/Broken\" {\n  SubShader {\n    Pass { Cull Sideways }\n  }\n}\n");
+            Assert.IsFalse(broken.shader.isSupported);
+            Made = broken;
+        }
+
         public static void PropertyBlocksKeepTheirShapes()
         {
             MaterialPropertyBlock block = new MaterialPropertyBlock();
