@@ -5,7 +5,8 @@
 // parse and build on the recording device (programs made by a stand-in, so only
 // the language and the build count; target at most 0.1 of the driver), and the
 // full load on the GLES 2 device, which compiles and links the programs itself
-// (target at most 1.2 of the driver alone).
+// (target at most 1.2 of the driver alone; the median of the ratios paired
+// within each iteration, the two sides alternating which goes first).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -173,6 +174,7 @@ void BM_BuiltinShadersAgainstTheDriver(benchmark::State& state)
     if (f.gles == nullptr)
         return state.SkipWithError("no GLES device");
     std::vector<double> recorded, driver, loaded;
+    int iteration = 0;
     for (auto _ : state)
     {
         // The language and the build alone: the recording device, programs stood in for.
@@ -184,25 +186,40 @@ void BM_BuiltinShadersAgainstTheDriver(benchmark::State& state)
 
         SetGfxDevice(f.gles);
         RegisterGlslGpuProgramGLES();
-        start = std::chrono::steady_clock::now();
-        f.CompileAndLinkAll();
-        driver.push_back(Seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        const int builtOnDevice = f.BuildAll();
-        glFinish();
-        loaded.push_back(Seconds(start));
+        // The driver and the full load take turns at going first, so that neither
+        // always meets the driver's state after the other.
+        int builtOnDevice = 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            start = std::chrono::steady_clock::now();
+            if ((side == 0) == (iteration % 2 == 0))
+            {
+                f.CompileAndLinkAll();
+                driver.push_back(Seconds(start));
+            }
+            else
+            {
+                builtOnDevice = f.BuildAll();
+                glFinish();
+                loaded.push_back(Seconds(start));
+            }
+        }
+        ++iteration;
         if (builtOnRecording != int(f.sources.size()) || builtOnDevice != int(f.sources.size()))
             return state.SkipWithError("a builtin shader did not build");
     }
     SetTurnCounters(state, "recording_s", recorded, "driver_s", driver);
     state.counters["recording_ratio"] = state.counters["ratio"];
     state.counters["gles2_s"] = benchmark::Counter(Median(loaded));
-    state.counters["gles2_ratio"] = benchmark::Counter(Median(driver) > 0.0 ? Median(loaded) / Median(driver) : 0.0);
+    // Paired within each iteration: the machine's drift between iterations cancels.
+    std::vector<double> paired;
+    for (size_t i = 0; i < loaded.size() && i < driver.size(); ++i)
+        paired.push_back(driver[i] > 0.0 ? loaded[i] / driver[i] : 0.0);
+    state.counters["gles2_ratio"] = benchmark::Counter(Median(paired));
     state.counters.erase("ratio");
     state.counters["programs"] = benchmark::Counter(double(f.stages.size()));
 }
-BENCHMARK(BM_BuiltinShadersAgainstTheDriver)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BuiltinShadersAgainstTheDriver)->Unit(benchmark::kMillisecond)->Iterations(30);
 }
 
 BENCHMARK_MAIN();
