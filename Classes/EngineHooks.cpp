@@ -69,17 +69,26 @@ void ReadAppDisplaySettings()
         s_Settings.antiAliasing = s_Overrides.antiAliasing;
 }
 
-bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
+bool ResolveDataFolder(const std::string& given, std::string& resolved, std::string& error)
 {
-    // The engine resolves files against an absolute base folder; a folder from
-    // the command line is relative to the working folder.
     std::error_code ignored;
-    const std::string absoluteFolder = std::filesystem::absolute(dataFolder, ignored).lexically_normal().string();
-    if (!IsDirectoryCreated(absoluteFolder))
+    resolved = given.empty() ? std::string() : std::filesystem::absolute(given, ignored).lexically_normal().string();
+    // "folder/" normalises to "folder/"; the engine appends its own separators.
+    while (resolved.size() > 1 && resolved.back() == '/')
+        resolved.pop_back();
+    if (resolved.empty() || !IsDirectoryCreated(resolved))
     {
-        error = "data folder '" + dataFolder + "' does not exist";
+        error = "data folder '" + given + "' does not exist";
+        resolved.clear();
         return false;
     }
+    return true;
+}
+
+bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
+{
+    // The engine resolves files against this absolute base folder.
+    const std::string& absoluteFolder = dataFolder;
     const std::string mainData = AppendPathName(absoluteFolder, "mainData");
     if (!IsFileCreated(mainData))
     {

@@ -32,7 +32,11 @@ void SetAppDisplayOverrides(const AppDisplayOverrides& overrides);
 // Copies the loaded player and quality settings, then the overrides, into the display settings.
 void ReadAppDisplaySettings();
 
-// Engine start without graphics on a data folder; false with the reason.
+// The data folder as every later step takes it: the given folder made absolute
+// (a command-line folder is relative to the working folder) and normalised, and
+// an existing folder; false with the reason. The player resolves it once.
+bool ResolveDataFolder(const std::string& given, std::string& resolved, std::string& error);
+// Engine start without graphics on a resolved data folder; false with the reason.
 bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error);
 // Creates the graphics device for the selected interface; false with the reason.
 bool EngineStartGraphics(std::string& error);

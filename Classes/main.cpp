@@ -1,7 +1,6 @@
 // norva-player: runs a data folder in the application shell, windowed (SDL2)
 // or headless (EGL without a window, life-cycle events from a script).
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,8 +83,10 @@ int main(int argc, char** argv)
         std::fputs(GetPlayerUsage(), stdout);
         return 0;
     }
-    if (!IsDirectoryCreated(options.dataFolder))
-        return Fail(2, "data folder '" + options.dataFolder + "' does not exist");
+    // Every later step takes the folder as resolved here.
+    std::string dataFolder;
+    if (!ResolveDataFolder(options.dataFolder, dataFolder, error))
+        return Fail(2, error);
 
     InstallUncaughtExceptionHandler();
     const char* home = std::getenv("HOME");
@@ -99,13 +100,9 @@ int main(int argc, char** argv)
     DisableGyroAtStart();
     // Writes to a closed socket or pipe report an error instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!LoadInfoPlist(AppendPathName(options.dataFolder, "Info.plist"), error))
+    if (!LoadInfoPlist(AppendPathName(dataFolder, "Info.plist"), error))
         return Fail(1, error);
-    {
-        // Engine file calls take relative paths from the data folder itself.
-        std::error_code ignored;
-        SetMainBundlePath(std::filesystem::absolute(options.dataFolder, ignored).lexically_normal().string());
-    }
+    SetMainBundlePath(dataFolder);
 
     AppDisplayOverrides overrides;
     overrides.targetIOSGraphics = options.targetIOSGraphics;
@@ -130,7 +127,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        NorvaAppController app(&screen, options.dataFolder);
+        NorvaAppController app(&screen, dataFolder);
         ShellApplication& application = ShellApplication::Shared();
         if (!application.FinishLaunching(LaunchOptions()))
         {

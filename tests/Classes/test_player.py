@@ -132,7 +132,9 @@ def case_headless(player, data, scratch):
 
 
 def case_gles2(player, data, scratch):
-    r = run(player, ["--headless", "--frames", "3", "--size", "32x32", "-targetIOSGraphics", "2", data], scratch)
+    # The data folder given relative to the working folder, with a trailing separator.
+    relative = os.path.relpath(data, scratch) + "/"
+    r = run(player, ["--headless", "--frames", "3", "--size", "32x32", "-targetIOSGraphics", "2", relative], scratch)
     if r.returncode != 0 or "norva-player: OpenGL ES 2, screen 32x32, target 32x32, samples 0" not in r.stdout:
         fail("OpenGL ES 2 not chosen (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
 
