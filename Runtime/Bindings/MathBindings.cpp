@@ -33,6 +33,9 @@
 
 namespace
 {
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kZeroLookRotationLine = 70;
+
 float Clamp01(float t)
 {
     return t < 0.0f ? 0.0f : std::min(t, 1.0f);
@@ -120,7 +123,7 @@ Quaternionf Quaternion_LookRotation(const Vector3f* forward, const Vector3f* upw
         MatrixToQuaternion(m, q);
         return q;
     }
-    LogInfo("Look rotation viewing vector is zero", 70);
+    LogInfo("Look rotation viewing vector is zero", kZeroLookRotationLine);
     return Quaternionf::identity();
 }
 
@@ -405,7 +408,8 @@ void CheckLayoutsOnLoad(MonoAssembly* assembly, void*)
         return;
     std::string error;
     if (!CheckLayoutsInImage(mono_assembly_get_image(assembly), error))
-        LogString(("Math types of the engine assembly do not match the engine: " + error).c_str(), 0, __FILE__, __LINE__, LogMode::Assert, 0, 0);
+        LogReport(LogMode::Assert, "Math types of the engine assembly do not match the engine: " + error,
+                  { .file = __FILE__, .line = __LINE__ });
 }
 
 void InitializeMathBindings()

@@ -139,8 +139,7 @@ std::vector<int32_t> ListLevelObjects(const std::string& levelPath, bool additiv
     else
         // The level's file exists (the level was resolved) but does not open: the
         // load would otherwise finish as a success with no objects.
-        LogString(FormatString("Failed to read file '%s' because it is corrupted.", levelPath.c_str()).c_str(), 0, "",
-                  __LINE__, LogMode::CorruptedFile, 0, 0);
+        LogCorruptedFile(FormatString("Failed to read file '%s' because it is corrupted.", levelPath.c_str()), __LINE__);
     for (int32_t localID : all)
     {
         const int classID = file->GetClassID(localID);

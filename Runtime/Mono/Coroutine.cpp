@@ -209,9 +209,9 @@ void Coroutine::HandleYieldedValue(ScriptingObjectPtr value)
             }
             if (other->m_ContinueWhenFinished != nullptr)
             {
-                LogString("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another "
-                          "coroutine!",
-                          0, "", __LINE__, LogMode::Info, m_Behaviour != nullptr ? m_Behaviour->GetInstanceID() : 0, 0);
+                LogInfo("Another coroutine is already waiting for this coroutine!\n"
+                        "Currently only one coroutine can wait for another coroutine!",
+                        __LINE__, m_Behaviour != nullptr ? m_Behaviour->GetInstanceID() : 0);
                 return;
             }
             Retain();
@@ -234,9 +234,9 @@ bool Coroutine::WaitForOperation(void* operation)
         return false;
     if (operations.hasCoroutineCallback(operation))
     {
-        LogString("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can "
-                  "only be yielded once.",
-                  0, "", __LINE__, LogMode::Error, 0, 0);
+        LogError("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can "
+                 "only be yielded once.",
+                 __LINE__);
         return false;
     }
     Retain();
@@ -383,7 +383,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, const S
     {
         std::string text = method.IsNull() ? std::string("Coroutine couldn't be started!")
                                            : FormatString("Coroutine '%s' couldn't be started!", GetScriptingMethodName(method.method));
-        LogString(text.c_str(), 0, "", __LINE__, LogMode::Info, GetInstanceID(), 0);
+        LogInfo(text, __LINE__, GetInstanceID());
         return nullptr;
     }
 

@@ -227,8 +227,7 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     if (!IsValidScriptType(type))
     {
         if (IsWorldPlaying() && !(type == kScriptTypeNoClass && ReportScriptAssemblyNotLoaded(m_Script)))
-            LogString(FormatScriptTypeError(type, GetScriptFullClassName()).c_str(), 0, "", __LINE__,
-                      LogMode::ScriptingWarning, GetInstanceID(), 0);
+            LogWarning(FormatScriptTypeError(type, GetScriptFullClassName()), __LINE__, GetInstanceID());
         return;
     }
     m_Methods = m_ScriptCache->methods.data();
@@ -244,7 +243,7 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
         if (IsWorldPlaying())
         {
             std::string text = FormatString("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str());
-            LogString(text.c_str(), 0, "", __LINE__, LogMode::ScriptingWarning, GetInstanceID(), 0);
+            LogWarning(text, __LINE__, GetInstanceID());
         }
         return;
     }
@@ -274,8 +273,7 @@ void MonoBehaviour::CheckMissingScript()
         return;
     if (ReportScriptAssemblyNotLoaded(m_Script))
         return;
-    LogString("The referenced script on this Behaviour is missing!", 0, "", __LINE__, LogMode::ScriptingWarning,
-                  GetInstanceID(), 0);
+    LogWarning("The referenced script on this Behaviour is missing!", __LINE__, GetInstanceID());
 }
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)

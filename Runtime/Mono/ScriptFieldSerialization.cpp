@@ -34,6 +34,10 @@
 
 namespace
 {
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kDepthLimitLine = 67;
+constexpr int kUnsupportedEnumLine = 190;
+
 // ---- Model ----
 
 enum : uint32_t
@@ -1343,7 +1347,7 @@ void ReportDepthLimit(SerializationCommandList& list, const BuildContext& contex
                 contextID = script->GetInstanceID();
     const std::string text = "Serialization depth limit exceeded at '" + ClassDisplayName(context.walked) +
                              "'. There may be an object composition cycle in one or more of your serialized classes.";
-    LogString(text.c_str(), 0, "", 67, LogMode::Error, contextID, 0);
+    LogError(text, kDepthLimitLine, contextID);
     list.depthError = 1;
 }
 
@@ -1429,7 +1433,7 @@ FieldKind SelectKind(const CommonScriptingClasses& common, MonoClass* valueClass
             return FieldKind::UInt8;
         std::string text;
         FormatUnsupportedEnumTypeMessage(text, field);
-        LogString(text.c_str(), 0, "", 190, LogMode::Error, 0, 0);
+        LogError(text, kUnsupportedEnumLine);
         return FieldKind::None;
     }
     if (code == MONO_TYPE_CLASS && common.engineObject != nullptr && mono_class_is_subclass_of(valueClass, common.engineObject, false))

@@ -25,6 +25,9 @@
 
 namespace
 {
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kExceptionStringLine = 446;
+
 // Formats and builds the exception in a frame of its own, so that the frame that
 // raises holds no buffer when the runtime unwinds past it.
 __attribute__((noinline)) MonoException* MakeException(MonoImage* image, const char* nameSpace, const char* name,
@@ -179,7 +182,7 @@ void ExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInf
         std::string text = std::string("Couldn't extract exception string from exception (another exception of class '") +
                            mono_class_get_name(mono_object_get_class(reinterpret_cast<MonoObject*>(secondException))) +
                            "' was thrown while processing the stack trace)";
-        LogError(text, 446);
+        LogError(text, kExceptionStringLine);
         return;
     }
 

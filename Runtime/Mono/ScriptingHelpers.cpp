@@ -19,6 +19,9 @@
 
 namespace
 {
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kMethodSignatureLine = 243;
+
 // Strings up to this many UTF-16 units that are plain ASCII skip the runtime's conversion.
 const int kFastStringConversionLimit = 256;
 
@@ -328,7 +331,7 @@ void RunScriptingDefaultConstructor(ScriptingObjectPtr object, ScriptingExceptio
         {
             std::string text = FormatString("Error looking up signature for method %s.%s", mono_class_get_name(klass),
                                             mono_method_get_name(method));
-            LogError(text, 243);
+            LogError(text, kMethodSignatureLine);
             continue;
         }
         if (mono_signature_get_param_count(signature) != 0 || std::strcmp(mono_method_get_name(method), ".ctor") != 0)

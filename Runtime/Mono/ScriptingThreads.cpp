@@ -14,6 +14,9 @@
 
 namespace
 {
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kNotAttachedLine = 441;
+
 struct AttachedThreadSlot
 {
     ThreadID thread;
@@ -88,7 +91,7 @@ bool CheckCurrentThreadAttachedToScriptRuntime()
 {
     if (IsCurrentThreadAttachedToScriptRuntime())
         return true;
-    LogString("Thread is not attached to scripting runtime", 0, "", 441, LogMode::ErrorWithoutStackTrace, 0, 0);
+    LogErrorWithoutStackTrace("Thread is not attached to scripting runtime", kNotAttachedLine);
     return false;
 }
 

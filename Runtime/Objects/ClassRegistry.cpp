@@ -10,6 +10,9 @@
 
 namespace
 {
+    // Lines the log reports of this file carry; logs and tests rely on them.
+    constexpr int kDuplicateClassIDLine = 1255;
+
     struct CStringLess
     {
         bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
@@ -171,7 +174,8 @@ void RegisterClassCallbacks(int classID, ClassCallback registration, ClassCallba
     if (entry.registration != nullptr || entry.initialization != nullptr || entry.postInitialization != nullptr ||
         entry.cleanup != nullptr)
     {
-        LogFailedCheck(FormatString("ClassID: %d is already registered. ClassID's have to be unique", classID), 1255);
+        LogFailedCheck(FormatString("ClassID: %d is already registered. ClassID's have to be unique", classID),
+                       kDuplicateClassIDLine);
     }
     entry = ClassCallbacks{registration, initialization, postInitialization, cleanup};
 }

@@ -87,9 +87,10 @@ size_t CachedBlockReader::Detach()
 void CachedBlockReader::ReportOutOfRange(size_t end, const char* relation, size_t limit)
 {
     std::string name = m_Source->GetSourceName();
-    LogString(FormatString("The file '%s' is corrupted! Remove it and launch norva again!\n[Position out of bounds! %zu %s %zu]",
-                           name.c_str(), end, relation, limit).c_str(),
-              0, "", __LINE__, LogMode::CorruptedFile, 0, 0);
+    LogCorruptedFile(
+        FormatString("The file '%s' is corrupted! Remove it and launch norva again!\n[Position out of bounds! %zu %s %zu]",
+                     name.c_str(), end, relation, limit),
+        __LINE__);
     m_OutOfBounds = true;
 }
 

@@ -38,6 +38,8 @@ enum LogType : int
     kLogTypePlain = 5,
 };
 
+// The reporter's entry. Engine code reports through the short calls at the end
+// of this file, never with these positional arguments.
 void LogString(const char* message, int errorNum, const char* file, int line, LogMode mode, int context, int identifier);
 void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
                       int errorNum, const char* file, int line, LogMode mode, int context, int identifier);
@@ -78,6 +80,30 @@ inline void LogAssertion(const char* message, int line, int context = 0) { LogSt
 inline void LogAssertion(const std::string& message, int line, int context = 0) { LogAssertion(message.c_str(), line, context); }
 inline void LogFailedCheck(const char* message, int line) { LogString(message, 0, "", line, LogMode::FailedCheck, 0, 0); }
 inline void LogFailedCheck(const std::string& message, int line) { LogFailedCheck(message.c_str(), line); }
+// A data file found corrupted (an error).
+inline void LogCorruptedFile(const std::string& message, int line)
+{
+    LogString(message.c_str(), 0, "", line, LogMode::CorruptedFile, 0, 0);
+}
+// An error on a thread the script runtime does not know: no managed stack trace is asked for.
+inline void LogErrorWithoutStackTrace(const char* message, int line)
+{
+    LogString(message, 0, "", line, LogMode::ErrorWithoutStackTrace, 0, 0);
+}
+
+// Where a report of one of the other modes points and whom it concerns, by name:
+//     LogReport(LogMode::ScriptCacheError, text, { .file = kCacheFile, .line = 202, .context = ownerID });
+struct LogOrigin
+{
+    const char* file = "";
+    int line = 0;
+    int context = 0;      // instance ID of the object concerned (0: none)
+    int identifier = 0;   // instance ID the report is filed under (0: none)
+};
+inline void LogReport(LogMode mode, const std::string& message, const LogOrigin& origin)
+{
+    LogString(message.c_str(), 0, origin.file, origin.line, mode, origin.context, origin.identifier);
+}
 
 // The same at the caller's line.
 #define ErrorString(msg) LogError((msg), __LINE__)

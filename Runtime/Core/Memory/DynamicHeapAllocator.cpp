@@ -12,6 +12,9 @@
 
 namespace
 {
+    // Lines the log reports of this file carry; logs and tests rely on them.
+    constexpr int kLostLargeAllocationLine = 307;
+
     inline int FloorLog2(size_t value) { return int(sizeof(size_t) * 8 - 1) - __builtin_clzl(value); }
 
     void CountBlock(void*, size_t size, int used, void* user)
@@ -421,7 +424,7 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     if (found == nullptr)
     {
         // Not ours: the counters stay as they are, since the header cannot be trusted.
-        LogError("Could not find reallocpointer in LargeAllocationlist", 307);
+        LogError("Could not find reallocpointer in LargeAllocationlist", kLostLargeAllocationLine);
         return;
     }
     m_Reserved.fetch_sub(found->size, std::memory_order_relaxed);

@@ -21,6 +21,10 @@
 
 namespace
 {
+    // Lines the log reports of this file carry; logs and tests rely on them.
+    constexpr int kAllocationFailedLine = 920;
+    constexpr int kAllocationRegisteredTwiceLine = 1151;
+
     const size_t kFallbackPoolBlockSize = 1024 * 1024;
 
     constexpr size_t ArenaSlot(size_t size) { return (size + 15) & ~size_t(15); }
@@ -448,7 +452,7 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
     GetMemoryManager().AppendMemoryOverviewTo(text);
 
     PrintConsole("%s", text.c_str());
-    LogFailedCheck(text.c_str(), 920);
+    LogFailedCheck(text.c_str(), kAllocationFailedLine);
 }
 
 void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -530,7 +534,8 @@ void RegisterAllocation(const void* ptr, size_t size, const void* realPtr, const
     {
         const TrackedAllocation& old = found->second;
         LogError(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
-                              ptr, old.file, old.line, static_cast<int>(old.size), file, line, static_cast<int>(size)), 1151);
+                              ptr, old.file, old.line, static_cast<int>(old.size), file, line, static_cast<int>(size)),
+                 kAllocationRegisteredTwiceLine);
         return;
     }
     s_TrackedAllocations->emplace(ptr, TrackedAllocation{size, realPtr ? realPtr : ptr, file, line});

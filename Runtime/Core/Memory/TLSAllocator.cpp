@@ -7,6 +7,9 @@
 
 namespace
 {
+    // Lines the log reports of this file carry; logs and tests rely on them.
+    constexpr int kSecondInstanceLine = 18;
+
     // Constant-initialised: valid on every thread before any static set-up runs.
     // The engine links statically, so the slot can use the fast initial-exec model.
     __attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_StackAllocator = nullptr;
@@ -17,7 +20,7 @@ TLSAllocator::TLSAllocator(const char* name)
     : BaseAllocator(name)
 {
     if (s_NumberOfInstances != 0)
-        LogError("Only one instance of the TLS allocator is allowed because of TLS implementation", 18);
+        LogError("Only one instance of the TLS allocator is allowed because of TLS implementation", kSecondInstanceLine);
     ++s_NumberOfInstances;
     for (auto& slot : m_ThreadTempAllocators)
         slot.store(nullptr, std::memory_order_relaxed);

@@ -29,6 +29,14 @@
 
 namespace
 {
+// The file and lines the log reports of this file carry; logs and tests rely on them.
+const char kLogFile[] = "Runtime/Mono/MonoManager";
+constexpr int kReloadAssemblyTwiceLine = 1301;
+constexpr int kLeftScriptComponentsLine = 1581;
+constexpr int kLeftScriptAssetsLine = 1582;
+constexpr int kMissingEngineClassLine = 1660;
+constexpr int kAssemblyLoadFailedLine = 1137;
+
 const char kManagedFolder[] = "Managed";
 
 // The data of the class-ID-to-vtable table while it is built; wrapper creation reads it.
@@ -151,7 +159,7 @@ MonoManager::ReloadResult MonoManager::BeginReloadAssembly(ReloadState& state)
     m_ReportedAssemblies.clear();
 
     if (!m_ScriptImages.empty())
-        LogError("Reload Assembly may not be called multiple times in the player", 1301);
+        LogError("Reload Assembly may not be called multiple times in the player", kReloadAssemblyTwiceLine);
 
     FindAllDerivedObjectIDs(kClassMonoBehaviour, &state.scriptComponentIDs, false);
     for (InstanceID id : state.scriptComponentIDs)
@@ -208,9 +216,9 @@ bool MonoManager::EndReloadAssembly(const ReloadState& state, const AssemblyMask
     RebuildCommonScriptingClasses();
 
     if (FindAllDerivedObjectIDs(kClassMonoBehaviour, nullptr, false) != 0)
-        LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", 1581);
+        LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", kLeftScriptComponentsLine);
     if (FindAllDerivedObjectIDs(kClassMonoScript, nullptr, false) != 0)
-        LogError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 1582);
+        LogError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", kLeftScriptAssetsLine);
 
     float seconds = static_cast<float>(static_cast<double>(NowNanoseconds() - state.startTimeNanoseconds) * 1e-9);
     PrintConsole("- Completed reload, in %6.3f seconds\n", seconds);
@@ -271,7 +279,8 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         if (m_ScriptImages[i] == nullptr)
         {
             std::string text = "Loading script assembly \"" + relativePath + "\" failed!";
-            LogString(text.c_str(), 0, "Runtime/Mono/MonoManager", 1137, LogMode::ScriptAssemblyError, 0, GetInstanceID());
+            LogReport(LogMode::ScriptAssemblyError, text,
+                      { .file = kLogFile, .line = kAssemblyLoadFailedLine, .identifier = GetInstanceID() });
             m_ReportedAssemblies.push_back(m_AssemblyNames[i]);
             anyFailed = true;
         }
@@ -291,7 +300,8 @@ bool MonoManager::ReportScriptAssemblyNotLoaded(const std::string& fileName)
     {
         m_ReportedAssemblies.push_back(fileName);
         std::string text = "Loading script assembly \"" + GetAssemblyPath(index) + "\" failed!";
-        LogString(text.c_str(), 0, "Runtime/Mono/MonoManager", 1137, LogMode::ScriptAssemblyError, 0, GetInstanceID());
+        LogReport(LogMode::ScriptAssemblyError, text,
+                  { .file = kLogFile, .line = kAssemblyLoadFailedLine, .identifier = GetInstanceID() });
     }
     return true;
 }
@@ -341,7 +351,7 @@ ScriptingClassPtr MonoManager::GetScriptingClass(const char* name, const char* n
     if (klass == nullptr && !optional)
     {
         std::string text = FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
-        LogError(text, 1660);
+        LogError(text, kMissingEngineClassLine);
     }
     return klass;
 }

@@ -13,6 +13,15 @@
 
 namespace
 {
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kParameterCountLine = 133;
+constexpr int kParameterTypeLine = 161;
+constexpr int kMessageParameterCountLine = 202;
+constexpr int kMessageNoParameterLine = 215;
+constexpr int kMessageParameterTypeLine = 284;
+constexpr int kScriptMessageParametersLine = 376;
+constexpr int kScriptMessageCoroutineLine = 386;
+
 const char* const kScriptMessageNames[kScriptMessageCount] = {
     "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
     "OnDisableINTERNAL", "Start", "Main", "OnRenderImage", "OnDrawGizmos", "OnGUI", "OnValidate",
@@ -31,7 +40,8 @@ struct ReportContext
 
 void Report(const ReportContext& context, const std::string& text, int line)
 {
-    LogString(text.c_str(), 0, kCacheFile, line, LogMode::ScriptCacheError, context.owner, context.identifier);
+    LogReport(LogMode::ScriptCacheError, text,
+              { .file = kCacheFile, .line = line, .context = context.owner, .identifier = context.identifier });
 }
 
 struct ExpectedParameter
@@ -53,7 +63,7 @@ bool ValidateMessageSignature(const ReportContext& context, ScriptingClassPtr sc
                FormatString("Script error (%s): %s.\n", className, methodName) +
                    FormatString("The function must have exactly %i parameters.\n", (int)expected.size()) +
                    "The function will be ignored.",
-               133);
+               kParameterCountLine);
         return false;
     }
     for (int k = 0; k < count; ++k)
@@ -73,7 +83,7 @@ bool ValidateMessageSignature(const ReportContext& context, ScriptingClassPtr sc
         Report(context,
                FormatString("Script error(%s): %s.\n", className, methodName) + "The function parameters have to be of type: " +
                    names + ".\n" + "The function will be ignored.",
-               161);
+               kParameterTypeLine);
         return false;
     }
     return true;
@@ -162,7 +172,7 @@ void FillFixedMessages(MonoScriptCache& cache, const ReportContext& context, con
                 {
                     Report(context, std::string("Script error (") + className + "): " + kScriptMessageNames[i] +
                                         "() can not take parameters.",
-                           376);
+                           kScriptMessageParametersLine);
                     keep = false;
                 }
                 else if (i != kScriptStart && i != kScriptMain && ReturnsEnumerator(method, common))
@@ -171,7 +181,7 @@ void FillFixedMessages(MonoScriptCache& cache, const ReportContext& context, con
                     if (i != kScriptPlainStart && i != kScriptPlainMain)
                         Report(context, std::string("Script error (") + className + "): " + kScriptMessageNames[i] +
                                             "() can not be a coroutine.",
-                               386);
+                               kScriptMessageCoroutineLine);
                     keep = false;
                 }
                 break;
@@ -243,21 +253,21 @@ void FillEngineMessages(MonoScriptCache& cache, const ReportContext& context, co
         const int count = GetScriptingMethodParamCount(found->method);
         if (count >= 2)
         {
-            Report(context, prefix + "The message must have 0 or 1 parameters.\n" + suffix, 202);
+            Report(context, prefix + "The message must have 0 or 1 parameters.\n" + suffix, kMessageParameterCountLine);
             continue;
         }
         if (count == 1)
         {
             if (message.parameterType == kMessageParamNone)
             {
-                Report(context, prefix + "The message may not have any parameters.\n" + suffix, 215);
+                Report(context, prefix + "The message may not have any parameters.\n" + suffix, kMessageNoParameterLine);
                 continue;
             }
             ScriptingClassPtr parameter = GetScriptingClassFromType(GetScriptingMethodParamType(found->method, 0));
             if (!AcceptsEngineMessageParameter(message, parameter, common))
             {
                 Report(context, prefix + "This message parameter has to be of type: " + ExpectedParameterName(message) + "\n" + suffix,
-                       284);
+                       kMessageParameterTypeLine);
                 continue;
             }
         }
