@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -21,8 +22,13 @@ bool IsOrdinaryName(int nameID)
 }
 }
 
+namespace
+{
+std::atomic<uint64_t> s_ParameterSerials{0};
+}
+
 GpuProgramParameters::GpuProgramParameters()
-    : m_ValuesSize(0), m_State(kNew)
+    : m_ValuesSize(0), m_State(kNew), m_Serial(++s_ParameterSerials)
 {
 }
 
@@ -152,6 +158,7 @@ void GpuProgramParameters::MakeReady()
     std::sort(m_NameIndex.begin(), m_NameIndex.end(),
               [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.nameID < b.nameID; });
     m_State = kReady;
+    m_Serial = ++s_ParameterSerials;
 }
 
 const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindValueParam(int nameID, int* outConstantBuffer) const
@@ -192,6 +199,24 @@ uint8_t* WriteValue(const GpuProgramParameters::ValueParameter& p, const Tintscr
     const int offset = int(out - base);
     if (p.rows == 1 && p.arraySize == 1)
     {
+        // The common draw: an ordinary name the drawn sheet holds, nothing tracked.
+        if (tracker == nullptr && sheet != nullptr && p.nameID >= 0 && uint32_t(p.nameID) <= kShaderPropBuiltinIndexMask)
+        {
+            if (p.columns == 1)
+            {
+                if (const float* local = sheet->FindFloat(p.nameID))
+                {
+                    const float v[4] = {*local, 0.0f, 0.0f, 0.0f};
+                    std::memcpy(out, v, sizeof(v));
+                    return out + sizeof(v);
+                }
+            }
+            else if (const Vector4f* local = sheet->FindVector(p.nameID))
+            {
+                std::memcpy(out, local, sizeof(Vector4f));
+                return out + sizeof(Vector4f);
+            }
+        }
         float v[4] = {0, 0, 0, 0};
         if (p.columns == 1)
         {
@@ -231,6 +256,12 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintscript::PropertySheet* sh
     for (const ConstantBuffer& cb : m_ConstantBuffers)
         for (const ValueParameter& p : cb.values)
             out = WriteValue(p, sheet, out, bufferBase, tracker);
+    return PrepareTexturesAndBuffers(sheet, out, bufferBase, tracker);
+}
+
+uint8_t* GpuProgramParameters::PrepareTexturesAndBuffers(const Tintscript::PropertySheet* sheet, uint8_t* out,
+                                                         const uint8_t* bufferBase, ShaderPropertyTracker* tracker)
+{
     for (const TextureParameter& t : m_TextureParams)
     {
         // Built aside (the buffer need not be aligned for the record), then copied.
@@ -254,4 +285,73 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintscript::PropertySheet* sh
         out += sizeof(handle);
     }
     return out;
+}
+
+void GpuProgramParameters::Bind(const Tintscript::PropertySheet& sheet, Tintscript::ValueBinding& binding) const
+{
+    binding.sources.clear();
+    const auto bind = [&](const ValueParameter& p) {
+        Tintscript::PropertySource source;
+        const void* where = nullptr;
+        Tintscript::ValueBinding::Kind kind = Tintscript::ValueBinding::kUnbound;
+        if (p.rows == 1 && p.arraySize == 1)
+        {
+            if (p.columns == 1)
+            {
+                Tintscript::ResolveFloatProperty(&sheet, p.nameID, &source, &where);
+                kind = Tintscript::ValueBinding::kFloat;
+            }
+            else
+            {
+                Tintscript::ResolveVectorProperty(&sheet, p.nameID, &source, &where);
+                kind = Tintscript::ValueBinding::kVector;
+            }
+        }
+        binding.sources.push_back(Tintscript::ValueBinding::Source{static_cast<const float*>(where), kind});
+    };
+    for (const ValueParameter& p : m_ValueParams)
+        bind(p);
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+        for (const ValueParameter& p : cb.values)
+            bind(p);
+    binding.sheetLayout = sheet.GetLayout();
+    binding.sharedLayout = Tintscript::GetSharedPropertyLayout();
+}
+
+uint8_t* GpuProgramParameters::PrepareValuesBound(const Tintscript::PropertySheet* sheet, uint8_t* buffer)
+{
+    if (sheet == nullptr)
+        return PrepareValues(sheet, buffer, buffer, nullptr);
+    MakeReadyIfChanged();
+    Tintscript::ValueBinding& binding = sheet->GetValueBinding(m_Serial);
+    if (binding.sheetLayout != sheet->GetLayout() || binding.sharedLayout != Tintscript::GetSharedPropertyLayout())
+        Bind(*sheet, binding);
+
+    uint8_t* out = buffer;
+    const Tintscript::ValueBinding::Source* source = binding.sources.data();
+    const auto write = [&](const ValueParameter& p) {
+        const Tintscript::ValueBinding::Source bound = *source++;
+        if (bound.kind == Tintscript::ValueBinding::kUnbound)
+        {
+            out = WriteValue(p, sheet, out, buffer, nullptr);
+            return;
+        }
+        float v[4] = {0, 0, 0, 0};
+        if (bound.from == nullptr)
+            ;
+        else if (bound.kind == Tintscript::ValueBinding::kVector)
+            std::memcpy(v, bound.from, sizeof(v));
+        else
+            v[0] = *bound.from;
+        std::memcpy(out, v, sizeof(v));
+        out += sizeof(v);
+    };
+    for (const ValueParameter& p : m_ValueParams)
+        write(p);
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+        for (const ValueParameter& p : cb.values)
+            write(p);
+    if (m_TextureParams.empty() && m_BufferParams.empty())
+        return out;
+    return PrepareTexturesAndBuffers(sheet, out, buffer, nullptr);
 }

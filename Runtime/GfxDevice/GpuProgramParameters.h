@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
-namespace Tintscript { class PropertySheet; }
+namespace Tintscript { class PropertySheet; struct ValueBinding; }
 struct ShaderPropertyTracker;
 
 // Sorted set of ordinary property IDs a shader reads, with their byte total.
@@ -85,7 +85,14 @@ public:
     // The buffer must hold GetValuesSize() bytes.
     uint8_t* PrepareValues(const Tintscript::PropertySheet* sheet, uint8_t* buffer, const uint8_t* bufferBase,
                            ShaderPropertyTracker* tracker);
+    // PrepareValues without a tracker through the binding the sheet keeps for
+    // this list (made or remade when stale): loose 1-row floats and vectors are
+    // read where they were found, the rest resolved as PrepareValues does. Main
+    // thread only; a null sheet resolves everything.
+    uint8_t* PrepareValuesBound(const Tintscript::PropertySheet* sheet, uint8_t* buffer);
     void MakeReadyIfChanged() { if (m_State == kChanged) MakeReady(); }
+    // Changes whenever the list is made ready again; no two lists share one.
+    uint64_t GetSerial() const { return m_Serial; }
 
     const ValueParameter* FindValueParam(int nameID, int* outConstantBuffer = nullptr) const;
     const TextureParameter* FindTextureParam(int nameID, int dimension) const;
@@ -101,6 +108,9 @@ public:
 
 private:
     bool AddValueParam(int nameID, const ValueParameter& param, int constantBuffer);
+    uint8_t* PrepareTexturesAndBuffers(const Tintscript::PropertySheet* sheet, uint8_t* out, const uint8_t* bufferBase,
+                                       ShaderPropertyTracker* tracker);
+    void Bind(const Tintscript::PropertySheet& sheet, Tintscript::ValueBinding& binding) const;
     static void AddUsedName(UsedPropertyNames* usedNames, int nameID, int bytes);
 
     std::vector<ValueParameter> m_ValueParams;
@@ -111,4 +121,5 @@ private:
     BuiltinInstanceParams m_InstanceParams;
     int m_ValuesSize;
     State m_State;
+    uint64_t m_Serial;
 };

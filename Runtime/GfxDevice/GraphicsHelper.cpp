@@ -124,6 +124,9 @@ namespace
 {
 Vector4f Resolve(const ShaderVectorValue& value, const Tintscript::PropertySheet* sheet)
 {
+    if (value.IsConstant())
+        return Vector4f(value.components[0].constant, value.components[1].constant, value.components[2].constant,
+                        value.components[3].constant);
     Vector4f v;
     WriteVectorValue(nullptr, value, &v.x, &v, sheet);
     return v;
@@ -131,6 +134,8 @@ Vector4f Resolve(const ShaderVectorValue& value, const Tintscript::PropertySheet
 
 float Resolve(const ShaderFloatValue& value, const Tintscript::PropertySheet* sheet)
 {
+    if (value.IsConstant())
+        return value.constant;
     float f = 0.0f;
     WriteFloatValue(nullptr, value, &f, &f, sheet);
     return f;

@@ -71,6 +71,62 @@ void AddOnce(std::vector<int>& list, int nameID)
     if (std::find(list.begin(), list.end(), nameID) == list.end())
         list.push_back(nameID);
 }
+
+// Each selected variant's program and the device's parameter set for the
+// variant index (the device makes the set when it is missing and answers the
+// one it has).
+void SelectParameters(GfxDevice& device, int variant, SubProgram* const selected[kProgramSlotCount],
+                      GpuProgram* programs[kShaderTypeCount], GpuProgramParameters* parameters[kShaderTypeCount])
+{
+    GfxThreadableDevice* threadable = device.AsThreadableDevice();
+    for (int slot = 0; slot < kProgramSlotCount; ++slot)
+    {
+        programs[slot] = nullptr;
+        parameters[slot] = nullptr;
+        SubProgram* subProgram = selected[slot];
+        if (subProgram == nullptr || subProgram->GetGpuProgram() == nullptr)
+            continue;
+        ProgramKindEntry& entry = subProgram->GetEntry();
+        const int prepared = variant > 0 && threadable != nullptr ? threadable->CreateShaderParameters(entry, variant) : 0;
+        programs[slot] = entry.program;
+        parameters[slot] = entry.parameters[prepared >= 0 && prepared < SubProgram::kParameterSetCount ? prepared : 0];
+    }
+}
+
+// Resolves each program's values from the sheets (through the bindings the
+// drawn sheet keeps) into buffers (on the stack while they fit) and hands programs, parameters and values to the device.
+void SetThreadablePrograms(GfxThreadableDevice& threadable, GpuProgram* const programs[kShaderTypeCount],
+                           GpuProgramParameters* const parameters[kShaderTypeCount], const PropertySheet* sheet)
+{
+    const uint8_t* values[kShaderTypeCount] = {};
+    alignas(16) uint8_t stackValues[kStackValueBytes];
+    int stackUsed = 0;
+    uint8_t* heapValues[kShaderTypeCount] = {};
+    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+    {
+        GpuProgramParameters* params = parameters[slot];
+        if (params == nullptr)
+            continue;
+        const int size = params->GetValuesSize();
+        if (size <= 0)
+            continue;
+        uint8_t* buffer;
+        const int aligned = (size + 15) & ~15;
+        if (stackUsed + aligned <= kStackValueBytes)
+        {
+            buffer = stackValues + stackUsed;
+            stackUsed += aligned;
+        }
+        else
+            buffer = heapValues[slot] = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(aligned), 16));
+        params->PrepareValuesBound(sheet, buffer);
+        values[slot] = buffer;
+    }
+    threadable.SetShadersThreadable(programs, parameters, values);
+    for (uint8_t* buffer : heapValues)
+        if (buffer != nullptr)
+            NORVA_FREE(kMemTempAlloc, buffer);
+}
 }
 
 void SetGlobalFogMode(int mode) { s_GlobalFogMode = mode; }
@@ -211,15 +267,15 @@ uint32_t PassState::AttachProgram(int slot, Program* program)
         return 0;
     }
     program->AddRef();
+    m_Warm.valid = false;
     if (m_Programs[slot] != nullptr)
         m_Programs[slot]->Release();
     m_Programs[slot] = program;
     return program->Prepare();
 }
 
-void PassState::SelectPrograms(Shader* owner, SubProgram* out[kProgramSlotCount]) const
+bool PassState::SelectVariants(uint64_t keywords, SubProgram* out[kProgramSlotCount]) const
 {
-    const uint64_t keywords = GetGlobalShaderKeywords().GetMask();
     bool missing = false;
     for (int slot = 0; slot < kProgramSlotCount; ++slot)
     {
@@ -233,7 +289,12 @@ void PassState::SelectPrograms(Shader* owner, SubProgram* out[kProgramSlotCount]
     const SubProgram* fragment = out[kFragmentProgramSlot];
     const bool fragmentOnly = out[kVertexProgramSlot] == nullptr && fragment != nullptr &&
                               fragment->GetGpuProgram() != nullptr && fragment->GetGpuProgram()->GetProgramType() == 6;
-    if (!missing && !fragmentOnly)
+    return !missing && !fragmentOnly;
+}
+
+void PassState::SelectPrograms(Shader* owner, SubProgram* out[kProgramSlotCount]) const
+{
+    if (SelectVariants(GetGlobalShaderKeywords().GetMask(), out))
         return;
 
     // Draw with the error shader's first pass until the shader is demoted.
@@ -253,6 +314,46 @@ void PassState::SelectPrograms(Shader* owner, SubProgram* out[kProgramSlotCount]
         Shader::QueueUnsupported(owner);
 }
 
+bool PassState::PrepareWarmPrograms(GfxDevice& device, uint64_t keywords, int variant)
+{
+    m_Warm = WarmPrograms();
+    if (!SelectVariants(keywords, m_Warm.selected))
+        return false;
+    SelectParameters(device, variant, m_Warm.selected, m_Warm.programs, m_Warm.parameters);
+    m_Warm.device = &device;
+    m_Warm.keywords = keywords;
+    m_Warm.variant = variant;
+    m_Warm.valid = true;
+    return true;
+}
+
+void PassState::TakeConstantValues()
+{
+    const auto constant = [](const VectorValue& value) {
+        return Vector4f(value.components[0].constant, value.components[1].constant, value.components[2].constant,
+                        value.components[3].constant);
+    };
+    m_Constants = ConstantValues();
+    m_Constants.taken = true;
+    m_Constants.material = ambient.IsConstant() && diffuse.IsConstant() && specular.IsConstant() && emission.IsConstant() &&
+                           shininess.IsConstant();
+    if (m_Constants.material)
+    {
+        m_Constants.ambientValue = constant(ambient);
+        m_Constants.diffuseValue = constant(diffuse);
+        m_Constants.specularValue = constant(specular);
+        m_Constants.emissionValue = constant(emission);
+        m_Constants.shininessValue = shininess.constant;
+    }
+    m_Constants.color = constantColor.IsConstant();
+    if (m_Constants.color)
+        m_Constants.colorValue = constant(constantColor);
+    m_Constants.alphaReference = alphaTestReference.IsConstant();
+    m_Constants.alphaReferenceValue = alphaTestReference.constant;
+    m_Constants.stencilReference = stencilReference.IsConstant();
+    m_Constants.stencilReferenceValue = ToInt(stencilReference.constant);
+}
+
 const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* sheet, Shader* owner)
 {
     GfxDevice& device = GetGfxDevice();
@@ -263,10 +364,7 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
     else
         ApplyDeviceFog(mode, fogColor, fogDensity, fogStart, fogEnd, sheet);
 
-    SubProgram* selected[kProgramSlotCount];
-    SelectPrograms(owner, selected);
-
-    GpuProgram* programs[kShaderTypeCount] = {};
+    SubProgram* vertex = nullptr;
     if (GfxThreadableDevice* threadable = device.AsThreadableDevice())
     {
         const int renderer = device.GetRenderer();
@@ -274,58 +372,54 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
         if (renderer == 0 || renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Alt ||
             renderer == kGfxRendererOpenGLES30)
             variant = std::max(0, device.GetProgramVariantIndex());
-        GpuProgramParameters* parameters[kShaderTypeCount] = {};
-        const uint8_t* values[kShaderTypeCount] = {};
-        alignas(16) uint8_t stackValues[kStackValueBytes];
-        int stackUsed = 0;
-        std::vector<uint8_t*> heapValues;
-        for (int slot = 0; slot < kProgramSlotCount; ++slot)
+        const uint64_t keywords = GetGlobalShaderKeywords().GetMask();
+        const bool warm = m_Warm.valid && m_Warm.device == &device && m_Warm.keywords == keywords && m_Warm.variant == variant;
+        if (warm || PrepareWarmPrograms(device, keywords, variant))
         {
-            SubProgram* subProgram = selected[slot];
-            if (subProgram == nullptr || subProgram->GetGpuProgram() == nullptr)
-                continue;
-            ProgramKindEntry& entry = subProgram->GetEntry();
-            // The device makes the variant when it is missing and answers the one it has.
-            const int prepared = variant > 0 ? threadable->CreateShaderParameters(entry, variant) : 0;
-            GpuProgramParameters* params = entry.parameters[prepared >= 0 && prepared < SubProgram::kParameterSetCount ? prepared : 0];
-            programs[slot] = entry.program;
-            parameters[slot] = params;
-            const int size = params->GetValuesSize();
-            if (size <= 0)
-                continue;
-            uint8_t* buffer;
-            const int aligned = (size + 15) & ~15;
-            if (stackUsed + aligned <= kStackValueBytes)
-            {
-                buffer = stackValues + stackUsed;
-                stackUsed += aligned;
-            }
-            else
-            {
-                buffer = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(aligned), 16));
-                heapValues.push_back(buffer);
-            }
-            params->PrepareValues(sheet, buffer, buffer, nullptr);
-            values[slot] = buffer;
+            SetThreadablePrograms(*threadable, m_Warm.programs, m_Warm.parameters, sheet);
+            vertex = m_Warm.selected[kVertexProgramSlot];
         }
-        threadable->SetShadersThreadable(programs, parameters, values);
-        for (uint8_t* buffer : heapValues)
-            NORVA_FREE(kMemTempAlloc, buffer);
+        else
+        {
+            SubProgram* selected[kProgramSlotCount];
+            SelectPrograms(owner, selected);
+            GpuProgram* programs[kShaderTypeCount] = {};
+            GpuProgramParameters* parameters[kShaderTypeCount] = {};
+            SelectParameters(device, variant, selected, programs, parameters);
+            SetThreadablePrograms(*threadable, programs, parameters, sheet);
+            vertex = selected[kVertexProgramSlot];
+        }
     }
     else
     {
+        SubProgram* selected[kProgramSlotCount];
+        SelectPrograms(owner, selected);
+        GpuProgram* programs[kShaderTypeCount] = {};
         for (int slot = 0; slot < kProgramSlotCount; ++slot)
             programs[slot] = selected[slot] ? selected[slot]->GetGpuProgram() : nullptr;
         device.SetShadersMainThread(programs, sheet);
+        vertex = selected[kVertexProgramSlot];
     }
-
-    device.SetFixedFunctionLighting(lightingOn, separateSpecular, colorMaterialMode);
-    if (lightingOn || m_Programs[kVertexProgramSlot] != nullptr)
-        ApplyDeviceFixedFunctionMaterial(ambient, diffuse, specular, emission, shininess, sheet);
-    ApplyDeviceColor(constantColor, sheet);
 
     if (m_DeviceStates.empty())
         CreateDeviceStates(0, sheet);
+    if (!m_Constants.taken)
+        TakeConstantValues();
+
+    device.SetFixedFunctionLighting(lightingOn, separateSpecular, colorMaterialMode);
+    if (lightingOn || m_Programs[kVertexProgramSlot] != nullptr)
+    {
+        if (m_Constants.material)
+            device.SetFixedFunctionMaterial(&m_Constants.ambientValue.x, &m_Constants.diffuseValue.x, &m_Constants.specularValue.x,
+                                            &m_Constants.emissionValue.x, m_Constants.shininessValue);
+        else
+            ApplyDeviceFixedFunctionMaterial(ambient, diffuse, specular, emission, shininess, sheet);
+    }
+    if (m_Constants.color)
+        device.SetColor(&m_Constants.colorValue.x);
+    else
+        ApplyDeviceColor(constantColor, sheet);
+
     int position = -1;
     if (m_ResolvePerDraw)
     {
@@ -339,13 +433,16 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
                 position = int(i);
     }
     const PassDeviceStates& states = m_DeviceStates[size_t(position >= 0 ? position : 0)];
-    ApplyDeviceBlendState(states.blend, alphaTestReference, sheet);
+    if (m_Constants.alphaReference)
+        device.SetBlendState(states.blend, m_Constants.alphaReferenceValue);
+    else
+        ApplyDeviceBlendState(states.blend, alphaTestReference, sheet);
     device.SetDepthState(states.depth);
     device.SetRasterState(states.raster);
     if (!s_StencilSuspended)
-        device.SetStencilState(states.stencil, ToInt(ResolveValue(stencilReference, sheet)));
+        device.SetStencilState(states.stencil, m_Constants.stencilReference ? m_Constants.stencilReferenceValue
+                                                                          : ToInt(ResolveValue(stencilReference, sheet)));
 
-    SubProgram* vertex = selected[kVertexProgramSlot];
     return vertex != nullptr ? &vertex->GetChannels() : nullptr;
 }
 
@@ -375,6 +472,7 @@ bool PassState::IsSupported() const
 
 void PassState::ReleasePrograms()
 {
+    m_Warm.valid = false;
     for (Program*& program : m_Programs)
     {
         if (program != nullptr)

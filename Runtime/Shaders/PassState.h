@@ -6,9 +6,13 @@
 
 #include <cstdint>
 #include <vector>
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderValues.h"
 
+class GfxDevice;
+class GpuProgram;
+class GpuProgramParameters;
 class Shader;
 class ShaderChannelBinding;
 
@@ -84,7 +88,12 @@ public:
     void ReleasePrograms();
     bool HasShadowVariantProgram() const;
     // The device state objects are the device's: forget them (device reset).
-    void ReleaseDeviceStates() { m_DeviceStates.clear(); }
+    void ReleaseDeviceStates()
+    {
+        m_DeviceStates.clear();
+        m_Warm.valid = false;
+        m_Constants.taken = false;
+    }
 
     const std::vector<PassDeviceStates>& GetDeviceStates() const { return m_DeviceStates; }
     const std::vector<int>& GetStatePropertyIDs() const { return m_StatePropertyIDs; }
@@ -116,7 +125,43 @@ public:
     FloatValue stencil[kStencilFaceCount][kStencilOpCount];
 
 private:
+    // What the next draw under the same keywords, variant and device reuses: the
+    // chosen variants with the device's parameter sets for them.
+    struct WarmPrograms
+    {
+        bool valid = false;
+        const GfxDevice* device = nullptr;
+        uint64_t keywords = 0;
+        int variant = 0;
+        SubProgram* selected[kProgramSlotCount] = {};
+        GpuProgram* programs[kShaderTypeCount] = {};
+        GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    };
+    // The fixed-function values resolved once when none of them reads a property
+    // (taken with the first device states, as the state values are).
+    struct ConstantValues
+    {
+        bool taken = false;
+        bool material = false;
+        bool color = false;
+        bool alphaReference = false;
+        bool stencilReference = false;
+        Vector4f ambientValue, diffuseValue, specularValue, emissionValue, colorValue;
+        float shininessValue = 0.0f;
+        float alphaReferenceValue = 0.0f;
+        int stencilReferenceValue = 0;
+    };
+    // Each slot's variant for the keywords; false when one is missing or a
+    // fragment program stands alone (the error shader must draw).
+    bool SelectVariants(uint64_t keywords, SubProgram* out[kProgramSlotCount]) const;
+    // Fills the warm programs for the keywords and variant; false when the error
+    // shader must draw instead.
+    bool PrepareWarmPrograms(GfxDevice& device, uint64_t keywords, int variant);
+    void TakeConstantValues();
+
     std::vector<PassDeviceStates> m_DeviceStates;
+    WarmPrograms m_Warm;
+    ConstantValues m_Constants;
     Program* m_Programs[kProgramSlotCount];
     bool m_ProgramMissing = false;
     std::vector<int> m_StatePropertyIDs;

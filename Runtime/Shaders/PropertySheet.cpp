@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -83,24 +84,60 @@ bool IsUsable(const TexEnv* env, int requiredDimension)
            (requiredDimension == kTexDimAny || env->GetBoundDimension() == requiredDimension);
 }
 
-// The companion vector of a texture property: a builtin slot when the name is a
-// builtin vector (and the device has one), else the sheet's entry, inserted with
-// the default when absent.
-Vector4f* CompanionVector(PropertySheet::Vectors& vectors, int nameID, const char* suffix, const Vector4f& initial)
-{
-    const std::string name = std::string(FastPropertyName::GetName(nameID)) + suffix;
-    int builtinIndex = 0;
-    if (IsBuiltinVectorParamName(name.c_str(), builtinIndex))
-        if (Vector4f* slot = GetBuiltinVectorSlot(builtinIndex))
-            return slot;
-    return &vectors.insert(std::make_pair(GetFastPropertyNameID(name.c_str()), initial)).first->second;
 }
+
+namespace
+{
+// Layouts and builtin serials count up together, so none repeats.
+std::atomic<uint64_t> s_Serials{0};
+const size_t kMaxBindings = 8;
+}
+
+namespace detail
+{
+uint64_t g_SharedLayout = 0;
+}
+
+PropertySheet::PropertySheet()
+{
+    TouchLayout();
+}
+
+void PropertySheet::TouchLayout()
+{
+    m_Layout = ++s_Serials;
+    if (this == s_GlobalSheet)
+        detail::g_SharedLayout = m_Layout;
+}
+
+ValueBinding& PropertySheet::GetValueBinding(uint64_t parametersSerial) const
+{
+    for (ValueBinding& binding : m_Bindings)
+        if (binding.parametersSerial == parametersSerial)
+            return binding;
+    ValueBinding* binding;
+    if (m_Bindings.size() < kMaxBindings)
+    {
+        m_Bindings.emplace_back();
+        binding = &m_Bindings.back();
+    }
+    else
+    {
+        binding = &m_Bindings[m_NextBinding];
+        m_NextBinding = (m_NextBinding + 1) % kMaxBindings;
+        *binding = ValueBinding();
+    }
+    binding->parametersSerial = parametersSerial;
+    return *binding;
 }
 
 PropertySheet::PropertySheet(const PropertySheet& source)
     : ThreadSharedObject(), m_Floats(source.m_Floats), m_Vectors(source.m_Vectors), m_Arrays(source.m_Arrays),
       m_FloatStore(source.m_FloatStore), m_ColorIDs(source.m_ColorIDs), m_Buffers(source.m_Buffers), m_Owner(nullptr)
 {
+    TouchLayout();
+    m_FloatIndex.Rebuild(m_Floats);
+    m_VectorIndex.Rebuild(m_Vectors);
     for (const auto& [nameID, sourceEntry] : source.m_Textures)
     {
         TexEnv* env = new TexEnv();
@@ -129,6 +166,9 @@ void PropertySheet::Clear()
         delete entry.second.texEnv;
     m_Floats.clear();
     m_Vectors.clear();
+    m_FloatIndex.Rebuild(m_Floats);
+    m_VectorIndex.Rebuild(m_Vectors);
+    TouchLayout();
     m_Arrays.clear();
     m_FloatStore.clear();
     m_Textures.clear();
@@ -142,8 +182,41 @@ float PropertySheet::GetFloat(int nameID) const
     return value ? *value : 0.0f;
 }
 
-const float* PropertySheet::FindFloat(int nameID) const { return FindIn(m_Floats, nameID); }
-const Vector4f* PropertySheet::FindVector(int nameID) const { return FindIn(m_Vectors, nameID); }
+float& PropertySheet::FloatEntry(int nameID)
+{
+    const std::pair<Floats::iterator, bool> inserted = m_Floats.insert(std::make_pair(nameID, 0.0f));
+    if (inserted.second)
+    {
+        m_FloatIndex.Add(nameID, &inserted.first->second);
+        TouchLayout();
+    }
+    return inserted.first->second;
+}
+
+Vector4f& PropertySheet::VectorEntry(int nameID, const Vector4f& initial)
+{
+    const std::pair<Vectors::iterator, bool> inserted = m_Vectors.insert(std::make_pair(nameID, initial));
+    if (inserted.second)
+    {
+        m_VectorIndex.Add(nameID, &inserted.first->second);
+        TouchLayout();
+    }
+    return inserted.first->second;
+}
+
+// The companion vector of a texture property: a builtin slot when the name is a
+// builtin vector (and the device has one), else the sheet's entry, inserted with
+// the default when absent.
+Vector4f* PropertySheet::CompanionVector(int nameID, const char* suffix, const Vector4f& initial)
+{
+    const std::string name = std::string(FastPropertyName::GetName(nameID)) + suffix;
+    int builtinIndex = 0;
+    if (IsBuiltinVectorParamName(name.c_str(), builtinIndex))
+        if (Vector4f* slot = GetBuiltinVectorSlot(builtinIndex))
+            return slot;
+    return &VectorEntry(GetFastPropertyNameID(name.c_str()), initial);
+}
+
 const PropertySheet::TextureEntry* PropertySheet::FindTexture(int nameID) const { return FindIn(m_Textures, nameID); }
 const ComputeBufferID* PropertySheet::FindBuffer(int nameID) const { return FindIn(m_Buffers, nameID); }
 
@@ -151,8 +224,7 @@ void PropertySheet::SetVectorComponent(int nameID, int component, float value)
 {
     if (component < 0 || component > 3)
         return;
-    Vector4f& vector = m_Vectors.insert(std::make_pair(nameID, Vector4f(0, 0, 0, 0))).first->second;
-    (&vector.x)[component] = value;
+    (&VectorEntry(nameID, Vector4f(0, 0, 0, 0)).x)[component] = value;
 }
 
 Vector4f PropertySheet::GetVector(int nameID) const
@@ -191,9 +263,9 @@ const float* PropertySheet::GetArray(int nameID, int& count) const
 void PropertySheet::AttachTextureVectors(int nameID, TextureEntry& entry)
 {
     if (entry.scaleOffset == nullptr)
-        entry.scaleOffset = CompanionVector(m_Vectors, nameID, "_ST", kDefaultScaleOffset);
+        entry.scaleOffset = CompanionVector(nameID, "_ST", kDefaultScaleOffset);
     if (entry.texelSize == nullptr)
-        entry.texelSize = CompanionVector(m_Vectors, nameID, "_TexelSize", kUnitTexelSize);
+        entry.texelSize = CompanionVector(nameID, "_TexelSize", kUnitTexelSize);
 }
 
 void PropertySheet::RecomputeScaleOffset(TextureEntry& entry)
@@ -315,11 +387,11 @@ bool PropertySheet::HasProperty(int nameID) const
 void PropertySheet::LerpFrom(const PropertySheet& start, const PropertySheet& end, float t)
 {
     for (const auto& [nameID, from] : start.m_Floats)
-        m_Floats[nameID] = (1.0f - t) * from + t * end.GetFloat(nameID);
+        FloatEntry(nameID) = (1.0f - t) * from + t * end.GetFloat(nameID);
     for (const auto& [nameID, from] : start.m_Vectors)
     {
         const Vector4f to = end.GetVector(nameID);
-        m_Vectors[nameID] = Vector4f((1.0f - t) * from.x + t * to.x, (1.0f - t) * from.y + t * to.y,
+        VectorEntry(nameID, Vector4f(0, 0, 0, 0)) = Vector4f((1.0f - t) * from.x + t * to.x, (1.0f - t) * from.y + t * to.y,
                                      (1.0f - t) * from.z + t * to.z, (1.0f - t) * from.w + t * to.w);
     }
 }
@@ -341,7 +413,10 @@ bool PropertySheet::IsTextureCompanion(const Vector4f* vector) const
 PropertySheet& GetGlobalPropertySheet()
 {
     if (s_GlobalSheet == nullptr)
+    {
         s_GlobalSheet = new PropertySheet();
+        detail::g_SharedLayout = ++s_Serials;
+    }
     return *s_GlobalSheet;
 }
 
@@ -359,6 +434,7 @@ void CleanupPropertyGlobals()
     if (s_GlobalSheet != nullptr)
         s_GlobalSheet->Release();
     s_GlobalSheet = nullptr;
+    detail::g_SharedLayout = ++s_Serials;
     for (TexEnv*& env : s_DefaultTexEnvs)
     {
         delete env;
@@ -366,7 +442,11 @@ void CleanupPropertyGlobals()
     }
 }
 
-void SetBuiltinPropertyValues(const BuiltinPropertyValues* values) { s_BuiltinValues = values; }
+void SetBuiltinPropertyValues(const BuiltinPropertyValues* values)
+{
+    s_BuiltinValues = values;
+    detail::g_SharedLayout = ++s_Serials;
+}
 const BuiltinPropertyValues* GetBuiltinPropertyValues() { return s_BuiltinValues; }
 
 Vector4f* GetBuiltinVectorSlot(int index)

@@ -40,6 +40,25 @@ protected:
     ~PropertySheetOwner() = default;
 };
 
+// Where a sheet's draws found the values of one parameter list: per value, the
+// address in the sheet, the global sheet or the device's builtin block (null:
+// found nowhere, zeros), so later draws read the values without looking the
+// names up. Valid while the list, both sheets' sets of names and the builtin
+// block are the ones it was made for.
+struct ValueBinding
+{
+    enum Kind : int { kFloat = 0, kVector = 1, kUnbound = 2 };
+    struct Source
+    {
+        const float* from;
+        Kind kind;
+    };
+    uint64_t parametersSerial = 0;
+    uint64_t sheetLayout = 0;
+    uint64_t sharedLayout = 0;
+    std::vector<Source> sources;
+};
+
 class PropertySheet : public ThreadSharedObject
 {
 public:
@@ -63,22 +82,22 @@ public:
     typedef std::set<int> ColorIDs;
     typedef std::map<int, ComputeBufferID> Buffers;
 
-    PropertySheet() = default;
+    PropertySheet();
     // Deep copy: new environments copied from the source's with their vectors; no owner.
     explicit PropertySheet(const PropertySheet& source);
     ~PropertySheet() override;
     PropertySheet& operator=(const PropertySheet&) = delete;
 
-    void SetFloat(int nameID, float value) { m_Floats[nameID] = value; }
+    void SetFloat(int nameID, float value) { FloatEntry(nameID) = value; }
     float GetFloat(int nameID) const;
-    const float* FindFloat(int nameID) const;
+    const float* FindFloat(int nameID) const { return m_FloatIndex.Find(nameID); }
 
-    void SetVector(int nameID, const Vector4f& value) { m_Vectors[nameID] = value; }
+    void SetVector(int nameID, const Vector4f& value) { VectorEntry(nameID, value) = value; }
     void SetVectorComponents(int nameID, float x, float y, float z, float w) { SetVector(nameID, Vector4f(x, y, z, w)); }
     // Inserts (0, 0, 0, 0) with the one component when absent.
     void SetVectorComponent(int nameID, int component, float value);
     Vector4f GetVector(int nameID) const;
-    const Vector4f* FindVector(int nameID) const;
+    const Vector4f* FindVector(int nameID) const { return m_VectorIndex.Find(nameID); }
 
     // A run of floats in the shared store: reused when the count is the same,
     // else moved to the end of the store. Matrices are arrays of 16.
@@ -137,18 +156,93 @@ public:
     // Empties every map and the store (the global sheet between tests and worlds).
     void Clear();
 
+    // Changes whenever a float or vector name is added or the maps are emptied;
+    // no two sheets ever share a value.
+    uint64_t GetLayout() const { return m_Layout; }
+    // The binding kept for a parameter list's serial, made empty when there is
+    // none (a few are kept, the oldest dropped). Main thread only: the pass
+    // applying code is its one user.
+    ValueBinding& GetValueBinding(uint64_t parametersSerial) const;
+
 private:
+    // A small open-addressed table from ID to the map's value (map nodes never
+    // move), so the lookups every draw makes probe one array, mostly once.
+    template<class T>
+    struct LookupIndex
+    {
+        struct Slot
+        {
+            int nameID;
+            T* value; // null: empty
+        };
+        std::vector<Slot> slots; // a power of two, at most half full
+        size_t count = 0;
+
+        static size_t Hash(int nameID) { return size_t(uint32_t(nameID) * 0x9E3779B1u); }
+        T* Find(int nameID) const
+        {
+            if (count == 0)
+                return nullptr;
+            const size_t mask = slots.size() - 1;
+            for (size_t i = Hash(nameID) & mask;; i = (i + 1) & mask)
+            {
+                const Slot& slot = slots[i];
+                if (slot.value == nullptr)
+                    return nullptr;
+                if (slot.nameID == nameID)
+                    return slot.value;
+            }
+        }
+        void Add(int nameID, T* value)
+        {
+            if ((count + 1) * 2 > slots.size())
+            {
+                std::vector<Slot> old;
+                old.swap(slots);
+                slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, nullptr});
+                count = 0;
+                for (const Slot& slot : old)
+                    if (slot.value != nullptr)
+                        Add(slot.nameID, slot.value);
+            }
+            const size_t mask = slots.size() - 1;
+            size_t i = Hash(nameID) & mask;
+            while (slots[i].value != nullptr)
+                i = (i + 1) & mask;
+            slots[i] = Slot{nameID, value};
+            ++count;
+        }
+        template<class Map>
+        void Rebuild(Map& map)
+        {
+            slots.clear();
+            count = 0;
+            for (auto& entry : map)
+                Add(entry.first, &entry.second);
+        }
+    };
+
+    void TouchLayout();
+    // The value stored under the ID, inserted as the initial value when absent.
+    float& FloatEntry(int nameID);
+    Vector4f& VectorEntry(int nameID, const Vector4f& initial);
+    Vector4f* CompanionVector(int nameID, const char* suffix, const Vector4f& initial);
     void AttachTextureVectors(int nameID, TextureEntry& entry);
     void RecomputeScaleOffset(TextureEntry& entry);
 
     Floats m_Floats;
     Vectors m_Vectors;
+    LookupIndex<float> m_FloatIndex;
+    LookupIndex<Vector4f> m_VectorIndex;
     Arrays m_Arrays;
     std::vector<float> m_FloatStore;
     Textures m_Textures;
     ColorIDs m_ColorIDs;
     Buffers m_Buffers;
     PropertySheetOwner* m_Owner = nullptr;
+    uint64_t m_Layout = 0;
+    mutable std::vector<ValueBinding> m_Bindings;
+    mutable size_t m_NextBinding = 0;
 };
 
 // The sheet of values set for all shaders (made on first use).
@@ -173,6 +267,12 @@ struct BuiltinPropertyValues
 };
 void SetBuiltinPropertyValues(const BuiltinPropertyValues* values);
 const BuiltinPropertyValues* GetBuiltinPropertyValues();
+
+namespace detail { extern uint64_t g_SharedLayout; }
+// Changes whenever the global sheet gains a name, is emptied, made or freed, or
+// builtin values are set: bindings through the global sheet or the builtin
+// block are stale then.
+inline uint64_t GetSharedPropertyLayout() { return detail::g_SharedLayout; }
 // The builtin vector of an index, null without device values or outside them.
 Vector4f* GetBuiltinVectorSlot(int index);
 

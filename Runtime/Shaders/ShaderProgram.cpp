@@ -124,6 +124,7 @@ void Program::AddSubProgram(SubProgram* subProgram, uint32_t maskLow, uint32_t m
     if (subProgram == nullptr)
         return;
     m_HasPrograms = true;
+    m_HasLastChoice = false;
     GpuProgram* gpu = subProgram->GetGpuProgram();
     const bool takesAll = IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererNull;
     if ((gpu != nullptr && gpu->IsSupported()) || takesAll)
@@ -182,6 +183,8 @@ SubProgram* Program::GetMatchingSubProgram(uint64_t keywords)
 {
     if (m_SubPrograms.empty() && m_SingleIndex == -1)
         return nullptr;
+    if (m_HasLastChoice && keywords == m_LastKeywords)
+        return m_LastChoice;
     if (keywords == kAllKeywords)
     {
         if (!m_AllKeywordsChosen)
@@ -192,10 +195,17 @@ SubProgram* Program::GetMatchingSubProgram(uint64_t keywords)
         return m_AllKeywordsChoice;
     }
     auto found = m_VariantCache.Find(keywords);
+    SubProgram* choice;
     if (found != m_VariantCache.end())
-        return found->second;
-    SubProgram* choice = ChooseSubProgram(keywords);
-    m_VariantCache.Insert(keywords, choice);
+        choice = found->second;
+    else
+    {
+        choice = ChooseSubProgram(keywords);
+        m_VariantCache.Insert(keywords, choice);
+    }
+    m_LastKeywords = keywords;
+    m_LastChoice = choice;
+    m_HasLastChoice = true;
     return choice;
 }
 

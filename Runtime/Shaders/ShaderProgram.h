@@ -103,6 +103,10 @@ private:
     // The one key the cache cannot hold (its empty marker): every keyword on.
     SubProgram* m_AllKeywordsChoice = nullptr;
     bool m_AllKeywordsChosen = false;
+    // The last answer, so draws under unchanged keywords skip the hash.
+    uint64_t m_LastKeywords = 0;
+    SubProgram* m_LastChoice = nullptr;
+    bool m_HasLastChoice = false;
     int m_SingleIndex = -1;
     int m_Kind;
     bool m_HasPrograms = false;

@@ -8,6 +8,8 @@ struct ShaderFloatValue
 {
     float constant = 0.0f;
     int nameID = -1;
+
+    bool IsConstant() const { return nameID == -1; }
 };
 
 // A vector: the whole-vector property when nameID is set, else each component by itself.
@@ -15,6 +17,13 @@ struct ShaderVectorValue
 {
     int nameID = -1;
     ShaderFloatValue components[4];
+
+    // No property anywhere: the four constants are the value.
+    bool IsConstant() const
+    {
+        return nameID == -1 && components[0].nameID == -1 && components[1].nameID == -1 && components[2].nameID == -1 &&
+               components[3].nameID == -1;
+    }
 };
 
 namespace Tintscript

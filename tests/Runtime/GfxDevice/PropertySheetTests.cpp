@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -215,4 +217,114 @@ TEST_F(PropertySheetTest, IndirectProceduralDrawsNeedComputeInstancingAndABuffer
         }
     }
     caps = saved;
+}
+
+TEST_F(PropertySheetTest, BoundValuesMatchFullResolutionWhileTheSheetsChange)
+{
+    GpuProgramParameters params;
+    params.AddVectorParam("_BindLocal", 0, 0, 4, -1, nullptr);
+    params.AddVectorParam("_BindShared", 0, 1, 1, -1, nullptr);
+    params.AddVectorParam("norva_LightColor0", 0, 2, 4, -1, nullptr);
+    params.AddVectorParam("_BindMissing", 0, 3, 4, -1, nullptr);
+    params.AddMatrixParam("_BindMatrix", 0, 4, 4, 4, -1, nullptr);
+    params.AddTextureParam(0, -1, "_BindTex", 2, nullptr);
+    const int light = int(uint32_t(ID("norva_LightColor0")) & kShaderPropBuiltinIndexMask);
+
+    Tintscript::PropertySheet pass;
+    pass.SetVector(ID("_BindLocal"), Vector4f(1, 2, 3, 4));
+    Tintscript::GetGlobalPropertySheet().SetFloat(ID("_BindShared"), 5.0f);
+    device->GetBuiltinParamValues().GetVector(light) = Vector4f(0.5f, 0, 0, 1);
+
+    // Loose values by name ID: local, shared, missing, the matrix (count word and
+    // 16 floats), then the builtin vector (its ID carries the top bits).
+    const int kLocal = 0, kShared = 4, kMissing = 8, kLight = 29;
+    // Each step: the bound buffer is byte for byte the fully resolved one.
+    const auto expectBoundMatches = [&](const char* step) {
+        const size_t size = size_t(params.GetValuesSize());
+        std::vector<uint8_t> resolved(size, 0), bound(size, 0xEE);
+        params.PrepareValues(&pass, resolved.data(), resolved.data(), nullptr);
+        EXPECT_EQ(params.PrepareValuesBound(&pass, bound.data()) - bound.data(), params.GetValuesSize()) << step;
+        EXPECT_EQ(resolved, bound) << step;
+        return bound;
+    };
+    std::vector<uint8_t> out = expectBoundMatches("first");
+    EXPECT_EQ(Float(out.data(), kShared), 5.0f);
+    EXPECT_EQ(Float(out.data(), kLight), 0.5f);
+
+    pass.SetVector(ID("_BindLocal"), Vector4f(6, 7, 8, 9)); // in place
+    Tintscript::GetGlobalPropertySheet().SetFloat(ID("_BindShared"), 10.0f);
+    device->GetBuiltinParamValues().GetVector(light) = Vector4f(0.25f, 0, 0, 1);
+    out = expectBoundMatches("values changed in place");
+    EXPECT_EQ(Float(out.data(), kLocal), 6.0f);
+    EXPECT_EQ(Float(out.data(), kShared), 10.0f);
+    EXPECT_EQ(Float(out.data(), kLight), 0.25f);
+
+    pass.SetFloat(ID("_BindShared"), 11.0f); // the drawn sheet gains the name
+    pass.SetVector(ID("_BindMissing"), Vector4f(3, 3, 3, 3));
+    out = expectBoundMatches("names added to the drawn sheet");
+    EXPECT_EQ(Float(out.data(), kShared), 11.0f);
+    EXPECT_EQ(Float(out.data(), kMissing), 3.0f);
+
+    Tintscript::PropertySheet other; // another sheet keeps a binding of its own
+    other.SetVector(ID("_BindLocal"), Vector4f(-1, -1, -1, -1));
+    std::vector<uint8_t> otherOut(size_t(params.GetValuesSize()));
+    params.PrepareValuesBound(&other, otherOut.data());
+    EXPECT_EQ(Float(otherOut.data(), kLocal), -1.0f);
+    EXPECT_EQ(Float(otherOut.data(), kShared), 10.0f);
+
+    pass.Clear();
+    Tintscript::GetGlobalPropertySheet().SetFloat(ID("_BindShared"), 12.0f);
+    out = expectBoundMatches("drawn sheet emptied");
+    EXPECT_EQ(Float(out.data(), kLocal), 0.0f);
+    EXPECT_EQ(Float(out.data(), kShared), 12.0f);
+    Tintscript::GetGlobalPropertySheet().Clear();
+    out = expectBoundMatches("global sheet emptied");
+    EXPECT_EQ(Float(out.data(), kShared), 0.0f);
+
+    RecordingGfxDevice replacement; // a new builtin block
+    replacement.GetBuiltinParamValues().GetVector(light) = Vector4f(0.75f, 0, 0, 1);
+    SetGfxDevice(&replacement);
+    out = expectBoundMatches("new device");
+    EXPECT_EQ(Float(out.data(), kLight), 0.75f);
+    SetGfxDevice(device);
+
+    params.AddVectorParam("_BindLate", 0, 5, 4, -1, nullptr); // the list changes
+    pass.SetVector(ID("_BindLate"), Vector4f(2, 2, 2, 2));
+    expectBoundMatches("parameter added");
+}
+
+TEST_F(PropertySheetTest, SheetsFindEveryNameThroughGrowthCopiesAndClearing)
+{
+    Tintscript::PropertySheet sheet;
+    std::vector<int> ids;
+    for (int i = 0; i < 100; ++i)
+    {
+        ids.push_back(ID(("_Grow" + std::to_string(i)).c_str()));
+        sheet.SetVector(ids.back(), Vector4f(float(i), 0, 0, 0));
+        sheet.SetFloat(ids.back(), float(i) + 0.5f);
+    }
+    const uint64_t layout = sheet.GetLayout();
+    sheet.SetVector(ids[3], Vector4f(-3, 0, 0, 0)); // no new name: same layout
+    EXPECT_EQ(sheet.GetLayout(), layout);
+    sheet.SetVectorComponent(ID("_GrowNew"), 1, 2.0f);
+    EXPECT_NE(sheet.GetLayout(), layout);
+
+    Tintscript::PropertySheet copy(sheet);
+    EXPECT_NE(copy.GetLayout(), sheet.GetLayout());
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_NE(sheet.FindVector(ids[size_t(i)]), nullptr) << i;
+        EXPECT_EQ(sheet.FindVector(ids[size_t(i)])->x, i == 3 ? -3.0f : float(i));
+        EXPECT_EQ(*sheet.FindFloat(ids[size_t(i)]), float(i) + 0.5f);
+        ASSERT_NE(copy.FindVector(ids[size_t(i)]), nullptr) << i;
+        EXPECT_NE(copy.FindVector(ids[size_t(i)]), sheet.FindVector(ids[size_t(i)]));
+        EXPECT_EQ(*copy.FindFloat(ids[size_t(i)]), float(i) + 0.5f);
+    }
+    EXPECT_EQ(sheet.FindVector(ID("_GrowNew"))->y, 2.0f);
+    EXPECT_EQ(sheet.FindVector(ID("_GrowAbsent")), nullptr);
+    sheet.Clear();
+    for (int id : ids)
+        EXPECT_EQ(sheet.FindVector(id), nullptr);
+    sheet.SetFloat(ids[0], 1.0f);
+    EXPECT_EQ(*sheet.FindFloat(ids[0]), 1.0f);
 }
