@@ -9,8 +9,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferImplementation.h"
-
-const char kMaterialReferenceType[] = "PPtr<Material>";
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -114,6 +113,21 @@ int Renderer::GetSubsetIndex(int materialIndex) const
     if (m_SubsetIndices.empty())
         return materialIndex;
     return static_cast<int>(m_SubsetIndices[materialIndex]);
+}
+
+Material* Renderer::GetMaterialObject(int index) const
+{
+    if (index < 0 || index >= GetMaterialCount())
+        return nullptr;
+    return m_Materials[size_t(index)].Resolve();
+}
+
+void Renderer::SetMaterial(int index, Material* material)
+{
+    if (index < 0 || index >= GetMaterialCount())
+        return;
+    m_Materials[size_t(index)] = MaterialReference(material);
+    MarkSceneNodeDirty();
 }
 
 void Renderer::SetMaterialCount(int count)

@@ -9,14 +9,13 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Graphics/StoredReference.h"
 
 class LODGroup;
+class Material;
 class Transform;
 
-// Materials live with the shader module; renderers keep their IDs.
-extern const char kMaterialReferenceType[];
-typedef StoredReference<kMaterialReferenceType> MaterialReference;
+// A renderer's material slot: a reference resolved (and loaded) on use.
+typedef PPtr<Material> MaterialReference;
 
 class Renderer : public Component, public BaseRenderer
 {
@@ -49,7 +48,10 @@ public:
     void UpdateTransformInfo() override;
     int GetLayer() const override;
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
-    int32_t GetMaterial(int index) const override { return m_Materials[index].instanceID; }
+    int32_t GetMaterial(int index) const override { return m_Materials[index].GetInstanceID(); }
+    // The material in the slot (loaded when needed), null when empty or gone.
+    Material* GetMaterialObject(int index) const;
+    void SetMaterial(int index, Material* material);
     int GetSubsetIndex(int materialIndex) const override;
     // Subclasses compute their local bounds here; none by default.
     virtual void UpdateLocalAABB() {}

@@ -1,7 +1,8 @@
 // The renderer base: lightmap index rules, world bounds from the draw transform,
-// and the serialized form.
+// the serialized form and the material slots.
 #include <gtest/gtest.h>
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Shaders/Material.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Support/LogCapture.h"
 
@@ -83,4 +84,27 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
     EXPECT_EQ(copy.m_SortingLayerID, 0xABCDu);
     EXPECT_EQ(copy.m_SortingOrder, -5);
     EXPECT_EQ(copy.GetSortingWord(), 0xFFFB0000u);
+}
+
+TEST_F(RendererTest, MaterialSlotsResolveTheirMaterialsUntilTheyAreGone)
+{
+    TestMeshRenderer& renderer = MakeRenderer("Slots");
+    renderer.SetMaterialCount(2);
+    Material* material = Material::NewMaterial();
+    renderer.SetMaterial(1, material);
+    renderer.SetMaterial(2, material); // past the end: ignored
+    EXPECT_EQ(renderer.GetMaterialObject(0), nullptr);
+    EXPECT_EQ(renderer.GetMaterialObject(1), material);
+    EXPECT_EQ(renderer.GetMaterialObject(2), nullptr);
+    EXPECT_EQ(renderer.GetMaterial(1), material->GetInstanceID());
+
+    // The serialized slot is the same 8-byte reference the stored form had.
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(renderer, bytes, 0);
+    TestMeshRenderer& copy = MakeRenderer("SlotsCopy");
+    DeserializeObjectFromBytes(copy, bytes, 0);
+    EXPECT_EQ(copy.GetMaterialObject(1), material);
+
+    DestroyObject(material);
+    EXPECT_EQ(renderer.GetMaterialObject(1), nullptr);
 }
