@@ -7,8 +7,8 @@
 // values from a prepared array, taking turns with the pass in each iteration.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +28,10 @@
 
 namespace
 {
-const int kDraws = 100000;
+// Per iteration: kRounds turns of kChunk draws each side. Short turns timed in
+// the thread's CPU time keep a busy machine's preemptions out of both sides.
+const int kChunk = 1000;
+const int kRounds = 50;
 
 const char kEightColors[] =
     "!!GLES\n"
@@ -43,9 +46,11 @@ const char kEightColors[] =
     "void main() { gl_FragColor = _C0 + _C1 + _C2 + _C3 + _C4 + _C5 + _C6 + _C7; }\n"
     "#endif\n";
 
-double Seconds(std::chrono::steady_clock::time_point start)
+double ThreadSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
 struct Scene
@@ -144,29 +149,35 @@ void BM_ApplyWarmPassAgainstPreparedDeviceCalls(benchmark::State& state)
     std::vector<double> own, anchor;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kDraws; ++i)
-            benchmark::DoNotOptimize(scene.material->SetPass(0));
-        own.push_back(Seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kDraws; ++i)
+        double ownSeconds = 0.0, anchorSeconds = 0.0;
+        for (int round = 0; round < kRounds; ++round)
         {
-            device.DisableFog();
-            device.SetShadersThreadable(calls.programs, calls.parameters, calls.valuePointers);
-            device.SetFixedFunctionLighting(false, false, 0);
-            device.SetFixedFunctionMaterial(&calls.ambient.x, &calls.diffuse.x, &calls.specular.x, &calls.emission.x,
-                                            calls.shininess);
-            device.SetColor(&calls.color.x);
-            device.SetBlendState(calls.states->blend, 0.0f);
-            device.SetDepthState(calls.states->depth);
-            device.SetRasterState(calls.states->raster);
-            device.SetStencilState(calls.states->stencil, 0);
-            benchmark::ClobberMemory();
+            double start = ThreadSeconds();
+            for (int i = 0; i < kChunk; ++i)
+                benchmark::DoNotOptimize(scene.material->SetPass(0));
+            ownSeconds += ThreadSeconds() - start;
+
+            start = ThreadSeconds();
+            for (int i = 0; i < kChunk; ++i)
+            {
+                device.DisableFog();
+                device.SetShadersThreadable(calls.programs, calls.parameters, calls.valuePointers);
+                device.SetFixedFunctionLighting(false, false, 0);
+                device.SetFixedFunctionMaterial(&calls.ambient.x, &calls.diffuse.x, &calls.specular.x, &calls.emission.x,
+                                                calls.shininess);
+                device.SetColor(&calls.color.x);
+                device.SetBlendState(calls.states->blend, 0.0f);
+                device.SetDepthState(calls.states->depth);
+                device.SetRasterState(calls.states->raster);
+                device.SetStencilState(calls.states->stencil, 0);
+                benchmark::ClobberMemory();
+            }
+            anchorSeconds += ThreadSeconds() - start;
         }
-        anchor.push_back(Seconds(start));
+        own.push_back(ownSeconds);
+        anchor.push_back(anchorSeconds);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kDraws * 2);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRounds * kChunk * 2);
     SetTurnCounters(state, "pass", own, "prepared", anchor);
 }
 BENCHMARK(BM_ApplyWarmPassAgainstPreparedDeviceCalls)->Unit(benchmark::kMillisecond)->Iterations(30);
