@@ -1,6 +1,7 @@
 // A bounded, seeded run of the serialized-file fuzz entry in every build: the fuzzer's
-// seed files (game objects in a hierarchy, a text asset, managers, every format), with
-// bytes flipped, words replaced by path IDs and edge values, and cuts.
+// seed files (game objects in a hierarchy, a text asset, managers, a material with its
+// shader, every format), with bytes flipped, words replaced by path IDs and edge
+// values, and cuts.
 #include <algorithm>
 #include <fstream>
 #include <random>
