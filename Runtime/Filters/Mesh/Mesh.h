@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
+#include "Runtime/Filters/Mesh/BlendShapeData.h"
 #include "Runtime/Filters/Mesh/MeshUsers.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/TriangleStrips.h"
@@ -19,6 +21,8 @@
 
 class MessageDescriptor;
 class VBO;
+struct Vector2f;
+struct Vector4f;
 
 struct SubMesh
 {
@@ -42,41 +46,7 @@ struct BoneInfluence2
     int32_t boneIndex[2];
 };
 
-// Blend-shape storage (the deltas and their ranges); applied by the skinned renderer.
-struct BlendShapeVertex
-{
-    Vector3f vertex;    // position delta
-    Vector3f normal;
-    Vector3f tangent;
-    uint32_t index;     // the vertex the deltas apply to
-};
-
-struct MeshBlendShape
-{
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    bool hasNormals = false;
-    bool hasTangents = false;
-};
-
-struct MeshBlendShapeChannel
-{
-    std::string name;
-    uint32_t nameHash = 0;
-    int32_t frameIndex = 0;
-    int32_t frameCount = 0;
-};
-
 template<class T> using MeshArray = std::vector<T, LabelAllocator<T, kMemGeometry>>;
-template<class T> using BlendShapeArray = std::vector<T, LabelAllocator<T, kMemDynamicArray>>;
-
-struct BlendShapeData
-{
-    BlendShapeArray<BlendShapeVertex> vertices;
-    BlendShapeArray<MeshBlendShape> shapes;
-    BlendShapeArray<MeshBlendShapeChannel> channels;
-    BlendShapeArray<float> fullWeights;
-};
 
 typedef std::vector<uint8_t, LabelAllocator<uint8_t, kMemVertexData>> MeshIndexBuffer;
 typedef std::vector<SubMesh, LabelAllocator<SubMesh, kMemGeometry>> MeshSubMeshes;
@@ -166,6 +136,63 @@ public:
     uint32_t GetPrimitiveCount() const;
     bool CanAccessFromScript() const { return m_IsReadable; }
 
+    // Script operations. Vertex setters leave a mesh whose channels are stored
+    // compressed unchanged, with an error (writing floats there would corrupt
+    // it); they wait on the CPU fence first.
+    // Positions: at most 65,535 (else the "65000" message); fewer than an index
+    // in use is refused. The bounds are recomputed only when the count changes.
+    bool SetVertices(const Vector3f* points, uint32_t count);
+    // Null or a count of 0 removes the channel; another count than the vertex
+    // count is refused with the channel's message.
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetUv(int set, const Vector2f* uv, uint32_t count);
+    // Each component: 255 above 1, else floor(max(c, 0) * 255 + 0.5) (NaN gives 0).
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    // Copies the channel for every vertex; false (nothing written) when it is absent.
+    bool GetVertices(Vector3f* out) const;
+    bool GetNormals(Vector3f* out) const;
+    bool GetTangents(Vector4f* out) const;
+    bool GetUV(int set, Vector2f* out) const;
+    bool GetColors(ColorRGBAf* out) const;
+    bool GetColors32(ColorRGBA32* out) const;
+    // One empty sub-mesh, no indices, blend shapes or skin; the channels stay (with
+    // no vertices) only when keepVertexLayout. Bind poses and bounds stay.
+    void Clear(bool keepVertexLayout);
+    // 0 empties indices and sub-meshes; fewer cuts the index buffer; more appends
+    // empty sub-meshes (and recomputes the bounds when asked).
+    void SetSubMeshCount(uint32_t count, bool recalculateBounds);
+    // Every sub-mesh's triangles, in order (line and point sub-meshes logged, skipped).
+    void GetTriangles(TriangleIndices32& out) const;
+    // The sub-mesh's stored indices whatever the topology.
+    void GetIndices(TriangleIndices32& out, uint32_t subMesh) const;
+    // Indices 3t..3t+2 of all triangles; false when out of range.
+    bool GetTriangle(uint32_t triangle, uint32_t out[3]) const;
+    void SetBounds(const AABB& aabb);
+    void RecalculateBounds();
+    // Area-weighted face normals summed per vertex index and normalized.
+    void RecalculateNormals();
+    // One influence per vertex (or none); another count, or a negative bone index,
+    // is refused with an error.
+    bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
+    void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+    const MeshArray<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    MeshArray<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    // This mesh becomes the source transformed by m: positions as points,
+    // normals and tangents by the inverse transpose (renormalized); indices,
+    // sub-meshes, skin, texture coordinates and colours copied; bounds copied as
+    // they are.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& m);
+    // The layout the skin, blend shapes and compression call for.
+    void RefreshVertexLayout();
+    // Colours are stored in the order every device here takes: nothing to convert.
+    void SwizzleColorsIfNeeded() { m_ColorsInDeviceOrder = false; }
+    bool GetColorsInDeviceOrder() const { return m_ColorsInDeviceOrder; }
+    void SetColorsInDeviceOrder(bool inDeviceOrder) { m_ColorsInDeviceOrder = inDeviceOrder; }
+
     // Bounds.
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& aabb) { m_LocalAABB = aabb; }
@@ -236,6 +263,10 @@ private:
     // Resizes the sub-mesh's region of the index buffer to count indices and
     // writes them unless only reserving.
     void SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, int topology, uint32_t flags);
+    // True (with the error) when the channels are stored compressed and so can't be written.
+    bool RefuseCompressedStream(const char* channelName) const;
+    // Writes or removes one non-position channel; false when refused.
+    bool SetChannelData(int channel, const void* data, uint32_t count, size_t elementSize);
     void UpdateSharedVBO(uint32_t wantedChannels);
     void DeleteSharedVBO();
 
