@@ -1,18 +1,25 @@
 // "NorvaEngine.Graphics" immediate mesh draws with the pass that scripts set
-// last, and the strip calls of "NorvaEngine.Mesh".
+// last, and the calls of "NorvaEngine.Mesh": creation, channel arrays copied in
+// and out (refused on meshes that are not readable), indices, strips, skin and
+// blend-shape names.
 #include "Runtime/Filters/Mesh/MeshBindings.h"
 
 #include <cstring>
+#include <vector>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 
@@ -71,14 +78,387 @@ void Mesh_SetTriangleStrip(ScriptingObjectPtr self, ScriptingArrayPtr triangles,
     SetSubMeshTriangleStrip(mesh, strip, count, uint32_t(subMesh));
 }
 
+Mesh& MeshOf(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<Mesh>(self);
+}
+
+// The gate of the array calls: a mesh whose data went to the device only.
+Mesh* ReadableMeshOrLog(ScriptingObjectPtr self, const char* what)
+{
+    Mesh& mesh = MeshOf(self);
+    if (mesh.CanAccessFromScript())
+        return &mesh;
+    ErrorString(FormatString(what, mesh.GetName()));
+    return nullptr;
+}
+
+template<class T>
+ScriptingArrayPtr NewArray(ScriptingClassPtr klass, const std::vector<T>& items)
+{
+    ScriptingArrayPtr array = CreateScriptingArray(klass, int(sizeof(T)), int(items.size()));
+    if (!items.empty())
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, int(sizeof(T))), items.data(), items.size() * sizeof(T));
+    return array;
+}
+
+template<class T>
+const T* ArrayData(ScriptingArrayPtr array, int& count)
+{
+    count = GetScriptingArrayLengthOrZero(array);
+    return count != 0 ? static_cast<const T*>(GetScriptingArrayElementAddressSized(array, 0, int(sizeof(T)))) : nullptr;
+}
+
+// A channel copied out: vertex-count elements, or an empty array when absent.
+template<class T>
+ScriptingArrayPtr GetChannelArray(ScriptingObjectPtr self, const char* refusal, ScriptingClassPtr klass,
+                                  bool (*get)(const Mesh&, T*))
+{
+    std::vector<T> items;
+    if (Mesh* mesh = ReadableMeshOrLog(self, refusal))
+    {
+        items.resize(mesh->GetVertexCount());
+        if (!get(*mesh, items.data()))
+            items.clear();
+    }
+    return NewArray(klass, items);
+}
+
+const CommonScriptingClasses& Classes()
+{
+    return GetScriptingManager().GetCommonClasses();
+}
+
+void Mesh_Internal_Create(ScriptingObjectPtr mono)
+{
+    Mesh* mesh = static_cast<Mesh*>(NewObjectForFactory<Mesh>(kMemBaseObject, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(mesh);
+    mesh->Reset();
+    ConnectScriptingWrapperToObject(mono, mesh);
+    mesh->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+}
+
+void Mesh_Clear(ScriptingObjectPtr self, bool keepVertexLayout) { MeshOf(self).Clear(keepVertexLayout); }
+bool Mesh_Get_isReadable(ScriptingObjectPtr self) { return MeshOf(self).CanAccessFromScript(); }
+
+ScriptingArrayPtr Mesh_Get_vertices(ScriptingObjectPtr self)
+{
+    return GetChannelArray<Vector3f>(self, "Not allowed to access vertices on mesh '%s'", Classes().vector3,
+                                     [](const Mesh& m, Vector3f* out) { return m.GetVertices(out); });
+}
+
+void Mesh_Set_vertices(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access vertices on mesh '%s'"))
+    {
+        int count;
+        const Vector3f* data = ArrayData<Vector3f>(values, count);
+        mesh->SetVertices(data, uint32_t(count));
+    }
+}
+
+ScriptingArrayPtr Mesh_Get_normals(ScriptingObjectPtr self)
+{
+    return GetChannelArray<Vector3f>(self, "Not allowed to access normals on mesh '%s'", Classes().vector3,
+                                     [](const Mesh& m, Vector3f* out) { return m.GetNormals(out); });
+}
+
+void Mesh_Set_normals(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access normals on mesh '%s'"))
+    {
+        int count;
+        const Vector3f* data = ArrayData<Vector3f>(values, count);
+        mesh->SetNormals(data, uint32_t(count));
+    }
+}
+
+ScriptingArrayPtr Mesh_Get_tangents(ScriptingObjectPtr self)
+{
+    return GetChannelArray<Vector4f>(self, "Not allowed to access tangents on mesh '%s'", Classes().vector4,
+                                     [](const Mesh& m, Vector4f* out) { return m.GetTangents(out); });
+}
+
+void Mesh_Set_tangents(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access tangents on mesh '%s'"))
+    {
+        int count;
+        const Vector4f* data = ArrayData<Vector4f>(values, count);
+        mesh->SetTangents(data, uint32_t(count));
+    }
+}
+
+ScriptingArrayPtr Mesh_Get_uv(ScriptingObjectPtr self)
+{
+    return GetChannelArray<Vector2f>(self, "Not allowed to access uv on mesh '%s'", Classes().vector2,
+                                     [](const Mesh& m, Vector2f* out) { return m.GetUV(0, out); });
+}
+
+ScriptingArrayPtr Mesh_Get_uv2(ScriptingObjectPtr self)
+{
+    return GetChannelArray<Vector2f>(self, "Not allowed to access uv2 on mesh '%s'", Classes().vector2,
+                                     [](const Mesh& m, Vector2f* out) { return m.GetUV(1, out); });
+}
+
+void SetUvSet(ScriptingObjectPtr self, ScriptingArrayPtr values, int set, const char* refusal)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, refusal))
+    {
+        int count;
+        const Vector2f* data = ArrayData<Vector2f>(values, count);
+        mesh->SetUv(set, data, uint32_t(count));
+    }
+}
+
+void Mesh_Set_uv(ScriptingObjectPtr self, ScriptingArrayPtr values) { SetUvSet(self, values, 0, "Not allowed to access uv on mesh '%s'"); }
+void Mesh_Set_uv2(ScriptingObjectPtr self, ScriptingArrayPtr values) { SetUvSet(self, values, 1, "Not allowed to access uv2 on mesh '%s'"); }
+
+ScriptingArrayPtr Mesh_Get_colors(ScriptingObjectPtr self)
+{
+    return GetChannelArray<ColorRGBAf>(self, "Not allowed to access colors on mesh '%s'", Classes().color,
+                                       [](const Mesh& m, ColorRGBAf* out) { return m.GetColors(out); });
+}
+
+void Mesh_Set_colors(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access colors on mesh '%s'"))
+    {
+        int count;
+        const ColorRGBAf* data = ArrayData<ColorRGBAf>(values, count);
+        mesh->SetColors(data, uint32_t(count));
+    }
+}
+
+ScriptingArrayPtr Mesh_Get_colors32(ScriptingObjectPtr self)
+{
+    return GetChannelArray<ColorRGBA32>(self, "Not allowed to access colors on mesh '%s'", Classes().color32,
+                                        [](const Mesh& m, ColorRGBA32* out) { return m.GetColors32(out); });
+}
+
+void Mesh_Set_colors32(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access colors on mesh '%s'"))
+    {
+        int count;
+        const ColorRGBA32* data = ArrayData<ColorRGBA32>(values, count);
+        mesh->SetColors32(data, uint32_t(count));
+    }
+}
+
+ScriptingArrayPtr IndexArray(const TriangleIndices32& indices)
+{
+    ScriptingArrayPtr array = CreateScriptingArray(mono_get_int32_class(), sizeof(int32_t), int(indices.size()));
+    if (!indices.empty())
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(int32_t)), indices.data(), indices.size() * sizeof(int32_t));
+    return array;
+}
+
+ScriptingArrayPtr Mesh_Get_triangles(ScriptingObjectPtr self)
+{
+    TriangleIndices32 triangles;
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access triangles on mesh '%s'"))
+        mesh->GetTriangles(triangles);
+    return IndexArray(triangles);
+}
+
+void Mesh_Set_triangles(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to access triangles on mesh '%s'"))
+    {
+        int count;
+        const uint32_t* data = ArrayData<uint32_t>(values, count);
+        mesh->SetSubMeshCount(1, true);
+        mesh->SetIndices(data, uint32_t(count), 0, kPrimitiveTriangles, kMeshIndicesCollisionStale);
+    }
+}
+
+ScriptingArrayPtr Mesh_GetTriangles(ScriptingObjectPtr self, int subMesh)
+{
+    TriangleIndices32 triangles;
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to call GetTriangles() on mesh '%s'"))
+        mesh->GetSubMeshTriangles(triangles, uint32_t(subMesh));
+    return IndexArray(triangles);
+}
+
+void Mesh_SetTriangles(ScriptingObjectPtr self, ScriptingArrayPtr values, int subMesh)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to call SetTriangles() on mesh '%s'"))
+    {
+        int count;
+        const uint32_t* data = ArrayData<uint32_t>(values, count);
+        mesh->SetIndices(data, uint32_t(count), uint32_t(subMesh), kPrimitiveTriangles, kMeshIndicesCollisionStale);
+    }
+}
+
+ScriptingArrayPtr Mesh_GetIndices(ScriptingObjectPtr self, int subMesh)
+{
+    TriangleIndices32 indices;
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to call GetIndices() on mesh '%s'"))
+        mesh->GetIndices(indices, uint32_t(subMesh));
+    return IndexArray(indices);
+}
+
+void Mesh_SetIndices(ScriptingObjectPtr self, ScriptingArrayPtr values, int topology, int subMesh)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to call SetIndices() on mesh '%s'"))
+    {
+        int count;
+        const uint32_t* data = ArrayData<uint32_t>(values, count);
+        mesh->SetIndices(data, uint32_t(count), uint32_t(subMesh), topology, kMeshIndicesCollisionStale);
+    }
+}
+
+int Mesh_GetTopology(ScriptingObjectPtr self, int subMesh)
+{
+    Mesh& mesh = MeshOf(self);
+    if (uint32_t(subMesh) >= mesh.GetSubMeshCount())
+    {
+        ErrorString("Failed getting topology. Submesh index is out of bounds.");
+        return 0;
+    }
+    return mesh.GetSubMeshFast(uint32_t(subMesh)).topology;
+}
+
+int Mesh_Get_vertexCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetVertexCount()); }
+int Mesh_Get_subMeshCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetSubMeshCount()); }
+
+void Mesh_Set_subMeshCount(ScriptingObjectPtr self, int count)
+{
+    Mesh& mesh = MeshOf(self);
+    if (count < 0)
+    {
+        ErrorString("subMeshCount can't be set to negative value");
+        return;
+    }
+    mesh.SetSubMeshCount(uint32_t(count), true);
+}
+
+void Mesh_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* out) { *out = MeshOf(self).GetLocalAABB(); }
+void Mesh_INTERNAL_set_bounds(ScriptingObjectPtr self, const AABB* value) { MeshOf(self).SetBounds(*value); }
+
+void Mesh_RecalculateBounds(ScriptingObjectPtr self)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to call RecalculateBounds() on mesh '%s'"))
+        mesh->RecalculateBounds();
+}
+
+void Mesh_RecalculateNormals(ScriptingObjectPtr self)
+{
+    if (Mesh* mesh = ReadableMeshOrLog(self, "Not allowed to call RecalculateNormals() on mesh '%s'"))
+        mesh->RecalculateNormals();
+}
+
+void Mesh_Optimize(ScriptingObjectPtr self) { MeshOf(self); }
+
+ScriptingArrayPtr Mesh_Get_boneWeights(ScriptingObjectPtr self)
+{
+    Mesh& mesh = MeshOf(self);
+    return NewArray(Classes().boneWeight, std::vector<BoneInfluence>(mesh.GetSkin().begin(), mesh.GetSkin().end()));
+}
+
+void Mesh_Set_boneWeights(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    Mesh& mesh = MeshOf(self);
+    int count;
+    const BoneInfluence* data = ArrayData<BoneInfluence>(values, count);
+    mesh.SetBoneWeights(data, uint32_t(count));
+}
+
+ScriptingArrayPtr Mesh_Get_bindposes(ScriptingObjectPtr self)
+{
+    Mesh& mesh = MeshOf(self);
+    return NewArray(Classes().matrix4x4, std::vector<Matrix4x4f>(mesh.GetBindposes().begin(), mesh.GetBindposes().end()));
+}
+
+void Mesh_Set_bindposes(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    int count;
+    const Matrix4x4f* data = ArrayData<Matrix4x4f>(values, count);
+    MeshOf(self).SetBindposes(data, uint32_t(count));
+}
+
+int Mesh_Get_blendShapeCount(ScriptingObjectPtr self) { return MeshOf(self).GetBlendShapeData().GetChannelCount(); }
+
+ScriptingStringPtr Mesh_GetBlendShapeName(ScriptingObjectPtr self, int index)
+{
+    const BlendShapeData& shapes = MeshOf(self).GetBlendShapeData();
+    if (index < 0 || index >= shapes.GetChannelCount())
+        RaiseArgumentException("Blend shape data index out of range.");
+    return CreateScriptingString(shapes.GetChannelName(index));
+}
+
+int Mesh_GetBlendShapeIndex(ScriptingObjectPtr self, ICallString name)
+{
+    return MeshOf(self).GetBlendShapeData().GetChannelIndex(name.ToStdString().c_str());
+}
+
+void Mesh_MarkDynamic(ScriptingObjectPtr self)
+{
+    Mesh& mesh = MeshOf(self);
+    if (mesh.CanAccessFromScript())
+        mesh.MarkDynamic();
+}
+
+void Mesh_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadable)
+{
+    Mesh& mesh = MeshOf(self);
+    if (mesh.CanAccessFromScript())
+        mesh.UploadMeshData(markNoLongerReadable);
+}
+
+#define MESH_CALL(name, native) { "NorvaEngine.Mesh::" name, reinterpret_cast<const void*>(&native), true }
+
 // A null or destroyed mesh raises, so the calls are entered raw.
 const InternalCallEntry kMeshInternalCalls[] = {
     { "NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
       reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1), true },
     { "NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
       reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2), true },
-    { "NorvaEngine.Mesh::GetTriangleStrip", reinterpret_cast<const void*>(&Mesh_GetTriangleStrip), true },
-    { "NorvaEngine.Mesh::SetTriangleStrip", reinterpret_cast<const void*>(&Mesh_SetTriangleStrip), true },
+    MESH_CALL("GetTriangleStrip", Mesh_GetTriangleStrip),
+    MESH_CALL("SetTriangleStrip", Mesh_SetTriangleStrip),
+    MESH_CALL("Internal_Create", Mesh_Internal_Create),
+    MESH_CALL("Clear", Mesh_Clear),
+    MESH_CALL("get_isReadable", Mesh_Get_isReadable),
+    MESH_CALL("get_canAccess", Mesh_Get_isReadable),
+    MESH_CALL("get_vertices", Mesh_Get_vertices),
+    MESH_CALL("set_vertices", Mesh_Set_vertices),
+    MESH_CALL("get_normals", Mesh_Get_normals),
+    MESH_CALL("set_normals", Mesh_Set_normals),
+    MESH_CALL("get_tangents", Mesh_Get_tangents),
+    MESH_CALL("set_tangents", Mesh_Set_tangents),
+    MESH_CALL("get_uv", Mesh_Get_uv),
+    MESH_CALL("set_uv", Mesh_Set_uv),
+    MESH_CALL("get_uv2", Mesh_Get_uv2),
+    MESH_CALL("set_uv2", Mesh_Set_uv2),
+    MESH_CALL("get_colors", Mesh_Get_colors),
+    MESH_CALL("set_colors", Mesh_Set_colors),
+    MESH_CALL("get_colors32", Mesh_Get_colors32),
+    MESH_CALL("set_colors32", Mesh_Set_colors32),
+    MESH_CALL("get_triangles", Mesh_Get_triangles),
+    MESH_CALL("set_triangles", Mesh_Set_triangles),
+    MESH_CALL("GetTriangles", Mesh_GetTriangles),
+    MESH_CALL("SetTriangles", Mesh_SetTriangles),
+    MESH_CALL("GetIndices", Mesh_GetIndices),
+    MESH_CALL("SetIndices", Mesh_SetIndices),
+    MESH_CALL("GetTopology", Mesh_GetTopology),
+    MESH_CALL("get_vertexCount", Mesh_Get_vertexCount),
+    MESH_CALL("get_subMeshCount", Mesh_Get_subMeshCount),
+    MESH_CALL("set_subMeshCount", Mesh_Set_subMeshCount),
+    MESH_CALL("INTERNAL_get_bounds", Mesh_INTERNAL_get_bounds),
+    MESH_CALL("INTERNAL_set_bounds", Mesh_INTERNAL_set_bounds),
+    MESH_CALL("RecalculateBounds", Mesh_RecalculateBounds),
+    MESH_CALL("RecalculateNormals", Mesh_RecalculateNormals),
+    MESH_CALL("Optimize", Mesh_Optimize),
+    MESH_CALL("get_boneWeights", Mesh_Get_boneWeights),
+    MESH_CALL("set_boneWeights", Mesh_Set_boneWeights),
+    MESH_CALL("get_bindposes", Mesh_Get_bindposes),
+    MESH_CALL("set_bindposes", Mesh_Set_bindposes),
+    MESH_CALL("get_blendShapeCount", Mesh_Get_blendShapeCount),
+    MESH_CALL("GetBlendShapeName", Mesh_GetBlendShapeName),
+    MESH_CALL("GetBlendShapeIndex", Mesh_GetBlendShapeIndex),
+    MESH_CALL("MarkDynamic", Mesh_MarkDynamic),
+    MESH_CALL("UploadMeshData", Mesh_UploadMeshData),
 };
 }
 

@@ -106,3 +106,32 @@ TEST_F(ManagedDrawMesh, NullOrDestroyedMeshRaisesNullReference)
     EXPECT_TRUE(DrawnFirstBytes(device).empty());
 }
 }
+
+namespace
+{
+bool LogHas(const char* message)
+{
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        if (entry.message == message)
+            return true;
+    return false;
+}
+
+TEST(ManagedMesh, ScriptsBuildReadAndRefillMeshes)
+{
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "BuildAndReadBack"), "");
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "DestroyLast"), "");
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "RefillKeepsBoundsUntilRecalculated"), "");
+    EXPECT_TRUE(LogHas("subMeshCount can't be set to negative value"));
+}
+
+TEST(ManagedMesh, UnreadableMeshesRefuseTheArrayCalls)
+{
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "UnreadableMeshRefusesArrays"), "");
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "DestroyLast"), "");
+    EXPECT_TRUE(LogHas("Not allowed to access vertices on mesh ''"));
+    EXPECT_TRUE(LogHas("Not allowed to access triangles on mesh ''"));
+}
+}

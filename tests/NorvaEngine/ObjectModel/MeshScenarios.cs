@@ -29,3 +29,86 @@ namespace NorvaEngine.Tests
         }
     }
 }
+
+namespace NorvaEngine.Tests
+{
+    // A mesh built and refilled from scripts, as the UI kit does every frame.
+    public static class MeshScriptScenarios
+    {
+        static Mesh NewQuad()
+        {
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(0, 1, 0), new Vector3(1, 1, 0), new Vector3(1, 0, 0) };
+            mesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(0, 1), new Vector2(1, 1), new Vector2(1, 0) };
+            mesh.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+            return mesh;
+        }
+
+        static Mesh s_Mesh;
+
+        public static void BuildAndReadBack()
+        {
+            Mesh mesh = NewQuad();
+            s_Mesh = mesh;
+            Assert.IsTrue(mesh.isReadable);
+            Assert.AreEqual(4, mesh.vertexCount);
+            Assert.AreEqual(1, mesh.subMeshCount);
+            Assert.AreEqual(new Vector3(1, 1, 0), mesh.vertices[2]);
+            Assert.AreEqual(new Vector2(1, 0), mesh.uv[3]);
+            Assert.AreEqual(0, mesh.uv2.Length);
+            CollectionAssert.AreEqual(new int[] { 0, 1, 2, 0, 2, 3 }, mesh.triangles);
+            Assert.AreEqual(new Vector3(0.5f, 0.5f, 0), mesh.bounds.center);
+
+            mesh.colors = new Color[] { new Color(1.5f, -0.2f, 0.5f, 1), Color.white, Color.white, Color.white };
+            Color32 c = mesh.colors32[0];
+            Assert.AreEqual(255, c.r);
+            Assert.AreEqual(0, c.g);
+            Assert.AreEqual(128, c.b);
+
+            mesh.SetIndices(new int[] { 0, 1, 2, 3 }, MeshTopology.Quads, 0);
+            Assert.AreEqual(MeshTopology.Quads, mesh.GetTopology(0));
+            Assert.AreEqual(6, mesh.GetTriangles(0).Length);
+
+            mesh.RecalculateNormals();
+            Assert.AreEqual(new Vector3(0, 0, -1), mesh.normals[1]);
+
+            BoneWeight w = new BoneWeight();
+            w.weight0 = 1;
+            w.boneIndex0 = 1;
+            mesh.boneWeights = new BoneWeight[] { w, w, w, w };
+            Assert.AreEqual(1, mesh.boneWeights[3].boneIndex0);
+            mesh.bindposes = new Matrix4x4[] { Matrix4x4.identity, Matrix4x4.identity };
+            Assert.AreEqual(2, mesh.bindposes.Length);
+
+            Assert.AreEqual(0, mesh.blendShapeCount);
+            Assert.AreEqual(-1, mesh.GetBlendShapeIndex("smile"));
+            Assert.Throws<ArgumentException>(() => mesh.GetBlendShapeName(0));
+        }
+
+        // Refilled each frame with the same count: the bounds stay until recalculated.
+        public static void RefillKeepsBoundsUntilRecalculated()
+        {
+            Mesh mesh = NewQuad();
+            mesh.vertices = new Vector3[] { new Vector3(2, 0, 0), new Vector3(2, 1, 0), new Vector3(3, 1, 0), new Vector3(3, 0, 0) };
+            Assert.AreEqual(new Vector3(0.5f, 0.5f, 0), mesh.bounds.center);
+            mesh.RecalculateBounds();
+            Assert.AreEqual(new Vector3(2.5f, 0.5f, 0), mesh.bounds.center);
+            mesh.subMeshCount = -1;
+            Assert.AreEqual(1, mesh.subMeshCount);
+            Object.DestroyImmediate(mesh);
+        }
+
+        public static void UnreadableMeshRefusesArrays()
+        {
+            Mesh mesh = NewQuad();
+            s_Mesh = mesh;
+            mesh.UploadMeshData(true);
+            Assert.IsFalse(mesh.isReadable);
+            Assert.AreEqual(0, mesh.vertices.Length);
+            mesh.triangles = new int[] { 0, 1, 2 };
+            Assert.AreEqual(4, mesh.vertexCount);
+        }
+
+        public static void DestroyLast() { Object.DestroyImmediate(s_Mesh); s_Mesh = null; }
+    }
+}
