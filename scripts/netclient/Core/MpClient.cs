@@ -439,13 +439,16 @@ namespace Mpx.Core
                 connection.Connect(lastHost, config == null ? MpProtocolTable.DefaultTunnelPort : config.HttpPort);
                 return;
             }
+            // Everything is released before the event: a listener that connects
+            // again at once must not be refused as still connecting, nor have its
+            // fresh thread manager stopped by this late clean-up.
             connection.UseTunnel = false;
             httpFallbackAttempts = 0;
+            connection.ReleaseResources();
+            isConnecting = false;
             var parameters = evt is MpConnectionEvent ? (Hashtable)evt.Params : null;
             Raise(MpEvent.CONNECTION, SuccessKey, false,
                 ErrorMessageKey, parameters == null ? null : parameters[MpConnectionEvent.MessageKey]);
-            isConnecting = false;
-            connection.ReleaseResources();
         }
 
         void OnConnectionClosed(BaseEvent evt)

@@ -114,6 +114,37 @@ namespace NetClientTests
             Threads.AssertNoneLeft();
         }
 
+        // Unqueued, the failure event reaches the listener on the transport's own
+        // thread, before the failed attempt has finished cleaning up unless the
+        // clean-up comes first: the second attempt must run and fail in its turn.
+        [Test]
+        public void ListenerMayConnectAgainFromTheFailureEvent()
+        {
+            var client = Quiet(new MpClient());
+            client.QueueEvents = false;
+            int port, httpPort;
+            using (Socket closed = ClosedPort(out port))
+            using (Socket closedHttp = ClosedPort(out httpPort))
+            using (var secondFailed = new ManualResetEventSlim())
+            {
+                var config = new MpConfigData { Host = "127.0.0.1", Port = port, HttpPort = httpPort, Zone = "z", UseHttpTunnel = false };
+                var outcomes = new List<object>();
+                client.AddListener(MpEvent.CONNECTION, evt =>
+                {
+                    outcomes.Add(EventLog.Param(evt, MpClient.SuccessKey));
+                    if (outcomes.Count == 1)
+                        client.Connect();
+                    else
+                        secondFailed.Set();
+                });
+                client.Connect(config);
+                Assert.IsTrue(secondFailed.Wait(60000), "the second attempt never failed");
+                CollectionAssert.AreEqual(new object[] { false, false }, outcomes);
+            }
+            client.Destroy();
+            Threads.AssertNoneLeft();
+        }
+
         [Test]
         public void HostAndPortChecks()
         {
