@@ -471,6 +471,9 @@ TEST_F(CoroutineTest, ResumesWhenThePreloadManagerCompletesTheOperation)
 {
     HeldOperation* operation = new HeldOperation();
     ScriptingObjectPtr handle = CreateOperationHandle(GetScriptingManager().GetCommonClasses().asyncOperation, operation);
+    // Rooted: the handle's reference goes at the end of the test, not whenever
+    // (or, after the runtime has ended, never) the collector finalizes it.
+    ScriptingGCHandle handleRoot = NewScriptingGCHandle(handle);
     operation->Retain();
     GetPreloadManager().AddToQueue(operation);
     ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", handle), nullptr);
@@ -488,5 +491,8 @@ TEST_F(CoroutineTest, ResumesWhenThePreloadManagerCompletesTheOperation)
     EXPECT_EQ(calls, "op:2");
     EXPECT_TRUE(operation->IsDone());
     EXPECT_TRUE(ScriptLog().Entries().empty());
+    OperationField(handle) = nullptr;
+    operation->Release();
+    FreeScriptingGCHandle(handleRoot);
     operation->Release();
 }
