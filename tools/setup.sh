@@ -36,6 +36,7 @@ PACKAGES=(
   godot3
   libgc-dev
   libglu1-mesa-dev libmeshoptimizer-dev python3-pil
+  libbullet-dev
 )
 
 install_packages() {

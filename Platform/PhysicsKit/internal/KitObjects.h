@@ -1,0 +1,586 @@
+// The kit's objects over Bullet, for the kit's .cpp files only (never included
+// by a public header). Frames: an actor's pose A is its own frame; its Bullet
+// body sits at A * F, where F is the mass frame for dynamic bodies, the single
+// solid shape's local pose for static and kinematic actors with one shape, and
+// the identity otherwise. Solid shapes hang off the body (directly when F is
+// their own pose, else in a compound); trigger shapes are collision objects of
+// their own without contact response, moved with their actor.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include <btBulletDynamicsCommon.h>
+#include "Platform/PhysicsKit/NxController.h"
+#include "Platform/PhysicsKit/NxPhysicsSDK.h"
+
+namespace kit
+{
+class Actor;
+class Joint;
+class Scene;
+class SDK;
+struct ShapeState;
+
+// ---- Conversions ----
+inline btVector3 ToBt(const Vector3f& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()); }
+btMatrix3x3 ToBt(const Matrix3x3f& m);
+Matrix3x3f FromBt(const btMatrix3x3& m);
+inline btTransform ToBt(const NxMat34& p) { return btTransform(ToBt(p.M), ToBt(p.t)); }
+inline NxMat34 FromBt(const btTransform& t) { return NxMat34(FromBt(t.getBasis()), FromBt(t.getOrigin())); }
+inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
+bool IsFinite(float v);
+bool IsFinite(const Vector3f& v);
+
+// Reports through the SDK's output stream (when there is one).
+void ReportError(NxErrorCode code, const char* message, const char* file, int line);
+#define KIT_ERROR(code, message) ::kit::ReportError((code), (message), __FILE__, __LINE__)
+
+// What a Bullet collision object stands for: an actor's body, or one trigger shape.
+struct ObjectTag
+{
+    Actor* actor = nullptr;
+    ShapeState* trigger = nullptr;      // null for the actor's body
+};
+
+// Mass properties of one shape in its own frame: mass, centre, inertia about the centre.
+struct ShapeMass
+{
+    float mass = 0.0f;
+    btVector3 center = btVector3(0, 0, 0);
+    btMatrix3x3 inertia = btMatrix3x3::getIdentity();
+};
+
+// What every kind of shape keeps.
+struct ShapeState
+{
+    virtual ~ShapeState();
+    NxShape* self = nullptr;
+    Actor* actor = nullptr;
+    NxMat34 localPose;
+    uint32_t flags = 0;
+    uint16_t group = 0;
+    NxMaterialIndex material = 0;
+    NxCCDSkeleton* ccdSkeleton = nullptr;
+    float density = 1.0f;
+    // Bullet geometry (null for wheels); its user pointer is this state.
+    std::unique_ptr<btCollisionShape> btShape;
+    // The trigger's own object while the shape is a trigger.
+    std::unique_ptr<btCollisionObject> triggerObject;
+    ObjectTag triggerTag;
+
+    bool IsTrigger() const { return (flags & NX_TRIGGER_ENABLE) != 0; }
+    // Takes part in contacts and mass: has geometry, is no trigger, not a swept ray.
+    bool IsSolid() const;
+    bool IsRaycastable() const { return btShape != nullptr && (flags & NX_SF_DISABLE_RAYCASTING) == 0; }
+    NxMat34 GetGlobalPose() const;
+    btTransform GetWorldTransform() const { return ToBt(GetGlobalPose()); }
+
+    // (Re)makes btShape from the kind's values.
+    virtual void BuildGeometry() = 0;
+    virtual bool ComputeMass(float density, ShapeMass& out) const;
+    // Swept rays (ray colliders) do not count for mass.
+    virtual bool IsSweptRay() const { return false; }
+    // The world corners of a mesh triangle, in winding order; false for other kinds.
+    virtual bool GetTriangle(int triangle, const btTransform& world, btVector3* corners) const;
+
+    // Shape kind helpers, defined per kind.
+    void ApplyCommon(const NxShapeDesc& desc);
+    void SaveCommon(NxShapeDesc& desc) const;
+    // The geometry changed: the actor rebuilds its body before it is used again.
+    void GeometryChanged();
+    // New Bullet geometry from the kind's values.
+    void ReplaceGeometry();
+};
+
+ShapeState* StateOf(NxShape* shape);
+inline const ShapeState* StateOf(const NxShape* shape) { return StateOf(const_cast<NxShape*>(shape)); }
+// The shape a Bullet shape belongs to (walking up from triangles and compound children).
+ShapeState* StateOfWrapper(const btCollisionObjectWrapper* wrapper);
+
+// Creates the shape kind of the descriptor on the actor; null for an unknown kind.
+ShapeState* CreateShapeState(const NxShapeDesc& desc, Actor& actor);
+
+// Keeps a kinematic body's move target for Bullet to reach during a step.
+class KinematicMotionState : public btMotionState
+{
+public:
+    btTransform target = btTransform::getIdentity();
+    void getWorldTransform(btTransform& worldTrans) const override { worldTrans = target; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+// Per-wheel simulation state beside the shape's values.
+struct WheelRuntime
+{
+    float axleSpeed = 0.0f;
+    float previousCompression = 0.0f;
+    bool hasContact = false;
+    NxShape* contactShape = nullptr;
+    NxWheelContactData contact;
+};
+
+class Actor : public NxActor
+{
+public:
+    Actor(Scene& scene, const NxActorDesc& desc);
+    ~Actor() override;
+
+    // ---- NxActor ----
+    NxScene& getScene() const override;
+    bool isDynamic() const override { return m_IsBody; }
+    NxShape* createShape(const NxShapeDesc& desc) override;
+    void releaseShape(NxShape& shape) override;
+    uint32_t getNbShapes() const override { return (uint32_t)m_ShapeList.size(); }
+    NxShape* const* getShapes() const override { return m_ShapeList.empty() ? nullptr : m_ShapeList.data(); }
+    void setGroup(uint16_t group) override { m_Group = group; }
+    uint16_t getGroup() const override { return m_Group; }
+    void raiseActorFlag(NxActorFlag flag) override;
+    void clearActorFlag(NxActorFlag flag) override;
+    bool readActorFlag(NxActorFlag flag) const override { return (m_ActorFlags & flag) != 0; }
+    void raiseBodyFlag(NxBodyFlag flag) override;
+    void clearBodyFlag(NxBodyFlag flag) override;
+    bool readBodyFlag(NxBodyFlag flag) const override { return m_IsBody && (m_BodyFlags & flag) != 0; }
+    void setGlobalPose(const NxMat34& pose) override;
+    void setGlobalPosition(const Vector3f& position) override;
+    void setGlobalOrientation(const Matrix3x3f& rotation) override;
+    void setGlobalOrientationQuat(const Quaternionf& rotation) override;
+    NxMat34 getGlobalPose() const override;
+    Vector3f getGlobalPosition() const override { return getGlobalPose().t; }
+    Matrix3x3f getGlobalOrientation() const override { return getGlobalPose().M; }
+    Quaternionf getGlobalOrientationQuat() const override { return getGlobalPose().GetQuat(); }
+    void moveGlobalPose(const NxMat34& pose) override;
+    void moveGlobalPosition(const Vector3f& position) override;
+    void moveGlobalOrientation(const Matrix3x3f& rotation) override;
+    void moveGlobalOrientationQuat(const Quaternionf& rotation) override;
+    void setMass(float mass) override;
+    float getMass() const override { return m_IsBody ? m_Mass : 0.0f; }
+    bool updateMassFromShapes(float density, float totalMass) override;
+    void setCMassOffsetLocalPosition(const Vector3f& position) override;
+    void setCMassOffsetLocalOrientation(const Matrix3x3f& rotation) override;
+    void setCMassOffsetLocalPose(const NxMat34& pose) override;
+    Vector3f getCMassLocalPosition() const override { return m_MassFrame.t; }
+    Matrix3x3f getCMassLocalOrientation() const override { return m_MassFrame.M; }
+    Vector3f getCMassGlobalPosition() const override { return getGlobalPose().TransformPoint(m_MassFrame.t); }
+    void setMassSpaceInertiaTensor(const Vector3f& inertia) override;
+    Vector3f getMassSpaceInertiaTensor() const override { return m_Inertia; }
+    void setLinearDamping(float damping) override { m_LinearDamping = damping; }
+    float getLinearDamping() const override { return m_LinearDamping; }
+    void setAngularDamping(float damping) override { m_AngularDamping = damping; }
+    float getAngularDamping() const override { return m_AngularDamping; }
+    void setLinearVelocity(const Vector3f& velocity) override;
+    Vector3f getLinearVelocity() const override;
+    void setAngularVelocity(const Vector3f& velocity) override;
+    Vector3f getAngularVelocity() const override;
+    void setMaxAngularVelocity(float speed) override { m_MaxAngularVelocity = speed; }
+    float getMaxAngularVelocity() const override;
+    Vector3f getPointVelocity(const Vector3f& worldPoint) const override;
+    Vector3f getLocalPointVelocity(const Vector3f& localPoint) const override;
+    void addForce(const Vector3f& force, NxForceMode mode, bool wakeup) override;
+    void addLocalForce(const Vector3f& force, NxForceMode mode, bool wakeup) override;
+    void addTorque(const Vector3f& torque, NxForceMode mode, bool wakeup) override;
+    void addLocalTorque(const Vector3f& torque, NxForceMode mode, bool wakeup) override;
+    void addForceAtPos(const Vector3f& force, const Vector3f& worldPosition, NxForceMode mode, bool wakeup) override;
+    void wakeUp(float wakeCounter) override;
+    void putToSleep() override;
+    bool isSleeping() const override;
+    void setSolverIterationCount(uint32_t count) override;
+    uint32_t getSolverIterationCount() const override { return m_SolverIterations; }
+    void setSleepLinearVelocity(float threshold) override;
+    float getSleepLinearVelocity() const override;
+    void setSleepAngularVelocity(float threshold) override;
+    float getSleepAngularVelocity() const override;
+    bool saveBodyToDesc(NxBodyDesc& desc) const override;
+    uint32_t linearSweep(const Vector3f& motion, uint32_t flags, void* userData, uint32_t maxHits,
+                         NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback) override;
+
+    // ---- Kit side ----
+    Scene& GetScene() const { return m_Scene; }
+    btRigidBody& GetBody() const { return *m_Body; }
+    bool IsStatic() const { return !m_IsBody; }
+    bool IsKinematic() const { return m_IsBody && (m_BodyFlags & NX_BF_KINEMATIC) != 0; }
+    // Dynamic: a body that forces move.
+    bool IsSimulated() const { return m_IsBody && (m_BodyFlags & NX_BF_KINEMATIC) == 0; }
+    const std::vector<ShapeState*>& GetShapeStates() const { return m_Shapes; }
+    const NxMat34& GetBodyFrame() const { return m_BodyFrame; }
+    // Bullet body transform of a pose of the actor.
+    btTransform BodyTransformOf(const NxMat34& pose) const { return ToBt(pose * m_BodyFrame); }
+    void MarkDirty() { m_Dirty = true; }
+    bool IsDirty() const { return m_Dirty; }
+    // Brings the Bullet body in line with the shapes, the mass frame and the flags.
+    void Rebuild();
+    // Trigger objects follow the actor's pose.
+    void SyncTriggers();
+    bool HasSolidShapes() const;
+    bool CollisionDisabled() const { return (m_ActorFlags & NX_AF_DISABLE_COLLISION) != 0; }
+    // Step phases.
+    void PreStep(float dt, const btVector3& gravity);
+    void PostStep(float dt, const btVector3& gravity);
+    void SimulateWheels(float dt);
+    WheelRuntime& WheelStateOf(ShapeState* wheel) { return m_Wheels[wheel]; }
+    const WheelRuntime* FindWheelState(const ShapeState* wheel) const;
+    void ForgetShape(ShapeState* shape);
+    // Keeps replaced Bullet geometry alive until the next rebuild.
+    void Retire(std::unique_ptr<btCollisionShape> shape) { m_Retired.push_back(std::move(shape)); }
+    // The shape the body carries directly (no compound), or null.
+    ShapeState* GetDirectShape() const { return m_Direct; }
+    // The solid shape of a compound child index (or the direct shape).
+    ShapeState* ShapeOfChild(int index) const;
+    // The joints that hang on this actor rebuild with it.
+    std::set<Joint*> joints;
+
+private:
+    void ApplyForce(const btVector3& force, const btVector3* worldPoint, NxForceMode mode, bool wakeup, bool torque);
+    void ApplyBodyFlags();
+    void ChooseBodyFrame(const std::vector<ShapeState*>& solids);
+    void Teleport(const NxMat34& pose);
+    float Dt() const;
+
+    Scene& m_Scene;
+    bool m_IsBody;
+    std::unique_ptr<btRigidBody> m_Body;
+    std::unique_ptr<KinematicMotionState> m_MotionState;
+    std::unique_ptr<btCompoundShape> m_Compound;
+    ObjectTag m_Tag;
+    std::vector<ShapeState*> m_Shapes;      // owned
+    std::vector<NxShape*> m_ShapeList;      // the same, as the interface sees them
+    std::map<const ShapeState*, WheelRuntime> m_Wheels;
+    std::vector<std::unique_ptr<btCollisionShape>> m_Retired;
+    std::vector<ShapeState*> m_Children;    // compound children in order
+    ShapeState* m_Direct = nullptr;
+    NxMat34 m_BodyFrame;                    // F: body transform = pose * F
+    NxMat34 m_MassFrame;                    // centre of mass and inertia axes
+    Vector3f m_Inertia = Vector3f(1.0f, 1.0f, 1.0f);
+    float m_Mass = 0.0f;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    float m_MaxAngularVelocity = -1.0f;
+    float m_SleepLinearVelocity = -1.0f;
+    float m_SleepAngularVelocity = -1.0f;
+    uint32_t m_SolverIterations = 4;
+    uint32_t m_BodyFlags = 0;
+    uint32_t m_ActorFlags = 0;
+    uint16_t m_Group = 0;
+    bool m_Dirty = true;
+    bool m_InWorld = false;
+    bool m_HasMoveTarget = false;
+    bool m_GravityKicked = false;
+};
+
+inline Actor* ActorOf(NxActor* actor) { return static_cast<Actor*>(actor); }
+
+// A contact pair being gathered over one simulate call.
+struct PairRecord
+{
+    uint32_t events = 0;
+    bool touchingNow = false;
+    std::vector<NxContactPoint> points;
+    btVector3 normalForce = btVector3(0, 0, 0);
+    btVector3 frictionForce = btVector3(0, 0, 0);
+};
+
+struct TriggerRecord
+{
+    ShapeState* trigger;
+    ShapeState* other;
+    uint32_t status;
+};
+
+class Scene : public NxScene
+{
+public:
+    Scene(SDK& sdk, const NxSceneDesc& desc);
+    ~Scene() override;
+
+    NxPhysicsSDK& getPhysicsSDK() const override;
+    void setGravity(const Vector3f& gravity) override { m_Gravity = ToBt(gravity); }
+    Vector3f getGravity() const override { return FromBt(m_Gravity); }
+    void setTiming(float maxTimestep, uint32_t maxIter, NxTimeStepMethod method) override;
+    void simulate(float elapsedTime) override;
+    bool flushStream() override { return true; }
+    bool fetchResults(NxSimulationStatus status, bool block) override;
+    void flushCaches() override {}
+    NxActor* createActor(const NxActorDesc& desc) override;
+    void releaseActor(NxActor& actor) override;
+    uint32_t getNbActors() const override { return (uint32_t)m_Actors.size(); }
+    NxActor** getActors() override { return m_ActorList.empty() ? nullptr : m_ActorList.data(); }
+    uint32_t getNbStaticShapes() const override;
+    uint32_t getNbDynamicShapes() const override;
+    NxJoint* createJoint(const NxJointDesc& desc) override;
+    void releaseJoint(NxJoint& joint) override;
+    uint32_t getNbJoints() const override { return (uint32_t)m_Joints.size(); }
+    NxMaterial* createMaterial(const NxMaterialDesc& desc) override;
+    void releaseMaterial(NxMaterial& material) override;
+    NxMaterial* getMaterialFromIndex(NxMaterialIndex index) override;
+    uint32_t getNbMaterials() const override;
+    void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable) override;
+    bool getGroupCollisionFlag(uint16_t group1, uint16_t group2) const override;
+    void setShapePairFlags(NxShape& shapeA, NxShape& shapeB, uint32_t flags) override;
+    uint32_t getShapePairFlags(NxShape& shapeA, NxShape& shapeB) const override;
+    void setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags) override;
+    uint32_t getActorGroupPairFlags(uint16_t group1, uint16_t group2) const override;
+    void setUserTriggerReport(NxUserTriggerReport* report) override { m_TriggerReport = report; }
+    NxUserTriggerReport* getUserTriggerReport() const override { return m_TriggerReport; }
+    void setUserContactReport(NxUserContactReport* report) override { m_ContactReport = report; }
+    NxUserContactReport* getUserContactReport() const override { return m_ContactReport; }
+    void setUserNotify(NxUserNotify* notify) override { m_Notify = notify; }
+    NxUserNotify* getUserNotify() const override { return m_Notify; }
+    bool raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist) const override;
+    NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapesType, NxRaycastHit& hit, uint32_t groups,
+                                 float maxDist, uint32_t hintFlags) const override;
+    uint32_t raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapesType,
+                              uint32_t groups, float maxDist, uint32_t hintFlags) const override;
+    uint32_t overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapesType, uint32_t maxShapes,
+                                 NxShape** shapes, NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups) const override;
+    uint32_t overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shapesType, uint32_t maxShapes,
+                               NxShape** shapes, NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups) const override;
+    bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapesType, uint32_t activeGroups) const override;
+    bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapesType, uint32_t activeGroups) const override;
+    uint32_t linearCapsuleSweep(const NxCapsule& worldCapsule, const Vector3f& motion, uint32_t flags, void* userData,
+                                uint32_t maxHits, NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback,
+                                uint32_t activeGroups) override;
+
+    // ---- Kit side ----
+    SDK& GetSDK() const { return m_SDK; }
+    btDiscreteDynamicsWorld& GetWorld() const { return *m_World; }
+    btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
+    void ActorMoved(Actor& actor) { (void)actor; m_DirtyQueries = true; }
+    // Rebuilds the actors and joints that changed; queries and steps call it first.
+    void Prepare() const;
+    bool ShapesCollide(const ShapeState& a, const ShapeState& b) const;
+    bool ObjectsMayMeet(const btCollisionObject& a, const btCollisionObject& b) const;
+    const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
+    void ForgetShape(ShapeState* shape);
+    void ForgetJoint(Joint* joint);
+    float GetStepDt() const { return m_StepDt; }
+    float GetSkinWidth() const;
+    // Candidate shapes of a world box, filtered by kind and groups.
+    void CollectShapes(const btVector3& aabbMin, const btVector3& aabbMax, NxShapesType shapesType, uint32_t groups,
+                       bool raycastOnly, std::vector<ShapeState*>& out) const;
+    // Closest or every hit of a convex shape swept through the scene.
+    struct SweepFilter
+    {
+        NxShapesType shapesType = NX_ALL_SHAPES;
+        uint32_t groups = 0xFFFFFFFF;
+        const Actor* ignoreActor = nullptr;
+    };
+    void SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& motion,
+                     const SweepFilter& filter, bool allHits, std::vector<NxSweepQueryHit>& hits) const;
+    bool RayCastShape(const ShapeState& shape, const btVector3& from, const btVector3& to, NxRaycastHit& hit) const;
+
+private:
+    struct OverlapFilter;
+    void Substep(float dt);
+    void GatherContacts(float dt);
+    void CheckJointBreaks(float dt);
+    void DeliverReports();
+    uint32_t CastRay(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist, bool closest,
+                     bool any, NxRaycastHit* closestHit, NxUserRaycastReport* report) const;
+    uint32_t OverlapShapes(btCollisionObject& query, const btVector3& aabbMin, const btVector3& aabbMax,
+                           NxShapesType shapesType, uint32_t maxShapes, NxShape** shapes,
+                           NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups, bool stopAtFirst) const;
+
+    SDK& m_SDK;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::unique_ptr<OverlapFilter> m_Filter;
+    btSphereShape m_Placeholder;
+    btVector3 m_Gravity;
+    float m_MaxTimestep;
+    uint32_t m_MaxIter;
+    NxTimeStepMethod m_TimeStepMethod;
+    float m_PendingDt = 0.0f;
+    bool m_HasPendingStep = false;
+    float m_Accumulator = 0.0f;
+    float m_StepDt = 0.0f;
+    mutable bool m_DirtyQueries = true;
+
+    std::vector<std::unique_ptr<Actor>> m_Actors;
+    std::vector<NxActor*> m_ActorList;
+    std::vector<std::unique_ptr<Joint>> m_Joints;
+    std::vector<std::unique_ptr<NxMaterial>> m_Materials;   // by index; null slots are free
+    uint32_t m_GroupCollision[32];
+    std::set<std::pair<const ShapeState*, const ShapeState*>> m_IgnoredPairs;
+    std::map<std::pair<uint16_t, uint16_t>, uint32_t> m_ActorGroupPairFlags;
+    NxUserTriggerReport* m_TriggerReport = nullptr;
+    NxUserContactReport* m_ContactReport = nullptr;
+    NxUserNotify* m_Notify = nullptr;
+
+    // Report gathering.
+    std::map<std::pair<Actor*, Actor*>, PairRecord> m_Pairs;
+    std::set<std::pair<Actor*, Actor*>> m_Touching;
+    std::set<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
+    std::vector<TriggerRecord> m_TriggerRecords;
+    std::vector<std::pair<Joint*, float>> m_Broken;
+};
+
+class Joint
+{
+public:
+    Joint(Scene& scene, const NxJointDesc& desc, NxJoint& self);
+    virtual ~Joint();
+
+    NxJoint& Self() { return m_Self; }
+    Scene& GetScene() const { return m_Scene; }
+    NxJointState GetState() const { return m_State; }
+    Actor* GetActor(int side) const { return m_Actors[side]; }
+    void SetBreakable(float maxForce, float maxTorque);
+    void GetBreakable(float& maxForce, float& maxTorque) const;
+    // The Bullet constraint is remade from the descriptor (frames follow the actors' body frames).
+    void Rebuild();
+    void MarkDirty() { m_Dirty = true; }
+    bool IsDirty() const { return m_Dirty; }
+    // Breaks when the last step's constraint force or torque went past the limits; answers the force.
+    bool CheckBreak(float& force);
+    void Break();
+    // Extra forces of soft joints, before a step.
+    virtual void PreStep(float dt) { (void)dt; }
+    // The actor goes away: the joint acts on the world on that side, or becomes unbound.
+    void ForgetActor(Actor* actor);
+
+protected:
+    virtual const NxJointDesc& Desc() const = 0;
+    virtual btTypedConstraint* CreateConstraint(btRigidBody& bodyA, btRigidBody& bodyB, const btTransform& frameA,
+                                                const btTransform& frameB) = 0;
+    // The joint frame of a side in that actor's frame (the world's for no actor).
+    btTransform LocalFrame(int side) const;
+    btRigidBody& BodyOf(int side) const;
+    btTransform BodyFrame(int side) const;
+    void TakeCommon(const NxJointDesc& desc);
+    void RemoveConstraint();
+
+    Scene& m_Scene;
+    NxJoint& m_Self;
+    Actor* m_Actors[2] = { nullptr, nullptr };
+    NxJointState m_State = NX_JS_SIMULATING;
+    std::unique_ptr<btTypedConstraint> m_Constraint;
+    btJointFeedback m_Feedback;
+    bool m_Dirty = true;
+};
+
+Joint* JointOf(NxJoint* joint);
+
+// One material slot.
+class Material : public NxMaterial
+{
+public:
+    Material(NxMaterialIndex index, const NxMaterialDesc& desc) : m_Index(index), m_Desc(desc) {}
+    NxMaterialIndex getMaterialIndex() const override { return m_Index; }
+    void loadFromDesc(const NxMaterialDesc& desc) override { if (desc.isValid()) m_Desc = desc; }
+    void saveToDesc(NxMaterialDesc& desc) const override { desc = m_Desc; }
+    const NxMaterialDesc& GetDesc() const { return m_Desc; }
+
+private:
+    NxMaterialIndex m_Index;
+    NxMaterialDesc m_Desc;
+};
+
+class TriangleMesh : public NxTriangleMesh
+{
+public:
+    TriangleMesh(std::vector<Vector3f>&& vertices, std::vector<uint32_t>&& triangles, uint32_t flags);
+    ~TriangleMesh() override;
+    uint32_t getNbVertices() const override { return (uint32_t)m_Vertices.size(); }
+    uint32_t getNbTriangles() const override { return (uint32_t)(m_Triangles.size() / 3); }
+    const Vector3f* getVertices() const override { return m_Vertices.data(); }
+    const uint32_t* getTriangles() const override { return m_Triangles.data(); }
+    uint32_t getReferenceCount() const override { return m_References; }
+
+    btBvhTriangleMeshShape& GetBvhShape() { return *m_Shape; }
+    void AddReference() { ++m_References; }
+    void RemoveReference() { --m_References; }
+
+private:
+    std::vector<Vector3f> m_Vertices;
+    std::vector<uint32_t> m_Triangles;
+    std::unique_ptr<btTriangleIndexVertexArray> m_Array;
+    std::unique_ptr<btBvhTriangleMeshShape> m_Shape;
+    uint32_t m_References = 0;
+};
+
+class ConvexMesh : public NxConvexMesh
+{
+public:
+    explicit ConvexMesh(std::vector<Vector3f>&& vertices) : m_Vertices(std::move(vertices)) {}
+    uint32_t getNbVertices() const override { return (uint32_t)m_Vertices.size(); }
+    const Vector3f* getVertices() const override { return m_Vertices.data(); }
+    uint32_t getReferenceCount() const override { return m_References; }
+    void AddReference() { ++m_References; }
+    void RemoveReference() { --m_References; }
+
+private:
+    std::vector<Vector3f> m_Vertices;
+    uint32_t m_References = 0;
+};
+
+class CCDSkeleton : public NxCCDSkeleton
+{
+public:
+    CCDSkeleton(std::vector<Vector3f>&& vertices, std::vector<uint32_t>&& triangles)
+        : m_Vertices(std::move(vertices)), m_Triangles(std::move(triangles)) {}
+    const std::vector<Vector3f>& getVertices() const override { return m_Vertices; }
+    const std::vector<uint32_t>& getTriangles() const override { return m_Triangles; }
+    // Radius of the sphere inside the skeleton's bounds, for Bullet's swept sphere.
+    float InnerRadius() const;
+
+private:
+    std::vector<Vector3f> m_Vertices;
+    std::vector<uint32_t> m_Triangles;
+};
+
+class SDK : public NxPhysicsSDK
+{
+public:
+    SDK(NxUserAllocator* allocator, NxUserOutputStream* output);
+    ~SDK() override;
+
+    void release() override;
+    bool setParameter(NxParameter parameter, float value) override;
+    float getParameter(NxParameter parameter) const override;
+    NxScene* createScene(const NxSceneDesc& desc) override;
+    void releaseScene(NxScene& scene) override;
+    uint32_t getNbScenes() const override { return (uint32_t)m_Scenes.size(); }
+    NxTriangleMesh* createTriangleMesh(NxStream& stream) override;
+    void releaseTriangleMesh(NxTriangleMesh& mesh) override;
+    uint32_t getNbTriangleMeshes() const override { return (uint32_t)m_TriangleMeshes.size(); }
+    NxConvexMesh* createConvexMesh(NxStream& stream) override;
+    void releaseConvexMesh(NxConvexMesh& mesh) override;
+    uint32_t getNbConvexMeshes() const override { return (uint32_t)m_ConvexMeshes.size(); }
+    NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
+    void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
+    uint32_t getNbCCDSkeletons() const override { return (uint32_t)m_Skeletons.size(); }
+    NxUserOutputStream* getOutputStream() const override { return m_Output; }
+
+private:
+    NxUserOutputStream* m_Output;
+    float m_Parameters[NX_PARAMS_NUM_VALUES];
+    std::vector<std::unique_ptr<Scene>> m_Scenes;
+    std::vector<std::unique_ptr<TriangleMesh>> m_TriangleMeshes;
+    std::vector<std::unique_ptr<ConvexMesh>> m_ConvexMeshes;
+    std::vector<std::unique_ptr<CCDSkeleton>> m_Skeletons;
+};
+
+// The output stream of the SDK made last (cooking reports there too).
+NxUserOutputStream*& CurrentOutputStream();
+
+// Cooked stream format.
+constexpr uint32_t kCookedMagic = 0x4B4D564Eu;   // "NVMK" little-endian
+constexpr uint32_t kCookedVersion = 1;
+constexpr uint32_t kCookedTriangleMesh = 1;
+constexpr uint32_t kCookedConvexMesh = 2;
+// Reads a cooked mesh; false when the stream ends early or does not hold the kind.
+bool ReadCookedTriangleMesh(NxStream& stream, std::vector<Vector3f>& vertices, std::vector<uint32_t>& triangles,
+                            uint32_t& flags);
+bool ReadCookedConvexMesh(NxStream& stream, std::vector<Vector3f>& vertices);
+
+// Controller actors are kinematic actors of their scene.
+class Controller;
+}
