@@ -50,6 +50,19 @@ public:
         const uint32_t bit = (uint32_t)messageID * (uint32_t)m_ClassCount + (uint32_t)classID;
         return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Switches the delivery of a message to one class on or off. Callers that
+    // switch a handled pair off for a while (2D physics around its own transform
+    // writes) switch it on again; nothing else changes the bits once built.
+    void SetMessageEnabled(int messageID, int classID, bool enabled)
+    {
+        if (messageID < 0 || messageID >= GetMessageCount() || classID < 0 || classID >= m_ClassCount)
+            return;
+        const uint32_t bit = (uint32_t)messageID * (uint32_t)m_ClassCount + (uint32_t)classID;
+        if (enabled)
+            m_Bits[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_Bits[bit >> 5] &= ~(1u << (bit & 31));
+    }
     // Whether the bit table covers the pair at all (no table before the build).
     bool IsBuilt() const { return m_ClassCount > 0; }
     int GetClassCount() const { return m_ClassCount; }
