@@ -1,7 +1,7 @@
-// The mesh-bounds query of renderers, through the meshes module's slot.
+// The mesh-bounds query of renderers, through the mesh module's slot.
 #include "Runtime/Camera/RendererMeshBounds.h"
 
-NORVA_DEFINE_HOOK_SLOT(RendererMeshBoundsHooksSlot, RendererMeshBoundsHooks, "RendererMeshBoundsHooks", "meshes")
+NORVA_DEFINE_HOOK_SLOT(RendererMeshBoundsHooksSlot, RendererMeshBoundsHooks, "RendererMeshBoundsHooks", "mesh")
 
 bool GetRendererMeshBounds(GameObject& gameObject, AABB& bounds)
 {

@@ -1,4 +1,4 @@
-// The size of a game object's drawn mesh, answered by the meshes module through
+// The size of a game object's drawn mesh, answered by the mesh module through
 // a hook slot: absent or unfilled means "no mesh bounds".
 #pragma once
 
@@ -7,7 +7,7 @@
 
 class GameObject;
 
-// Provider "meshes".
+// Provider "mesh".
 struct RendererMeshBoundsHooks
 {
     // The local bounds of the mesh drawn by the game object's renderer; false when there is none.
@@ -15,5 +15,5 @@ struct RendererMeshBoundsHooks
 };
 HookSlot<RendererMeshBoundsHooks>& RendererMeshBoundsHooksSlot();
 
-// Through the slot; false (and zero bounds) when the meshes module does not answer.
+// Through the slot; false (and zero bounds) when the mesh module does not answer.
 bool GetRendererMeshBounds(GameObject& gameObject, AABB& bounds);

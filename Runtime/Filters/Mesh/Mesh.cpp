@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -25,6 +26,14 @@ IndexFreeList& MeshIDPool()
 {
     static IndexFreeList s_Pool;
     return s_Pool;
+}
+
+// The holder of each ID in the pool, so that renderers that know only the ID
+// of what they draw reach the mesh.
+std::vector<Mesh*>& MeshesByID()
+{
+    static std::vector<Mesh*> s_Meshes;
+    return s_Meshes;
 }
 
 uint16_t ReadIndex(const uint8_t* bytes, size_t i)
@@ -64,6 +73,7 @@ int Mesh::ReleaseMainThreadResources()
     DeleteSharedVBO();
     if (m_MeshID != 0)
     {
+        MeshesByID()[size_t(m_MeshID)] = nullptr;
         MeshIDPool().Free(m_MeshID);
         m_MeshID = 0;
     }
@@ -75,7 +85,19 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
+    {
         m_MeshID = MeshIDPool().Allocate();
+        std::vector<Mesh*>& meshes = MeshesByID();
+        if (meshes.size() <= size_t(m_MeshID))
+            meshes.resize(size_t(m_MeshID) + 1, nullptr);
+        meshes[size_t(m_MeshID)] = this;
+    }
+}
+
+Mesh* Mesh::FindByMeshID(int meshID)
+{
+    const std::vector<Mesh*>& meshes = MeshesByID();
+    return meshID > 0 && size_t(meshID) < meshes.size() ? meshes[size_t(meshID)] : nullptr;
 }
 
 const VertexStreamsLayout& Mesh::GetStreamsLayout() const

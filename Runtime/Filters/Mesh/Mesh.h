@@ -251,6 +251,8 @@ public:
     bool IsSubMeshVertexRangeInVBO(uint32_t index) const;
 
     int GetMeshID() const { return m_MeshID; }
+    // The live mesh with that ID; null for 0 or an ID no mesh holds.
+    static Mesh* FindByMeshID(int meshID);
     uint8_t GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }

@@ -1,22 +1,54 @@
 // The mesh module: the Mesh class, the immediate mesh draws of the managed
-// Graphics class and the strip calls of the managed Mesh.
+// Graphics class and the strip calls of the managed Mesh; it answers the camera
+// module's question for the bounds of the mesh a renderer draws.
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererMeshBounds.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshBindings.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
 {
-const char* const kDependencies[] = { "objects" };
+const char* const kDependencies[] = { "objects", "camera" };
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Mesh>(),
 };
+
+// A renderer names what it draws by mesh ID, whichever renderer class it is.
+bool GetMeshBoundsOfRenderer(GameObject& gameObject, AABB& bounds)
+{
+    Component* component = gameObject.QueryComponentImplementation(kClassRenderer);
+    if (component == nullptr)
+        return false;
+    const Mesh* mesh = Mesh::FindByMeshID(int(static_cast<Renderer*>(component)->GetMeshID()));
+    if (mesh == nullptr)
+        return false;
+    bounds = mesh->GetLocalAABB();
+    return true;
+}
+
+void InitializeMesh()
+{
+    RendererMeshBoundsHooksSlot().Fill({ .getRendererMeshBounds = &GetMeshBoundsOfRenderer });
+}
+
+void CleanupMesh()
+{
+    RendererMeshBoundsHooksSlot().Clear();
+}
+
+const HookSlotAccessor kFilledHooks[] = { &FilledHook<&RendererMeshBoundsHooksSlot> };
 
 const ModuleDescription kMeshModule = {
     .name = "mesh",
     .dependencies = kDependencies,
     .classes = kClasses,
     .internalCalls = GetMeshInternalCalls(),
+    .initialize = &InitializeMesh,
+    .cleanup = &CleanupMesh,
+    .filledHooks = kFilledHooks,
 };
 }
 

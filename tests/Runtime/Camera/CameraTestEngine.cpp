@@ -1,10 +1,36 @@
-// The camera tests' engine: real modules plus the stand-in meshes module.
+// The camera tests' engine: real modules plus the stand-in mesh renderer.
 #include "tests/Runtime/Camera/CameraTestEngine.h"
 
-#include "Runtime/Camera/RendererMeshBounds.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/GameObject.h"
 #include "tests/Support/EngineOnce.h"
+
+void TestMeshRenderer::UpdateLocalAABB()
+{
+    const Mesh* drawn = GetMesh();
+    m_TransformInfo.localAABB = drawn != nullptr ? drawn->GetLocalAABB() : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+uint32_t TestMeshRenderer::GetMeshID() const
+{
+    const Mesh* drawn = GetMesh();
+    return drawn != nullptr ? uint32_t(drawn->GetMeshID()) : 0u;
+}
+
+Mesh* TestMeshRenderer::GetMesh() const
+{
+    Object* object = FindObjectByInstanceID(mesh);
+    return object != nullptr && object->GetClassID() == kClassMesh ? static_cast<Mesh*>(object) : nullptr;
+}
+
+Mesh& NewTestMesh(const AABB& bounds)
+{
+    Mesh& made = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    made.AwakeFromLoad(kDefaultAwakeFromLoad);
+    made.SetLocalAABB(bounds);
+    return made;
+}
 
 namespace
 {
@@ -13,49 +39,20 @@ void RegisterTestMeshRenderer()
     RegisterEngineClassOf<TestMeshRenderer>();
 }
 
-bool TestMeshBounds(GameObject& gameObject, AABB& bounds)
-{
-    Component* component = gameObject.QueryComponentImplementation(kClassRenderer);
-    if (component == nullptr || component->GetClassID() != kClassMeshRenderer)
-        return false;
-    TestMeshRenderer& renderer = static_cast<TestMeshRenderer&>(*component);
-    if (!renderer.hasMesh)
-        return false;
-    bounds = renderer.meshBounds;
-    return true;
-}
-
-void FillMeshHooks()
-{
-    RendererMeshBoundsHooks hooks = {};
-    hooks.getRendererMeshBounds = &TestMeshBounds;
-    RendererMeshBoundsHooksSlot().Fill(hooks);
-}
-
-void ClearMeshHooks()
-{
-    RendererMeshBoundsHooksSlot().Clear();
-}
-
-
-const char* const kMeshesDependencies[] = { "camera" };
-const ModuleClassEntry kMeshesClasses[] = {
+const char* const kMeshRendererDependencies[] = { "camera", "mesh" };
+const ModuleClassEntry kMeshRendererClasses[] = {
     { .classID = kClassMeshRenderer, .registration = &RegisterTestMeshRenderer },
 };
-const HookSlotAccessor kMeshesHooks[] = { &FilledHook<&RendererMeshBoundsHooksSlot> };
-const ModuleDescription kMeshesStandIn = {
-    .name = "meshes",
-    .dependencies = kMeshesDependencies,
-    .classes = kMeshesClasses,
-    .initialize = &FillMeshHooks,
-    .cleanup = &ClearMeshHooks,
-    .filledHooks = kMeshesHooks,
+const ModuleDescription kMeshRendererStandIn = {
+    .name = "meshrenderer",
+    .dependencies = kMeshRendererDependencies,
+    .classes = kMeshRendererClasses,
 };
 }
 
 bool StartCameraEngine()
 {
     EngineOptions options;
-    options.standInModules.push_back(&kMeshesStandIn);
+    options.standInModules.push_back(&kMeshRendererStandIn);
     return InitializeEngineOnce(options);
 }

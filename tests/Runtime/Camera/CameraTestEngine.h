@@ -1,10 +1,13 @@
-// The camera tests' engine: the real camera module and a stand-in meshes module
-// whose mesh renderer has fixed mesh bounds. Shared by the tests and the fuzz entry.
+// The camera tests' engine: the real camera and mesh modules and a stand-in
+// mesh renderer that draws a real mesh. Shared by the tests and the fuzz entry.
 #pragma once
 
 #include "Runtime/Camera/Renderer.h"
 
-// Stands in for the meshes module's renderer: its mesh bounds are set by the test.
+class Mesh;
+
+// Stands in for the mesh renderer: it draws the mesh the test gives it and names
+// that mesh by its mesh ID, as renderers do.
 class TestMeshRenderer : public Renderer
 {
 public:
@@ -15,11 +18,16 @@ public:
     int QueryClassID() const override { return kClassMeshRenderer; }
 
     void Render(int, uint32_t) override {}
-    void UpdateLocalAABB() override { m_TransformInfo.localAABB = meshBounds; }
+    void UpdateLocalAABB() override;
+    uint32_t GetMeshID() const override;
 
-    bool hasMesh = false;
-    AABB meshBounds{ Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
+    // The mesh drawn (null when none or destroyed).
+    Mesh* GetMesh() const;
+    InstanceID mesh = 0;
 };
+
+// A mesh object whose local bounds are the given box.
+Mesh& NewTestMesh(const AABB& bounds);
 
 // Starts the engine once per process; false when it did not start.
 bool StartCameraEngine();

@@ -1,6 +1,7 @@
 // The camera tests' fixture: game objects with renderers and LOD groups.
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 
@@ -30,9 +31,16 @@ TestMeshRenderer& CameraTest::MakeRenderer(const char* name, bool hasMesh, const
 {
     GameObject& gameObject = MakeGameObject(name, { "Transform", "MeshRenderer" });
     TestMeshRenderer& renderer = *static_cast<TestMeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
-    renderer.hasMesh = hasMesh;
-    renderer.meshBounds = bounds;
+    if (hasMesh)
+        renderer.mesh = MakeMesh(bounds);
     return renderer;
+}
+
+InstanceID CameraTest::MakeMesh(const AABB& bounds)
+{
+    const InstanceID id = NewTestMesh(bounds).GetInstanceID();
+    m_Made.push_back(id);
+    return id;
 }
 
 LODGroup& CameraTest::MakeGroup(const char* name, const std::vector<float>& heights,

@@ -23,7 +23,9 @@ protected:
     void TearDown() override;
 
     GameObject& MakeGameObject(const char* name, const std::vector<const char*>& components);
-    // A game object with a transform and a mesh renderer, optionally with mesh bounds.
+    // A mesh with the given local bounds, destroyed with the test's game objects.
+    InstanceID MakeMesh(const AABB& bounds);
+    // A game object with a transform and a mesh renderer, optionally drawing a mesh with these bounds.
     TestMeshRenderer& MakeRenderer(const char* name, bool hasMesh = false,
                                    const AABB& bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
     // A game object with a transform and a LOD group whose levels have the given heights and renderers.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -59,8 +60,7 @@ void FuzzLODGroupInitialize()
     SilenceEngineLog();
     g_Scene = CreateGameObject("FuzzScene", { "Transform", "MeshRenderer", "LODGroup" });
     g_Renderer = static_cast<TestMeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
-    g_Renderer->hasMesh = true;
-    g_Renderer->meshBounds = AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f));
+    g_Renderer->mesh = NewTestMesh(AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f))).GetInstanceID();
 }
 
 void FuzzLODGroupOneInput(const uint8_t* data, size_t size)

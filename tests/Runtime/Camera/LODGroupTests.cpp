@@ -67,8 +67,7 @@ TEST_F(LODGroupTest, BoundsComeFromTheRendererBoxInGroupSpace)
         SCOPED_TRACE(c.scale);
         GameObject& gameObject = MakeGameObject("Tree", { "Transform", "MeshRenderer", "LODGroup" });
         TestMeshRenderer& renderer = *static_cast<TestMeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
-        renderer.hasMesh = true;
-        renderer.meshBounds = box;
+        renderer.mesh = MakeMesh(box);
         LODGroup& group = *static_cast<LODGroup*>(gameObject.QueryComponentImplementation(kClassLODGroup));
         group.SetLODs(MakeLODs({ 0.6f, 0.3f }, { { &renderer }, { &renderer } }));
         Transform& transform = TransformOf(group);
@@ -105,7 +104,7 @@ TEST_F(LODGroupTest, RenderersElsewhereAreTakenThroughTheirOwnTransform)
     EXPECT_FLOAT_EQ(group.GetSize(), 2.0f);
 }
 
-TEST_F(LODGroupTest, WithoutTheMeshesModuleNoRendererHasBounds)
+TEST_F(LODGroupTest, WithoutTheMeshModuleNoRendererHasBounds)
 {
     TestMeshRenderer& cube = MakeRenderer("Cube", true);
     LODGroup& group = MakeGroup("Group", { 0.5f }, { { &cube } });

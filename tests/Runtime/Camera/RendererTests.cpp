@@ -1,6 +1,9 @@
 // The renderer base: lightmap index rules, world bounds from the draw transform,
 // the serialized form and the material slots.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/RendererMeshBounds.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Shaders/Material.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
@@ -54,6 +57,36 @@ TEST_F(RendererTest, WorldBoundsFollowTheTransform)
     renderer.GetWorldAABB(world);
     EXPECT_FLOAT_EQ(world.m_Center.x, 12.0f);
     EXPECT_FLOAT_EQ(world.m_Extent.y, 4.0f);
+}
+
+TEST_F(RendererTest, MeshBoundsComeFromTheMeshModule)
+{
+    // Built in, the mesh module must fill the slot (the start-up check insists).
+    EXPECT_STREQ(RendererMeshBoundsHooksSlot().GetProvider(), "mesh");
+    EXPECT_FALSE(RendererMeshBoundsHooksSlot().IsAbsent());
+    EXPECT_TRUE(RendererMeshBoundsHooksSlot().IsFilled());
+
+    const AABB box(Vector3f(1.0f, -2.0f, 3.0f), Vector3f(0.5f, 4.0f, 6.0f));
+    TestMeshRenderer& drawing = MakeRenderer("Drawing", true, box);
+    TestMeshRenderer& empty = MakeRenderer("Empty");
+    GameObject& bare = MakeGameObject("Bare", { "Transform" });
+    AABB bounds;
+    ASSERT_TRUE(GetRendererMeshBounds(drawing.GetGameObject(), bounds));
+    EXPECT_EQ(bounds.m_Center, box.m_Center);
+    EXPECT_EQ(bounds.m_Extent, box.m_Extent);
+    EXPECT_FALSE(GetRendererMeshBounds(empty.GetGameObject(), bounds));
+    EXPECT_FALSE(GetRendererMeshBounds(bare, bounds));
+
+    // A destroyed mesh is no longer found by its ID; the next mesh may take the
+    // ID again and is found as itself.
+    const int oldID = drawing.GetMesh()->GetMeshID();
+    DestroyObjectHighLevel(drawing.GetMesh(), true);
+    EXPECT_EQ(Mesh::FindByMeshID(oldID), nullptr);
+    EXPECT_FALSE(GetRendererMeshBounds(drawing.GetGameObject(), bounds));
+    const AABB other(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(2.0f, 2.0f, 2.0f));
+    empty.mesh = MakeMesh(other);
+    ASSERT_TRUE(GetRendererMeshBounds(empty.GetGameObject(), bounds));
+    EXPECT_EQ(bounds.m_Extent, other.m_Extent);
 }
 
 TEST_F(RendererTest, SerializedFieldsRoundTrip)
