@@ -141,6 +141,12 @@ namespace Mpx.Transport
             var text = (string)record[MpSocketErrors.ErrorKey];
             var code = (SocketError)record[MpSocketErrors.SocketErrorKey];
             fsm.ApplyTransition((int)MpTcpSocketTransition.ConnectionFailure);
+            // A failed attempt gives its socket back before anyone hears of it: the
+            // listener may start the next attempt from the error, and nothing here
+            // may touch that one afterwards.
+            bool failedAttempt = State == MpTcpSocketState.Disconnected;
+            if (failedAttempt)
+                CloseQuietly();
             if (!isDisconnecting)
             {
                 log.Error(text);
@@ -148,7 +154,8 @@ namespace Mpx.Transport
                 if (onError != null)
                     onError(text, code);
             }
-            HandleDisconnection(null);
+            if (!failedAttempt && connection == source)
+                HandleDisconnection(null);
         }
 
         public void Disconnect()
