@@ -11,7 +11,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/DisplayLink.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 

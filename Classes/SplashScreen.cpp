@@ -12,7 +12,7 @@
 #include "Classes/UI/NorvaView.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/App/Application.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/Device.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Settings/PlayerSettings.h"

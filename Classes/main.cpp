@@ -17,7 +17,7 @@
 #include "Platform/App/Application.h"
 #include "Platform/App/Device.h"
 #include "Platform/App/DisplayLink.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/RunLoop.h"
 #include "Platform/App/DesktopWindow.h"
 #include "Runtime/Core/Files/CommandLine.h"
@@ -120,9 +120,9 @@ int main(int argc, char** argv)
     {
         if (!window.Open("Norva", options.width, options.height))
             return Fail(1, "no window: " + window.Error());
-        screen.x11Window = window.GetX11Window();
+        screen.nativeWindow = window.GetNativeWindow();
     }
-    if (!GLESContext::OpenDisplay(windowed ? window.GetX11Display() : nullptr))
+    if (!GLESContext::OpenDisplay(windowed ? window.GetNativeDisplay() : nullptr))
         return Fail(1, GLESContext::LastError());
 
     int status = 0;

@@ -8,7 +8,7 @@
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/Norva/MetalHelper.h"
 #include "Classes/UI/NorvaView.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 
@@ -92,7 +92,7 @@ DisplayConnection* DisplayConnection::createView(bool useForRendering, bool show
         _view.reset(view);
     }
     else if (useForRendering)
-        _view.reset(new NorvaRenderingView(_screen->width, _screen->height, _screen->x11Window));
+        _view.reset(new NorvaRenderingView(_screen->width, _screen->height, _screen->nativeWindow));
     else
         _view.reset(new View(_screen->width, _screen->height));
     _view->setContentScaleFactor(GetScreenScale(*_screen));

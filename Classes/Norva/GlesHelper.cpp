@@ -10,7 +10,7 @@
 #include "Classes/Norva/CVTextureCache.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Runtime/Player/ScreenCapture.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"

@@ -7,7 +7,7 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
@@ -31,11 +31,11 @@ void NorvaRenderingView::InitializeForAPI(int api)
 
 int NorvaRenderingView::layerClass() { return s_LayerClass; }
 
-NorvaRenderingView::NorvaRenderingView(float width, float height, unsigned long x11Window)
+NorvaRenderingView::NorvaRenderingView(float width, float height, unsigned long nativeWindow)
     : View(width, height)
 {
     if (s_LayerClass == 1)
-        m_Layer.reset(new GLESLayer(x11Window));
+        m_Layer.reset(new GLESLayer(nativeWindow));
     else if (s_LayerClass == 2)
         m_MetalLayer = new MetalLayer();
 }
@@ -50,8 +50,8 @@ MetalLayer* NorvaRenderingView::metalLayer() { return m_MetalLayer; }
 
 void SetTouchForwarder(TouchForwarder forwarder) { s_TouchForwarder = forwarder; }
 
-NorvaView::NorvaView(float width, float height, float scale, unsigned long x11Window)
-    : NorvaRenderingView(width, height, x11Window)
+NorvaView::NorvaView(float width, float height, float scale, unsigned long nativeWindow)
+    : NorvaRenderingView(width, height, nativeWindow)
 {
     setContentScaleFactor(scale);
     onUpdateSurfaceSize(width, height);
@@ -61,7 +61,7 @@ NorvaView::NorvaView(float width, float height, float scale, unsigned long x11Wi
 
 NorvaView* NorvaView::initFromMainScreen(const NorvaScreen& screen)
 {
-    return new NorvaView(screen.width, screen.height, GetScreenScale(screen), screen.x11Window);
+    return new NorvaView(screen.width, screen.height, GetScreenScale(screen), screen.nativeWindow);
 }
 
 void NorvaView::onUpdateSurfaceSize(float width, float height)

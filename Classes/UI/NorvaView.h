@@ -15,7 +15,7 @@ public:
     // 1 GL layer, 2 Metal layer, 0 none (before InitializeForAPI).
     static int layerClass();
 
-    NorvaRenderingView(float width, float height, unsigned long x11Window);
+    NorvaRenderingView(float width, float height, unsigned long nativeWindow);
     ~NorvaRenderingView() override;
     GLESLayer* layer() override { return m_Layer.get(); }
     MetalLayer* metalLayer() override;
@@ -39,7 +39,7 @@ void SetTouchForwarder(TouchForwarder forwarder);
 class NorvaView : public NorvaRenderingView
 {
 public:
-    NorvaView(float width, float height, float scale, unsigned long x11Window);
+    NorvaView(float width, float height, float scale, unsigned long nativeWindow);
     static NorvaView* initFromMainScreen(const NorvaScreen& screen);
 
     void onUpdateSurfaceSize(float width, float height);

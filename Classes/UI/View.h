@@ -15,7 +15,7 @@ struct NorvaScreen
     float height = 0.0f;
     float scale = 1.0f;
     float nativeScale = 0.0f;       // 0: the screen does not answer it
-    unsigned long x11Window = 0;    // 0: headless
+    unsigned long nativeWindow = 0; // the window system's window ID; 0: headless
 };
 
 // The scale a screen renders at: its native scale when it has one, else its scale.

@@ -1,8 +1,36 @@
 // SDL2 window and event pump of the application shell.
 #include "Platform/App/DesktopWindow.h"
 
+#include <cstring>
+
 #include <SDL2/SDL.h>
+// The window's handles are wanted as opaque values only: without the X11 video
+// driver's macro, SDL's window-system record brings in no X11 header, and the
+// X11 member of its union is read through a record of the same layout.
+#undef SDL_VIDEO_DRIVER_X11
 #include <SDL2/SDL_syswm.h>
+
+namespace
+{
+// SDL2's X11 member of SDL_SysWMinfo's union: the display connection, then the
+// window's ID (SDL's ABI keeps this layout).
+struct X11WindowHandles
+{
+    void* display;
+    unsigned long window;
+};
+static_assert(sizeof(X11WindowHandles) <= sizeof(SDL_SysWMinfo::info), "SDL's window-system record holds the X11 handles");
+
+bool GetX11Handles(void* window, X11WindowHandles& handles)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    std::memcpy(&handles, &info.info, sizeof(handles));
+    return true;
+}
+}
 
 bool DesktopWindow::IsDisplayAvailable()
 {
@@ -48,22 +76,16 @@ bool DesktopWindow::Open(const std::string& title, int width, int height)
     return true;
 }
 
-void* DesktopWindow::GetX11Display() const
+void* DesktopWindow::GetNativeDisplay() const
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (m_Window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(m_Window), &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
+    X11WindowHandles handles;
+    return GetX11Handles(m_Window, handles) ? handles.display : nullptr;
 }
 
-unsigned long DesktopWindow::GetX11Window() const
+unsigned long DesktopWindow::GetNativeWindow() const
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (m_Window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(m_Window), &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
+    X11WindowHandles handles;
+    return GetX11Handles(m_Window, handles) ? handles.window : 0;
 }
 
 void DesktopWindow::GetSize(int& width, int& height) const
@@ -122,3 +144,7 @@ void DesktopWindow::PostQuit()
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }
+
+#if defined(_X11_XLIB_H_) || defined(_X11_X_H_)
+#error "X11 headers reached the desktop window"
+#endif

@@ -30,9 +30,10 @@ public:
     // Opens a shown window of the size; false with Error() when SDL2 cannot.
     bool Open(const std::string& title, int width, int height);
     const std::string& Error() const { return m_Error; }
-    // The X11 display and window the EGL surface is made on.
-    void* GetX11Display() const;
-    unsigned long GetX11Window() const;
+    // The window system's display connection and the window's ID, as opaque
+    // values for the EGL surface made on them (null and 0 without a window).
+    void* GetNativeDisplay() const;
+    unsigned long GetNativeWindow() const;
     void GetSize(int& width, int& height) const;
     // Delivers the waiting events; false once the window was asked to close.
     bool PumpEvents(const WindowEvents& events);

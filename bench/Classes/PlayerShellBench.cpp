@@ -18,7 +18,7 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/UI/View.h"
 #include "Platform/App/DisplayLink.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/RunLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 

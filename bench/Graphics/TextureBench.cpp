@@ -14,7 +14,7 @@
 #include <vector>
 #include <png.h>
 #include <jpeglib.h>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImageCodecs.h"
 #include "Runtime/GfxDevice/TextureFormat.h"

@@ -24,7 +24,7 @@
 #include "Classes/UI/ViewController.h"
 #include "Platform/App/Application.h"
 #include "Platform/App/Device.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/LifeCycleScript.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/App/RunLoop.h"

@@ -10,7 +10,7 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/UI/NorvaView.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Classes/Norva/MetalHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/NorvaView.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Runtime/GraphicsDevices/metal/DisplayBuffersMTL.h"
 

@@ -13,7 +13,7 @@
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/Norva/MetalHelper.h"
 #include "Classes/UI/NorvaView.h"
-#include "Platform/App/GLESContext.h"
+#include "Platform/GLES/GLESContext.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Engine render surfaces over the platform's display buffers.
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 
-#include "Platform/GLES/GLContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
@@ -92,7 +92,7 @@ void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle dep
 
 void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
 {
-    static BlitFramebufferFunc blit = reinterpret_cast<BlitFramebufferFunc>(LookupGLFunction("glBlitFramebuffer"));
+    static BlitFramebufferFunc blit = reinterpret_cast<BlitFramebufferFunc>(GetGLESProcAddress("glBlitFramebuffer"));
     if (blit == nullptr || texture == 0)
         return;
     GLint drawFramebuffer = 0;

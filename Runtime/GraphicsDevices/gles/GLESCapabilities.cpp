@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
-#include "Platform/GLES/GLContext.h"
+#include "Platform/GLES/GLESContext.h"
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -20,7 +20,7 @@ GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
 
 void* Lookup(const char* name)
 {
-    return LookupGLFunction(name);
+    return GetGLESProcAddress(name);
 }
 
 void* LookupWithSuffix(const char* name)

@@ -11,7 +11,7 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/ScreenCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "tests/Runtime/Core/Files/TempFolder.h"
 #include "tests/Support/LogCapture.h"
 

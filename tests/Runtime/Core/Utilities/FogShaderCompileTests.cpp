@@ -12,7 +12,7 @@
 
 #if defined(NORVA_FOG_TEST_MESA)
 #include <GLES3/gl3.h>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #endif
 
 namespace

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

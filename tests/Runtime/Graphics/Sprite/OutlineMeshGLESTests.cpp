@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/Graphics/Sprite/SpriteOutline.h"
 #include "tests/Runtime/Graphics/Sprite/OutlineTestSupport.h"
 

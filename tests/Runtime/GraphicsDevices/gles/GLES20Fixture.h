@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevices/gles/GLESCallCounter.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"

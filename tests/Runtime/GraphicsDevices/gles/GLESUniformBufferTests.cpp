@@ -6,7 +6,7 @@
 #include <GLES3/gl3.h>
 #include <cstdlib>
 #include <memory>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevices/gles/GLESCallCounter.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"

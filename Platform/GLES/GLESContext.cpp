@@ -1,6 +1,8 @@
-// EGL contexts and layers of the application shell.
-#include "Platform/App/GLESContext.h"
+// EGL contexts and layers on one process-wide display.
+#include "Platform/GLES/GLESContext.h"
 
+// Native handles are opaque here: EGL's headers bring in no window system.
+#define EGL_NO_X11
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
@@ -10,26 +12,61 @@ namespace
 EGLDisplay s_Display = EGL_NO_DISPLAY;
 EGLConfig s_Config = nullptr;
 bool s_Windowed = false;
+int s_DisplayOpens = 0;
 std::string s_LastError;
 GLESContext* s_Current = nullptr;
 
-EGLDisplay GetDisplayFor(void* x11Display)
+EGLDisplay GetDisplayFor(NativeDisplayHandle native)
 {
     PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr)
-        return EGL_NO_DISPLAY;
-    if (x11Display != nullptr)
-        return getPlatformDisplay(EGL_PLATFORM_X11_KHR, x11Display, nullptr);
-    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (native != nullptr)
+        return getPlatformDisplay ? getPlatformDisplay(EGL_PLATFORM_X11_KHR, native, nullptr) : EGL_NO_DISPLAY;
+    // Headless: the surfaceless platform needs no window system; without it,
+    // whatever display EGL makes by default.
+    if (getPlatformDisplay)
+    {
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY)
+            return display;
+    }
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+// An off-screen surface's configuration: the renderable API, 8-bit RGBA, depth
+// and stencil; null when the display offers no such surface.
+EGLConfig ChooseOffscreenConfig(int api)
+{
+    const EGLint renderable = api >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
+    const EGLint attribs[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+        EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE,
+    };
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(s_Display, attribs, &config, 1, &count) || count == 0)
+        return nullptr;
+    return config;
+}
+
+EGLContext MakeContext(EGLConfig config, int api, EGLContext share)
+{
+    const EGLint attribs[] = { EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE };
+    EGLContext context = eglCreateContext(s_Display, config, share, attribs);
+    if (context == EGL_NO_CONTEXT)
+        s_LastError = "EGL refused an OpenGL ES " + std::to_string(api) + " context";
+    return context;
 }
 }
 
-bool GLESContext::OpenDisplay(void* x11Display)
+bool GLESContext::OpenDisplay(NativeDisplayHandle native)
 {
     if (s_Display != EGL_NO_DISPLAY)
+    {
+        ++s_DisplayOpens;
         return true;
-    EGLDisplay display = GetDisplayFor(x11Display);
+    }
+    EGLDisplay display = GetDisplayFor(native);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
     {
@@ -38,13 +75,13 @@ bool GLESContext::OpenDisplay(void* x11Display)
     }
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint attribs[] = {
-        EGL_SURFACE_TYPE, x11Display ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+        EGL_SURFACE_TYPE, native ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE,
     };
     EGLint count = 0;
     if (!eglChooseConfig(display, attribs, &s_Config, 1, &count) || count == 0)
     {
-        const EGLint anyConfig[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+        const EGLint anyConfig[] = { EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE };
         if (!eglChooseConfig(display, anyConfig, &s_Config, 1, &count) || count == 0)
         {
             eglTerminate(display);
@@ -53,20 +90,23 @@ bool GLESContext::OpenDisplay(void* x11Display)
         }
     }
     s_Display = display;
-    s_Windowed = x11Display != nullptr;
+    s_Windowed = native != nullptr;
+    s_DisplayOpens = 1;
     return true;
 }
 
 void GLESContext::CloseDisplay()
 {
-    if (s_Display == EGL_NO_DISPLAY)
+    if (s_Display == EGL_NO_DISPLAY || --s_DisplayOpens > 0)
         return;
     eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     s_Current = nullptr;
     eglTerminate(s_Display);
+    // Frees the thread's EGL state too, which eglTerminate leaves behind.
     eglReleaseThread();
     s_Display = EGL_NO_DISPLAY;
     s_Config = nullptr;
+    s_DisplayOpens = 0;
 }
 
 bool GLESContext::IsDisplayOpen() { return s_Display != EGL_NO_DISPLAY; }
@@ -76,16 +116,34 @@ GLESContext* GLESContext::Create(int api, GLESContext* share)
 {
     if (s_Display == EGL_NO_DISPLAY || (api != 2 && api != 3))
         return nullptr;
-    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-    EGLContext context = eglCreateContext(s_Display, s_Config, share ? share->m_Context : EGL_NO_CONTEXT, attribs);
+    EGLContext context = MakeContext(s_Config, api, share ? share->m_Context : EGL_NO_CONTEXT);
     if (context == EGL_NO_CONTEXT)
-    {
-        s_LastError = "EGL refused an OpenGL ES " + std::to_string(api) + " context";
         return nullptr;
-    }
     GLESContext* result = new GLESContext();
     result->m_Context = context;
     result->m_API = api;
+    return result;
+}
+
+GLESContext* GLESContext::CreateOffscreen(int api, int width, int height)
+{
+    if (s_Display == EGL_NO_DISPLAY || (api != 2 && api != 3))
+        return nullptr;
+    EGLConfig config = ChooseOffscreenConfig(api);
+    EGLContext context = MakeContext(config != nullptr ? config : s_Config, api, EGL_NO_CONTEXT);
+    if (context == EGL_NO_CONTEXT)
+        return nullptr;
+    GLESContext* result = new GLESContext();
+    result->m_Context = context;
+    result->m_API = api;
+    result->m_Width = width;
+    result->m_Height = height;
+    if (config != nullptr)
+    {
+        const EGLint attribs[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
+        EGLSurface surface = eglCreatePbufferSurface(s_Display, config, attribs);
+        result->m_OffscreenSurface = surface != EGL_NO_SURFACE ? surface : nullptr;
+    }
     return result;
 }
 
@@ -93,15 +151,20 @@ GLESContext::~GLESContext()
 {
     if (s_Current == this)
         SetCurrent(nullptr);
-    if (s_Display != EGL_NO_DISPLAY)
-        eglDestroyContext(s_Display, m_Context);
+    if (s_Display == EGL_NO_DISPLAY)
+        return;
+    if (m_OffscreenSurface != nullptr)
+        eglDestroySurface(s_Display, m_OffscreenSurface);
+    eglDestroyContext(s_Display, m_Context);
 }
 
 bool GLESContext::SetCurrent(GLESContext* context)
 {
     if (s_Display == EGL_NO_DISPLAY)
         return context == nullptr;
-    EGLSurface surface = context && context->m_Surface ? context->m_Surface : EGL_NO_SURFACE;
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (context != nullptr)
+        surface = context->m_Surface ? context->m_Surface : context->m_OffscreenSurface ? context->m_OffscreenSurface : EGL_NO_SURFACE;
     const bool ok = eglMakeCurrent(s_Display, surface, surface, context ? context->m_Context : EGL_NO_CONTEXT);
     if (ok)
         s_Current = context;
@@ -110,8 +173,15 @@ bool GLESContext::SetCurrent(GLESContext* context)
 
 GLESContext* GLESContext::GetCurrent() { return s_Current; }
 
-GLESLayer::GLESLayer(unsigned long x11Window)
-    : m_Window(x11Window), m_Surface(nullptr)
+void GLESContext::SwapBuffers()
+{
+    if (s_Display != EGL_NO_DISPLAY && m_OffscreenSurface != nullptr)
+        eglSwapBuffers(s_Display, m_OffscreenSurface);
+}
+
+GLESLayer::GLESLayer(NativeWindowHandle window)
+    : m_Window(window)
+    , m_Surface(nullptr)
 {
 }
 
@@ -149,6 +219,7 @@ bool GLESLayer::PresentFramebuffer(GLESContext& context, unsigned framebuffer)
         return true;
     if (m_Surface == nullptr)
     {
+        // The window system's platform takes a pointer to the window's ID.
         m_Surface = eglCreatePlatformWindowSurface(s_Display, s_Config, &m_Window, nullptr);
         if (m_Surface == EGL_NO_SURFACE)
         {
@@ -176,3 +247,8 @@ void* GetGLESProcAddress(const char* name)
 {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
+
+// No window system's headers may reach this file: handles stay opaque.
+#if defined(_X11_XLIB_H_) || defined(_X11_X_H_)
+#error "X11 headers reached the EGL layer"
+#endif
