@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Platform/GLES/GLContext.h"
+#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
