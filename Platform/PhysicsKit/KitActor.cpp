@@ -3,6 +3,7 @@
 // wheels). Gravity is applied in two half kicks around Bullet's step, so that a
 // body falling freely follows ½gt² exactly.
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include "Platform/PhysicsKit/internal/KitObjects.h"
 
@@ -28,6 +29,7 @@ Actor::Actor(Scene& scene, const NxActorDesc& desc)
     : m_Scene(scene)
     , m_IsBody(desc.body != nullptr)
 {
+    m_Scene.NoteDirty();
     userData = desc.userData;
     m_ActorFlags = desc.flags;
     m_Group = desc.group;
@@ -178,6 +180,8 @@ void Actor::ChooseBodyFrame(const std::vector<ShapeState*>& solids)
         m_BodyFrame = solids.front()->localPose;
     else
         m_BodyFrame = NxMat34();
+    const NxMat34 identity;
+    m_BodyFrameIsIdentity = std::memcmp(&m_BodyFrame, &identity, sizeof(NxMat34)) == 0;
 }
 
 void Actor::Rebuild()
@@ -291,6 +295,14 @@ void Actor::Rebuild()
         shape->triggerObject->setActivationState(m_IsBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
 
+    m_TriggerObjectCount = 0;
+    m_WheelCount = 0;
+    for (ShapeState* shape : m_Shapes)
+    {
+        m_TriggerObjectCount += shape->triggerObject != nullptr ? 1 : 0;
+        m_WheelCount += shape->self->is(NX_SHAPE_WHEEL) ? 1 : 0;
+    }
+
     for (Joint* joint : joints)
         joint->MarkDirty();
     m_Dirty = false;
@@ -316,6 +328,8 @@ void Actor::ApplyBodyFlags()
 
 void Actor::SyncTriggers()
 {
+    if (m_TriggerObjectCount == 0)
+        return;
     for (ShapeState* shape : m_Shapes)
     {
         if (shape->triggerObject == nullptr)
@@ -381,6 +395,10 @@ void Actor::clearBodyFlag(NxBodyFlag flag)
 
 NxMat34 Actor::getGlobalPose() const
 {
+    // Most bodies have their mass frame at the origin: the read-back of every
+    // step's poses skips the product then.
+    if (m_BodyFrameIsIdentity)
+        return FromBt(m_Body->getWorldTransform());
     return FromBt(m_Body->getWorldTransform()) * m_BodyFrame.GetInverseRT();
 }
 
@@ -819,6 +837,12 @@ uint32_t Actor::linearSweep(const Vector3f& motion, uint32_t flags, void* sweepU
 }
 
 // ---- Step phases ----
+
+void Actor::MarkDirty()
+{
+    m_Dirty = true;
+    m_Scene.NoteDirty();
+}
 
 void Actor::PreStep(float dt, const btVector3& gravity)
 {

@@ -430,10 +430,17 @@ private:
 
 // ---- Joint ----
 
+void Joint::MarkDirty()
+{
+    m_Dirty = true;
+    m_Scene.NoteDirty();
+}
+
 Joint::Joint(Scene& scene, const NxJointDesc& desc, NxJoint& self)
     : m_Scene(scene)
     , m_Self(self)
 {
+    m_Scene.NoteDirty();
     TakeCommon(desc);
     for (int side = 0; side < 2; ++side)
     {

@@ -76,6 +76,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 {
     const btCollisionObject* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const btCollisionObject* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Pairs Bullet would pass over anyway (both asleep) skip the filters.
+    if (!dispatcher.needsCollision(a, b))
+        return;
     const ObjectTag* tag = TagOf(a);
     if (tag != nullptr && TagOf(b) != nullptr && !tag->actor->GetScene().ObjectsMayMeet(*a, *b))
     {
@@ -387,6 +390,10 @@ bool Scene::ObjectsMayMeet(const btCollisionObject& objectA, const btCollisionOb
 
 void Scene::Prepare() const
 {
+    if (!m_AnyDirty)
+        return;
+    // Cleared first: what a rebuild marks (an actor's joints) is found next time.
+    m_AnyDirty = false;
     Scene& self = const_cast<Scene&>(*this);
     for (const auto& actor : self.m_Actors)
         if (actor->IsDirty())
@@ -457,20 +464,18 @@ void Scene::Substep(float dt)
     // Bullet's sequential impulses need more passes than the bodies ask for to keep joints tight.
     uint32_t iterations = 10;
     for (const auto& actor : m_Actors)
-        if (actor->IsSimulated())
-            iterations = std::max(iterations, actor->getSolverIterationCount());
-    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
-    solverInfo.m_numIterations = int(iterations);
-    solverInfo.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
-
-    for (const auto& actor : m_Actors)
     {
         if (actor->IsStatic())
             continue;
+        if (actor->IsSimulated())
+            iterations = std::max(iterations, actor->getSolverIterationCount());
         actor->PreStep(dt, m_Gravity);
         actor->SimulateWheels(dt);
         actor->SyncTriggers();
     }
+    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
+    solverInfo.m_numIterations = int(iterations);
+    solverInfo.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
     for (const auto& joint : m_Joints)
         joint->PreStep(dt);
 

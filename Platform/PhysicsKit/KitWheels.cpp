@@ -10,7 +10,7 @@ namespace kit
 {
 void Actor::SimulateWheels(float dt)
 {
-    if (!IsSimulated() || dt <= 0.0f)
+    if (m_WheelCount == 0 || !IsSimulated() || dt <= 0.0f)
         return;
     int wheelCount = 0;
     for (ShapeState* shape : m_Shapes)

@@ -210,7 +210,8 @@ public:
     const NxMat34& GetBodyFrame() const { return m_BodyFrame; }
     // Bullet body transform of a pose of the actor.
     btTransform BodyTransformOf(const NxMat34& pose) const { return ToBt(pose * m_BodyFrame); }
-    void MarkDirty() { m_Dirty = true; }
+    // Also tells the scene, so a step with nothing changed skips the scan.
+    void MarkDirty();
     bool IsDirty() const { return m_Dirty; }
     // Brings the Bullet body in line with the shapes, the mass frame and the flags.
     void Rebuild();
@@ -268,6 +269,10 @@ private:
     uint16_t m_Group = 0;
     bool m_Dirty = true;
     bool m_InWorld = false;
+    // Counted at each rebuild, so the per-step passes skip actors without any.
+    int m_TriggerObjectCount = 0;
+    int m_WheelCount = 0;
+    bool m_BodyFrameIsIdentity = true;
     bool m_HasMoveTarget = false;
     bool m_GravityKicked = false;
 };
@@ -350,6 +355,8 @@ public:
     btDiscreteDynamicsWorld& GetWorld() const { return *m_World; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
     void ActorMoved(Actor& actor) { (void)actor; m_DirtyQueries = true; }
+    // Some actor or joint waits for a rebuild.
+    void NoteDirty() { m_AnyDirty = true; }
     // Rebuilds the actors and joints that changed; queries and steps call it first.
     void Prepare() const;
     bool ShapesCollide(const ShapeState& a, const ShapeState& b) const;
@@ -402,6 +409,7 @@ private:
     float m_Accumulator = 0.0f;
     float m_StepDt = 0.0f;
     mutable bool m_DirtyQueries = true;
+    mutable bool m_AnyDirty = true;
 
     std::vector<std::unique_ptr<Actor>> m_Actors;
     std::vector<NxActor*> m_ActorList;
@@ -436,7 +444,7 @@ public:
     void GetBreakable(float& maxForce, float& maxTorque) const;
     // The Bullet constraint is remade from the descriptor (frames follow the actors' body frames).
     void Rebuild();
-    void MarkDirty() { m_Dirty = true; }
+    void MarkDirty();
     bool IsDirty() const { return m_Dirty; }
     // Breaks when the last step's constraint force or torque went past the limits; answers the force.
     bool CheckBreak(float& force);
