@@ -56,6 +56,85 @@ namespace
     // while looks are close): it may be done for now.
     const int kQuietPauses = 8;
 
+    // The spin policy of a side that came up short: how it looks at the other
+    // side's published state before it gives up and sleeps. After a first look
+    // it holds out for a batch (see kWaitBatch), spacing its looks out while
+    // the other side keeps publishing, then takes what is there; without a
+    // batch to hold out for it looks until kPollBeforeSleep has passed.
+    class RoomPoll
+    {
+    public:
+        // end: what the side needs; batchEnd: the end of the batch it would rather have.
+        RoomPoll(size_t end, size_t batchEnd, bool batching)
+            : m_End(end)
+            , m_BatchEnd(batchEnd)
+            , m_WantEnd(end)
+            , m_Batching(batching)
+        {
+        }
+
+        // The end the next look must find published.
+        size_t WantedEnd() const { return m_WantEnd; }
+
+        // After look number round found only limit: false once the side should
+        // stop looking; otherwise it pauses for a moment and looks again.
+        bool KeepLooking(int round, uint32_t limit)
+        {
+            if (round == 0)
+            {
+                const auto now = std::chrono::steady_clock::now();
+                m_BatchUntil = now + kBatchWait;
+                m_PollEnd = now + kPollBeforeSleep;
+                m_LastLimit = limit;
+                if (m_Batching)
+                    m_WantEnd = m_BatchEnd;
+            }
+            else if (m_Batching)
+            {
+                bool stop = false;
+                if (limit != m_LastLimit)
+                {
+                    m_LastLimit = limit;
+                    m_QuietPauses = 0;
+                    m_Pauses = std::min(2 * m_Pauses, kMaxPollPauses);
+                }
+                else
+                {
+                    m_QuietPauses += m_Pauses;
+                    stop = m_QuietPauses >= m_Pauses + kQuietPauses;
+                }
+                // Spaced-out looks read the clock every time, close ones every eighth.
+                if (!stop && (m_Pauses >= 16 || (round & 7) == 7))
+                    stop = std::chrono::steady_clock::now() >= m_BatchUntil;
+                if (stop)
+                {
+                    // Take what is there.
+                    m_Batching = false;
+                    m_WantEnd = m_End;
+                    m_Pauses = 1;
+                }
+            }
+            else if ((round & 63) == 7 && std::chrono::steady_clock::now() >= m_PollEnd)
+            {
+                return false;
+            }
+            for (int i = 0; i < m_Pauses; ++i)
+                CpuRelax();
+            return true;
+        }
+
+    private:
+        const size_t m_End;
+        const size_t m_BatchEnd;
+        size_t m_WantEnd;
+        bool m_Batching;
+        uint32_t m_LastLimit = 0;
+        int m_Pauses = 1;
+        int m_QuietPauses = 0;
+        std::chrono::steady_clock::time_point m_BatchUntil{};
+        std::chrono::steady_clock::time_point m_PollEnd{};
+    };
+
     // A streamed block at least this large is written into a threaded ring
     // past the writer's caches. The reader then takes its lines from memory:
     // taking them modified out of another core's cache costs more on machines
@@ -422,7 +501,8 @@ bool StreamRingBuffer::HandleReadOverflow(size_t& start, size_t& end)
 }
 
 // Both sides: wrap when the record runs past the end, then move the limit up
-// to what the other side has published, sleeping until that is enough.
+// to what the other side has published, looking for a while and then sleeping
+// until that is enough.
 bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end)
 {
     if (end - start > m_Size)
@@ -432,7 +512,6 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
         return false;
     }
 
-    const bool threaded = m_Mode == kModeThreaded;
     const PositionState saved = own;
     size_t newStart = start;
     size_t newEnd = end;
@@ -446,92 +525,11 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
         own.lap += 1;
     }
 
-    if (threaded)
+    uint32_t limit = 0;
+    if (m_Mode != kModeThreaded)
     {
-        // Most of the time the other side has already published enough, or
-        // is about to: look without the lock for a short while first. After a
-        // first look that came up short, hold out for a batch (a quarter of a
-        // small ring); a record of batch size or more is a batch already.
-        const size_t batch = std::min<size_t>(kWaitBatch, m_Size / 4);
-        bool batching = newEnd - newStart < batch;
-        const size_t batchEnd = std::min<size_t>(newEnd + batch, m_Size);
-        size_t wantEnd = newEnd;
-        uint32_t lastLimit = 0;
-        std::chrono::steady_clock::time_point batchUntil{};
-        std::chrono::steady_clock::time_point pollEnd{};
-        int pauses = 1;
-        int quietPauses = 0;
-        for (int round = 0;; ++round)
-        {
-            const uint32_t limit = LimitFor(own, other, isWriter);
-            if (wantEnd <= limit)
-            {
-                own.limit = limit;
-                start = newStart;
-                end = newEnd;
-                return true;
-            }
-            if (round == 0)
-            {
-                const auto now = std::chrono::steady_clock::now();
-                batchUntil = now + kBatchWait;
-                pollEnd = now + kPollBeforeSleep;
-                lastLimit = limit;
-                if (batching)
-                    wantEnd = batchEnd;
-            }
-            else if (batching)
-            {
-                bool stop = false;
-                if (limit != lastLimit)
-                {
-                    lastLimit = limit;
-                    quietPauses = 0;
-                    pauses = std::min(2 * pauses, kMaxPollPauses);
-                }
-                else
-                {
-                    quietPauses += pauses;
-                    stop = quietPauses >= pauses + kQuietPauses;
-                }
-                // Spaced-out looks read the clock every time, close ones every eighth.
-                if (!stop && (pauses >= 16 || (round & 7) == 7))
-                    stop = std::chrono::steady_clock::now() >= batchUntil;
-                if (stop)
-                {
-                    // Take what is there.
-                    batching = false;
-                    wantEnd = newEnd;
-                    pauses = 1;
-                }
-            }
-            else if ((round & 63) == 7 && std::chrono::steady_clock::now() >= pollEnd)
-            {
-                break;
-            }
-            for (int i = 0; i < pauses; ++i)
-                CpuRelax();
-        }
-        m_Mutex->Lock();
-    }
-
-    for (;;)
-    {
-        uint32_t otherLap = 0;
-        uint32_t otherPosition = 0;
-        uint32_t limit = LimitFor(own, other, isWriter, &otherLap, &otherPosition);
-
-        if (newEnd <= limit)
-        {
-            own.limit = limit;
-            if (threaded)
-                m_Mutex->Unlock();
-            start = newStart;
-            end = newEnd;
-            return true;
-        }
-
-        if (!threaded)
+        limit = LimitFor(own, other, isWriter);
+        if (newEnd > limit)
         {
             // Nobody else will ever publish more: leave the side as it was.
             own = saved;
@@ -540,6 +538,51 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
             else
                 ErrorString("StreamRingBuffer: read past the end of the data");
             return false;
+        }
+    }
+    else if (!PollForRoom(own, other, isWriter, newStart, newEnd, limit))
+    {
+        limit = SleepForRoom(own, other, isWriter, newEnd);
+    }
+    own.limit = limit;
+    start = newStart;
+    end = newEnd;
+    return true;
+}
+
+// Most of the time the other side has already published enough, or is about
+// to: a side looks without the lock, as the spin policy says, before it sleeps.
+bool StreamRingBuffer::PollForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t start, size_t end,
+                                   uint32_t& limit) const
+{
+    // The batch is a quarter of a small ring; a record of batch size or more is a batch already.
+    const size_t batch = std::min<size_t>(kWaitBatch, m_Size / 4);
+    RoomPoll poll(end, std::min<size_t>(end + batch, m_Size), end - start < batch);
+    for (int round = 0;; ++round)
+    {
+        limit = LimitFor(own, other, isWriter);
+        if (poll.WantedEnd() <= limit)
+            return true;
+        if (!poll.KeepLooking(round, limit))
+            return false;
+    }
+}
+
+// The sleep protocol: under the lock, announce the wait, then sleep on the
+// side's semaphore until the other side's next publication signals it. Returns
+// the limit that lets the record end at end.
+uint32_t StreamRingBuffer::SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end)
+{
+    m_Mutex->Lock();
+    for (;;)
+    {
+        uint32_t otherLap = 0;
+        uint32_t otherPosition = 0;
+        const uint32_t limit = LimitFor(own, other, isWriter, &otherLap, &otherPosition);
+        if (end <= limit)
+        {
+            m_Mutex->Unlock();
+            return limit;
         }
 
         std::atomic<int>& waitingFlag = isWriter ? m_WriterWaiting : m_ReaderWaiting;

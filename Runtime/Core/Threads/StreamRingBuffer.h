@@ -124,6 +124,13 @@ private:
     void SignalReader();
     void SignalWriter();
     bool WaitForRoom(PositionState& own, const PositionState& other, bool isWriter, size_t& start, size_t& end);
+    // Threaded mode. The spin policy: looks without the lock; true with the
+    // limit once the other side allows the record [start, end).
+    bool PollForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t start, size_t end,
+                     uint32_t& limit) const;
+    // The sleep protocol: announces the wait and sleeps until the other side
+    // allows a record ending at end; returns the limit then.
+    uint32_t SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end);
     // How far a side may advance, from the other side's published state (which
     // is passed back when asked for).
     uint32_t LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
