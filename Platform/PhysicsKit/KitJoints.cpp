@@ -143,10 +143,13 @@ void SetDrive(btGeneric6DofSpring2Constraint& constraint, int axis, const NxJoin
     }
 }
 
-class RevoluteJoint : public NxRevoluteJoint, public Joint
+// What every kind of joint answers alike: its scene, state, actors, limits of
+// breaking, and its descriptor saved and loaded (the actors stay).
+template<class KindInterface, class KindDesc>
+class KitJointOf : public KindInterface, public Joint
 {
 public:
-    RevoluteJoint(Scene& scene, const NxRevoluteJointDesc& desc) : Joint(scene, desc, *this), m_Desc(desc) {}
+    KitJointOf(Scene& scene, const KindDesc& desc) : Joint(scene, desc, *this), m_Desc(desc) {}
 
     NxScene& getScene() const override { return m_Scene; }
     NxJointState getState() const override { return m_State; }
@@ -154,11 +157,11 @@ public:
     void setBreakable(float maxForce, float maxTorque) override { SetBreakable(maxForce, maxTorque); }
     void getBreakable(float& maxForce, float& maxTorque) const override { GetBreakable(maxForce, maxTorque); }
 
-    bool loadFromDesc(const NxRevoluteJointDesc& desc) override
+    bool loadFromDesc(const KindDesc& desc) override
     {
         if (!desc.isValid())
             return false;
-        NxRevoluteJointDesc next = desc;
+        KindDesc next = desc;
         next.actor[0] = m_Desc.actor[0];
         next.actor[1] = m_Desc.actor[1];
         m_Desc = next;
@@ -166,7 +169,16 @@ public:
         MarkDirty();
         return true;
     }
-    void saveToDesc(NxRevoluteJointDesc& desc) const override { desc = m_Desc; }
+    void saveToDesc(KindDesc& desc) const override { desc = m_Desc; }
+
+protected:
+    KindDesc m_Desc;
+};
+
+class RevoluteJoint : public KitJointOf<NxRevoluteJoint, NxRevoluteJointDesc>
+{
+public:
+    using KitJointOf::KitJointOf;
     void setLimits(const NxJointLimitPairDesc& pair) override
     {
         if (pair.low.value > pair.high.value)
@@ -255,34 +267,12 @@ protected:
         return constraint;
     }
 
-private:
-    NxRevoluteJointDesc m_Desc;
 };
 
-class D6Joint : public NxD6Joint, public Joint
+class D6Joint : public KitJointOf<NxD6Joint, NxD6JointDesc>
 {
 public:
-    D6Joint(Scene& scene, const NxD6JointDesc& desc) : Joint(scene, desc, *this), m_Desc(desc) {}
-
-    NxScene& getScene() const override { return m_Scene; }
-    NxJointState getState() const override { return m_State; }
-    void getActors(NxActor** actor0, NxActor** actor1) const override { *actor0 = m_Actors[0]; *actor1 = m_Actors[1]; }
-    void setBreakable(float maxForce, float maxTorque) override { SetBreakable(maxForce, maxTorque); }
-    void getBreakable(float& maxForce, float& maxTorque) const override { GetBreakable(maxForce, maxTorque); }
-
-    bool loadFromDesc(const NxD6JointDesc& desc) override
-    {
-        if (!desc.isValid())
-            return false;
-        NxD6JointDesc next = desc;
-        next.actor[0] = m_Desc.actor[0];
-        next.actor[1] = m_Desc.actor[1];
-        m_Desc = next;
-        TakeCommon(m_Desc);
-        MarkDirty();
-        return true;
-    }
-    void saveToDesc(NxD6JointDesc& desc) const override { desc = m_Desc; }
+    using KitJointOf::KitJointOf;
     void setDrivePosition(const Vector3f& position) override
     {
         m_Desc.drivePosition = position;
@@ -344,34 +334,12 @@ protected:
         return constraint;
     }
 
-private:
-    NxD6JointDesc m_Desc;
 };
 
-class DistanceJoint : public NxDistanceJoint, public Joint
+class DistanceJoint : public KitJointOf<NxDistanceJoint, NxDistanceJointDesc>
 {
 public:
-    DistanceJoint(Scene& scene, const NxDistanceJointDesc& desc) : Joint(scene, desc, *this), m_Desc(desc) {}
-
-    NxScene& getScene() const override { return m_Scene; }
-    NxJointState getState() const override { return m_State; }
-    void getActors(NxActor** actor0, NxActor** actor1) const override { *actor0 = m_Actors[0]; *actor1 = m_Actors[1]; }
-    void setBreakable(float maxForce, float maxTorque) override { SetBreakable(maxForce, maxTorque); }
-    void getBreakable(float& maxForce, float& maxTorque) const override { GetBreakable(maxForce, maxTorque); }
-
-    bool loadFromDesc(const NxDistanceJointDesc& desc) override
-    {
-        if (!desc.isValid())
-            return false;
-        NxDistanceJointDesc next = desc;
-        next.actor[0] = m_Desc.actor[0];
-        next.actor[1] = m_Desc.actor[1];
-        m_Desc = next;
-        TakeCommon(m_Desc);
-        MarkDirty();
-        return true;
-    }
-    void saveToDesc(NxDistanceJointDesc& desc) const override { desc = m_Desc; }
+    using KitJointOf::KitJointOf;
 
     // Soft limits: a spring and a damper pull the anchors back into range.
     void PreStep(float) override
@@ -423,8 +391,6 @@ protected:
         return constraint;
     }
 
-private:
-    NxDistanceJointDesc m_Desc;
 };
 }
 
