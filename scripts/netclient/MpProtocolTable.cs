@@ -1,5 +1,5 @@
 // The texts and numbers of the protocol that client and server must share:
-// transport keys, class-object keys, tunnel commands and limits. The test peers
+// transport keys, class-object keys, action ids, tunnel commands and limits. The test peers
 // read this file too, so every entry stays a one-line constant.
 namespace Mpx.Core
 {
@@ -46,6 +46,51 @@ namespace Mpx.Core
         // Controllers.
         public const int SystemControllerId = 0;
         public const int ExtensionControllerId = 1;
+
+        // Action ids of the system controller: requests and their replies.
+        public const int HandshakeAction = 0;
+        public const int LoginAction = 1;
+        public const int LogoutAction = 2;
+        public const int JoinRoomAction = 4;
+        public const int CreateRoomAction = 6;
+        public const int GenericMessageAction = 7;
+        public const int ChangeRoomNameAction = 8;
+        public const int ChangeRoomPasswordAction = 9;
+        public const int SetRoomVariablesAction = 11;
+        public const int SetUserVariablesAction = 12;
+        public const int CallExtensionAction = 13;
+        public const int LeaveRoomAction = 14;
+        public const int SubscribeRoomGroupAction = 15;
+        public const int UnsubscribeRoomGroupAction = 16;
+        public const int SpectatorToPlayerAction = 17;
+        public const int PlayerToSpectatorAction = 18;
+        public const int ChangeRoomCapacityAction = 19;
+        public const int KickUserAction = 24;
+        public const int BanUserAction = 25;
+        public const int ManualDisconnectionAction = 26;
+        public const int FindRoomsAction = 27;
+        public const int FindUsersAction = 28;
+        public const int PingPongAction = 29;
+        public const int SetUserPositionAction = 30;
+        public const int InitBuddyListAction = 200;
+        public const int AddBuddyAction = 201;
+        public const int BlockBuddyAction = 202;
+        public const int RemoveBuddyAction = 203;
+        public const int SetBuddyVariablesAction = 204;
+        public const int GoOnlineAction = 205;
+        public const int InviteUserAction = 300;
+        public const int InvitationReplyAction = 301;
+        public const int CreateGameAction = 302;
+        public const int QuickJoinGameAction = 303;
+        // Action ids of the system controller's notifications.
+        public const int UserEnterRoomAction = 1000;
+        public const int UserCountChangeAction = 1001;
+        public const int UserLostAction = 1002;
+        public const int RoomLostAction = 1003;
+        public const int UserExitRoomAction = 1004;
+        public const int ClientDisconnectionAction = 1005;
+        public const int ReconnectionFailureAction = 1006;
+        public const int SetMmoItemVariablesAction = 1007;
 
         // Deepest container nesting the decoder accepts.
         public const int MaxNestingDepth = 100;

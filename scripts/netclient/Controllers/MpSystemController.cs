@@ -73,42 +73,42 @@ namespace Mpx.Controllers
 
         void InitRequestHandlers()
         {
-            requestHandlers[0] = FnHandshake;
-            requestHandlers[1] = FnLogin;
-            requestHandlers[2] = FnLogout;
-            requestHandlers[4] = FnJoinRoom;
-            requestHandlers[6] = FnCreateRoom;
-            requestHandlers[7] = FnGenericMessage;
-            requestHandlers[8] = FnChangeRoomName;
-            requestHandlers[9] = FnChangeRoomFlag5;
-            requestHandlers[19] = FnChangeRoomCapacity;
-            requestHandlers[11] = FnSetRoomVariables;
-            requestHandlers[12] = FnSetUserVariables;
-            requestHandlers[15] = FnSubscribeRoomGroup;
-            requestHandlers[16] = FnUnsubscribeRoomGroup;
-            requestHandlers[17] = FnSpectatorToPlayer;
-            requestHandlers[18] = FnPlayerToSpectator;
-            requestHandlers[200] = FnInitBuddyList;
-            requestHandlers[201] = FnAddBuddy;
-            requestHandlers[203] = FnRemoveBuddy;
-            requestHandlers[202] = FnBlockBuddy;
-            requestHandlers[205] = FnGoOnline;
-            requestHandlers[204] = FnSetBuddyVariables;
-            requestHandlers[27] = FnFindRooms;
-            requestHandlers[28] = FnFindUsers;
-            requestHandlers[300] = FnInviteUsers;
-            requestHandlers[301] = FnInvitationReply;
-            requestHandlers[303] = FnQuickJoinGame;
-            requestHandlers[29] = FnPingPong;
-            requestHandlers[30] = FnSetUserPosition;
-            requestHandlers[1000] = FnUserEnterRoom;
-            requestHandlers[1001] = FnUserCountChange;
-            requestHandlers[1002] = FnUserLost;
-            requestHandlers[1003] = FnRoomLost;
-            requestHandlers[1004] = FnUserExitRoom;
-            requestHandlers[1005] = FnClientDisconnection;
-            requestHandlers[1006] = FnReconnectionFailure;
-            requestHandlers[1007] = FnSetMmoItemVariables;
+            requestHandlers[T.HandshakeAction] = FnHandshake;
+            requestHandlers[T.LoginAction] = FnLogin;
+            requestHandlers[T.LogoutAction] = FnLogout;
+            requestHandlers[T.JoinRoomAction] = FnJoinRoom;
+            requestHandlers[T.CreateRoomAction] = FnCreateRoom;
+            requestHandlers[T.GenericMessageAction] = FnGenericMessage;
+            requestHandlers[T.ChangeRoomNameAction] = FnChangeRoomName;
+            requestHandlers[T.ChangeRoomPasswordAction] = FnChangeRoomFlag5;
+            requestHandlers[T.ChangeRoomCapacityAction] = FnChangeRoomCapacity;
+            requestHandlers[T.SetRoomVariablesAction] = FnSetRoomVariables;
+            requestHandlers[T.SetUserVariablesAction] = FnSetUserVariables;
+            requestHandlers[T.SubscribeRoomGroupAction] = FnSubscribeRoomGroup;
+            requestHandlers[T.UnsubscribeRoomGroupAction] = FnUnsubscribeRoomGroup;
+            requestHandlers[T.SpectatorToPlayerAction] = FnSpectatorToPlayer;
+            requestHandlers[T.PlayerToSpectatorAction] = FnPlayerToSpectator;
+            requestHandlers[T.InitBuddyListAction] = FnInitBuddyList;
+            requestHandlers[T.AddBuddyAction] = FnAddBuddy;
+            requestHandlers[T.RemoveBuddyAction] = FnRemoveBuddy;
+            requestHandlers[T.BlockBuddyAction] = FnBlockBuddy;
+            requestHandlers[T.GoOnlineAction] = FnGoOnline;
+            requestHandlers[T.SetBuddyVariablesAction] = FnSetBuddyVariables;
+            requestHandlers[T.FindRoomsAction] = FnFindRooms;
+            requestHandlers[T.FindUsersAction] = FnFindUsers;
+            requestHandlers[T.InviteUserAction] = FnInviteUsers;
+            requestHandlers[T.InvitationReplyAction] = FnInvitationReply;
+            requestHandlers[T.QuickJoinGameAction] = FnQuickJoinGame;
+            requestHandlers[T.PingPongAction] = FnPingPong;
+            requestHandlers[T.SetUserPositionAction] = FnSetUserPosition;
+            requestHandlers[T.UserEnterRoomAction] = FnUserEnterRoom;
+            requestHandlers[T.UserCountChangeAction] = FnUserCountChange;
+            requestHandlers[T.UserLostAction] = FnUserLost;
+            requestHandlers[T.RoomLostAction] = FnRoomLost;
+            requestHandlers[T.UserExitRoomAction] = FnUserExitRoom;
+            requestHandlers[T.ClientDisconnectionAction] = FnClientDisconnection;
+            requestHandlers[T.ReconnectionFailureAction] = FnReconnectionFailure;
+            requestHandlers[T.SetMmoItemVariablesAction] = FnSetMmoItemVariables;
         }
 
         public override void HandleMessage(IMessage message)
@@ -145,9 +145,7 @@ namespace Mpx.Controllers
             else if (room != null)
             {
                 user.SetPlayerId(userObj.GetShort(3), room);
-                IMpDataArray vars = userObj.GetMpArray(4);
-                for (int i = 0; i < vars.Size(); ++i)
-                    user.SetVariable(MpUserVariable.FromMpArray(vars.GetMpArray(i)));
+                MpVariableSet<MpUserVariable>.Apply(userObj.GetMpArray(4), MpUserVariable.FromMpArray, user.SetVariable);
             }
             if (addToGlobalManager)
                 users.AddUser(user);
@@ -407,14 +405,8 @@ namespace Mpx.Controllers
                 log.Warn("RoomVariablesUpdate, unknown Room id =", roomId.ToString());
                 return;
             }
-            IMpDataArray vars = content.GetMpArray(T.VariableListKey);
-            var changed = new List<string>();
-            for (int i = 0; i < vars.Size(); ++i)
-            {
-                MpRoomVariable variable = MpRoomVariable.FromMpArray(vars.GetMpArray(i));
-                room.SetVariable(variable);
-                changed.Add(variable.Name);
-            }
+            List<string> changed = MpVariableSet<MpRoomVariable>.Apply(content.GetMpArray(T.VariableListKey),
+                MpRoomVariable.FromMpArray, room.SetVariable);
             var parameters = new Hashtable();
             parameters[ParamChangedVars] = changed;
             parameters[ParamRoom] = room;
@@ -431,14 +423,8 @@ namespace Mpx.Controllers
                 log.Warn("UserVariablesUpdate: unknown user id =", userId.ToString());
                 return;
             }
-            IMpDataArray vars = content.GetMpArray(T.VariableListKey);
-            var changed = new List<string>();
-            for (int i = 0; i < vars.Size(); ++i)
-            {
-                MpUserVariable variable = MpUserVariable.FromMpArray(vars.GetMpArray(i));
-                user.SetVariable(variable);
-                changed.Add(variable.Name);
-            }
+            List<string> changed = MpVariableSet<MpUserVariable>.Apply(content.GetMpArray(T.VariableListKey),
+                MpUserVariable.FromMpArray, user.SetVariable);
             var parameters = new Hashtable();
             parameters[ParamChangedVars] = changed;
             parameters[ParamUser] = user;
@@ -555,8 +541,7 @@ namespace Mpx.Controllers
             if (states != null)
                 buddies.BuddyStates = new List<string>(states);
             var myVariables = new List<MpBuddyVariable>();
-            for (int i = 0; i < myVars.Size(); ++i)
-                myVariables.Add(MpBuddyVariable.FromMpArray(myVars.GetMpArray(i)));
+            MpVariableSet<MpBuddyVariable>.Apply(myVars, MpBuddyVariable.FromMpArray, myVariables.Add);
             buddies.SetMyVariables(myVariables);
             buddies.IsInited = true;
             var parameters = new Hashtable();
@@ -668,14 +653,8 @@ namespace Mpx.Controllers
             IMpDataArray vars = content.GetMpArray(T.BuddyVariablesKey);
             MpBuddy buddy = buddies.GetBuddyByName(name);
             bool isItMe = IsMyName(name);
-            var changed = new List<string>();
             var variables = new List<MpBuddyVariable>();
-            for (int i = 0; i < vars.Size(); ++i)
-            {
-                MpBuddyVariable variable = MpBuddyVariable.FromMpArray(vars.GetMpArray(i));
-                variables.Add(variable);
-                changed.Add(variable.Name);
-            }
+            List<string> changed = MpVariableSet<MpBuddyVariable>.Apply(vars, MpBuddyVariable.FromMpArray, variables.Add);
             bool fire = true;
             if (isItMe)
                 buddies.SetMyVariables(variables);
@@ -955,13 +934,7 @@ namespace Mpx.Controllers
             if (room == null || !room.HoldsItem(itemId))
                 return;
             IMMOItem item = room.GetMmoItem(itemId);
-            var changed = new List<string>();
-            for (int i = 0; i < vars.Size(); ++i)
-            {
-                MpMmoItemVariable variable = MpMmoItemVariable.FromMpArray(vars.GetMpArray(i));
-                item.SetVariable(variable);
-                changed.Add(variable.Name);
-            }
+            List<string> changed = MpVariableSet<MpMmoItemVariable>.Apply(vars, MpMmoItemVariable.FromMpArray, item.SetVariable);
             var parameters = new Hashtable();
             parameters[ParamChangedVars] = changed;
             parameters[ParamMmoItem] = item;

@@ -11,7 +11,7 @@ namespace Mpx.Entities
         readonly string name;
         bool isFlagged;
         readonly bool extraFlag;
-        readonly Dictionary<string, MpBuddyVariable> variables = new Dictionary<string, MpBuddyVariable>();
+        readonly MpVariableSet<MpBuddyVariable> variables = new MpVariableSet<MpBuddyVariable>();
 
         public MpBuddy(int id, string name) : this(id, name, false, false) { }
         public MpBuddy(int id, string name, bool isFlagged) : this(id, name, isFlagged, false) { }
@@ -28,9 +28,7 @@ namespace Mpx.Entities
         {
             bool extra = array.Size() >= 5 && array.GetBool(4);
             var buddy = new MpBuddy(array.GetInt(0), array.GetUtfString(1), array.GetBool(2), extra);
-            IMpDataArray vars = array.GetMpArray(3);
-            for (int i = 0; i < vars.Size(); ++i)
-                buddy.SetVariable(MpBuddyVariable.FromMpArray(vars.GetMpArray(i)));
+            MpVariableSet<MpBuddyVariable>.Apply(array.GetMpArray(3), MpBuddyVariable.FromMpArray, buddy.SetVariable);
             return buddy;
         }
 
@@ -58,16 +56,9 @@ namespace Mpx.Entities
             return variable == null ? null : variable.GetStringValue();
         }
 
-        public List<MpBuddyVariable> GetVariables() { return new List<MpBuddyVariable>(variables.Values); }
-
-        public MpBuddyVariable GetVariable(string varName)
-        {
-            MpBuddyVariable variable;
-            variables.TryGetValue(varName, out variable);
-            return variable;
-        }
-
-        public bool ContainsVariable(string varName) { return variables.ContainsKey(varName); }
+        public List<MpBuddyVariable> GetVariables() { return variables.GetAll(); }
+        public MpBuddyVariable GetVariable(string varName) { return variables.Get(varName); }
+        public bool ContainsVariable(string varName) { return variables.Contains(varName); }
 
         public List<MpBuddyVariable> GetOfflineVariables()
         {
@@ -85,7 +76,7 @@ namespace Mpx.Entities
             return varName[0] == MpBuddyVariable.OfflinePrefix[0];
         }
 
-        public void SetVariable(MpBuddyVariable variable) { variables[variable.Name] = variable; }
+        public void SetVariable(MpBuddyVariable variable) { variables.Store(variable); }
 
         public void SetVariables(IEnumerable<MpBuddyVariable> buddyVariables)
         {

@@ -8,7 +8,7 @@ namespace Mpx.Entities
     public class MpMmoItem : IMMOItem
     {
         readonly int id;
-        readonly Dictionary<string, MpMmoItemVariable> variables = new Dictionary<string, MpMmoItemVariable>();
+        readonly MpVariableSet<MpMmoItemVariable> variables = new MpVariableSet<MpMmoItemVariable>();
         MpVec3D areaEntryPoint;
 
         public MpMmoItem(int id) { this.id = id; }
@@ -16,27 +16,19 @@ namespace Mpx.Entities
         public static MpMmoItem FromMpArray(IMpDataArray array)
         {
             var item = new MpMmoItem(array.GetInt(0));
-            IMpDataArray vars = array.GetMpArray(1);
-            for (int i = 0; i < vars.Size(); ++i)
-                item.SetVariable(MpMmoItemVariable.FromMpArray(vars.GetMpArray(i)));
+            MpVariableSet<MpMmoItemVariable>.Apply(array.GetMpArray(1), MpMmoItemVariable.FromMpArray, item.SetVariable);
             return item;
         }
 
         public int Id { get { return id; } }
         public MpVec3D AreaEntryPoint { get { return areaEntryPoint; } set { areaEntryPoint = value; } }
 
-        public List<MpMmoItemVariable> GetVariables() { return new List<MpMmoItemVariable>(variables.Values); }
+        public List<MpMmoItemVariable> GetVariables() { return variables.GetAll(); }
 
         // Unlike users and rooms, an unknown name is a missing-key error.
-        public MpMmoItemVariable GetVariable(string name) { return variables[name]; }
+        public MpMmoItemVariable GetVariable(string name) { return variables.GetExisting(name); }
 
-        public void SetVariable(MpMmoItemVariable variable)
-        {
-            if (variable.IsNull())
-                variables.Remove(variable.Name);
-            else
-                variables[variable.Name] = variable;
-        }
+        public void SetVariable(MpMmoItemVariable variable) { variables.Set(variable); }
 
         public void SetVariables(IEnumerable<MpMmoItemVariable> itemVariables)
         {
@@ -44,7 +36,7 @@ namespace Mpx.Entities
                 SetVariable(variable);
         }
 
-        public bool ContainsVariable(string name) { return variables.ContainsKey(name); }
+        public bool ContainsVariable(string name) { return variables.Contains(name); }
 
         public override string ToString() { return "[MMOItem: " + id + "]"; }
     }

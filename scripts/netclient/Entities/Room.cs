@@ -25,7 +25,7 @@ namespace Mpx.Entities
         protected int maxSpectators;
         protected int userCount;
         protected int specCount;
-        protected Dictionary<string, MpRoomVariable> variables = new Dictionary<string, MpRoomVariable>();
+        protected readonly MpVariableSet<MpRoomVariable> variables = new MpVariableSet<MpRoomVariable>();
         protected Hashtable properties = new Hashtable();
         protected MpUserManager userManager;
         protected MpRoomManager roomManager;
@@ -51,14 +51,7 @@ namespace Mpx.Entities
             room.Flag5 = array.GetBool(5);
             room.UserCount = array.GetShort(6);
             room.MaxUsers = array.GetShort(7);
-            IMpDataArray vars = array.GetMpArray(8);
-            if (vars.Size() > 0)
-            {
-                var list = new List<MpRoomVariable>();
-                for (int i = 0; i < vars.Size(); ++i)
-                    list.Add(MpRoomVariable.FromMpArray(vars.GetMpArray(i)));
-                room.SetVariables(list);
-            }
+            MpVariableSet<MpRoomVariable>.Apply(array.GetMpArray(8), MpRoomVariable.FromMpArray, room.SetVariable);
             if (room.IsGame)
             {
                 room.SpectatorCount = array.GetShort(9);
@@ -143,22 +136,9 @@ namespace Mpx.Entities
         public User GetUserByName(string userName) { return userManager.GetUserByName(userName); }
         public User GetUserById(int userId) { return userManager.GetUserById(userId); }
 
-        public MpRoomVariable GetVariable(string varName)
-        {
-            MpRoomVariable variable;
-            variables.TryGetValue(varName, out variable);
-            return variable;
-        }
-
-        public List<MpRoomVariable> GetVariables() { return new List<MpRoomVariable>(variables.Values); }
-
-        public void SetVariable(MpRoomVariable variable)
-        {
-            if (variable.IsNull())
-                variables.Remove(variable.Name);
-            else
-                variables[variable.Name] = variable;
-        }
+        public MpRoomVariable GetVariable(string varName) { return variables.Get(varName); }
+        public List<MpRoomVariable> GetVariables() { return variables.GetAll(); }
+        public void SetVariable(MpRoomVariable variable) { variables.Set(variable); }
 
         public void SetVariables(IEnumerable<MpRoomVariable> roomVariables)
         {
@@ -166,7 +146,7 @@ namespace Mpx.Entities
                 SetVariable(variable);
         }
 
-        public bool ContainsVariable(string varName) { return variables.ContainsKey(varName); }
+        public bool ContainsVariable(string varName) { return variables.Contains(varName); }
         public void RemoveVariable(string varName) { variables.Remove(varName); }
 
         // Takes the variables and users of a fresh copy of this room; everything else stays.
@@ -174,7 +154,7 @@ namespace Mpx.Entities
         {
             variables.Clear();
             foreach (MpRoomVariable variable in other.GetVariables())
-                variables[variable.Name] = variable;
+                variables.Store(variable);
             userManager.ClearAll();
             foreach (User user in other.UserList)
                 userManager.AddUser(user);

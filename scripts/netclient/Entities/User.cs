@@ -16,7 +16,7 @@ namespace Mpx.Entities
         readonly string name;
         readonly bool isItMe;
         int privilegeId;
-        readonly Dictionary<string, MpUserVariable> variables = new Dictionary<string, MpUserVariable>();
+        readonly MpVariableSet<MpUserVariable> variables = new MpVariableSet<MpUserVariable>();
         Hashtable properties = new Hashtable();
         readonly Dictionary<int, int> playerIdByRoomId = new Dictionary<int, int>();
         MpUserManager userManager;
@@ -42,9 +42,7 @@ namespace Mpx.Entities
             user.PrivilegeId = array.GetShort(2);
             if (room != null)
                 user.SetPlayerId(array.GetShort(3), room);
-            IMpDataArray vars = array.GetMpArray(4);
-            for (int i = 0; i < vars.Size(); ++i)
-                user.SetVariable(MpUserVariable.FromMpArray(vars.GetMpArray(i)));
+            MpVariableSet<MpUserVariable>.Apply(array.GetMpArray(4), MpUserVariable.FromMpArray, user.SetVariable);
             return user;
         }
 
@@ -98,23 +96,13 @@ namespace Mpx.Entities
         public bool IsSpectatorInRoom(Room room) { return playerIdByRoomId[room.Id] < 0; }
         public bool IsJoinedInRoom(Room room) { return room.ContainsUser(this); }
 
-        public List<MpUserVariable> GetVariables() { return new List<MpUserVariable>(variables.Values); }
-
-        public MpUserVariable GetVariable(string varName)
-        {
-            MpUserVariable variable;
-            variables.TryGetValue(varName, out variable);
-            return variable;
-        }
+        public List<MpUserVariable> GetVariables() { return variables.GetAll(); }
+        public MpUserVariable GetVariable(string varName) { return variables.Get(varName); }
 
         public void SetVariable(MpUserVariable variable)
         {
-            if (variable == null)
-                return;
-            if (variable.IsNull())
-                variables.Remove(variable.Name);
-            else
-                variables[variable.Name] = variable;
+            if (variable != null)
+                variables.Set(variable);
         }
 
         public void SetVariables(IEnumerable<MpUserVariable> userVariables)
@@ -123,7 +111,7 @@ namespace Mpx.Entities
                 SetVariable(variable);
         }
 
-        public bool ContainsVariable(string varName) { return variables.ContainsKey(varName); }
+        public bool ContainsVariable(string varName) { return variables.Contains(varName); }
         public void RemoveVariable(string varName) { variables.Remove(varName); }
 
         public override string ToString()

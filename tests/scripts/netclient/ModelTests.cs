@@ -38,6 +38,33 @@ namespace NetClientTests
             Assert.IsNull(new MpUserVariable("v", 5).GetStringValue());
         }
 
+        // Rooms, users and items share one variable set (the room form carries two
+        // more flags the others skip): a null-typed update
+        // deletes, a missing name reads as null, and a server list applies in order.
+        [Test]
+        public void VariableSetsOfRoomsUsersAndItems()
+        {
+            var list = new MpDataArray();
+            list.AddMpArray(new MpRoomVariable("b", 2).ToMpArray());
+            list.AddMpArray(new MpRoomVariable("a", 1).ToMpArray());
+            list.AddMpArray(new MpRoomVariable("b", null).ToMpArray());
+            var user = new User(1, "u");
+            var item = new MpMmoItem(2);
+            var room = new Room(3, "r");
+            room.SetVariable(new MpRoomVariable("b", 9));
+            CollectionAssert.AreEqual(new[] { "b", "a", "b" }, MpVariableSet<MpUserVariable>.Apply(list, MpUserVariable.FromMpArray, user.SetVariable));
+            MpVariableSet<MpMmoItemVariable>.Apply(list, MpMmoItemVariable.FromMpArray, item.SetVariable);
+            MpVariableSet<MpRoomVariable>.Apply(list, MpRoomVariable.FromMpArray, room.SetVariable);
+            Assert.AreEqual(new[] { "a" }, user.GetVariables().Select(v => v.Name).ToArray());
+            Assert.AreEqual(new[] { "a" }, room.GetVariables().Select(v => v.Name).ToArray());
+            Assert.IsTrue(item.ContainsVariable("a") && !item.ContainsVariable("b"));
+            Assert.IsNull(user.GetVariable("b"));
+            Assert.IsNull(room.GetVariable("b"));
+            Assert.Throws<KeyNotFoundException>(() => item.GetVariable("b"));
+            user.SetVariable(null);
+            Assert.AreEqual(1, user.GetVariables().Count);
+        }
+
         [Test]
         public void VariableWireForms()
         {
