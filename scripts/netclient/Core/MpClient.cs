@@ -20,7 +20,7 @@ using Mpx.Util;
 
 namespace Mpx.Core
 {
-    public class MpClient : IMpLogOwner
+    public class MpClient : IMpLogOwner, IDisposable
     {
         const string DefaultClientDetails = "Norva:1";
         const string DefaultConfigFile = "mp-config.xml";
@@ -281,6 +281,9 @@ namespace Mpx.Core
             connection.Destroy();
         }
 
+        // For using blocks: the same as Destroy.
+        public void Dispose() { Destroy(); }
+
         public void OpenUdp() { OpenUdp(null, -1); }
         public void OpenUdp(string host) { OpenUdp(host, -1); }
 
@@ -482,9 +485,9 @@ namespace Mpx.Core
             var message = (IMpDataObject)((Hashtable)evt.Params)[MpSystemController.ParamMessage];
             if (message.IsNull(MpRequestBase.ErrorCodeKey))
             {
-                sessionToken = message.GetUtfString(MpHandshakeRequest.KEY_SESSION_TOKEN);
-                connection.CompressionThreshold = message.GetInt(MpHandshakeRequest.KEY_COMPRESSION_THRESHOLD);
-                connection.MaxMessageSize = message.GetInt(MpHandshakeRequest.KEY_MAX_MESSAGE_SIZE);
+                sessionToken = message.GetUtfString(MpHandshakeRequest.SessionTokenKey);
+                connection.CompressionThreshold = message.GetInt(MpHandshakeRequest.CompressionThresholdKey);
+                connection.MaxMessageSize = message.GetInt(MpHandshakeRequest.MaxMessageSizeKey);
                 if (debug)
                     logger.Debug(string.Format("Handshake response: tk => {0}, ct => {1}",
                         MpProtocolTable.MaskedValue, connection.CompressionThreshold));

@@ -15,7 +15,7 @@ using Mpx.Util;
 
 namespace Mpx.Transport
 {
-    public class MpConnectionClient
+    public class MpConnectionClient : IDisposable
     {
         public const string DefaultHost = "127.0.0.1";
         const string NotConnectedText = "Not Connected";
@@ -261,6 +261,9 @@ namespace Mpx.Transport
                 udpManager.Disconnect();
             threadManager.Stop();
         }
+
+        // For using blocks: the same as Destroy.
+        public void Dispose() { Destroy(); }
 
         public void AddEventListener(string type, MpEventListener listener)
         {

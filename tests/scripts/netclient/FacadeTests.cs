@@ -114,6 +114,24 @@ namespace NetClientTests
             Threads.AssertNoneLeft();
         }
 
+        [Test]
+        public void DisposeDestroysTheClientAndMayRepeat()
+        {
+            var client = Quiet(new MpClient());
+            var log = new EventLog(client, MpEvent.CONNECTION);
+            int port, httpPort;
+            using (Socket closed = ClosedPort(out port))
+            using (Socket closedHttp = ClosedPort(out httpPort))
+            using (client)
+            {
+                client.Connect(new MpConfigData { Host = "127.0.0.1", Port = port, HttpPort = httpPort, Zone = "z", UseHttpTunnel = false });
+                log.WaitFor(MpEvent.CONNECTION);
+            }
+            Threads.AssertNoneLeft();
+            client.Dispose();
+            Threads.AssertNoneLeft();
+        }
+
         // Unqueued, the failure event reaches the listener on the transport's own
         // thread, before the failed attempt has finished cleaning up unless the
         // clean-up comes first: the second attempt must run and fail in its turn.
