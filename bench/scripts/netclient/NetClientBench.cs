@@ -196,9 +196,9 @@ public static class NetClientBench
     static byte[] Encode(int controller, int action, IMpDataObject content)
     {
         var packet = new MpDataObject();
-        packet.PutByte(MpProtocolCodec.CONTROLLER_ID, (byte)controller);
-        packet.PutShort(MpProtocolCodec.ACTION_ID, (short)action);
-        packet.PutMpObject(MpProtocolCodec.PARAM_ID, content);
+        packet.PutByte(MpProtocolCodec.ControllerIdKey, (byte)controller);
+        packet.PutShort(MpProtocolCodec.ActionIdKey, (short)action);
+        packet.PutMpObject(MpProtocolCodec.ParametersKey, content);
         return packet.ToBinary().Bytes;
     }
 
@@ -297,9 +297,9 @@ public static class NetClientBench
         content.PutInt("score", 4242);
         content.PutFloatArray("pos", new[] { 1f, 2f, 3f });
         var transport = new MpDataObject();
-        transport.PutByte(MpProtocolCodec.CONTROLLER_ID, 5);
-        transport.PutShort(MpProtocolCodec.ACTION_ID, 1);
-        transport.PutMpObject(MpProtocolCodec.PARAM_ID, content);
+        transport.PutByte(MpProtocolCodec.ControllerIdKey, 5);
+        transport.PutShort(MpProtocolCodec.ActionIdKey, 1);
+        transport.PutMpObject(MpProtocolCodec.ParametersKey, content);
         byte[] payload = transport.ToBinary().Bytes;
         var all = new MemoryStream();
         for (int i = 0; i < messages; ++i)

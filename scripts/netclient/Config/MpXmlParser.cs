@@ -8,8 +8,8 @@ namespace Mpx.Config
 {
     public class MpXmlParser
     {
-        const char LT = '<', GT = '>', SPACE = ' ', DQUOTE = '"', SQUOTE = '\'', SLASH = '/',
-            QMARK = '?', EQUALS = '=', EXCLAMATION = '!', DASH = '-', SQR = ']', OUTSIDE = '~';
+        const char OpenTag = '<', CloseTag = '>', Space = ' ', DoubleQuote = '"', SingleQuote = '\'', Slash = '/',
+            QuestionMark = '?', EqualsSign = '=', Exclamation = '!', Dash = '-', SquareClose = ']', Outside = '~';
         const string CDataOpener = "<![CDATA[";
         const string CommentOpener = "<!--";
         const string DeclarationRefused = "XML declarations (DTD, ENTITY) are not accepted";
@@ -30,34 +30,34 @@ namespace Mpx.Config
             for (int i = 0; i < xml.Length; ++i)
             {
                 char ch = xml[i];
-                char prev = i > 0 ? xml[i - 1] : OUTSIDE;
-                char next = i + 1 < xml.Length ? xml[i + 1] : OUTSIDE;
-                char next2 = i + 2 < xml.Length ? xml[i + 2] : OUTSIDE;
+                char prev = i > 0 ? xml[i - 1] : Outside;
+                char next = i + 1 < xml.Length ? xml[i + 1] : Outside;
+                char next2 = i + 2 < xml.Length ? xml[i + 2] : Outside;
 
                 if (inMeta)
                 {
-                    if (ch == QMARK && next == GT)
+                    if (ch == QuestionMark && next == CloseTag)
                     {
                         inMeta = false;
                         ++i;
                     }
                     continue;
                 }
-                if (!quoted && ch == LT && next == QMARK)
+                if (!quoted && ch == OpenTag && next == QuestionMark)
                 {
                     inMeta = true;
                     continue;
                 }
                 if (inComment)
                 {
-                    if (prev == DASH && ch == DASH && next == GT)
+                    if (prev == Dash && ch == Dash && next == CloseTag)
                     {
                         inComment = false;
                         ++i;
                     }
                     continue;
                 }
-                if (!quoted && ch == LT && next == EXCLAMATION)
+                if (!quoted && ch == OpenTag && next == Exclamation)
                 {
                     if (string.CompareOrdinal(xml, i, CDataOpener, 0, CDataOpener.Length) == 0 && xml.Length - i > CDataOpener.Length)
                     {
@@ -72,7 +72,7 @@ namespace Mpx.Config
                 }
                 if (inCData)
                 {
-                    if (ch == SQR && next == SQR && next2 == GT)
+                    if (ch == SquareClose && next == SquareClose && next2 == CloseTag)
                     {
                         inCData = false;
                         i += 2;
@@ -83,7 +83,7 @@ namespace Mpx.Config
                 }
                 if (!inElement)
                 {
-                    if (ch == LT)
+                    if (ch == OpenTag)
                     {
                         inElement = true;
                         collectingName = true;
@@ -94,7 +94,7 @@ namespace Mpx.Config
                 }
                 if (collectingName)
                 {
-                    bool ended = ch == SPACE || ch == GT;
+                    bool ended = ch == Space || ch == CloseTag;
                     if (!ended || name.Length == 0)
                     {
                         name.Append(ch);
@@ -105,7 +105,7 @@ namespace Mpx.Config
                     text.Clear();
                     string elementName = name.ToString();
                     name.Clear();
-                    if (elementName[0] == SLASH)
+                    if (elementName[0] == Slash)
                         current = parents.Pop();
                     else
                     {
@@ -122,11 +122,11 @@ namespace Mpx.Config
                         parents.Push(current);
                         current = node;
                     }
-                    if (ch == GT)
+                    if (ch == CloseTag)
                         inElement = false;
                     continue;
                 }
-                if (!quoted && ch == SLASH && next == GT)
+                if (!quoted && ch == Slash && next == CloseTag)
                 {
                     StoreAttribute(current, attrName, attrValue, true);
                     current = parents.Pop();
@@ -135,7 +135,7 @@ namespace Mpx.Config
                     ++i;
                     continue;
                 }
-                if (!quoted && ch == GT)
+                if (!quoted && ch == CloseTag)
                 {
                     StoreAttribute(current, attrName, attrValue, false);
                     collectingAttrName = collectingAttrValue = false;
@@ -144,7 +144,7 @@ namespace Mpx.Config
                 }
                 if (collectingAttrName)
                 {
-                    if (ch == SPACE || ch == EQUALS)
+                    if (ch == Space || ch == EqualsSign)
                     {
                         collectingAttrName = false;
                         collectingAttrValue = true;
@@ -155,7 +155,7 @@ namespace Mpx.Config
                 }
                 if (collectingAttrValue)
                 {
-                    if (ch == DQUOTE || ch == SQUOTE)
+                    if (ch == DoubleQuote || ch == SingleQuote)
                     {
                         if (quoted)
                         {
@@ -166,14 +166,14 @@ namespace Mpx.Config
                     }
                     else if (quoted)
                         attrValue.Append(ch);
-                    else if (ch == SPACE)
+                    else if (ch == Space)
                     {
                         StoreAttribute(current, attrName, attrValue, false);
                         collectingAttrValue = false;
                     }
                     continue;
                 }
-                if (ch != SPACE)
+                if (ch != Space)
                 {
                     collectingAttrName = true;
                     attrName.Append(ch);

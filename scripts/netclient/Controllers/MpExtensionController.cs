@@ -9,15 +9,15 @@ namespace Mpx.Controllers
 {
     public class MpExtensionController : MpControllerBase
     {
-        public static readonly string KEY_CMD = MpProtocolTable.ControllerIdKey;
-        public static readonly string KEY_PARAMS = MpProtocolTable.ParametersKey;
-        public static readonly string KEY_ROOM = MpProtocolTable.ExtensionRoomKey;
+        public const string CmdKey = MpProtocolTable.ControllerIdKey;
+        public const string ParamsKey = MpProtocolTable.ParametersKey;
+        public const string RoomKey = MpProtocolTable.ExtensionRoomKey;
 
         // Event parameter keys.
-        public static readonly string CmdParam = "cmd";
-        public static readonly string ParamsParam = "params";
-        public static readonly string SourceRoomParam = "sourceRoom";
-        public static readonly string PacketIdParam = "packetId";
+        public const string CmdParam = "cmd";
+        public const string ParamsParam = "params";
+        public const string SourceRoomParam = "sourceRoom";
+        public const string PacketIdParam = "packetId";
 
         public MpExtensionController(MpConnectionClient connectionClient) : base(connectionClient) { }
 
@@ -27,10 +27,10 @@ namespace Mpx.Controllers
                 log.Info(message.ToString());
             IMpDataObject content = message.Content;
             var parameters = new Hashtable();
-            parameters[CmdParam] = content.GetUtfString(KEY_CMD);
-            parameters[ParamsParam] = content.GetMpObject(KEY_PARAMS);
-            if (content.ContainsKey(KEY_ROOM))
-                parameters[SourceRoomParam] = content.GetInt(KEY_ROOM);
+            parameters[CmdParam] = content.GetUtfString(CmdKey);
+            parameters[ParamsParam] = content.GetMpObject(ParamsKey);
+            if (content.ContainsKey(RoomKey))
+                parameters[SourceRoomParam] = content.GetInt(RoomKey);
             if (message.IsUDP)
                 parameters[PacketIdParam] = message.PacketId;
             mpClient.DispatchEvent(new MpEvent(MpEvent.EXTENSION_RESPONSE, parameters));

@@ -12,11 +12,11 @@ namespace Mpx.Link
 {
     public class MpProtocolCodec : IMpProtocolCodec
     {
-        public static readonly string CONTROLLER_ID = MpProtocolTable.ControllerIdKey;
-        public static readonly string ACTION_ID = MpProtocolTable.ActionIdKey;
-        public static readonly string USER_ID = MpProtocolTable.UserIdKey;
-        public static readonly string UDP_PACKET_ID = MpProtocolTable.PacketIdKey;
-        public static readonly string PARAM_ID = MpProtocolTable.ParametersKey;
+        public const string ControllerIdKey = MpProtocolTable.ControllerIdKey;
+        public const string ActionIdKey = MpProtocolTable.ActionIdKey;
+        public const string UserIdKey = MpProtocolTable.UserIdKey;
+        public const string PacketIdKey = MpProtocolTable.PacketIdKey;
+        public const string ParametersKey = MpProtocolTable.ParametersKey;
 
         IMpIOHandler ioHandler;
         readonly MpLogger log;
@@ -61,9 +61,9 @@ namespace Mpx.Link
         IMpDataObject PrepareTcpPacket(IMessage message)
         {
             var packet = new MpDataObject();
-            packet.PutByte(CONTROLLER_ID, Convert.ToByte(message.TargetController));
-            packet.PutShort(ACTION_ID, Convert.ToInt16(message.Id));
-            packet.PutMpObject(PARAM_ID, message.Content);
+            packet.PutByte(ControllerIdKey, Convert.ToByte(message.TargetController));
+            packet.PutShort(ActionIdKey, Convert.ToInt16(message.Id));
+            packet.PutMpObject(ParametersKey, message.Content);
             return packet;
         }
 
@@ -71,26 +71,26 @@ namespace Mpx.Link
         {
             var packet = new MpDataObject();
             MpClient client = connectionClient.Client;
-            packet.PutByte(CONTROLLER_ID, Convert.ToByte(message.TargetController));
-            packet.PutInt(USER_ID, client == null ? -1 : client.MySelfId);
-            packet.PutLong(UDP_PACKET_ID, connectionClient.NextUdpPacketId());
-            packet.PutMpObject(PARAM_ID, message.Content);
+            packet.PutByte(ControllerIdKey, Convert.ToByte(message.TargetController));
+            packet.PutInt(UserIdKey, client == null ? -1 : client.MySelfId);
+            packet.PutLong(PacketIdKey, connectionClient.NextUdpPacketId());
+            packet.PutMpObject(ParametersKey, message.Content);
             return packet;
         }
 
         void DispatchRequest(IMpDataObject requestObject)
         {
             var message = new MpMessage();
-            if (requestObject == null || requestObject.IsNull(CONTROLLER_ID))
+            if (requestObject == null || requestObject.IsNull(ControllerIdKey))
                 throw new MpCodecError("Request rejected: no controller id in the request");
-            if (requestObject.IsNull(ACTION_ID))
+            if (requestObject.IsNull(ActionIdKey))
                 throw new MpCodecError("Request rejected: no action id in the request");
-            message.Id = requestObject.GetShort(ACTION_ID);
-            message.Content = requestObject.GetMpObject(PARAM_ID);
-            message.IsUDP = requestObject.ContainsKey(UDP_PACKET_ID);
+            message.Id = requestObject.GetShort(ActionIdKey);
+            message.Content = requestObject.GetMpObject(ParametersKey);
+            message.IsUDP = requestObject.ContainsKey(PacketIdKey);
             if (message.IsUDP)
-                message.PacketId = requestObject.GetLong(UDP_PACKET_ID);
-            int controllerId = requestObject.GetByte(CONTROLLER_ID);
+                message.PacketId = requestObject.GetLong(PacketIdKey);
+            int controllerId = requestObject.GetByte(ControllerIdKey);
             IController controller = connectionClient.GetController(controllerId);
             if (controller == null)
                 throw new MpError("Cannot handle server response. Unknown controller, id: " + controllerId);

@@ -5,11 +5,11 @@ namespace Mpx.Requests
 {
     public class MpBanUserRequest : MpRequestBase
     {
-        public const string KEY_USER_ID = MpProtocolTable.UserKey;
-        public const string KEY_MESSAGE = MpProtocolTable.MessageKey;
-        public const string KEY_DELAY = MpProtocolTable.DelayKey;
-        public const string KEY_BAN_MODE = MpProtocolTable.BanModeKey;
-        public const string KEY_BAN_DURATION_HOURS = MpProtocolTable.BanDurationKey;
+        public const string UserIdKey = MpProtocolTable.UserKey;
+        public const string MessageKey = MpProtocolTable.MessageKey;
+        public const string DelayKey = MpProtocolTable.DelayKey;
+        public const string BanModeKey = MpProtocolTable.BanModeKey;
+        public const string BanDurationHoursKey = MpProtocolTable.BanDurationKey;
 
         readonly string message;
         readonly int userId;
@@ -40,12 +40,12 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_USER_ID, userId);
-            parameters.PutInt(KEY_DELAY, delaySeconds);
-            parameters.PutInt(KEY_BAN_MODE, banMode);
-            parameters.PutInt(KEY_BAN_DURATION_HOURS, durationHours);
+            parameters.PutInt(UserIdKey, userId);
+            parameters.PutInt(DelayKey, delaySeconds);
+            parameters.PutInt(BanModeKey, banMode);
+            parameters.PutInt(BanDurationHoursKey, durationHours);
             if (!IsEmpty(message))
-                parameters.PutUtfString(KEY_MESSAGE, message);
+                parameters.PutUtfString(MessageKey, message);
         }
     }
 }

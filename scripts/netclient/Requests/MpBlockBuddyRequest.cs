@@ -7,8 +7,8 @@ namespace Mpx.Requests
 {
     public class MpBlockBuddyRequest : MpRequestBase
     {
-        public const string KEY_BUDDY_NAME = MpProtocolTable.BuddyNameKey;
-        public const string KEY_BUDDY_BLOCK_STATE = MpProtocolTable.BuddyStateKey;
+        public const string BuddyNameKey = MpProtocolTable.BuddyNameKey;
+        public const string BuddyBlockStateKey = MpProtocolTable.BuddyStateKey;
 
         readonly string buddyName;
         readonly bool blocked;
@@ -39,8 +39,8 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutUtfString(KEY_BUDDY_NAME, buddyName);
-            parameters.PutBool(KEY_BUDDY_BLOCK_STATE, blocked);
+            parameters.PutUtfString(BuddyNameKey, buddyName);
+            parameters.PutBool(BuddyBlockStateKey, blocked);
         }
     }
 }

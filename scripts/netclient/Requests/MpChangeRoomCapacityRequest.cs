@@ -7,9 +7,9 @@ namespace Mpx.Requests
 {
     public class MpChangeRoomCapacityRequest : MpRequestBase
     {
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_USER_SIZE = MpProtocolTable.UserKey;
-        public const string KEY_SPEC_SIZE = MpProtocolTable.SpectatorCapacityKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string UserSizeKey = MpProtocolTable.UserKey;
+        public const string SpecSizeKey = MpProtocolTable.SpectatorCapacityKey;
 
         readonly Room room;
         readonly int newMaxUsers;
@@ -33,9 +33,9 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_ROOM, room.Id);
-            parameters.PutInt(KEY_USER_SIZE, newMaxUsers);
-            parameters.PutInt(KEY_SPEC_SIZE, newMaxSpectators);
+            parameters.PutInt(RoomKey, room.Id);
+            parameters.PutInt(UserSizeKey, newMaxUsers);
+            parameters.PutInt(SpecSizeKey, newMaxSpectators);
         }
     }
 }

@@ -7,8 +7,8 @@ namespace Mpx.Requests
 {
     public class MpChangeRoomNameRequest : MpRequestBase
     {
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_NAME = MpProtocolTable.NameKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string NameKey = MpProtocolTable.NameKey;
 
         readonly Room room;
         readonly string newName;
@@ -31,8 +31,8 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_ROOM, room.Id);
-            parameters.PutUtfString(KEY_NAME, newName);
+            parameters.PutInt(RoomKey, room.Id);
+            parameters.PutUtfString(NameKey, newName);
         }
     }
 }

@@ -7,8 +7,8 @@ namespace Mpx.Requests
 {
     public class MpChangeRoomPasswordRequest : MpRequestBase
     {
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_PASS = MpProtocolTable.ParamObjectKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string PassKey = MpProtocolTable.ParamObjectKey;
 
         readonly Room room;
         readonly string newPassword;
@@ -31,8 +31,8 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_ROOM, room.Id);
-            parameters.PutUtfString(KEY_PASS, newPassword);
+            parameters.PutInt(RoomKey, room.Id);
+            parameters.PutUtfString(PassKey, newPassword);
         }
     }
 }

@@ -7,16 +7,16 @@ namespace Mpx.Requests
 {
     public class MpCreateGameRequest : MpRequestBase
     {
-        public const string KEY_IS_PUBLIC = MpProtocolTable.CreateGamePublicKey;
-        public const string KEY_MIN_PLAYERS = MpProtocolTable.CreateGameMinPlayersKey;
-        public const string KEY_INVITED_PLAYERS = MpProtocolTable.CreateGameInvitedPlayersKey;
-        public const string KEY_SEARCHABLE_ROOMS = MpProtocolTable.CreateGameSearchableRoomsKey;
-        public const string KEY_PLAYER_MATCH_EXP = MpProtocolTable.CreateGamePlayerExpressionKey;
-        public const string KEY_SPECTATOR_MATCH_EXP = MpProtocolTable.CreateGameSpectatorExpressionKey;
-        public const string KEY_INVITATION_EXPIRY = MpProtocolTable.CreateGameExpiryKey;
-        public const string KEY_LEAVE_ROOM = MpProtocolTable.CreateGameLeaveLastKey;
-        public const string KEY_NOTIFY_GAME_STARTED = MpProtocolTable.CreateGameNotifyKey;
-        public const string KEY_INVITATION_PARAMS = MpProtocolTable.CreateGameInvitationParamsKey;
+        public const string IsPublicKey = MpProtocolTable.CreateGamePublicKey;
+        public const string MinPlayersKey = MpProtocolTable.CreateGameMinPlayersKey;
+        public const string InvitedPlayersKey = MpProtocolTable.CreateGameInvitedPlayersKey;
+        public const string SearchableRoomsKey = MpProtocolTable.CreateGameSearchableRoomsKey;
+        public const string PlayerMatchExpKey = MpProtocolTable.CreateGamePlayerExpressionKey;
+        public const string SpectatorMatchExpKey = MpProtocolTable.CreateGameSpectatorExpressionKey;
+        public const string InvitationExpiryKey = MpProtocolTable.CreateGameExpiryKey;
+        public const string LeaveRoomKey = MpProtocolTable.CreateGameLeaveLastKey;
+        public const string NotifyGameStartedKey = MpProtocolTable.CreateGameNotifyKey;
+        public const string InvitationParamsKey = MpProtocolTable.CreateGameInvitationParamsKey;
 
         readonly MpCreateRoomRequest createRoomRequest;
         readonly MpGameSettings gameSettings;
@@ -44,15 +44,15 @@ namespace Mpx.Requests
         {
             createRoomRequest.Execute(client);
             parameters = createRoomRequest.Parameters;
-            parameters.PutBool(KEY_IS_PUBLIC, gameSettings.IsPublic);
-            parameters.PutShort(KEY_MIN_PLAYERS, (short)gameSettings.MinPlayersToStartGame);
-            parameters.PutShort(KEY_INVITATION_EXPIRY, (short)gameSettings.InvitationExpiryTime);
-            parameters.PutBool(KEY_LEAVE_ROOM, gameSettings.LeaveLastJoinedRoom);
-            parameters.PutBool(KEY_NOTIFY_GAME_STARTED, gameSettings.NotifyGameStarted);
+            parameters.PutBool(IsPublicKey, gameSettings.IsPublic);
+            parameters.PutShort(MinPlayersKey, (short)gameSettings.MinPlayersToStartGame);
+            parameters.PutShort(InvitationExpiryKey, (short)gameSettings.InvitationExpiryTime);
+            parameters.PutBool(LeaveRoomKey, gameSettings.LeaveLastJoinedRoom);
+            parameters.PutBool(NotifyGameStartedKey, gameSettings.NotifyGameStarted);
             if (gameSettings.PlayerMatchExpression != null)
-                parameters.PutMpArray(KEY_PLAYER_MATCH_EXP, gameSettings.PlayerMatchExpression.ToMpArray());
+                parameters.PutMpArray(PlayerMatchExpKey, gameSettings.PlayerMatchExpression.ToMpArray());
             if (gameSettings.SpectatorMatchExpression != null)
-                parameters.PutMpArray(KEY_SPECTATOR_MATCH_EXP, gameSettings.SpectatorMatchExpression.ToMpArray());
+                parameters.PutMpArray(SpectatorMatchExpKey, gameSettings.SpectatorMatchExpression.ToMpArray());
             if (gameSettings.InvitedPlayers != null)
             {
                 var ids = new List<int>();
@@ -63,12 +63,12 @@ namespace Mpx.Requests
                     else if (player is MpBuddy)
                         ids.Add(((MpBuddy)player).Id);
                 }
-                parameters.PutIntArray(KEY_INVITED_PLAYERS, ids.ToArray());
+                parameters.PutIntArray(InvitedPlayersKey, ids.ToArray());
             }
             if (gameSettings.SearchableRooms != null)
-                parameters.PutUtfStringArray(KEY_SEARCHABLE_ROOMS, gameSettings.SearchableRooms.ToArray());
+                parameters.PutUtfStringArray(SearchableRoomsKey, gameSettings.SearchableRooms.ToArray());
             if (gameSettings.InvitationParams != null)
-                parameters.PutMpObject(KEY_INVITATION_PARAMS, gameSettings.InvitationParams);
+                parameters.PutMpObject(InvitationParamsKey, gameSettings.InvitationParams);
         }
     }
 }

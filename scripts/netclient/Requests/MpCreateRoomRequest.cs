@@ -9,28 +9,28 @@ namespace Mpx.Requests
 {
     public class MpCreateRoomRequest : MpRequestBase
     {
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_NAME = MpProtocolTable.NameKey;
-        public const string KEY_PASSWORD = MpProtocolTable.ParamObjectKey;
-        public const string KEY_GROUP_ID = MpProtocolTable.GroupKey;
-        public const string KEY_ISGAME = MpProtocolTable.CreateRoomIsGameKey;
-        public const string KEY_MAXUSERS = MpProtocolTable.SizeKey;
-        public const string KEY_MAXSPECTATORS = MpProtocolTable.CreateRoomMaxSpectatorsKey;
-        public const string KEY_MAXVARS = MpProtocolTable.MaxVariablesKey;
-        public const string KEY_ROOMVARS = MpProtocolTable.CreateRoomVariablesKey;
-        public const string KEY_PERMISSIONS = MpProtocolTable.CreateRoomPermissionsKey;
-        public const string KEY_EVENTS = MpProtocolTable.CreateRoomEventsKey;
-        public const string KEY_EXTID = MpProtocolTable.CreateRoomExtensionIdKey;
-        public const string KEY_EXTCLASS = MpProtocolTable.CreateRoomExtensionClassKey;
-        public const string KEY_EXTPROP = MpProtocolTable.CreateRoomExtensionPropertiesKey;
-        public const string KEY_AUTOJOIN = MpProtocolTable.CreateRoomAutoJoinKey;
-        public const string KEY_ROOM_TO_LEAVE = MpProtocolTable.CreateRoomLeaveKey;
-        public const string KEY_MMO_DEFAULT_AOI = MpProtocolTable.CreateRoomAoiKey;
-        public const string KEY_MMO_MAP_LOW_LIMIT = MpProtocolTable.CreateRoomLowerLimitKey;
-        public const string KEY_MMO_MAP_HIGH_LIMIT = MpProtocolTable.CreateRoomHigherLimitKey;
-        public const string KEY_MMO_USER_MAX_LIMBO_SECONDS = MpProtocolTable.CreateRoomLimboKey;
-        public const string KEY_MMO_PROXIMITY_UPDATE_MILLIS = MpProtocolTable.CreateRoomProximityKey;
-        public const string KEY_MMO_SEND_ENTRY_POINT = MpProtocolTable.CreateRoomEntryPointKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string NameKey = MpProtocolTable.NameKey;
+        public const string PasswordKey = MpProtocolTable.ParamObjectKey;
+        public const string GroupIdKey = MpProtocolTable.GroupKey;
+        public const string IsgameKey = MpProtocolTable.CreateRoomIsGameKey;
+        public const string MaxusersKey = MpProtocolTable.SizeKey;
+        public const string MaxspectatorsKey = MpProtocolTable.CreateRoomMaxSpectatorsKey;
+        public const string MaxvarsKey = MpProtocolTable.MaxVariablesKey;
+        public const string RoomvarsKey = MpProtocolTable.CreateRoomVariablesKey;
+        public const string PermissionsKey = MpProtocolTable.CreateRoomPermissionsKey;
+        public const string EventsKey = MpProtocolTable.CreateRoomEventsKey;
+        public const string ExtidKey = MpProtocolTable.CreateRoomExtensionIdKey;
+        public const string ExtclassKey = MpProtocolTable.CreateRoomExtensionClassKey;
+        public const string ExtpropKey = MpProtocolTable.CreateRoomExtensionPropertiesKey;
+        public const string AutojoinKey = MpProtocolTable.CreateRoomAutoJoinKey;
+        public const string RoomToLeaveKey = MpProtocolTable.CreateRoomLeaveKey;
+        public const string MmoDefaultAoiKey = MpProtocolTable.CreateRoomAoiKey;
+        public const string MmoMapLowLimitKey = MpProtocolTable.CreateRoomLowerLimitKey;
+        public const string MmoMapHighLimitKey = MpProtocolTable.CreateRoomHigherLimitKey;
+        public const string MmoUserMaxLimboSecondsKey = MpProtocolTable.CreateRoomLimboKey;
+        public const string MmoProximityUpdateMillisKey = MpProtocolTable.CreateRoomProximityKey;
+        public const string MmoSendEntryPointKey = MpProtocolTable.CreateRoomEntryPointKey;
 
         const string ValidationMessage = "CreateRoom request error";
 
@@ -78,13 +78,13 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutUtfString(KEY_NAME, settings.Name);
-            parameters.PutUtfString(KEY_GROUP_ID, settings.GroupId);
-            parameters.PutUtfString(KEY_PASSWORD, settings.Password);
-            parameters.PutBool(KEY_ISGAME, settings.IsGame);
-            parameters.PutShort(KEY_MAXUSERS, settings.MaxUsers);
-            parameters.PutShort(KEY_MAXSPECTATORS, settings.MaxSpectators);
-            parameters.PutShort(KEY_MAXVARS, settings.MaxVariables);
+            parameters.PutUtfString(NameKey, settings.Name);
+            parameters.PutUtfString(GroupIdKey, settings.GroupId);
+            parameters.PutUtfString(PasswordKey, settings.Password);
+            parameters.PutBool(IsgameKey, settings.IsGame);
+            parameters.PutShort(MaxusersKey, settings.MaxUsers);
+            parameters.PutShort(MaxspectatorsKey, settings.MaxSpectators);
+            parameters.PutShort(MaxvarsKey, settings.MaxVariables);
             if (settings.Variables != null && settings.Variables.Count > 0)
             {
                 var vars = MpDataArray.NewInstance();
@@ -94,36 +94,36 @@ namespace Mpx.Requests
                     if (variable != null)
                         vars.AddMpArray(variable.ToMpArray());
                 }
-                parameters.PutMpArray(KEY_ROOMVARS, vars);
+                parameters.PutMpArray(RoomvarsKey, vars);
             }
             if (settings.Permissions != null)
-                parameters.PutBoolArray(KEY_PERMISSIONS, settings.Permissions.ToBoolArray());
+                parameters.PutBoolArray(PermissionsKey, settings.Permissions.ToBoolArray());
             if (settings.Events != null)
-                parameters.PutBoolArray(KEY_EVENTS, settings.Events.ToBoolArray());
+                parameters.PutBoolArray(EventsKey, settings.Events.ToBoolArray());
             if (settings.Extension != null)
             {
-                parameters.PutUtfString(KEY_EXTID, settings.Extension.Id);
-                parameters.PutUtfString(KEY_EXTCLASS, settings.Extension.ClassName);
+                parameters.PutUtfString(ExtidKey, settings.Extension.Id);
+                parameters.PutUtfString(ExtclassKey, settings.Extension.ClassName);
                 if (!IsEmpty(settings.Extension.PropertiesFile))
-                    parameters.PutUtfString(KEY_EXTPROP, settings.Extension.PropertiesFile);
+                    parameters.PutUtfString(ExtpropKey, settings.Extension.PropertiesFile);
             }
             var mmo = settings as MpMmoRoomSettings;
             if (mmo != null)
             {
                 bool useFloats = mmo.DefaultAoi.IsFloat;
-                PutVector(KEY_MMO_DEFAULT_AOI, mmo.DefaultAoi, useFloats);
+                PutVector(MmoDefaultAoiKey, mmo.DefaultAoi, useFloats);
                 if (mmo.MapLimits != null)
                 {
-                    PutVector(KEY_MMO_MAP_LOW_LIMIT, mmo.MapLimits.LowerLimit, useFloats);
-                    PutVector(KEY_MMO_MAP_HIGH_LIMIT, mmo.MapLimits.HigherLimit, useFloats);
+                    PutVector(MmoMapLowLimitKey, mmo.MapLimits.LowerLimit, useFloats);
+                    PutVector(MmoMapHighLimitKey, mmo.MapLimits.HigherLimit, useFloats);
                 }
-                parameters.PutShort(KEY_MMO_USER_MAX_LIMBO_SECONDS, (short)mmo.UserMaxLimboSeconds);
-                parameters.PutShort(KEY_MMO_PROXIMITY_UPDATE_MILLIS, (short)mmo.ProximityListUpdateMillis);
-                parameters.PutBool(KEY_MMO_SEND_ENTRY_POINT, mmo.SendAoiEntryPoint);
+                parameters.PutShort(MmoUserMaxLimboSecondsKey, (short)mmo.UserMaxLimboSeconds);
+                parameters.PutShort(MmoProximityUpdateMillisKey, (short)mmo.ProximityListUpdateMillis);
+                parameters.PutBool(MmoSendEntryPointKey, mmo.SendAoiEntryPoint);
             }
-            parameters.PutBool(KEY_AUTOJOIN, autoJoin);
+            parameters.PutBool(AutojoinKey, autoJoin);
             if (roomToLeave != null)
-                parameters.PutInt(KEY_ROOM_TO_LEAVE, roomToLeave.Id);
+                parameters.PutInt(RoomToLeaveKey, roomToLeave.Id);
         }
 
         void PutVector(string key, MpVec3D vector, bool useFloats)

@@ -8,9 +8,9 @@ namespace Mpx.Requests
 {
     public class MpExtensionRequest : MpRequestBase
     {
-        public const string KEY_CMD = MpProtocolTable.CommandKey;
-        public const string KEY_PARAMS = MpProtocolTable.ParamObjectKey;
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
+        public const string CmdKey = MpProtocolTable.CommandKey;
+        public const string ParamsKey = MpProtocolTable.ParamObjectKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
 
         const string ValidationMessage = "ExtensionCall request error";
 
@@ -54,9 +54,9 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutUtfString(KEY_CMD, command);
-            parameters.PutInt(KEY_ROOM, room == null ? -1 : room.Id);
-            parameters.PutMpObject(KEY_PARAMS, extensionParameters);
+            parameters.PutUtfString(CmdKey, command);
+            parameters.PutInt(RoomKey, room == null ? -1 : room.Id);
+            parameters.PutMpObject(ParamsKey, extensionParameters);
         }
     }
 }

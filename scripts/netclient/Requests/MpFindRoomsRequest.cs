@@ -7,10 +7,10 @@ namespace Mpx.Requests
 {
     public class MpFindRoomsRequest : MpRequestBase
     {
-        public const string KEY_EXPRESSION = MpProtocolTable.ExpressionKey;
-        public const string KEY_GROUP = MpProtocolTable.GroupKey;
-        public const string KEY_LIMIT = MpProtocolTable.LimitKey;
-        public const string KEY_FILTERED_ROOMS = MpProtocolTable.FindRoomsListKey;
+        public const string ExpressionKey = MpProtocolTable.ExpressionKey;
+        public const string GroupKey = MpProtocolTable.GroupKey;
+        public const string LimitKey = MpProtocolTable.LimitKey;
+        public const string FilteredRoomsKey = MpProtocolTable.FindRoomsListKey;
 
         readonly MpMatchExpression matchExpression;
         readonly string groupId;
@@ -36,11 +36,11 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutMpArray(KEY_EXPRESSION, matchExpression.ToMpArray());
+            parameters.PutMpArray(ExpressionKey, matchExpression.ToMpArray());
             if (groupId != null)
-                parameters.PutUtfString(KEY_GROUP, groupId);
+                parameters.PutUtfString(GroupKey, groupId);
             if (limit > 0)
-                parameters.PutShort(KEY_LIMIT, (short)limit);
+                parameters.PutShort(LimitKey, (short)limit);
         }
     }
 }

@@ -8,11 +8,11 @@ namespace Mpx.Requests
 {
     public class MpFindUsersRequest : MpRequestBase
     {
-        public const string KEY_EXPRESSION = MpProtocolTable.ExpressionKey;
-        public const string KEY_GROUP = MpProtocolTable.GroupKey;
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_LIMIT = MpProtocolTable.LimitKey;
-        public const string KEY_FILTERED_USERS = MpProtocolTable.FindUsersListKey;
+        public const string ExpressionKey = MpProtocolTable.ExpressionKey;
+        public const string GroupKey = MpProtocolTable.GroupKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string LimitKey = MpProtocolTable.LimitKey;
+        public const string FilteredUsersKey = MpProtocolTable.FindUsersListKey;
 
         readonly MpMatchExpression matchExpression;
         readonly object target;
@@ -41,18 +41,18 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutMpArray(KEY_EXPRESSION, matchExpression.ToMpArray());
+            parameters.PutMpArray(ExpressionKey, matchExpression.ToMpArray());
             if (target != null)
             {
                 if (target is Room)
-                    parameters.PutInt(KEY_ROOM, ((Room)target).Id);
+                    parameters.PutInt(RoomKey, ((Room)target).Id);
                 else if (target is string)
-                    parameters.PutUtfString(KEY_GROUP, (string)target);
+                    parameters.PutUtfString(GroupKey, (string)target);
                 else
                     client.Logger.Warn("Unsupported target type for FindUsersRequest:", target.ToString());
             }
             if (limit > 0)
-                parameters.PutShort(KEY_LIMIT, (short)limit);
+                parameters.PutShort(LimitKey, (short)limit);
         }
     }
 }

@@ -12,14 +12,14 @@ namespace Mpx.Requests
 {
     public class MpGenericMessageRequest : MpRequestBase
     {
-        public const string KEY_ROOM_ID = MpProtocolTable.RoomKey;
-        public const string KEY_USER_ID = MpProtocolTable.UserKey;
-        public const string KEY_MESSAGE = MpProtocolTable.MessageKey;
-        public const string KEY_MESSAGE_TYPE = MpProtocolTable.MessageTypeKey;
-        public const string KEY_RECIPIENT = MpProtocolTable.GenericRecipientKey;
-        public const string KEY_RECIPIENT_MODE = MpProtocolTable.GenericRecipientModeKey;
-        public const string KEY_XTRA_PARAMS = MpProtocolTable.ParamObjectKey;
-        public const string KEY_SENDER_DATA = MpProtocolTable.GenericSenderDataKey;
+        public const string RoomIdKey = MpProtocolTable.RoomKey;
+        public const string UserIdKey = MpProtocolTable.UserKey;
+        public const string MessageKey = MpProtocolTable.MessageKey;
+        public const string MessageTypeKey = MpProtocolTable.MessageTypeKey;
+        public const string RecipientKey = MpProtocolTable.GenericRecipientKey;
+        public const string RecipientModeKey = MpProtocolTable.GenericRecipientModeKey;
+        public const string XtraParamsKey = MpProtocolTable.ParamObjectKey;
+        public const string SenderDataKey = MpProtocolTable.GenericSenderDataKey;
 
         const string ValidationMessage = "Request error";
 
@@ -81,37 +81,37 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutByte(KEY_MESSAGE_TYPE, checked((byte)messageType));
+            parameters.PutByte(MessageTypeKey, checked((byte)messageType));
             switch (messageType)
             {
                 case (int)MpMessageType.PublicMessage:
                     Room target = room ?? client.LastJoinedRoom;
                     if (target == null)
                         throw new MpError("User should be joined in a room in order to send a public message");
-                    parameters.PutInt(KEY_ROOM_ID, target.Id);
-                    parameters.PutInt(KEY_USER_ID, client.MySelf.Id);
-                    parameters.PutUtfString(KEY_MESSAGE, message);
+                    parameters.PutInt(RoomIdKey, target.Id);
+                    parameters.PutInt(UserIdKey, client.MySelf.Id);
+                    parameters.PutUtfString(MessageKey, message);
                     PutParameters();
                     break;
                 case (int)MpMessageType.PrivateMessage:
                 case (int)MpMessageType.BuddyMessage:
-                    parameters.PutInt(KEY_RECIPIENT, Convert.ToInt32(recipient));
-                    parameters.PutUtfString(KEY_MESSAGE, message);
+                    parameters.PutInt(RecipientKey, Convert.ToInt32(recipient));
+                    parameters.PutUtfString(MessageKey, message);
                     PutParameters();
                     break;
                 case (int)MpMessageType.ObjectMessage:
                     ExecuteObjectMessage(client);
                     break;
                 default:
-                    parameters.PutUtfString(KEY_MESSAGE, message);
+                    parameters.PutUtfString(MessageKey, message);
                     PutParameters();
-                    parameters.PutInt(KEY_RECIPIENT_MODE, recipientMode);
+                    parameters.PutInt(RecipientModeKey, recipientMode);
                     if (recipientMode == MpMessageRecipientMode.TO_USER)
-                        parameters.PutInt(KEY_RECIPIENT, ((User)recipient).Id);
+                        parameters.PutInt(RecipientKey, ((User)recipient).Id);
                     else if (recipientMode == MpMessageRecipientMode.TO_ROOM)
-                        parameters.PutInt(KEY_RECIPIENT, ((Room)recipient).Id);
+                        parameters.PutInt(RecipientKey, ((Room)recipient).Id);
                     else if (recipientMode == MpMessageRecipientMode.TO_GROUP)
-                        parameters.PutUtfString(KEY_RECIPIENT, (string)recipient);
+                        parameters.PutUtfString(RecipientKey, (string)recipient);
                     break;
             }
         }
@@ -119,7 +119,7 @@ namespace Mpx.Requests
         void PutParameters()
         {
             if (messageParameters != null)
-                parameters.PutMpObject(KEY_XTRA_PARAMS, messageParameters);
+                parameters.PutMpObject(XtraParamsKey, messageParameters);
         }
 
         void ExecuteObjectMessage(MpClient client)
@@ -140,10 +140,10 @@ namespace Mpx.Requests
                         ids.Add(user.Id);
                 }
             }
-            parameters.PutInt(KEY_ROOM_ID, target.Id);
-            parameters.PutMpObject(KEY_XTRA_PARAMS, messageParameters);
+            parameters.PutInt(RoomIdKey, target.Id);
+            parameters.PutMpObject(XtraParamsKey, messageParameters);
             if (ids.Count > 0)
-                parameters.PutIntArray(KEY_RECIPIENT, ids.ToArray());
+                parameters.PutIntArray(RecipientKey, ids.ToArray());
         }
     }
 }

@@ -6,9 +6,9 @@ namespace Mpx.Requests
 {
     public class MpGoOnlineRequest : MpRequestBase
     {
-        public const string KEY_ONLINE = MpProtocolTable.BuddyOnlineStateKey;
-        public const string KEY_BUDDY_NAME = MpProtocolTable.BuddyNameKey;
-        public const string KEY_BUDDY_ID = MpProtocolTable.BuddyIdKey;
+        public const string OnlineKey = MpProtocolTable.BuddyOnlineStateKey;
+        public const string BuddyNameKey = MpProtocolTable.BuddyNameKey;
+        public const string BuddyIdKey = MpProtocolTable.BuddyIdKey;
 
         readonly bool online;
 
@@ -25,7 +25,7 @@ namespace Mpx.Requests
         public override void Execute(MpClient client)
         {
             client.BuddyManager.SetMyOnlineState(online);
-            parameters.PutBool(KEY_ONLINE, online);
+            parameters.PutBool(OnlineKey, online);
         }
     }
 }

@@ -6,9 +6,9 @@ namespace Mpx.Requests
 {
     public class MpInitBuddyListRequest : MpRequestBase
     {
-        public const string KEY_BLIST = MpProtocolTable.BuddyListKey;
-        public const string KEY_BUDDY_STATES = MpProtocolTable.BuddyStateKey;
-        public const string KEY_MY_VARS = MpProtocolTable.MaxVariablesKey;
+        public const string BlistKey = MpProtocolTable.BuddyListKey;
+        public const string BuddyStatesKey = MpProtocolTable.BuddyStateKey;
+        public const string MyVarsKey = MpProtocolTable.MaxVariablesKey;
 
         public MpInitBuddyListRequest() : base(MpRequestType.InitBuddyList) { }
 

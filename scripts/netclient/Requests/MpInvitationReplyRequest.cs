@@ -8,9 +8,9 @@ namespace Mpx.Requests
 {
     public class MpInvitationReplyRequest : MpRequestBase
     {
-        public const string KEY_INVITATION_ID = MpProtocolTable.IdKey;
-        public const string KEY_INVITATION_REPLY = MpProtocolTable.RoomKey;
-        public const string KEY_INVITATION_PARAMS = MpProtocolTable.ParamObjectKey;
+        public const string InvitationIdKey = MpProtocolTable.IdKey;
+        public const string InvitationReplyKey = MpProtocolTable.RoomKey;
+        public const string InvitationParamsKey = MpProtocolTable.ParamObjectKey;
 
         readonly MpInvitation invitation;
         readonly MpInvitationReply reply;
@@ -36,10 +36,10 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_INVITATION_ID, invitation.Id);
-            parameters.PutByte(KEY_INVITATION_REPLY, (byte)reply);
+            parameters.PutInt(InvitationIdKey, invitation.Id);
+            parameters.PutByte(InvitationReplyKey, (byte)reply);
             if (replyParameters != null)
-                parameters.PutMpObject(KEY_INVITATION_PARAMS, replyParameters);
+                parameters.PutMpObject(InvitationParamsKey, replyParameters);
         }
     }
 }

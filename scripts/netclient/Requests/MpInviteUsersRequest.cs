@@ -11,12 +11,12 @@ namespace Mpx.Requests
         public const int MAX_INVITATIONS_FROM_CLIENT_SIDE = 8;
         public const int MIN_EXPIRY_TIME = 5;
         public const int MAX_EXPIRY_TIME = 300;
-        public const string KEY_USER = MpProtocolTable.UserKey;
-        public const string KEY_USER_ID = MpProtocolTable.InvitationUserKey;
-        public const string KEY_INVITATION_ID = MpProtocolTable.IdKey;
-        public const string KEY_INVITED_USERS = MpProtocolTable.InvitedUsersKey;
-        public const string KEY_TIME = MpProtocolTable.MessageTypeKey;
-        public const string KEY_PARAMS = MpProtocolTable.ParamObjectKey;
+        public const string UserKey = MpProtocolTable.UserKey;
+        public const string UserIdKey = MpProtocolTable.InvitationUserKey;
+        public const string InvitationIdKey = MpProtocolTable.IdKey;
+        public const string InvitedUsersKey = MpProtocolTable.InvitedUsersKey;
+        public const string TimeKey = MpProtocolTable.MessageTypeKey;
+        public const string ParamsKey = MpProtocolTable.ParamObjectKey;
 
         internal const string ValidationMessage = "InvitationReply request error";
         internal const string ExpiryBetweenText = "SecondsForAnswer value is out of range (";
@@ -68,10 +68,10 @@ namespace Mpx.Requests
                 else if (item is MpBuddy)
                     ids.Add(((MpBuddy)item).Id);
             }
-            parameters.PutIntArray(KEY_INVITED_USERS, ids.ToArray());
-            parameters.PutShort(KEY_TIME, (short)secondsForAnswer);
+            parameters.PutIntArray(InvitedUsersKey, ids.ToArray());
+            parameters.PutShort(TimeKey, (short)secondsForAnswer);
             if (invitationParameters != null)
-                parameters.PutMpObject(KEY_PARAMS, invitationParameters);
+                parameters.PutMpObject(ParamsKey, invitationParameters);
         }
     }
 }

@@ -6,13 +6,13 @@ namespace Mpx.Requests
 {
     public class MpJoinRoomRequest : MpRequestBase
     {
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_USER_LIST = MpProtocolTable.JoinRoomUserListKey;
-        public const string KEY_ROOM_NAME = MpProtocolTable.NameKey;
-        public const string KEY_ROOM_ID = MpProtocolTable.IdKey;
-        public const string KEY_PASS = MpProtocolTable.ParamObjectKey;
-        public const string KEY_ROOM_TO_QUIT = MpProtocolTable.ListKey;
-        public const string KEY_AS_SPECTATOR = MpProtocolTable.JoinRoomSpectatorKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string UserListKey = MpProtocolTable.JoinRoomUserListKey;
+        public const string RoomNameKey = MpProtocolTable.NameKey;
+        public const string RoomIdKey = MpProtocolTable.IdKey;
+        public const string PassKey = MpProtocolTable.ParamObjectKey;
+        public const string RoomToQuitKey = MpProtocolTable.ListKey;
+        public const string AsSpectatorKey = MpProtocolTable.JoinRoomSpectatorKey;
 
         string roomName;
         string password;
@@ -52,15 +52,15 @@ namespace Mpx.Requests
         public override void Execute(MpClient client)
         {
             if (roomId > -1)
-                parameters.PutInt(KEY_ROOM_ID, roomId);
+                parameters.PutInt(RoomIdKey, roomId);
             else if (roomName != null)
-                parameters.PutUtfString(KEY_ROOM_NAME, roomName);
+                parameters.PutUtfString(RoomNameKey, roomName);
             if (password != null)
-                parameters.PutUtfString(KEY_PASS, password);
+                parameters.PutUtfString(PassKey, password);
             if (roomIdToLeave.HasValue)
-                parameters.PutInt(KEY_ROOM_TO_QUIT, roomIdToLeave.Value);
+                parameters.PutInt(RoomToQuitKey, roomIdToLeave.Value);
             if (asSpectator)
-                parameters.PutBool(KEY_AS_SPECTATOR, true);
+                parameters.PutBool(AsSpectatorKey, true);
         }
     }
 }

@@ -6,9 +6,9 @@ namespace Mpx.Requests
 {
     public class MpKickUserRequest : MpRequestBase
     {
-        public const string KEY_USER_ID = MpProtocolTable.UserKey;
-        public const string KEY_MESSAGE = MpProtocolTable.MessageKey;
-        public const string KEY_DELAY = MpProtocolTable.DelayKey;
+        public const string UserIdKey = MpProtocolTable.UserKey;
+        public const string MessageKey = MpProtocolTable.MessageKey;
+        public const string DelayKey = MpProtocolTable.DelayKey;
 
         string message;
         int userId;
@@ -39,10 +39,10 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_USER_ID, userId);
-            parameters.PutInt(KEY_DELAY, delaySeconds);
+            parameters.PutInt(UserIdKey, userId);
+            parameters.PutInt(DelayKey, delaySeconds);
             if (!IsEmpty(message))
-                parameters.PutUtfString(KEY_MESSAGE, message);
+                parameters.PutUtfString(MessageKey, message);
         }
     }
 }

@@ -6,7 +6,7 @@ namespace Mpx.Requests
 {
     public class MpLeaveRoomRequest : MpRequestBase
     {
-        public const string KEY_ROOM_ID = MpProtocolTable.RoomKey;
+        public const string RoomIdKey = MpProtocolTable.RoomKey;
 
         Room room;
 
@@ -24,7 +24,7 @@ namespace Mpx.Requests
         public override void Execute(MpClient client)
         {
             if (room != null)
-                parameters.PutInt(KEY_ROOM_ID, room.Id);
+                parameters.PutInt(RoomIdKey, room.Id);
         }
     }
 }

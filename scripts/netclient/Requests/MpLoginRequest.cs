@@ -6,14 +6,14 @@ namespace Mpx.Requests
 {
     public class MpLoginRequest : MpRequestBase
     {
-        public const string KEY_ZONE_NAME = MpProtocolTable.ZoneKey;
-        public const string KEY_USER_NAME = MpProtocolTable.LoginUserNameKey;
-        public const string KEY_PASSWORD = MpProtocolTable.LoginPasswordKey;
-        public const string KEY_PARAMS = MpProtocolTable.ParamObjectKey;
-        public const string KEY_PRIVILEGE_ID = MpProtocolTable.LoginPrivilegeKey;
-        public const string KEY_ID = MpProtocolTable.LoginUserIdKey;
-        public const string KEY_ROOMLIST = MpProtocolTable.ListKey;
-        public const string KEY_RECONNECTION_SECONDS = MpProtocolTable.LoginReconnectionKey;
+        public const string ZoneNameKey = MpProtocolTable.ZoneKey;
+        public const string UserNameKey = MpProtocolTable.LoginUserNameKey;
+        public const string PasswordKey = MpProtocolTable.LoginPasswordKey;
+        public const string ParamsKey = MpProtocolTable.ParamObjectKey;
+        public const string PrivilegeIdKey = MpProtocolTable.LoginPrivilegeKey;
+        public const string IdKey = MpProtocolTable.LoginUserIdKey;
+        public const string RoomlistKey = MpProtocolTable.ListKey;
+        public const string ReconnectionSecondsKey = MpProtocolTable.LoginReconnectionKey;
 
         const string ValidationMessage = "LoginRequest Error";
 
@@ -47,13 +47,13 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutUtfString(KEY_ZONE_NAME, zoneName);
-            parameters.PutUtfString(KEY_USER_NAME, userName);
+            parameters.PutUtfString(ZoneNameKey, zoneName);
+            parameters.PutUtfString(UserNameKey, userName);
             if (password.Length > 0)
                 password = MpPasswordHash.DigestText(client.SessionToken + password);
-            parameters.PutUtfString(KEY_PASSWORD, password);
+            parameters.PutUtfString(PasswordKey, password);
             if (loginParameters != null)
-                parameters.PutMpObject(KEY_PARAMS, loginParameters);
+                parameters.PutMpObject(ParamsKey, loginParameters);
         }
     }
 }

@@ -5,7 +5,7 @@ namespace Mpx.Requests
 {
     public class MpLogoutRequest : MpRequestBase
     {
-        public const string KEY_ZONE_NAME = MpProtocolTable.ZoneKey;
+        public const string ZoneNameKey = MpProtocolTable.ZoneKey;
 
         public MpLogoutRequest() : base(MpRequestType.Logout) { }
 

@@ -5,8 +5,8 @@ namespace Mpx.Requests
 {
     public static class MpMmoItemReplyKeys
     {
-        public const string KEY_ROOM_ID = MpProtocolTable.RoomKey;
-        public const string KEY_ITEM_ID = MpProtocolTable.IdKey;
-        public const string KEY_VAR_LIST = MpProtocolTable.PositionKey;
+        public const string RoomIdKey = MpProtocolTable.RoomKey;
+        public const string ItemIdKey = MpProtocolTable.IdKey;
+        public const string VarListKey = MpProtocolTable.PositionKey;
     }
 }

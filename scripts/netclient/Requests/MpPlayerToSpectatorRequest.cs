@@ -6,8 +6,8 @@ namespace Mpx.Requests
 {
     public class MpPlayerToSpectatorRequest : MpRequestBase
     {
-        public const string KEY_ROOM_ID = MpProtocolTable.RoomKey;
-        public const string KEY_USER_ID = MpProtocolTable.UserKey;
+        public const string RoomIdKey = MpProtocolTable.RoomKey;
+        public const string UserIdKey = MpProtocolTable.UserKey;
 
         Room room;
 
@@ -24,7 +24,7 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_ROOM_ID, (room ?? client.LastJoinedRoom).Id);
+            parameters.PutInt(RoomIdKey, (room ?? client.LastJoinedRoom).Id);
         }
     }
 }

@@ -9,10 +9,10 @@ namespace Mpx.Requests
     public class MpQuickJoinGameRequest : MpRequestBase
     {
         public const int MAX_ROOMS = 32;
-        public const string KEY_ROOM_LIST = MpProtocolTable.ListKey;
-        public const string KEY_GROUP_LIST = MpProtocolTable.QuickJoinGroupListKey;
-        public const string KEY_ROOM_TO_LEAVE = MpProtocolTable.QuickJoinLeaveKey;
-        public const string KEY_MATCH_EXPRESSION = MpProtocolTable.ExpressionKey;
+        public const string RoomListKey = MpProtocolTable.ListKey;
+        public const string GroupListKey = MpProtocolTable.QuickJoinGroupListKey;
+        public const string RoomToLeaveKey = MpProtocolTable.QuickJoinLeaveKey;
+        public const string MatchExpressionKey = MpProtocolTable.ExpressionKey;
 
         readonly List<Room> roomList;
         readonly List<string> groupList;
@@ -64,13 +64,13 @@ namespace Mpx.Requests
         public override void Execute(MpClient client)
         {
             if (searchInGroups)
-                parameters.PutUtfStringArray(KEY_GROUP_LIST, groupList.ToArray());
+                parameters.PutUtfStringArray(GroupListKey, groupList.ToArray());
             else if (searchInRooms)
-                parameters.PutIntArray(KEY_ROOM_LIST, roomList.ConvertAll(room => room.Id).ToArray());
+                parameters.PutIntArray(RoomListKey, roomList.ConvertAll(room => room.Id).ToArray());
             if (roomToLeave != null)
-                parameters.PutInt(KEY_ROOM_TO_LEAVE, roomToLeave.Id);
+                parameters.PutInt(RoomToLeaveKey, roomToLeave.Id);
             if (matchExpression != null)
-                parameters.PutMpArray(KEY_MATCH_EXPRESSION, matchExpression.ToMpArray());
+                parameters.PutMpArray(MatchExpressionKey, matchExpression.ToMpArray());
         }
     }
 }

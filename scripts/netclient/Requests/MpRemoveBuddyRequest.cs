@@ -6,7 +6,7 @@ namespace Mpx.Requests
 {
     public class MpRemoveBuddyRequest : MpRequestBase
     {
-        public const string KEY_BUDDY_NAME = MpProtocolTable.BuddyNameKey;
+        public const string BuddyNameKey = MpProtocolTable.BuddyNameKey;
 
         readonly string buddyName;
 
@@ -25,6 +25,6 @@ namespace Mpx.Requests
             Check(MpBuddyTexts.ValidationMessage, errors);
         }
 
-        public override void Execute(MpClient client) { parameters.PutUtfString(KEY_BUDDY_NAME, buddyName); }
+        public override void Execute(MpClient client) { parameters.PutUtfString(BuddyNameKey, buddyName); }
     }
 }

@@ -8,8 +8,8 @@ namespace Mpx.Requests
 {
     public class MpSetBuddyVariablesRequest : MpRequestBase
     {
-        public const string KEY_BUDDY_NAME = MpProtocolTable.BuddyNameKey;
-        public const string KEY_BUDDY_VARS = MpProtocolTable.BuddyVariablesKey;
+        public const string BuddyNameKey = MpProtocolTable.BuddyNameKey;
+        public const string BuddyVarsKey = MpProtocolTable.BuddyVariablesKey;
 
         readonly List<MpBuddyVariable> buddyVariables;
 
@@ -36,7 +36,7 @@ namespace Mpx.Requests
             var vars = MpDataArray.NewInstance();
             foreach (MpBuddyVariable variable in buddyVariables)
                 vars.AddMpArray(variable.ToMpArray());
-            parameters.PutMpArray(KEY_BUDDY_VARS, vars);
+            parameters.PutMpArray(BuddyVarsKey, vars);
         }
     }
 }

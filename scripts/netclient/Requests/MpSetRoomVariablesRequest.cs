@@ -9,8 +9,8 @@ namespace Mpx.Requests
 {
     public class MpSetRoomVariablesRequest : MpRequestBase
     {
-        public const string KEY_VAR_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_VAR_LIST = MpProtocolTable.VariableListKey;
+        public const string VarRoomKey = MpProtocolTable.RoomKey;
+        public const string VarListKey = MpProtocolTable.VariableListKey;
 
         List<MpRoomVariable> roomVariables;
         Room room;
@@ -48,8 +48,8 @@ namespace Mpx.Requests
             var vars = MpDataArray.NewInstance();
             foreach (MpRoomVariable variable in roomVariables)
                 vars.AddMpArray(variable.ToMpArray());
-            parameters.PutMpArray(KEY_VAR_LIST, vars);
-            parameters.PutInt(KEY_VAR_ROOM, (room ?? client.LastJoinedRoom).Id);
+            parameters.PutMpArray(VarListKey, vars);
+            parameters.PutInt(VarRoomKey, (room ?? client.LastJoinedRoom).Id);
         }
     }
 }

@@ -8,12 +8,12 @@ namespace Mpx.Requests
 {
     public class MpSetUserPositionRequest : MpRequestBase
     {
-        public const string KEY_ROOM = MpProtocolTable.RoomKey;
-        public const string KEY_VEC3D = MpProtocolTable.PositionKey;
-        public const string KEY_PLUS_USER_LIST = MpProtocolTable.AreaAddedUsersKey;
-        public const string KEY_MINUS_USER_LIST = MpProtocolTable.AreaRemovedUsersKey;
-        public const string KEY_PLUS_ITEM_LIST = MpProtocolTable.AreaAddedItemsKey;
-        public const string KEY_MINUS_ITEM_LIST = MpProtocolTable.AreaRemovedItemsKey;
+        public const string RoomKey = MpProtocolTable.RoomKey;
+        public const string Vec3dKey = MpProtocolTable.PositionKey;
+        public const string PlusUserListKey = MpProtocolTable.AreaAddedUsersKey;
+        public const string MinusUserListKey = MpProtocolTable.AreaRemovedUsersKey;
+        public const string PlusItemListKey = MpProtocolTable.AreaAddedItemsKey;
+        public const string MinusItemListKey = MpProtocolTable.AreaRemovedItemsKey;
 
         readonly MpVec3D position;
         Room room;
@@ -42,11 +42,11 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_ROOM, room.Id);
+            parameters.PutInt(RoomKey, room.Id);
             if (position.IsFloat)
-                parameters.PutFloatArray(KEY_VEC3D, position.ToFloatArray());
+                parameters.PutFloatArray(Vec3dKey, position.ToFloatArray());
             else
-                parameters.PutIntArray(KEY_VEC3D, position.ToIntArray());
+                parameters.PutIntArray(Vec3dKey, position.ToIntArray());
         }
     }
 }

@@ -8,8 +8,8 @@ namespace Mpx.Requests
 {
     public class MpSetUserVariablesRequest : MpRequestBase
     {
-        public const string KEY_USER = MpProtocolTable.UserKey;
-        public const string KEY_VAR_LIST = MpProtocolTable.VariableListKey;
+        public const string UserKey = MpProtocolTable.UserKey;
+        public const string VarListKey = MpProtocolTable.VariableListKey;
 
         readonly List<MpUserVariable> userVariables;
 
@@ -31,7 +31,7 @@ namespace Mpx.Requests
             var vars = MpDataArray.NewInstance();
             foreach (MpUserVariable variable in userVariables)
                 vars.AddMpArray(variable.ToMpArray());
-            parameters.PutMpArray(KEY_VAR_LIST, vars);
+            parameters.PutMpArray(VarListKey, vars);
         }
     }
 }

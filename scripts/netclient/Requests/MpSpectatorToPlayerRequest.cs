@@ -6,9 +6,9 @@ namespace Mpx.Requests
 {
     public class MpSpectatorToPlayerRequest : MpRequestBase
     {
-        public const string KEY_ROOM_ID = MpProtocolTable.RoomKey;
-        public const string KEY_USER_ID = MpProtocolTable.UserKey;
-        public const string KEY_PLAYER_ID = MpProtocolTable.ParamObjectKey;
+        public const string RoomIdKey = MpProtocolTable.RoomKey;
+        public const string UserIdKey = MpProtocolTable.UserKey;
+        public const string PlayerIdKey = MpProtocolTable.ParamObjectKey;
 
         Room room;
 
@@ -25,7 +25,7 @@ namespace Mpx.Requests
 
         public override void Execute(MpClient client)
         {
-            parameters.PutInt(KEY_ROOM_ID, (room ?? client.LastJoinedRoom).Id);
+            parameters.PutInt(RoomIdKey, (room ?? client.LastJoinedRoom).Id);
         }
     }
 }

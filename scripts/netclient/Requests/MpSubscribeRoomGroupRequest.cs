@@ -6,8 +6,8 @@ namespace Mpx.Requests
 {
     public class MpSubscribeRoomGroupRequest : MpRequestBase
     {
-        public const string KEY_GROUP_ID = MpProtocolTable.GroupKey;
-        public const string KEY_ROOM_LIST = MpProtocolTable.ListKey;
+        public const string GroupIdKey = MpProtocolTable.GroupKey;
+        public const string RoomListKey = MpProtocolTable.ListKey;
 
         readonly string groupId;
 
@@ -21,6 +21,6 @@ namespace Mpx.Requests
             Check("SubscribeGroup request Error", errors);
         }
 
-        public override void Execute(MpClient client) { parameters.PutUtfString(KEY_GROUP_ID, groupId); }
+        public override void Execute(MpClient client) { parameters.PutUtfString(GroupIdKey, groupId); }
     }
 }

@@ -6,7 +6,7 @@ namespace Mpx.Requests
 {
     public class MpUnsubscribeRoomGroupRequest : MpRequestBase
     {
-        public const string KEY_GROUP_ID = MpProtocolTable.GroupKey;
+        public const string GroupIdKey = MpProtocolTable.GroupKey;
 
         readonly string groupId;
 
@@ -20,6 +20,6 @@ namespace Mpx.Requests
             Check("UnsubscribeGroup request Error", errors);
         }
 
-        public override void Execute(MpClient client) { parameters.PutUtfString(KEY_GROUP_ID, groupId); }
+        public override void Execute(MpClient client) { parameters.PutUtfString(GroupIdKey, groupId); }
     }
 }

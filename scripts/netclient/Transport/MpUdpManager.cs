@@ -113,10 +113,10 @@ namespace Mpx.Transport
         void SendInitializationRequest()
         {
             var request = new MpDataObject();
-            request.PutByte(MpProtocolCodec.CONTROLLER_ID, 1);
+            request.PutByte(MpProtocolCodec.ControllerIdKey, 1);
             request.PutByte(HandshakeKey, 1);
-            request.PutLong(MpProtocolCodec.UDP_PACKET_ID, NextUdpPacketId());
-            request.PutInt(MpProtocolCodec.USER_ID, mp != null ? mp.MySelfId : -1);
+            request.PutLong(MpProtocolCodec.PacketIdKey, NextUdpPacketId());
+            request.PutInt(MpProtocolCodec.UserIdKey, mp != null ? mp.MySelfId : -1);
             ByteArray payload = request.ToBinary();
             var frame = new ByteArray();
             frame.WriteByte((byte)PacketHeader.BinaryBit);

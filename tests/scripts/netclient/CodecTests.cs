@@ -59,10 +59,10 @@ namespace NetClientTests
             content.PutInt("x", 1);
             codec.OnPacketWrite(new MpMessage { Id = 1000, TargetController = 1, Content = content });
             IMpDataObject packet = client.Written[0].Content;
-            CollectionAssert.AreEqual(new[] { MpProtocolCodec.CONTROLLER_ID, MpProtocolCodec.ACTION_ID, MpProtocolCodec.PARAM_ID }, packet.GetKeys());
-            Assert.AreEqual(1, packet.GetByte(MpProtocolCodec.CONTROLLER_ID));
-            Assert.AreEqual(1000, packet.GetShort(MpProtocolCodec.ACTION_ID));
-            Assert.AreSame(content, packet.GetMpObject(MpProtocolCodec.PARAM_ID));
+            CollectionAssert.AreEqual(new[] { MpProtocolCodec.ControllerIdKey, MpProtocolCodec.ActionIdKey, MpProtocolCodec.ParametersKey }, packet.GetKeys());
+            Assert.AreEqual(1, packet.GetByte(MpProtocolCodec.ControllerIdKey));
+            Assert.AreEqual(1000, packet.GetShort(MpProtocolCodec.ActionIdKey));
+            Assert.AreSame(content, packet.GetMpObject(MpProtocolCodec.ParametersKey));
         }
 
         [Test]
@@ -72,9 +72,9 @@ namespace NetClientTests
             codec.OnPacketWrite(new MpMessage { Id = 5, TargetController = 1, IsUDP = true, Content = new MpDataObject() });
             codec.OnPacketWrite(new MpMessage { Id = 5, TargetController = 1, IsUDP = true, Content = new MpDataObject() });
             IMpDataObject packet = client.Written[1].Content;
-            Assert.IsFalse(packet.ContainsKey(MpProtocolCodec.ACTION_ID));
-            Assert.AreEqual(42, packet.GetInt(MpProtocolCodec.USER_ID));
-            Assert.AreEqual(1L, packet.GetLong(MpProtocolCodec.UDP_PACKET_ID));
+            Assert.IsFalse(packet.ContainsKey(MpProtocolCodec.ActionIdKey));
+            Assert.AreEqual(42, packet.GetInt(MpProtocolCodec.UserIdKey));
+            Assert.AreEqual(1L, packet.GetLong(MpProtocolCodec.PacketIdKey));
         }
 
         [Test]
@@ -88,11 +88,11 @@ namespace NetClientTests
         static ByteArray Received(int controller, int action, IMpDataObject parameters, long packetId = -1)
         {
             var obj = new MpDataObject();
-            obj.PutByte(MpProtocolCodec.CONTROLLER_ID, (byte)controller);
-            obj.PutShort(MpProtocolCodec.ACTION_ID, (short)action);
-            obj.PutMpObject(MpProtocolCodec.PARAM_ID, parameters);
+            obj.PutByte(MpProtocolCodec.ControllerIdKey, (byte)controller);
+            obj.PutShort(MpProtocolCodec.ActionIdKey, (short)action);
+            obj.PutMpObject(MpProtocolCodec.ParametersKey, parameters);
             if (packetId >= 0)
-                obj.PutLong(MpProtocolCodec.UDP_PACKET_ID, packetId);
+                obj.PutLong(MpProtocolCodec.PacketIdKey, packetId);
             return obj.ToBinary();
         }
 
@@ -115,10 +115,10 @@ namespace NetClientTests
             var e = Assert.Throws<MpError>(() => codec.OnPacketRead(Received(7, 1, new MpDataObject())));
             StringAssert.Contains("7", e.Message);
             var noController = new MpDataObject();
-            noController.PutShort(MpProtocolCodec.ACTION_ID, 1);
+            noController.PutShort(MpProtocolCodec.ActionIdKey, 1);
             Assert.Throws<MpCodecError>(() => codec.OnPacketRead(noController.ToBinary()));
             var noAction = new MpDataObject();
-            noAction.PutByte(MpProtocolCodec.CONTROLLER_ID, 1);
+            noAction.PutByte(MpProtocolCodec.ControllerIdKey, 1);
             var m1 = Assert.Throws<MpCodecError>(() => codec.OnPacketRead(noAction.ToBinary()));
             var m2 = Assert.Throws<MpCodecError>(() => codec.OnPacketRead(noController.ToBinary()));
             Assert.AreNotEqual(m1.Message, m2.Message);
@@ -143,12 +143,12 @@ namespace NetClientTests
         {
             client.AddController(1, new MpExtensionController(client));
             var answer = new MpDataObject();
-            answer.PutUtfString(MpExtensionController.KEY_CMD, "feed");
+            answer.PutUtfString(MpExtensionController.CmdKey, "feed");
             var inner = new MpDataObject();
             inner.PutInt("food", 3);
-            answer.PutMpObject(MpExtensionController.KEY_PARAMS, inner);
+            answer.PutMpObject(MpExtensionController.ParamsKey, inner);
             codec.OnPacketRead(Received(1, 13, answer));
-            answer.PutInt(MpExtensionController.KEY_ROOM, 9);
+            answer.PutInt(MpExtensionController.RoomKey, 9);
             codec.OnPacketRead(Received(1, 13, answer, 5));
 
             Assert.AreEqual(2, client.Events.Count);
@@ -181,8 +181,8 @@ namespace NetClientTests
 
             client.AddController(1, new MpExtensionController(client));
             var answer = new MpDataObject();
-            answer.PutUtfString(MpExtensionController.KEY_CMD, "c");
-            answer.PutMpObject(MpExtensionController.KEY_PARAMS, nested);
+            answer.PutUtfString(MpExtensionController.CmdKey, "c");
+            answer.PutMpObject(MpExtensionController.ParamsKey, nested);
             codec.OnPacketRead(Received(1, 13, answer));
 
             Assert.AreEqual(2, lines.Count);

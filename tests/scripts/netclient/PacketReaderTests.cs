@@ -56,9 +56,9 @@ namespace NetClientTests
         public static ByteArray Transport(int action, IMpDataObject content)
         {
             var obj = new MpDataObject();
-            obj.PutByte(MpProtocolCodec.CONTROLLER_ID, TestController);
-            obj.PutShort(MpProtocolCodec.ACTION_ID, (short)action);
-            obj.PutMpObject(MpProtocolCodec.PARAM_ID, content);
+            obj.PutByte(MpProtocolCodec.ControllerIdKey, TestController);
+            obj.PutShort(MpProtocolCodec.ActionIdKey, (short)action);
+            obj.PutMpObject(MpProtocolCodec.ParametersKey, content);
             return obj.ToBinary();
         }
 
