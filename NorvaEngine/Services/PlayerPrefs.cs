@@ -5,11 +5,6 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class PlayerPrefsException : Exception
-    {
-        public PlayerPrefsException(string error) : base(error) {}
-    }
-
     public sealed class PlayerPrefs
     {
         const string kRefused = "Could not store preference value";

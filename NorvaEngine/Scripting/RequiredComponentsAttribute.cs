@@ -1,16 +1,9 @@
-// Annotations on script component classes that the engine reads when it adds
-// components to game objects.
+// The listed component types are added with the marked component when missing;
+// the engine reads it when it adds components.
 using System;
 
 namespace NorvaEngine
 {
-    // A game object carries at most one component of the marked class or of its subclasses.
-    [AttributeUsage(AttributeTargets.Class, Inherited = false, AllowMultiple = false)]
-    public sealed class SingleComponentAttribute : Attribute
-    {
-    }
-
-    // The listed component types are added with the marked component when missing.
     [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
     public sealed class RequiredComponentsAttribute : Attribute
     {
@@ -35,11 +28,5 @@ namespace NorvaEngine
             m_Type1 = requiredComponent2;
             m_Type2 = requiredComponent3;
         }
-    }
-
-    // The marked class is an editor-time script.
-    [AttributeUsage(AttributeTargets.Class, Inherited = false, AllowMultiple = false)]
-    public sealed class EditorScriptAttribute : Attribute
-    {
     }
 }

@@ -1,0 +1,10 @@
+// The marked class is an editor-time script.
+using System;
+
+namespace NorvaEngine
+{
+    [AttributeUsage(AttributeTargets.Class, Inherited = false, AllowMultiple = false)]
+    public sealed class EditorScriptAttribute : Attribute
+    {
+    }
+}
