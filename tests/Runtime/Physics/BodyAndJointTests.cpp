@@ -3,10 +3,12 @@
 // Bullet stepped by hand.
 #include <cmath>
 #include <limits>
+#include "Platform/PhysicsKit/NxController.h"
 #include "Platform/PhysicsKit/NxJoint.h"
 #include "Platform/PhysicsKit/NxShape.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
@@ -167,4 +169,63 @@ TEST_F(BodyTest, AControllerClimbsALowStepAndStopsAtAWall)
     EXPECT_NE(flags & kCollisionFlagsSides, 0);
     flags = controller.Move(Vector3f(0.1f, 0, 0));
     EXPECT_EQ(flags, int(kCollisionFlagsSides));
+}
+
+TEST_F(BodyTest, AnglesAndLimitsReachTheKitInRadiansLowBeforeHigh)
+{
+    constexpr float kPi = 3.1415927f;
+    GameObject& car = Make("Car", {"Rigidbody", "WheelCollider"});
+    WheelCollider& wheel = Get<WheelCollider>(car);
+    wheel.SetSteerAngle(90.0f);
+    EXPECT_FLOAT_EQ(wheel.GetShape()->isWheel()->getSteerAngle(), kPi / 2);
+    EXPECT_FLOAT_EQ(wheel.GetSteerAngle(), 90.0f);
+
+    GameObject& door = Make("Door", {"Rigidbody", "HingeJoint"});
+    HingeJoint& hinge = Get<HingeJoint>(door);
+    JointMotor motor;
+    motor.targetVelocity = 180.0f;
+    motor.force = 10.0f;
+    hinge.SetMotor(motor);
+    hinge.SetUseMotor(true);
+    NxMotorDesc kitMotor;
+    ASSERT_TRUE(hinge.GetKitJoint()->isRevoluteJoint()->getMotor(kitMotor));
+    EXPECT_FLOAT_EQ(kitMotor.velTarget, kPi);
+    // Only the torque changes: the force stays the largest float.
+    hinge.SetBreakForce(std::numeric_limits<float>::infinity());
+    hinge.SetBreakTorque(5.0f);
+    float force = 0.0f, torque = 0.0f;
+    hinge.GetKitJoint()->getBreakable(force, torque);
+    EXPECT_EQ(force, 3.4028235e38f);
+    EXPECT_EQ(torque, 5.0f);
+
+    GameObject& arm = Make("Arm", {"Rigidbody", "CharacterJoint"});
+    CharacterJoint& shoulder = Get<CharacterJoint>(arm);
+    SoftJointLimit low, high;
+    low.limit = 30.0f;
+    low.bounciness = 0.25f;
+    high.limit = -30.0f;
+    shoulder.SetLowTwistLimit(low);
+    shoulder.SetHighTwistLimit(high);
+    NxD6JointDesc d6;
+    ASSERT_NE(shoulder.GetKitJoint(), nullptr);
+    shoulder.GetKitJoint()->isD6Joint()->saveToDesc(d6);
+    EXPECT_FLOAT_EQ(d6.twistLimit.low.value, -kPi / 6);
+    EXPECT_FLOAT_EQ(d6.twistLimit.high.value, kPi / 6);
+    EXPECT_FLOAT_EQ(d6.twistLimit.high.restitution, 0.25f);
+}
+
+TEST_F(BodyTest, ControllerSlopeLimitIsACosineAndADisabledOneDoesNotMove)
+{
+    GameObject& walker = Make("Walker", {"CharacterController"}, Vector3f(0, 5, 0));
+    CharacterController& controller = Get<CharacterController>(walker);
+    const std::pair<float, float> cases[] = {{90.0f, 0.0f}, {0.0f, 1.0f}, {60.0f, 0.5f}};
+    for (const auto& [degrees, cosine] : cases)
+    {
+        controller.SetSlopeLimit(degrees);
+        ASSERT_NE(controller.GetKitController(), nullptr);
+        EXPECT_NEAR(controller.GetKitController()->getSlopeLimit(), cosine, 1e-6f) << degrees;
+    }
+    controller.SetEnabled(false);
+    EXPECT_EQ(controller.Move(Vector3f(1, 0, 0)), 0);
+    EXPECT_EQ(TransformOf(walker).GetPosition(), Vector3f(0, 5, 0));
 }
