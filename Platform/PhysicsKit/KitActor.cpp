@@ -869,9 +869,13 @@ void Actor::PostStep(float dt, const btVector3& gravity)
     }
     if (!IsSimulated())
         return;
-    if (m_GravityKicked && m_Body->isActive())
-        m_Body->setLinearVelocity(m_Body->getLinearVelocity() + gravity * (0.5f * dt) * m_Body->getLinearFactor());
+    const bool kicked = m_GravityKicked;
     m_GravityKicked = false;
+    // Asleep: Bullet has zeroed the velocities, nothing to finish or clamp.
+    if (!m_Body->isActive())
+        return;
+    if (kicked)
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() + gravity * (0.5f * dt) * m_Body->getLinearFactor());
     const float maxAngular = getMaxAngularVelocity();
     const btVector3 w = m_Body->getAngularVelocity();
     if (maxAngular > 0.0f && w.length2() > maxAngular * maxAngular)

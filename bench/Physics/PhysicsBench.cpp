@@ -172,7 +172,7 @@ void BM_BoxStackComponentsVsRawBullet(benchmark::State& state)
     }
     SetTurnCounters(state, "kit_s", kit, "bullet_s", raw);
 }
-BENCHMARK(BM_BoxStackComponentsVsRawBullet)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxStackComponentsVsRawBullet)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 struct Grid
 {
