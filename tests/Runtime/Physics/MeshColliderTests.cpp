@@ -102,3 +102,29 @@ TEST_F(MeshColliderTest, AMeshThatCannotBeCookedGivesNoShape)
     collider.SetSharedMesh(PPtr<Mesh>(&Square()));
     EXPECT_NE(collider.GetShape(), nullptr);
 }
+
+TEST_F(MeshColliderTest, RepeatedPositionsWeld)
+{
+    // Two triangles that repeat two corners: six vertices, four positions.
+    Mesh& mesh = NewMesh(
+        {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1)},
+        {0, 1, 2, 3, 4, 5}, kPrimitiveTriangles);
+    std::vector<Vector3f> vertices;
+    std::vector<uint16_t> indices, remap;
+    ASSERT_TRUE(ExtractCollisionData(mesh, vertices, indices, remap));
+    EXPECT_EQ(vertices.size(), 4u);
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+}
+
+TEST_F(MeshColliderTest, ADisabledColliderStoresTheMeshAndBuildsNothing)
+{
+    GameObject& gameObject = Make("Floor", {"MeshCollider"});
+    MeshCollider& collider = Get<MeshCollider>(gameObject);
+    collider.SetEnabled(false);
+    Mesh& square = Square();
+    collider.SetSharedMesh(PPtr<Mesh>(&square));
+    EXPECT_EQ(collider.GetSharedMesh(), PPtr<Mesh>(&square));
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    collider.SetEnabled(true);
+    EXPECT_NE(collider.GetShape(), nullptr);
+}
