@@ -229,3 +229,19 @@ TEST_F(BodyTest, ControllerSlopeLimitIsACosineAndADisabledOneDoesNotMove)
     EXPECT_EQ(controller.Move(Vector3f(1, 0, 0)), 0);
     EXPECT_EQ(TransformOf(walker).GetPosition(), Vector3f(0, 5, 0));
 }
+
+TEST_F(BodyTest, ExplosionsWithoutRadiusPushFullyAndEndlessSweepsReachFar)
+{
+    GameObject& far = Make("Far", {"Rigidbody", "BoxCollider"}, Vector3f(10, 0, 0));
+    Rigidbody& body = Get<Rigidbody>(far);
+    body.SetUseGravity(false);
+    body.AddExplosionForce(10.0f, Vector3f(0, 0, 0), 0.0f, 0.0f, kForceModeImpulse);
+    EXPECT_NEAR(body.GetVelocity().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(body.GetVelocity().y, 0.0f, 1e-5f);
+
+    GameObject& wall = Make("Wall", {"BoxCollider"}, Vector3f(10, 0, 5));
+    RaycastHit hit;
+    ASSERT_TRUE(body.SweepTest(Vector3f(0, 0, 1), std::numeric_limits<float>::infinity(), hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-2f);
+    EXPECT_EQ(hit.collider, &Get<BoxCollider>(wall));
+}
