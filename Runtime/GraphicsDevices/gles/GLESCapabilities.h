@@ -92,6 +92,15 @@ struct GfxCapabilitiesGLES
     bool has3DTextures = false;
     bool zeroColorMaskUnsupported = false;
     bool applyRenderTargetsAtOnce = false;
+
+    // Settings of the OpenGL ES 3.0 device (DetectCapsGLES30).
+    // Buffer writes go through glMapBufferRange (streams, chunks, skinning poses).
+    bool bufferUpdatesByMapping = false;
+    bool hasTransformFeedbackSkinning = false;
+    bool allowUniformBufferSkinning = false;
+    bool isMaliEmulator = false;
+    int maxUniformBlockSize = 0;
+    int maxVertexUniformComponents = 0;
 };
 
 // The GL limits the OpenGL ES 2.0 settings read (queried by the device).

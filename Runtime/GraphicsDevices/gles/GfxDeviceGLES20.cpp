@@ -22,35 +22,13 @@
 
 namespace
 {
-const GLenum kCompareFuncs[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kBlendFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-                                  GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
-                                  GL_ONE_MINUS_SRC_ALPHA};
-const GLenum kBlendEquations[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
-
-const GLenum kAlphaTestQCOM = 0x0BC0;
-
 // Depth and shadow-map render textures.
 bool IsDepthRTFormat(int format)
 {
     return format == 1 || format == 3;
 }
 
-GLenum Lookup(const GLenum* table, int count, int value)
-{
-    return value >= 0 && value < count ? table[value] : table[0];
-}
-
 GfxDevice* CreateGLES20() { return new GfxDeviceGLES20(); }
-
-// Index of a builtin vector the fixed-function emulation writes.
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    FindBuiltinVectorParam(name, index);
-    return index;
-}
 }
 
 void RegisterGfxDeviceGLES20()
@@ -60,10 +38,8 @@ void RegisterGfxDeviceGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : m_TransformDirty(0), m_UserBackface(false), m_NegativeScale(false), m_NormalizationMode(0), m_Lighting(false),
-      m_SeparateSpecular(false), m_ColorMaterial(0), m_LightCount(0), m_Shininess(0.0f), m_ActiveColor(nullptr),
-      m_ActiveDepth(nullptr), m_TargetWidth(0), m_TargetHeight(0), m_BackBufferWidth(0), m_BackBufferHeight(0),
-      m_Immediate(new GLES20ImmediateData()), m_FixedFunctionCache(200), m_Program(nullptr), m_ProgramParams(nullptr)
+    : GfxDeviceGLES(200, GL_ALWAYS), m_ActiveColor(nullptr), m_ActiveDepth(nullptr), m_TargetWidth(0), m_TargetHeight(0),
+      m_BackBufferWidth(0), m_BackBufferHeight(0), m_Immediate(new GLES20ImmediateData())
 {
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
@@ -123,12 +99,6 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_ActiveDepth = m_BackBufferDepthSurface.get();
     m_AppliedColor = m_ActiveColor;
     m_AppliedDepth = m_ActiveDepth;
-    // Transforms start as identity until the first camera sets them.
-    m_World.SetIdentity();
-    m_Projection.SetIdentity();
-    m_BuiltinParamValues.GetMatrix(kShaderMatView).SetIdentity();
-    m_BuiltinParamValues.GetMatrix(kShaderMatProj).SetIdentity();
-    m_BuiltinParamValues.GetMatrix(kShaderMatViewProj).SetIdentity();
     InvalidateState();
     SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
@@ -138,7 +108,6 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     for (const FramebufferEntry& entry : m_Framebuffers)
         if (!entry.external)
             GLES_CALL(glDeleteFramebuffers(1, &entry.framebuffer));
-    ResetCurrentGLProgram();
 }
 
 void GfxDeviceGLES20::SetBackBufferSize(int width, int height)
@@ -154,84 +123,17 @@ void GfxDeviceGLES20::SetBackBufferSize(int width, int height)
     }
 }
 
-void GfxDeviceGLES20::ResetGLStateCaches()
-{
-    m_ColorMask = m_BlendEnabled = -1;
-    for (int& f : m_BlendFactors)
-        f = -1;
-    m_BlendEquations[0] = m_BlendEquations[1] = -1;
-    m_CullMode = m_DepthTest = m_DepthFunc = m_DepthWrite = -1;
-    m_PolygonOffset[0] = m_PolygonOffset[1] = -1e30f;
-    m_ScissorEnabled = -1;
-    m_FrontFace = -1;
-    m_AlphaFunc = -1;
-    m_AlphaRef = -1.0f;
-    m_StencilRef = -1;
-    m_ActiveTextureUnit = -1;
-    for (TextureUnitState& unit : m_TextureUnits)
-        unit.Reset();
-    m_UnitsInUse = 0;
-    m_TexGenPositionMask = m_TexGenNormalMask = 0;
-    m_Lighting = m_SeparateSpecular = false;
-    m_ColorMaterial = 255;
-    for (float* color : m_MaterialColors)
-        std::fill(color, color + 4, -1.0f);
-    m_Shininess = -1.0f;
-    std::fill(m_Ambient, m_Ambient + 4, -1.0f);
-    std::fill(m_ConstantColor, m_ConstantColor + 4, -1.0f);
-    m_NormalizationMode = -1;
-    m_LightCount = 0;
-    std::fill(m_LightTypes, m_LightTypes + kMaxSupportedVertexLights, 1);
-    m_UserBackface = m_NegativeScale = false;
-}
-
 void GfxDeviceGLES20::InvalidateState()
 {
-    m_Fog.mode = kFogUnknown;
-    m_Fog.color = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
-    m_Fog.start = m_Fog.end = m_Fog.density = -1.0f;
-
     m_States.Invalidate();
-    ResetGLStateCaches();
-    ApplyFrontFace();
-    m_Program = nullptr;
-    m_ProgramParams = nullptr;
-    m_ProgramValues = nullptr;
-    m_Scissor = GfxRect{0, 0, 0, 0};
-    m_Viewport = GfxRect{0, 0, 0, 0};
-    ResetCurrentGLProgram();
+    ResetSharedState();
     GLES_CALL(glUseProgram(0));
     // Nothing may still read from arrays a plug-in or an earlier frame enabled.
     DisableAllVertexAttributesGLES2();
     m_Immediate->Reset();
-    GetGLESDrawFlags() = GLESDrawFlags();
-    m_TransformDirty = 7;
-
     if (IsGfxDevice())
         ApplyRenderTargets();
-
-    // The depth cache and GL agree on "no test, no write" from here on.
-    GfxDepthState off;
-    off.depthWrite = 0;
-    off.depthFunc = 0;
-    m_States.ChangeDepthState(CreateDepthState(off));
-    GLES_CALL(glDepthFunc(GL_NEVER));
-    GLES_CALL(glDisable(GL_DEPTH_TEST));
-    GLES_CALL(glDepthMask(GL_FALSE));
-    m_DepthFunc = m_DepthTest = m_DepthWrite = 0;
-
-    static const char* const kOnes[] = {"_glesFrontMaterial.emission", "_glesFrontMaterial.ambient", "_glesFrontMaterial.diffuse",
-                                        "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess", "_glesFFColor"};
-    static const char* const kZeros[] = {"_glesAlphaTestReference", "_glesFogColor", "_glesFogParams",
-                                         "_glesTextureEnvColor0", "_glesTextureEnvColor1", "_glesTextureEnvColor2",
-                                         "_glesTextureEnvColor3", "_glesTextureEnvColor4", "_glesTextureEnvColor5",
-                                         "_glesTextureEnvColor6", "_glesTextureEnvColor7"};
-    for (const char* name : kOnes)
-        if (const int index = BuiltinVector(name); index >= 0)
-            m_BuiltinParamValues.GetVector(index) = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    for (const char* name : kZeros)
-        if (const int index = BuiltinVector(name); index >= 0)
-            m_BuiltinParamValues.GetVector(index) = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    ResetDepthAndBuiltins();
 }
 
 int RenderTextureFormatForColorBits(int red, int green, int blue, int alpha)
@@ -329,42 +231,7 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
     const RenderSurfaceBase* target = m_ActiveColor;
     if (target && !target->backBuffer && IsDepthRTFormat(target->format))
         clearFlags &= ~uint32_t(kGfxClearColor);
-    GLbitfield bits = 0;
-    if (clearFlags & kGfxClearColor)
-    {
-        if (m_ColorMask != 15)
-        {
-            GLES_CALL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
-            m_ColorMask = 15;
-            m_States.ChangeBlendState(nullptr, 0.0f);
-        }
-        GLES_CALL(glClearColor(color[0], color[1], color[2], color[3]));
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        GfxDepthState writeOnly;
-        writeOnly.depthWrite = 1;
-        writeOnly.depthFunc = 0;
-        m_States.ChangeDepthState(CreateDepthState(writeOnly));
-        GLES_CALL(glDepthFunc(GL_NEVER));
-        GLES_CALL(glDisable(GL_DEPTH_TEST));
-        GLES_CALL(glDepthMask(GL_TRUE));
-        m_DepthFunc = m_DepthTest = 0;
-        m_DepthWrite = 1;
-        GLES_CALL(glClearDepthf(depth));
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        m_States.ChangeStencilState(nullptr, -1);
-        m_StencilRef = -1;
-        GLES_CALL(glDisable(GL_STENCIL_TEST));
-        GLES_CALL(glStencilMask(0xFF));
-        GLES_CALL(glClearStencil(stencil));
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    GLES_CALL(glClear(bits));
+    ClearTargets(clearFlags, color, depth, stencil);
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -379,241 +246,11 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     // Some drivers corrupt multisampled targets written through a partial mask.
     if (mask != 0 && mask != 15 && !blendOff && caps.partialColorMaskUnsafeWithMSAA && m_ActiveColor && m_ActiveColor->samples > 1)
         mask = 15;
-    if (mask != m_ColorMask)
-    {
-        GLES_CALL(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
-        m_ColorMask = mask;
-    }
-    if (!blendOff)
-    {
-        const int factors[4] = {int(Lookup(kBlendFactors, 11, d.srcBlend)), int(Lookup(kBlendFactors, 11, d.dstBlend)),
-                                int(Lookup(kBlendFactors, 11, d.srcBlendAlpha)), int(Lookup(kBlendFactors, 11, d.dstBlendAlpha))};
-        if (std::memcmp(factors, m_BlendFactors, sizeof(factors)) != 0)
-        {
-            GLES_CALL(glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]));
-            std::memcpy(m_BlendFactors, factors, sizeof(factors));
-        }
-        const int eqColor = int(Lookup(kBlendEquations, 5, d.blendOp));
-        const int eqAlpha = int(Lookup(kBlendEquations, 5, d.blendOpAlpha));
-        const bool minMax = d.blendOp >= 3 || d.blendOpAlpha >= 3;
-        if ((eqColor != m_BlendEquations[0] || eqAlpha != m_BlendEquations[1]) && (!minMax || GetGLESCapabilities().hasBlendMinMax))
-        {
-            GLES_CALL(glBlendEquationSeparate(eqColor, eqAlpha));
-            m_BlendEquations[0] = eqColor;
-            m_BlendEquations[1] = eqAlpha;
-        }
-        if (m_BlendEnabled != 1)
-        {
-            GLES_CALL(glEnable(GL_BLEND));
-            m_BlendEnabled = 1;
-        }
-    }
-    else if (m_BlendEnabled != 0)
-    {
-        GLES_CALL(glDisable(GL_BLEND));
-        m_BlendEnabled = 0;
-    }
     // A "greater than almost nothing" test only costs on tiled GPUs: dropped there.
     int alphaFunc = d.alphaTest;
     if (alphaFunc == 5 && caps.isPowerVROrAdreno && alphaRef <= 0.01f)
         alphaFunc = 0;
-    // The driver tests alpha when it has the vendor entry point; otherwise the
-    // program does, from the cached function and reference.
-    if (caps.hasAlphaTestQCOM && (alphaFunc != m_AlphaFunc || alphaRef != m_AlphaRef))
-    {
-        typedef void (*AlphaFuncFn)(GLenum, GLclampf);
-        const AlphaFuncFn alphaFuncQCOM = reinterpret_cast<AlphaFuncFn>(GetGLESEntryPoints().glAlphaFuncQCOM);
-        if (alphaFunc != 0 && alphaFuncQCOM != nullptr)
-        {
-            GLES_CALL(alphaFuncQCOM(Lookup(kCompareFuncs, 9, alphaFunc), alphaRef));
-            GLES_CALL(glEnable(kAlphaTestQCOM));
-        }
-        else if (alphaFunc == 0)
-        {
-            GLES_CALL(glDisable(kAlphaTestQCOM));
-        }
-    }
-    m_AlphaFunc = alphaFunc;
-    m_AlphaRef = alphaRef;
-}
-
-void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
-{
-    if (!m_States.ChangeRasterState(state) || state == nullptr)
-        return;
-    const GfxRasterState& d = state->sourceState;
-    if (d.cullMode != m_CullMode)
-    {
-        if (d.cullMode == 0)
-        {
-            GLES_CALL(glDisable(GL_CULL_FACE));
-        }
-        else
-        {
-            GLES_CALL(glCullFace(d.cullMode == 1 ? GL_FRONT : GL_BACK));
-            GLES_CALL(glEnable(GL_CULL_FACE));
-        }
-        m_CullMode = d.cullMode;
-    }
-    const float factor = d.slopeScaledDepthBias;
-    const float units = float(d.depthBias);
-    if (factor == m_PolygonOffset[0] && units == m_PolygonOffset[1])
-        return;
-    GLES_CALL(glPolygonOffset(factor, units));
-    if (factor == 0.0f && units == 0.0f)
-        GLES_CALL(glDisable(GL_POLYGON_OFFSET_FILL));
-    else
-        GLES_CALL(glEnable(GL_POLYGON_OFFSET_FILL));
-    m_PolygonOffset[0] = factor;
-    m_PolygonOffset[1] = units;
-}
-
-void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
-{
-    if (!m_States.ChangeDepthState(state) || state == nullptr)
-        return;
-    const GfxDepthState& d = state->sourceState;
-    if (d.depthFunc != m_DepthFunc)
-    {
-        if (d.depthFunc != 0)
-        {
-            if (m_DepthTest != 1)
-                GLES_CALL(glEnable(GL_DEPTH_TEST));
-            GLES_CALL(glDepthFunc(Lookup(kCompareFuncs, 9, d.depthFunc)));
-            m_DepthTest = 1;
-        }
-        else
-        {
-            GLES_CALL(glDisable(GL_DEPTH_TEST));
-            m_DepthTest = 0;
-        }
-        m_DepthFunc = d.depthFunc;
-    }
-    if (d.depthWrite != m_DepthWrite)
-    {
-        GLES_CALL(glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE));
-        m_DepthWrite = d.depthWrite;
-    }
-}
-
-void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    if (!m_States.ChangeStencilState(state, stencilRef) || state == nullptr)
-        return;
-    const GfxStencilState& d = state->sourceState;
-    if (d.stencilEnable)
-        GLES_CALL(glEnable(GL_STENCIL_TEST));
-    else
-        GLES_CALL(glDisable(GL_STENCIL_TEST));
-    if (GetGLESCapabilities().hasSeparateStencil)
-    {
-        GLES_CALL(glStencilFuncSeparate(GL_FRONT, Lookup(kCompareFuncs, 9, d.stencilFuncFront), stencilRef, d.readMask));
-        GLES_CALL(glStencilOpSeparate(GL_FRONT, Lookup(kStencilOps, 8, d.stencilFailOpFront), Lookup(kStencilOps, 8, d.stencilZFailOpFront),
-                                      Lookup(kStencilOps, 8, d.stencilPassOpFront)));
-        GLES_CALL(glStencilFuncSeparate(GL_BACK, Lookup(kCompareFuncs, 9, d.stencilFuncBack), stencilRef, d.readMask));
-        GLES_CALL(glStencilOpSeparate(GL_BACK, Lookup(kStencilOps, 8, d.stencilFailOpBack), Lookup(kStencilOps, 8, d.stencilZFailOpBack),
-                                      Lookup(kStencilOps, 8, d.stencilPassOpBack)));
-    }
-    else
-    {
-        GLES_CALL(glStencilFunc(Lookup(kCompareFuncs, 9, d.stencilFuncFront), stencilRef, d.readMask));
-        GLES_CALL(glStencilOp(Lookup(kStencilOps, 8, d.stencilFailOpFront), Lookup(kStencilOps, 8, d.stencilZFailOpFront),
-                              Lookup(kStencilOps, 8, d.stencilPassOpFront)));
-    }
-    GLES_CALL(glStencilMask(d.writeMask));
-    m_StencilRef = stencilRef;
-}
-
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    // Front faces wind clockwise; a negative scale or a user flip (not both) swaps it.
-    const bool flipped = m_UserBackface != m_NegativeScale;
-    const int face = flipped ? GL_CCW : GL_CW;
-    if (face != m_FrontFace)
-    {
-        GLES_CALL(glFrontFace(GLenum(face)));
-        m_FrontFace = face;
-    }
-}
-
-void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
-{
-    if (enable == m_UserBackface)
-        return;
-    m_UserBackface = enable;
-    ApplyFrontFace();
-}
-
-void GfxDeviceGLES20::SetNormalizationBackface(int mode, bool backface)
-{
-    m_NormalizationMode = mode;
-    if (backface == m_NegativeScale)
-        return;
-    m_NegativeScale = backface;
-    ApplyFrontFace();
-}
-
-void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    m_World = matrix;
-    m_TransformDirty |= 1;
-}
-
-void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_TransformDirty |= 1 | 2;
-    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
-    Matrix4x4f viewProj = m_BuiltinParamValues.GetMatrix(kShaderMatProj);
-    viewProj *= matrix;
-    m_BuiltinParamValues.GetMatrix(kShaderMatViewProj) = viewProj;
-    m_World.SetIdentity();
-}
-
-void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_Projection = matrix;
-    m_BuiltinParamValues.GetMatrix(kShaderMatProj) = matrix;
-    m_TransformDirty |= 4;
-}
-
-void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
-{
-    if (m_TransformDirty & 3)
-    {
-        m_WorldView = m_BuiltinParamValues.GetMatrix(kShaderMatView);
-        m_WorldView *= m_World;
-        m_TransformDirty &= ~3u;
-    }
-    out = m_WorldView;
-}
-
-void GfxDeviceGLES20::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
-{
-    m_Lighting = on;
-    m_SeparateSpecular = separateSpecular;
-    m_ColorMaterial = colorMaterial;
-}
-
-void GfxDeviceGLES20::SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                                               const float emissive[4], float shininess)
-{
-    // Stored here; published to the programs at draw time while lighting is on.
-    const float* colors[4] = {ambient, diffuse, specular, emissive};
-    for (int i = 0; i < 4; ++i)
-    {
-        std::memcpy(m_MaterialColors[i], colors[i], 4 * sizeof(float));
-        if (i != 1)
-            m_MaterialColors[i][3] = 1.0f;
-    }
-    m_Shininess = std::max(0.0f, 128.0f * std::min(shininess, 1.0f));
-}
-
-void GfxDeviceGLES20::SetColor(const float color[4])
-{
-    std::memcpy(m_ConstantColor, color, sizeof(m_ConstantColor));
-    static const int kColor = BuiltinVector("_glesFFColor");
-    m_BuiltinParamValues.GetVector(kColor) = Vector4f(color[0], color[1], color[2], color[3]);
-    ImmediateColor(color[0], color[1], color[2], color[3]);
+    ApplyBlendDescription(d, mask, alphaFunc, alphaRef, caps.hasBlendMinMax);
 }
 
 void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
@@ -635,25 +272,12 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
         GLES_CALL(glScissor(x, y, width, height));
 }
 
-void GfxDeviceGLES20::DisableScissor()
-{
-    if (m_ScissorEnabled != 0)
-    {
-        GLES_CALL(glDisable(GL_SCISSOR_TEST));
-        m_ScissorEnabled = 0;
-    }
-}
-
 void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, int dimension, float)
 {
     if (unit < 0 || unit >= kTextureUnitCount)
         return;
     const int name = int(GetGLTextureName(texture));
-    if (m_ActiveTextureUnit != unit)
-    {
-        GLES_CALL(glActiveTexture(GLenum(GL_TEXTURE0 + unit)));
-        m_ActiveTextureUnit = unit;
-    }
+    ActivateTextureUnit(unit);
     TextureUnitState& state = m_TextureUnits[unit];
     if (unit < m_UnitsInUse && state.bound == name)
         return;
@@ -667,77 +291,6 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, i
     if (state.texGen == -1)
         state.texGen = 0;
     UpdateTexGenBits(unit);
-}
-
-void GfxDeviceGLES20::UpdateTexGenBits(int unit)
-{
-    const uint32_t bit = 1u << unit;
-    const TextureUnitState& state = m_TextureUnits[unit];
-    m_TexGenPositionMask = state.needsPosition ? m_TexGenPositionMask | bit : m_TexGenPositionMask & ~bit;
-    m_TexGenNormalMask = state.needsNormal ? m_TexGenNormalMask | bit : m_TexGenNormalMask & ~bit;
-}
-
-bool GfxDeviceGLES20::IsPositionRequiredForTexGenUnit(int unit) const
-{
-    return unit >= 0 && unit < m_UnitsInUse && m_Program == nullptr && m_TextureUnits[unit].needsPosition;
-}
-
-bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit) const
-{
-    return unit >= 0 && unit < m_UnitsInUse && m_Program == nullptr && m_TextureUnits[unit].needsNormal;
-}
-
-void GfxDeviceGLES20::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
-{
-    if (unit < 0 || unit >= kTextureUnitCount)
-        return;
-    TextureUnitState& state = m_TextureUnits[unit];
-    state.SetTexGen(texGen);
-    state.identity = identity;
-    state.projected = dimension == 2 && !identity &&
-                      (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
-    if (identity)
-        state.matrix.SetIdentity();
-    else
-        state.matrix.SetFromArray(matrix);
-    UpdateTexGenBits(unit);
-}
-
-TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages,
-                                                          const Tintscript::PropertySheet* sheet)
-{
-    // Position, normal and colour take three of the vertex inputs; each stage one more.
-    if (count + 3 >= GetGLESCapabilities().maxVertexAttribs)
-        return nullptr;
-    return GfxThreadableDevice::CreateTextureCombiners(count, stages, sheet);
-}
-
-void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors)
-{
-    if (combiners == nullptr)
-        return;
-    const int count = std::clamp(std::min(combiners->count, GetGLESCapabilities().maxTextureUnits), 0, int(kTextureUnitCount));
-    m_UnitsInUse = count;
-    for (int i = 0; i < count; ++i)
-    {
-        SetTextureForUnit(*this, i, i, bindings[i]);
-        TextureUnitState& unit = m_TextureUnits[i];
-        std::memcpy(unit.envColor, colors[i].GetPtr(), sizeof(unit.envColor));
-        unit.colorCombiner = int(combiners->stages[i].colorCombiner);
-        unit.alphaCombiner = int(combiners->stages[i].alphaCombiner);
-    }
-    const uint32_t used = count >= 32 ? ~0u : (1u << count) - 1u;
-    m_TexGenPositionMask &= used;
-    m_TexGenNormalMask &= used;
-    // Fixed-function drawing follows.
-    m_Program = nullptr;
-    m_ProgramParams = nullptr;
-    m_ProgramValues = nullptr;
-    if (m_ActiveTextureUnit != 0)
-    {
-        GLES_CALL(glActiveTexture(GL_TEXTURE0));
-        m_ActiveTextureUnit = 0;
-    }
 }
 
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
@@ -819,106 +372,6 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
-}
-
-bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
-{
-    return m_Program != nullptr;
-}
-
-void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
-                                           GpuProgramParameters* const parameters[kShaderTypeCount],
-                                           const uint8_t* const values[kShaderTypeCount])
-{
-    GpuProgram* program = programs[kShaderVertex];
-    GpuProgramParameters* params = parameters[kShaderVertex];
-    if (program == nullptr || program->GetProgramType() != 6 || params == nullptr)
-    {
-        m_Program = nullptr;
-        m_ProgramParams = nullptr;
-        m_ProgramValues = nullptr;
-        m_ProgramValueCopy.clear();
-        return;
-    }
-    m_Program = static_cast<GlslGpuProgramGLES*>(program);
-    m_ProgramParams = params;
-    const uint8_t* source = values[kShaderVertex];
-    if (source == nullptr)
-    {
-        m_ProgramValueCopy.clear();
-        m_ProgramValues = nullptr;
-        return;
-    }
-    m_ProgramValueCopy.assign(source, source + params->GetValuesSize());
-    m_ProgramValues = m_ProgramValueCopy.data();
-}
-
-int GfxDeviceGLES20::CreateShaderParameters(ProgramKindEntry& entry, int fogMode)
-{
-    if (entry.program == nullptr || entry.program->GetProgramType() != 6 || entry.channels == nullptr)
-        return 0;
-    GpuProgramParameters* params = entry.parameters[fogMode > 0 && fogMode < 4 ? fogMode : 0];
-    if (params == nullptr)
-        return 0;
-    return static_cast<GlslGpuProgramGLES*>(entry.program)->CreateFogVariant(fogMode, *params, *entry.channels);
-}
-
-void GfxDeviceGLES20::DestroyShaderParameters(GpuProgramParameters* parameters)
-{
-    if (parameters == nullptr)
-        return;
-    // Draws must not reach parameters that are gone.
-    if (m_ProgramParams == parameters)
-    {
-        m_Program = nullptr;
-        m_ProgramParams = nullptr;
-        m_ProgramValues = nullptr;
-        m_ProgramValueCopy.clear();
-    }
-    delete parameters;
-}
-
-void GfxDeviceGLES20::DisableLights(int startLight)
-{
-    const int lights = GetGLESCapabilities().maxFixedFunctionLights;
-    const int first = std::clamp(startLight, 0, lights);
-    for (int i = first; i < lights; ++i)
-    {
-        m_BuiltinParamValues.GetVector(kShaderVecLight0Position + i) = Vector4f(0, 0, 1, 0);
-        m_BuiltinParamValues.GetVector(kShaderVecLight0Diffuse + i) = Vector4f(0, 0, 0, 0);
-    }
-    m_LightCount = first;
-}
-
-void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
-{
-    if (light < 0 || light >= GetGLESCapabilities().maxFixedFunctionLights)
-        return;
-    SetLightBuiltinValues(*this, light, data);
-    m_LightTypes[light] = data.type;
-    if (light + 1 > m_LightCount)
-        m_LightCount = light + 1;
-}
-
-void GfxDeviceGLES20::SetAmbient(const float ambient[4])
-{
-    static const int kAmbient = BuiltinVector("glstate_lightmodel_ambient");
-    std::memcpy(m_Ambient, ambient, sizeof(m_Ambient));
-    m_BuiltinParamValues.GetVector(kAmbient) = Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]);
-}
-
-void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
-{
-    m_Fog = fog;
-}
-
-void GfxDeviceGLES20::DisableFog()
-{
-    if (m_Fog.mode != kFogDisabled)
-    {
-        m_Fog.mode = kFogDisabled;
-        m_Fog.density = 0.0f;
-    }
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()
@@ -1320,19 +773,6 @@ void GfxDeviceGLES20::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flag
         surface->flags = (surface->flags & keepFlags) | flags;
 }
 
-void GfxDeviceGLES20::DeleteTexture(TextureID texture)
-{
-    const GLuint name = GetGLTextureName(texture);
-    if (name == 0)
-        return;
-    ForgetRecordedTextureMemory(texture);
-    GLES_CALL(glDeleteTextures(1, &name));
-    for (TextureUnitState& unit : m_TextureUnits)
-        if (unit.bound == int(name))
-            unit.Reset();
-    EraseNativeTexture(texture);
-}
-
 void GfxDeviceGLES20::DiscardAttachments(int which)
 {
     typedef void (*DiscardFramebufferFn)(GLenum, GLsizei, const GLenum*);
@@ -1450,34 +890,6 @@ void GfxDeviceGLES20::PresentFrame()
         m_PresentHandler();
 }
 
-bool GfxDeviceGLES20::HandleInvalidState()
-{
-    const int reload = m_QueryContextReload ? m_QueryContextReload() : 0;
-    if (reload < 0)
-        return false;
-    if (reload > 0)
-        ReloadResources();
-    InvalidateState();
-    return true;
-}
-
-void GfxDeviceGLES20::AcquireThreadOwnership()
-{
-    if (m_MakeContextCurrent)
-        m_MakeContextCurrent();
-}
-
-void GfxDeviceGLES20::ReleaseThreadOwnership()
-{
-    if (m_ReleaseContext)
-        m_ReleaseContext();
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    GLES_CALL(glFinish());
-}
-
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
     // Reads whatever frame buffer is bound: the platform binds the one it shows.
@@ -1495,50 +907,6 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, destination->textureID, 2, 0.0f);
     GLES_CALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLES_CALL(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height));
-}
-
-void GfxDeviceGLES20::PublishFixedFunctionValues()
-{
-    static const int kEmission = BuiltinVector("_glesFrontMaterial.emission");
-    static const int kAmbient = BuiltinVector("_glesFrontMaterial.ambient");
-    static const int kDiffuse = BuiltinVector("_glesFrontMaterial.diffuse");
-    static const int kSpecular = BuiltinVector("_glesFrontMaterial.specular");
-    static const int kShininess = BuiltinVector("_glesFrontMaterial.shininess");
-    static const int kFogColor = BuiltinVector("_glesFogColor");
-    static const int kFogParams = BuiltinVector("_glesFogParams");
-    static const int kAlphaReference = BuiltinVector("_glesAlphaTestReference");
-    static const int kColor = BuiltinVector("_glesFFColor");
-    auto set = [this](int index, const float* v) {
-        if (index >= 0)
-            m_BuiltinParamValues.GetVector(index) = Vector4f(v[0], v[1], v[2], v[3]);
-    };
-    if (m_TransformDirty & 3)
-    {
-        Matrix4x4f unused;
-        GetWorldViewMatrix(unused);
-    }
-    if (m_Lighting)
-    {
-        set(kEmission, m_MaterialColors[3]);
-        set(kAmbient, m_MaterialColors[0]);
-        set(kDiffuse, m_MaterialColors[1]);
-        set(kSpecular, m_MaterialColors[2]);
-        const float shininess[4] = {m_Shininess, m_Shininess, m_Shininess, m_Shininess};
-        set(kShininess, shininess);
-    }
-    if (m_Fog.mode > kFogDisabled)
-    {
-        const float d = m_Fog.end - m_Fog.start;
-        const bool linear = m_Fog.mode == kFogLinear && std::fabs(d) > 0.0001f;
-        const float params[4] = {m_Fog.density * 1.2011224f, m_Fog.density * 1.442695f, linear ? -1.0f / d : 0.0f,
-                                 linear ? m_Fog.end / d : 0.0f};
-        set(kFogColor, m_Fog.color.GetPtr());
-        set(kFogParams, params);
-    }
-    const float reference[4] = {m_AlphaRef, m_AlphaRef, m_AlphaRef, m_AlphaRef};
-    set(kAlphaReference, reference);
-    if (m_Program == nullptr)
-        set(kColor, m_ConstantColor);
 }
 
 void GfxDeviceGLES20::ReloadResources()
@@ -1587,4 +955,15 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom,
 {
     ApplyRenderTargets();
     return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
+}
+
+void GfxDeviceGLES20::BeforeDrawCall()
+{
+    ApplyRenderTargets();
+    PublishFixedFunctionValues();
+    const GpuProgramParameters* blocks = nullptr;
+    const BuiltinInstanceParams& slots = BindProgramForDraw(nullptr, blocks);
+    m_StageInstanceParams[kShaderVertex] = &slots;
+    UploadBuiltinMatrices(slots, blocks);
+    ApplyPendingProperties();
 }

@@ -1,17 +1,13 @@
-// The OpenGL ES 2.0 device: GL state with redundant-call filtering, transforms,
-// lighting, material and fog records, render surfaces with a framebuffer cache,
-// and screenshots, read-back and grabs.
+// The OpenGL ES 2.0 device: render targets bound when something draws, clears
+// or reads, render surfaces with a framebuffer cache, texture binding and
+// upload, screenshots, read-back and grabs (the state both GLES devices keep is
+// GfxDeviceGLES's).
 #pragma once
 
 #include <memory>
 #include <vector>
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxRenderStateCache.h"
-#include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
-#include "Runtime/GraphicsDevices/gles/FixedFunctionProgramGLES.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES.h"
 
-class GlslGpuProgramGLES;
-class GpuProgramParameters;
 struct GLES20ImmediateData;
 
 // A colour or depth surface: a texture or a renderbuffer.
@@ -37,11 +33,9 @@ enum
     kSurfaceAutoMipmaps = 128,
 };
 
-class GfxDeviceGLES20 : public GfxThreadableDevice
+class GfxDeviceGLES20 : public GfxDeviceGLES
 {
 public:
-    enum { kTextureUnitCount = 32 };
-
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
 
@@ -51,68 +45,12 @@ public:
     void BeforePluginRender() override { ApplyRenderTargets(); }
     void AfterPluginRender() override { InvalidateState(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjectionMatrix(bool) override {}
-
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return m_States.CreateBlendState(state); }
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override { return m_States.CreateDepthState(state); }
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return m_States.CreateStencilState(state); }
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return m_States.CreateRasterState(state); }
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetWireframe(bool) override {}
-    bool GetWireframe() const override { return false; }
 
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) const override;
-    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParamValues.GetMatrix(kShaderMatView); }
-    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
-    void SetNormalizationBackface(int mode, bool backface) override;
-    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                                  const float emissive[4], float shininess) override;
-    void SetColor(const float color[4]) override;
     void SetViewport(int x, int y, int width, int height) override;
-    GfxRect GetViewport() const override { return m_Viewport; }
     void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    GfxRect GetScissorRect() const override { return m_Scissor; }
 
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) override;
-    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
-    // Null when the stages and the three fixed attributes would not fit the vertex inputs.
-    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet) override;
-    void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) override;
-    const TextureUnitState& GetTextureUnit(int unit) const { return m_TextureUnits[unit]; }
-    int GetActiveTextureUnit() const { return m_ActiveTextureUnit; }
-    bool IsShaderActive(ShaderType stage) const override;
-    // A GLSL program of the GLES kind in the vertex slot becomes the current
-    // program with a copy of its values; anything else leaves fixed function.
-    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], GpuProgramParameters* const parameters[kShaderTypeCount],
-                              const uint8_t* const values[kShaderTypeCount]) override;
-    // Builds the entry program's variant for the fog mode with the mode's
-    // parameters (mode 0's for a negative mode); the fog mode built, else 0.
-    int CreateShaderParameters(ProgramKindEntry& entry, int fogMode) override;
-    void DestroyShaderParameters(GpuProgramParameters* parameters) override;
-
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
-    void EnableFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
-    const GfxFogParams& GetFogParams() const { return m_Fog; }
-    // Programs draw with the parameter set of the fog mode's variant.
-    int GetProgramVariantIndex() const override { return m_Fog.mode; }
-    int GetLightCount() const { return m_LightCount; }
 
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
@@ -129,9 +67,7 @@ public:
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override { return index == 0 ? m_ActiveColor : nullptr; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
-    void DeleteTexture(TextureID texture) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int colorSpace) override;
-    void SetTextureName(TextureID, const char*) override {}
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
                          int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width,
@@ -139,11 +75,6 @@ public:
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
                            int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
-    void* GetNativeTexturePointer(TextureID texture) override { return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture))); }
-    int GetTextureUnitsInUse() const { return m_UnitsInUse; }
-    // The alpha test of the last blend state (function 0: none) and its reference.
-    int GetAlphaTestFunc() const { return m_AlphaFunc; }
-    float GetAlphaTestReference() const { return m_AlphaRef; }
     int GetFramebufferCacheSize() const { return int(m_Framebuffers.size()); }
     // Draws the pair through a framebuffer the platform layer made (not deleted here).
     // Drops the framebuffers made for a surface and unbinds it; the surface stays.
@@ -160,11 +91,6 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
-    bool IsValidState() const override { return true; }
-    bool HandleInvalidState() override;
-    void FinishRendering() override;
-    void AcquireThreadOwnership() override;
-    void ReleaseThreadOwnership() override;
 
     // Mode 0 triangles, 1 triangle strip, 2 quads, 3 lines. A batch reaching
     // 2044 vertices at a primitive boundary is drawn and a new one begun.
@@ -183,10 +109,6 @@ public:
     // current program (or the generated fixed-function one), uploads the builtin
     // matrices it uses and applies the pending property block.
     void BeforeDrawCall() override;
-    bool IsPositionRequiredForTexGenUnit(int unit) const override;
-    bool IsNormalRequiredForTexGenUnit(int unit) const override;
-    bool IsPositionRequiredForTexGen() const override { return m_TexGenPositionMask != 0 && m_Program == nullptr; }
-    bool IsNormalRequiredForTexGen() const override { return m_TexGenNormalMask != 0 && m_Program == nullptr; }
     int GetCurrentTargetWidth() const override { return m_TargetWidth; }
     int GetCurrentTargetHeight() const override { return m_TargetHeight; }
     void ReloadResources() override;
@@ -197,98 +119,30 @@ public:
     // Render-texture format of the default frame buffer from its colour bits.
     int GetBackBufferColorFormat() const;
 
-    // The program and parameters the next draw uses (draw preparation binds them).
-    // The values are a packed stream of the parameters (PrepareValues); null takes
-    // the builtin values only.
-    void SetProgram(GlslGpuProgramGLES* program, GpuProgramParameters* params, const uint8_t* values = nullptr)
-    {
-        m_Program = program;
-        m_ProgramParams = params;
-        m_ProgramValues = values;
-    }
-    // Called after each present: the platform shows the frame on its displays.
-    void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Size of the default frame buffer (from the platform context).
     void SetBackBufferSize(int width, int height);
-    // Platform hooks: making the app layer's context current on the calling thread
-    // and making none current; asking whether the context was lost (-1 the query
-    // failed, 0 no reload needed, 1 resources must be reloaded).
-    void SetContextHandlers(void (*makeCurrent)(), void (*release)(), int (*queryReload)())
-    {
-        m_MakeContextCurrent = makeCurrent;
-        m_ReleaseContext = release;
-        m_QueryContextReload = queryReload;
-    }
     // Binds the active target set, viewport and scissor when they are pending, and
     // runs the clears the newly bound surfaces still owe.
     void ApplyRenderTargets();
     bool AreRenderTargetsApplied() const { return m_TargetsApplied; }
     // The frame buffer bound for the back buffer (read from GL on first use).
     unsigned GetDefaultFramebuffer() const { return m_DefaultFramebuffer; }
-    // Native GL name of a texture ID (0 when none).
-    unsigned GetGLTextureName(TextureID texture) const { return unsigned(GetNativeTextureID(texture)); }
-    // The state the next fixed-function key is built from.
-    FixedFunctionDeviceState GetFixedFunctionDeviceState() const;
-    FixedFunctionProgramCache& GetFixedFunctionCache() { return m_FixedFunctionCache; }
-    // The program the last draw preparation bound (0 when none).
-    unsigned GetBoundProgramForDraw() const { return m_DrawProgram; }
 
 private:
     unsigned GetFramebuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int mip = 0, int face = 0);
-    void ApplyFrontFace();
-    void ResetGLStateCaches();
     void CaptureDefaultFramebuffer();
     void BindActiveFramebuffer();
     void DiscardBackBufferDepth();
-    // The fixed-function values the programs read, written to the builtin block
-    // before each draw.
-    void PublishFixedFunctionValues();
     // Discards attachments of the bound framebuffer: bit 1 colour, 2 depth and stencil.
     void DiscardAttachments(int which);
     void RunPendingDiscards();
     void FinishBeforeReupload(TextureID texture);
-    void UpdateTexGenBits(int unit);
-    // Chooses and binds the draw's program; answers its builtin location table.
-    const BuiltinInstanceParams& BindProgramForDraw();
-    void UploadBuiltinMatrices(const BuiltinInstanceParams& slots);
 
-    TextureUnitState m_TextureUnits[kTextureUnitCount];
-    int m_ActiveTextureUnit = -1;
-    int m_UnitsInUse = 0;
-    uint32_t m_TexGenPositionMask = 0, m_TexGenNormalMask = 0;
     bool m_FinishedThisFrame = false;
     bool m_VertexBuffersMissingReported = false;
 
-    GfxRenderStateCache m_States;
-    // GL-side caches (-1: unknown, the next set always reaches GL).
-    int m_ColorMask, m_BlendEnabled, m_BlendFactors[4], m_BlendEquations[2];
-    int m_CullMode, m_DepthTest, m_DepthFunc, m_DepthWrite;
-    float m_PolygonOffset[2];
-    int m_ScissorEnabled;
-    int m_FrontFace;
-    int m_AlphaFunc;
-    float m_AlphaRef;
-    int m_StencilRef;
-
-    Matrix4x4f m_World, m_Projection;
-    mutable Matrix4x4f m_WorldView;
-    mutable unsigned m_TransformDirty;
-    GfxRect m_Viewport, m_Scissor;
     // The last rectangles given, bound again whenever the targets are applied.
     GfxRect m_ViewportCache{}, m_ScissorCache{};
-    bool m_UserBackface, m_NegativeScale;
-    int m_NormalizationMode;
-    bool m_Lighting, m_SeparateSpecular;
-    int m_ColorMaterial;
-    int m_LightCount;
-    int m_LightTypes[kMaxSupportedVertexLights];
-    // Ambient, diffuse, specular, emission.
-    float m_MaterialColors[4][4];
-    float m_Ambient[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-    float m_Shininess;
-    float m_ConstantColor[4];
-    GfxFogParams m_Fog;
-
     RenderSurfaceHandle m_ActiveColor;
     RenderSurfaceHandle m_ActiveDepth;
     // What GL has bound; applied lags active until something draws, clears or reads.
@@ -314,22 +168,6 @@ private:
     std::unique_ptr<RenderSurfaceGLES> m_BackBufferColorSurface, m_BackBufferDepthSurface;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
     std::unique_ptr<GLES20ImmediateData> m_Immediate;
-    FixedFunctionProgramCache m_FixedFunctionCache;
-    // The last key and its program: runs of draws in one state skip the lookup.
-    FixedFunctionState m_LastFixedFunctionKey{};
-    FixedFunctionProgramGLES* m_LastFixedFunctionProgram = nullptr;
-    UniformValueCache* m_DrawUniformCache = nullptr;
-    unsigned m_DrawProgram = 0;
-
-    GlslGpuProgramGLES* m_Program;
-    GpuProgramParameters* m_ProgramParams;
-    const uint8_t* m_ProgramValues = nullptr;
-    // Values handed over by SetShadersThreadable, kept for the draws that follow.
-    std::vector<uint8_t> m_ProgramValueCopy;
-    void (*m_PresentHandler)() = nullptr;
-    void (*m_MakeContextCurrent)() = nullptr;
-    void (*m_ReleaseContext)() = nullptr;
-    int (*m_QueryContextReload)() = nullptr;
 };
 
 // Render-texture format of a frame buffer with these colour bits: 5 for 4/4/4/4,

@@ -1,11 +1,12 @@
-// Draw preparation of the OpenGL ES 2.0 device: the program of each draw, the
-// builtin matrices it reads and the per-draw property block.
+// Draw preparation shared by the GLES devices: the program of each draw, the
+// builtin matrices it reads (plain uniforms or uniform-block members) and the
+// per-draw property block.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
@@ -41,13 +42,35 @@ void ScaleUpper3x3(Matrix4x4f& m, float s)
             m.Get(row, column) *= s;
 }
 
-void UploadMatrix(const InstanceMatrixSlot& slot, const Matrix4x4f& m)
+// Where a builtin of a uniform block goes: its buffer in the set and its byte
+// offset; index -1 when the block is unknown.
+int FindBlockBuffer(int constantBuffer, const GpuProgramParameters* blocks, UniformBufferSetGLES* buffers)
 {
-    GLES_CALL_RECORDED(glUniformMatrix4fv, GLint(slot.location), GLsizei(1), GLboolean(GL_FALSE), m.GetPtr());
-}
+    if (blocks == nullptr || buffers == nullptr || constantBuffer < 0 || constantBuffer >= int(blocks->GetConstantBuffers().size()))
+        return -1;
+    const GpuProgramParameters::ConstantBuffer& block = blocks->GetConstantBuffers()[size_t(constantBuffer)];
+    return buffers->FindIndex(block.id, block.bindIndex, block.size);
 }
 
-FixedFunctionDeviceState GfxDeviceGLES20::GetFixedFunctionDeviceState() const
+// A 4x4 builtin: a plain uniform, or 64 bytes at its offset in its block's buffer.
+struct MatrixUploader
+{
+    const GpuProgramParameters* blocks;
+    UniformBufferSetGLES* buffers;
+
+    void operator()(const InstanceMatrixSlot& slot, const Matrix4x4f& m) const
+    {
+        if (slot.constantBuffer < 0)
+        {
+            GLES_CALL_RECORDED(glUniformMatrix4fv, GLint(slot.location), GLsizei(1), GLboolean(GL_FALSE), m.GetPtr());
+            return;
+        }
+        buffers->SetData(FindBlockBuffer(slot.constantBuffer, blocks, buffers), slot.location, m.GetPtr(), 64);
+    }
+};
+}
+
+FixedFunctionDeviceState GfxDeviceGLES::GetFixedFunctionDeviceState() const
 {
     FixedFunctionDeviceState state;
     state.textureUnits = m_TextureUnits;
@@ -63,15 +86,64 @@ FixedFunctionDeviceState GfxDeviceGLES20::GetFixedFunctionDeviceState() const
     return state;
 }
 
-const BuiltinInstanceParams& GfxDeviceGLES20::BindProgramForDraw()
+void GfxDeviceGLES::PublishFixedFunctionValues()
 {
+    static const int kEmission = GetBuiltinVectorIndexGLES("_glesFrontMaterial.emission");
+    static const int kAmbient = GetBuiltinVectorIndexGLES("_glesFrontMaterial.ambient");
+    static const int kDiffuse = GetBuiltinVectorIndexGLES("_glesFrontMaterial.diffuse");
+    static const int kSpecular = GetBuiltinVectorIndexGLES("_glesFrontMaterial.specular");
+    static const int kShininess = GetBuiltinVectorIndexGLES("_glesFrontMaterial.shininess");
+    static const int kFogColor = GetBuiltinVectorIndexGLES("_glesFogColor");
+    static const int kFogParams = GetBuiltinVectorIndexGLES("_glesFogParams");
+    static const int kAlphaReference = GetBuiltinVectorIndexGLES("_glesAlphaTestReference");
+    static const int kColor = GetBuiltinVectorIndexGLES("_glesFFColor");
+    auto set = [this](int index, const float* v) {
+        if (index >= 0)
+            m_BuiltinParamValues.GetVector(index) = Vector4f(v[0], v[1], v[2], v[3]);
+    };
+    if (m_TransformDirty & 3)
+    {
+        Matrix4x4f unused;
+        GetWorldViewMatrix(unused);
+    }
+    if (m_Lighting)
+    {
+        set(kEmission, m_MaterialColors[3]);
+        set(kAmbient, m_MaterialColors[0]);
+        set(kDiffuse, m_MaterialColors[1]);
+        set(kSpecular, m_MaterialColors[2]);
+        const float shininess[4] = {m_Shininess, m_Shininess, m_Shininess, m_Shininess};
+        set(kShininess, shininess);
+    }
+    if (m_Fog.mode > kFogDisabled)
+    {
+        const float d = m_Fog.end - m_Fog.start;
+        const bool linear = m_Fog.mode == kFogLinear && std::fabs(d) > 0.0001f;
+        const float params[4] = {m_Fog.density * 1.2011224f, m_Fog.density * 1.442695f, linear ? -1.0f / d : 0.0f,
+                                 linear ? m_Fog.end / d : 0.0f};
+        set(kFogColor, m_Fog.color.GetPtr());
+        set(kFogParams, params);
+    }
+    const float reference[4] = {m_AlphaRef, m_AlphaRef, m_AlphaRef, m_AlphaRef};
+    set(kAlphaReference, reference);
+    if (m_Program == nullptr)
+        set(kColor, m_ConstantColor);
+}
+
+const BuiltinInstanceParams& GfxDeviceGLES::BindProgramForDraw(UniformBufferSetGLES* uniformBuffers, const GpuProgramParameters*& blocks)
+{
+    blocks = nullptr;
     if (m_Program != nullptr && m_ProgramParams != nullptr)
     {
+        // The program's own blocks take their slots as its builtins are written.
+        if (uniformBuffers != nullptr)
+            uniformBuffers->ResetSlots();
         const int mode = m_Program->ApplyForDraw(*m_ProgramParams, m_Fog, m_BuiltinParamValues, m_ProgramValues);
         if (mode >= 0)
         {
             m_DrawProgram = m_Program->GetGLProgram(mode);
             m_DrawUniformCache = &m_Program->GetUniformCache(mode);
+            blocks = m_ProgramParams;
             return m_ProgramParams->GetInstanceParams();
         }
         ErrorString("Draw skipped: the program has no linked variant");
@@ -92,15 +164,17 @@ const BuiltinInstanceParams& GfxDeviceGLES20::BindProgramForDraw()
         m_LastFixedFunctionKey = key;
     }
     FixedFunctionProgramGLES& program = *m_LastFixedFunctionProgram;
-    program.Apply(m_BuiltinParamValues, nullptr);
+    program.Apply(m_BuiltinParamValues, uniformBuffers);
     m_DrawProgram = program.GetGLProgram();
     m_DrawUniformCache = &program.GetUniformCache();
+    blocks = &program.GetParameters();
     return program.GetInstanceParams();
 }
 
-void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinInstanceParams& slots)
+void GfxDeviceGLES::UploadBuiltinMatrices(const BuiltinInstanceParams& slots, const GpuProgramParameters* blocks)
 {
     const InstanceMatrixSlot* m = slots.matrices;
+    const MatrixUploader UploadMatrix{blocks, &m_UniformBuffers};
     Matrix4x4f worldView;
     GetWorldViewMatrix(worldView);
     const float inverseScale = m_BuiltinParamValues.GetVector(kShaderVecScale).w;
@@ -142,11 +216,29 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinInstanceParams& slots)
         const float s = rescale ? inverseScale : 1.0f;
         const float normal[9] = {worldView[0] * s, worldView[1] * s, worldView[2] * s, worldView[4] * s, worldView[5] * s,
                                  worldView[6] * s, worldView[8] * s, worldView[9] * s, worldView[10] * s};
-        GLES_CALL_RECORDED(glUniformMatrix3fv, GLint(m[kSlotNormalMatrix].location), GLsizei(1), GLboolean(GL_FALSE), normal);
+        const InstanceMatrixSlot& slot = m[kSlotNormalMatrix];
+        if (slot.constantBuffer < 0)
+        {
+            GLES_CALL_RECORDED(glUniformMatrix3fv, GLint(slot.location), GLsizei(1), GLboolean(GL_FALSE), normal);
+        }
+        else
+        {
+            // A 3x3 block member keeps each column in a 16-byte slot.
+            const float columns[12] = {normal[0], normal[1], normal[2], 0.0f, normal[3], normal[4], normal[5], 0.0f,
+                                       normal[6], normal[7], normal[8], 0.0f};
+            m_UniformBuffers.SetData(FindBlockBuffer(slot.constantBuffer, blocks, &m_UniformBuffers), slot.location, columns, 44);
+        }
     }
-    if (slots.vector.location >= 0 && m_DrawUniformCache != nullptr)
-        SetUniformCached(*m_DrawUniformCache, std::clamp(int(slots.vector.dimension), 1, 4), false, slots.vector.location,
-                         m_BuiltinParamValues.GetVector(kShaderVecScale).GetPtr());
+    if (slots.vector.location >= 0)
+    {
+        const int components = std::clamp(int(slots.vector.dimension), 1, 4);
+        const float* scale = m_BuiltinParamValues.GetVector(kShaderVecScale).GetPtr();
+        if (slots.vector.constantBuffer >= 0)
+            m_UniformBuffers.SetData(FindBlockBuffer(slots.vector.constantBuffer, blocks, &m_UniformBuffers), slots.vector.location, scale,
+                                     4 * components);
+        else if (m_DrawUniformCache != nullptr)
+            SetUniformCached(*m_DrawUniformCache, components, false, slots.vector.location, scale);
+    }
     for (int i = 0; i < 8; ++i)
     {
         const InstanceMatrixSlot& slot = m[kSlotTexture0 + i];
@@ -188,13 +280,8 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinInstanceParams& slots)
     }
 }
 
-void GfxDeviceGLES20::BeforeDrawCall()
+void GfxDeviceGLES::ApplyPendingProperties()
 {
-    ApplyRenderTargets();
-    PublishFixedFunctionValues();
-    const BuiltinInstanceParams& slots = BindProgramForDraw();
-    m_StageInstanceParams[kShaderVertex] = &slots;
-    UploadBuiltinMatrices(slots);
     if (m_DrawUniformCache != nullptr)
     {
         GLESUniformSetter setter(*this, *m_DrawUniformCache);
