@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Serialization/SerializedFile.h"
 
@@ -144,8 +145,8 @@ bool EngineStartGraphics(std::string& error)
         return false;
     }
     RegisterGfxDeviceGLES20();
-    // No OpenGL ES 3 device is built yet: its context is driven by the 2.0 device.
-    SetChosenRenderingInterface(api == 3 ? 2 : api);
+    RegisterGfxDeviceGLES30();
+    SetChosenRenderingInterface(api);
     int width = 0, height = 0;
     InitializeMainDisplayRendering(width, height);
     if (!InitializeEngineGraphics())

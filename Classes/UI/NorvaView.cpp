@@ -140,7 +140,7 @@ void NorvaView::recreateGLESSurface()
             delegate->onBeforeMainDisplaySurfaceRecreate(&params);
         DisplayConnection* main = DisplayManager::Instance().mainDisplay();
         main->recreateSurface(params);
-        SetMainDisplayBackBuffer(main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
+        SetMainDisplayBackBuffer(main->surface()->api, main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
         if (delegate && delegate->RespondsTo(kRenderDelegateOnAfterSurfaceRecreate))
             delegate->onAfterMainDisplaySurfaceRecreate();
         if (g_EngineStarted)

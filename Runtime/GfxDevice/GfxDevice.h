@@ -199,10 +199,11 @@ public:
     virtual void BeginSkinning(int maxSkinCount);
     virtual bool SkinMesh(const SkinMeshInfo& info, VBO* vbo);
     virtual void EndSkinning();
-    // GPU skinning: no device of this system has it; the base gives no object.
+    // GPU skinning: a device without it gives no object. The last flag marks
+    // the pass's last skinned mesh, which runs the queued skinning.
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() { return nullptr; }
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo*) {}
-    virtual void SkinOnGPU(GPUSkinningInfo*, VBO*, bool) {}
+    virtual void SkinOnGPU(GPUSkinningInfo*, bool) {}
     virtual void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool) {}
     virtual void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) {}
 

@@ -24,6 +24,7 @@ public:
         kVertexBufferUploadBytes,
         kIndexBufferUploads,
         kIndexBufferUploadBytes,
+        kRenderTargetChanges,
         kCounterCount = 24,
     };
 

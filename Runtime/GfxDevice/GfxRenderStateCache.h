@@ -75,6 +75,7 @@ public:
     }
 
     const DeviceBlendState* GetCurrentBlendState() const { return m_CurrentBlend; }
+    float GetCurrentAlphaRef() const { return m_CurrentAlphaRef; }
     const DeviceDepthState* GetCurrentDepthState() const { return m_CurrentDepth; }
     const DeviceStencilState* GetCurrentStencilState() const { return m_CurrentStencil; }
     const DeviceRasterState* GetCurrentRasterState() const { return m_CurrentRaster; }

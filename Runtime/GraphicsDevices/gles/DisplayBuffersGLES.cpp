@@ -3,6 +3,7 @@
 
 #include "Platform/GLES/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/FramebuffersGLES30.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
@@ -53,11 +54,15 @@ void DestroySurface(RenderSurfaceHandle handle)
 }
 
 typedef void (*BlitFramebufferFunc)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+
+const int kAPIOpenGLES3 = 3;
 }
 
 RenderSurfaceHandle CreateEngineColorBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
                                                 int width, int height, bool color32Bit, int samples, int flag)
 {
+    if (api == kAPIOpenGLES3)
+        return CreateExternalColorSurfaceGLES30(old, texture, renderbuffer, width, height, color32Bit, samples, flag != 0);
     // Render-texture format: 0 ARGB32, 4 RGB565.
     return MakeSurface(old, texture, renderbuffer, width, height, samples, color32Bit ? 0 : 4, flag, true);
 }
@@ -65,28 +70,54 @@ RenderSurfaceHandle CreateEngineColorBufferGLES(int api, RenderSurfaceHandle old
 RenderSurfaceHandle CreateEngineDepthBufferGLES(int api, RenderSurfaceHandle old, unsigned texture, unsigned renderbuffer,
                                                 int width, int height, bool depth24Bit, int samples, int flag)
 {
+    if (api == kAPIOpenGLES3)
+        return CreateExternalDepthSurfaceGLES30(old, texture, renderbuffer, width, height, depth24Bit, samples, flag != 0);
     // Depth format: 1 16-bit, 2 24-bit (with stencil where packed).
     return MakeSurface(old, texture, renderbuffer, width, height, samples, depth24Bit ? 2 : 1, flag, false);
 }
 
-void DestroyEngineColorBufferGLES(int api, RenderSurfaceHandle handle) { DestroySurface(handle); }
-void DestroyEngineDepthBufferGLES(int api, RenderSurfaceHandle handle) { DestroySurface(handle); }
+void DestroyEngineColorBufferGLES(int api, RenderSurfaceHandle handle)
+{
+    if (api == kAPIOpenGLES3)
+        DestroyExternalColorSurfaceGLES30(handle);
+    else
+        DestroySurface(handle);
+}
+
+void DestroyEngineDepthBufferGLES(int api, RenderSurfaceHandle handle)
+{
+    if (api == kAPIOpenGLES3)
+        DestroyExternalDepthSurfaceGLES30(handle);
+    else
+        DestroySurface(handle);
+}
 
 void RegisterEngineFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer)
 {
-    if (GfxDeviceGLES20* device = GetDeviceGLES())
+    if (api == kAPIOpenGLES3)
+        RegisterExternalFramebufferGLES30(color, depth, framebuffer);
+    else if (GfxDeviceGLES20* device = GetDeviceGLES())
         device->RegisterExternalFramebuffer(color, depth, framebuffer);
 }
 
 void SetRenderTargetGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    if (GfxDeviceGLES20* device = GetDeviceGLES())
+    if (api == kAPIOpenGLES3)
+    {
+        if (IsGfxDevice() && GetRealGfxDevice().GetRenderer() == kGfxRendererOpenGLES30)
+            GetRealGfxDevice().SetRenderTargets(1, &color, depth, 0, -1);
+    }
+    else if (GfxDeviceGLES20* device = GetDeviceGLES())
+    {
         device->SetRenderTargets(1, &color, depth, 0, 0);
+    }
 }
 
-void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+void SetMainDisplayBackBuffer(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    if (GfxDeviceGLES20* device = GetDeviceGLES())
+    if (api == kAPIOpenGLES3)
+        SetBackBufferSurfacesAndBindGLES30(color, depth);
+    else if (GfxDeviceGLES20* device = GetDeviceGLES())
         device->SetBackBufferSurfacesAndActivate(color, depth);
 }
 
@@ -116,8 +147,11 @@ void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int d
 
 void SetPresentHandlerGLES(void (*handler)())
 {
-    if (GfxDeviceGLES20* device = GetDeviceGLES())
-        device->SetPresentHandler(handler);
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetRealGfxDevice();
+    if (device.GetRenderer() == kGfxRendererOpenGLES20 || device.GetRenderer() == kGfxRendererOpenGLES30)
+        static_cast<GfxDeviceGLES&>(device).SetPresentHandler(handler);
 }
 
 unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle)

@@ -1,8 +1,8 @@
 // The engine's side of the platform's OpenGL ES display surfaces: engine render
 // surfaces wrapping the platform's GL names, the framebuffer each pair is drawn
 // through, the back buffer and current target, and the full-target copy of a
-// scaled frame. API number 2 or 3 picks the device; both reach the GLES 2.0
-// device while no GLES 3 device is built.
+// scaled frame. API number 2 or 3 picks the device's surface kind: the 2.0
+// device's surfaces, or the 3.0 device's (which may be made before the device).
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -20,14 +20,14 @@ void DestroyEngineDepthBufferGLES(int api, RenderSurfaceHandle handle);
 void RegisterEngineFramebufferGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer);
 // Makes the pair the device's current target.
 void SetRenderTargetGLES(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth);
-// Makes the pair the device's back buffer and its active target, cleared when
-// first bound.
-void SetMainDisplayBackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth);
+// Makes the pair the device's back buffer and its active target (on 2.0,
+// cleared when first bound).
+void SetMainDisplayBackBuffer(int api, RenderSurfaceHandle color, RenderSurfaceHandle depth);
 // Draws the texture (sourceWidth x sourceHeight) over the whole current target
 // (destinationWidth x destinationHeight), filtered; device state is unchanged.
 void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
 // The platform's present step, called by the device after each presented frame.
 void SetPresentHandlerGLES(void (*handler)());
-// The GL names behind an engine surface (0 when none): for tests and the capture path.
+// The GL names behind a 2.0 device's engine surface (0 when none): for tests and the capture path.
 unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle);
 unsigned GetEngineSurfaceRenderbufferGLES(RenderSurfaceHandle handle);

@@ -263,6 +263,13 @@ void DynamicGLES2VBO::ReleaseChunk(int actualVertices, int actualIndices)
     }
 }
 
+int ChunkModeTopology(int mode)
+{
+    static const int kModeTopologies[7] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveTriangles, kPrimitiveTriangleStrip,
+                                           kPrimitiveLines,     kPrimitivePoints,        kPrimitiveTriangles};
+    return mode >= 0 && mode <= 6 ? kModeTopologies[mode] : kPrimitiveTriangles;
+}
+
 void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
 {
     if (m_ChannelMask == 0 || m_ChunkOutstanding)
@@ -298,10 +305,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     BindBufferGLES2(GL_ARRAY_BUFFER, vertexBuffer);
     BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
 
-    static const int kModeTopologies[7] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveTriangles, kPrimitiveTriangleStrip,
-                                           kPrimitiveLines,     kPrimitivePoints,        kPrimitiveTriangles};
     if (m_ChunkMode >= 0 && m_ChunkMode <= 6)
-        SetLastPrimitiveTopology(kModeTopologies[m_ChunkMode]);
+        SetLastPrimitiveTopology(ChunkModeTopology(m_ChunkMode));
     SetVertexColorFlag((m_ChannelMask & (1u << kShaderChannelColor)) != 0);
     GfxDevice& device = GetRealGfxDevice();
     device.BeforeDrawCall();

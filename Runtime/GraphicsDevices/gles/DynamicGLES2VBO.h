@@ -101,6 +101,9 @@ private:
     int m_IndexScratchCapacity;
 };
 
+// The topology a chunk mode draws as (modes 0-6).
+int ChunkModeTopology(int mode);
+
 // The real device's streaming buffer lends its scratch memory (see LockShared).
 void* LockSharedBufferGLES2(unsigned target, int bytes, bool forceBuffer);
 unsigned UnlockSharedBufferGLES2(int bytes, bool forceBuffer);

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
@@ -55,6 +58,40 @@ unsigned GfxDeviceGLES::TranslateCompareFunction(int function) const
 {
     static const GLenum kCompareFuncs[9] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return function > 0 && function < 9 ? kCompareFuncs[function] : m_CompareDisabled;
+}
+
+void GfxDeviceGLES::PublishGraphicsCaps()
+{
+    const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
+    SetMaxVaryingVectors(caps.maxVaryingVectors);
+    GraphicsCaps& shared = GetGraphicsCaps();
+    shared.maxRenderTextureSize = caps.maxRenderTextureSize;
+    shared.maxTextureSize = caps.maxTextureSize;
+    shared.maxTextureUnits = caps.maxTextureUnits;
+    shared.hasRenderToTexture = true;
+    shared.npotSupport = caps.npotSupport;
+    shared.shaderLevel = caps.shaderLevel;
+    shared.hasMixedBlendFactors = caps.hasCrossColorBlendFactors;
+    shared.hasSeparateAlphaBlend = caps.hasSeparateAlphaBlend;
+    shared.hasBlendSubtract = caps.hasBlendSubtract;
+    shared.hasBlendMinMax = caps.hasBlendMinMax;
+    shared.hasBlendLogicOps = false;
+    shared.hasNativeShadowMaps = caps.hasShadowSamplers;
+    shared.hasDepthTextures = caps.hasDepthTexture;
+    shared.hasPackedDepthStencil = caps.hasStencil;
+    shared.hasPackedDepthStencilTextures = caps.hasPackedDepthStencilTexture;
+    shared.hasLightPrepassTargets = caps.hasRenderToTexture;
+    shared.hasVolumeTextures = caps.has3DTextures;
+    for (int format = 0; format < kTexFormatCount; ++format)
+        shared.textureFormatSupported[format] = caps.formatSupported[format];
+}
+
+bool GfxDeviceGLES::CheckUploadSize(const uint8_t* data, int dataSize, int64_t needed)
+{
+    if (data == nullptr || dataSize >= needed)
+        return true;
+    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%lld bytes)", dataSize, static_cast<long long>(needed)));
+    return false;
 }
 
 void GfxDeviceGLES::ResetSharedState()

@@ -124,6 +124,15 @@ public:
     // The program the last draw preparation bound (0 when none).
     unsigned GetBoundProgramForDraw() const { return m_DrawProgram; }
     UniformBufferSetGLES& GetUniformBuffers() { return m_UniformBuffers; }
+    // glActiveTexture unless the unit is already the active one.
+    void ActivateTextureUnit(int unit);
+    // Code that binds textures behind the unit records (skinning) makes the
+    // unit's record forget what it holds, so the next SetTexture reaches GL.
+    void ForgetTextureBinding(int unit)
+    {
+        if (unit >= 0 && unit < kTextureUnitCount)
+            m_TextureUnits[unit].bound = -1;
+    }
 
 protected:
     // The GLSL version of the generated fixed-function texts, and the GL compare
@@ -138,6 +147,11 @@ protected:
     // material, colour and environment vectors back to their defaults.
     void ResetDepthAndBuiltins();
     void ApplyFrontFace();
+    // The engine-wide capability record takes the GLES limits and formats.
+    static void PublishGraphicsCaps();
+    // Level data shorter than the levels it announces would be read past its end:
+    // false, reported.
+    static bool CheckUploadSize(const uint8_t* data, int dataSize, int64_t needed);
     // The colour, depth and stencil clears of the flags (colour, depth, stencil
     // bits) with the state caches kept true; glClear runs with an empty mask too.
     void ClearTargets(uint32_t clearFlags, const float color[4], float depth, int stencil);
@@ -145,8 +159,6 @@ protected:
     // colour mask given, blending, and the alpha test (with the QCOM entry point).
     void ApplyBlendDescription(const GfxBlendState& d, int colorMask, int alphaFunc, float alphaRef, bool minMaxAllowed);
     void UpdateTexGenBits(int unit);
-    // glActiveTexture unless the unit is already the active one.
-    void ActivateTextureUnit(int unit);
     unsigned TranslateCompareFunction(int function) const;
 
     // The fixed-function values the programs read, written to the builtin block

@@ -58,26 +58,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     DetectTextureCapabilitiesGLES2(caps);
     ApplyGLES2CapabilitySettings(caps, limits);
     DetectRenderTextureFormatsGLES2(caps);
-    SetMaxVaryingVectors(caps.maxVaryingVectors);
-    GraphicsCaps& shared = GetGraphicsCaps();
-    shared.maxRenderTextureSize = caps.maxRenderTextureSize;
-    shared.maxTextureSize = caps.maxTextureSize;
-    shared.maxTextureUnits = caps.maxTextureUnits;
-    shared.hasRenderToTexture = true;
-    shared.npotSupport = caps.npotSupport;
-    shared.shaderLevel = caps.shaderLevel;
-    shared.hasMixedBlendFactors = caps.hasCrossColorBlendFactors;
-    shared.hasSeparateAlphaBlend = caps.hasSeparateAlphaBlend;
-    shared.hasBlendSubtract = caps.hasBlendSubtract;
-    shared.hasBlendMinMax = caps.hasBlendMinMax;
-    shared.hasBlendLogicOps = false;
-    shared.hasNativeShadowMaps = caps.hasShadowSamplers;
-    shared.hasDepthTextures = caps.hasDepthTexture;
-    shared.hasPackedDepthStencil = caps.hasStencil;
-    shared.hasPackedDepthStencilTextures = caps.hasPackedDepthStencilTexture;
-    shared.hasLightPrepassTargets = caps.hasRenderToTexture;
-    for (int format = 0; format < kTexFormatCount; ++format)
-        shared.textureFormatSupported[format] = caps.formatSupported[format];
+    PublishGraphicsCaps();
 
     GLint depthBits = 0;
     GLES_CALL(glGetIntegerv(GL_DEPTH_BITS, &depthBits));
@@ -322,18 +303,6 @@ void GfxDeviceGLES20::FinishBeforeReupload(TextureID texture)
         GLES_CALL(glFinish());
         m_FinishedThisFrame = true;
     }
-}
-
-namespace
-{
-// Level data shorter than the levels it announces would be read past its end.
-bool CheckUploadSize(const uint8_t* data, int dataSize, int64_t needed)
-{
-    if (data == nullptr || dataSize >= needed)
-        return true;
-    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%lld bytes)", dataSize, static_cast<long long>(needed)));
-    return false;
-}
 }
 
 void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,

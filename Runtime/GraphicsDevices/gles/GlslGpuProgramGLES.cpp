@@ -133,11 +133,16 @@ void RegisterGlslGpuProgramGLES()
     SetGpuProgramBuilder(kGpuProgramGLES, &BuildGlslProgram);
 }
 
+void RegisterGlslGpuProgramGLES3()
+{
+    SetGpuProgramBuilder(kGpuProgramGLES3, &BuildGlslProgram);
+}
+
 bool CompileShader(unsigned shader, int kind, const std::string& text)
 {
     const char* source = text.c_str();
     GLES_CALL(glShaderSource(shader, 1, &source, nullptr));
-    GLES_CALL(glCompileShader(shader));
+    GLES_CALL_RECORDED(glCompileShader, GLuint(shader));
     GLint status = 0;
     GLES_CALL(glGetShaderiv(shader, GL_COMPILE_STATUS, &status));
     if (!status)

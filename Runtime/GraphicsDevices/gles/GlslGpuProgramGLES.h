@@ -64,5 +64,7 @@ void BindGLProgram(unsigned program);
 unsigned GetCurrentGLProgram();
 void ResetCurrentGLProgram();
 
-// Lets the program factory build GLES programs for "!!GLES" texts.
+// Lets the program factory build GLES programs for "!!GLES" texts, and for
+// "!!GLES3" texts.
 void RegisterGlslGpuProgramGLES();
+void RegisterGlslGpuProgramGLES3();

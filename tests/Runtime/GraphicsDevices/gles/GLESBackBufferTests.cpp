@@ -88,7 +88,7 @@ TEST_F(GLES20Test, DisplayBuffersBecomeTheActiveBackBufferClearedWhenFirstBound)
         device->SetRenderTargets(1, &other, nullptr, 0, 0);
         device->ApplyRenderTargets();
 
-        SetMainDisplayBackBuffer(color, depth);
+        SetMainDisplayBackBuffer(2, color, depth);
         EXPECT_EQ(device->GetBackBufferColorSurface(), color);
         EXPECT_EQ(device->GetBackBufferDepthSurface(), depth);
         EXPECT_EQ(device->GetActiveRenderColorSurface(0), color);

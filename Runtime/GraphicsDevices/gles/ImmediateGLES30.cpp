@@ -1,0 +1,184 @@
+// Immediate mode of the OpenGL ES 3.0 device.
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES30.h"
+
+#include <GLES3/gl3.h>
+#include <algorithm>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GraphicsDevices/gles/DataBufferGLES30.h"
+#include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
+#include "Runtime/GraphicsDevices/gles/GLES2VBO.h"
+#include "Runtime/GraphicsDevices/gles/GLES3VBO.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES20.h"
+#include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
+
+namespace
+{
+const int kStride = int(sizeof(ImmediateVertexGLES30));
+}
+
+GLES30ImmediateData::~GLES30ImmediateData()
+{
+    Reset();
+}
+
+void GLES30ImmediateData::Reset()
+{
+    if (quadIndexBuffer != nullptr)
+    {
+        quadIndexBuffer->Release();
+        quadIndexBuffer = nullptr;
+    }
+    vertices.clear();
+    current = ImmediateVertexGLES30{};
+}
+
+void GfxDeviceGLES30::ImmediateVertex(float x, float y, float z)
+{
+    GLES30ImmediateData& data = *m_Immediate;
+    const size_t count = data.vertices.size();
+    if (count >= size_t(GLES30ImmediateData::kFlushVertexCount) && ((data.mode == 0 && count % 3 == 0) || (data.mode != 0 && count % 4 == 0)))
+    {
+        // A strip goes on from its last two vertices; the batch length is a
+        // multiple of four, so the winding of the next triangle is kept.
+        ImmediateVertexGLES30 carried[2];
+        const bool strip = data.mode == 1;
+        if (strip)
+        {
+            carried[0] = data.vertices[count - 2];
+            carried[1] = data.vertices[count - 1];
+        }
+        const int mode = data.mode;
+        ImmediateEnd();
+        ImmediateBegin(mode);
+        if (strip)
+        {
+            data.vertices.push_back(carried[0]);
+            data.vertices.push_back(carried[1]);
+        }
+    }
+    data.current.position[0] = x;
+    data.current.position[1] = y;
+    data.current.position[2] = z;
+    data.vertices.push_back(data.current);
+}
+
+void GfxDeviceGLES30::ImmediateNormal(float x, float y, float z)
+{
+    m_Immediate->current.normal[0] = x;
+    m_Immediate->current.normal[1] = y;
+    m_Immediate->current.normal[2] = z;
+}
+
+void GfxDeviceGLES30::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate->current.color = PackImmediateColor(r, g, b, a);
+}
+
+void GfxDeviceGLES30::ImmediateTexCoordAll(float x, float y, float z)
+{
+    const int sets = std::clamp(GetGLESCapabilities().maxTextureImageUnits, 0, 32);
+    for (int i = 0; i < sets; ++i)
+    {
+        float* uv = m_Immediate->current.texCoords[i];
+        uv[0] = x;
+        uv[1] = y;
+        uv[2] = z;
+    }
+}
+
+void GfxDeviceGLES30::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (unit < 0 || unit >= 8)
+    {
+        ErrorString("Invalid unit for texcoord");
+        return;
+    }
+    float* uv = m_Immediate->current.texCoords[unit];
+    uv[0] = x;
+    uv[1] = y;
+    uv[2] = z;
+}
+
+void GfxDeviceGLES30::ImmediateBegin(int mode)
+{
+    m_Immediate->mode = mode;
+    m_Immediate->vertices.clear();
+}
+
+void GfxDeviceGLES30::ImmediateEnd()
+{
+    GLES30ImmediateData& data = *m_Immediate;
+    if (data.vertices.empty())
+        return;
+    const int bytes = int(data.vertices.size()) * kStride;
+    const int n = bytes / kStride;
+    DataBufferPoolGLES30& pool = DataBufferPoolGLES30::Get();
+    DataBufferGLES30* buffer = nullptr;
+    if (bytes >= GLES30ImmediateData::kBufferThresholdBytes)
+    {
+        buffer = pool.Acquire(bytes, DataBufferBinding::VertexDynamic);
+        buffer->UploadSubData(0, bytes, data.vertices.data());
+    }
+    if (data.mode == 2 && data.quadIndexBuffer == nullptr)
+    {
+        std::vector<uint16_t> indices(size_t(GLES30ImmediateData::kQuadIndexQuads) * 6);
+        FillQuadIndexListGLES2(indices.data(), GLES30ImmediateData::kQuadIndexQuads);
+        data.quadIndexBuffer = pool.Acquire(int(indices.size() * sizeof(uint16_t)), DataBufferBinding::IndexStatic);
+        data.quadIndexBuffer->Upload(int(indices.size() * sizeof(uint16_t)), indices.data());
+    }
+
+    // Offsets into the buffer object, or addresses of the client vertices.
+    const uint8_t* base = buffer != nullptr ? nullptr : reinterpret_cast<const uint8_t*>(data.vertices.data());
+    const unsigned name = buffer != nullptr ? buffer->GetName() : 0;
+    VertexAttributeSetupGLES3 setup;
+    auto channel = [&](int attribute, int format, int components, size_t offset) {
+        setup.enableMask |= 1u << attribute;
+        setup.attributes[attribute] = VertexAttributeGLES3{name, base + offset, format, components, kStride};
+    };
+    channel(0, kVertexFormatFloatGLES3, 3, 0);
+    channel(1, kVertexFormatColorGLES3, 4, 24);
+    channel(2, kVertexFormatFloatGLES3, 3, 12);
+    const int attributes = GetGLESCapabilities().maxVertexAttribs;
+    for (int i = 0; i < 8 && 3 + i < attributes; ++i)
+        channel(3 + i, kVertexFormatFloatGLES3, 3, size_t(28 + 12 * i));
+
+    // Immediate vertices always carry a colour.
+    SetVertexColorFlag(true);
+    SetLastPrimitiveTopology(data.mode);
+    BeforeDrawCall();
+    ApplyVertexAttributesGLES3(setup);
+    GfxDeviceStats& stats = GetFrameStats();
+    switch (data.mode)
+    {
+    case 0:
+        GLES_CALL_RECORDED(glDrawArrays, GLenum(GL_TRIANGLES), GLint(0), GLsizei(n));
+        stats.AddDrawCall(n / 3, n, 0);
+        break;
+    case 1:
+        GLES_CALL_RECORDED(glDrawArrays, GLenum(GL_TRIANGLE_STRIP), GLint(0), GLsizei(n));
+        stats.AddDrawCall(n - 2, n, 0);
+        break;
+    case 2:
+        GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(data.quadIndexBuffer->GetName()));
+        GLES_CALL_RECORDED(glDrawElements, GLenum(GL_TRIANGLES), GLsizei(n / 4 * 6), GLenum(GL_UNSIGNED_SHORT),
+                           static_cast<const void*>(nullptr));
+        GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
+        stats.AddDrawCall(n / 2, n, 0);
+        data.quadIndexBuffer->RecordRender();
+        break;
+    case 3:
+        GLES_CALL_RECORDED(glDrawArrays, GLenum(GL_LINES), GLint(0), GLsizei(n));
+        stats.AddDrawCall(n / 2, n, 0);
+        break;
+    default:
+        break;
+    }
+    if (buffer != nullptr)
+    {
+        buffer->RecordRender();
+        buffer->Release();
+    }
+    data.vertices.clear();
+}
