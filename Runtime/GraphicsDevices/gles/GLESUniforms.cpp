@@ -445,7 +445,8 @@ void UniformBufferSetGLES::Apply()
         if (entry.dirty)
         {
             GLES_CALL(glBindBuffer(kUniformBuffer, entry.buffer));
-            GLES_CALL(glBufferData(kUniformBuffer, GLsizeiptr(m_Keys[i] >> 16), entry.shadow.data(), GL_DYNAMIC_DRAW));
+            GLES_CALL_RECORDED(glBufferData, GLenum(kUniformBuffer), GLsizeiptr(m_Keys[i] >> 16),
+                               static_cast<const void*>(entry.shadow.data()), GLenum(GL_DYNAMIC_DRAW));
         }
         if (entry.slot >= 0 && bindBufferBase)
             GLES_CALL(bindBufferBase(kUniformBuffer, GLuint(entry.slot), entry.buffer));

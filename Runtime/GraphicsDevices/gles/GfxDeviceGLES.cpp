@@ -202,7 +202,7 @@ void GfxDeviceGLES::ClearTargets(uint32_t clearFlags, const float color[4], floa
         GLES_CALL(glClearStencil(stencil));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
-    GLES_CALL(glClear(bits));
+    GLES_CALL_RECORDED(glClear, bits);
 }
 
 void GfxDeviceGLES::ApplyBlendDescription(const GfxBlendState& d, int mask, int alphaFunc, float alphaRef, bool minMaxAllowed)
@@ -210,7 +210,8 @@ void GfxDeviceGLES::ApplyBlendDescription(const GfxBlendState& d, int mask, int 
     const bool blendOff = d.srcBlend == 1 && d.dstBlend == 0 && d.srcBlendAlpha == 1 && d.dstBlendAlpha == 0;
     if (mask != m_ColorMask)
     {
-        GLES_CALL(glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0));
+        GLES_CALL_RECORDED(glColorMask, GLboolean((mask & 8) != 0), GLboolean((mask & 4) != 0), GLboolean((mask & 2) != 0),
+                           GLboolean((mask & 1) != 0));
         m_ColorMask = mask;
     }
     if (!blendOff)

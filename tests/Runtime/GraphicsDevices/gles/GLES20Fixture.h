@@ -126,22 +126,23 @@ inline std::vector<GLESCallRecord> RecordedCalls(const char* name)
     return calls;
 }
 
-// Turns capability flags on or off for a scope (the buffer paths the platform
-// does not take by default).
+// Sets a capability field for a scope (paths the platform does not take by
+// default: flags, or limits such as the uniform components).
+template <typename T>
 class ScopedCapability
 {
 public:
-    ScopedCapability(bool GfxCapabilitiesGLES::*flag, bool value) : m_Flag(flag), m_Old(GetGLESCapabilities().*flag)
+    ScopedCapability(T GfxCapabilitiesGLES::*field, T value) : m_Field(field), m_Old(GetGLESCapabilities().*field)
     {
-        GetGLESCapabilities().*flag = value;
+        GetGLESCapabilities().*field = value;
     }
-    ~ScopedCapability() { GetGLESCapabilities().*m_Flag = m_Old; }
+    ~ScopedCapability() { GetGLESCapabilities().*m_Field = m_Old; }
     ScopedCapability(const ScopedCapability&) = delete;
     ScopedCapability& operator=(const ScopedCapability&) = delete;
 
 private:
-    bool GfxCapabilitiesGLES::*m_Flag;
-    bool m_Old;
+    T GfxCapabilitiesGLES::*m_Field;
+    T m_Old;
 };
 
 inline void ExpectPixel(const uint8_t* p, int r, int g, int b, int a)
