@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 inline bool WriteTextFile(const std::string& path, const std::string& text)
@@ -30,4 +33,33 @@ inline int RunGlslangValidator(const char* validator, const std::vector<std::str
     while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
         output += buffer;
     return pclose(pipe);
+}
+
+// Writes each distinct text once to a temporary folder under the stage's file
+// extension (".vert" or ".frag"), runs the validator over all of them and
+// removes the files; the exit status as RunGlslangValidator answers it.
+inline int ValidateShaderTexts(const char* validator, const std::vector<std::pair<std::string, std::string>>& textsAndExtensions,
+                               std::string& output)
+{
+    char directory[] = "/tmp/norva-glsl-XXXXXX";
+    if (mkdtemp(directory) == nullptr)
+        return -1;
+    std::map<std::string, std::string> files;
+    for (const auto& [text, extension] : textsAndExtensions)
+    {
+        if (files.find(text) != files.end())
+            continue;
+        const std::string path = std::string(directory) + "/s" + std::to_string(files.size()) + extension;
+        if (!WriteTextFile(path, text))
+            return -1;
+        files.emplace(text, path);
+    }
+    std::vector<std::string> paths;
+    for (const auto& entry : files)
+        paths.push_back(entry.second);
+    const int status = RunGlslangValidator(validator, paths, output);
+    for (const std::string& path : paths)
+        std::remove(path.c_str());
+    rmdir(directory);
+    return status;
 }

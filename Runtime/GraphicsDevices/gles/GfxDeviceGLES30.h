@@ -91,6 +91,7 @@ public:
     void BeforeDrawCall() override;
     void ReloadResources() override;
 
+    const GLES30ImmediateData& GetImmediateData() const { return *m_Immediate; }
     // Null while the platform's default framebuffer is bound.
     FramebufferGLES30* GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
     FramebufferCacheGLES30& GetFramebufferCache();

@@ -267,7 +267,9 @@ std::string GenerateTransformFeedbackVertexShader(uint32_t channelMask, int bone
              "mat4( Matrices.bones[int(idx)*3 + 0], Matrices.bones[int(idx)*3 + 1], Matrices.bones[int(idx)*3 + 2]";
         break;
     case kTFMethodTexture:
-        t += "uniform sampler2D bones;\n#define GET_MATRIX(idx) mat4("
+        // A vertex shader's samplers default to low precision, which drivers may
+        // take as half floats: the bones are read at full precision.
+        t += "uniform highp sampler2D bones;\n#define GET_MATRIX(idx) mat4("
              "textureLod(bones, vec2(0.166, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.5, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.833, (float(idx) * max_bone_count_inv) + half_texel), 0.0) ";

@@ -1,17 +1,17 @@
 // Every fixed-function key of a sweep (stage counts, combiner operations,
 // sources and operands, texgen modes, cube stages, lights of each type, fog
 // modes, alpha functions, points) gives texts that glslangValidator accepts as
-// GLSL ES 1.00 and that Mesa compiles and links.
+// GLSL ES 1.00, and as GLSL ES 3.00 with the transforms in uniform blocks, and
+// that Mesa compiles and links.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 #include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
 #include "tests/Runtime/GraphicsDevices/gles/FixedFunctionTestSupport.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
 #include "tests/Support/GlslangValidator.h"
 
 namespace
@@ -203,29 +203,42 @@ TEST_F(GLES20Test, EverySweptKeyLinksOnMesaForBothVersions)
     }
 }
 
+// On a GLES 3 device the version-300 texts keep their transforms in uniform blocks.
+TEST_F(GLES30Test, EverySweptKeyWithUniformBlocksLinksOnMesa)
+{
+    ASSERT_TRUE(GetGLESCapabilities().hasUniformBuffers);
+    int index = 0;
+    for (const GeneratedPair& pair : GenerateSweep(300))
+    {
+        std::string log;
+        EXPECT_TRUE(LinksOnMesa(pair, log)) << "key " << index << "\n" << log << "\n--- vertex ---\n" << pair.vertex;
+        ++index;
+    }
+}
+
 #if defined(NORVA_GLSLANG_VALIDATOR)
+// The texts with the version line the validator needs.
+std::vector<std::pair<std::string, std::string>> SweptTexts(int version, const char* versionLine)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const GeneratedPair& pair : GenerateSweep(version))
+    {
+        texts.emplace_back(versionLine + pair.vertex, ".vert");
+        texts.emplace_back(versionLine + pair.fragment, ".frag");
+    }
+    return texts;
+}
+
 TEST(FixedFunctionSweep, EverySweptTextValidatesAsGLSLES100)
 {
-    char directory[] = "/tmp/norva-ffp-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    // Each distinct text once, with the version line the validator needs.
-    std::map<std::string, std::string> files;
-    for (const GeneratedPair& pair : GenerateSweep(200))
-        for (const std::string* text : {&pair.vertex, &pair.fragment})
-            if (files.find(*text) == files.end())
-            {
-                const std::string path = std::string(directory) + "/s" + std::to_string(files.size()) + (text == &pair.vertex ? ".vert" : ".frag");
-                ASSERT_TRUE(WriteTextFile(path, "#version 100\n" + *text));
-                files.emplace(*text, path);
-            }
-    std::vector<std::string> paths;
-    for (const auto& entry : files)
-        paths.push_back(entry.second);
+    ScopedCapability noBlocks(&GfxCapabilitiesGLES::hasUniformBuffers, false);
     std::string output;
-    const int status = RunGlslangValidator(NORVA_GLSLANG_VALIDATOR, paths, output);
-    EXPECT_EQ(status, 0) << output;
-    for (const std::string& path : paths)
-        std::remove(path.c_str());
-    rmdir(directory);
+    EXPECT_EQ(ValidateShaderTexts(NORVA_GLSLANG_VALIDATOR, SweptTexts(200, "#version 100\n"), output), 0) << output;
+}
+
+TEST_F(GLES30Test, EverySweptTextWithUniformBlocksValidatesAsGLSLES300)
+{
+    std::string output;
+    EXPECT_EQ(ValidateShaderTexts(NORVA_GLSLANG_VALIDATOR, SweptTexts(300, ""), output), 0) << output;
 }
 #endif

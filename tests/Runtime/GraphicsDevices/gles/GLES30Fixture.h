@@ -56,16 +56,16 @@ protected:
 
     void SetUp() override
     {
+        // The process-wide capabilities go back to what they were without this device.
+        saved = GetGLESCapabilities();
         if (!host.Start(3, kWidth, kHeight))
             GTEST_SKIP() << "no GLES 3 context: " << (host.context ? host.context->Error() : "");
         device = static_cast<GfxDeviceGLES30*>(&GetGfxDevice());
-        caps = GetGLESCapabilities();
     }
     void TearDown() override
     {
-        if (device != nullptr)
-            GetGLESCapabilities() = caps;
         host.Stop();
+        GetGLESCapabilities() = saved;
     }
 
     std::vector<uint8_t> ReadPixels(int x, int y, int w, int h)
@@ -98,7 +98,7 @@ protected:
 
     GLESDeviceHost host;
     GfxDeviceGLES30* device = nullptr;
-    GfxCapabilitiesGLES caps;
+    GfxCapabilitiesGLES saved;
 };
 
 // The GL error flags, read and cleared.
