@@ -1,7 +1,9 @@
-// Handheld's internal calls: player settings and the splash screen's indicator.
+// Handheld's internal calls: player settings, the splash screen's indicator and
+// the program binary cache.
 #include "Classes/HandheldBindings.h"
 
 #include "Classes/SplashScreen.h"
+#include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 bool Handheld_Get_Custom_PropUse32BitDisplayBuffer()
@@ -27,3 +29,4 @@ void Handheld_CUSTOM_SetActivityIndicatorStyleImpl(int style)
 int Handheld_CUSTOM_GetActivityIndicatorStyle() { return GetLoadingActivityIndicatorStyle(); }
 void Handheld_CUSTOM_StartActivityIndicator() { StartActivityIndicator(); }
 void Handheld_CUSTOM_StopActivityIndicator() { StopActivityIndicator(); }
+void Handheld_CUSTOM_ClearShaderCache() { ClearProgramBinaryCache(); }

@@ -1,5 +1,5 @@
-// Native side of the managed Handheld class: the display-buffer depth setting
-// and the loading activity indicator.
+// Native side of the managed Handheld class: the display-buffer depth setting,
+// the loading activity indicator and the program binary cache.
 #pragma once
 
 bool Handheld_Get_Custom_PropUse32BitDisplayBuffer();
@@ -9,3 +9,4 @@ void Handheld_CUSTOM_SetActivityIndicatorStyleImpl(int style);
 int Handheld_CUSTOM_GetActivityIndicatorStyle();
 void Handheld_CUSTOM_StartActivityIndicator();
 void Handheld_CUSTOM_StopActivityIndicator();
+void Handheld_CUSTOM_ClearShaderCache();

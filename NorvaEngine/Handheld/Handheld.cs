@@ -1,5 +1,5 @@
-// Static services of the handheld device: the display-buffer depth setting and
-// the loading activity indicator.
+// Static services of the handheld device: the display-buffer depth setting, the
+// loading activity indicator and the cache of linked shader programs.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
@@ -25,5 +25,9 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetActivityIndicatorStyle();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartActivityIndicator();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StopActivityIndicator();
+
+        // Empties the folder of cached program binaries: every shader compiles
+        // from its text again on the next run.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearShaderCache();
     }
 }

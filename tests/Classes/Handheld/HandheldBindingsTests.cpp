@@ -1,8 +1,16 @@
-// Handheld's activity indicator and display-buffer calls made from scripts in
-// the embedded runtime with the real NorvaEngine.dll and the shell's calls.
+// Handheld's activity indicator, display-buffer and shader-cache calls made
+// from scripts in the embedded runtime with the real NorvaEngine.dll and the
+// shell's calls.
 #include <gtest/gtest.h>
 #include <mono/metadata/threads.h>
+#include <cstdlib>
+#include <set>
 #include "Classes/SplashScreen.h"
+#include "tests/Support/HeadlessGLContext.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -69,6 +77,42 @@ TEST_F(HandheldTest, DisplayBufferDepthIsStoredInThePlayerSettings)
 {
     ASSERT_EQ(RunHandheld("Use16BitDisplayBuffer"), "");
     EXPECT_FALSE(m_Settings->use32BitDisplayBuffer);
+}
+
+// The program binary cache of a GLES 3 context: the script's call empties its folder.
+TEST(Handheld, ClearShaderCacheEmptiesTheCacheFolder)
+{
+    char pattern[] = "/tmp/norva-handheld-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    SetUserCachesDirectory(root);
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    bool cached = false;
+    {
+        HeadlessGLContext context(3, 16, 16);
+        if (context.IsValid())
+        {
+            const GfxCapabilitiesGLES saved = GetGLESCapabilities();
+            FinishGLES3Capabilities(GetGLESCapabilities());
+            cached = GetGLESCapabilities().hasProgramBinaryCache;
+            GetGLESCapabilities() = saved;
+        }
+    }
+    const std::string folder = GetProgramBinaryCacheFolder();
+    if (cached)
+    {
+        EXPECT_EQ(folder, root + "/NorvaShaderCache/");
+        ASSERT_TRUE(WriteBufferToFile("\x01\x00\x00\x00" "binary", 10, folder + "0123456789abcdef0123456789abcdef"));
+        ASSERT_EQ(RunHandheld("ClearShaderCache"), "");
+        std::set<std::string> files;
+        ListDirectory(folder, files);
+        EXPECT_TRUE(IsDirectoryCreated(folder));
+        EXPECT_TRUE(files.empty());
+    }
+    SetUserCachesDirectory(std::string());
+    DeleteFileOrDirectory(root);
+    if (!cached)
+        GTEST_SKIP() << "no GLES 3 context with program binaries";
 }
 
 // Data without player settings: the style reads as none and nothing is shown.

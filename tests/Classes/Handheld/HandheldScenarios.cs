@@ -46,6 +46,11 @@ namespace NorvaEngine.Tests
             Handheld.StartActivityIndicator();
         }
 
+        public static void ClearShaderCache()
+        {
+            Handheld.ClearShaderCache();
+        }
+
         public static void Use16BitDisplayBuffer()
         {
             Assert.IsTrue(Handheld.use32BitDisplayBuffer);

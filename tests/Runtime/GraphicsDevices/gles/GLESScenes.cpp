@@ -225,6 +225,41 @@ void GLESScene::DrawImmediate()
     m_Device.ImmediateEnd();
 }
 
+void GLESScene::DrawThroughRenderTexture()
+{
+    Draw(kScenePathMeshBuffer);
+    const TextureID grabbed = m_Device.CreateTextureID();
+    RenderSurfaceHandle surface = m_Device.CreateRenderColorSurface(grabbed, kWidth, kHeight, 1, 1, 2, 0, 0);
+    ASSERT_NE(surface, nullptr);
+    m_Device.GrabIntoRenderTexture(surface, nullptr, 0, 0, kWidth, kHeight);
+    m_Device.SetTextureParams(grabbed, 2, 0, 1, 1, false, 0);
+
+    const float clearColor[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    m_Device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    m_Device.SetFixedFunctionLighting(false, false, 0);
+    m_Device.DisableFog();
+    const Matrix4x4f identity;
+    m_Device.SetProjectionMatrix(identity);
+    m_Device.SetViewMatrix(identity);
+    GfxBlendState opaque;
+    m_Device.SetBlendState(m_Device.CreateBlendState(opaque), 0.0f);
+    TexEnvBinding binding;
+    binding.textureID = grabbed;
+    binding.flags = uint16_t(2 | 0x100);
+    const Vector4f constant(0.0f, 0.0f, 0.0f, 0.0f);
+    static_cast<GfxThreadableDevice&>(m_Device).SetTextureCombinersThreadable(m_Combiners, &binding, &constant);
+    // White vertices: the texture's texels pass unchanged, one to a pixel.
+    m_Device.ImmediateBegin(kPrimitiveQuads);
+    for (const float* corner : kCorners)
+    {
+        m_Device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        m_Device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+        m_Device.ImmediateVertex(corner[0] * 2.0f - 1.0f, corner[1] * 2.0f - 1.0f, 0.0f);
+    }
+    m_Device.ImmediateEnd();
+    m_Device.DestroyRenderSurface(surface);
+}
+
 std::vector<uint8_t> GLESScene::ReadBack() const
 {
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);

@@ -1,7 +1,8 @@
 // Fixed-function test scenes for any GLES device: a textured quad over the whole
 // 128 x 64 back buffer, lit, fogged, alpha-tested or with generated texture
 // coordinates, drawn through a mesh buffer, the streaming buffer or immediate
-// mode, and the colours each quadrant must read back, computed from the scene.
+// mode (or copied through a render texture), and the colours each quadrant must
+// read back, computed from the scene.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
 
     // Clears, sets every state of the scene and draws the quad.
     void Draw(GLESScenePath path);
+    // Draws the quad through a mesh buffer, grabs the frame into a render
+    // texture, and draws that texture over the cleared frame, texel for pixel.
+    void DrawThroughRenderTexture();
     std::vector<uint8_t> ReadBack() const;
 
     // Quadrant 0 lower left, 1 lower right, 2 upper left, 3 upper right: the

@@ -1,0 +1,180 @@
+// Fixed-function scenes drawn by the OpenGL ES 2.0 and 3.0 devices on Mesa
+// llvmpipe and read back: a lit, fogged, textured quad through each draw path
+// and through a render texture, alpha tests and generated texture coordinates,
+// compared with colours computed from the scene; and the 3.0 device's images
+// against the 2.0 device's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include "Runtime/GraphicsDevices/gles/DynamicGLES2VBO.h"
+#include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLESScenes.h"
+
+namespace
+{
+// The device of the GLES version the test is given.
+class GLESSceneTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        saved = GetGLESCapabilities();
+        if (!host.Start(GetParam(), GLESScene::kWidth, GLESScene::kHeight))
+            GTEST_SKIP() << "no GLES " << GetParam() << " context";
+        device = &GetGfxDevice();
+    }
+    void TearDown() override
+    {
+        host.Stop();
+        GetGLESCapabilities() = saved;
+    }
+
+    GLESDeviceHost host;
+    GfxDevice* device = nullptr;
+    GfxCapabilitiesGLES saved;
+};
+
+std::string VersionName(const testing::TestParamInfo<int>& info)
+{
+    return "GLES" + std::to_string(info.param);
+}
+
+// One scene drawn one way.
+struct SceneCase
+{
+    const char* name;
+    GLESSceneOptions options;
+    std::function<void(GLESScene&)> draw;
+};
+
+std::vector<SceneCase> SceneCases()
+{
+    GLESSceneOptions plain;
+    plain.lighting = plain.fog = false;
+    GLESSceneOptions alpha = plain;
+    alpha.alphaTest = 5;
+    GLESSceneOptions texGen = plain;
+    texGen.texGen = 3;
+    return {
+        {"mesh buffer", GLESSceneOptions(), [](GLESScene& s) { s.Draw(kScenePathMeshBuffer); }},
+        {"dynamic buffer", GLESSceneOptions(), [](GLESScene& s) { s.Draw(kScenePathDynamicBuffer); }},
+        {"immediate", GLESSceneOptions(), [](GLESScene& s) { s.Draw(kScenePathImmediate); }},
+        {"render texture", GLESSceneOptions(), [](GLESScene& s) { s.DrawThroughRenderTexture(); }},
+        {"alpha test", alpha, [](GLESScene& s) { s.Draw(kScenePathMeshBuffer); }},
+        {"eye-linear texgen", texGen, [](GLESScene& s) { s.Draw(kScenePathDynamicBuffer); }},
+    };
+}
+
+// Every case's image on a fresh device of the version (empty when there is none).
+std::vector<std::vector<uint8_t>> DrawEveryCase(int version)
+{
+    std::vector<std::vector<uint8_t>> images;
+    const GfxCapabilitiesGLES saved = GetGLESCapabilities();
+    GLESDeviceHost host;
+    if (host.Start(version, GLESScene::kWidth, GLESScene::kHeight))
+    {
+        for (const SceneCase& c : SceneCases())
+        {
+            GLESScene scene(GetGfxDevice(), c.options);
+            c.draw(scene);
+            images.push_back(scene.ReadBack());
+        }
+    }
+    host.Stop();
+    GetGLESCapabilities() = saved;
+    return images;
+}
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GLESSceneTest, ::testing::Values(2, 3), VersionName);
+
+TEST_P(GLESSceneTest, EveryCaseReadsBackTheColoursComputedFromTheScene)
+{
+    for (const SceneCase& c : SceneCases())
+    {
+        SCOPED_TRACE(c.name);
+        GLESScene scene(*device, c.options);
+        c.draw(scene);
+        ExpectSceneQuadrants(scene, scene.ReadBack(), 2);
+    }
+}
+
+TEST_P(GLESSceneTest, AlphaTestDiscardsByTheComparedFunction)
+{
+    for (int function : {1, 2, 5, 7, 8})
+    {
+        SCOPED_TRACE(function);
+        GLESSceneOptions options;
+        options.lighting = false;
+        options.fog = false;
+        options.alphaTest = function;
+        GLESScene scene(*device, options);
+        scene.Draw(kScenePathMeshBuffer);
+        ExpectSceneQuadrants(scene, scene.ReadBack(), 2);
+    }
+}
+
+TEST_P(GLESSceneTest, GeneratedTextureCoordinatesReplaceTheMeshOnes)
+{
+    for (int texGen : {1, 2, 3})
+    {
+        SCOPED_TRACE(texGen);
+        GLESSceneOptions options;
+        options.lighting = false;
+        options.fog = false;
+        options.texGen = texGen;
+        GLESScene scene(*device, options);
+        scene.Draw(kScenePathMeshBuffer);
+        ExpectSceneQuadrants(scene, scene.ReadBack(), 2);
+    }
+}
+
+TEST(GLESSceneDevices, TheGLES3DeviceDrawsTheGLES2ImagesWithinOnePerChannel)
+{
+    const std::vector<std::vector<uint8_t>> gles2 = DrawEveryCase(2);
+    const std::vector<std::vector<uint8_t>> gles3 = DrawEveryCase(3);
+    if (gles2.empty() || gles3.empty())
+        GTEST_SKIP() << "no GLES 2 and GLES 3 contexts";
+    const std::vector<SceneCase> cases = SceneCases();
+    ASSERT_EQ(gles2.size(), cases.size());
+    ASSERT_EQ(gles3.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        int worst = 0;
+        for (size_t b = 0; b < gles2[i].size(); ++b)
+            worst = std::max(worst, std::abs(int(gles2[i][b]) - int(gles3[i][b])));
+        EXPECT_LE(worst, 1) << cases[i].name;
+    }
+}
+
+TEST_F(GLES20Test, ThePathsDrawTheSamePixelsFromClientArrays)
+{
+    GLESScene scene(*device);
+    scene.Draw(kScenePathMeshBuffer);
+    const std::vector<uint8_t> reference = scene.ReadBack();
+    for (GLESScenePath path : {kScenePathDynamicBuffer, kScenePathImmediate})
+    {
+        scene.Draw(path);
+        EXPECT_EQ(scene.ReadBack(), reference) << path;
+    }
+}
+
+TEST_F(GLES20Test, ThePathsDrawTheSamePixelsFromBufferObjects)
+{
+    // Before the streaming buffer exists: it is made with rings of GL buffers.
+    ScopedCapability noClientArrays(&GfxCapabilitiesGLES::useClientVertexArrays, false);
+    ScopedCapability noClientIndices(&GfxCapabilitiesGLES::useClientIndexArrays, false);
+    ASSERT_TRUE(static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).HasRings());
+    GLESScene scene(*device);
+    scene.Draw(kScenePathMeshBuffer);
+    const std::vector<uint8_t> reference = scene.ReadBack();
+    ExpectSceneQuadrants(scene, reference, 2);
+    for (GLESScenePath path : {kScenePathDynamicBuffer, kScenePathImmediate})
+    {
+        scene.Draw(path);
+        EXPECT_EQ(scene.ReadBack(), reference) << path;
+    }
+}
