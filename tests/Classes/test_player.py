@@ -1,7 +1,7 @@
 """Runs of norva-player on a data folder written by norva-datawriter.
 
 Usage: test_player.py CASE PLAYER DATAWRITER SCRATCH
-Cases: headless, gles2, scaled, badinput, console, closedpipe, windowed (under xvfb-run, X screenshot with xwd).
+Cases: headless, gles2, devices, scaled, badinput, console, closedpipe, windowed (under xvfb-run, X screenshot with xwd).
 """
 import os
 import shutil
@@ -137,6 +137,24 @@ def case_gles2(player, data, scratch):
     r = run(player, ["--headless", "--frames", "3", "--size", "32x32", "-targetIOSGraphics", "2", relative], scratch)
     if r.returncode != 0 or "norva-player: OpenGL ES 2, screen 32x32, target 32x32, samples 0" not in r.stdout:
         fail("OpenGL ES 2 not chosen (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
+
+
+def case_devices(player, data, scratch):
+    # A GLES 3 context gets the OpenGL ES 3.0 device; player settings that allow
+    # no more than GLES 2 get a GLES 2 context and the 2.0 device.
+    r = run(player, ["--headless", "--frames", "2", "--size", "32x32", data], scratch)
+    if r.returncode != 0 or "Creating OpenGL ES 3.0 graphics device" not in r.stdout.splitlines():
+        fail("no OpenGL ES 3.0 device (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
+    desc = os.path.join(scratch, "gles2.txt")
+    with open(desc, "w") as f:
+        f.write("file mainData\nobject PlayerSettings\n  targetIOSGraphics = 2\n")
+    limited = os.path.join(scratch, "Limited")
+    subprocess.run([sys.argv[3], "--out", limited, desc], check=True, capture_output=True)
+    r = run(player, ["--headless", "--frames", "2", "--size", "32x32", limited], scratch)
+    lines = r.stdout.splitlines()
+    if (r.returncode != 0 or "Creating OpenGLES2.0 graphics device" not in lines or
+            "norva-player: OpenGL ES 2, screen 32x32, target 32x32, samples 0" not in lines):
+        fail("settings limited to GLES 2 did not give the 2.0 device (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
 
 
 def case_scaled(player, data, scratch):

@@ -200,7 +200,7 @@ def case_run(player, data, scratch):
     if any("running without the global managers" in line for line in lines):
         fail("the global managers of mainData did not load")
     expect_in_order(lines, ["-> applicationDidFinishLaunching()", "Mono path[0] = '%s'" % os.path.join(data, "Managed"),
-                            "-> applicationDidBecomeActive()"] + SCRIPT_LINES +
+                            "-> applicationDidBecomeActive()", "Creating OpenGL ES 3.0 graphics device"] + SCRIPT_LINES +
                            ["-> applicationWillTerminate()", "norva-player: presented %d frames" % (FRAMES + 1)])
     expect_in_order(lines, LATER_LINES)
     check_progress(lines)
