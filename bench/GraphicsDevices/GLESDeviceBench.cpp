@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "bench/GraphicsDevices/DrawScene.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -210,33 +211,6 @@ void BM_GlTexImage2D512(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(texels.size()));
 }
 BENCHMARK(BM_GlTexImage2D512)->Unit(benchmark::kMicrosecond);
-
-// A quad of a few pixels, drawn 10,000 times at changing places.
-struct DrawScene
-{
-    static const int kDraws = 10000;
-    std::vector<Matrix4x4f> worlds;
-    Matrix4x4f projection;
-    float positions[12] = {0, 0, 0, 0.01f, 0, 0, 0.01f, 0.01f, 0, 0, 0.01f, 0};
-    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-
-    DrawScene()
-    {
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> place(-0.9f, 0.9f);
-        for (int i = 0; i < kDraws; ++i)
-        {
-            Matrix4x4f world;
-            world.SetTranslate(Vector3f(place(rng), place(rng), 0.0f));
-            worlds.push_back(world);
-        }
-    }
-};
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Device and raw GL take turns in each iteration; the counters are their medians
 // (seconds per 10,000 draws) and the ratio.

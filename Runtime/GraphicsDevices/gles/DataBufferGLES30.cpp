@@ -6,6 +6,7 @@
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/ExternalAllocations.h"
+#include "Runtime/GraphicsDevices/gles/GLES3VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
@@ -50,6 +51,7 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_Name == 0)
         return;
     UnregisterExternalAllocation(GLBufferMemoryKey(m_Name), __FILE__, __LINE__);
+    ForgetVertexAttributeBufferGLES3(m_Name);
     GLES_CALL_RECORDED(glDeleteBuffers, GLsizei(1), static_cast<const GLuint*>(&m_Name));
 }
 

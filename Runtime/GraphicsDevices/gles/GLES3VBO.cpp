@@ -27,6 +27,20 @@ const GLbitfield kChunkMapAccess = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_B
 
 uint32_t s_EnabledAttributes = 0;
 
+// What each attribute array was last pointed at, so an unchanged array costs no
+// GL call (the same as the previous draw's, the common case).
+struct AttributePointer
+{
+    bool known = false;
+    VertexAttributeGLES3 description;
+};
+AttributePointer s_AttributePointers[VertexAttributeSetupGLES3::kAttributeCount];
+
+bool SameDescription(const VertexAttributeGLES3& a, const VertexAttributeGLES3& b)
+{
+    return a.buffer == b.buffer && a.pointer == b.pointer && a.format == b.format && a.components == b.components && a.stride == b.stride;
+}
+
 GLenum GLTypeOfFormat(int format)
 {
     switch (format)
@@ -107,11 +121,22 @@ void DisableAllVertexAttributesGLES3()
     for (int a = 0; a < count; ++a)
         GLES_CALL_RECORDED(glDisableVertexAttribArray, GLuint(a));
     s_EnabledAttributes = 0;
+    for (AttributePointer& pointer : s_AttributePointers)
+        pointer.known = false;
+}
+
+void ForgetVertexAttributeBufferGLES3(unsigned buffer)
+{
+    for (AttributePointer& pointer : s_AttributePointers)
+        if (pointer.known && pointer.description.buffer == buffer)
+            pointer.known = false;
 }
 
 void ApplyVertexAttributesGLES3(const VertexAttributeSetupGLES3& setup)
 {
-    GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(0));
+    // GL_ARRAY_BUFFER is bound only for arrays that are pointed anew; other
+    // code leaves it anywhere, so it counts as unknown until then.
+    bool boundKnown = false;
     unsigned bound = 0;
     for (int a = 0; a < VertexAttributeSetupGLES3::kAttributeCount; ++a)
     {
@@ -121,14 +146,20 @@ void ApplyVertexAttributesGLES3(const VertexAttributeSetupGLES3& setup)
             const VertexAttributeGLES3& attribute = setup.attributes[a];
             if (!(s_EnabledAttributes & bit))
                 GLES_CALL_RECORDED(glEnableVertexAttribArray, GLuint(a));
-            if (attribute.buffer != bound)
+            AttributePointer& last = s_AttributePointers[a];
+            if (last.known && SameDescription(last.description, attribute))
+                continue;
+            if (!boundKnown || attribute.buffer != bound)
             {
                 GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ARRAY_BUFFER), GLuint(attribute.buffer));
                 bound = attribute.buffer;
+                boundKnown = true;
             }
             const bool normalized = a != 0 && (attribute.format == kVertexFormatColorGLES3 || attribute.format == kVertexFormatByteGLES3);
             GLES_CALL_RECORDED(glVertexAttribPointer, GLuint(a), GLint(attribute.components), GLTypeOfFormat(attribute.format),
                                GLboolean(normalized), GLsizei(attribute.stride), attribute.pointer);
+            last.known = true;
+            last.description = attribute;
         }
         else if (s_EnabledAttributes & bit)
         {

@@ -142,8 +142,12 @@ private:
 };
 
 // Enables, disables and points the attribute arrays of the setup; only changes
-// of the enabled set reach glEnable/DisableVertexAttribArray.
+// of the enabled set reach glEnable/DisableVertexAttribArray, and an array
+// already pointed where the setup says is not pointed again.
 void ApplyVertexAttributesGLES3(const VertexAttributeSetupGLES3& setup);
-// Disables every attribute array and forgets which were enabled.
+// Disables every attribute array and forgets which were enabled and where they point.
 void DisableAllVertexAttributesGLES3();
+// A buffer is deleted: arrays that read it count as pointed nowhere (its name
+// may come back for another buffer).
+void ForgetVertexAttributeBufferGLES3(unsigned buffer);
 uint32_t GetEnabledVertexAttributesGLES3();

@@ -334,3 +334,22 @@ TEST_F(GLES3VertexBufferTest, ImmediateTextureCoordinatesFollowTheUnitCount)
     EXPECT_TRUE(log.Contains("Invalid unit for texcoord"));
     EXPECT_EQ(current.texCoords[8][0], 0.0f);
 }
+
+TEST_F(GLES3VertexBufferTest, ArraysAreNotPointedAgainUntilTheirBufferGoes)
+{
+    GLES3VBO* vbo = MakeQuadBuffer(Quad(-1, -1, 1, 1, kRed), kStreamUsageStatic);
+    vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    const unsigned name = vbo->GetStreamBuffer(0)->GetName();
+    ClearRecentGLESCalls();
+    vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(RecordedCalls("glVertexAttribPointer").empty());
+    device->DeleteVBO(vbo);
+    // The pool deletes the buffer; a new one may get the same name.
+    Pool().DeleteAll();
+    GLES3VBO* other = MakeQuadBuffer(Quad(-1, -1, 1, 1, kBlue), kStreamUsageStatic);
+    ClearRecentGLESCalls();
+    other->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(RecordedCalls("glVertexAttribPointer").size(), 2u) << "name " << name << " again: " << (other->GetStreamBuffer(0)->GetName() == name);
+    ExpectPixel(ReadPixels(64, 32, 1, 1).data(), 0, 0, 255, 255);
+    device->DeleteVBO(other);
+}
