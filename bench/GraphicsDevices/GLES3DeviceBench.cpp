@@ -79,23 +79,6 @@ Fixture& GetFixture()
     return fixture;
 }
 
-GLuint CompileAndLink(const std::string& vertexText, const std::string& fragmentText)
-{
-    const GLuint program = glCreateProgram();
-    for (auto [kind, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vertexText}, {GL_FRAGMENT_SHADER, &fragmentText}})
-    {
-        const GLuint shader = glCreateShader(kind);
-        const char* source = text->c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glLinkProgram(program);
-    return program;
-}
-
 // Device and raw GL take turns in each iteration; the counters are their medians
 // (seconds per 10,000 draws) and the ratio.
 void BM_GLES3DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
@@ -106,29 +89,13 @@ void BM_GLES3DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
     static const DrawScene scene;
     GfxDeviceGLES30& device = *f.device;
 
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
-    data.streams[0] = StreamInfo{1u << kShaderChannelVertex, 0, 12};
-    data.data = reinterpret_cast<const uint8_t*>(scene.positions);
-    data.vertexCount = 4;
-    data.dataSize = sizeof(scene.positions);
-    IndexBufferData indexData;
-    indexData.indices = scene.indices;
-    indexData.count = 6;
-    VBO* vbo = device.CreateVBO();
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData(indexData);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, 1);
-    TextureCombiners* none = device.CreateTextureCombiners(0, nullptr, nullptr);
-
     // Raw GL runs the program the device generates for this state (the
     // transform in its uniform block), so the ratio is the device's own cost.
-    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
-    vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    DeviceSceneDraw deviceDraw(scene, device);
     const FixedFunctionState key = BuildFixedFunctionStateGLES(device.GetFixedFunctionDeviceState(), device.GetFogParams().mode);
-    const GLuint program = CompileAndLink(GenerateFixedFunctionVertexShader(key, 300), GenerateFixedFunctionFragmentShader(key, 300));
-    glUseProgram(program);
+    const RawSceneDraw raw(scene, GenerateFixedFunctionVertexShader(key, 300), GenerateFixedFunctionFragmentShader(key, 300));
+    const GLuint program = raw.GetProgram();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const float white[4] = {1, 1, 1, 1};
     glUniform4fv(glGetUniformLocation(program, "_glesFFColor"), 1, white);
     const GLuint block = glGetUniformBlockIndex(program, "_ffTransform");
@@ -139,48 +106,26 @@ void BM_GLES3DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
     glGetUniformIndices(program, 1, &mvpName, &mvpIndex);
     glGetActiveUniformsiv(program, 1, &mvpIndex, GL_UNIFORM_OFFSET, &mvpOffset);
     glUniformBlockBinding(program, block, 0);
-    GLuint buffers[3];
-    glGenBuffers(3, buffers);
-    glBindBuffer(GL_UNIFORM_BUFFER, buffers[2]);
+    GLuint transform = 0;
+    glGenBuffers(1, &transform);
+    glBindBuffer(GL_UNIFORM_BUFFER, transform);
     glBufferData(GL_UNIFORM_BUFFER, blockSize, nullptr, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(scene.positions), scene.positions, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(scene.indices), scene.indices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
     std::vector<double> deviceTimes, rawTimes;
     for (auto _ : state)
     {
-        device.InvalidateState();
-        device.SetProjectionMatrix(scene.projection);
-        device.SetViewMatrix(Matrix4x4f());
-        device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+        deviceDraw.Prepare();
         double start = ThreadSeconds();
-        for (const Matrix4x4f& world : scene.worlds)
-        {
-            device.SetWorldMatrix(world);
-            vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
-        }
+        deviceDraw.Draw();
         glFinish();
         deviceTimes.push_back(ThreadSeconds() - start);
         device.EndFrame();
 
         device.InvalidateState();
         start = ThreadSeconds();
-        glUseProgram(program);
-        glBindBufferBase(GL_UNIFORM_BUFFER, 0, buffers[2]);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-        glEnableVertexAttribArray(0);
-        for (const Matrix4x4f& world : scene.worlds)
-        {
-            Matrix4x4f mvp = scene.projection;
-            mvp *= world;
-            glBufferSubData(GL_UNIFORM_BUFFER, mvpOffset, 64, mvp.GetPtr());
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        }
+        raw.Bind();
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, transform);
+        raw.Draw([&](const Matrix4x4f& mvp) { glBufferSubData(GL_UNIFORM_BUFFER, mvpOffset, 64, mvp.GetPtr()); });
         glFinish();
         rawTimes.push_back(ThreadSeconds() - start);
         glDisableVertexAttribArray(0);
@@ -188,12 +133,7 @@ void BM_GLES3DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
     }
     SetTurnCounters(state, "device", deviceTimes, "rawGL", rawTimes);
     state.SetItemsProcessed(int64_t(state.iterations()) * DrawScene::kDraws);
-
-    glDeleteBuffers(3, buffers);
-    glDeleteProgram(program);
-    device.DeleteTextureCombiners(none);
-    device.DeleteVBO(vbo);
-    device.InvalidateState();
+    glDeleteBuffers(1, &transform);
 }
 BENCHMARK(BM_GLES3DrawsThroughDeviceBufferAgainstRawGL)->Unit(benchmark::kMillisecond);
 

@@ -222,95 +222,36 @@ void BM_DrawsThroughDeviceBufferAgainstRawGL(benchmark::State& state)
     static const DrawScene scene;
     GfxDeviceGLES20& device = *f.device;
 
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
-    data.streams[0] = StreamInfo{1u << kShaderChannelVertex, 0, 12};
-    data.data = reinterpret_cast<const uint8_t*>(scene.positions);
-    data.vertexCount = 4;
-    data.dataSize = sizeof(scene.positions);
-    IndexBufferData indexData;
-    indexData.indices = scene.indices;
-    indexData.count = 6;
-    VBO* vbo = device.CreateVBO();
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData(indexData);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, 1);
-    TextureCombiners* none = device.CreateTextureCombiners(0, nullptr, nullptr);
-
     // Raw GL runs the program the device generates for this state, so the
     // ratio is the device's own cost per draw.
-    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
-    vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    DeviceSceneDraw deviceDraw(scene, device);
     const FixedFunctionState key = BuildFixedFunctionStateGLES(device.GetFixedFunctionDeviceState(), device.GetFogParams().mode);
-    const std::string vertexText = GenerateFixedFunctionVertexShader(key, 200);
-    const std::string fragmentText = "precision mediump float;\n" + GenerateFixedFunctionFragmentShader(key, 200);
-    const GLuint program = glCreateProgram();
-    for (auto [kind, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vertexText}, {GL_FRAGMENT_SHADER, &fragmentText}})
-    {
-        const GLuint shader = glCreateShader(kind);
-        const char* source = text->c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glLinkProgram(program);
-    glUseProgram(program);
+    const RawSceneDraw raw(scene, GenerateFixedFunctionVertexShader(key, 200),
+                           "precision mediump float;\n" + GenerateFixedFunctionFragmentShader(key, 200));
     const float white[4] = {1, 1, 1, 1};
-    glUniform4fv(glGetUniformLocation(program, "_glesFFColor"), 1, white);
-    const GLint mvpLocation = glGetUniformLocation(program, "glstate_matrix_mvp");
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(scene.positions), scene.positions, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(scene.indices), scene.indices, GL_STATIC_DRAW);
+    glUniform4fv(glGetUniformLocation(raw.GetProgram(), "_glesFFColor"), 1, white);
+    const GLint mvpLocation = glGetUniformLocation(raw.GetProgram(), "glstate_matrix_mvp");
 
     std::vector<double> deviceTimes, rawTimes;
     for (auto _ : state)
     {
-        device.InvalidateState();
-        device.SetProjectionMatrix(scene.projection);
-        device.SetViewMatrix(Matrix4x4f());
-        device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+        deviceDraw.Prepare();
         auto start = std::chrono::steady_clock::now();
-        for (const Matrix4x4f& world : scene.worlds)
-        {
-            device.SetWorldMatrix(world);
-            vbo->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
-        }
+        deviceDraw.Draw();
         glFinish();
         deviceTimes.push_back(Seconds(start));
 
         device.InvalidateState();
         device.ApplyRenderTargets();
         start = std::chrono::steady_clock::now();
-        glUseProgram(program);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-        glEnableVertexAttribArray(0);
-        for (const Matrix4x4f& world : scene.worlds)
-        {
-            Matrix4x4f mvp = scene.projection;
-            mvp *= world;
-            glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.GetPtr());
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        }
+        raw.Bind();
+        raw.Draw([&](const Matrix4x4f& mvp) { glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.GetPtr()); });
         glFinish();
         rawTimes.push_back(Seconds(start));
         glDisableVertexAttribArray(0);
     }
     SetTurnCounters(state, "device", deviceTimes, "rawGL", rawTimes);
     state.SetItemsProcessed(int64_t(state.iterations()) * DrawScene::kDraws);
-
-    glDeleteBuffers(2, buffers);
-    glDeleteProgram(program);
-    device.DeleteTextureCombiners(none);
-    device.DeleteVBO(vbo);
-    device.InvalidateState();
 }
 BENCHMARK(BM_DrawsThroughDeviceBufferAgainstRawGL)->Unit(benchmark::kMillisecond);
 }

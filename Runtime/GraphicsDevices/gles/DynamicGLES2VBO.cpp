@@ -263,6 +263,38 @@ void DynamicGLES2VBO::ReleaseChunk(int actualVertices, int actualIndices)
     }
 }
 
+int DrawChunkElementsGLES(int mode, int vertexCount, int indexCount, const void* indices)
+{
+    auto elements = [&](GLenum glMode, int count, const void* from) {
+        GLES_CALL_RECORDED(glDrawElements, glMode, GLsizei(count), GLenum(GL_UNSIGNED_SHORT), from);
+    };
+    switch (mode)
+    {
+    case kDrawTriangles:
+    case kDrawQuads:
+        elements(GL_TRIANGLES, indexCount, indices);
+        return indexCount / 3;
+    case kDrawTriangleStripNoIndices:
+        GLES_CALL_RECORDED(glDrawArrays, GLenum(GL_TRIANGLE_STRIP), GLint(0), GLsizei(vertexCount));
+        return vertexCount - 2;
+    case kDrawQuadsNoIndices:
+        // Only whole quads: vertices past the last multiple of four are not drawn.
+        elements(GL_TRIANGLES, vertexCount / 4 * 6, nullptr);
+        return vertexCount / 4 * 2;
+    case kDrawTriangleStrip:
+        elements(GL_TRIANGLE_STRIP, indexCount, indices);
+        return std::max(indexCount - 2, 0);
+    case kDrawLines:
+        elements(GL_LINES, indexCount, indices);
+        return indexCount / 2;
+    case kDrawPoints:
+        elements(GL_POINTS, indexCount, indices);
+        return indexCount;
+    default:
+        return 0;
+    }
+}
+
 int ChunkModeTopology(int mode)
 {
     static const int kModeTopologies[7] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveTriangles, kPrimitiveTriangleStrip,
@@ -318,38 +350,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     SetupVertexAttributesGLES2(channels, m_ChannelPointers, strides, kComponents, kTypes, channels.GetSourceMap() & ~m_ChannelMask);
 
     const uint64_t start = GfxDevice::GetTicks();
-    int primitives = 0;
-    switch (m_ChunkMode)
-    {
-    case kDrawTriangles:
-    case kDrawQuads:
-        GLES_CALL_RECORDED(glDrawElements, GLenum(GL_TRIANGLES), GLsizei(m_IndexCount), GLenum(GL_UNSIGNED_SHORT), indices);
-        primitives = m_IndexCount / 3;
-        break;
-    case kDrawTriangleStripNoIndices:
-        GLES_CALL_RECORDED(glDrawArrays, GLenum(GL_TRIANGLE_STRIP), GLint(0), GLsizei(m_VertexCount));
-        primitives = m_VertexCount - 2;
-        break;
-    case kDrawQuadsNoIndices:
-        GLES_CALL_RECORDED(glDrawElements, GLenum(GL_TRIANGLES), GLsizei(m_VertexCount / 2 * 3), GLenum(GL_UNSIGNED_SHORT),
-                           static_cast<const void*>(nullptr));
-        primitives = m_VertexCount / 2;
-        break;
-    case kDrawTriangleStrip:
-        GLES_CALL_RECORDED(glDrawElements, GLenum(GL_TRIANGLE_STRIP), GLsizei(m_IndexCount), GLenum(GL_UNSIGNED_SHORT), indices);
-        primitives = m_IndexCount - 2;
-        break;
-    case kDrawLines:
-        GLES_CALL_RECORDED(glDrawElements, GLenum(GL_LINES), GLsizei(m_IndexCount), GLenum(GL_UNSIGNED_SHORT), indices);
-        primitives = m_IndexCount / 2;
-        break;
-    case kDrawPoints:
-        GLES_CALL_RECORDED(glDrawElements, GLenum(GL_POINTS), GLsizei(m_IndexCount), GLenum(GL_UNSIGNED_SHORT), indices);
-        primitives = m_IndexCount;
-        break;
-    default:
-        break;
-    }
+    const int primitives = DrawChunkElementsGLES(m_ChunkMode, m_VertexCount, m_IndexCount, indices);
     const uint64_t end = GfxDevice::GetTicks();
     device.GetFrameStats().AddDrawCall(primitives, m_VertexCount, int64_t(end - start));
 }

@@ -103,6 +103,10 @@ private:
 
 // The topology a chunk mode draws as (modes 0-6).
 int ChunkModeTopology(int mode);
+// Draws a chunk of the mode from the bound buffers (indices: a client pointer,
+// or an offset into the bound index buffer; quads without indices from the
+// bound quad index buffer) and answers its primitives.
+int DrawChunkElementsGLES(int mode, int vertexCount, int indexCount, const void* indices);
 
 // The real device's streaming buffer lends its scratch memory (see LockShared).
 void* LockSharedBufferGLES2(unsigned target, int bytes, bool forceBuffer);

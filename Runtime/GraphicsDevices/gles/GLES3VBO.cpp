@@ -103,11 +103,6 @@ void AddTexGenAttributes(VertexAttributeSetupGLES3& setup, uint32_t available, c
         }
     }
 }
-
-void DrawElementsCounted(GLenum mode, int count, const void* indices)
-{
-    GLES_CALL_RECORDED(glDrawElements, mode, GLsizei(count), GLenum(GL_UNSIGNED_SHORT), indices);
-}
 }
 
 uint32_t GetEnabledVertexAttributesGLES3()
@@ -350,7 +345,7 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(indexBuffer->GetName()));
     const GLenum mode = topology >= 0 && topology < 6 ? kTopologyModes[topology] : GL_TRIANGLES;
     const uint64_t start = GfxDevice::GetTicks();
-    DrawElementsCounted(mode, count, reinterpret_cast<const void*>(offset));
+    GLES_CALL_RECORDED(glDrawElements, mode, GLsizei(count), GLenum(GL_UNSIGNED_SHORT), reinterpret_cast<const void*>(offset));
     const uint64_t end = GfxDevice::GetTicks();
     device.GetFrameStats().AddDrawCall(PrimitivesOf(count, topology), vertexCount, int64_t(end - start));
     GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
@@ -621,42 +616,14 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(m_IndexBuffer ? m_IndexBuffer->GetName() : 0));
     if (m_IndexBuffer == nullptr && !m_Indices.empty())
         indices = m_Indices.data();
-    int primitives = 0;
-    switch (m_Mode)
-    {
-    case kDrawTriangles:
-    case kDrawQuads:
-        DrawElementsCounted(GL_TRIANGLES, m_IndexCount, indices);
-        primitives = m_IndexCount / 3;
-        break;
-    case kDrawTriangleStripNoIndices:
-        GLES_CALL_RECORDED(glDrawArrays, GLenum(GL_TRIANGLE_STRIP), GLint(0), GLsizei(m_VertexCount));
-        primitives = m_VertexCount - 2;
-        break;
-    case kDrawQuadsNoIndices:
-    {
-        DataBufferGLES30* quads = PrepareQuadIndexBuffer(m_VertexCount);
+    DataBufferGLES30* quads = m_Mode == kDrawQuadsNoIndices ? PrepareQuadIndexBuffer(m_VertexCount) : nullptr;
+    if (quads != nullptr)
         GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(quads->GetName()));
-        DrawElementsCounted(GL_TRIANGLES, m_VertexCount / 4 * 6, nullptr);
+    const int primitives = DrawChunkElementsGLES(m_Mode, m_VertexCount, m_IndexCount, indices);
+    if (quads != nullptr)
+    {
         GLES_CALL_RECORDED(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLuint(0));
         quads->RecordRender();
-        primitives = m_VertexCount / 2;
-        break;
-    }
-    case kDrawTriangleStrip:
-        DrawElementsCounted(GL_TRIANGLE_STRIP, m_IndexCount, indices);
-        primitives = std::max(m_IndexCount - 2, 0);
-        break;
-    case kDrawLines:
-        DrawElementsCounted(GL_LINES, m_IndexCount, indices);
-        primitives = m_IndexCount / 2;
-        break;
-    case kDrawPoints:
-        DrawElementsCounted(GL_POINTS, m_IndexCount, indices);
-        primitives = m_IndexCount;
-        break;
-    default:
-        break;
     }
     if (m_VertexBuffer)
         m_VertexBuffer->RecordRender();

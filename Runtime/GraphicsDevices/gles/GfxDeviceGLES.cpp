@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
@@ -523,6 +524,14 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombiners* combiners, c
     m_ProgramParams = nullptr;
     m_ProgramValues = nullptr;
     ActivateTextureUnit(0);
+}
+
+void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnregisterVertexBuffer(*vbo);
+    delete vbo;
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)

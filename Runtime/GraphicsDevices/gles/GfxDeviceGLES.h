@@ -81,6 +81,7 @@ public:
 
     // Deletes the GL texture; units that held it forget it.
     void DeleteTexture(TextureID texture) override;
+    void DeleteVBO(VBO* vbo) override;
     void SetTextureName(TextureID, const char*) override {}
     void* GetNativeTexturePointer(TextureID texture) override { return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture))); }
     bool IsPositionRequiredForTexGenUnit(int unit) const override;

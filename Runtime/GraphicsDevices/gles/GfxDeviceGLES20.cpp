@@ -350,14 +350,6 @@ VBO* GfxDeviceGLES20::CreateVBO()
     return vbo;
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
-{
-    if (vbo == nullptr)
-        return;
-    UnregisterVertexBuffer(*vbo);
-    delete vbo;
-}
-
 DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 {
     if (!m_DynamicVBO)

@@ -379,14 +379,6 @@ VBO* GfxDeviceGLES30::CreateVBO()
     return vbo;
 }
 
-void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
-{
-    if (vbo == nullptr)
-        return;
-    UnregisterVertexBuffer(*vbo);
-    delete vbo;
-}
-
 DynamicVBO& GfxDeviceGLES30::GetDynamicVBO()
 {
     if (!m_DynamicVBO)

@@ -16,7 +16,8 @@ static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertex layout");
 
 struct GLES20ImmediateData
 {
-    enum { kQuadIndexQuads = 2048, kFlushVertexCount = 2044 };
+    typedef ImmediateVertexGLES20 Vertex;
+    enum { kQuadIndexQuads = 2048 };
 
     GLES20ImmediateData();
     ~GLES20ImmediateData();

@@ -3,13 +3,13 @@
 
 #include <GLES3/gl3.h>
 #include <algorithm>
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GraphicsDevices/gles/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevices/gles/GLES2VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLES3VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES.h"
 #include "Runtime/GraphicsDevices/gles/ImmediateGLES20.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
@@ -36,39 +36,12 @@ void GLES30ImmediateData::Reset()
 
 void GfxDeviceGLES30::ImmediateVertex(float x, float y, float z)
 {
-    GLES30ImmediateData& data = *m_Immediate;
-    const size_t count = data.vertices.size();
-    if (count >= size_t(GLES30ImmediateData::kFlushVertexCount) && ((data.mode == 0 && count % 3 == 0) || (data.mode != 0 && count % 4 == 0)))
-    {
-        // A strip goes on from its last two vertices; the batch length is a
-        // multiple of four, so the winding of the next triangle is kept.
-        ImmediateVertexGLES30 carried[2];
-        const bool strip = data.mode == 1;
-        if (strip)
-        {
-            carried[0] = data.vertices[count - 2];
-            carried[1] = data.vertices[count - 1];
-        }
-        const int mode = data.mode;
-        ImmediateEnd();
-        ImmediateBegin(mode);
-        if (strip)
-        {
-            data.vertices.push_back(carried[0]);
-            data.vertices.push_back(carried[1]);
-        }
-    }
-    data.current.position[0] = x;
-    data.current.position[1] = y;
-    data.current.position[2] = z;
-    data.vertices.push_back(data.current);
+    AppendImmediateVertex(*this, *m_Immediate, x, y, z);
 }
 
 void GfxDeviceGLES30::ImmediateNormal(float x, float y, float z)
 {
-    m_Immediate->current.normal[0] = x;
-    m_Immediate->current.normal[1] = y;
-    m_Immediate->current.normal[2] = z;
+    SetImmediateNormal(*m_Immediate, x, y, z);
 }
 
 void GfxDeviceGLES30::ImmediateColor(float r, float g, float b, float a)
@@ -90,15 +63,7 @@ void GfxDeviceGLES30::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceGLES30::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit < 0 || unit >= 8)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
-    float* uv = m_Immediate->current.texCoords[unit];
-    uv[0] = x;
-    uv[1] = y;
-    uv[2] = z;
+    SetImmediateTexCoord(*m_Immediate, unit, x, y, z);
 }
 
 void GfxDeviceGLES30::ImmediateBegin(int mode)

@@ -19,9 +19,9 @@ static_assert(sizeof(ImmediateVertexGLES30) == 412, "immediate vertex layout");
 
 struct GLES30ImmediateData
 {
+    typedef ImmediateVertexGLES30 Vertex;
     enum
     {
-        kFlushVertexCount = 2044,
         kQuadIndexQuads = 512,
         // Batches below this many bytes are drawn from client memory.
         kBufferThresholdBytes = 2048,

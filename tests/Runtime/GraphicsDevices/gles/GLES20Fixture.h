@@ -27,6 +27,26 @@ inline GLuint CompileShader(GLenum kind, const char* text)
     return shader;
 }
 
+// Fixed function without texture stages, identity transforms, no depth test
+// and no culling over a width x height viewport: clip-space vertices in their
+// vertex colours.
+inline void UseUntransformedVertexColorsOn(GfxThreadableDevice& device, int width, int height)
+{
+    Matrix4x4f identity;
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    GfxDepthState depth;
+    depth.depthWrite = depth.depthFunc = 0;
+    device.SetDepthState(device.CreateDepthState(depth));
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetViewport(0, 0, width, height);
+    TextureCombiners* none = device.CreateTextureCombiners(0, nullptr, nullptr);
+    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+    device.DeleteTextureCombiners(none);
+}
+
 class GLES20Test : public ::testing::Test
 {
 protected:
@@ -92,24 +112,7 @@ protected:
         glDeleteShader(fs);
     }
 
-    // Fixed function without texture stages, identity transforms, no depth test
-    // and no culling: clip-space vertices in their vertex colours.
-    void UseUntransformedVertexColors()
-    {
-        Matrix4x4f identity;
-        device->SetProjectionMatrix(identity);
-        device->SetViewMatrix(identity);
-        GfxDepthState depth;
-        depth.depthWrite = depth.depthFunc = 0;
-        device->SetDepthState(device->CreateDepthState(depth));
-        GfxRasterState raster;
-        raster.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(raster));
-        device->SetViewport(0, 0, 128, 64);
-        TextureCombiners* none = device->CreateTextureCombiners(0, nullptr, nullptr);
-        device->SetTextureCombinersThreadable(none, nullptr, nullptr);
-        device->DeleteTextureCombiners(none);
-    }
+    void UseUntransformedVertexColors() { UseUntransformedVertexColorsOn(*device, 128, 64); }
 
     std::unique_ptr<HeadlessGLContext> context;
     GfxDeviceGLES20* device = nullptr;

@@ -378,6 +378,8 @@ TEST_F(GLES2BufferTest, ChunksDrawByModeAndCountTheirPrimitives)
             {kDrawQuadsNoIndices, 8, 0, GL_TRIANGLES, 12, 4},
             {kDrawTriangleStripNoIndices, 6, 0, GL_TRIANGLE_STRIP, 6, 4},
             {kDrawTriangles, 4, 6, GL_TRIANGLES, 6, 2},
+            // Two vertices past the last whole quad are not drawn.
+            {kDrawQuadsNoIndices, 6, 0, GL_TRIANGLES, 6, 2},
             {kDrawLines, 4, 4, GL_LINES, 4, 2},
             {7, 4, 4, 0, 0, 0},
         };

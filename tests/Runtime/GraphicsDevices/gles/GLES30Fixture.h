@@ -75,24 +75,7 @@ protected:
         return pixels;
     }
 
-    // Fixed function without texture stages, identity transforms, no depth test
-    // and no culling: clip-space vertices in their vertex colours.
-    void UseUntransformedVertexColors()
-    {
-        Matrix4x4f identity;
-        device->SetProjectionMatrix(identity);
-        device->SetViewMatrix(identity);
-        GfxDepthState depth;
-        depth.depthWrite = depth.depthFunc = 0;
-        device->SetDepthState(device->CreateDepthState(depth));
-        GfxRasterState raster;
-        raster.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(raster));
-        device->SetViewport(0, 0, kWidth, kHeight);
-        TextureCombiners* none = device->CreateTextureCombiners(0, nullptr, nullptr);
-        device->SetTextureCombinersThreadable(none, nullptr, nullptr);
-        device->DeleteTextureCombiners(none);
-    }
+    void UseUntransformedVertexColors() { UseUntransformedVertexColorsOn(*device, kWidth, kHeight); }
 
     DataBufferPoolGLES30& Pool() { return DataBufferPoolGLES30::Get(); }
 

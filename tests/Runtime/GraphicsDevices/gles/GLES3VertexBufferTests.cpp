@@ -219,7 +219,8 @@ TEST_F(GLES3VertexBufferTest, ChunkModesDrawAndCountTheirPrimitives)
     {
         int mode, vertices, indices, primitives, drawnIndices;
     } cases[] = {
-        {kDrawQuadsNoIndices, 8, 0, 4, 12}, {kDrawLines, 10, 10, 5, 10}, {kDrawPoints, 10, 10, 10, 10},
+        {kDrawQuadsNoIndices, 8, 0, 4, 12}, {kDrawQuadsNoIndices, 6, 0, 2, 6}, {kDrawLines, 10, 10, 5, 10},
+        {kDrawPoints, 10, 10, 10, 10},
         {kDrawTriangleStrip, 3, 1, 0, 1},   {kDrawTriangles, 3, 3, 1, 3},
     };
     for (const auto& c : cases)

@@ -102,33 +102,30 @@ TEST_P(GLESSceneTest, EveryCaseReadsBackTheColoursComputedFromTheScene)
     }
 }
 
-TEST_P(GLESSceneTest, AlphaTestDiscardsByTheComparedFunction)
+// Each alpha-test function, and each generated-coordinates mode.
+TEST_P(GLESSceneTest, AlphaTestsAndGeneratedCoordinatesGiveTheComputedColours)
 {
-    for (int function : {1, 2, 5, 7, 8})
+    struct Sweep
     {
-        SCOPED_TRACE(function);
-        GLESSceneOptions options;
-        options.lighting = false;
-        options.fog = false;
-        options.alphaTest = function;
-        GLESScene scene(*device, options);
-        scene.Draw(kScenePathMeshBuffer);
-        ExpectSceneQuadrants(scene, scene.ReadBack(), 2);
-    }
-}
-
-TEST_P(GLESSceneTest, GeneratedTextureCoordinatesReplaceTheMeshOnes)
-{
-    for (int texGen : {1, 2, 3})
+        const char* name;
+        int GLESSceneOptions::*field;
+        std::vector<int> values;
+    };
+    const Sweep sweeps[] = {{"alpha test", &GLESSceneOptions::alphaTest, {1, 2, 5, 7, 8}},
+                            {"texgen", &GLESSceneOptions::texGen, {1, 2, 3}}};
+    for (const Sweep& sweep : sweeps)
     {
-        SCOPED_TRACE(texGen);
-        GLESSceneOptions options;
-        options.lighting = false;
-        options.fog = false;
-        options.texGen = texGen;
-        GLESScene scene(*device, options);
-        scene.Draw(kScenePathMeshBuffer);
-        ExpectSceneQuadrants(scene, scene.ReadBack(), 2);
+        for (int value : sweep.values)
+        {
+            SCOPED_TRACE(std::string(sweep.name) + " " + std::to_string(value));
+            GLESSceneOptions options;
+            options.lighting = false;
+            options.fog = false;
+            options.*sweep.field = value;
+            GLESScene scene(*device, options);
+            scene.Draw(kScenePathMeshBuffer);
+            ExpectSceneQuadrants(scene, scene.ReadBack(), 2);
+        }
     }
 }
 
