@@ -1,5 +1,5 @@
-// The builtin shaders parsed, built and drawn on the OpenGL ES 2.0 device
-// (Mesa llvmpipe, headless): every one builds with programs the driver links,
+// The builtin shaders parsed, built and drawn on the OpenGL ES 2.0 and 3.0
+// devices (Mesa llvmpipe, headless): every one builds with programs the driver links,
 // the unlit shader draws its colour, the transparent one blends by alpha, and a
 // shader text with a syntax error reports its line and draws as the error shader.
 #include <GLES2/gl2.h>
@@ -8,11 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ShaderProgram.h"
-#include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 
 namespace
@@ -25,7 +26,8 @@ std::string ReadBuiltin(const char* file)
     return text.str();
 }
 
-class BuiltinShaderGLESTest : public GLES20Test
+// The device of the GLES version the test is given, on a 128 x 64 target.
+class BuiltinShaderGLESTest : public ::testing::TestWithParam<int>
 {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InitializeEngine()); }
@@ -33,7 +35,10 @@ protected:
 
     void SetUp() override
     {
-        GLES20Test::SetUp();
+        saved = GetGLESCapabilities();
+        if (!host.Start(GetParam(), 128, 64))
+            GTEST_SKIP() << "no GLES " << GetParam() << " context";
+        device = &GetGfxDevice();
         // Clip space is object space: the quads below cover the target.
         Matrix4x4f identity;
         identity.SetIdentity();
@@ -49,8 +54,17 @@ protected:
     {
         for (Object* object : made)
             DestroyObject(object);
+        made.clear();
         SetActiveColorSpaceOverride(-2);
-        GLES20Test::TearDown();
+        host.Stop();
+        GetGLESCapabilities() = saved;
+    }
+
+    std::vector<uint8_t> ReadPixels(int x, int y, int w, int h)
+    {
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+        device->CaptureScreenshot(x, y, w, h, pixels.data());
+        return pixels;
     }
 
     Shader* MakeBuiltin(const char* file) { return MakeShaderFromText(ReadBuiltin(file)); }
@@ -85,9 +99,17 @@ protected:
         device->Clear(kGfxClearAll, color, 1.0f, 0);
     }
 
+    GLESDeviceHost host;
+    GfxDevice* device = nullptr;
+    GfxCapabilitiesGLES saved;
     std::vector<Object*> made;
     bool setDefaultShader = true;
 };
+
+std::string VersionName(const testing::TestParamInfo<int>& info)
+{
+    return "GLES" + std::to_string(info.param);
+}
 
 class BuiltinResourceFileTest : public BuiltinShaderGLESTest
 {
@@ -100,9 +122,13 @@ protected:
 };
 }
 
-TEST_F(BuiltinShaderGLESTest, EveryBuiltinShaderBuildsWithProgramsTheDriverLinks)
+INSTANTIATE_TEST_SUITE_P(Devices, BuiltinShaderGLESTest, ::testing::Values(2, 3), VersionName);
+INSTANTIATE_TEST_SUITE_P(Devices, BuiltinResourceFileTest, ::testing::Values(2, 3), VersionName);
+
+TEST_P(BuiltinShaderGLESTest, EveryBuiltinShaderBuildsWithProgramsTheDriverLinks)
 {
     int files = 0;
+    int checked = 0;
     // The lit shaders take their shadow caster from the vertex-lit one.
     Shader* vertexLit = MakeBuiltin("Normal-VertexLit.shader");
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(NORVA_BUILTIN_SHADERS))
@@ -127,14 +153,29 @@ TEST_F(BuiltinShaderGLESTest, EveryBuiltinShaderBuildsWithProgramsTheDriverLinks
                     {
                         EXPECT_TRUE(program->IsSupported()) << entry.path().filename() << " pass " << pass->name;
                         EXPECT_GT(program->GetSubProgramCount(), 0) << entry.path().filename();
+                        // Each device runs the programs written for its GLSL ES version.
+                        for (int i = 0; i < program->GetSubProgramCount(); ++i)
+                        {
+                            const GpuProgram* gpu = program->GetSubProgram(i)->GetGpuProgram();
+                            ASSERT_NE(gpu, nullptr) << entry.path().filename() << " pass " << pass->name;
+                            // (A fragment slot's own program may be empty: the vertex one holds both stages.)
+                            const std::string& text = static_cast<const GlslGpuProgramGLES*>(gpu)->GetFragmentText();
+                            if (!text.empty())
+                            {
+                                EXPECT_EQ(text.find("#version 300 es") != std::string::npos, GetParam() == 3)
+                                    << entry.path().filename() << " pass " << pass->name;
+                                ++checked;
+                            }
+                        }
                     }
         EXPECT_EQ(log.Console().find("GLSL error"), std::string::npos) << log.Console();
     }
     EXPECT_GE(files, 10);
+    EXPECT_GT(checked, 10);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(BuiltinShaderGLESTest, UnlitDrawsItsColour)
+TEST_P(BuiltinShaderGLESTest, UnlitDrawsItsColour)
 {
     SetActiveColorSpaceOverride(0);
     Material* material = Material::CreateMaterial(MakeBuiltin("Unlit-Normal.shader"), 0);
@@ -152,7 +193,7 @@ TEST_F(BuiltinShaderGLESTest, UnlitDrawsItsColour)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(BuiltinShaderGLESTest, TransparentBlendsByItsAlpha)
+TEST_P(BuiltinShaderGLESTest, TransparentBlendsByItsAlpha)
 {
     SetActiveColorSpaceOverride(0);
     Material* material = Material::CreateMaterial(MakeBuiltin("Unlit-Alpha.shader"), 0);
@@ -167,7 +208,7 @@ TEST_F(BuiltinShaderGLESTest, TransparentBlendsByItsAlpha)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(BuiltinShaderGLESTest, SyntaxErrorsNameTheirLineAndDrawAsTheErrorShader)
+TEST_P(BuiltinShaderGLESTest, SyntaxErrorsNameTheirLineAndDrawAsTheErrorShader)
 {
     LogCapture log;
     Shader* broken = MakeShaderFromText("Shader \"Script/Broken\" {\n  SubShader {\n    Pass { Cull Sideways }\n  }\n}\n");
@@ -184,7 +225,7 @@ TEST_F(BuiltinShaderGLESTest, SyntaxErrorsNameTheirLineAndDrawAsTheErrorShader)
     ExpectPixel(pixel.data(), 255, 0, 255, 255);
 }
 
-TEST_F(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
+TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
 {
     // The build writes the file into its Data folder, where the player finds it
     // beside a data folder of the build.
