@@ -43,13 +43,18 @@ void CleanupAppShell()
 }
 
 const InternalCallEntry kAppShellInternalCalls[] = {
-    { "NorvaEngine.Handheld::get_use32BitDisplayBuffer", reinterpret_cast<const void*>(&Handheld_Get_Custom_PropUse32BitDisplayBuffer), true },
-    { "NorvaEngine.Handheld::set_use32BitDisplayBuffer", reinterpret_cast<const void*>(&Handheld_Set_Custom_PropUse32BitDisplayBuffer), true },
-    { "NorvaEngine.Handheld::SetActivityIndicatorStyleImpl", reinterpret_cast<const void*>(&Handheld_CUSTOM_SetActivityIndicatorStyleImpl), true },
-    { "NorvaEngine.Handheld::GetActivityIndicatorStyle", reinterpret_cast<const void*>(&Handheld_CUSTOM_GetActivityIndicatorStyle), true },
-    { "NorvaEngine.Handheld::StartActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StartActivityIndicator), true },
-    { "NorvaEngine.Handheld::StopActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StopActivityIndicator), true },
-    { "NorvaEngine.Handheld::ClearShaderCache", reinterpret_cast<const void*>(&Handheld_CUSTOM_ClearShaderCache), true },
+    {"NorvaEngine.Handheld::get_use32BitDisplayBuffer",
+     reinterpret_cast<const void*>(&Handheld_Get_Custom_PropUse32BitDisplayBuffer), true},
+    {"NorvaEngine.Handheld::set_use32BitDisplayBuffer",
+     reinterpret_cast<const void*>(&Handheld_Set_Custom_PropUse32BitDisplayBuffer), true},
+    {"NorvaEngine.Handheld::SetActivityIndicatorStyleImpl",
+     reinterpret_cast<const void*>(&Handheld_CUSTOM_SetActivityIndicatorStyleImpl), true},
+    {"NorvaEngine.Handheld::GetActivityIndicatorStyle", reinterpret_cast<const void*>(&Handheld_CUSTOM_GetActivityIndicatorStyle),
+     true},
+    {"NorvaEngine.Handheld::StartActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StartActivityIndicator),
+     true},
+    {"NorvaEngine.Handheld::StopActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StopActivityIndicator), true},
+    {"NorvaEngine.Handheld::ClearShaderCache", reinterpret_cast<const void*>(&Handheld_CUSTOM_ClearShaderCache), true},
 };
 
 const HookSlotAccessor kFilledHooks[] = {

@@ -15,11 +15,11 @@ public:
         kIndices,
         kStateChanges,
         kTextureBinds,
-        kBatches,           // the four batch counters are consecutive
+        kBatches, // the four batch counters are consecutive
         kBatchedDrawCalls,
         kBatchedPrimitives,
         kBatchedVertices,
-        kTrianglesSent,     // the second triangle counter: what the draws sent
+        kTrianglesSent, // the second triangle counter: what the draws sent
         kVertexBufferUploads,
         kVertexBufferUploadBytes,
         kIndexBufferUploads,

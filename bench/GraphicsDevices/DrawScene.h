@@ -104,7 +104,8 @@ public:
         : m_Scene(scene)
         , m_Program(glCreateProgram())
     {
-        for (const auto& [kind, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vertexText}, {GL_FRAGMENT_SHADER, &fragmentText}})
+        for (const auto& [kind, text] :
+             {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vertexText}, {GL_FRAGMENT_SHADER, &fragmentText}})
         {
             const GLuint shader = glCreateShader(kind);
             const char* source = text->c_str();
@@ -141,7 +142,7 @@ public:
         glEnableVertexAttribArray(0);
     }
     // Every draw, each given its model-view-projection matrix by setMVP first.
-    template <typename SetMVP>
+    template<typename SetMVP>
     void Draw(SetMVP setMVP) const
     {
         for (const Matrix4x4f& world : m_Scene.worlds)

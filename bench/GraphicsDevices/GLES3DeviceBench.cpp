@@ -146,7 +146,8 @@ std::string ProgramText(int i, const std::string& salt)
            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; v = _glesColor * " +
            std::to_string(i + 1) + ".0 + sin(_glesVertex.x * " + std::to_string(i * 3 + 1) +
            ".0); }\n#endif\n#ifdef FRAGMENT\nin lowp vec4 v;\nuniform lowp vec4 _Tint;\nout lowp vec4 _glesFragColor;\n"
-           "void main() { _glesFragColor = v * _Tint + vec4(" + std::to_string(i) + ".0 / 64.0); }\n#endif\n";
+           "void main() { _glesFragColor = v * _Tint + vec4(" +
+           std::to_string(i) + ".0 / 64.0); }\n#endif\n";
 }
 
 void BuildPrograms(const std::vector<std::string>& texts)

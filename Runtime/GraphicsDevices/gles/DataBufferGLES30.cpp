@@ -19,21 +19,29 @@ struct BindingRow
 };
 
 const BindingRow kBindings[DataBufferGLES30::kBindingCount] = {
-    {GL_ARRAY_BUFFER, GL_STATIC_DRAW},         {GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW},
-    {GL_TRANSFORM_FEEDBACK_BUFFER, GL_STATIC_COPY}, {GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW},
-    {GL_ELEMENT_ARRAY_BUFFER, GL_DYNAMIC_DRAW}, {GL_UNIFORM_BUFFER, GL_STATIC_DRAW},
+    {GL_ARRAY_BUFFER, GL_STATIC_DRAW},
+    {GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW},
+    {GL_TRANSFORM_FEEDBACK_BUFFER, GL_STATIC_COPY},
+    {GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW},
+    {GL_ELEMENT_ARRAY_BUFFER, GL_DYNAMIC_DRAW},
+    {GL_UNIFORM_BUFFER, GL_STATIC_DRAW},
     {GL_UNIFORM_BUFFER, GL_DYNAMIC_DRAW},
 };
 
-bool IsValidBinding(DataBufferBinding binding)
-{
-    return int(binding) >= 0 && int(binding) < DataBufferGLES30::kBindingCount;
-}
+bool IsValidBinding(DataBufferBinding binding) { return int(binding) >= 0 && int(binding) < DataBufferGLES30::kBindingCount; }
 }
 
 DataBufferGLES30::DataBufferGLES30(DataBufferPoolGLES30& pool, int size, DataBufferBinding binding)
-    : m_Pool(pool), m_Name(0), m_Size(size), m_Binding(binding), m_Target(GL_COPY_WRITE_BUFFER), m_Usage(GL_DYNAMIC_DRAW),
-      m_StorageAllocated(false), m_AllocationFrame(0), m_UpdateFrame(0), m_UseFrame(0)
+    : m_Pool(pool)
+    , m_Name(0)
+    , m_Size(size)
+    , m_Binding(binding)
+    , m_Target(GL_COPY_WRITE_BUFFER)
+    , m_Usage(GL_DYNAMIC_DRAW)
+    , m_StorageAllocated(false)
+    , m_AllocationFrame(0)
+    , m_UpdateFrame(0)
+    , m_UseFrame(0)
 {
     GLES_CALL(glGenBuffers(1, &m_Name));
     if (IsValidBinding(binding))
@@ -62,10 +70,7 @@ void DataBufferGLES30::Forget()
     m_Name = 0;
 }
 
-void DataBufferGLES30::Release()
-{
-    m_Pool.Release(this);
-}
+void DataBufferGLES30::Release() { m_Pool.Release(this); }
 
 void DataBufferGLES30::Upload(int size, const void* data)
 {
@@ -104,8 +109,9 @@ void DataBufferGLES30::UploadSubData(int offset, int size, const void* data)
     GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(m_Name));
     if (GetGLESCapabilities().bufferDataInsteadOfSubData)
     {
-        void* pointer = GLES_CALL_RECORDED(glMapBufferRange, GLenum(m_Target), GLintptr(offset), GLsizeiptr(size),
-                                           GLbitfield(GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
+        void* pointer =
+            GLES_CALL_RECORDED(glMapBufferRange, GLenum(m_Target), GLintptr(offset), GLsizeiptr(size),
+                               GLbitfield(GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
         if (pointer != nullptr)
         {
             std::memcpy(pointer, data, size_t(size));
@@ -120,17 +126,15 @@ void DataBufferGLES30::UploadSubData(int offset, int size, const void* data)
     m_UpdateFrame = m_Pool.GetFrame();
 }
 
-void DataBufferGLES30::MarkUpdated()
-{
-    m_UpdateFrame = m_Pool.GetFrame();
-}
+void DataBufferGLES30::MarkUpdated() { m_UpdateFrame = m_Pool.GetFrame(); }
 
 void* DataBufferGLES30::Map(int offset, int length, unsigned access)
 {
     if (!m_StorageAllocated)
         RecreateStorage(m_Size);
     GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(m_Name));
-    void* pointer = GLES_CALL_RECORDED(glMapBufferRange, GLenum(m_Target), GLintptr(offset), GLsizeiptr(length), GLbitfield(access));
+    void* pointer =
+        GLES_CALL_RECORDED(glMapBufferRange, GLenum(m_Target), GLintptr(offset), GLsizeiptr(length), GLbitfield(access));
     GLES_CALL_RECORDED(glBindBuffer, GLenum(m_Target), GLuint(0));
     return pointer;
 }
@@ -150,15 +154,9 @@ void DataBufferGLES30::Unmap()
     m_UpdateFrame = m_Pool.GetFrame();
 }
 
-void DataBufferGLES30::RecordRender()
-{
-    m_UseFrame = m_Pool.GetFrame();
-}
+void DataBufferGLES30::RecordRender() { m_UseFrame = m_Pool.GetFrame(); }
 
-bool DataBufferGLES30::IsInUse() const
-{
-    return uint32_t(m_Pool.GetFrame() - m_UseFrame) < 2u;
-}
+bool DataBufferGLES30::IsInUse() const { return uint32_t(m_Pool.GetFrame() - m_UseFrame) < 2u; }
 
 DataBufferPoolGLES30& DataBufferPoolGLES30::Get()
 {

@@ -26,7 +26,10 @@ class DataBufferPoolGLES30;
 class DataBufferGLES30
 {
 public:
-    enum { kBindingCount = 7 };
+    enum
+    {
+        kBindingCount = 7
+    };
 
     // Makes the GL name; storage comes with the first write. A binding outside
     // the table is reported and taken as a dynamic copy-write buffer.

@@ -46,7 +46,8 @@ void ScaleUpper3x3(Matrix4x4f& m, float s)
 // offset; index -1 when the block is unknown.
 int FindBlockBuffer(int constantBuffer, const GpuProgramParameters* blocks, UniformBufferSetGLES* buffers)
 {
-    if (blocks == nullptr || buffers == nullptr || constantBuffer < 0 || constantBuffer >= int(blocks->GetConstantBuffers().size()))
+    if (blocks == nullptr || buffers == nullptr || constantBuffer < 0 ||
+        constantBuffer >= int(blocks->GetConstantBuffers().size()))
         return -1;
     const GpuProgramParameters::ConstantBuffer& block = blocks->GetConstantBuffers()[size_t(constantBuffer)];
     return buffers->FindIndex(block.id, block.bindIndex, block.size);
@@ -130,7 +131,8 @@ void GfxDeviceGLES::PublishFixedFunctionValues()
         set(kColor, m_ConstantColor);
 }
 
-const BuiltinInstanceParams& GfxDeviceGLES::BindProgramForDraw(UniformBufferSetGLES* uniformBuffers, const GpuProgramParameters*& blocks)
+const BuiltinInstanceParams& GfxDeviceGLES::BindProgramForDraw(UniformBufferSetGLES* uniformBuffers,
+                                                               const GpuProgramParameters*& blocks)
 {
     blocks = nullptr;
     if (m_Program != nullptr && m_ProgramParams != nullptr)
@@ -224,8 +226,8 @@ void GfxDeviceGLES::UploadBuiltinMatrices(const BuiltinInstanceParams& slots, co
         else
         {
             // A 3x3 block member keeps each column in a 16-byte slot.
-            const float columns[12] = {normal[0], normal[1], normal[2], 0.0f, normal[3], normal[4], normal[5], 0.0f,
-                                       normal[6], normal[7], normal[8], 0.0f};
+            const float columns[12] = {normal[0], normal[1], normal[2], 0.0f,      normal[3], normal[4],
+                                       normal[5], 0.0f,      normal[6], normal[7], normal[8], 0.0f};
             m_UniformBuffers.SetData(FindBlockBuffer(slot.constantBuffer, blocks, &m_UniformBuffers), slot.location, columns, 44);
         }
     }
@@ -234,8 +236,8 @@ void GfxDeviceGLES::UploadBuiltinMatrices(const BuiltinInstanceParams& slots, co
         const int components = std::clamp(int(slots.vector.dimension), 1, 4);
         const float* scale = m_BuiltinParamValues.GetVector(kShaderVecScale).GetPtr();
         if (slots.vector.constantBuffer >= 0)
-            m_UniformBuffers.SetData(FindBlockBuffer(slots.vector.constantBuffer, blocks, &m_UniformBuffers), slots.vector.location, scale,
-                                     4 * components);
+            m_UniformBuffers.SetData(FindBlockBuffer(slots.vector.constantBuffer, blocks, &m_UniformBuffers),
+                                     slots.vector.location, scale, 4 * components);
         else if (m_DrawUniformCache != nullptr)
             SetUniformCached(*m_DrawUniformCache, components, false, slots.vector.location, scale);
     }

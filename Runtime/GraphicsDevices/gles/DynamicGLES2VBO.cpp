@@ -297,8 +297,9 @@ int DrawChunkElementsGLES(int mode, int vertexCount, int indexCount, const void*
 
 int ChunkModeTopology(int mode)
 {
-    static const int kModeTopologies[7] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveTriangles, kPrimitiveTriangleStrip,
-                                           kPrimitiveLines,     kPrimitivePoints,        kPrimitiveTriangles};
+    static const int kModeTopologies[7] = {kPrimitiveTriangles,     kPrimitiveTriangleStrip, kPrimitiveTriangles,
+                                           kPrimitiveTriangleStrip, kPrimitiveLines,         kPrimitivePoints,
+                                           kPrimitiveTriangles};
     return mode >= 0 && mode <= 6 ? kModeTopologies[mode] : kPrimitiveTriangles;
 }
 

@@ -35,10 +35,7 @@ GfxDeviceGLES30* GetDeviceGLES30()
     return device.GetRenderer() == kGfxRendererOpenGLES30 ? static_cast<GfxDeviceGLES30*>(&device) : nullptr;
 }
 
-GLenum FaceTarget(int face)
-{
-    return GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5));
-}
+GLenum FaceTarget(int face) { return GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5)); }
 
 FramebufferKeyGLES30 PairKey(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
@@ -59,17 +56,23 @@ const char* StatusText(GLenum status)
 {
     switch (status)
     {
-    case 0x8CD6: return "INCOMPLETE_ATTACHMENT";
-    case 0x8CD7: return "INCOMPLETE_MISSING_ATTACHMENT";
-    case 0x8CD9: return "INCOMPLETE_DIMENSIONS";
-    case 0x8CDD: return "UNSUPPORTED";
-    default: return "unknown error";
+    case 0x8CD6:
+        return "INCOMPLETE_ATTACHMENT";
+    case 0x8CD7:
+        return "INCOMPLETE_MISSING_ATTACHMENT";
+    case 0x8CD9:
+        return "INCOMPLETE_DIMENSIONS";
+    case 0x8CDD:
+        return "UNSUPPORTED";
+    default:
+        return "unknown error";
     }
 }
 }
 
 RenderSurfaceGLES30::RenderSurfaceGLES30(SurfaceKindGLES30 kind, unsigned internalFormat, int width, int height, int samples)
-    : m_Kind(kind), m_InternalFormat(internalFormat)
+    : m_Kind(kind)
+    , m_InternalFormat(internalFormat)
 {
     this->width = width;
     this->height = height;
@@ -120,10 +123,7 @@ void RenderTextureGLES30::Attach(unsigned attachment, int face) const
     GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, name, 0));
 }
 
-void RenderTextureGLES30::AttachColor(int index, int face)
-{
-    Attach(GL_COLOR_ATTACHMENT0 + unsigned(index), face);
-}
+void RenderTextureGLES30::AttachColor(int index, int face) { Attach(GL_COLOR_ATTACHMENT0 + unsigned(index), face); }
 
 void RenderTextureGLES30::AttachDepth(int face)
 {
@@ -133,15 +133,17 @@ void RenderTextureGLES30::AttachDepth(int face)
 }
 
 RenderBufferGLES30::RenderBufferGLES30(unsigned internalFormat, int width, int height, int samples, unsigned existingName)
-    : RenderSurfaceGLES30(kSurfaceRenderBufferGLES30, internalFormat, width, height, samples), m_Name(existingName),
-      m_Owned(existingName == 0)
+    : RenderSurfaceGLES30(kSurfaceRenderBufferGLES30, internalFormat, width, height, samples)
+    , m_Name(existingName)
+    , m_Owned(existingName == 0)
 {
     if (existingName != 0)
         return;
     GLES_CALL(glGenRenderbuffers(1, &m_Name));
     GLES_CALL(glBindRenderbuffer(GL_RENDERBUFFER, m_Name));
     if (samples < 2)
-        GLES_CALL_RECORDED(glRenderbufferStorage, GLenum(GL_RENDERBUFFER), GLenum(internalFormat), GLsizei(width), GLsizei(height));
+        GLES_CALL_RECORDED(glRenderbufferStorage, GLenum(GL_RENDERBUFFER), GLenum(internalFormat), GLsizei(width),
+                           GLsizei(height));
     else
         GLES_CALL_RECORDED(glRenderbufferStorageMultisample, GLenum(GL_RENDERBUFFER), GLsizei(samples), GLenum(internalFormat),
                            GLsizei(width), GLsizei(height));
@@ -174,15 +176,9 @@ RenderBufferCubeGLES30::RenderBufferCubeGLES30(unsigned internalFormat, int widt
         face.reset(new RenderBufferGLES30(internalFormat, width, height, samples, 0));
 }
 
-void RenderBufferCubeGLES30::AttachColor(int index, int face)
-{
-    m_Faces[std::clamp(face, 0, 5)]->AttachColor(index, -1);
-}
+void RenderBufferCubeGLES30::AttachColor(int index, int face) { m_Faces[std::clamp(face, 0, 5)]->AttachColor(index, -1); }
 
-void RenderBufferCubeGLES30::AttachDepth(int face)
-{
-    m_Faces[std::clamp(face, 0, 5)]->AttachDepth(-1);
-}
+void RenderBufferCubeGLES30::AttachDepth(int face) { m_Faces[std::clamp(face, 0, 5)]->AttachDepth(-1); }
 
 ApplicationSurfaceGLES30::ApplicationSurfaceGLES30(unsigned texture, unsigned renderbuffer, unsigned internalFormat, int width,
                                                    int height, int samples)
@@ -197,7 +193,8 @@ ApplicationSurfaceGLES30::~ApplicationSurfaceGLES30()
         GetRealGfxDevice().EraseNativeTexture(textureID);
 }
 
-void ApplicationSurfaceGLES30::Rebuild(unsigned texture, unsigned renderbuffer, unsigned internalFormat, int width, int height, int samples)
+void ApplicationSurfaceGLES30::Rebuild(unsigned texture, unsigned renderbuffer, unsigned internalFormat, int width, int height,
+                                       int samples)
 {
     m_Kind = texture != 0 ? kSurfaceTexture2DGLES30 : kSurfaceRenderBufferGLES30;
     m_InternalFormat = internalFormat;
@@ -230,10 +227,7 @@ void ApplicationSurfaceGLES30::Attach(unsigned attachment) const
         GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, m_Renderbuffer));
 }
 
-void ApplicationSurfaceGLES30::AttachColor(int index, int)
-{
-    Attach(GL_COLOR_ATTACHMENT0 + unsigned(index));
-}
+void ApplicationSurfaceGLES30::AttachColor(int index, int) { Attach(GL_COLOR_ATTACHMENT0 + unsigned(index)); }
 
 void ApplicationSurfaceGLES30::AttachDepth(int)
 {
@@ -273,7 +267,9 @@ bool FramebufferKeyGLES30Less::operator()(const FramebufferKeyGLES30& a, const F
 }
 
 FramebufferGLES30::FramebufferGLES30(const FramebufferKeyGLES30& key, int existingName)
-    : m_Name(0), m_Owned(existingName == -1), m_Key(key)
+    : m_Name(0)
+    , m_Owned(existingName == -1)
+    , m_Key(key)
 {
     if (existingName != -1)
     {
@@ -346,7 +342,8 @@ RenderBufferGLES30* FramebufferCacheGLES30::GetRenderBuffer(unsigned internalFor
     return buffer;
 }
 
-FramebufferGLES30* FramebufferCacheGLES30::GetScratchFramebuffer(unsigned colorFormat, unsigned depthFormat, int width, int height)
+FramebufferGLES30* FramebufferCacheGLES30::GetScratchFramebuffer(unsigned colorFormat, unsigned depthFormat, int width,
+                                                                 int height)
 {
     FramebufferKeyGLES30 key;
     if (colorFormat != 0)
@@ -449,9 +446,9 @@ void BindDefaultFramebufferGLES30(FramebufferCacheGLES30* cache)
 
 unsigned GetColorFormatGLES30(int format)
 {
-    static const GLenum kFormats[20] = {GL_RGBA8,  0,          GL_RGBA16F, 0,        GL_RGB565,  GL_RGBA4,   GL_RGB5_A1,
-                                        GL_RGBA8,  GL_RGB10_A2, GL_R11F_G11F_B10F, GL_RGBA8, GL_RGBA32F, GL_RG32F, GL_RG16F,
-                                        GL_R32F,   GL_R16F,    GL_R8,      GL_RGBA32I, GL_RG32I, GL_R32I};
+    static const GLenum kFormats[20] = {
+        GL_RGBA8, 0,          GL_RGBA16F, 0,        GL_RGB565, GL_RGBA4, GL_RGB5_A1, GL_RGBA8,   GL_RGB10_A2, GL_R11F_G11F_B10F,
+        GL_RGBA8, GL_RGBA32F, GL_RG32F,   GL_RG16F, GL_R32F,   GL_R16F,  GL_R8,      GL_RGBA32I, GL_RG32I,    GL_R32I};
     return format >= 0 && format < 20 ? kFormats[format] : GL_RGBA8;
 }
 
@@ -459,9 +456,12 @@ unsigned GetDepthTextureFormatGLES30(int depthFormat)
 {
     switch (depthFormat)
     {
-    case 1: return GL_DEPTH_COMPONENT16;
-    case 2: return GL_DEPTH_COMPONENT24;
-    default: return 0;
+    case 1:
+        return GL_DEPTH_COMPONENT16;
+    case 2:
+        return GL_DEPTH_COMPONENT24;
+    default:
+        return 0;
     }
 }
 
@@ -469,10 +469,13 @@ unsigned GetDepthRenderbufferFormatGLES30(int depthFormat)
 {
     switch (depthFormat)
     {
-    case 0: return GL_STENCIL_INDEX8;
+    case 0:
+        return GL_STENCIL_INDEX8;
     case 1:
-    case 2: return GL_DEPTH24_STENCIL8;
-    default: return 0;
+    case 2:
+        return GL_DEPTH24_STENCIL8;
+    default:
+        return 0;
     }
 }
 
@@ -638,15 +641,15 @@ RenderSurfaceHandle CreateExternalSurface(RenderSurfaceHandle old, unsigned text
 }
 }
 
-RenderSurfaceHandle CreateExternalColorSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer, int width,
-                                                     int height, bool color32Bit, int samples, bool backBuffer)
+RenderSurfaceHandle CreateExternalColorSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer,
+                                                     int width, int height, bool color32Bit, int samples, bool backBuffer)
 {
-    return CreateExternalSurface(surface, texture, renderbuffer, width, height, color32Bit ? GL_RGBA8 : GL_RGB565, samples, backBuffer,
-                                 true);
+    return CreateExternalSurface(surface, texture, renderbuffer, width, height, color32Bit ? GL_RGBA8 : GL_RGB565, samples,
+                                 backBuffer, true);
 }
 
-RenderSurfaceHandle CreateExternalDepthSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer, int width,
-                                                     int height, bool, int samples, bool backBuffer)
+RenderSurfaceHandle CreateExternalDepthSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer,
+                                                     int width, int height, bool, int samples, bool backBuffer)
 {
     return CreateExternalSurface(surface, texture, renderbuffer, width, height, GL_DEPTH24_STENCIL8, samples, backBuffer, false);
 }

@@ -98,7 +98,8 @@ private:
 class ApplicationSurfaceGLES30 : public RenderSurfaceGLES30
 {
 public:
-    ApplicationSurfaceGLES30(unsigned texture, unsigned renderbuffer, unsigned internalFormat, int width, int height, int samples);
+    ApplicationSurfaceGLES30(unsigned texture, unsigned renderbuffer, unsigned internalFormat, int width, int height,
+                             int samples);
     // Only the texture ID stops naming the texture.
     ~ApplicationSurfaceGLES30() override;
     void Rebuild(unsigned texture, unsigned renderbuffer, unsigned internalFormat, int width, int height, int samples);
@@ -224,10 +225,10 @@ RenderSurfaceGLES30* CreateBackBufferDepthDummyGLES30();
 void ForgetBackBufferDummiesGLES30(const RenderSurfaceGLES30* color, const RenderSurfaceGLES30* depth);
 
 // Entry points of the application layer for its own GL objects.
-RenderSurfaceHandle CreateExternalColorSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer, int width,
-                                                     int height, bool color32Bit, int samples, bool backBuffer);
-RenderSurfaceHandle CreateExternalDepthSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer, int width,
-                                                     int height, bool depth24Bit, int samples, bool backBuffer);
+RenderSurfaceHandle CreateExternalColorSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer,
+                                                     int width, int height, bool color32Bit, int samples, bool backBuffer);
+RenderSurfaceHandle CreateExternalDepthSurfaceGLES30(RenderSurfaceHandle surface, unsigned texture, unsigned renderbuffer,
+                                                     int width, int height, bool depth24Bit, int samples, bool backBuffer);
 void DestroyExternalColorSurfaceGLES30(RenderSurfaceHandle handle);
 void DestroyExternalDepthSurfaceGLES30(RenderSurfaceHandle handle);
 // The pair is drawn through the application's framebuffer (kept for a device

@@ -23,7 +23,8 @@ namespace
 const int kAttributeTargets[VertexAttributeSetupGLES3::kAttributeCount] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 const GLenum kTopologyModes[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS};
 const GLbitfield kStreamMapAccess = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-const GLbitfield kChunkMapAccess = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+const GLbitfield kChunkMapAccess =
+    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
 
 uint32_t s_EnabledAttributes = 0;
 
@@ -38,30 +39,29 @@ AttributePointer s_AttributePointers[VertexAttributeSetupGLES3::kAttributeCount]
 
 bool SameDescription(const VertexAttributeGLES3& a, const VertexAttributeGLES3& b)
 {
-    return a.buffer == b.buffer && a.pointer == b.pointer && a.format == b.format && a.components == b.components && a.stride == b.stride;
+    return a.buffer == b.buffer && a.pointer == b.pointer && a.format == b.format && a.components == b.components &&
+           a.stride == b.stride;
 }
 
 GLenum GLTypeOfFormat(int format)
 {
     switch (format)
     {
-    case kVertexFormatHalfGLES3: return GL_HALF_FLOAT;
-    case kVertexFormatColorGLES3: return GL_UNSIGNED_BYTE;
-    case kVertexFormatByteGLES3: return GL_BYTE;
-    default: return GL_FLOAT;
+    case kVertexFormatHalfGLES3:
+        return GL_HALF_FLOAT;
+    case kVertexFormatColorGLES3:
+        return GL_UNSIGNED_BYTE;
+    case kVertexFormatByteGLES3:
+        return GL_BYTE;
+    default:
+        return GL_FLOAT;
     }
 }
 
-int RoundUp64(int value)
-{
-    return (value + 63) & ~63;
-}
+int RoundUp64(int value) { return (value + 63) & ~63; }
 
 // Primitives of count indices drawn as the topology (quads arrive as triangles).
-int PrimitivesOf(int count, int topology)
-{
-    return topology == kPrimitiveQuads ? count / 3 : GetPrimitiveCount(count, topology);
-}
+int PrimitivesOf(int count, int topology) { return topology == kPrimitiveQuads ? count / 3 : GetPrimitiveCount(count, topology); }
 
 // A pooled buffer of the binding holding the bytes, ready to draw from.
 DataBufferGLES30* UploadTemporary(DataBufferBinding binding, int bytes, const void* data)
@@ -105,10 +105,7 @@ void AddTexGenAttributes(VertexAttributeSetupGLES3& setup, uint32_t available, c
 }
 }
 
-uint32_t GetEnabledVertexAttributesGLES3()
-{
-    return s_EnabledAttributes;
-}
+uint32_t GetEnabledVertexAttributesGLES3() { return s_EnabledAttributes; }
 
 void DisableAllVertexAttributesGLES3()
 {
@@ -150,7 +147,8 @@ void ApplyVertexAttributesGLES3(const VertexAttributeSetupGLES3& setup)
                 bound = attribute.buffer;
                 boundKnown = true;
             }
-            const bool normalized = a != 0 && (attribute.format == kVertexFormatColorGLES3 || attribute.format == kVertexFormatByteGLES3);
+            const bool normalized =
+                a != 0 && (attribute.format == kVertexFormatColorGLES3 || attribute.format == kVertexFormatByteGLES3);
             GLES_CALL_RECORDED(glVertexAttribPointer, GLuint(a), GLint(attribute.components), GLTypeOfFormat(attribute.format),
                                GLboolean(normalized), GLsizei(attribute.stride), attribute.pointer);
             last.known = true;
@@ -166,10 +164,7 @@ void ApplyVertexAttributesGLES3(const VertexAttributeSetupGLES3& setup)
 
 GLES3VBO::GLES3VBO() = default;
 
-GLES3VBO::~GLES3VBO()
-{
-    DeleteBuffers();
-}
+GLES3VBO::~GLES3VBO() { DeleteBuffers(); }
 
 int GLES3VBO::VertexBinding(int stream) const
 {
@@ -376,8 +371,8 @@ void GLES3VBO::Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uin
     temporary->Release();
 }
 
-void GLES3VBO::DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology, int vertexRangeBegin,
-                                 int vertexRangeEnd, int)
+void GLES3VBO::DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology,
+                                 int vertexRangeBegin, int vertexRangeEnd, int)
 {
     if (indices == nullptr || indexCount <= 0)
         return;
@@ -477,7 +472,8 @@ void DynamicGLES3VBO::Reset()
     m_Indices.clear();
 }
 
-bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices, void** outIndices)
+bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices,
+                               void** outIndices)
 {
     Reset();
     const int stride = GetBatchVertexStride(channelMask);
@@ -526,9 +522,10 @@ void DynamicGLES3VBO::ReleaseChunk(int actualVertices, int actualIndices)
 {
     DataBufferPoolGLES30& pool = DataBufferPoolGLES30::Get();
     // A chunk holds no more than it reserved.
-    const int vertexBytes = std::min(std::max(actualVertices, 0) * m_Stride,
-                                     m_VertexBuffer ? m_VertexBuffer->GetSize() : int(m_Vertices.size()));
-    const int indexBytes = std::min(2 * std::max(actualIndices, 0), m_IndexBuffer ? m_IndexBuffer->GetSize() : int(m_Indices.size() * 2));
+    const int vertexBytes =
+        std::min(std::max(actualVertices, 0) * m_Stride, m_VertexBuffer ? m_VertexBuffer->GetSize() : int(m_Vertices.size()));
+    const int indexBytes =
+        std::min(2 * std::max(actualIndices, 0), m_IndexBuffer ? m_IndexBuffer->GetSize() : int(m_Indices.size() * 2));
     if (m_VertexBuffer)
     {
         m_VertexBuffer->FlushMappedRange(0, std::min(RoundUp64(vertexBytes), m_VertexBuffer->GetSize()));

@@ -16,14 +16,14 @@ enum VertexFormatGLES3
 {
     kVertexFormatFloatGLES3 = 0,
     kVertexFormatHalfGLES3 = 1,
-    kVertexFormatColorGLES3 = 2,    // four unsigned bytes, normalised
+    kVertexFormatColorGLES3 = 2, // four unsigned bytes, normalised
     kVertexFormatByteGLES3 = 3,
 };
 
 struct VertexAttributeGLES3
 {
-    unsigned buffer = 0;            // GL name; 0 for client memory
-    const void* pointer = nullptr;  // offset into the buffer, or client address
+    unsigned buffer = 0;           // GL name; 0 for client memory
+    const void* pointer = nullptr; // offset into the buffer, or client address
     int format = 0;
     int components = 0;
     int stride = 0;
@@ -33,7 +33,10 @@ struct VertexAttributeGLES3
 // 1, 2, 3, 5, 6, ..., 12 for a = 0, 1, 2, 3, ..., 10.
 struct VertexAttributeSetupGLES3
 {
-    enum { kAttributeCount = 11 };
+    enum
+    {
+        kAttributeCount = 11
+    };
     uint32_t enableMask = 0;
     VertexAttributeGLES3 attributes[kAttributeCount];
 };
@@ -41,7 +44,10 @@ struct VertexAttributeSetupGLES3
 class GLES3VBO : public VBO
 {
 public:
-    enum { kBufferRing = 3 };
+    enum
+    {
+        kBufferRing = 3
+    };
 
     GLES3VBO();
     ~GLES3VBO() override;
@@ -53,8 +59,8 @@ public:
     void UpdateIndexData(const IndexBufferData& data) override;
     void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology, uint32_t firstVertex,
               uint32_t vertexCount) override;
-    void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology, int vertexRangeBegin,
-                           int vertexRangeEnd, int drawVertexCount) override;
+    void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology,
+                           int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override;
     // A stream still in flight moves on to the next of its three buffers.
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
@@ -109,12 +115,16 @@ class DynamicGLES3VBO : public DynamicVBO
 {
 public:
     // Chunks of this many bytes or more are written into mapped buffer objects.
-    enum { kBufferThresholdBytes = 1024 };
+    enum
+    {
+        kBufferThresholdBytes = 1024
+    };
 
     DynamicGLES3VBO() = default;
     ~DynamicGLES3VBO() override;
 
-    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices, void** outIndices) override;
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices,
+                  void** outIndices) override;
     void ReleaseChunk(int actualVertices, int actualIndices) override;
     void DrawChunk(const ChannelAssigns& channels) override;
     void Recreate() override;

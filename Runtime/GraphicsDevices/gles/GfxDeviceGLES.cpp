@@ -18,16 +18,21 @@
 namespace
 {
 const GLenum kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kBlendFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-                                  GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+const GLenum kBlendFactors[11] = {GL_ZERO,
+                                  GL_ONE,
+                                  GL_DST_COLOR,
+                                  GL_SRC_COLOR,
+                                  GL_ONE_MINUS_DST_COLOR,
+                                  GL_SRC_ALPHA,
+                                  GL_ONE_MINUS_SRC_COLOR,
+                                  GL_DST_ALPHA,
+                                  GL_ONE_MINUS_DST_ALPHA,
+                                  GL_SRC_ALPHA_SATURATE,
                                   GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendEquations[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
 const GLenum kAlphaTestQCOM = 0x0BC0;
 
-GLenum Lookup(const GLenum* table, int count, int value)
-{
-    return value >= 0 && value < count ? table[value] : table[0];
-}
+GLenum Lookup(const GLenum* table, int count, int value) { return value >= 0 && value < count ? table[value] : table[0]; }
 }
 
 int GetBuiltinVectorIndexGLES(const char* name)
@@ -38,9 +43,19 @@ int GetBuiltinVectorIndexGLES(const char* name)
 }
 
 GfxDeviceGLES::GfxDeviceGLES(int fixedFunctionVersion, unsigned compareDisabled)
-    : m_TransformDirty(0), m_UserBackface(false), m_NegativeScale(false), m_NormalizationMode(0), m_Lighting(false),
-      m_SeparateSpecular(false), m_ColorMaterial(0), m_LightCount(0), m_Shininess(0.0f), m_FixedFunctionCache(fixedFunctionVersion),
-      m_Program(nullptr), m_ProgramParams(nullptr), m_CompareDisabled(compareDisabled)
+    : m_TransformDirty(0)
+    , m_UserBackface(false)
+    , m_NegativeScale(false)
+    , m_NormalizationMode(0)
+    , m_Lighting(false)
+    , m_SeparateSpecular(false)
+    , m_ColorMaterial(0)
+    , m_LightCount(0)
+    , m_Shininess(0.0f)
+    , m_FixedFunctionCache(fixedFunctionVersion)
+    , m_Program(nullptr)
+    , m_ProgramParams(nullptr)
+    , m_CompareDisabled(compareDisabled)
 {
     // Transforms start as identity until the first camera sets them.
     m_World.SetIdentity();
@@ -50,14 +65,12 @@ GfxDeviceGLES::GfxDeviceGLES(int fixedFunctionVersion, unsigned compareDisabled)
     m_BuiltinParamValues.GetMatrix(kShaderMatViewProj).SetIdentity();
 }
 
-GfxDeviceGLES::~GfxDeviceGLES()
-{
-    ResetCurrentGLProgram();
-}
+GfxDeviceGLES::~GfxDeviceGLES() { ResetCurrentGLProgram(); }
 
 unsigned GfxDeviceGLES::TranslateCompareFunction(int function) const
 {
-    static const GLenum kCompareFuncs[9] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static const GLenum kCompareFuncs[9] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return function > 0 && function < 9 ? kCompareFuncs[function] : m_CompareDisabled;
 }
 
@@ -91,7 +104,8 @@ bool GfxDeviceGLES::CheckUploadSize(const uint8_t* data, int dataSize, int64_t n
 {
     if (data == nullptr || dataSize >= needed)
         return true;
-    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%lld bytes)", dataSize, static_cast<long long>(needed)));
+    ErrorString(FormatString("Texture data of %d bytes is smaller than its levels (%lld bytes)", dataSize,
+                             static_cast<long long>(needed)));
     return false;
 }
 
@@ -152,12 +166,13 @@ void GfxDeviceGLES::ResetDepthAndBuiltins()
     GLES_CALL(glDepthMask(GL_FALSE));
     m_DepthFunc = m_DepthTest = m_DepthWrite = 0;
 
-    static const char* const kOnes[] = {"_glesFrontMaterial.emission", "_glesFrontMaterial.ambient", "_glesFrontMaterial.diffuse",
-                                        "_glesFrontMaterial.specular", "_glesFrontMaterial.shininess", "_glesFFColor"};
-    static const char* const kZeros[] = {"_glesAlphaTestReference", "_glesFogColor", "_glesFogParams",
-                                         "_glesTextureEnvColor0", "_glesTextureEnvColor1", "_glesTextureEnvColor2",
-                                         "_glesTextureEnvColor3", "_glesTextureEnvColor4", "_glesTextureEnvColor5",
-                                         "_glesTextureEnvColor6", "_glesTextureEnvColor7"};
+    static const char* const kOnes[] = {"_glesFrontMaterial.emission",  "_glesFrontMaterial.ambient",
+                                        "_glesFrontMaterial.diffuse",   "_glesFrontMaterial.specular",
+                                        "_glesFrontMaterial.shininess", "_glesFFColor"};
+    static const char* const kZeros[] = {"_glesAlphaTestReference", "_glesFogColor",         "_glesFogParams",
+                                         "_glesTextureEnvColor0",   "_glesTextureEnvColor1", "_glesTextureEnvColor2",
+                                         "_glesTextureEnvColor3",   "_glesTextureEnvColor4", "_glesTextureEnvColor5",
+                                         "_glesTextureEnvColor6",   "_glesTextureEnvColor7"};
     for (const char* name : kOnes)
         if (const int index = GetBuiltinVectorIndexGLES(name); index >= 0)
             m_BuiltinParamValues.GetVector(index) = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -335,11 +350,12 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
     if (GetGLESCapabilities().hasSeparateStencil)
     {
         GLES_CALL(glStencilFuncSeparate(GL_FRONT, TranslateCompareFunction(d.stencilFuncFront), stencilRef, d.readMask));
-        GLES_CALL(glStencilOpSeparate(GL_FRONT, Lookup(kStencilOps, 8, d.stencilFailOpFront), Lookup(kStencilOps, 8, d.stencilZFailOpFront),
+        GLES_CALL(glStencilOpSeparate(GL_FRONT, Lookup(kStencilOps, 8, d.stencilFailOpFront),
+                                      Lookup(kStencilOps, 8, d.stencilZFailOpFront),
                                       Lookup(kStencilOps, 8, d.stencilPassOpFront)));
         GLES_CALL(glStencilFuncSeparate(GL_BACK, TranslateCompareFunction(d.stencilFuncBack), stencilRef, d.readMask));
-        GLES_CALL(glStencilOpSeparate(GL_BACK, Lookup(kStencilOps, 8, d.stencilFailOpBack), Lookup(kStencilOps, 8, d.stencilZFailOpBack),
-                                      Lookup(kStencilOps, 8, d.stencilPassOpBack)));
+        GLES_CALL(glStencilOpSeparate(GL_BACK, Lookup(kStencilOps, 8, d.stencilFailOpBack),
+                                      Lookup(kStencilOps, 8, d.stencilZFailOpBack), Lookup(kStencilOps, 8, d.stencilPassOpBack)));
     }
     else
     {
@@ -485,8 +501,8 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, boo
     TextureUnitState& state = m_TextureUnits[unit];
     state.SetTexGen(texGen);
     state.identity = identity;
-    state.projected = dimension == 2 && !identity &&
-                      (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
+    state.projected =
+        dimension == 2 && !identity && (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f);
     if (identity)
         state.matrix.SetIdentity();
     else
@@ -494,7 +510,8 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, boo
     UpdateTexGenBits(unit);
 }
 
-TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet)
+TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const TextureCombinerStage* stages,
+                                                        const Tintscript::PropertySheet* sheet)
 {
     // Position, normal and colour take three of the vertex inputs; each stage one more.
     if (count + 3 >= GetGLESCapabilities().maxVertexAttribs)
@@ -502,7 +519,8 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const Texture
     return GfxThreadableDevice::CreateTextureCombiners(count, stages, sheet);
 }
 
-void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors)
+void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings,
+                                                  const Vector4f* colors)
 {
     if (combiners == nullptr)
         return;
@@ -553,12 +571,10 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     EraseNativeTexture(texture);
 }
 
-bool GfxDeviceGLES::IsShaderActive(ShaderType) const
-{
-    return m_Program != nullptr;
-}
+bool GfxDeviceGLES::IsShaderActive(ShaderType) const { return m_Program != nullptr; }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], GpuProgramParameters* const parameters[kShaderTypeCount],
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         GpuProgramParameters* const parameters[kShaderTypeCount],
                                          const uint8_t* const values[kShaderTypeCount])
 {
     GpuProgram* program = programs[kShaderVertex];
@@ -638,10 +654,7 @@ void GfxDeviceGLES::SetAmbient(const float ambient[4])
     m_BuiltinParamValues.GetVector(kAmbient) = Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]);
 }
 
-void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
-{
-    m_Fog = fog;
-}
+void GfxDeviceGLES::EnableFog(const GfxFogParams& fog) { m_Fog = fog; }
 
 void GfxDeviceGLES::DisableFog()
 {
@@ -675,7 +688,4 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
         m_ReleaseContext();
 }
 
-void GfxDeviceGLES::FinishRendering()
-{
-    GLES_CALL(glFinish());
-}
+void GfxDeviceGLES::FinishRendering() { GLES_CALL(glFinish()); }

@@ -17,7 +17,10 @@ class GpuProgramParameters;
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
-    enum { kTextureUnitCount = 32 };
+    enum
+    {
+        kTextureUnitCount = 32
+    };
 
     void SetInvertProjectionMatrix(bool) override {}
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return m_States.CreateBlendState(state); }
@@ -54,15 +57,18 @@ public:
 
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
     // Null when the stages and the three fixed attributes would not fit the vertex inputs.
-    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet) override;
-    void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) override;
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages,
+                                             const Tintscript::PropertySheet* sheet) override;
+    void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings,
+                                       const Vector4f* colors) override;
     const TextureUnitState& GetTextureUnit(int unit) const { return m_TextureUnits[unit]; }
     int GetActiveTextureUnit() const { return m_ActiveTextureUnit; }
     int GetTextureUnitsInUse() const { return m_UnitsInUse; }
     bool IsShaderActive(ShaderType stage) const override;
     // A GLSL program of the GLES kind in the vertex slot becomes the current
     // program with a copy of its values; anything else leaves fixed function.
-    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], GpuProgramParameters* const parameters[kShaderTypeCount],
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const values[kShaderTypeCount]) override;
     // Builds the entry program's variant for the fog mode with the mode's
     // parameters (mode 0's for a negative mode); the fog mode built, else 0.
@@ -83,7 +89,10 @@ public:
     void DeleteTexture(TextureID texture) override;
     void DeleteVBO(VBO* vbo) override;
     void SetTextureName(TextureID, const char*) override {}
-    void* GetNativeTexturePointer(TextureID texture) override { return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture))); }
+    void* GetNativeTexturePointer(TextureID texture) override
+    {
+        return reinterpret_cast<void*>(uintptr_t(GetGLTextureName(texture)));
+    }
     bool IsPositionRequiredForTexGenUnit(int unit) const override;
     bool IsNormalRequiredForTexGenUnit(int unit) const override;
     bool IsPositionRequiredForTexGen() const override { return m_TexGenPositionMask != 0 && m_Program == nullptr; }

@@ -30,10 +30,14 @@ GLenum TextureTarget(int dimension)
 {
     switch (dimension)
     {
-    case 2: return GL_TEXTURE_2D;
-    case 3: return GL_TEXTURE_3D;
-    case 4: return GL_TEXTURE_CUBE_MAP;
-    default: return 0;
+    case 2:
+        return GL_TEXTURE_2D;
+    case 3:
+        return GL_TEXTURE_3D;
+    case 4:
+        return GL_TEXTURE_CUBE_MAP;
+    default:
+        return 0;
     }
 }
 
@@ -80,15 +84,17 @@ void ApplyGLES3CapabilitySettings(GfxCapabilitiesGLES& caps, const GLES3Limits& 
 
     for (bool& supported : caps.formatSupported)
         supported = false;
-    for (int f : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGBFloat, kTexFormatRGB565, kTexFormatAlphaLum16,
-                  kTexFormatRGBA4444})
+    for (int f : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGBFloat, kTexFormatRGB565,
+                  kTexFormatAlphaLum16, kTexFormatRGBA4444})
         caps.formatSupported[f] = true;
-    caps.formatSupported[kTexFormatBGRA32] = has("GL_APPLE_texture_format_BGRA8888") || has("GL_EXT_texture_format_BGRA8888") ||
-                                             has("GL_IMG_texture_format_BGRA8888");
+    caps.formatSupported[kTexFormatBGRA32] =
+        has("GL_APPLE_texture_format_BGRA8888") || has("GL_EXT_texture_format_BGRA8888") || has("GL_IMG_texture_format_BGRA8888");
     const bool s3tc = has("GL_EXT_texture_compression_s3tc");
     caps.formatSupported[kTexFormatDXT1] = s3tc || has("GL_EXT_texture_compression_dxt1");
-    caps.formatSupported[kTexFormatDXT3] = s3tc || has("GL_CHROMIUM_texture_compression_dxt3") || has("GL_ANGLE_texture_compression_dxt3");
-    caps.formatSupported[kTexFormatDXT5] = s3tc || has("GL_CHROMIUM_texture_compression_dxt5") || has("GL_ANGLE_texture_compression_dxt5");
+    caps.formatSupported[kTexFormatDXT3] =
+        s3tc || has("GL_CHROMIUM_texture_compression_dxt3") || has("GL_ANGLE_texture_compression_dxt3");
+    caps.formatSupported[kTexFormatDXT5] =
+        s3tc || has("GL_CHROMIUM_texture_compression_dxt5") || has("GL_ANGLE_texture_compression_dxt5");
     for (int f = kTexFormatPVRTC_RGB2; f <= kTexFormatPVRTC_RGBA4; ++f)
         caps.formatSupported[f] = has("GL_IMG_texture_compression_pvrtc");
     caps.formatSupported[kTexFormatETC_RGB4] = true;
@@ -140,7 +146,8 @@ void DetectCapsGLES30(GfxCapabilitiesGLES& caps)
 }
 
 GfxDeviceGLES30::GfxDeviceGLES30()
-    : GfxDeviceGLES(300, GL_NEVER), m_Immediate(new GLES30ImmediateData())
+    : GfxDeviceGLES(300, GL_NEVER)
+    , m_Immediate(new GLES30ImmediateData())
 {
     PrintConsole("Creating OpenGL ES 3.0 graphics device\n");
     PublishGraphicsCaps();
@@ -225,10 +232,7 @@ void GfxDeviceGLES30::SetScissorRect(int x, int y, int width, int height)
     GLES_CALL(glScissor(x, y, width, height));
 }
 
-void GfxDeviceGLES30::SetConstantBufferInfo(int id, int size)
-{
-    m_UniformBuffers.GetOrCreate(id, size);
-}
+void GfxDeviceGLES30::SetConstantBufferInfo(int id, int size) { m_UniformBuffers.GetOrCreate(id, size); }
 
 void GfxDeviceGLES30::BeginFrame()
 {
@@ -305,7 +309,8 @@ void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, i
         state.cachedFloat = bias;
 }
 
-void GfxDeviceGLES30::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
+void GfxDeviceGLES30::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                                       int)
 {
     FindOrCreateGLTextureName(texture);
     SetTexture(kShaderFragment, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
@@ -342,16 +347,17 @@ void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         UploadTextureSubData2DGLES3(texture, data, mipLevel, x, y, width, height, format);
 }
 
-void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
-                                        int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                        int format, int mipCount, uint32_t, int colorSpace)
 {
     const int faceLevels = CalculateMipMapOffset(size, size, format, mipCount);
-    if (CheckUploadSize(data, faceDataSize, faceLevels) && CheckUploadSize(data, dataSize, 5 * int64_t(faceDataSize) + faceLevels))
+    if (CheckUploadSize(data, faceDataSize, faceLevels) &&
+        CheckUploadSize(data, dataSize, 5 * int64_t(faceDataSize) + faceLevels))
         UploadTextureCubeGLES3(texture, data, faceDataSize, size, format, mipCount, colorSpace);
 }
 
-void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format,
-                                      int mipCount, uint32_t)
+void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                      int format, int mipCount, uint32_t)
 {
     int64_t needed = 0;
     for (int level = 0; level < std::max(mipCount, 1); ++level)
@@ -393,10 +399,7 @@ GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
     return new TransformFeedbackSkinningInfo();
 }
 
-void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
-{
-    delete info;
-}
+void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info) { delete info; }
 
 void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool last)
 {

@@ -34,7 +34,8 @@ public:
     // Binds only when the unit does not hold the texture; 3D textures too.
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float bias) override;
     // Sampling parameters on the texture object, which stays bound on unit 0.
-    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int colorSpace) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                          int colorSpace) override;
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
                          int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width,
@@ -49,8 +50,8 @@ public:
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
                                                  int dimension, int format, uint32_t createFlags) override;
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
-                                                 int dimension, int depthFormat, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
@@ -83,7 +84,8 @@ public:
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     // Publishes the fixed-function values, binds the current program (or the
     // generated fixed-function one), writes the builtin matrices it reads and
     // the pending property block, and uploads the changed uniform buffers.

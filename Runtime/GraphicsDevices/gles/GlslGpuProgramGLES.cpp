@@ -133,10 +133,7 @@ void RegisterGlslGpuProgramGLES()
     SetGpuProgramBuilder(kGpuProgramGLES, &BuildGlslProgram);
 }
 
-void RegisterGlslGpuProgramGLES3()
-{
-    SetGpuProgramBuilder(kGpuProgramGLES3, &BuildGlslProgram);
-}
+void RegisterGlslGpuProgramGLES3() { SetGpuProgramBuilder(kGpuProgramGLES3, &BuildGlslProgram); }
 
 bool CompileShader(unsigned shader, int kind, const std::string& text)
 {

@@ -16,7 +16,7 @@ enum
 // ends a primitive is drawn and a new one begun first; a strip goes on from its
 // last two vertices (the batch length is a multiple of four, so the winding of
 // the next triangle is kept).
-template <typename Data>
+template<typename Data>
 void AppendImmediateVertex(GfxDevice& device, Data& data, float x, float y, float z)
 {
     const size_t count = data.vertices.size();
@@ -44,7 +44,7 @@ void AppendImmediateVertex(GfxDevice& device, Data& data, float x, float y, floa
     data.vertices.push_back(data.current);
 }
 
-template <typename Data>
+template<typename Data>
 void SetImmediateNormal(Data& data, float x, float y, float z)
 {
     data.current.normal[0] = x;
@@ -53,7 +53,7 @@ void SetImmediateNormal(Data& data, float x, float y, float z)
 }
 
 // Units 0 to 7; any other is reported and changes nothing.
-template <typename Data>
+template<typename Data>
 void SetImmediateTexCoord(Data& data, int unit, float x, float y, float z)
 {
     if (unit < 0 || unit >= 8)

@@ -57,15 +57,9 @@ void GLES20ImmediateData::Reset()
     current = ImmediateVertexGLES20{};
 }
 
-void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
-{
-    AppendImmediateVertex(*this, *m_Immediate, x, y, z);
-}
+void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z) { AppendImmediateVertex(*this, *m_Immediate, x, y, z); }
 
-void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
-{
-    SetImmediateNormal(*m_Immediate, x, y, z);
-}
+void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z) { SetImmediateNormal(*m_Immediate, x, y, z); }
 
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
 {

@@ -17,7 +17,10 @@ static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertex layout");
 struct GLES20ImmediateData
 {
     typedef ImmediateVertexGLES20 Vertex;
-    enum { kQuadIndexQuads = 2048 };
+    enum
+    {
+        kQuadIndexQuads = 2048
+    };
 
     GLES20ImmediateData();
     ~GLES20ImmediateData();

@@ -18,10 +18,7 @@ namespace
 const int kStride = int(sizeof(ImmediateVertexGLES30));
 }
 
-GLES30ImmediateData::~GLES30ImmediateData()
-{
-    Reset();
-}
+GLES30ImmediateData::~GLES30ImmediateData() { Reset(); }
 
 void GLES30ImmediateData::Reset()
 {
@@ -34,15 +31,9 @@ void GLES30ImmediateData::Reset()
     current = ImmediateVertexGLES30{};
 }
 
-void GfxDeviceGLES30::ImmediateVertex(float x, float y, float z)
-{
-    AppendImmediateVertex(*this, *m_Immediate, x, y, z);
-}
+void GfxDeviceGLES30::ImmediateVertex(float x, float y, float z) { AppendImmediateVertex(*this, *m_Immediate, x, y, z); }
 
-void GfxDeviceGLES30::ImmediateNormal(float x, float y, float z)
-{
-    SetImmediateNormal(*m_Immediate, x, y, z);
-}
+void GfxDeviceGLES30::ImmediateNormal(float x, float y, float z) { SetImmediateNormal(*m_Immediate, x, y, z); }
 
 void GfxDeviceGLES30::ImmediateColor(float r, float g, float b, float a)
 {

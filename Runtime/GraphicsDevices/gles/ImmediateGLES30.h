@@ -12,7 +12,7 @@ struct ImmediateVertexGLES30
 {
     float position[3];
     float normal[3];
-    uint32_t color;         // red in the lowest byte
+    uint32_t color; // red in the lowest byte
     float texCoords[32][3];
 };
 static_assert(sizeof(ImmediateVertexGLES30) == 412, "immediate vertex layout");
@@ -27,7 +27,11 @@ struct GLES30ImmediateData
         kBufferThresholdBytes = 2048,
     };
 
-    GLES30ImmediateData() : current{}, mode(0) {}
+    GLES30ImmediateData()
+        : current{}
+        , mode(0)
+    {
+    }
     ~GLES30ImmediateData();
     GLES30ImmediateData(const GLES30ImmediateData&) = delete;
     GLES30ImmediateData& operator=(const GLES30ImmediateData&) = delete;
@@ -38,6 +42,6 @@ struct GLES30ImmediateData
 
     std::vector<ImmediateVertexGLES30> vertices;
     ImmediateVertexGLES30 current;
-    int mode;               // 0 triangles, 1 triangle strip, 2 quads, 3 lines
+    int mode; // 0 triangles, 1 triangle strip, 2 quads, 3 lines
     DataBufferGLES30* quadIndexBuffer = nullptr;
 };

@@ -34,8 +34,8 @@ bool IsReadableAsRGBA8(unsigned format)
 
 void ReadPixels(int x, int y, int width, int height, uint8_t* out)
 {
-    GLES_CALL_RECORDED(glReadPixels, GLint(x), GLint(y), GLsizei(width), GLsizei(height), GLenum(GL_RGBA), GLenum(GL_UNSIGNED_BYTE),
-                       static_cast<void*>(out));
+    GLES_CALL_RECORDED(glReadPixels, GLint(x), GLint(y), GLsizei(width), GLsizei(height), GLenum(GL_RGBA),
+                       GLenum(GL_UNSIGNED_BYTE), static_cast<void*>(out));
 }
 
 void Blit(int x0, int y0, int x1, int y1, int dx0, int dy0, int dx1, int dy1, GLbitfield mask)
@@ -51,10 +51,7 @@ void DrawIntoColor0()
 
 // The colour buffer of the default framebuffer: the window system's back
 // buffer, or the application framebuffer's first attachment.
-GLenum DefaultReadBuffer(unsigned framebuffer)
-{
-    return framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0;
-}
+GLenum DefaultReadBuffer(unsigned framebuffer) { return framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0; }
 }
 
 bool GfxDeviceGLES30::IsDefaultFramebufferMultisampled() const
@@ -156,8 +153,8 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     if (surface->GetKind() == kSurfaceTexture2DGLES30 && m_ActiveFramebuffer == nullptr && !defaultMultisampled)
     {
         SetTexture(kShaderFragment, 0, 0, surface->textureID, 2, std::numeric_limits<float>::infinity());
-        GLES_CALL_RECORDED(glCopyTexSubImage2D, GLenum(GL_TEXTURE_2D), GLint(0), GLint(0), GLint(0), GLint(x), GLint(y), GLsizei(width),
-                           GLsizei(height));
+        GLES_CALL_RECORDED(glCopyTexSubImage2D, GLenum(GL_TEXTURE_2D), GLint(0), GLint(0), GLint(0), GLint(x), GLint(y),
+                           GLsizei(width), GLsizei(height));
         return;
     }
     FramebufferKeyGLES30 targetKey;

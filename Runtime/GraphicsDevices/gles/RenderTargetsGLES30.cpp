@@ -18,10 +18,7 @@ enum
     kFlagDummy = 0x40,
 };
 
-int ClampSamples(int samples)
-{
-    return std::clamp(samples, 1, std::max(1, GetGLESCapabilities().maxSamples));
-}
+int ClampSamples(int samples) { return std::clamp(samples, 1, std::max(1, GetGLESCapabilities().maxSamples)); }
 
 RenderSurfaceGLES30* MakeRenderBuffer(unsigned internalFormat, int width, int height, int samples, int dimension)
 {
@@ -74,8 +71,9 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureI
     if ((createFlags & kFlagDummy) || internalFormat == 0)
         surface = new DummyRenderSurfaceGLES30(width, height, true);
     else if (textureID != 0 && samples < 2)
-        surface = dimension == 4 || dimension == 2 ? new RenderTextureGLES30(textureID, internalFormat, width, height, dimension == 4)
-                                                   : nullptr;
+        surface = dimension == 4 || dimension == 2
+                      ? new RenderTextureGLES30(textureID, internalFormat, width, height, dimension == 4)
+                      : nullptr;
     else
         surface = MakeRenderBuffer(internalFormat, width, height, samples, dimension);
     if (surface == nullptr)
@@ -84,12 +82,13 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureI
     return surface;
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dimension,
-                                                              int depthFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                              int dimension, int depthFormat, uint32_t createFlags)
 {
     RenderSurfaceGLES30* surface = nullptr;
     const bool shadow = (createFlags & kFlagShadowCompare) != 0;
-    const unsigned internalFormat = shadow ? GetDepthTextureFormatGLES30(depthFormat) : GetDepthRenderbufferFormatGLES30(depthFormat);
+    const unsigned internalFormat =
+        shadow ? GetDepthTextureFormatGLES30(depthFormat) : GetDepthRenderbufferFormatGLES30(depthFormat);
     if (depthFormat == 0 || (createFlags & kFlagDummy) || internalFormat == 0)
         surface = new DummyRenderSurfaceGLES30(width, height, false);
     else if (textureID == 0 || samples >= 2)
@@ -141,7 +140,8 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, R
     // Only cube surfaces have faces: every other set is one framebuffer whatever face is asked.
     key.face = -1;
     for (const RenderSurfaceGLES30* surface : {key.colors[0], key.colors[1], key.colors[2], key.colors[3], key.depth})
-        if (surface != nullptr && (surface->GetKind() == kSurfaceTextureCubeGLES30 || surface->GetKind() == kSurfaceRenderBufferCubeGLES30))
+        if (surface != nullptr &&
+            (surface->GetKind() == kSurfaceTextureCubeGLES30 || surface->GetKind() == kSurfaceRenderBufferCubeGLES30))
             key.face = face;
     FramebufferGLES30* framebuffer = GetFramebufferCache().GetFramebuffer(key, -1);
     if (framebuffer == m_ActiveFramebuffer)
@@ -183,7 +183,8 @@ void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& handle)
             attachments[count++] = GL_DEPTH_STENCIL_ATTACHMENT;
         if (count > 0)
         {
-            GLES_CALL_RECORDED(glInvalidateFramebuffer, GLenum(GL_FRAMEBUFFER), GLsizei(count), static_cast<const GLenum*>(attachments));
+            GLES_CALL_RECORDED(glInvalidateFramebuffer, GLenum(GL_FRAMEBUFFER), GLsizei(count),
+                               static_cast<const GLenum*>(attachments));
             return;
         }
     }

@@ -43,7 +43,8 @@ GfxDeviceGLES* GetDeviceGLES()
         return nullptr;
     GfxDevice& device = GetRealGfxDevice();
     const int renderer = device.GetRenderer();
-    return renderer == kGfxRendererOpenGLES30 || renderer == kGfxRendererOpenGLES20 ? static_cast<GfxDeviceGLES*>(&device) : nullptr;
+    return renderer == kGfxRendererOpenGLES30 || renderer == kGfxRendererOpenGLES20 ? static_cast<GfxDeviceGLES*>(&device)
+                                                                                    : nullptr;
 }
 
 // Unit 0 becomes the active unit and its record forgets what it holds.
@@ -95,10 +96,7 @@ void DeleteTransformFeedbackProgram(TransformFeedbackProgramEntry& entry)
 }
 }
 
-int AlignBoneCount(int boneCount)
-{
-    return (std::max(boneCount, 0) + 7) / 8 * 8;
-}
+int AlignBoneCount(int boneCount) { return (std::max(boneCount, 0) + 7) / 8 * 8; }
 
 float* UniformTFMethod::BeginPoseUpload(int floatCount)
 {
@@ -175,15 +173,13 @@ bool UniformBufferTFMethod::Supports(int alignedBoneCount) const
     return caps.allowUniformBufferSkinning && caps.maxUniformBlockSize / 48 >= alignedBoneCount;
 }
 
-TextureTFMethod::TextureTFMethod() : TFMethod(kTFMethodTexture)
+TextureTFMethod::TextureTFMethod()
+    : TFMethod(kTFMethodTexture)
 {
     GLES_CALL(glGenTextures(3, m_Textures));
 }
 
-TextureTFMethod::~TextureTFMethod()
-{
-    GLES_CALL(glDeleteTextures(3, m_Textures));
-}
+TextureTFMethod::~TextureTFMethod() { GLES_CALL(glDeleteTextures(3, m_Textures)); }
 
 float* TextureTFMethod::BeginPoseUpload(int floatCount)
 {
@@ -205,8 +201,8 @@ void TextureTFMethod::EndPoseUpload()
         GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
         GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0));
         GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
-        GLES_CALL_RECORDED(glTexImage2D, GLenum(GL_TEXTURE_2D), GLint(0), GLint(GL_RGBA32F), GLsizei(3), GLsizei(m_Rows), GLint(0),
-                           GLenum(GL_RGBA), GLenum(GL_FLOAT), static_cast<const void*>(s_TextureStaging.data()));
+        GLES_CALL_RECORDED(glTexImage2D, GLenum(GL_TEXTURE_2D), GLint(0), GLint(GL_RGBA32F), GLsizei(3), GLsizei(m_Rows),
+                           GLint(0), GLenum(GL_RGBA), GLenum(GL_FLOAT), static_cast<const void*>(s_TextureStaging.data()));
     }
     else
     {
@@ -229,12 +225,10 @@ void TextureTFMethod::Unbind()
     m_Current = (m_Current + 1) % 3;
 }
 
-bool TextureTFMethod::Supports(int alignedBoneCount) const
-{
-    return GetGLESCapabilities().maxTextureSize >= alignedBoneCount;
-}
+bool TextureTFMethod::Supports(int alignedBoneCount) const { return GetGLESCapabilities().maxTextureSize >= alignedBoneCount; }
 
-std::string GenerateTransformFeedbackVertexShader(uint32_t channelMask, int bonesPerVertex, TFMethodKind method, int alignedBoneCount)
+std::string GenerateTransformFeedbackVertexShader(uint32_t channelMask, int bonesPerVertex, TFMethodKind method,
+                                                  int alignedBoneCount)
 {
     const bool normal = (channelMask & kNormalBit) != 0;
     const bool tangent = (channelMask & kTangentBit) != 0;
@@ -242,7 +236,8 @@ std::string GenerateTransformFeedbackVertexShader(uint32_t channelMask, int bone
     t.reserve(2048);
     t += "#version 300 es\n\nconst int max_bone_count = ";
     t += std::to_string(alignedBoneCount);
-    t += ";\nconst highp float max_bone_count_inv = 1.0 / float(max_bone_count); \nconst highp float half_texel = 0.5 * max_bone_count_inv; \n"
+    t += ";\nconst highp float max_bone_count_inv = 1.0 / float(max_bone_count); \nconst highp float half_texel = 0.5 * "
+         "max_bone_count_inv; \n"
          "in vec3 in_vertex;\n";
     if (normal)
         t += "in vec3 in_normal;\n";
@@ -408,8 +403,8 @@ void TransformFeedbackSkinningInfo::UploadSource()
     m_SourceBoneCount = m_BoneCount;
     GLES_CALL(glBindBuffer(GL_UNIFORM_BUFFER, m_SourceBuffer));
     if (GetGLESCapabilities().bufferDataInsteadOfSubData)
-        GLES_CALL_RECORDED(glBufferData, GLenum(GL_UNIFORM_BUFFER), GLsizeiptr(data.size()), static_cast<const void*>(data.data()),
-                           GLenum(GL_STATIC_DRAW));
+        GLES_CALL_RECORDED(glBufferData, GLenum(GL_UNIFORM_BUFFER), GLsizeiptr(data.size()),
+                           static_cast<const void*>(data.data()), GLenum(GL_STATIC_DRAW));
     else
         GLES_CALL_RECORDED(glBufferSubData, GLenum(GL_UNIFORM_BUFFER), GLintptr(0), GLsizeiptr(data.size()),
                            static_cast<const void*>(data.data()));
@@ -496,7 +491,8 @@ void TransformFeedbackSkinningInfo::PrepareProgram()
             const unsigned shader = GLES_CALL(glCreateShader(GL_FRAGMENT_SHADER));
             if (!Compile(shader, kFragmentShader))
             {
-                PrintConsole("ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n%s", ShaderLog(shader, false).c_str());
+                PrintConsole("ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n%s",
+                             ShaderLog(shader, false).c_str());
                 GLES_CALL(glDeleteShader(shader));
                 s_Programs.erase(found);
                 m_Entry = nullptr;
@@ -508,9 +504,11 @@ void TransformFeedbackSkinningInfo::PrepareProgram()
         e.program = GLES_CALL(glCreateProgram());
         e.vertexShader = GLES_CALL(glCreateShader(GL_VERTEX_SHADER));
         const TFMethodKind kind = m_Method->GetKind();
-        if (!Compile(e.vertexShader, GenerateTransformFeedbackVertexShader(m_ChannelMask, m_BonesPerVertex, kind, m_AlignedBoneCount)))
+        if (!Compile(e.vertexShader,
+                     GenerateTransformFeedbackVertexShader(m_ChannelMask, m_BonesPerVertex, kind, m_AlignedBoneCount)))
         {
-            PrintConsole("ERROR: Unable to compile Transform Feedback vertex shader!\n Error log:\n%s", ShaderLog(e.vertexShader, false).c_str());
+            PrintConsole("ERROR: Unable to compile Transform Feedback vertex shader!\n Error log:\n%s",
+                         ShaderLog(e.vertexShader, false).c_str());
             DeleteTransformFeedbackProgram(e);
         }
         else
@@ -574,7 +572,8 @@ void TransformFeedbackSkinningInfo::PrepareProgram()
     auto attribute = [&](int location, int components, size_t offset) {
         if (location < 0)
             return;
-        GLES_CALL(glVertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset)));
+        GLES_CALL(glVertexAttribPointer(GLuint(location), components, GL_FLOAT, GL_FALSE, stride,
+                                        reinterpret_cast<const void*>(offset)));
         GLES_CALL(glEnableVertexAttribArray(GLuint(location)));
     };
     attribute(e.vertexLocation, 3, 0);
@@ -596,7 +595,8 @@ void TransformFeedbackSkinningInfo::PrepareProgram()
     if (e.boneIndicesLocation >= 0)
     {
         const int components = m_BonesPerVertex == 2 || m_BonesPerVertex == 4 ? m_BonesPerVertex : 1;
-        GLES_CALL(glVertexAttribIPointer(GLuint(e.boneIndicesLocation), components, GL_INT, stride, reinterpret_cast<const void*>(offset)));
+        GLES_CALL(glVertexAttribIPointer(GLuint(e.boneIndicesLocation), components, GL_INT, stride,
+                                         reinterpret_cast<const void*>(offset)));
         GLES_CALL(glEnableVertexAttribArray(GLuint(e.boneIndicesLocation)));
     }
     GLES_CALL(glBindVertexArray(0));
@@ -650,10 +650,7 @@ void RunPendingTransformFeedbackSkins()
     GLES_CALL(glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0));
 }
 
-int GetPendingTransformFeedbackSkinCount()
-{
-    return s_PendingCount;
-}
+int GetPendingTransformFeedbackSkinCount() { return s_PendingCount; }
 
 void ClearTransformFeedbackPrograms()
 {
@@ -665,7 +662,4 @@ void ClearTransformFeedbackPrograms()
     s_FragmentShader = 0;
 }
 
-int GetTransformFeedbackProgramCount()
-{
-    return int(s_Programs.size());
-}
+int GetTransformFeedbackProgramCount() { return int(s_Programs.size()); }

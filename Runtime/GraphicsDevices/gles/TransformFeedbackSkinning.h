@@ -24,7 +24,10 @@ enum TFMethodKind
 class TFMethod
 {
 public:
-    explicit TFMethod(TFMethodKind kind) : m_Kind(kind) {}
+    explicit TFMethod(TFMethodKind kind)
+        : m_Kind(kind)
+    {
+    }
     virtual ~TFMethod() = default;
     // Room for floatCount floats of poses.
     virtual float* BeginPoseUpload(int floatCount) = 0;
@@ -43,7 +46,10 @@ private:
 class UniformTFMethod : public TFMethod
 {
 public:
-    UniformTFMethod() : TFMethod(kTFMethodUniform) {}
+    UniformTFMethod()
+        : TFMethod(kTFMethodUniform)
+    {
+    }
     float* BeginPoseUpload(int floatCount) override;
     void EndPoseUpload() override {}
     void Bind(int location) override;
@@ -58,7 +64,10 @@ private:
 class UniformBufferTFMethod : public TFMethod
 {
 public:
-    UniformBufferTFMethod() : TFMethod(kTFMethodUniformBuffer) {}
+    UniformBufferTFMethod()
+        : TFMethod(kTFMethodUniformBuffer)
+    {
+    }
     ~UniformBufferTFMethod() override;
     float* BeginPoseUpload(int floatCount) override;
     void EndPoseUpload() override;
@@ -97,7 +106,7 @@ struct TransformFeedbackProgramEntry
 {
     unsigned program = 0;
     unsigned vertexShader = 0;
-    int boneLocation = -1;  // block index for the uniform-buffer method
+    int boneLocation = -1; // block index for the uniform-buffer method
     int vertexLocation = -1, normalLocation = -1, tangentLocation = -1, boneIndicesLocation = -1, boneWeightsLocation = -1;
 };
 
@@ -147,7 +156,8 @@ private:
 
 // The skinning vertex shader text for a channel mask (bit 0 position, 1 normal,
 // 5 tangent), bones per vertex, method and aligned bone count.
-std::string GenerateTransformFeedbackVertexShader(uint32_t channelMask, int bonesPerVertex, TFMethodKind method, int alignedBoneCount);
+std::string GenerateTransformFeedbackVertexShader(uint32_t channelMask, int bonesPerVertex, TFMethodKind method,
+                                                  int alignedBoneCount);
 // Bone counts are rounded up to a multiple of 8.
 int AlignBoneCount(int boneCount);
 // Runs every queued skinning with rasterisation off and empties the queue.

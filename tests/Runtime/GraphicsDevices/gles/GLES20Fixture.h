@@ -131,11 +131,13 @@ inline std::vector<GLESCallRecord> RecordedCalls(const char* name)
 
 // Sets a capability field for a scope (paths the platform does not take by
 // default: flags, or limits such as the uniform components).
-template <typename T>
+template<typename T>
 class ScopedCapability
 {
 public:
-    ScopedCapability(T GfxCapabilitiesGLES::*field, T value) : m_Field(field), m_Old(GetGLESCapabilities().*field)
+    ScopedCapability(T GfxCapabilitiesGLES::*field, T value)
+        : m_Field(field)
+        , m_Old(GetGLESCapabilities().*field)
     {
         GetGLESCapabilities().*field = value;
     }

@@ -52,7 +52,11 @@ public:
 class GLES30Test : public ::testing::Test
 {
 protected:
-    enum { kWidth = 128, kHeight = 64 };
+    enum
+    {
+        kWidth = 128,
+        kHeight = 64
+    };
 
     void SetUp() override
     {

@@ -85,10 +85,7 @@ protected:
         return written;
     }
 
-    uint8_t PixelRed(int x, int y)
-    {
-        return ReadPixels(x, y, 1, 1)[0];
-    }
+    uint8_t PixelRed(int x, int y) { return ReadPixels(x, y, 1, 1)[0]; }
 
     int Counter(GfxDeviceStats::Counter c) const { return device->GetFrameStats().GetCounter(c); }
 
@@ -192,8 +189,10 @@ TEST_F(GLES3VertexBufferTest, ChunksMapBufferObjectsFromAKilobyteOn)
         int vertices;
         bool buffer;
     } cases[] = {
-        {true, positionColor, 100, true}, {true, positionColor, 60, false},
-        {false, positionColor, 64, true}, {false, 1u << kShaderChannelVertex, 85, false},
+        {true, positionColor, 100, true},
+        {true, positionColor, 60, false},
+        {false, positionColor, 64, true},
+        {false, 1u << kShaderChannelVertex, 85, false},
     };
     for (const auto& c : cases)
     {
@@ -220,8 +219,7 @@ TEST_F(GLES3VertexBufferTest, ChunkModesDrawAndCountTheirPrimitives)
         int mode, vertices, indices, primitives, drawnIndices;
     } cases[] = {
         {kDrawQuadsNoIndices, 8, 0, 4, 12}, {kDrawQuadsNoIndices, 6, 0, 2, 6}, {kDrawLines, 10, 10, 5, 10},
-        {kDrawPoints, 10, 10, 10, 10},
-        {kDrawTriangleStrip, 3, 1, 0, 1},   {kDrawTriangles, 3, 3, 1, 3},
+        {kDrawPoints, 10, 10, 10, 10},      {kDrawTriangleStrip, 3, 1, 0, 1},  {kDrawTriangles, 3, 3, 1, 3},
     };
     for (const auto& c : cases)
     {
@@ -350,7 +348,8 @@ TEST_F(GLES3VertexBufferTest, ArraysAreNotPointedAgainUntilTheirBufferGoes)
     GLES3VBO* other = MakeQuadBuffer(Quad(-1, -1, 1, 1, kBlue), kStreamUsageStatic);
     ClearRecentGLESCalls();
     other->Draw(channels, 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(RecordedCalls("glVertexAttribPointer").size(), 2u) << "name " << name << " again: " << (other->GetStreamBuffer(0)->GetName() == name);
+    EXPECT_EQ(RecordedCalls("glVertexAttribPointer").size(), 2u)
+        << "name " << name << " again: " << (other->GetStreamBuffer(0)->GetName() == name);
     ExpectPixel(ReadPixels(64, 32, 1, 1).data(), 0, 0, 255, 255);
     device->DeleteVBO(other);
 }

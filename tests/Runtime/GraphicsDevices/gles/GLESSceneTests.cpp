@@ -37,10 +37,7 @@ protected:
     GfxCapabilitiesGLES saved;
 };
 
-std::string VersionName(const testing::TestParamInfo<int>& info)
-{
-    return "GLES" + std::to_string(info.param);
-}
+std::string VersionName(const testing::TestParamInfo<int>& info) { return "GLES" + std::to_string(info.param); }
 
 // One scene drawn one way.
 struct SceneCase

@@ -18,18 +18,17 @@
 namespace
 {
 // The quad's transform comes from a uniform block; its colour from a plain uniform.
-const char kBlockProgram[] =
-    "!!GLES3\n"
-    "#version 300 es\n"
-    "#ifdef VERTEX\n"
-    "in vec4 _glesVertex;\n"
-    "layout(std140) uniform Transforms { mat4 glstate_matrix_mvp; };\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "out lowp vec4 color;\n"
-    "void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }\n"
-    "#endif\n";
+const char kBlockProgram[] = "!!GLES3\n"
+                             "#version 300 es\n"
+                             "#ifdef VERTEX\n"
+                             "in vec4 _glesVertex;\n"
+                             "layout(std140) uniform Transforms { mat4 glstate_matrix_mvp; };\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "out lowp vec4 color;\n"
+                             "void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+                             "#endif\n";
 
 void DrawUnitQuad(GfxDevice& device)
 {
@@ -40,10 +39,7 @@ void DrawUnitQuad(GfxDevice& device)
     device.ImmediateEnd();
 }
 
-bool BlendEnabled()
-{
-    return glIsEnabled(GL_BLEND) == GL_TRUE;
-}
+bool BlendEnabled() { return glIsEnabled(GL_BLEND) == GL_TRUE; }
 }
 
 TEST_F(GLES30Test, StartsWithItsReportAndItsOwnCapabilities)
@@ -289,7 +285,8 @@ TEST_F(GLES30Test, MaterialLightsAndTransformsAreRecordedForTheDraw)
     Matrix4x4f other;
     other.SetScale(Vector3f(2, 2, 2));
     device->SetProjectionMatrix(other);
-    EXPECT_EQ(std::memcmp(device->GetBuiltinParamValues().GetMatrix(kShaderMatViewProj).GetPtr(), viewProjection.GetPtr(), 64), 0);
+    EXPECT_EQ(std::memcmp(device->GetBuiltinParamValues().GetMatrix(kShaderMatViewProj).GetPtr(), viewProjection.GetPtr(), 64),
+              0);
 }
 
 TEST_F(GLES30Test, TextureUnitsBindOnlyWhatTheyDoNotHold)

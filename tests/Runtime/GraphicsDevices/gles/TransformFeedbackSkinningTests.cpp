@@ -32,8 +32,8 @@ std::vector<Matrix4x4f> MakeBones(int count, std::mt19937& rng)
         float q[4] = {unit(rng), unit(rng), unit(rng), unit(rng)};
         const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
         const float s = 0.5f + 0.5f * std::fabs(unit(rng));
-        bone.SetTRS(Vector3f(unit(rng), unit(rng), unit(rng)), Quaternionf(q[0] / length, q[1] / length, q[2] / length, q[3] / length),
-                    Vector3f(s, s, s));
+        bone.SetTRS(Vector3f(unit(rng), unit(rng), unit(rng)),
+                    Quaternionf(q[0] / length, q[1] / length, q[2] / length, q[3] / length), Vector3f(s, s, s));
     }
     return bones;
 }
@@ -110,7 +110,8 @@ std::vector<float> Expected(const SkinSource& source, uint32_t mask, int bonesPe
 {
     std::vector<float> out(source.vertices.size());
     const uint8_t* begin = reinterpret_cast<const uint8_t*>(source.vertices.data());
-    KernelFor(mask, bonesPerVertex)(bones.data(), begin, begin + source.vertices.size() * 4, source.influences.data(), out.data());
+    KernelFor(mask, bonesPerVertex)(bones.data(), begin, begin + source.vertices.size() * 4, source.influences.data(),
+                                    out.data());
     const int floats = source.stride / 4;
     std::vector<int> directions;
     if (mask & kNormal)
@@ -209,10 +210,7 @@ protected:
 };
 }
 
-TEST_F(TransformFeedbackSkinningTest, UniformArrayBonesMatchTheKernels)
-{
-    ExpectEveryCaseMatchesTheKernels(kTFMethodUniform);
-}
+TEST_F(TransformFeedbackSkinningTest, UniformArrayBonesMatchTheKernels) { ExpectEveryCaseMatchesTheKernels(kTFMethodUniform); }
 
 TEST_F(TransformFeedbackSkinningTest, UniformBufferBonesMatchTheKernels)
 {
@@ -276,7 +274,8 @@ TEST_F(TransformFeedbackSkinningTest, TangentsWithoutNormalsFollowThePosition)
     const float expected[7] = {position.x, position.y, position.z, tangent.x, tangent.y, tangent.z, -1.0f};
     for (int i = 0; i < 7; ++i)
         EXPECT_NEAR(gpu[size_t(i)], expected[i], 1e-5f) << i;
-    EXPECT_EQ(GenerateTransformFeedbackVertexShader(kPosition | kTangent, 1, kTFMethodUniform, 8).find("out_normal"), std::string::npos);
+    EXPECT_EQ(GenerateTransformFeedbackVertexShader(kPosition | kTangent, 1, kTFMethodUniform, 8).find("out_normal"),
+              std::string::npos);
 }
 
 TEST_F(TransformFeedbackSkinningTest, TheQueueHoldsOneEntryPerObjectAndSourcesAreSentOnce)

@@ -106,10 +106,7 @@ protected:
     bool setDefaultShader = true;
 };
 
-std::string VersionName(const testing::TestParamInfo<int>& info)
-{
-    return "GLES" + std::to_string(info.param);
-}
+std::string VersionName(const testing::TestParamInfo<int>& info) { return "GLES" + std::to_string(info.param); }
 
 class BuiltinResourceFileTest : public BuiltinShaderGLESTest
 {
