@@ -1,7 +1,8 @@
-// Internal calls of the managed colliders and the character controller.
+// Internal calls of the managed colliders, the character controller and physic materials.
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
@@ -113,6 +114,18 @@ uint8_t WheelCollider_GetGroundHit(ScriptingObjectPtr self, ScriptingWheelHit* h
     return 1;
 }
 
+// A material made by a script: named, reset, awake (with its kit material) and bound to the script object.
+void PhysicMaterial_Internal_CreateDynamicsMaterial(ScriptingObjectPtr mono, ICallString name)
+{
+    PhysicMaterial* material =
+        static_cast<PhysicMaterial*>(ProduceObject(kClassPhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+    material->Reset();
+    if (name.str != nullptr)
+        material->SetName(name.ToUTF8().c_str());
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ConnectScriptingWrapperToObject(mono, material);
+}
+
 int CharacterController_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* motion)
 {
     return Self<CharacterController>(self).Move(*motion);
@@ -131,6 +144,7 @@ uint8_t CharacterController_INTERNAL_CALL_SimpleMove(ScriptingObjectPtr self, co
 #define MESH "NorvaEngine.MeshCollider::"
 #define WHEEL "NorvaEngine.WheelCollider::"
 #define CONTROLLER "NorvaEngine.CharacterController::"
+#define MATERIAL "NorvaEngine.PhysicMaterial::"
 
 const InternalCallEntry kColliderInternalCalls[] = {
     PHYSICS_VALUE_PAIR(COLLIDER, "enabled", &Collider::GetEnabled, &Collider::SetEnabled),
@@ -166,8 +180,7 @@ const InternalCallEntry kColliderInternalCalls[] = {
 
     PHYSICS_POINTER_PAIR(WHEEL, "center", &WheelCollider::GetCenter, &WheelCollider::SetCenter),
     PHYSICS_VALUE_PAIR(WHEEL, "radius", &WheelCollider::GetRadius, &WheelCollider::SetRadius),
-    PHYSICS_VALUE_PAIR(WHEEL, "suspensionDistance", &WheelCollider::GetSuspensionDistance,
-                       &WheelCollider::SetSuspensionDistance),
+    PHYSICS_VALUE_PAIR(WHEEL, "suspensionDistance", &WheelCollider::GetSuspensionDistance, &WheelCollider::SetSuspensionDistance),
     PHYSICS_POINTER_PAIR(WHEEL, "suspensionSpring", &WheelCollider::GetSuspensionSpring, &WheelCollider::SetSuspensionSpring),
     PHYSICS_VALUE_PAIR(WHEEL, "mass", &WheelCollider::GetMass, &WheelCollider::SetMass),
     PHYSICS_POINTER_PAIR(WHEEL, "forwardFriction", &WheelCollider::GetForwardFriction, &WheelCollider::SetForwardFriction),
@@ -191,6 +204,17 @@ const InternalCallEntry kColliderInternalCalls[] = {
     PHYSICS_VALUE_PAIR(CONTROLLER, "stepOffset", &CharacterController::GetStepOffset, &CharacterController::SetStepOffset),
     PHYSICS_VALUE_PAIR(CONTROLLER, "detectCollisions", &CharacterController::GetDetectCollisions,
                        &CharacterController::SetDetectCollisions),
+
+    PHYSICS_CALL(MATERIAL "Internal_CreateDynamicsMaterial", PhysicMaterial_Internal_CreateDynamicsMaterial),
+    PHYSICS_VALUE_PAIR(MATERIAL, "dynamicFriction", &PhysicMaterial::GetDynamicFriction, &PhysicMaterial::SetDynamicFriction),
+    PHYSICS_VALUE_PAIR(MATERIAL, "staticFriction", &PhysicMaterial::GetStaticFriction, &PhysicMaterial::SetStaticFriction),
+    PHYSICS_VALUE_PAIR(MATERIAL, "bounciness", &PhysicMaterial::GetBounciness, &PhysicMaterial::SetBounciness),
+    PHYSICS_POINTER_PAIR(MATERIAL, "frictionDirection2", &PhysicMaterial::GetFrictionDirection2,
+                         &PhysicMaterial::SetFrictionDirection2),
+    PHYSICS_VALUE_PAIR(MATERIAL, "dynamicFriction2", &PhysicMaterial::GetDynamicFriction2, &PhysicMaterial::SetDynamicFriction2),
+    PHYSICS_VALUE_PAIR(MATERIAL, "staticFriction2", &PhysicMaterial::GetStaticFriction2, &PhysicMaterial::SetStaticFriction2),
+    PHYSICS_VALUE_PAIR(MATERIAL, "frictionCombine", &PhysicMaterial::GetFrictionCombine, &PhysicMaterial::SetFrictionCombine),
+    PHYSICS_VALUE_PAIR(MATERIAL, "bounceCombine", &PhysicMaterial::GetBounceCombine, &PhysicMaterial::SetBounceCombine),
 };
 
 const char* const kDependencies[] = { "physics", "scripting" };

@@ -1,16 +1,17 @@
-// The physics components' internal calls from scripts: values in and out,
-// hits naming their colliders, refusals, and the null-reference exception for
-// null and destroyed components.
+// The managed physics classes from scripts: values in and out, hits naming
+// their colliders, refusals, value types crossing whole, materials, and the
+// null-reference exception for null and destroyed components.
 #include <gtest/gtest.h>
 #include <string>
-#include <mono/metadata/loader.h>
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
@@ -19,35 +20,10 @@
 
 namespace
 {
-// "NorvaEngine.Tests.PhysicsNative::Rigidbody_get_mass" reaches the function
-// registered as "NorvaEngine.Rigidbody::get_mass".
-void MapTestCallsOnce()
-{
-    static bool s_Mapped = false;
-    if (s_Mapped)
-        return;
-    s_Mapped = true;
-    for (const ModuleDescription* module : GetRegisteredModules())
-        for (const InternalCallEntry& call : module->internalCalls)
-        {
-            const std::string name = call.name;
-            const size_t dot = name.rfind('.', name.find("::"));
-            if (name.rfind("NorvaEngine.", 0) != 0 || dot == std::string::npos)
-                continue;
-            const std::string klass = name.substr(dot + 1, name.find("::") - dot - 1);
-            const std::string alias = "NorvaEngine.Tests.PhysicsNative::" + klass + "_" + name.substr(name.find("::") + 2);
-            mono_dangerous_add_raw_internal_call(alias.c_str(), call.function);
-        }
-}
-
 class ManagedPhysics : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        MapTestCallsOnce();
-        ObjectModelLog().Clear();
-    }
+    void SetUp() override { ObjectModelLog().Clear(); }
     void TearDown() override
     {
         for (InstanceID id : made)
@@ -81,6 +57,7 @@ TEST_F(ManagedPhysics, BodyValuesAndZeroSweeps)
     EXPECT_EQ(native->GetMass(), 3.0f);
     EXPECT_FALSE(native->GetUseGravity());
     ASSERT_EQ(RunScenario("PhysicsScenarios", "AZeroSweepAnswersFalseWithoutACollider", body), "");
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "KinematicBodiesIgnoreForces", body), "");
 }
 
 TEST_F(ManagedPhysics, NullAndDestroyedBodiesRaise)
@@ -125,5 +102,60 @@ TEST_F(ManagedPhysics, ConstantForceVectorsAreStored)
     ASSERT_EQ(RunScenario("PhysicsScenarios", "ConstantForceVectorsAreStored", Managed<ConstantForce>(gameObject)), "");
     ConstantForce* force = static_cast<ConstantForce*>(gameObject.QueryComponentImplementation(kClassConstantForce));
     EXPECT_EQ(force->GetForce(), Vector3f(0, 5, 0));
+}
+
+TEST_F(ManagedPhysics, HingeRecordsCrossWhole)
+{
+    GameObject& gameObject = Make("Door", {"Rigidbody", "HingeJoint"});
+    HingeJoint* hinge = static_cast<HingeJoint*>(gameObject.QueryComponentImplementation(kClassHingeJoint));
+    JointLimits limits;
+    limits.min = -10.0f;
+    limits.max = 40.0f;
+    limits.minHardness = 0.25f;
+    limits.maxHardness = 0.75f;
+    hinge->SetLimits(limits);
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "HingeValuesCrossWhole", Managed<HingeJoint>(gameObject)), "");
+    EXPECT_EQ(hinge->GetMotor().freeSpin, 1);
+    EXPECT_EQ(hinge->GetLimits().min, -20.0f);
+    EXPECT_EQ(hinge->GetLimits().minHardness, 0.25f);
+    EXPECT_EQ(hinge->GetLimits().maxHardness, 0.75f);
+}
+
+TEST_F(ManagedPhysics, ConfigurableRecordsCrossWhole)
+{
+    GameObject& gameObject = Make("Rope", {"Rigidbody", "ConfigurableJoint"});
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "ConfigurableValuesCrossWhole", Managed<ConfigurableJoint>(gameObject)), "");
+    const ConfigurableJoint* joint =
+        static_cast<ConfigurableJoint*>(gameObject.QueryComponentImplementation(kClassConfigurableJoint));
+    EXPECT_EQ(joint->GetSettings().slerpDrive.mode, 3);
+    EXPECT_EQ(joint->GetSettings().linearLimit.bounciness, 0.25f);
+}
+
+TEST_F(ManagedPhysics, AWheelInTheAirReportsNoGround)
+{
+    GameObject& gameObject = Make("Car", {"Rigidbody", "WheelCollider"}, Vector3f(0, 100, 0));
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "AWheelInTheAirKeepsTheRecord", Managed<WheelCollider>(gameObject)), "");
+    const WheelCollider* wheel = static_cast<WheelCollider*>(gameObject.QueryComponentImplementation(kClassWheelCollider));
+    EXPECT_EQ(wheel->GetForwardFriction().stiffness, 0.5f);
+}
+
+TEST_F(ManagedPhysics, RecordPropertiesAreIndependent)
+{
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "RecordPropertiesAreIndependent"), "");
+}
+
+TEST_F(ManagedPhysics, MaterialsCorrectBadValuesAndInstantiateOnce)
+{
+    GameObject& gameObject = Make("Floor", {"BoxCollider"});
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "MaterialsCorrectAndInstantiate", Managed<BoxCollider>(gameObject)), "");
+    bool bounceReported = false;
+    bool frictionReported = false;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+    {
+        bounceReported |= entry.message == "Physics material Ice cannot have bounciness = 1.500000";
+        frictionReported |= entry.message == "Physics material Ice cannot have dynamicFriction = -1.000000";
+    }
+    EXPECT_TRUE(bounceReported);
+    EXPECT_TRUE(frictionReported);
 }
 }

@@ -1,121 +1,208 @@
-// The physics components' internal calls driven from scripts. The managed
-// component classes declare these calls under their own names; here they are
-// reached under test names that the native side maps to the same functions.
+// The managed physics classes over their internal calls: values in and out,
+// the overloads' defaults, the value types' layouts as the engine reads and
+// writes them, and the null-reference exception for null and destroyed
+// components.
 using System;
-using System.Runtime.CompilerServices;
-using System.Runtime.InteropServices;
 using NUnit.Framework;
 
 namespace NorvaEngine.Tests
 {
-    [StructLayout(LayoutKind.Sequential)]
-    public struct TestRaycastHit
-    {
-        public Vector3 point;
-        public Vector3 normal;
-        public int faceID;
-        public float distance;
-        public Vector2 uv;
-        public Collider collider;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct TestRay
-    {
-        public Vector3 origin;
-        public Vector3 direction;
-    }
-
-    public static class PhysicsNative
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern float Rigidbody_get_mass(Rigidbody self);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Rigidbody_set_mass(Rigidbody self, float value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool Rigidbody_get_useGravity(Rigidbody self);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Rigidbody_set_useGravity(Rigidbody self, bool value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Rigidbody_INTERNAL_get_velocity(Rigidbody self, out Vector3 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Rigidbody_INTERNAL_set_velocity(Rigidbody self, ref Vector3 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool Rigidbody_INTERNAL_CALL_SweepTest(Rigidbody self, ref Vector3 direction, out TestRaycastHit hit, float distance);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Vector3 Rigidbody_INTERNAL_CALL_GetPointVelocity(Rigidbody self, ref Vector3 point);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool Collider_INTERNAL_CALL_Internal_Raycast(Collider self, ref TestRay ray, out TestRaycastHit hit, float distance);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool Collider_get_isTrigger(Collider self);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Collider_set_isTrigger(Collider self, bool value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Rigidbody Collider_get_attachedRigidbody(Collider self);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Rigidbody Joint_get_connectedBody(Joint self);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Joint_set_connectedBody(Joint self, Rigidbody body);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ConstantForce_INTERNAL_get_force(ConstantForce self, out Vector3 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ConstantForce_INTERNAL_set_force(ConstantForce self, ref Vector3 value);
-    }
-
     public static class PhysicsScenarios
     {
         public static void BodyValuesGoThroughTheCalls(Rigidbody body)
         {
-            PhysicsNative.Rigidbody_set_mass(body, 3f);
-            Assert.AreEqual(3f, PhysicsNative.Rigidbody_get_mass(body));
-            PhysicsNative.Rigidbody_set_useGravity(body, false);
-            Assert.IsFalse(PhysicsNative.Rigidbody_get_useGravity(body));
+            body.mass = 3f;
+            Assert.AreEqual(3f, body.mass);
+            body.useGravity = false;
+            Assert.IsFalse(body.useGravity);
             Vector3 velocity = new Vector3(1f, 2f, 3f);
-            PhysicsNative.Rigidbody_INTERNAL_set_velocity(body, ref velocity);
-            Vector3 read;
-            PhysicsNative.Rigidbody_INTERNAL_get_velocity(body, out read);
-            Assert.AreEqual(velocity, read);
-            Vector3 origin = Vector3.zero;
-            Assert.AreEqual(velocity, PhysicsNative.Rigidbody_INTERNAL_CALL_GetPointVelocity(body, ref origin));
+            body.velocity = velocity;
+            Assert.AreEqual(velocity, body.velocity);
+            Assert.AreEqual(velocity, body.GetPointVelocity(Vector3.zero));
+
+            body.constraints = RigidbodyConstraints.FreezeRotation;
+            Assert.IsTrue(body.freezeRotation);
+            body.freezeRotation = false;
+            Assert.AreEqual(RigidbodyConstraints.None, body.constraints);
+            body.constraints = (RigidbodyConstraints)127;
+            Assert.AreEqual(RigidbodyConstraints.FreezeAll, body.constraints);
+            body.SetMaxAngularVelocity(7f);
+            Assert.AreEqual(7f, body.maxAngularVelocity);
         }
 
         public static void AZeroSweepAnswersFalseWithoutACollider(Rigidbody body)
         {
-            Vector3 none = Vector3.zero;
-            TestRaycastHit hit;
-            Assert.IsFalse(PhysicsNative.Rigidbody_INTERNAL_CALL_SweepTest(body, ref none, out hit, 10f));
+            RaycastHit hit;
+            Assert.IsFalse(body.SweepTest(Vector3.zero, out hit, 10f));
             Assert.IsNull((object)hit.collider);
+            Assert.AreEqual(0, body.SweepTestAll(Vector3.zero).Length);
+        }
+
+        // A kinematic body ignores every force overload.
+        public static void KinematicBodiesIgnoreForces(Rigidbody body)
+        {
+            body.isKinematic = true;
+            body.AddForce(1f, 2f, 3f);
+            body.AddForce(Vector3.up, ForceMode.VelocityChange);
+            body.AddExplosionForce(10f, Vector3.zero, 5f);
+            Assert.AreEqual(Vector3.zero, body.velocity);
         }
 
         public static void NullAndDestroyedBodiesRaise(Rigidbody body)
         {
-            Assert.Throws<NullReferenceException>(() => PhysicsNative.Rigidbody_get_mass(null));
+            Rigidbody none = null;
+            Assert.Throws<NullReferenceException>(() => { float m = none.mass; });
             TestNative.DestroyNow(body);
-            Assert.Throws<NullReferenceException>(() => PhysicsNative.Rigidbody_set_mass(body, 2f));
-            Vector3 v = Vector3.one;
-            Assert.Throws<NullReferenceException>(() => PhysicsNative.Rigidbody_INTERNAL_set_velocity(body, ref v));
+            Assert.Throws<NullReferenceException>(() => body.mass = 2f);
+            Assert.Throws<NullReferenceException>(() => body.velocity = Vector3.one);
         }
 
-        public static void ARayHitNamesTheColliderAMissNone(Collider box)
+        public static void ARayHitNamesTheColliderAMissNone(BoxCollider box)
         {
-            TestRay ray = new TestRay { origin = new Vector3(0f, 0f, -5f), direction = new Vector3(0f, 0f, 1f) };
-            TestRaycastHit hit;
-            Assert.IsTrue(PhysicsNative.Collider_INTERNAL_CALL_Internal_Raycast(box, ref ray, out hit, float.PositiveInfinity));
+            RaycastHit hit;
+            Assert.IsTrue(box.Raycast(new Ray(new Vector3(0f, 0f, -5f), Vector3.forward), out hit, float.PositiveInfinity));
             Assert.AreSame(box, hit.collider);
             Assert.AreEqual(4.5f, hit.distance, 1e-4f);
-            ray.direction = new Vector3(0f, 0f, -1f);
-            Assert.IsFalse(PhysicsNative.Collider_INTERNAL_CALL_Internal_Raycast(box, ref ray, out hit, float.PositiveInfinity));
+            Assert.AreEqual(-0.5f, hit.point.z, 1e-4f);
+            Assert.AreEqual(-1f, hit.normal.z, 1e-4f);
+            Assert.IsNull((object)hit.rigidbody);
+            Assert.AreSame(box.transform, hit.transform);
+            Assert.IsFalse(box.Raycast(new Ray(new Vector3(0f, 0f, -5f), Vector3.back), out hit, float.PositiveInfinity));
             Assert.IsNull((object)hit.collider);
-            Assert.IsNull((object)PhysicsNative.Collider_get_attachedRigidbody(box));
+            Assert.IsNull((object)box.attachedRigidbody);
+
+            Bounds bounds = box.bounds;
+            Assert.AreEqual(new Vector3(0.5f, 0.5f, 0.5f), bounds.extents);
+            box.size = new Vector3(2f, 4f, 6f);
+            Assert.AreEqual(new Vector3(1f, 2f, 3f), box.extents);
+            box.extents = Vector3.one;
+            Assert.AreEqual(new Vector3(2f, 2f, 2f), box.size);
         }
 
-        public static void AControllerIsNeverATrigger(Collider controller)
+        public static void AControllerIsNeverATrigger(CharacterController controller)
         {
-            PhysicsNative.Collider_set_isTrigger(controller, true);
-            Assert.IsFalse(PhysicsNative.Collider_get_isTrigger(controller));
+            controller.isTrigger = true;
+            Assert.IsFalse(controller.isTrigger);
         }
 
         public static void AConnectedBodyGoneReadsNull(Joint joint)
         {
-            Rigidbody other = PhysicsNative.Joint_get_connectedBody(joint);
+            Rigidbody other = joint.connectedBody;
             Assert.IsNotNull((object)other);
             TestNative.DestroyNow(other);
-            Assert.IsNull((object)PhysicsNative.Joint_get_connectedBody(joint));
-            PhysicsNative.Joint_set_connectedBody(joint, null);
-            Assert.IsNull((object)PhysicsNative.Joint_get_connectedBody(joint));
+            Assert.IsNull((object)joint.connectedBody);
+            joint.connectedBody = null;
+            Assert.IsNull((object)joint.connectedBody);
         }
 
         public static void ConstantForceVectorsAreStored(ConstantForce force)
         {
-            Vector3 push = new Vector3(0f, 5f, 0f);
-            PhysicsNative.ConstantForce_INTERNAL_set_force(force, ref push);
-            Vector3 read;
-            PhysicsNative.ConstantForce_INTERNAL_get_force(force, out read);
-            Assert.AreEqual(push, read);
+            force.force = new Vector3(0f, 5f, 0f);
+            Assert.AreEqual(new Vector3(0f, 5f, 0f), force.force);
+        }
+
+        // The native side set the limits' hardness values; a read-modify-write keeps them.
+        public static void HingeValuesCrossWhole(HingeJoint hinge)
+        {
+            JointMotor motor = new JointMotor();
+            motor.freeSpin = true;
+            hinge.motor = motor;
+            Assert.IsTrue(hinge.motor.freeSpin);
+
+            JointLimits limits = hinge.limits;
+            limits.min = -20f;
+            hinge.limits = limits;
+            Assert.AreEqual(-20f, hinge.limits.min);
+
+            JointSpring spring = new JointSpring { spring = 4f, damper = 2f, targetPosition = 30f };
+            hinge.spring = spring;
+            Assert.AreEqual(30f, hinge.spring.targetPosition);
+        }
+
+        public static void ConfigurableValuesCrossWhole(ConfigurableJoint joint)
+        {
+            JointDrive drive = new JointDrive { mode = JointDriveMode.PositionAndVelocity, positionSpring = 5f, maximumForce = 9f };
+            joint.slerpDrive = drive;
+            Assert.AreEqual(JointDriveMode.PositionAndVelocity, joint.slerpDrive.mode);
+            Assert.AreEqual(9f, joint.slerpDrive.maximumForce);
+            SoftJointLimit limit = new SoftJointLimit { limit = 0.5f, bouncyness = 0.25f };
+            Assert.AreEqual(0.25f, limit.bounciness);
+            joint.linearLimit = limit;
+            Assert.AreEqual(0.5f, joint.linearLimit.limit);
+            Assert.AreEqual(0.25f, joint.linearLimit.bouncyness);
+            joint.xMotion = ConfigurableJointMotion.Limited;
+            Assert.AreEqual(ConfigurableJointMotion.Limited, joint.xMotion);
+        }
+
+        public static void AWheelInTheAirKeepsTheRecord(WheelCollider wheel)
+        {
+            WheelHit hit = new WheelHit();
+            hit.force = 42f;
+            Assert.IsFalse(wheel.GetGroundHit(out hit));
+            Assert.AreEqual(42f, hit.force);
+            Assert.IsFalse(wheel.isGrounded);
+
+            WheelFrictionCurve curve = wheel.forwardFriction;
+            curve.stiffnessFactor = 0.5f;
+            wheel.forwardFriction = curve;
+            Assert.AreEqual(0.5f, wheel.forwardFriction.stiffnessFactor);
+            Assert.AreEqual(curve.extremumValue, wheel.forwardFriction.extremumValue);
+        }
+
+        // Each property of the plain records writes its own field only.
+        public static void RecordPropertiesAreIndependent()
+        {
+            WheelHit hit = new WheelHit();
+            hit.point = new Vector3(1f, 2f, 3f);
+            hit.normal = new Vector3(4f, 5f, 6f);
+            hit.forwardDir = new Vector3(7f, 8f, 9f);
+            hit.sidewaysDir = new Vector3(10f, 11f, 12f);
+            hit.force = 13f;
+            hit.forwardSlip = 14f;
+            hit.sidewaysSlip = 15f;
+            Assert.AreEqual(new Vector3(1f, 2f, 3f), hit.point);
+            Assert.AreEqual(new Vector3(4f, 5f, 6f), hit.normal);
+            Assert.AreEqual(new Vector3(7f, 8f, 9f), hit.forwardDir);
+            Assert.AreEqual(new Vector3(10f, 11f, 12f), hit.sidewaysDir);
+            Assert.AreEqual(13f, hit.force);
+            Assert.AreEqual(14f, hit.forwardSlip);
+            Assert.AreEqual(15f, hit.sidewaysSlip);
+
+            RaycastHit ray = new RaycastHit();
+            ray.barycentricCoordinate = new Vector3(0.2f, 0.3f, 0.5f);
+            Vector3 weights = ray.barycentricCoordinate;
+            Assert.AreEqual(0.2f, weights.x, 1e-6f);
+            Assert.AreEqual(0.3f, weights.y);
+            Assert.AreEqual(0.5f, weights.z);
+            Assert.IsNull((object)ray.transform);
+
+            ControllerColliderHit touch = new ControllerColliderHit();
+            touch.push = true;
+            Assert.IsTrue(touch.push);
+        }
+
+        public static void MaterialsCorrectAndInstantiate(Collider collider)
+        {
+            PhysicMaterial ice = new PhysicMaterial("Ice");
+            ice.bounciness = 1.5f;
+            Assert.AreEqual(1f, ice.bounce);
+            ice.frictionCombine = PhysicMaterialCombine.Minimum;
+            Assert.AreEqual(PhysicMaterialCombine.Minimum, ice.frictionCombine);
+            ice.bounceCombine = (PhysicMaterialCombine)7;
+            Assert.AreEqual(PhysicMaterialCombine.Average, ice.bounceCombine);
+            ice.dynamicFriction = -1f;
+            Assert.AreEqual(0f, ice.dynamicFriction);
+            ice.frictionDirection = new Vector3(0f, 0f, 1f);
+            Assert.AreEqual(new Vector3(0f, 0f, 1f), ice.frictionDirection2);
+
+            collider.sharedMaterial = ice;
+            Assert.AreSame(ice, collider.sharedMaterial);
+            PhysicMaterial own = collider.material;
+            Assert.AreEqual("Ice (Instance)", own.name);
+            Assert.AreEqual(1f, own.bounciness);
+            Assert.AreSame(own, collider.material);
+            Assert.AreSame(own, collider.sharedMaterial);
+            Assert.AreEqual("Ice", ice.name);
         }
     }
 }

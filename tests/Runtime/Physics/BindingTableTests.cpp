@@ -36,12 +36,12 @@ TEST(PhysicsBindingTable, EveryManagedClassHasItsCalls)
 {
     const std::map<std::string, std::set<std::string>> calls = PhysicsCallsByClass();
     const std::map<std::string, size_t> expected = {
-        { "NorvaEngine.Collider", 12 },       { "NorvaEngine.BoxCollider", 4 },    { "NorvaEngine.SphereCollider", 4 },
-        { "NorvaEngine.CapsuleCollider", 8 }, { "NorvaEngine.RaycastCollider", 4 }, { "NorvaEngine.MeshCollider", 6 },
-        { "NorvaEngine.WheelCollider", 23 },  { "NorvaEngine.CharacterController", 17 },
-        { "NorvaEngine.Rigidbody", 62 },      { "NorvaEngine.ConstantForce", 8 },
-        { "NorvaEngine.Joint", 16 },          { "NorvaEngine.HingeJoint", 14 },    { "NorvaEngine.SpringJoint", 8 },
-        { "NorvaEngine.CharacterJoint", 16 }, { "NorvaEngine.ConfigurableJoint", 56 },
+        {"NorvaEngine.Collider", 12},          {"NorvaEngine.BoxCollider", 4},          {"NorvaEngine.SphereCollider", 4},
+        {"NorvaEngine.CapsuleCollider", 8},    {"NorvaEngine.RaycastCollider", 4},      {"NorvaEngine.MeshCollider", 6},
+        {"NorvaEngine.WheelCollider", 23},     {"NorvaEngine.CharacterController", 17}, {"NorvaEngine.Rigidbody", 62},
+        {"NorvaEngine.ConstantForce", 8},      {"NorvaEngine.PhysicMaterial", 17},      {"NorvaEngine.Joint", 16},
+        {"NorvaEngine.HingeJoint", 14},        {"NorvaEngine.SpringJoint", 8},          {"NorvaEngine.CharacterJoint", 16},
+        {"NorvaEngine.ConfigurableJoint", 56},
     };
     for (const auto& [klass, count] : expected)
     {

@@ -1,0 +1,7 @@
+// Welds two bodies together.
+namespace NorvaEngine
+{
+    public class FixedJoint : Joint
+    {
+    }
+}

@@ -1,0 +1,44 @@
+// What a ray cast or sweep hit. The engine writes the fields in place, so
+// their order and widths are fixed; the collider is null after a miss.
+namespace NorvaEngine
+{
+    public struct RaycastHit
+    {
+#pragma warning disable 649 // written by the engine
+        Vector3 m_Point;
+        Vector3 m_Normal;
+        int m_FaceID;
+        float m_Distance;
+        Vector2 m_UV;
+        Collider m_Collider;
+#pragma warning restore 649
+
+        public Vector3 point { get { return m_Point; } set { m_Point = value; } }
+        public Vector3 normal { get { return m_Normal; } set { m_Normal = value; } }
+
+        // The weights of the hit triangle's three vertices.
+        public Vector3 barycentricCoordinate
+        {
+            get { return new Vector3(1f - (m_UV.y + m_UV.x), m_UV.x, m_UV.y); }
+            set { m_UV = new Vector2(value.y, value.z); }
+        }
+
+        public float distance { get { return m_Distance; } set { m_Distance = value; } }
+        public int triangleIndex { get { return m_FaceID; } }
+        public Collider collider { get { return m_Collider; } }
+        public Rigidbody rigidbody { get { return collider != null ? collider.attachedRigidbody : null; } }
+
+        public Transform transform
+        {
+            get
+            {
+                Rigidbody body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                if (collider != null)
+                    return collider.transform;
+                return null;
+            }
+        }
+    }
+}

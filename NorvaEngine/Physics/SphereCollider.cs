@@ -1,0 +1,14 @@
+// A sphere, centred in its object's local space.
+using System.Runtime.CompilerServices;
+
+namespace NorvaEngine
+{
+    public class SphereCollider : Collider
+    {
+        public Vector3 center { get { Vector3 v; INTERNAL_get_center(out v); return v; } set { INTERNAL_set_center(ref value); } }
+        public extern float radius { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_center(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_center(ref Vector3 value);
+    }
+}
