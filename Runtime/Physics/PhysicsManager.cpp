@@ -329,11 +329,18 @@ void PhysicsManager::ForgetDefaultMaterial(PhysicMaterial* material)
 void PhysicsManager::SetColliderTransformMessages(bool enabled)
 {
     m_ColliderTransformMessages = enabled;
+    SetTransformMessages(enabled, false);
+}
+
+void PhysicsManager::SetTransformMessages(bool enabled, bool bodiesToo)
+{
     MessageDispatchTable* table = GetMessageHandler();
     if (table == nullptr || !table->IsBuilt())
         return;
     for (int classID : m_ColliderClassIDs)
         table->SetMessageEnabled(kOnTransformChanged.messageID, classID, enabled);
+    if (bodiesToo)
+        table->SetMessageEnabled(kOnTransformChanged.messageID, kClassRigidbody, enabled);
 }
 
 void PhysicsManager::AddBodyAtDepth(int depth, PhysicsListNode<Rigidbody>& node)

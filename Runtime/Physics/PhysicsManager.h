@@ -88,6 +88,19 @@ public:
     bool GetColliderTransformMessages() const { return m_ColliderTransformMessages; }
     void SetColliderTransformMessages(bool enabled);
 
+    // ---- Stepping (PhysicsStepping.cpp); each answers at once without a kit ----
+    // One fixed step: previous poses kept for interpolation, the main scene
+    // stepped, then the awake bodies' poses into their transforms, parents first.
+    void FixedUpdate(float fixedDeltaTime);
+    // A step of no length while time stands still: nothing moves.
+    void SimulateZeroTime();
+    // Before a frame's first fixed step: interpolated transforms back to the
+    // simulated poses, so fixed-step scripts see true poses.
+    void ResetInterpolatedPoses();
+    // After the fixed steps: each interpolated body's drawn pose, elapsed
+    // seconds after the latest fixed step (taken in double by the caller).
+    void InterpolateBodies(float elapsedSinceFixedStep, float fixedDeltaTime);
+
     // Bodies by hierarchy depth (deeper than 62 all in list 63), for the pose write-back.
     void AddBodyAtDepth(int depth, PhysicsListNode<Rigidbody>& node);
     PhysicsList<Rigidbody>& GetBodiesAtDepth(int depth) { return m_BodiesByDepth[depth]; }
@@ -95,6 +108,8 @@ public:
 
 private:
     void ApplyLayerMatrix();
+    // "OnTransformChanged" for the collider classes, and for bodies too when asked.
+    void SetTransformMessages(bool enabled, bool bodiesToo);
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;

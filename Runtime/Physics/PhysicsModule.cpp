@@ -1,7 +1,6 @@
 // The 3D physics module: its engine classes, the world (kit SDK, scenes,
-// controllers) made at start and gone at shut-down, and the module's slots.
-// The fixed step, the reports, the queries and the module interfaces come with
-// the physics manager's stepping; until then the loop slots are left empty.
+// controllers) made at start and gone at shut-down, and the module's slots:
+// the fixed step, the zero-length step and the interpolation of the loop.
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -21,6 +20,7 @@
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {
@@ -48,11 +48,38 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<ConfigurableJoint>(),
 };
 
+void PhysicsFixedStep()
+{
+    GetPhysicsManager().FixedUpdate(GetTimeManager().GetFixedDeltaTime());
+}
+
+void PhysicsZeroTimeStep()
+{
+    GetPhysicsManager().SimulateZeroTime();
+}
+
+void PhysicsPreFixedSync()
+{
+    GetPhysicsManager().ResetInterpolatedPoses();
+}
+
+// The time since the latest fixed step is taken in double: both clocks grow
+// large over a long run and their float difference would jitter.
+void PhysicsInterpolate()
+{
+    const TimeManager& time = GetTimeManager();
+    const double elapsed = time.GetActiveTime().curTime - time.GetFixedTimeRecord().curTime;
+    GetPhysicsManager().InterpolateBodies(float(elapsed), time.GetFixedDeltaTime());
+}
+
 void InitializePhysics()
 {
     InitializePhysicsWorld();
     CreateControllerHitReport();
-    PhysicsLoopHooksSlot().Fill({});
+    PhysicsLoopHooksSlot().Fill({ .preFixedSync = &PhysicsPreFixedSync,
+                                  .fixedStep = &PhysicsFixedStep,
+                                  .interpolate = &PhysicsInterpolate,
+                                  .zeroTimeStep = &PhysicsZeroTimeStep });
     IPhysicsSlot().Fill(nullptr);
     IRaycastSlot().Fill(nullptr);
 }

@@ -38,22 +38,7 @@ GameObject& PhysicsTest::Make(const char* name, const std::vector<const char*>& 
 
 void PhysicsTest::Step(float dt)
 {
-    NxScene& scene = Scene();
-    scene.simulate(dt);
-    scene.flushStream();
-    scene.fetchResults(NX_RIGID_BODY_FINISHED, true);
-    PhysicsManager& manager = GetPhysicsManager();
-    manager.SetColliderTransformMessages(false);
-    for (int depth = 0; depth < PhysicsManager::kBodyDepthLists; ++depth)
-    {
-        manager.GetBodiesAtDepth(depth).ForEach([](Rigidbody& body) {
-            NxActor* actor = body.GetActor();
-            if (actor == nullptr || actor->isSleeping() || body.GetKinematicPoseFromTransform())
-                return;
-            TransformOf(body.GetGameObject()).SetPositionAndRotation(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
-        });
-    }
-    manager.SetColliderTransformMessages(true);
+    GetPhysicsManager().FixedUpdate(dt);
 }
 
 void PhysicsTest::Run(float seconds, float dt)

@@ -1,6 +1,5 @@
 // The 3D physics tests' engine and fixture: the real module, game objects made
-// the way scripts make them, and the main scene stepped by hand with the poses
-// written back to the transforms.
+// the way scripts make them, and the manager's fixed step run by hand.
 #pragma once
 
 #include <string>
@@ -36,7 +35,7 @@ protected:
         return static_cast<T*>(gameObject.QueryComponentImplementation(T::GetClassIDStatic()));
     }
     static Transform& TransformOf(GameObject& gameObject) { return *static_cast<Transform*>(gameObject.QueryTransform()); }
-    // One step of the main scene, then the awake bodies' poses into their transforms.
+    // One fixed step of the manager: the main scene, then the poses written back.
     static void Step(float dt = 0.02f);
     static void Run(float seconds, float dt = 0.02f);
     static NxScene& Scene() { return *GetDynamicsScene(); }

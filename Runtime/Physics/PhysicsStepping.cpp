@@ -1,0 +1,135 @@
+// The physics manager's stepping: the fixed step with the pose write-back,
+// the zero-length step, and the interpolation of drawn poses between steps.
+#include "Runtime/Physics/PhysicsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include "Platform/PhysicsKit/NxActor.h"
+#include "Platform/PhysicsKit/NxScene.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Scene/Transform.h"
+
+namespace
+{
+Transform& TransformOf(Rigidbody& body)
+{
+    return *static_cast<Transform*>(body.GetGameObject().QueryTransform());
+}
+
+// simulate, flushStream, fetchResults: every result is in place afterwards.
+void StepScene(NxScene& scene, float elapsed)
+{
+    scene.simulate(elapsed);
+    scene.flushStream();
+    scene.fetchResults(NX_RIGID_BODY_FINISHED, true);
+}
+
+// Turns by the angular velocity over the time, applied before the rotation.
+Quaternionf ExtrapolateRotation(const Quaternionf& rotation, const Vector3f& angularVelocity, float elapsed)
+{
+    const float speed = Magnitude(angularVelocity);
+    if (speed <= 1e-5f)
+        return rotation;
+    const float half = elapsed * speed * 0.5f;
+    const Vector3f axis = angularVelocity / speed * std::sin(half);
+    Quaternionf delta(axis.x, axis.y, axis.z, std::cos(half));
+    const float length = Magnitude(delta);
+    if (length < 1e-5f)
+        return rotation;
+    delta = delta / length;
+    return delta * rotation;
+}
+}
+
+void PhysicsManager::FixedUpdate(float fixedDeltaTime)
+{
+    NxScene* scene = GetDynamicsScene();
+    if (scene == nullptr)
+        return;
+
+    m_InterpolationRecords.ForEach([](RigidbodyInterpolationRecord& record) {
+        record.suspended = false;
+        if (record.body->GetInterpolation() == kRigidbodyInterpolate)
+        {
+            record.previousPosition = record.body->GetPosition();
+            record.previousRotation = record.body->GetRotation();
+        }
+    });
+
+    if (NxScene* holding = GetHoldingScene())
+        holding->flushCaches();
+    StepScene(*scene, fixedDeltaTime);
+
+    // Colliders need not rebuild their shapes for poses the simulation made.
+    SetColliderTransformMessages(false);
+    for (PhysicsList<Rigidbody>& bodies : m_BodiesByDepth)
+    {
+        bodies.ForEach([](Rigidbody& body) {
+            NxActor* actor = body.GetActor();
+            if (actor == nullptr || actor->isSleeping() || body.GetKinematicPoseFromTransform())
+                return;
+            TransformOf(body).SetPositionAndRotation(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
+            GameObject& gameObject = body.GetGameObject();
+            if ((gameObject.GetSupportedMessages() & kWantsDidVelocityChange) != 0)
+            {
+                const Vector3f velocity = actor->getLinearVelocity();
+                MessageArgs args = MessageArgs::Pointer(kMessageParamVelocity, &velocity);
+                gameObject.SendMessageAny(kOnDidVelocityChange, args);
+            }
+        });
+    }
+    SetColliderTransformMessages(true);
+}
+
+void PhysicsManager::SimulateZeroTime()
+{
+    NxScene* scene = GetDynamicsScene();
+    if (scene == nullptr)
+        return;
+    scene->simulate(0.0f);
+    scene->flushCaches();
+    scene->flushStream();
+    scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+}
+
+void PhysicsManager::ResetInterpolatedPoses()
+{
+    if (GetDynamicsScene() == nullptr)
+        return;
+    m_InterpolationRecords.ForEach([](RigidbodyInterpolationRecord& record) {
+        Rigidbody& body = *record.body;
+        if (body.GetActor() == nullptr || body.IsSleeping())
+            return;
+        TransformOf(body).SetPositionAndRotationSilently(body.GetPosition(), body.GetRotation());
+    });
+}
+
+void PhysicsManager::InterpolateBodies(float elapsedSinceFixedStep, float fixedDeltaTime)
+{
+    if (GetDynamicsScene() == nullptr)
+        return;
+    SetTransformMessages(false, true);
+    const float elapsed = elapsedSinceFixedStep;
+    const float t = fixedDeltaTime > 0.0f ? std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f) : 1.0f;
+    m_InterpolationRecords.ForEach([&](RigidbodyInterpolationRecord& record) {
+        Rigidbody& body = *record.body;
+        if (record.suspended || body.GetActor() == nullptr || body.IsSleeping())
+            return;
+        const int mode = body.GetInterpolation();
+        const Vector3f position = body.GetPosition();
+        const Quaternionf rotation = body.GetRotation();
+        if (mode == kRigidbodyInterpolate)
+        {
+            TransformOf(body).SetPositionAndRotation(t * position + (1.0f - t) * record.previousPosition,
+                                                     Slerp(record.previousRotation, rotation, t));
+        }
+        else if (mode == kRigidbodyExtrapolate)
+        {
+            TransformOf(body).SetPositionAndRotation(position + body.GetVelocity() * elapsed,
+                                                     ExtrapolateRotation(rotation, body.GetAngularVelocity(), elapsed));
+        }
+    });
+    SetTransformMessages(true, true);
+}
