@@ -124,19 +124,62 @@ GfxDevice::~GfxDevice()
     }
 }
 
+namespace
+{
+void SkinInto(const SkinMeshInfo& info, const void* source, void* destination)
+{
+    const SkinChannels channels = !info.skinNormals ? kSkinPosition : info.skinTangents ? kSkinPositionNormalTangent : kSkinPositionNormal;
+    const int stride = info.GetStride();
+    // Position-plus-tangent has no packed form; any other stride or offset
+    // takes the generic routine.
+    const bool packed = stride == (channels == kSkinPosition ? 12 : channels == kSkinPositionNormal ? 24 : 40) &&
+                        (channels == kSkinPosition || info.normalOffset == 12) &&
+                        (channels != kSkinPositionNormalTangent || info.tangentOffset == 24);
+    if (packed)
+    {
+        const uint8_t* begin = static_cast<const uint8_t*>(source);
+        GetSkinVerticesKernel(info.bonesPerVertex, channels)(info.bones, begin, begin + size_t(info.vertexCount) * stride,
+                                                              info.influences, destination);
+        return;
+    }
+    SkinStreamLayout layout;
+    layout.inStride = stride;
+    layout.outStride = stride;
+    layout.normalOffset = info.normalOffset;
+    layout.tangentOffset = info.tangentOffset;
+    SkinVerticesGeneric(info.bonesPerVertex, channels, info.bones, source, info.influences, destination, info.vertexCount, layout);
+}
+}
+
 bool DeformSkinnedMesh(SkinMeshInfo& info)
 {
-    static const SkinVerticesFunc kKernels[3][3] = {
-        {SkinVertices1BoneP, SkinVertices1BonePN, SkinVertices1BonePNT},
-        {SkinVertices2BonesP, SkinVertices2BonesPN, SkinVertices2BonesPNT},
-        {SkinVertices4BonesP, SkinVertices4BonesPN, SkinVertices4BonesPNT},
-    };
-    const int row = info.bonesPerVertex == 1 ? 0 : info.bonesPerVertex == 2 ? 1 : info.bonesPerVertex == 4 ? 2 : -1;
-    if (row < 0 || info.vertexCount <= 0)
+    if (info.vertexCount <= 0 || info.inVertices == nullptr || info.outVertices == nullptr)
         return false;
-    const int column = info.skinTangents ? 2 : (info.skinNormals ? 1 : 0);
-    const uint8_t* begin = static_cast<const uint8_t*>(info.inVertices);
-    kKernels[row][column](info.bones, begin, begin + size_t(info.vertexCount) * info.GetStride(), info.influences, info.outVertices);
+    const bool skinned = info.boneCount != 0 && info.bones != nullptr;
+    if (skinned && info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
+        return false;
+    const size_t bytes = size_t(info.GetStride()) * size_t(info.vertexCount);
+    const bool blended = info.blendShapeWeightCount != 0 && info.applyBlendShapes != nullptr;
+    if (!skinned && !blended)
+    {
+        std::memcpy(info.outVertices, info.inVertices, bytes);
+        return true;
+    }
+    if (!blended)
+    {
+        SkinInto(info, info.inVertices, info.outVertices);
+        return true;
+    }
+    if (!skinned)
+    {
+        info.applyBlendShapes(info, info.outVertices);
+        return true;
+    }
+    // Blend shapes act on the bind-pose vertices; skinning then reads the blend.
+    void* blend = NORVA_MALLOC_ALIGNED(kMemTempAlloc, bytes, 16);
+    info.applyBlendShapes(info, blend);
+    SkinInto(info, blend, info.outVertices);
+    NORVA_FREE(kMemTempAlloc, blend);
     return true;
 }
 

@@ -114,3 +114,120 @@ void SkinVertices2BonesPNT(const Matrix4x4f* bones, const void* inBegin, const v
 void SkinVertices4BonesP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<4, kChannelsP>(bones, inBegin, inEnd, influences, out); }
 void SkinVertices4BonesPN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<4, kChannelsPN>(bones, inBegin, inEnd, influences, out); }
 void SkinVertices4BonesPNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<4, kChannelsPNT>(bones, inBegin, inEnd, influences, out); }
+
+namespace
+{
+// Rows 0..2 of the blended matrix, column-major (element r + 4c), accumulated in
+// the order of the vector forms: w0 S0, then + w1 S1, ...
+template<int bones>
+struct GenericBlend;
+
+template<>
+struct GenericBlend<1>
+{
+    static void Of(float m[16], const Matrix4x4f* matrices, const uint8_t* record)
+    {
+        int32_t bone;
+        std::memcpy(&bone, record, 4);
+        std::memcpy(m, matrices[bone].m_Data, 64);
+    }
+};
+
+template<int bones>
+struct GenericBlend
+{
+    static void Of(float m[16], const Matrix4x4f* matrices, const uint8_t* record)
+    {
+        float w[bones];
+        int32_t index[bones];
+        std::memcpy(w, record, sizeof(w));
+        std::memcpy(index, record + sizeof(w), sizeof(index));
+        const float* b0 = matrices[index[0]].m_Data;
+        for (int e = 0; e < 16; ++e)
+            m[e] = b0[e] * w[0];
+        for (int k = 1; k < bones; ++k)
+        {
+            const float* b = matrices[index[k]].m_Data;
+            for (int e = 0; e < 16; ++e)
+                m[e] = m[e] + b[e] * w[k];
+        }
+    }
+};
+
+template<int bones, SkinChannels channels>
+void SkinGeneric(const Matrix4x4f* matrices, const uint8_t* src, const uint8_t* influences, uint8_t* dst, int vertexCount,
+                 const SkinStreamLayout& layout)
+{
+    const size_t recordSize = bones == 1 ? 4 : bones * 8;
+    for (int v = 0; v < vertexCount; ++v, src += layout.inStride, dst += layout.outStride, influences += recordSize)
+    {
+        __builtin_prefetch(src + 256);
+        float m[16];
+        GenericBlend<bones>::Of(m, matrices, influences);
+        float p[3], o[3];
+        std::memcpy(p, src, 12);
+        for (int r = 0; r < 3; ++r)
+            o[r] = ((m[12 + r] + m[r] * p[0]) + m[4 + r] * p[1]) + m[8 + r] * p[2];
+        std::memcpy(dst, o, 12);
+        if (channels == kSkinPosition)
+            continue;
+        std::memcpy(p, src + layout.normalOffset, 12);
+        for (int r = 0; r < 3; ++r)
+            o[r] = (m[r] * p[0] + m[4 + r] * p[1]) + m[8 + r] * p[2];
+        std::memcpy(dst + layout.normalOffset, o, 12);
+        if (channels != kSkinPositionNormalTangent)
+            continue;
+        float t[4];
+        std::memcpy(t, src + layout.tangentOffset, 16);
+        for (int r = 0; r < 3; ++r)
+            o[r] = (m[r] * t[0] + m[4 + r] * t[1]) + m[8 + r] * t[2];
+        std::memcpy(dst + layout.tangentOffset, o, 12);
+        std::memcpy(dst + layout.tangentOffset + 12, &t[3], 4);
+    }
+}
+
+typedef void (*SkinGenericFunc)(const Matrix4x4f*, const uint8_t*, const uint8_t*, uint8_t*, int, const SkinStreamLayout&);
+}
+
+void SkinVerticesGeneric(int bonesPerVertex, SkinChannels channels, const Matrix4x4f* bones, const void* in,
+                         const void* influences, void* out, int vertexCount, const SkinStreamLayout& layout)
+{
+    static const SkinGenericFunc kGeneric[3][3] = {
+        { SkinGeneric<1, kSkinPosition>, SkinGeneric<1, kSkinPositionNormal>, SkinGeneric<1, kSkinPositionNormalTangent> },
+        { SkinGeneric<2, kSkinPosition>, SkinGeneric<2, kSkinPositionNormal>, SkinGeneric<2, kSkinPositionNormalTangent> },
+        { SkinGeneric<4, kSkinPosition>, SkinGeneric<4, kSkinPositionNormal>, SkinGeneric<4, kSkinPositionNormalTangent> },
+    };
+    const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+    if (row < 0)
+        return;
+    kGeneric[row][channels](bones, static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(influences), static_cast<uint8_t*>(out),
+                            vertexCount, layout);
+}
+
+SkinVerticesFunc GetSkinVerticesKernelSSE2(int bonesPerVertex, SkinChannels channels)
+{
+    static const SkinVerticesFunc kKernels[3][3] = {
+        { SkinVertices1BoneP, SkinVertices1BonePN, SkinVertices1BonePNT },
+        { SkinVertices2BonesP, SkinVertices2BonesPN, SkinVertices2BonesPNT },
+        { SkinVertices4BonesP, SkinVertices4BonesPN, SkinVertices4BonesPNT },
+    };
+    const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+    return row < 0 ? nullptr : kKernels[row][channels];
+}
+
+bool CpuHasAVX2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool s_HasAVX2 = __builtin_cpu_supports("avx2");
+    return s_HasAVX2;
+#else
+    return false;
+#endif
+}
+
+SkinVerticesFunc GetSkinVerticesKernel(int bonesPerVertex, SkinChannels channels)
+{
+    if (SkinVerticesFunc avx2 = GetSkinVerticesKernelAVX2(bonesPerVertex, channels))
+        return avx2;
+    return GetSkinVerticesKernelSSE2(bonesPerVertex, channels);
+}

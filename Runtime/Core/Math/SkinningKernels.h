@@ -1,5 +1,8 @@
 // CPU skinning kernels: one, two or four bones per vertex, for position-only,
-// position+normal and position+normal+tangent records (12, 24 or 40 bytes).
+// position+normal and position+normal+tangent records. The generic routine takes
+// any stride and channel offsets; the vector forms (SSE2, and AVX2 where the
+// processor has it) take the packed records of 12, 24 or 40 bytes and give the
+// same bits, since every form multiplies and adds in the same order.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +34,34 @@ void SkinVertices2BonesPNT(const Matrix4x4f* bones, const void* inBegin, const v
 void SkinVertices4BonesP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out);
 void SkinVertices4BonesPN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out);
 void SkinVertices4BonesPNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out);
+
+// Channels a kernel writes.
+enum SkinChannels
+{
+    kSkinPosition = 0,
+    kSkinPositionNormal = 1,
+    kSkinPositionNormalTangent = 2,
+};
+
+// The vector form for a packed layout: AVX2 when the processor has it, else SSE2.
+// Null for bones per vertex other than 1, 2 or 4.
+SkinVerticesFunc GetSkinVerticesKernel(int bonesPerVertex, SkinChannels channels);
+// The SSE2 and AVX2 forms themselves (AVX2: null when the processor lacks it).
+SkinVerticesFunc GetSkinVerticesKernelSSE2(int bonesPerVertex, SkinChannels channels);
+SkinVerticesFunc GetSkinVerticesKernelAVX2(int bonesPerVertex, SkinChannels channels);
+bool CpuHasAVX2();
+
+// The generic routine's view of a stream: normals and tangents at their byte
+// offsets inside each vertex; the tangent's w is copied unchanged.
+struct SkinStreamLayout
+{
+    int inStride = 12;
+    int outStride = 12;
+    int normalOffset = 12;
+    int tangentOffset = 24;
+};
+
+// Skins vertexCount vertices of any stride. Bones per vertex other than 1, 2 or
+// 4 write nothing.
+void SkinVerticesGeneric(int bonesPerVertex, SkinChannels channels, const Matrix4x4f* bones, const void* in,
+                         const void* influences, void* out, int vertexCount, const SkinStreamLayout& layout);

@@ -51,7 +51,7 @@ size_t ChannelBytes(const ChannelInfo& info)
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
-      m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(1), m_RootBoneNameHash(0), m_MaxBoneIndex(-1),
+      m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(1), m_RootBoneNameHash(0), m_MaxBoneIndex(-1), m_HasNegativeBoneIndex(false),
       m_LocalAABB(AABB::zero), m_CpuFence(0), m_WaitOnCpuFence(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0),
       m_VertexCountInVBO(0), m_IndexCountInVBO(0),
       m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false), m_VBOTag(false), m_ColorsInDeviceOrder(false)
@@ -447,10 +447,15 @@ int Mesh::GetMaxBoneIndex()
     if (m_MaxBoneIndex != -1)
         return m_MaxBoneIndex;
     int highest = 0;
+    int lowest = 0;
     for (const BoneInfluence& influence : m_Skin)
         for (int i = 0; i < 4; ++i)
+        {
             highest = std::max(highest, int(influence.boneIndex[i]));
+            lowest = std::min(lowest, int(influence.boneIndex[i]));
+        }
     m_MaxBoneIndex = highest;
+    m_HasNegativeBoneIndex = lowest < 0;
     return highest;
 }
 
@@ -503,6 +508,12 @@ const MeshArray<MinMaxAABB>& Mesh::GetCachedBonesBounds()
         }
     }
     return m_CachedBonesAABB;
+}
+
+bool Mesh::HasNegativeBoneIndex()
+{
+    GetMaxBoneIndex();
+    return m_HasNegativeBoneIndex;
 }
 
 void Mesh::ClearSkinCaches()

@@ -208,6 +208,8 @@ public:
     // 4: the skin; 2 and 1: caches built on first request; null otherwise or without a skin.
     const void* GetBoneWeights(int bonesPerVertex);
     int GetMaxBoneIndex();
+    // Whether any influence names a bone below 0 (cached with the highest index).
+    bool HasNegativeBoneIndex();
     // One box per bind pose over the vertices each bone influences (empty for none).
     const MeshArray<MinMaxAABB>& GetCachedBonesBounds();
     // Empties the bone bounds and both weight caches.
@@ -291,6 +293,7 @@ private:
     MeshArray<BoneInfluence2> m_CachedBoneWeights2;
     MeshArray<int32_t> m_CachedBoneWeights1;
     int32_t m_MaxBoneIndex;
+    bool m_HasNegativeBoneIndex;
     AABB m_LocalAABB;
     MeshUserList<Object> m_ObjectUsers;
     MeshUserList<MeshIntermediateUser> m_IntermediateUsers;

@@ -121,6 +121,82 @@ TEST_F(SkinningTest, JobsAgreeWithBlendedBoneReference)
     device.DeleteVBO(vbo);
 }
 
+// The test's blend-shape step: a copy of the source with 1 added to every x,
+// scaled by the first weight.
+void AddWeightToX(const SkinMeshInfo& info, void* vertices)
+{
+    const int stride = info.GetStride();
+    std::memcpy(vertices, info.inVertices, size_t(stride) * info.vertexCount);
+    for (int v = 0; v < info.vertexCount; ++v)
+    {
+        float x;
+        std::memcpy(&x, static_cast<uint8_t*>(vertices) + size_t(v) * stride, 4);
+        x += info.blendShapeWeights[0];
+        std::memcpy(static_cast<uint8_t*>(vertices) + size_t(v) * stride, &x, 4);
+    }
+}
+
+// Many records in one group on the workers: packed and padded strides, with and
+// without blend shapes, each into its own output; every one equals the same
+// record deformed on the calling thread.
+TEST_F(SkinningTest, ManyRecordsOnWorkersEqualTheirSynchronousDeformation)
+{
+    const int n = 64;
+    const std::vector<float> packed = MakePNT(n);
+    // The same vertices with 8 bytes of padding after each record (stride 48).
+    std::vector<float> padded(size_t(n) * 12, 0.0f);
+    for (int i = 0; i < n; ++i)
+        std::memcpy(&padded[size_t(i) * 12], &packed[size_t(i) * 10], 40);
+    const Matrix4x4f bones[2] = {TestMatrix(0.7f, Vector3f(1, 2, 0), 1.0f), TestMatrix(-0.4f, Vector3f(0, -1, 3), 0.8f)};
+    std::vector<BoneWeights4> weights(n);
+    for (int i = 0; i < n; ++i)
+        weights[i] = BoneWeights4{{0.7f, 0.3f, 0.0f, 0.0f}, {i % 2, (i + 1) % 2, 0, 0}};
+    const float blendWeight[] = {0.5f};
+
+    const int records = 24;
+    std::vector<SkinMeshInfo> infos(records);
+    std::vector<std::vector<float>> outputs(records), expected(records);
+    for (int r = 0; r < records; ++r)
+    {
+        SkinMeshInfo& info = infos[r];
+        const bool wide = r % 2 == 1;
+        info.inVertices = wide ? padded.data() : packed.data();
+        info.stride = wide ? 48 : 0;
+        info.vertexCount = n;
+        info.influences = weights.data();
+        info.bonesPerVertex = 4;
+        info.bones = bones;
+        info.boneCount = 2;
+        info.skinNormals = true;
+        info.skinTangents = true;
+        if (r % 3 == 0)
+        {
+            info.blendShapeWeights = blendWeight;
+            info.blendShapeWeightCount = 1;
+            info.applyBlendShapes = AddWeightToX;
+        }
+        expected[r].assign(size_t(info.GetStride() / 4) * n, 0.0f);
+        outputs[r] = expected[r];
+        SkinMeshInfo sync = info;
+        sync.outVertices = expected[r].data();
+        ASSERT_TRUE(DeformSkinnedMesh(sync));
+        info.outVertices = outputs[r].data();
+    }
+    RecordingGfxDevice device;
+    device.BeginSkinning(records);
+    for (const SkinMeshInfo& info : infos)
+        EXPECT_TRUE(device.SkinMesh(info, nullptr));
+    device.EndSkinning();
+    for (int r = 0; r < records; ++r)
+        EXPECT_EQ(std::memcmp(outputs[r].data(), expected[r].data(), outputs[r].size() * 4), 0) << "record " << r;
+
+    // The blend moved x before skinning: the blended record differs from the plain one.
+    EXPECT_NE(std::memcmp(expected[0].data(), expected[2].data(), expected[0].size() * 4), 0);
+    // Padded and packed records agree on the channels.
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(std::memcmp(&expected[2][size_t(i) * 10], &expected[5][size_t(i) * 12], 40), 0);
+}
+
 TEST_F(SkinningTest, UnmappableOutputDropsTheJob)
 {
     RecordingGfxDevice device;

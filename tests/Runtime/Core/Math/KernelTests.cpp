@@ -410,3 +410,90 @@ TEST(SkinningKernelsTest, WeightsAreUsedAsGiven)
     EXPECT_EQ(out[2], 1.5f);
 }
 }
+
+// The generic routine (any stride), the SSE2 and the AVX2 forms multiply and add
+// in one order, so the stated tolerance between them is zero: equal bits.
+TEST(SkinningKernelsTest, GenericSSE2AndAVX2FormsGiveEqualBits)
+{
+    Random random(11);
+    const int boneCount = 7;
+    std::vector<Matrix4x4f> bones(boneCount);
+    for (Matrix4x4f& b : bones)
+        b = random.Matrix();
+    const int count = 33;
+    std::vector<int32_t> single(count);
+    std::vector<BoneWeights2> two(count);
+    std::vector<BoneWeights4> four(count);
+    for (int v = 0; v < count; ++v)
+    {
+        single[v] = random.Int(0, boneCount - 1);
+        two[v] = BoneWeights2{ { random.Float(0, 1), random.Float(0, 1) }, { random.Int(0, boneCount - 1), random.Int(0, boneCount - 1) } };
+        for (int k = 0; k < 4; ++k)
+        {
+            four[v].weight[k] = random.Float(0, 1);
+            four[v].boneIndex[k] = random.Int(0, boneCount - 1);
+        }
+    }
+    for (int bonesPerVertex : { 1, 2, 4 })
+    {
+        const void* influences = bonesPerVertex == 1 ? static_cast<const void*>(single.data())
+                               : bonesPerVertex == 2 ? static_cast<const void*>(two.data())
+                                                     : static_cast<const void*>(four.data());
+        for (SkinChannels channels : { kSkinPosition, kSkinPositionNormal, kSkinPositionNormalTangent })
+        {
+            const int packed = channels == kSkinPosition ? 12 : channels == kSkinPositionNormal ? 24 : 40;
+            std::vector<float> input(size_t(count) * packed / 4);
+            random.Fill(input.data(), input.size() * 4);
+            std::vector<float> sse(input.size()), avx(input.size()), generic(input.size());
+            GetSkinVerticesKernelSSE2(bonesPerVertex, channels)(bones.data(), input.data(), input.data() + input.size(), influences, sse.data());
+            SkinStreamLayout layout;
+            layout.inStride = layout.outStride = packed;
+            SkinVerticesGeneric(bonesPerVertex, channels, bones.data(), input.data(), influences, generic.data(), count, layout);
+            EXPECT_TRUE(BitsEqual(sse.data(), generic.data(), sse.size() * 4)) << bonesPerVertex << " " << channels;
+            if (SkinVerticesFunc avx2 = GetSkinVerticesKernelAVX2(bonesPerVertex, channels))
+            {
+                GuardedBuffer out(input.size() * 4);
+                avx2(bones.data(), input.data(), input.data() + input.size(), influences, out.data());
+                EXPECT_TRUE(out.GuardIntact());
+                EXPECT_TRUE(BitsEqual(sse.data(), out.data(), sse.size() * 4)) << bonesPerVertex << " " << channels;
+            }
+            EXPECT_EQ(GetSkinVerticesKernel(bonesPerVertex, channels) == GetSkinVerticesKernelAVX2(bonesPerVertex, channels), CpuHasAVX2());
+
+            // A wider stride with the channels elsewhere gives the same values and
+            // leaves the bytes between them alone.
+            const int stride = 52;
+            SkinStreamLayout wide;
+            wide.inStride = wide.outStride = stride;
+            wide.normalOffset = 16;
+            wide.tangentOffset = 32;
+            std::vector<uint8_t> in(size_t(count) * stride, 0), out(size_t(count) * stride, 0xAB);
+            for (int v = 0; v < count; ++v)
+            {
+                const uint8_t* src = reinterpret_cast<const uint8_t*>(input.data()) + size_t(v) * packed;
+                std::memcpy(&in[size_t(v) * stride], src, 12);
+                if (channels != kSkinPosition)
+                    std::memcpy(&in[size_t(v) * stride + 16], src + 12, 12);
+                if (channels == kSkinPositionNormalTangent)
+                    std::memcpy(&in[size_t(v) * stride + 32], src + 24, 16);
+            }
+            SkinVerticesGeneric(bonesPerVertex, channels, bones.data(), in.data(), influences, out.data(), count, wide);
+            for (int v = 0; v < count; ++v)
+            {
+                const uint8_t* expected = reinterpret_cast<const uint8_t*>(sse.data()) + size_t(v) * packed;
+                const uint8_t* got = &out[size_t(v) * stride];
+                EXPECT_TRUE(BitsEqual(got, expected, 12));
+                EXPECT_EQ(got[12], 0xAB);
+                if (channels != kSkinPosition)
+                {
+                    EXPECT_TRUE(BitsEqual(got + 16, expected + 12, 12));
+                }
+                if (channels == kSkinPositionNormalTangent)
+                {
+                    EXPECT_TRUE(BitsEqual(got + 32, expected + 24, 16));
+                }
+                EXPECT_EQ(got[stride - 1], 0xAB);
+            }
+        }
+    }
+    EXPECT_EQ(GetSkinVerticesKernel(3, kSkinPosition), nullptr);
+}
