@@ -81,6 +81,12 @@ class Mesh : public NamedObject
     DECLARE_ENGINE_CLASS(Mesh, NamedObject)
 
 public:
+    // The serialized stream (version 8): plain or, at compression 1 to 3,
+    // packed geometry. A read mesh that does not hold together (blob size,
+    // sub-mesh ranges, indices, skin, bone or blend-shape indices) is emptied
+    // with an error naming it.
+    DECLARE_OBJECT_SERIALIZE()
+
     Mesh(MemLabelId label, ObjectCreationMode mode);
     ~Mesh() override;
 
@@ -256,6 +262,9 @@ public:
     // The live mesh with that ID; null for 0 or an ID no mesh holds.
     static Mesh* FindByMeshID(int meshID);
     uint8_t GetStreamCompression() const { return m_StreamCompression; }
+    // 0 stores the geometry plain; 1 to 3 pack it ever tighter when written.
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
