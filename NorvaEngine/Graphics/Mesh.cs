@@ -67,6 +67,12 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int GetBlendShapeIndex(string blendShapeName);
 
+        public void CombineMeshes(CombineInstance[] combine) { CombineMeshes(combine, true, true); }
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes) { CombineMeshes(combine, mergeSubMeshes, true); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void MarkDynamic();
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -393,6 +394,40 @@ int Mesh_GetBlendShapeIndex(ScriptingObjectPtr self, ICallString name)
     return MeshOf(self).GetBlendShapeData().GetChannelIndex(name.ToStdString().c_str());
 }
 
+Mesh* MeshFromInstanceID(int instanceID)
+{
+    Object* object = instanceID != 0 ? DereferencePPtr(instanceID) : nullptr;
+    return object != nullptr && object->GetClassID() == kClassMesh ? static_cast<Mesh*>(object) : nullptr;
+}
+
+ScriptingObjectPtr CombineInstance_InternalGetMesh(int instanceID)
+{
+    return ObjectToScriptingObject(MeshFromInstanceID(instanceID));
+}
+
+// The managed CombineInstance: mesh instance ID, sub-mesh index, transform.
+struct ScriptingCombineInstance
+{
+    int32_t meshInstanceID;
+    int32_t subMeshIndex;
+    Matrix4x4f transform;
+};
+
+void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool mergeSubMeshes, bool useMatrices)
+{
+    Mesh& mesh = MeshOf(self);
+    int count;
+    const ScriptingCombineInstance* entries = ArrayData<ScriptingCombineInstance>(combine, count);
+    std::vector<MeshCombineInstance> instances(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        instances[size_t(i)].mesh = MeshFromInstanceID(entries[i].meshInstanceID);
+        instances[size_t(i)].subMeshIndex = entries[i].subMeshIndex;
+        instances[size_t(i)].transform = entries[i].transform;
+    }
+    CombineMeshes(instances, mesh, mergeSubMeshes, useMatrices);
+}
+
 void Mesh_MarkDynamic(ScriptingObjectPtr self)
 {
     Mesh& mesh = MeshOf(self);
@@ -457,6 +492,8 @@ const InternalCallEntry kMeshInternalCalls[] = {
     MESH_CALL("get_blendShapeCount", Mesh_Get_blendShapeCount),
     MESH_CALL("GetBlendShapeName", Mesh_GetBlendShapeName),
     MESH_CALL("GetBlendShapeIndex", Mesh_GetBlendShapeIndex),
+    MESH_CALL("CombineMeshes", Mesh_CombineMeshes),
+    { "NorvaEngine.CombineInstance::InternalGetMesh", reinterpret_cast<const void*>(&CombineInstance_InternalGetMesh), true },
     MESH_CALL("MarkDynamic", Mesh_MarkDynamic),
     MESH_CALL("UploadMeshData", Mesh_UploadMeshData),
 };

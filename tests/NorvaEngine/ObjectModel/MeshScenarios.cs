@@ -109,6 +109,26 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(4, mesh.vertexCount);
         }
 
+        // Two quads, the second moved by 2 along x, merged into one mesh.
+        public static void CombineTwoQuads()
+        {
+            Mesh a = NewQuad(), b = NewQuad(), combined = new Mesh();
+            CombineInstance first = new CombineInstance();
+            first.mesh = a;
+            first.transform = Matrix4x4.identity;
+            CombineInstance second = new CombineInstance();
+            second.mesh = b;
+            second.transform = Matrix4x4.TRS(new Vector3(2, 0, 0), Quaternion.identity, Vector3.one);
+            Assert.AreEqual(a, first.mesh);
+            combined.CombineMeshes(new CombineInstance[] { first, second });
+            Assert.AreEqual(8, combined.vertexCount);
+            Assert.AreEqual(new Vector3(3, 1, 0), combined.vertices[6]);
+            CollectionAssert.AreEqual(new int[] { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 }, combined.triangles);
+            Object.DestroyImmediate(a);
+            Object.DestroyImmediate(b);
+            Object.DestroyImmediate(combined);
+        }
+
         public static void DestroyLast() { Object.DestroyImmediate(s_Mesh); s_Mesh = null; }
     }
 }
