@@ -37,6 +37,7 @@ PACKAGES=(
   libgc-dev
   libglu1-mesa-dev libmeshoptimizer-dev python3-pil
   libbullet-dev
+  libbox2d-dev
 )
 
 install_packages() {

@@ -142,7 +142,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.display = Required("Display");
 
     t.raycastHit = Optional("RaycastHit");
-    t.raycastHit2D = Optional("RaycastHit2D");
+    t.raycastHit2D = RequiredOf("physics2d", "RaycastHit2D");
     t.animationState = Optional("AnimationState");
     t.collider = Optional("Collider");
     t.www = Optional("WWW");
@@ -150,8 +150,8 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.collision = Optional("Collision");
     t.contactPoint = Optional("ContactPoint");
     t.controllerColliderHit = Optional("ControllerColliderHit");
-    t.collision2D = Optional("Collision2D");
-    t.contactPoint2D = Optional("ContactPoint2D");
+    t.collision2D = RequiredOf("physics2d", "Collision2D");
+    t.contactPoint2D = RequiredOf("physics2d", "ContactPoint2D");
     t.rpc = Optional("RPC");
     t.hostData = Optional("HostData");
     t.bitStream = Optional("BitStream");

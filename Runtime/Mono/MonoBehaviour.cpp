@@ -20,6 +20,8 @@
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
 
+NORVA_DEFINE_HOOK_SLOT(Collision2DMessageHooksSlot, Collision2DMessageHooks, "Collision2DMessageHooks", "physics2d")
+
 namespace
 {
 // Runtime type codes of method parameters.
@@ -763,10 +765,15 @@ void MonoBehaviour::HandleEngineMessage(void* receiver, int messageID, MessageAr
             break;
         }
         case kMessageParamCollision:
-        case kMessageParamCollision2D:
-            // Converted by the physics modules, which this build does not have.
+            // Converted by the 3D physics module, which this build does not have.
             arguments.AddObject(nullptr);
             break;
+        case kMessageParamCollision2D:
+        {
+            const Collision2DMessageHooks& hooks = Collision2DMessageHooksSlot().Table();
+            arguments.AddObject(hooks.createCollision2D != nullptr ? hooks.createCollision2D(reinterpret_cast<const void*>(args.data)) : nullptr);
+            break;
+        }
         case kMessageParamScriptObject:
         {
             ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(args.scriptObject);

@@ -9,6 +9,7 @@
 #include <string>
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -142,3 +143,11 @@ void PostInitializeClass_MonoBehaviour();
 MonoBehaviour* AsMonoBehaviour(Object* object);
 // Execution order of a script component's script asset (0 without one); installed for the load queue.
 int GetScriptComponentExecutionOrder(Object& scriptComponent);
+
+// Provider "physics2d": the Collision2D a script's 2D collision message receives,
+// made from the message's record once per script method called.
+struct Collision2DMessageHooks
+{
+    ScriptingObjectPtr (*createCollision2D)(const void* record) = nullptr;
+};
+HookSlot<Collision2DMessageHooks>& Collision2DMessageHooksSlot();

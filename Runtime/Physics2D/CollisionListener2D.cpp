@@ -1,0 +1,295 @@
+// The collision listener: contact records kept per collider pair during the
+// step, and the report that sends the enter, stay and exit messages after it.
+#include "Runtime/Physics2D/CollisionListener2D.h"
+
+#include <functional>
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/internal/Box2DGlue.h"
+
+namespace
+{
+bool IsActiveAndEnabled(const Collider2D& collider)
+{
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive() && collider.GetEnabled();
+}
+
+// The body a side moves with: its rigid body's, else the ground body.
+b2Body* SideBody(const Collider2D& collider)
+{
+    Rigidbody2D* rigidbody = collider.GetAttachedRigidbody();
+    b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
+    return body != nullptr ? body : GetPhysics2DGroundBody();
+}
+
+b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
+{
+    if (body == nullptr)
+        return b2Vec2(0.0f, 0.0f);
+    const b2Vec2 center = body->GetWorldCenter();
+    const b2Vec2 velocity = body->GetLinearVelocity();
+    const float omega = body->GetAngularVelocity();
+    return b2Vec2(velocity.x - omega * (point.y - center.y), velocity.y + omega * (point.x - center.x));
+}
+
+const MessageDescriptor& TriggerMessage(int32_t state)
+{
+    return state == kContactEnter ? kOnTriggerEnter2D : state == kContactExit ? kOnTriggerExit2D : kOnTriggerStay2D;
+}
+
+const MessageDescriptor& CollisionMessage(int32_t state)
+{
+    return state == kContactEnter ? kOnCollisionEnter2D : state == kContactExit ? kOnCollisionExit2D : kOnCollisionStay2D;
+}
+}
+
+size_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
+{
+    const size_t a = std::hash<const void*>()(key.first);
+    const size_t b = std::hash<const void*>()(key.second);
+    return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+}
+
+CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
+{
+    if (b->GetInstanceID() < a->GetInstanceID())
+        return { b, a };
+    return { a, b };
+}
+
+const ContactRecord2D* CollisionListener2D::FindRecord(const Collider2D* a, const Collider2D* b) const
+{
+    auto found = m_Contacts.find(MakeKey(a, b));
+    return found != m_Contacts.end() ? &found->second : nullptr;
+}
+
+void CollisionListener2D::Clear()
+{
+    m_Contacts.clear();
+    m_ReportList.clear();
+}
+
+// ---- Box2D's callbacks: records only ----
+
+void CollisionListener2D::BeginContact(b2Contact* contact)
+{
+    b2Fixture* fixtureA = contact->GetFixtureA();
+    b2Fixture* fixtureB = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fixtureA);
+    Collider2D* b = ColliderOf(fixtureB);
+    if (a == nullptr || b == nullptr)
+        return;
+    auto [entry, inserted] = m_Contacts.try_emplace(MakeKey(a, b));
+    ContactRecord2D& record = entry->second;
+    bool resumed = false;
+    if (!inserted)
+    {
+        if (record.state == kContactEnter || record.state == kContactStay)
+        {
+            ++record.touchingCount;
+            return;
+        }
+        // A rebuilt collider touches again: the pair goes on without a new enter.
+        resumed = record.state == kContactSuspended;
+    }
+    record.rigidbodyA = a->GetAttachedRigidbody();
+    record.rigidbodyB = b->GetAttachedRigidbody();
+    record.colliderA = a;
+    record.colliderB = b;
+    record.touchingCount = 1;
+    record.receiverSide = 0;
+    record.state = resumed ? kContactStay : kContactEnter;
+    record.trigger = (fixtureA->IsSensor() || fixtureB->IsSensor()) ? 1 : 0;
+    record.pointCount = 0;
+    record.relativeVelocity = Vector2f(0.0f, 0.0f);
+    if (!resumed)
+        record.reported = 0;
+}
+
+void CollisionListener2D::EndContact(b2Contact* contact)
+{
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (a == nullptr || b == nullptr)
+        return;
+    auto found = m_Contacts.find(MakeKey(a, b));
+    if (found == m_Contacts.end())
+        return;
+    ContactRecord2D& record = found->second;
+    if (--record.touchingCount > 0)
+        return;
+    if (!IsActiveAndEnabled(*a) || !IsActiveAndEnabled(*b))
+    {
+        record.state = kContactNone;
+        return;
+    }
+    if (record.state == kContactNone || record.state == kContactSuspended)
+        return;
+    // Began and ended between two reports: nothing is said at all.
+    if (record.reported == 0)
+        m_Contacts.erase(found);
+    else
+        record.state = kContactExit;
+}
+
+void CollisionListener2D::PreSolve(b2Contact* contact)
+{
+    b2Fixture* fixtureA = contact->GetFixtureA();
+    b2Fixture* fixtureB = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fixtureA);
+    Collider2D* b = ColliderOf(fixtureB);
+    if (a == nullptr || b == nullptr)
+        return;
+    auto found = m_Contacts.find(MakeKey(a, b));
+    if (found == m_Contacts.end())
+        return;
+    ContactRecord2D& record = found->second;
+    if (record.state != kContactEnter && record.state != kContactStay && record.state != kContactSuspended)
+        return;
+
+    const b2Manifold* manifold = contact->GetManifold();
+    b2WorldManifold world;
+    world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
+                     fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
+    const b2Vec2 relative = VelocityAt(SideBody(*b), world.points[0]) - VelocityAt(SideBody(*a), world.points[0]);
+    // Another fixture pair of the same colliders may come the other way round:
+    // the record keeps its own sides.
+    const float side = a == record.colliderA ? 1.0f : -1.0f;
+    record.pointCount = manifold->pointCount;
+    record.normal = Vector2f(side * world.normal.x, side * world.normal.y);
+    for (int i = 0; i < 2; ++i)
+    {
+        record.points[i] = FromB2(world.points[i]);
+        record.separations[i] = world.separations[i];
+    }
+    record.relativeVelocity = Vector2f(side * relative.x, side * relative.y);
+}
+
+// ---- After the step ----
+
+void CollisionListener2D::ReportCollisions()
+{
+    m_ReportList.clear();
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end();)
+    {
+        ContactRecord2D& record = entry->second;
+        switch (record.state)
+        {
+            case kContactExit:
+                m_ReportList.push_back(record);
+                entry = m_Contacts.erase(entry);
+                continue;
+            case kContactSuspended:
+                // The rebuilt collider no longer touches.
+                record.state = kContactExit;
+                m_ReportList.push_back(record);
+                entry = m_Contacts.erase(entry);
+                continue;
+            case kContactEnter:
+                record.reported = 1;
+                m_ReportList.push_back(record);
+                record.state = kContactStay;
+                break;
+            case kContactStay:
+                record.reported = 1;
+                // Resting piles say nothing while both sides sleep.
+                if (!(record.rigidbodyA != nullptr && record.rigidbodyB != nullptr && record.rigidbodyA->IsSleeping() &&
+                      record.rigidbodyB->IsSleeping()))
+                    m_ReportList.push_back(record);
+                break;
+            default:
+                entry = m_Contacts.erase(entry);
+                continue;
+        }
+        ++entry;
+    }
+    // Handlers may change contacts but never add reports: the list stays put.
+    for (size_t i = 0; i < m_ReportList.size(); ++i)
+        Send(m_ReportList[i]);
+    m_ReportList.clear();
+}
+
+void CollisionListener2D::Send(ContactRecord2D& copy)
+{
+    // A collider on its rigid body's game object: that game object hears it once.
+    auto colliderReceiver = [](Collider2D* collider, Rigidbody2D* rigidbody) -> Component* {
+        if (rigidbody != nullptr && collider->GetGameObjectPtr() == rigidbody->GetGameObjectPtr())
+            return nullptr;
+        return collider;
+    };
+    Component* receivers[4] = { copy.rigidbodyA, colliderReceiver(copy.colliderA, copy.rigidbodyA), copy.rigidbodyB,
+                                colliderReceiver(copy.colliderB, copy.rigidbodyB) };
+    const bool changeStops = GetPhysics2DSettings().GetChangeStopsCallbacks();
+    if (copy.trigger != 0)
+    {
+        const MessageDescriptor& message = TriggerMessage(copy.state);
+        Collider2D* arguments[4] = { copy.colliderB, copy.colliderB, copy.colliderA, copy.colliderA };
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i > 0 && changeStops && copy.state == kContactNone)
+                return;
+            if (receivers[i] == nullptr)
+                continue;
+            MessageArgs args = MessageArgs::Pointer(kClassCollider2D, arguments[i]);
+            receivers[i]->SendMessageAny(message, args);
+        }
+        return;
+    }
+    const MessageDescriptor& message = CollisionMessage(copy.state);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0 && changeStops && copy.state == kContactNone)
+            return;
+        // Side A's receivers see the pair from side A.
+        copy.receiverSide = i < 2 ? 1 : 0;
+        if (receivers[i] == nullptr)
+            continue;
+        MessageArgs args = MessageArgs::Pointer(kMessageParamCollision2D, &copy);
+        receivers[i]->SendMessageAny(message, args);
+    }
+}
+
+// ---- Changes made outside the step ----
+
+void CollisionListener2D::SuspendColliderContacts(const Collider2D& collider, int32_t state)
+{
+    for (auto& [key, record] : m_Contacts)
+        if ((key.first == &collider || key.second == &collider) && record.state != kContactNone)
+            record.state = state;
+    for (ContactRecord2D& copy : m_ReportList)
+        if (copy.colliderA == &collider || copy.colliderB == &collider)
+            copy.state = kContactNone;
+}
+
+void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
+{
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end();)
+    {
+        if (entry->first.first == &collider || entry->first.second == &collider)
+            entry = m_Contacts.erase(entry);
+        else
+            ++entry;
+    }
+    for (ContactRecord2D& copy : m_ReportList)
+        if (copy.colliderA == &collider || copy.colliderB == &collider)
+            copy.state = kContactNone;
+}
+
+void CollisionListener2D::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody)
+{
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end();)
+    {
+        if (entry->second.rigidbodyA == &rigidbody || entry->second.rigidbodyB == &rigidbody)
+            entry = m_Contacts.erase(entry);
+        else
+            ++entry;
+    }
+    for (ContactRecord2D& copy : m_ReportList)
+        if (copy.rigidbodyA == &rigidbody || copy.rigidbodyB == &rigidbody)
+            copy.state = kContactNone;
+}
