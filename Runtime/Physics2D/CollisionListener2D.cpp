@@ -2,7 +2,6 @@
 // step, and the report that sends the enter, stay and exit messages after it.
 #include "Runtime/Physics2D/CollisionListener2D.h"
 
-#include <functional>
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -19,14 +18,6 @@ bool IsActiveAndEnabled(const Collider2D& collider)
     return gameObject != nullptr && gameObject->IsActive() && collider.GetEnabled();
 }
 
-// The body a side moves with: its rigid body's, else the ground body.
-b2Body* SideBody(const Collider2D& collider)
-{
-    Rigidbody2D* rigidbody = collider.GetAttachedRigidbody();
-    b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
-    return body != nullptr ? body : GetPhysics2DGroundBody();
-}
-
 b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
 {
     if (body == nullptr)
@@ -35,6 +26,21 @@ b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
     const b2Vec2 velocity = body->GetLinearVelocity();
     const float omega = body->GetAngularVelocity();
     return b2Vec2(velocity.x - omega * (point.y - center.y), velocity.y + omega * (point.x - center.x));
+}
+
+// Whether the game object of a receiver has something that takes 2D collision
+// messages (its supported-messages word; scripts set it for their methods).
+bool HearsCollisions(const Component* receiver)
+{
+    GameObject* gameObject = receiver != nullptr ? receiver->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && (gameObject->GetSupportedMessages() & kHasCollision2D) != 0;
+}
+
+// A collision copy whose four receivers would all ignore it need not be made.
+bool AnyoneHears(const ContactRecord2D& record)
+{
+    return record.trigger != 0 || HearsCollisions(record.rigidbodyA) || HearsCollisions(record.colliderA) ||
+           HearsCollisions(record.rigidbodyB) || HearsCollisions(record.colliderB);
 }
 
 const MessageDescriptor& TriggerMessage(int32_t state)
@@ -48,29 +54,39 @@ const MessageDescriptor& CollisionMessage(int32_t state)
 }
 }
 
-size_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
+uint32_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
 {
-    const size_t a = std::hash<const void*>()(key.first);
-    const size_t b = std::hash<const void*>()(key.second);
-    return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+    // Objects are 16-byte aligned: the low bits carry nothing.
+    const uint64_t a = reinterpret_cast<uintptr_t>(key.first) >> 4;
+    const uint64_t b = reinterpret_cast<uintptr_t>(key.second) >> 4;
+    const uint64_t mixed = (a * 0x9e3779b97f4a7c15ull) ^ (b * 0xc2b2ae3d27d4eb4full);
+    return static_cast<uint32_t>(mixed ^ (mixed >> 29));
 }
 
+CollisionListener2D::CollisionListener2D()
+{
+    // Keys no collider pair can be: null with null, and null with the address 16.
+    m_Contacts.SetEmptyKey(PairKey{ nullptr, nullptr });
+    m_Contacts.SetDeletedKey(PairKey{ nullptr, reinterpret_cast<const Collider2D*>(uintptr_t(16)) });
+}
+
+// Either order of a pair finds one record; addresses order it without reading the colliders.
 CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
 {
-    if (b->GetInstanceID() < a->GetInstanceID())
+    if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a))
         return { b, a };
     return { a, b };
 }
 
 const ContactRecord2D* CollisionListener2D::FindRecord(const Collider2D* a, const Collider2D* b) const
 {
-    auto found = m_Contacts.find(MakeKey(a, b));
-    return found != m_Contacts.end() ? &found->second : nullptr;
+    auto found = const_cast<ContactTable&>(m_Contacts).Find(MakeKey(a, b));
+    return found != const_cast<ContactTable&>(m_Contacts).end() ? &found->second : nullptr;
 }
 
 void CollisionListener2D::Clear()
 {
-    m_Contacts.clear();
+    m_Contacts.Clear();
     m_ReportList.clear();
 }
 
@@ -84,7 +100,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     Collider2D* b = ColliderOf(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
-    auto [entry, inserted] = m_Contacts.try_emplace(MakeKey(a, b));
+    auto [entry, inserted] = m_Contacts.Insert(MakeKey(a, b), ContactRecord2D());
     ContactRecord2D& record = entry->second;
     bool resumed = false;
     if (!inserted)
@@ -117,7 +133,8 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
-    auto found = m_Contacts.find(MakeKey(a, b));
+    const PairKey key = MakeKey(a, b);
+    auto found = m_Contacts.Find(key);
     if (found == m_Contacts.end())
         return;
     ContactRecord2D& record = found->second;
@@ -132,7 +149,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
         return;
     // Began and ended between two reports: nothing is said at all.
     if (record.reported == 0)
-        m_Contacts.erase(found);
+        m_Contacts.Erase(key);
     else
         record.state = kContactExit;
 }
@@ -145,7 +162,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
     Collider2D* b = ColliderOf(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
-    auto found = m_Contacts.find(MakeKey(a, b));
+    auto found = m_Contacts.Find(MakeKey(a, b));
     if (found == m_Contacts.end())
         return;
     ContactRecord2D& record = found->second;
@@ -156,7 +173,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
     b2WorldManifold world;
     world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
                      fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
-    const b2Vec2 relative = VelocityAt(SideBody(*b), world.points[0]) - VelocityAt(SideBody(*a), world.points[0]);
+    // Each side moves with its rigid body's body, or with the ground body: the body its fixtures are on.
+    const b2Vec2 relative = VelocityAt(fixtureB->GetBody(), world.points[0]) - VelocityAt(fixtureA->GetBody(), world.points[0]);
     // Another fixture pair of the same colliders may come the other way round:
     // the record keeps its own sides.
     const float side = a == record.colliderA ? 1.0f : -1.0f;
@@ -175,38 +193,42 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
 void CollisionListener2D::ReportCollisions()
 {
     m_ReportList.clear();
-    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end();)
+    // Erasing leaves a tombstone in place: the walk goes on over the table.
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
     {
         ContactRecord2D& record = entry->second;
         switch (record.state)
         {
             case kContactExit:
-                m_ReportList.push_back(record);
-                entry = m_Contacts.erase(entry);
-                continue;
+                if (AnyoneHears(record))
+                    m_ReportList.push_back(record);
+                m_Contacts.Erase(entry->first);
+                break;
             case kContactSuspended:
                 // The rebuilt collider no longer touches.
                 record.state = kContactExit;
-                m_ReportList.push_back(record);
-                entry = m_Contacts.erase(entry);
-                continue;
+                if (AnyoneHears(record))
+                    m_ReportList.push_back(record);
+                m_Contacts.Erase(entry->first);
+                break;
             case kContactEnter:
                 record.reported = 1;
-                m_ReportList.push_back(record);
+                if (AnyoneHears(record))
+                    m_ReportList.push_back(record);
                 record.state = kContactStay;
                 break;
             case kContactStay:
                 record.reported = 1;
                 // Resting piles say nothing while both sides sleep.
                 if (!(record.rigidbodyA != nullptr && record.rigidbodyB != nullptr && record.rigidbodyA->IsSleeping() &&
-                      record.rigidbodyB->IsSleeping()))
+                      record.rigidbodyB->IsSleeping()) &&
+                    AnyoneHears(record))
                     m_ReportList.push_back(record);
                 break;
             default:
-                entry = m_Contacts.erase(entry);
-                continue;
+                m_Contacts.Erase(entry->first);
+                break;
         }
-        ++entry;
     }
     // Handlers may change contacts but never add reports: the list stays put.
     for (size_t i = 0; i < m_ReportList.size(); ++i)
@@ -247,7 +269,7 @@ void CollisionListener2D::Send(ContactRecord2D& copy)
             return;
         // Side A's receivers see the pair from side A.
         copy.receiverSide = i < 2 ? 1 : 0;
-        if (receivers[i] == nullptr)
+        if (!HearsCollisions(receivers[i]))
             continue;
         MessageArgs args = MessageArgs::Pointer(kMessageParamCollision2D, &copy);
         receivers[i]->SendMessageAny(message, args);
@@ -258,9 +280,9 @@ void CollisionListener2D::Send(ContactRecord2D& copy)
 
 void CollisionListener2D::SuspendColliderContacts(const Collider2D& collider, int32_t state)
 {
-    for (auto& [key, record] : m_Contacts)
-        if ((key.first == &collider || key.second == &collider) && record.state != kContactNone)
-            record.state = state;
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
+        if ((entry->first.first == &collider || entry->first.second == &collider) && entry->second.state != kContactNone)
+            entry->second.state = state;
     for (ContactRecord2D& copy : m_ReportList)
         if (copy.colliderA == &collider || copy.colliderB == &collider)
             copy.state = kContactNone;
@@ -268,13 +290,9 @@ void CollisionListener2D::SuspendColliderContacts(const Collider2D& collider, in
 
 void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
 {
-    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end();)
-    {
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
         if (entry->first.first == &collider || entry->first.second == &collider)
-            entry = m_Contacts.erase(entry);
-        else
-            ++entry;
-    }
+            m_Contacts.Erase(entry->first);
     for (ContactRecord2D& copy : m_ReportList)
         if (copy.colliderA == &collider || copy.colliderB == &collider)
             copy.state = kContactNone;
@@ -282,13 +300,9 @@ void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
 
 void CollisionListener2D::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody)
 {
-    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end();)
-    {
+    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
         if (entry->second.rigidbodyA == &rigidbody || entry->second.rigidbodyB == &rigidbody)
-            entry = m_Contacts.erase(entry);
-        else
-            ++entry;
-    }
+            m_Contacts.Erase(entry->first);
     for (ContactRecord2D& copy : m_ReportList)
         if (copy.rigidbodyA == &rigidbody || copy.rigidbodyB == &rigidbody)
             copy.state = kContactNone;

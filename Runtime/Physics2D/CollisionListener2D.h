@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Memory/HashMap.h"
 
 class b2Contact;
 class Collider2D;
@@ -46,6 +46,8 @@ struct ContactRecord2D
 class CollisionListener2D
 {
 public:
+    CollisionListener2D();
+
     // Box2D's callbacks, forwarded from the world's contact listener.
     void BeginContact(b2Contact* contact);
     void EndContact(b2Contact* contact);
@@ -61,12 +63,12 @@ public:
     // Forgets everything (the world went away).
     void Clear();
 
-    size_t GetRecordCount() const { return m_Contacts.size(); }
+    size_t GetRecordCount() const { return m_Contacts.Size(); }
     // The record of a pair, in either order; null when there is none.
     const ContactRecord2D* FindRecord(const Collider2D* a, const Collider2D* b) const;
 
 private:
-    // The pair with the smaller instance ID first; equal IDs keep the given order.
+    // The pair in a fixed order, so that both orders find one record.
     struct PairKey
     {
         const Collider2D* first;
@@ -75,11 +77,13 @@ private:
     };
     struct PairKeyHash
     {
-        size_t operator()(const PairKey& key) const;
+        uint32_t operator()(const PairKey& key) const;
     };
+    typedef DenseHashMap<PairKey, ContactRecord2D, PairKeyHash> ContactTable;
     static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
     void Send(ContactRecord2D& copy);
 
-    std::unordered_map<PairKey, ContactRecord2D, PairKeyHash> m_Contacts;
+    // Looked up for every touching contact in every step: one flat table.
+    ContactTable m_Contacts;
     std::vector<ContactRecord2D> m_ReportList;
 };

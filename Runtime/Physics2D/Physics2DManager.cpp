@@ -289,8 +289,11 @@ void Physics2DManager::WriteBack(Rigidbody2D& rigidbody, float dt)
     Vector3f current;
     Quaternionf rotation;
     transform->GetPositionAndRotation(current, rotation);
-    // A turn about the world z axis: any tilt about x or y stays.
-    const Pose2D pose = { Vector3f(position.x, position.y, current.z), ZRotation(angle - ZAngleOfRotation(rotation)) * rotation };
+    // A turn about the world z axis: any tilt about x or y stays, and a
+    // transform turned about z alone ends at exactly the body angle.
+    const bool flat = rotation.x == 0.0f && rotation.y == 0.0f;
+    const Pose2D pose = { Vector3f(position.x, position.y, current.z),
+                          flat ? ZRotation(angle) : ZRotation(angle - ZAngleOfRotation(rotation)) * rotation };
     rigidbody.SetWritingPose(true);
     transform->SetPositionAndRotation(pose.position, pose.rotation);
     rigidbody.SetCurrentPose(pose);

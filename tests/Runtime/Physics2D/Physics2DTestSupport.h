@@ -41,6 +41,9 @@ public:
     ContactProbe2D(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
     DECLARE_OBJECT_SERIALIZE()
 
+    // Its game object takes 2D collision messages, as one with such a script does.
+    uint32_t CalculateSupportedMessages() override { return kHasCollision2D; }
+
     static void InitializeClass();
     // Everything every probe received, in order.
     static std::vector<ProbeEntry>& Log();
