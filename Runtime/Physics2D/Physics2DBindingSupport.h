@@ -5,7 +5,7 @@
 
 #include <vector>
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 class Collider2D;

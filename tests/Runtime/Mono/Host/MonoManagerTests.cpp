@@ -183,7 +183,7 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
     EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.Coroutine "), 1);
     EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.SocialPlatforms.GameCenter.GcScoreData "), 1);
     EXPECT_EQ(CountHostConsole("Unable to find method InvokeMember in [NorvaEngine.dll]NorvaEngine.SetupCoroutine "), 1);
-    EXPECT_EQ(CountHostConsole("Collision"), 0);
+    EXPECT_EQ(CountHostConsole("]NorvaEngine.Collision "), 0);
     EXPECT_EQ(CountHostConsole("ADBannerView"), 0);
     EXPECT_EQ(CountHostConsole("Mono Class HideInInspector couldn't be found!"), 1);
     // Classes and methods of modules that are not in this build are silent.

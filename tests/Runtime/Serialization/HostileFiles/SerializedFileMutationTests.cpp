@@ -29,11 +29,12 @@ TEST(SerializedFileMutation, SeedFilesWithMutationsLoadWithoutFaults)
     ASSERT_GE(seeds.size(), 5u);
 
     LogCapture quiet;
-    // Unchanged, the level seed gives its three game objects, three transforms and the text asset.
+    // Unchanged, the 2D physics seed gives the most: its settings, a material, two game
+    // objects and their thirteen components.
     size_t mostLoaded = 0;
     for (const std::vector<uint8_t>& seed : seeds)
         mostLoaded = std::max(mostLoaded, FuzzSerializedFileOneInput(seed.data(), seed.size()));
-    EXPECT_EQ(mostLoaded, 7u);
+    EXPECT_EQ(mostLoaded, 17u);
 
     const uint32_t kWords[] = {0, 1, 2, 3, 4, 5, 6, 7, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x02020202u};
     std::mt19937 random(20261216u);
