@@ -139,7 +139,8 @@ int CalculateMipLevelForSize(int sourceWidth, int sourceHeight, int targetWidth,
 int GetGLTextureSize(int size, bool hasMipMaps, int format)
 {
     const int multiple = GetTextureSizeAllowedMultiple(format);
-    size = (size + multiple - 1) / multiple * multiple;
+    // Widths come from files: rounding up near the top of int saturates like the level sizes.
+    size = int(std::min<int64_t>((int64_t(size) + multiple - 1) / multiple * multiple, INT32_MAX));
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.compressedTexturesNeedPOT && IsCompressedTextureFormat(format) && caps.npotSupport < 2)
         return NextPowerOfTwo(size);

@@ -87,6 +87,7 @@ TEST(TextureSize, DeviceSizeBySupportLevel)
         {1, false, 100, true, 5, 128},  {2, false, 100, true, 5, 100},  {2, false, 6, false, 12, 8},
         {0, false, 6, false, 12, 8},    {2, false, 5, false, 12, 8},    {1, true, 12, false, 12, 16},
         {2, true, 12, false, 12, 12},   {1, true, 12, false, 5, 12},    {0, false, 1, false, 5, 1},
+        {2, false, INT32_MAX, false, 12, INT32_MAX},
     };
     for (const Case& c : cases)
     {
