@@ -28,6 +28,16 @@ b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
     return b2Vec2(velocity.x - omega * (point.y - center.y), velocity.y + omega * (point.x - center.x));
 }
 
+bool Involves(const ContactRecord2D& record, const Collider2D& collider)
+{
+    return record.colliderA == &collider || record.colliderB == &collider;
+}
+
+bool Involves(const ContactRecord2D& record, const Rigidbody2D& rigidbody)
+{
+    return record.rigidbodyA == &rigidbody || record.rigidbodyB == &rigidbody;
+}
+
 // Whether the game object of a receiver has something that takes 2D collision
 // messages (its supported-messages word; scripts set it for their methods).
 bool HearsCollisions(const Component* receiver)
@@ -281,29 +291,35 @@ void CollisionListener2D::Send(ContactRecord2D& copy)
 void CollisionListener2D::SuspendColliderContacts(const Collider2D& collider, int32_t state)
 {
     for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
-        if ((entry->first.first == &collider || entry->first.second == &collider) && entry->second.state != kContactNone)
+        if (Involves(entry->second, collider) && entry->second.state != kContactNone)
             entry->second.state = state;
-    for (ContactRecord2D& copy : m_ReportList)
-        if (copy.colliderA == &collider || copy.colliderB == &collider)
-            copy.state = kContactNone;
+    DropReportsOf(collider);
 }
 
 void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
 {
-    for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
-        if (entry->first.first == &collider || entry->first.second == &collider)
-            m_Contacts.Erase(entry->first);
-    for (ContactRecord2D& copy : m_ReportList)
-        if (copy.colliderA == &collider || copy.colliderB == &collider)
-            copy.state = kContactNone;
+    RemoveContactsOf(collider);
 }
 
 void CollisionListener2D::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody)
 {
+    RemoveContactsOf(rigidbody);
+}
+
+template <class Part>
+void CollisionListener2D::RemoveContactsOf(const Part& part)
+{
     for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
-        if (entry->second.rigidbodyA == &rigidbody || entry->second.rigidbodyB == &rigidbody)
+        if (Involves(entry->second, part))
             m_Contacts.Erase(entry->first);
+    DropReportsOf(part);
+}
+
+// Copies already made for this step stay in the list but are no longer sent.
+template <class Part>
+void CollisionListener2D::DropReportsOf(const Part& part)
+{
     for (ContactRecord2D& copy : m_ReportList)
-        if (copy.rigidbodyA == &rigidbody || copy.rigidbodyB == &rigidbody)
+        if (Involves(copy, part))
             copy.state = kContactNone;
 }

@@ -82,6 +82,8 @@ private:
     typedef DenseHashMap<PairKey, ContactRecord2D, PairKeyHash> ContactTable;
     static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
     void Send(ContactRecord2D& copy);
+    template <class Part> void RemoveContactsOf(const Part& part);
+    template <class Part> void DropReportsOf(const Part& part);
 
     // Looked up for every touching contact in every step: one flat table.
     ContactTable m_Contacts;

@@ -64,15 +64,13 @@ void HingeJoint2D::CreateJoint()
 void HingeJoint2D::SetUseMotor(bool use)
 {
     m_UseMotor = use;
-    if (m_Joint != nullptr)
-        static_cast<b2RevoluteJoint*>(m_Joint)->EnableMotor(use);
+    EnableJointMotor<b2RevoluteJoint>(m_Joint, use);
 }
 
 void HingeJoint2D::SetUseLimits(bool use)
 {
     m_UseLimits = use;
-    if (m_Joint != nullptr)
-        static_cast<b2RevoluteJoint*>(m_Joint)->EnableLimit(use);
+    EnableJointLimit<b2RevoluteJoint>(m_Joint, use);
 }
 
 void HingeJoint2D::SetMotor(const JointMotor2D& motor)
@@ -80,12 +78,7 @@ void HingeJoint2D::SetMotor(const JointMotor2D& motor)
     m_Motor = motor;
     ClampMotor(m_Motor);
     m_UseMotor = true;
-    if (m_Joint == nullptr)
-        return;
-    b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(m_Joint);
-    joint->EnableMotor(true);
-    joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
-    joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
+    DriveJointMotor<b2RevoluteJoint>(m_Joint, m_Motor);
 }
 
 void HingeJoint2D::SetLimits(const JointAngleLimit2D& limits)
@@ -93,12 +86,8 @@ void HingeJoint2D::SetLimits(const JointAngleLimit2D& limits)
     m_AngleLimits.m_LowerAngle = ClampRange(limits.m_LowerAngle, -kJointValueLimit, kJointValueLimit);
     m_AngleLimits.m_UpperAngle = ClampRange(limits.m_UpperAngle, -kJointValueLimit, kJointValueLimit);
     m_UseLimits = true;
-    if (m_Joint == nullptr)
-        return;
-    b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(m_Joint);
-    joint->EnableLimit(true);
-    joint->SetLimits(std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians,
-                     std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians);
+    LimitJoint<b2RevoluteJoint>(m_Joint, std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians,
+                                std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians);
 }
 
 int HingeJoint2D::GetLimitState() const

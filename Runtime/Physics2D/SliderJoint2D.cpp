@@ -85,15 +85,13 @@ void SliderJoint2D::SetAngle(float degrees)
 void SliderJoint2D::SetUseMotor(bool use)
 {
     m_UseMotor = use;
-    if (m_Joint != nullptr)
-        static_cast<b2PrismaticJoint*>(m_Joint)->EnableMotor(use);
+    EnableJointMotor<b2PrismaticJoint>(m_Joint, use);
 }
 
 void SliderJoint2D::SetUseLimits(bool use)
 {
     m_UseLimits = use;
-    if (m_Joint != nullptr)
-        static_cast<b2PrismaticJoint*>(m_Joint)->EnableLimit(use);
+    EnableJointLimit<b2PrismaticJoint>(m_Joint, use);
 }
 
 void SliderJoint2D::SetMotor(const JointMotor2D& motor)
@@ -101,12 +99,7 @@ void SliderJoint2D::SetMotor(const JointMotor2D& motor)
     m_Motor = motor;
     ClampMotor(m_Motor);
     m_UseMotor = true;
-    if (m_Joint == nullptr)
-        return;
-    b2PrismaticJoint* joint = static_cast<b2PrismaticJoint*>(m_Joint);
-    joint->EnableMotor(true);
-    joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
-    joint->SetMaxMotorForce(m_Motor.m_MaximumMotorForce);
+    DriveJointMotor<b2PrismaticJoint>(m_Joint, m_Motor);
 }
 
 void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits)
@@ -114,11 +107,7 @@ void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits)
     m_TranslationLimits = limits;
     ClampLimits(m_TranslationLimits);
     m_UseLimits = true;
-    if (m_Joint == nullptr)
-        return;
-    b2PrismaticJoint* joint = static_cast<b2PrismaticJoint*>(m_Joint);
-    joint->EnableLimit(true);
-    joint->SetLimits(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
+    LimitJoint<b2PrismaticJoint>(m_Joint, m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
 }
 
 int SliderJoint2D::GetLimitState() const

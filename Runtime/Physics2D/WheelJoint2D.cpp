@@ -58,20 +58,14 @@ void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)
 void WheelJoint2D::SetUseMotor(bool use)
 {
     m_UseMotor = use;
-    if (m_Joint != nullptr)
-        static_cast<b2WheelJoint*>(m_Joint)->EnableMotor(use);
+    EnableJointMotor<b2WheelJoint>(m_Joint, use);
 }
 
 void WheelJoint2D::SetMotor(const JointMotor2D& motor)
 {
     m_Motor = motor;
     m_UseMotor = true;
-    if (m_Joint == nullptr)
-        return;
-    b2WheelJoint* joint = static_cast<b2WheelJoint*>(m_Joint);
-    joint->EnableMotor(true);
-    joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
-    joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
+    DriveJointMotor<b2WheelJoint>(m_Joint, m_Motor);
 }
 
 float WheelJoint2D::GetJointTranslation() const

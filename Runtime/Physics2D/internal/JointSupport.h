@@ -1,6 +1,7 @@
 // What the motor joints share in their .cpp files: the value range, the motor
-// clamp, the reference angle between two bodies and Box2D's limit state
-// recomputed from a joint position and its limits as its solver decides it.
+// clamp, the motor and limit calls on a live joint, the reference angle between
+// two bodies and Box2D's limit state recomputed from a joint position and its
+// limits as its solver decides it.
 #pragma once
 
 #include <cmath>
@@ -38,4 +39,47 @@ inline int LimitStateOf(float position, float lower, float upper, float slop)
     if (position >= upper)
         return kJointLimitAtUpper;
     return kJointLimitInactive;
+}
+
+// Box2D names a motor's maximum by what it drives: torque or force.
+inline void SetMaximumMotorForce(b2RevoluteJoint* joint, float value) { joint->SetMaxMotorTorque(value); }
+inline void SetMaximumMotorForce(b2PrismaticJoint* joint, float value) { joint->SetMaxMotorForce(value); }
+inline void SetMaximumMotorForce(b2WheelJoint* joint, float value) { joint->SetMaxMotorTorque(value); }
+
+// The calls below do nothing while there is no Box2D joint: the stored values
+// reach it when it is made.
+template <class B2Joint>
+void EnableJointMotor(b2Joint* joint, bool use)
+{
+    if (joint != nullptr)
+        static_cast<B2Joint*>(joint)->EnableMotor(use);
+}
+
+template <class B2Joint>
+void EnableJointLimit(b2Joint* joint, bool use)
+{
+    if (joint != nullptr)
+        static_cast<B2Joint*>(joint)->EnableLimit(use);
+}
+
+// Switches the motor on at the motor's speed (degrees to radians) and maximum.
+template <class B2Joint>
+void DriveJointMotor(b2Joint* joint, const JointMotor2D& motor)
+{
+    if (joint == nullptr)
+        return;
+    B2Joint* typed = static_cast<B2Joint*>(joint);
+    typed->EnableMotor(true);
+    typed->SetMotorSpeed(motor.m_MotorSpeed * kDegreesToRadians);
+    SetMaximumMotorForce(typed, motor.m_MaximumMotorForce);
+}
+
+template <class B2Joint>
+void LimitJoint(b2Joint* joint, float lower, float upper)
+{
+    if (joint == nullptr)
+        return;
+    B2Joint* typed = static_cast<B2Joint*>(joint);
+    typed->EnableLimit(true);
+    typed->SetLimits(lower, upper);
 }
