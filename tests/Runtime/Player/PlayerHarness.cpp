@@ -67,7 +67,7 @@ void RegisterHarnessClasses()
     RegisterStandInManagers(std::integer_sequence<int, kClassAudioManager, kClassScriptMapper, kClassMonoManager,
                                                   kClassGraphicsSettings, kClassPhysicsManager, kClassResourceManager,
                                                   kClassNetworkManager, kClassMasterServerInterface,
-                                                  kClassNavMeshLayers, kClassPhysics2DSettings>());
+                                                  kClassNavMeshLayers>());
 }
 
 // Scene messages reach the game object's transform.
