@@ -1,12 +1,16 @@
 // Polygon colliders: concave and nested paths cut into convex pieces (odd
 // winding), what a first path too short or a degenerate outline gives,
-// primitives and the sprite's outline as paths.
+// primitives and the sprite's outline as paths; a layer change or an
+// ignored pair lets go of every piece.
+#include <algorithm>
 #include <box2d/box2d.h>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Sprite/Sprite.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "tests/Runtime/Physics2D/Physics2DTestSupport.h"
 #include "tests/Support/RecordingGfxDevice.h"
@@ -155,5 +159,49 @@ TEST_F(PolygonCollider2DTest, ASpritesOutlineBecomesThePaths)
     DestroyObject(sprite);
     DestroyObject(texture);
     SetGfxDevice(nullptr);
+}
+
+TEST_F(PolygonCollider2DTest, ALayerChangeOrAnIgnoredPairLetsGoOfEveryPiece)
+{
+    GameObject& floor = MakeBox("Floor", Vector3f(0, -0.5f, 0), Vector2f(10, 1), false);
+    // An arch: its two feet are in different convex pieces.
+    GameObject& arch = Make("Arch", { "Rigidbody2D", "PolygonCollider2D" }, Vector3f(0, 0.01f, 0));
+    PolygonCollider2D& polygon = Get<PolygonCollider2D>(arch);
+    const Vector2f outline[8] = { Vector2f(-2, 0), Vector2f(-1, 0), Vector2f(-1, 1), Vector2f(1, 1),
+                                  Vector2f(1, 0), Vector2f(2, 0), Vector2f(2, 2), Vector2f(-2, 2) };
+    polygon.SetPoints(outline, 8);
+    ASSERT_GE(polygon.GetShapeCount(), 2);
+    Get<Rigidbody2D>(arch).SetSleepMode(kRigidbodyNeverSleep);
+    const auto touchingPieces = [&]() {
+        int pieces = 0;
+        for (b2Contact* contact = GetPhysics2DWorld()->GetContactList(); contact != nullptr; contact = contact->GetNext())
+        {
+            const std::vector<b2Fixture*>& mine = polygon.GetFixtures();
+            const bool a = std::find(mine.begin(), mine.end(), contact->GetFixtureA()) != mine.end();
+            const bool b = std::find(mine.begin(), mine.end(), contact->GetFixtureB()) != mine.end();
+            pieces += contact->IsTouching() && a != b;
+        }
+        return pieces;
+    };
+    Step(20);
+    ASSERT_GE(touchingPieces(), 2);
+
+    // Only the arch re-filters on its layer change: every piece must let go.
+    GetPhysics2DSettings().IgnoreLayerCollision(0, 3, true);
+    arch.SetLayer(3);
+    Step();
+    EXPECT_EQ(touchingPieces(), 0);
+    Step(20);
+    EXPECT_LT(TransformOf(arch).GetPosition().y, -0.5f);
+
+    // Back on the floor's layer, and the pair ignored: the two colliders let go again.
+    arch.SetLayer(0);
+    TransformOf(arch).SetPosition(Vector3f(0, 0.01f, 0));
+    Get<Rigidbody2D>(arch).SetVelocity(Vector2f(0, 0));
+    Step(20);
+    ASSERT_GE(touchingPieces(), 2);
+    GetPhysics2DManager()->IgnoreCollision(&Get<Collider2D>(floor), &polygon, true);
+    Step();
+    EXPECT_EQ(touchingPieces(), 0);
 }
 }
