@@ -771,7 +771,8 @@ void MonoBehaviour::HandleEngineMessage(void* receiver, int messageID, MessageAr
         case kMessageParamCollision2D:
         {
             const Collision2DMessageHooks& hooks = Collision2DMessageHooksSlot().Table();
-            arguments.AddObject(hooks.createCollision2D != nullptr ? hooks.createCollision2D(reinterpret_cast<const void*>(args.data)) : nullptr);
+            arguments.AddObject(
+                hooks.createCollision2D != nullptr ? hooks.createCollision2D(reinterpret_cast<const void*>(args.data)) : nullptr);
             break;
         }
         case kMessageParamScriptObject:

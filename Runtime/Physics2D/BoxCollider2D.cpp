@@ -11,10 +11,7 @@ namespace
 {
 const float kMinimumSide = 0.0001f;
 
-bool IsFinite(const Vector2f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
+bool IsFinite(const Vector2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Each side not above the minimum (NaN too) becomes it.
 Vector2f RaiseSides(const Vector2f& size)
@@ -63,8 +60,10 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* ignore)
     b2Body* body = FindAttachBody(ignore, matrix);
     const float hx = m_Size.x * 0.5f, hy = m_Size.y * 0.5f;
     const Vector2f local[4] = {
-        Vector2f(m_Center.x - hx, m_Center.y - hy), Vector2f(m_Center.x + hx, m_Center.y - hy),
-        Vector2f(m_Center.x + hx, m_Center.y + hy), Vector2f(m_Center.x - hx, m_Center.y + hy),
+        Vector2f(m_Center.x - hx, m_Center.y - hy),
+        Vector2f(m_Center.x + hx, m_Center.y - hy),
+        Vector2f(m_Center.x + hx, m_Center.y + hy),
+        Vector2f(m_Center.x - hx, m_Center.y + hy),
     };
     Vector2f corners[4];
     b2Vec2 vertices[4];
@@ -82,7 +81,7 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* ignore)
     b2PolygonShape shape;
     shape.Set(vertices, 4);
     shape.m_radius = GetSkinRadius();
-    const b2Shape* shapes[1] = { &shape };
+    const b2Shape* shapes[1] = {&shape};
     CreateFixtures(body, shapes, 1);
 }
 

@@ -9,7 +9,10 @@ class BoxCollider2D : public Collider2D
     DECLARE_ENGINE_CLASS(BoxCollider2D, Collider2D)
 
 public:
-    BoxCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    BoxCollider2D(MemLabelId label, ObjectCreationMode mode)
+        : Collider2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

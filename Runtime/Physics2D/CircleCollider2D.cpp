@@ -62,7 +62,7 @@ void CircleCollider2D::CreateShapes(Rigidbody2D* ignore)
     b2CircleShape shape;
     shape.m_p.Set(position.x, position.y);
     shape.m_radius = radius;
-    const b2Shape* shapes[1] = { &shape };
+    const b2Shape* shapes[1] = {&shape};
     CreateFixtures(body, shapes, 1);
 }
 

@@ -9,7 +9,10 @@ class CircleCollider2D : public Collider2D
     DECLARE_ENGINE_CLASS(CircleCollider2D, Collider2D)
 
 public:
-    CircleCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    CircleCollider2D(MemLabelId label, ObjectCreationMode mode)
+        : Collider2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -47,7 +47,9 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 }
 }
 
-Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_IsTrigger(false)
+Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
+    , m_IsTrigger(false)
 {
 }
 
@@ -75,10 +77,7 @@ Transform* Collider2D::GetTransformPtr() const
     return gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryTransform()) : nullptr;
 }
 
-float Collider2D::GetSkinRadius()
-{
-    return GetBox2DTuning().polygonRadius;
-}
+float Collider2D::GetSkinRadius() { return GetBox2DTuning().polygonRadius; }
 
 // ---- Life cycle ----
 
@@ -86,7 +85,8 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     const int kAnimatedAwake = 16;
-    if (IsGameObjectActive() && (mode == kDefaultAwakeFromLoad || mode == kInstantiateOrStateChangeAwake || mode == kAnimatedAwake))
+    if (IsGameObjectActive() &&
+        (mode == kDefaultAwakeFromLoad || mode == kInstantiateOrStateChangeAwake || mode == kAnimatedAwake))
         RecreateShapes(mode == kAnimatedAwake, nullptr);
 }
 
@@ -96,10 +96,7 @@ void Collider2D::AddToManager()
         CreateShapes(nullptr);
 }
 
-void Collider2D::RemoveFromManager()
-{
-    DestroyShapes(false);
-}
+void Collider2D::RemoveFromManager() { DestroyShapes(false); }
 
 void Collider2D::Deactivate(int kind)
 {
@@ -264,8 +261,10 @@ AABB Collider2D::GetBounds()
             first = false;
         }
     }
-    const Vector3f center((total.lowerBound.x + total.upperBound.x) * 0.5f, (total.lowerBound.y + total.upperBound.y) * 0.5f, position.z);
-    const Vector3f extent((total.upperBound.x - total.lowerBound.x) * 0.5f, (total.upperBound.y - total.lowerBound.y) * 0.5f, 0.0f);
+    const Vector3f center((total.lowerBound.x + total.upperBound.x) * 0.5f, (total.lowerBound.y + total.upperBound.y) * 0.5f,
+                          position.z);
+    const Vector3f extent((total.upperBound.x - total.lowerBound.x) * 0.5f, (total.upperBound.y - total.lowerBound.y) * 0.5f,
+                          0.0f);
     return AABB(center, extent);
 }
 
@@ -313,14 +312,16 @@ void Collider2D::TransformChanged(int mask)
 
 void Collider2D::InitializeClass()
 {
-    RegisterMessageCallback(kClassCollider2D, kOnTransformChanged,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<Collider2D*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
-                            },
-                            kMessageParamInt);
-    RegisterMessageCallback(kClassCollider2D, kOnLayersChanged,
-                            [](void* receiver, int, MessageArgs&) { static_cast<Collider2D*>(static_cast<Object*>(receiver))->LayersChanged(); },
-                            kMessageParamNone);
+    RegisterMessageCallback(
+        kClassCollider2D, kOnTransformChanged,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<Collider2D*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
+        },
+        kMessageParamInt);
+    RegisterMessageCallback(
+        kClassCollider2D, kOnLayersChanged,
+        [](void* receiver, int, MessageArgs&) { static_cast<Collider2D*>(static_cast<Object*>(receiver))->LayersChanged(); },
+        kMessageParamNone);
 }
 
 // ---- Serialized form ----

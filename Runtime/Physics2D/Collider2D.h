@@ -26,8 +26,8 @@ class Transform;
 enum Collider2DErrorState : int
 {
     kNoColliderError = 0,
-    kColliderShapeCreationFailed = 1,   // the geometry gave no valid shape
-    kColliderShapesRemoved = 2,         // a polygon collider dropped some of its pieces
+    kColliderShapeCreationFailed = 1, // the geometry gave no valid shape
+    kColliderShapesRemoved = 2,       // a polygon collider dropped some of its pieces
 };
 
 class Collider2D : public Behaviour

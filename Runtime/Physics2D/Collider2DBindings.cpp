@@ -23,7 +23,8 @@ T& Self(ScriptingObjectPtr self)
 
 ScriptingArrayPtr PointsToScriptingArray(const std::vector<Vector2f>& points)
 {
-    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().vector2, int(sizeof(Vector2f)), int(points.size()));
+    ScriptingArrayPtr array =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().vector2, int(sizeof(Vector2f)), int(points.size()));
     for (size_t i = 0; i < points.size(); ++i)
         *static_cast<Vector2f*>(GetScriptingArrayElementAddressSized(array, int(i), int(sizeof(Vector2f)))) = points[i];
     return array;
@@ -49,7 +50,10 @@ ScriptingObjectPtr Collider2D_get_attachedRigidbody(ScriptingObjectPtr self)
 int Collider2D_get_shapeCount(ScriptingObjectPtr self) { return Self<Collider2D>(self).GetShapeCount(); }
 void Collider2D_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = Self<Collider2D>(self).GetBounds(); }
 int Collider2D_get_errorState(ScriptingObjectPtr self) { return Self<Collider2D>(self).GetErrorState(); }
-bool Collider2D_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point) { return Self<Collider2D>(self).OverlapPoint(*point); }
+bool Collider2D_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point)
+{
+    return Self<Collider2D>(self).OverlapPoint(*point);
+}
 ScriptingObjectPtr Collider2D_get_sharedMaterial(ScriptingObjectPtr self)
 {
     return ObjectToScriptingObject(Self<Collider2D>(self).GetMaterial().Resolve());
@@ -61,14 +65,29 @@ void Collider2D_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr m
 
 // ---- Circle and box ----
 
-void CircleCollider2D_INTERNAL_get_center(ScriptingObjectPtr self, Vector2f* value) { *value = Self<CircleCollider2D>(self).GetCenter(); }
-void CircleCollider2D_INTERNAL_set_center(ScriptingObjectPtr self, const Vector2f* value) { Self<CircleCollider2D>(self).SetCenter(*value); }
+void CircleCollider2D_INTERNAL_get_center(ScriptingObjectPtr self, Vector2f* value)
+{
+    *value = Self<CircleCollider2D>(self).GetCenter();
+}
+void CircleCollider2D_INTERNAL_set_center(ScriptingObjectPtr self, const Vector2f* value)
+{
+    Self<CircleCollider2D>(self).SetCenter(*value);
+}
 float CircleCollider2D_get_radius(ScriptingObjectPtr self) { return Self<CircleCollider2D>(self).GetRadius(); }
 void CircleCollider2D_set_radius(ScriptingObjectPtr self, float value) { Self<CircleCollider2D>(self).SetRadius(value); }
-void BoxCollider2D_INTERNAL_get_center(ScriptingObjectPtr self, Vector2f* value) { *value = Self<BoxCollider2D>(self).GetCenter(); }
-void BoxCollider2D_INTERNAL_set_center(ScriptingObjectPtr self, const Vector2f* value) { Self<BoxCollider2D>(self).SetCenter(*value); }
+void BoxCollider2D_INTERNAL_get_center(ScriptingObjectPtr self, Vector2f* value)
+{
+    *value = Self<BoxCollider2D>(self).GetCenter();
+}
+void BoxCollider2D_INTERNAL_set_center(ScriptingObjectPtr self, const Vector2f* value)
+{
+    Self<BoxCollider2D>(self).SetCenter(*value);
+}
 void BoxCollider2D_INTERNAL_get_size(ScriptingObjectPtr self, Vector2f* value) { *value = Self<BoxCollider2D>(self).GetSize(); }
-void BoxCollider2D_INTERNAL_set_size(ScriptingObjectPtr self, const Vector2f* value) { Self<BoxCollider2D>(self).SetSize(*value); }
+void BoxCollider2D_INTERNAL_set_size(ScriptingObjectPtr self, const Vector2f* value)
+{
+    Self<BoxCollider2D>(self).SetSize(*value);
+}
 
 // ---- Edge ----
 
@@ -76,7 +95,10 @@ void BoxCollider2D_INTERNAL_set_size(ScriptingObjectPtr self, const Vector2f* va
 void EdgeCollider2D_Reset(ScriptingObjectPtr self) { Self<EdgeCollider2D>(self).Reset(); }
 int EdgeCollider2D_get_edgeCount(ScriptingObjectPtr self) { return int(Self<EdgeCollider2D>(self).GetPoints().size()) - 1; }
 int EdgeCollider2D_get_pointCount(ScriptingObjectPtr self) { return int(Self<EdgeCollider2D>(self).GetPoints().size()); }
-ScriptingArrayPtr EdgeCollider2D_get_points(ScriptingObjectPtr self) { return PointsToScriptingArray(Self<EdgeCollider2D>(self).GetPoints()); }
+ScriptingArrayPtr EdgeCollider2D_get_points(ScriptingObjectPtr self)
+{
+    return PointsToScriptingArray(Self<EdgeCollider2D>(self).GetPoints());
+}
 void EdgeCollider2D_set_points(ScriptingObjectPtr self, ScriptingArrayPtr array)
 {
     EdgeCollider2D& edge = Self<EdgeCollider2D>(self);
@@ -119,11 +141,15 @@ void PolygonCollider2D_SetPath(ScriptingObjectPtr self, int index, ScriptingArra
     polygon.SetPath(index, points.data(), points.size());
 }
 
-int PolygonCollider2D_get_pathCount(ScriptingObjectPtr self) { return int(Self<PolygonCollider2D>(self).GetPolygon().GetPathCount()); }
+int PolygonCollider2D_get_pathCount(ScriptingObjectPtr self)
+{
+    return int(Self<PolygonCollider2D>(self).GetPolygon().GetPathCount());
+}
 void PolygonCollider2D_set_pathCount(ScriptingObjectPtr self, int count) { Self<PolygonCollider2D>(self).SetPathCount(count); }
 int PolygonCollider2D_GetTotalPointCount(ScriptingObjectPtr self) { return Self<PolygonCollider2D>(self).GetTotalPointCount(); }
 
-void PolygonCollider2D_INTERNAL_CALL_CreatePrimitive(ScriptingObjectPtr self, int sides, const Vector2f* scale, const Vector2f* offset)
+void PolygonCollider2D_INTERNAL_CALL_CreatePrimitive(ScriptingObjectPtr self, int sides, const Vector2f* scale,
+                                                     const Vector2f* offset)
 {
     PolygonCollider2D& polygon = Self<PolygonCollider2D>(self);
     if (sides <= 2)
@@ -176,7 +202,7 @@ const InternalCallEntry kCollider2DInternalCalls[] = {
 
 #undef COLLIDER_CALL
 
-const char* const kDependencies[] = { "physics2d" };
+const char* const kDependencies[] = {"physics2d"};
 
 const ModuleDescription kCollider2DBindingsModule = {
     .name = "collider2dbindings",

@@ -76,16 +76,16 @@ uint32_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
 CollisionListener2D::CollisionListener2D()
 {
     // Keys no collider pair can be: null with null, and null with the address 16.
-    m_Contacts.SetEmptyKey(PairKey{ nullptr, nullptr });
-    m_Contacts.SetDeletedKey(PairKey{ nullptr, reinterpret_cast<const Collider2D*>(uintptr_t(16)) });
+    m_Contacts.SetEmptyKey(PairKey{nullptr, nullptr});
+    m_Contacts.SetDeletedKey(PairKey{nullptr, reinterpret_cast<const Collider2D*>(uintptr_t(16))});
 }
 
 // Either order of a pair finds one record; addresses order it without reading the colliders.
 CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
 {
     if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a))
-        return { b, a };
-    return { a, b };
+        return {b, a};
+    return {a, b};
 }
 
 const ContactRecord2D* CollisionListener2D::FindRecord(const Collider2D* a, const Collider2D* b) const
@@ -209,35 +209,35 @@ void CollisionListener2D::ReportCollisions()
         ContactRecord2D& record = entry->second;
         switch (record.state)
         {
-            case kContactExit:
-                if (AnyoneHears(record))
-                    m_ReportList.push_back(record);
-                m_Contacts.Erase(entry->first);
-                break;
-            case kContactSuspended:
-                // The rebuilt collider no longer touches.
-                record.state = kContactExit;
-                if (AnyoneHears(record))
-                    m_ReportList.push_back(record);
-                m_Contacts.Erase(entry->first);
-                break;
-            case kContactEnter:
-                record.reported = 1;
-                if (AnyoneHears(record))
-                    m_ReportList.push_back(record);
-                record.state = kContactStay;
-                break;
-            case kContactStay:
-                record.reported = 1;
-                // Resting piles say nothing while both sides sleep.
-                if (!(record.rigidbodyA != nullptr && record.rigidbodyB != nullptr && record.rigidbodyA->IsSleeping() &&
-                      record.rigidbodyB->IsSleeping()) &&
-                    AnyoneHears(record))
-                    m_ReportList.push_back(record);
-                break;
-            default:
-                m_Contacts.Erase(entry->first);
-                break;
+        case kContactExit:
+            if (AnyoneHears(record))
+                m_ReportList.push_back(record);
+            m_Contacts.Erase(entry->first);
+            break;
+        case kContactSuspended:
+            // The rebuilt collider no longer touches.
+            record.state = kContactExit;
+            if (AnyoneHears(record))
+                m_ReportList.push_back(record);
+            m_Contacts.Erase(entry->first);
+            break;
+        case kContactEnter:
+            record.reported = 1;
+            if (AnyoneHears(record))
+                m_ReportList.push_back(record);
+            record.state = kContactStay;
+            break;
+        case kContactStay:
+            record.reported = 1;
+            // Resting piles say nothing while both sides sleep.
+            if (!(record.rigidbodyA != nullptr && record.rigidbodyB != nullptr && record.rigidbodyA->IsSleeping() &&
+                  record.rigidbodyB->IsSleeping()) &&
+                AnyoneHears(record))
+                m_ReportList.push_back(record);
+            break;
+        default:
+            m_Contacts.Erase(entry->first);
+            break;
         }
     }
     // Handlers may change contacts but never add reports: the list stays put.
@@ -254,13 +254,13 @@ void CollisionListener2D::Send(ContactRecord2D& copy)
             return nullptr;
         return collider;
     };
-    Component* receivers[4] = { copy.rigidbodyA, colliderReceiver(copy.colliderA, copy.rigidbodyA), copy.rigidbodyB,
-                                colliderReceiver(copy.colliderB, copy.rigidbodyB) };
+    Component* receivers[4] = {copy.rigidbodyA, colliderReceiver(copy.colliderA, copy.rigidbodyA), copy.rigidbodyB,
+                               colliderReceiver(copy.colliderB, copy.rigidbodyB)};
     const bool changeStops = GetPhysics2DSettings().GetChangeStopsCallbacks();
     if (copy.trigger != 0)
     {
         const MessageDescriptor& message = TriggerMessage(copy.state);
-        Collider2D* arguments[4] = { copy.colliderB, copy.colliderB, copy.colliderA, copy.colliderA };
+        Collider2D* arguments[4] = {copy.colliderB, copy.colliderB, copy.colliderA, copy.colliderA};
         for (int i = 0; i < 4; ++i)
         {
             if (i > 0 && changeStops && copy.state == kContactNone)
@@ -296,17 +296,11 @@ void CollisionListener2D::SuspendColliderContacts(const Collider2D& collider, in
     DropReportsOf(collider);
 }
 
-void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
-{
-    RemoveContactsOf(collider);
-}
+void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider) { RemoveContactsOf(collider); }
 
-void CollisionListener2D::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody)
-{
-    RemoveContactsOf(rigidbody);
-}
+void CollisionListener2D::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody) { RemoveContactsOf(rigidbody); }
 
-template <class Part>
+template<class Part>
 void CollisionListener2D::RemoveContactsOf(const Part& part)
 {
     for (auto entry = m_Contacts.begin(); entry != m_Contacts.end(); ++entry)
@@ -316,7 +310,7 @@ void CollisionListener2D::RemoveContactsOf(const Part& part)
 }
 
 // Copies already made for this step stay in the list but are no longer sent.
-template <class Part>
+template<class Part>
 void CollisionListener2D::DropReportsOf(const Part& part)
 {
     for (ContactRecord2D& copy : m_ReportList)

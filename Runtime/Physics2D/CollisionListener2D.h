@@ -18,11 +18,11 @@ class Rigidbody2D;
 
 enum ContactState2D : int32_t
 {
-    kContactNone = 0,        // dropped without messages
-    kContactEnter = 1,       // began since the last report
-    kContactExit = 2,        // ended since the last report
-    kContactStay = 3,        // touching and already reported
-    kContactSuspended = 4,   // a collider of the pair is rebuilding its fixtures
+    kContactNone = 0,      // dropped without messages
+    kContactEnter = 1,     // began since the last report
+    kContactExit = 2,      // ended since the last report
+    kContactStay = 3,      // touching and already reported
+    kContactSuspended = 4, // a collider of the pair is rebuilding its fixtures
 };
 
 struct ContactRecord2D
@@ -31,16 +31,16 @@ struct ContactRecord2D
     Rigidbody2D* rigidbodyB = nullptr;
     Collider2D* colliderA = nullptr;
     Collider2D* colliderB = nullptr;
-    int32_t pointCount = 0;            // manifold points at the last PreSolve
-    int32_t touchingCount = 0;         // touching Box2D contacts between the pair's fixtures
-    Vector2f normal;                   // world manifold of the last PreSolve, from A towards B
+    int32_t pointCount = 0;    // manifold points at the last PreSolve
+    int32_t touchingCount = 0; // touching Box2D contacts between the pair's fixtures
+    Vector2f normal;           // world manifold of the last PreSolve, from A towards B
     Vector2f points[2];
-    float separations[2] = { 0.0f, 0.0f };
-    Vector2f relativeVelocity;         // B's velocity minus A's at the first point
+    float separations[2] = {0.0f, 0.0f};
+    Vector2f relativeVelocity; // B's velocity minus A's at the first point
     int32_t state = kContactNone;
-    uint8_t receiverSide = 0;          // 1 while the message goes to side A's receivers
+    uint8_t receiverSide = 0; // 1 while the message goes to side A's receivers
     uint8_t trigger = 0;
-    uint8_t reported = 0;              // the pair's enter has been sent
+    uint8_t reported = 0; // the pair's enter has been sent
 };
 
 class CollisionListener2D
@@ -82,8 +82,10 @@ private:
     typedef DenseHashMap<PairKey, ContactRecord2D, PairKeyHash> ContactTable;
     static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
     void Send(ContactRecord2D& copy);
-    template <class Part> void RemoveContactsOf(const Part& part);
-    template <class Part> void DropReportsOf(const Part& part);
+    template<class Part>
+    void RemoveContactsOf(const Part& part);
+    template<class Part>
+    void DropReportsOf(const Part& part);
 
     // Looked up for every touching contact in every step: one flat table.
     ContactTable m_Contacts;

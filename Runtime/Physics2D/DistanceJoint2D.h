@@ -10,7 +10,10 @@ class DistanceJoint2D : public AnchoredJoint2D
     DECLARE_ENGINE_CLASS(DistanceJoint2D, AnchoredJoint2D)
 
 public:
-    DistanceJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+    DistanceJoint2D(MemLabelId label, ObjectCreationMode mode)
+        : AnchoredJoint2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

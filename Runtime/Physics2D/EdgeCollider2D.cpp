@@ -22,7 +22,7 @@ float DistanceSquared(const b2Vec2& a, const b2Vec2& b)
 void EdgeCollider2D::Reset()
 {
     Super::Reset();
-    m_Points = { Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f) };
+    m_Points = {Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)};
 }
 
 void EdgeCollider2D::ResetAndNotify()
@@ -34,11 +34,11 @@ void EdgeCollider2D::ResetAndNotify()
         return;
     if (bounds.m_Extent.x < kPointWeldDistanceSquared)
     {
-        m_Points = { Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f) };
+        m_Points = {Vector2f(-0.5f, 0.0f), Vector2f(0.5f, 0.0f)};
         return;
     }
-    const Vector2f points[2] = { Vector2f(bounds.m_Center.x - bounds.m_Extent.x, bounds.m_Center.y),
-                                 Vector2f(bounds.m_Center.x + bounds.m_Extent.x, bounds.m_Center.y) };
+    const Vector2f points[2] = {Vector2f(bounds.m_Center.x - bounds.m_Extent.x, bounds.m_Center.y),
+                                Vector2f(bounds.m_Center.x + bounds.m_Extent.x, bounds.m_Center.y)};
     SetPoints(points, 2);
 }
 

@@ -11,7 +11,10 @@ class EdgeCollider2D : public Collider2D
     DECLARE_ENGINE_CLASS(EdgeCollider2D, Collider2D)
 
 public:
-    EdgeCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    EdgeCollider2D(MemLabelId label, ObjectCreationMode mode)
+        : Collider2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

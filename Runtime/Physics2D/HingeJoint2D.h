@@ -11,7 +11,10 @@ class HingeJoint2D : public AnchoredJoint2D
     DECLARE_ENGINE_CLASS(HingeJoint2D, AnchoredJoint2D)
 
 public:
-    HingeJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+    HingeJoint2D(MemLabelId label, ObjectCreationMode mode)
+        : AnchoredJoint2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -44,5 +47,5 @@ private:
     bool m_UseMotor = false;
     bool m_UseLimits = false;
     bool m_ReferenceAngleSaved = false;
-    float m_SavedReferenceAngle = 0.0f;   // radians
+    float m_SavedReferenceAngle = 0.0f; // radians
 };

@@ -52,15 +52,9 @@ void Joint2D::Deactivate(int kind)
     Super::Deactivate(kind);
 }
 
-void Joint2D::AddToManager()
-{
-    RecreateJoint(false);
-}
+void Joint2D::AddToManager() { RecreateJoint(false); }
 
-void Joint2D::RemoveFromManager()
-{
-    DestroyJoint(false);
-}
+void Joint2D::RemoveFromManager() { DestroyJoint(false); }
 
 void Joint2D::RecreateJoint(bool resetReferenceAngle)
 {
@@ -92,7 +86,8 @@ void Joint2D::SetCollideConnected(bool collide)
 b2Body* Joint2D::GetOwnBody()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    Rigidbody2D* rigidbody = gameObject != nullptr ? static_cast<Rigidbody2D*>(gameObject->QueryComponentExactType(kClassRigidbody2D)) : nullptr;
+    Rigidbody2D* rigidbody =
+        gameObject != nullptr ? static_cast<Rigidbody2D*>(gameObject->QueryComponentExactType(kClassRigidbody2D)) : nullptr;
     if (rigidbody == nullptr)
         return nullptr;
     if (rigidbody->GetBody() == nullptr)

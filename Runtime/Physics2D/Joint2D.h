@@ -21,7 +21,10 @@ class Joint2D : public Behaviour
     DECLARE_ENGINE_CLASS(Joint2D, Behaviour)
 
 public:
-    Joint2D(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    Joint2D(MemLabelId label, ObjectCreationMode mode)
+        : Behaviour(label, mode)
+    {
+    }
     // Destroyed without a deactivation (an unload): the joint goes now.
     ~Joint2D() override;
 
@@ -71,7 +74,10 @@ class AnchoredJoint2D : public Joint2D
     DECLARE_ENGINE_CLASS(AnchoredJoint2D, Joint2D)
 
 public:
-    AnchoredJoint2D(MemLabelId label, ObjectCreationMode mode) : Joint2D(label, mode) {}
+    AnchoredJoint2D(MemLabelId label, ObjectCreationMode mode)
+        : Joint2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -30,8 +30,14 @@ void Joint2D_set_connectedBody(ScriptingObjectPtr self, ScriptingObjectPtr body)
 }
 bool Joint2D_get_collideConnected(ScriptingObjectPtr self) { return Self<Joint2D>(self).GetCollideConnected(); }
 void Joint2D_set_collideConnected(ScriptingObjectPtr self, bool value) { Self<Joint2D>(self).SetCollideConnected(value); }
-void AnchoredJoint2D_INTERNAL_get_anchor(ScriptingObjectPtr self, Vector2f* value) { *value = Self<AnchoredJoint2D>(self).GetAnchor(); }
-void AnchoredJoint2D_INTERNAL_set_anchor(ScriptingObjectPtr self, const Vector2f* value) { Self<AnchoredJoint2D>(self).SetAnchor(*value); }
+void AnchoredJoint2D_INTERNAL_get_anchor(ScriptingObjectPtr self, Vector2f* value)
+{
+    *value = Self<AnchoredJoint2D>(self).GetAnchor();
+}
+void AnchoredJoint2D_INTERNAL_set_anchor(ScriptingObjectPtr self, const Vector2f* value)
+{
+    Self<AnchoredJoint2D>(self).SetAnchor(*value);
+}
 void AnchoredJoint2D_INTERNAL_get_connectedAnchor(ScriptingObjectPtr self, Vector2f* value)
 {
     *value = Self<AnchoredJoint2D>(self).GetConnectedAnchor();
@@ -59,7 +65,10 @@ float ReactionTorque(ScriptingObjectPtr self, float timeStep)
 float DistanceJoint2D_get_distance(ScriptingObjectPtr self) { return Self<DistanceJoint2D>(self).GetDistance(); }
 void DistanceJoint2D_set_distance(ScriptingObjectPtr self, float value) { Self<DistanceJoint2D>(self).SetDistance(value); }
 bool DistanceJoint2D_get_maxDistanceOnly(ScriptingObjectPtr self) { return Self<DistanceJoint2D>(self).GetMaxDistanceOnly(); }
-void DistanceJoint2D_set_maxDistanceOnly(ScriptingObjectPtr self, bool value) { Self<DistanceJoint2D>(self).SetMaxDistanceOnly(value); }
+void DistanceJoint2D_set_maxDistanceOnly(ScriptingObjectPtr self, bool value)
+{
+    Self<DistanceJoint2D>(self).SetMaxDistanceOnly(value);
+}
 float SpringJoint2D_get_distance(ScriptingObjectPtr self) { return Self<SpringJoint2D>(self).GetDistance(); }
 void SpringJoint2D_set_distance(ScriptingObjectPtr self, float value) { Self<SpringJoint2D>(self).SetDistance(value); }
 float SpringJoint2D_get_dampingRatio(ScriptingObjectPtr self) { return Self<SpringJoint2D>(self).GetDampingRatio(); }
@@ -73,15 +82,30 @@ bool HingeJoint2D_get_useMotor(ScriptingObjectPtr self) { return Self<HingeJoint
 void HingeJoint2D_set_useMotor(ScriptingObjectPtr self, bool value) { Self<HingeJoint2D>(self).SetUseMotor(value); }
 bool HingeJoint2D_get_useLimits(ScriptingObjectPtr self) { return Self<HingeJoint2D>(self).GetUseLimits(); }
 void HingeJoint2D_set_useLimits(ScriptingObjectPtr self, bool value) { Self<HingeJoint2D>(self).SetUseLimits(value); }
-void HingeJoint2D_INTERNAL_get_motor(ScriptingObjectPtr self, JointMotor2D* value) { *value = Self<HingeJoint2D>(self).GetMotor(); }
-void HingeJoint2D_INTERNAL_set_motor(ScriptingObjectPtr self, const JointMotor2D* value) { Self<HingeJoint2D>(self).SetMotor(*value); }
-void HingeJoint2D_INTERNAL_get_limits(ScriptingObjectPtr self, JointAngleLimit2D* value) { *value = Self<HingeJoint2D>(self).GetLimits(); }
-void HingeJoint2D_INTERNAL_set_limits(ScriptingObjectPtr self, const JointAngleLimit2D* value) { Self<HingeJoint2D>(self).SetLimits(*value); }
+void HingeJoint2D_INTERNAL_get_motor(ScriptingObjectPtr self, JointMotor2D* value)
+{
+    *value = Self<HingeJoint2D>(self).GetMotor();
+}
+void HingeJoint2D_INTERNAL_set_motor(ScriptingObjectPtr self, const JointMotor2D* value)
+{
+    Self<HingeJoint2D>(self).SetMotor(*value);
+}
+void HingeJoint2D_INTERNAL_get_limits(ScriptingObjectPtr self, JointAngleLimit2D* value)
+{
+    *value = Self<HingeJoint2D>(self).GetLimits();
+}
+void HingeJoint2D_INTERNAL_set_limits(ScriptingObjectPtr self, const JointAngleLimit2D* value)
+{
+    Self<HingeJoint2D>(self).SetLimits(*value);
+}
 int HingeJoint2D_get_limitState(ScriptingObjectPtr self) { return Self<HingeJoint2D>(self).GetLimitState(); }
 float HingeJoint2D_get_referenceAngle(ScriptingObjectPtr self) { return Self<HingeJoint2D>(self).GetReferenceAngle(); }
 float HingeJoint2D_get_jointAngle(ScriptingObjectPtr self) { return Self<HingeJoint2D>(self).GetJointAngle(); }
 float HingeJoint2D_get_jointSpeed(ScriptingObjectPtr self) { return Self<HingeJoint2D>(self).GetJointSpeed(); }
-float HingeJoint2D_INTERNAL_CALL_GetMotorTorque(ScriptingObjectPtr self, float timeStep) { return Self<HingeJoint2D>(self).GetMotorTorque(timeStep); }
+float HingeJoint2D_INTERNAL_CALL_GetMotorTorque(ScriptingObjectPtr self, float timeStep)
+{
+    return Self<HingeJoint2D>(self).GetMotorTorque(timeStep);
+}
 
 // ---- Slider ----
 
@@ -91,8 +115,14 @@ bool SliderJoint2D_get_useMotor(ScriptingObjectPtr self) { return Self<SliderJoi
 void SliderJoint2D_set_useMotor(ScriptingObjectPtr self, bool value) { Self<SliderJoint2D>(self).SetUseMotor(value); }
 bool SliderJoint2D_get_useLimits(ScriptingObjectPtr self) { return Self<SliderJoint2D>(self).GetUseLimits(); }
 void SliderJoint2D_set_useLimits(ScriptingObjectPtr self, bool value) { Self<SliderJoint2D>(self).SetUseLimits(value); }
-void SliderJoint2D_INTERNAL_get_motor(ScriptingObjectPtr self, JointMotor2D* value) { *value = Self<SliderJoint2D>(self).GetMotor(); }
-void SliderJoint2D_INTERNAL_set_motor(ScriptingObjectPtr self, const JointMotor2D* value) { Self<SliderJoint2D>(self).SetMotor(*value); }
+void SliderJoint2D_INTERNAL_get_motor(ScriptingObjectPtr self, JointMotor2D* value)
+{
+    *value = Self<SliderJoint2D>(self).GetMotor();
+}
+void SliderJoint2D_INTERNAL_set_motor(ScriptingObjectPtr self, const JointMotor2D* value)
+{
+    Self<SliderJoint2D>(self).SetMotor(*value);
+}
 void SliderJoint2D_INTERNAL_get_limits(ScriptingObjectPtr self, JointTranslationLimits2D* value)
 {
     *value = Self<SliderJoint2D>(self).GetLimits();
@@ -105,22 +135,37 @@ int SliderJoint2D_get_limitState(ScriptingObjectPtr self) { return Self<SliderJo
 float SliderJoint2D_get_referenceAngle(ScriptingObjectPtr self) { return Self<SliderJoint2D>(self).GetReferenceAngle(); }
 float SliderJoint2D_get_jointTranslation(ScriptingObjectPtr self) { return Self<SliderJoint2D>(self).GetJointTranslation(); }
 float SliderJoint2D_get_jointSpeed(ScriptingObjectPtr self) { return Self<SliderJoint2D>(self).GetJointSpeed(); }
-float SliderJoint2D_INTERNAL_CALL_GetMotorForce(ScriptingObjectPtr self, float timeStep) { return Self<SliderJoint2D>(self).GetMotorForce(timeStep); }
+float SliderJoint2D_INTERNAL_CALL_GetMotorForce(ScriptingObjectPtr self, float timeStep)
+{
+    return Self<SliderJoint2D>(self).GetMotorForce(timeStep);
+}
 
 // ---- Wheel ----
 
-void WheelJoint2D_INTERNAL_get_suspension(ScriptingObjectPtr self, JointSuspension2D* value) { *value = Self<WheelJoint2D>(self).GetSuspension(); }
+void WheelJoint2D_INTERNAL_get_suspension(ScriptingObjectPtr self, JointSuspension2D* value)
+{
+    *value = Self<WheelJoint2D>(self).GetSuspension();
+}
 void WheelJoint2D_INTERNAL_set_suspension(ScriptingObjectPtr self, const JointSuspension2D* value)
 {
     Self<WheelJoint2D>(self).SetSuspension(*value);
 }
 bool WheelJoint2D_get_useMotor(ScriptingObjectPtr self) { return Self<WheelJoint2D>(self).GetUseMotor(); }
 void WheelJoint2D_set_useMotor(ScriptingObjectPtr self, bool value) { Self<WheelJoint2D>(self).SetUseMotor(value); }
-void WheelJoint2D_INTERNAL_get_motor(ScriptingObjectPtr self, JointMotor2D* value) { *value = Self<WheelJoint2D>(self).GetMotor(); }
-void WheelJoint2D_INTERNAL_set_motor(ScriptingObjectPtr self, const JointMotor2D* value) { Self<WheelJoint2D>(self).SetMotor(*value); }
+void WheelJoint2D_INTERNAL_get_motor(ScriptingObjectPtr self, JointMotor2D* value)
+{
+    *value = Self<WheelJoint2D>(self).GetMotor();
+}
+void WheelJoint2D_INTERNAL_set_motor(ScriptingObjectPtr self, const JointMotor2D* value)
+{
+    Self<WheelJoint2D>(self).SetMotor(*value);
+}
 float WheelJoint2D_get_jointTranslation(ScriptingObjectPtr self) { return Self<WheelJoint2D>(self).GetJointTranslation(); }
 float WheelJoint2D_get_jointSpeed(ScriptingObjectPtr self) { return Self<WheelJoint2D>(self).GetJointSpeed(); }
-float WheelJoint2D_INTERNAL_CALL_GetMotorTorque(ScriptingObjectPtr self, float timeStep) { return Self<WheelJoint2D>(self).GetMotorTorque(timeStep); }
+float WheelJoint2D_INTERNAL_CALL_GetMotorTorque(ScriptingObjectPtr self, float timeStep)
+{
+    return Self<WheelJoint2D>(self).GetMotorTorque(timeStep);
+}
 
 #define JOINT_CALL(className, name, function) NORVA_BINDING("NorvaEngine." className "::" name, function)
 
@@ -190,7 +235,7 @@ const InternalCallEntry kJoint2DInternalCalls[] = {
 
 #undef JOINT_CALL
 
-const char* const kDependencies[] = { "physics2d" };
+const char* const kDependencies[] = {"physics2d"};
 
 const ModuleDescription kJoint2DBindingsModule = {
     .name = "joint2dbindings",

@@ -7,7 +7,7 @@
 
 struct JointMotor2D
 {
-    float m_MotorSpeed = 0.0f;            // degrees per second (the slider's too)
+    float m_MotorSpeed = 0.0f; // degrees per second (the slider's too)
     float m_MaximumMotorForce = 10000.0f;
 
     static const char* GetTypeString() { return "JointMotor2D"; }
@@ -22,7 +22,7 @@ struct JointMotor2D
 // JointAngleLimits2D for scripts.
 struct JointAngleLimit2D
 {
-    float m_LowerAngle = 0.0f;            // degrees
+    float m_LowerAngle = 0.0f; // degrees
     float m_UpperAngle = 359.0f;
 
     static const char* GetTypeString() { return "JointAngleLimit2D"; }
@@ -51,8 +51,8 @@ struct JointTranslationLimits2D
 struct JointSuspension2D
 {
     float m_DampingRatio = 0.7f;
-    float m_Frequency = 2.0f;             // Hz
-    float m_Angle = 90.0f;                // degrees
+    float m_Frequency = 2.0f; // Hz
+    float m_Angle = 90.0f;    // degrees
 
     static const char* GetTypeString() { return "JointSuspension2D"; }
     template<class TransferFunction>

@@ -87,7 +87,8 @@ ScriptingArrayPtr HitsToScriptingArray(const std::vector<RaycastHit2D>& hits)
     for (size_t i = 0; i < hits.size(); ++i)
     {
         const ManagedRaycastHit2D managed = ToManagedHit(hits[i]);
-        std::memcpy(GetScriptingArrayElementAddressSized(array, int(i), int(sizeof(ManagedRaycastHit2D))), &managed, sizeof(managed));
+        std::memcpy(GetScriptingArrayElementAddressSized(array, int(i), int(sizeof(ManagedRaycastHit2D))), &managed,
+                    sizeof(managed));
     }
     return array;
 }

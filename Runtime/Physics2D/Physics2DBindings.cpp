@@ -13,16 +13,10 @@
 
 namespace
 {
-Physics2DSettings& Settings()
-{
-    return GetPhysics2DSettings();
-}
+Physics2DSettings& Settings() { return GetPhysics2DSettings(); }
 
 // The queries run on the module's manager; without it they find nothing.
-Physics2DManager* Manager()
-{
-    return GetPhysics2DManager();
-}
+Physics2DManager* Manager() { return GetPhysics2DManager(); }
 
 // ---- Settings ----
 
@@ -54,10 +48,7 @@ void SetSolver(float value)
 
 // ---- Collision control ----
 
-Collider2D* ColliderOrNull(ScriptingObjectPtr wrapper)
-{
-    return ScriptingObjectToObject<Collider2D>(wrapper);
-}
+Collider2D* ColliderOrNull(ScriptingObjectPtr wrapper) { return ScriptingObjectToObject<Collider2D>(wrapper); }
 
 void Physics2D_IgnoreCollision(ScriptingObjectPtr a, ScriptingObjectPtr b, bool ignore)
 {
@@ -71,7 +62,10 @@ bool Physics2D_GetIgnoreCollision(ScriptingObjectPtr a, ScriptingObjectPtr b)
     return manager != nullptr && manager->GetIgnoreCollision(ColliderOrNull(a), ColliderOrNull(b));
 }
 
-void Physics2D_IgnoreLayerCollision(int layer1, int layer2, bool ignore) { Settings().IgnoreLayerCollision(layer1, layer2, ignore); }
+void Physics2D_IgnoreLayerCollision(int layer1, int layer2, bool ignore)
+{
+    Settings().IgnoreLayerCollision(layer1, layer2, ignore);
+}
 bool Physics2D_GetIgnoreLayerCollision(int layer1, int layer2) { return Settings().GetIgnoreLayerCollision(layer1, layer2); }
 
 // ---- The three shapes of a hit query ----
@@ -111,22 +105,26 @@ int NonAllocHits(ScriptingArrayPtr results, Query query)
     for (int i = 0; i < count; ++i)
     {
         const ManagedRaycastHit2D managed = ToManagedHit(hits[i]);
-        *static_cast<ManagedRaycastHit2D*>(GetScriptingArrayElementAddressSized(results, i, int(sizeof(ManagedRaycastHit2D)))) = managed;
+        *static_cast<ManagedRaycastHit2D*>(GetScriptingArrayElementAddressSized(results, i, int(sizeof(ManagedRaycastHit2D)))) =
+            managed;
     }
     return count;
 }
 
-void Physics2D_INTERNAL_CALL_Internal_Linecast(const Vector2f* start, const Vector2f* end, int mask, float minDepth, float maxDepth,
-                                               ManagedRaycastHit2D* hit)
+void Physics2D_INTERNAL_CALL_Internal_Linecast(const Vector2f* start, const Vector2f* end, int mask, float minDepth,
+                                               float maxDepth, ManagedRaycastHit2D* hit)
 {
     SingleHit(hit, [&](Physics2DManager& m, RaycastHit2D* buffer, int capacity) {
         return m.LinecastNonAlloc(*start, *end, mask, minDepth, maxDepth, buffer, capacity);
     });
 }
 
-ScriptingArrayPtr Physics2D_INTERNAL_CALL_LinecastAll(const Vector2f* start, const Vector2f* end, int mask, float minDepth, float maxDepth)
+ScriptingArrayPtr Physics2D_INTERNAL_CALL_LinecastAll(const Vector2f* start, const Vector2f* end, int mask, float minDepth,
+                                                      float maxDepth)
 {
-    return AllHits([&](Physics2DManager& m, std::vector<RaycastHit2D>& hits) { m.LinecastAll(*start, *end, mask, minDepth, maxDepth, hits); });
+    return AllHits([&](Physics2DManager& m, std::vector<RaycastHit2D>& hits) {
+        m.LinecastAll(*start, *end, mask, minDepth, maxDepth, hits);
+    });
 }
 
 int Physics2D_INTERNAL_CALL_LinecastNonAlloc(const Vector2f* start, const Vector2f* end, ScriptingArrayPtr results, int mask,
@@ -137,8 +135,8 @@ int Physics2D_INTERNAL_CALL_LinecastNonAlloc(const Vector2f* start, const Vector
     });
 }
 
-void Physics2D_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance, int mask, float minDepth,
-                                              float maxDepth, ManagedRaycastHit2D* hit)
+void Physics2D_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance, int mask,
+                                              float minDepth, float maxDepth, ManagedRaycastHit2D* hit)
 {
     SingleHit(hit, [&](Physics2DManager& m, RaycastHit2D* buffer, int capacity) {
         return m.RaycastNonAlloc(*origin, *direction, distance, mask, minDepth, maxDepth, buffer, capacity);
@@ -153,48 +151,51 @@ ScriptingArrayPtr Physics2D_INTERNAL_CALL_RaycastAll(const Vector2f* origin, con
     });
 }
 
-int Physics2D_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const Vector2f* direction, ScriptingArrayPtr results, float distance,
-                                            int mask, float minDepth, float maxDepth)
+int Physics2D_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const Vector2f* direction, ScriptingArrayPtr results,
+                                            float distance, int mask, float minDepth, float maxDepth)
 {
     return NonAllocHits(results, [&](Physics2DManager& m, RaycastHit2D* buffer, int capacity) {
         return m.RaycastNonAlloc(*origin, *direction, distance, mask, minDepth, maxDepth, buffer, capacity);
     });
 }
 
-void Physics2D_INTERNAL_CALL_Internal_CircleCast(const Vector2f* origin, float radius, const Vector2f* direction, float distance, int mask,
-                                                 float minDepth, float maxDepth, ManagedRaycastHit2D* hit)
+void Physics2D_INTERNAL_CALL_Internal_CircleCast(const Vector2f* origin, float radius, const Vector2f* direction, float distance,
+                                                 int mask, float minDepth, float maxDepth, ManagedRaycastHit2D* hit)
 {
     SingleHit(hit, [&](Physics2DManager& m, RaycastHit2D* buffer, int capacity) {
         return m.CircleCastNonAlloc(*origin, radius, *direction, distance, mask, minDepth, maxDepth, buffer, capacity);
     });
 }
 
-ScriptingArrayPtr Physics2D_INTERNAL_CALL_CircleCastAll(const Vector2f* origin, float radius, const Vector2f* direction, float distance,
-                                                        int mask, float minDepth, float maxDepth)
+ScriptingArrayPtr Physics2D_INTERNAL_CALL_CircleCastAll(const Vector2f* origin, float radius, const Vector2f* direction,
+                                                        float distance, int mask, float minDepth, float maxDepth)
 {
     return AllHits([&](Physics2DManager& m, std::vector<RaycastHit2D>& hits) {
         m.CircleCastAll(*origin, radius, *direction, distance, mask, minDepth, maxDepth, hits);
     });
 }
 
-int Physics2D_INTERNAL_CALL_CircleCastNonAlloc(const Vector2f* origin, float radius, const Vector2f* direction, ScriptingArrayPtr results,
-                                               float distance, int mask, float minDepth, float maxDepth)
+int Physics2D_INTERNAL_CALL_CircleCastNonAlloc(const Vector2f* origin, float radius, const Vector2f* direction,
+                                               ScriptingArrayPtr results, float distance, int mask, float minDepth,
+                                               float maxDepth)
 {
     return NonAllocHits(results, [&](Physics2DManager& m, RaycastHit2D* buffer, int capacity) {
         return m.CircleCastNonAlloc(*origin, radius, *direction, distance, mask, minDepth, maxDepth, buffer, capacity);
     });
 }
 
-void Physics2D_INTERNAL_CALL_Internal_BoxCast(const Vector2f* origin, const Vector2f* size, float angle, const Vector2f* direction,
-                                              float distance, int mask, float minDepth, float maxDepth, ManagedRaycastHit2D* hit)
+void Physics2D_INTERNAL_CALL_Internal_BoxCast(const Vector2f* origin, const Vector2f* size, float angle,
+                                              const Vector2f* direction, float distance, int mask, float minDepth, float maxDepth,
+                                              ManagedRaycastHit2D* hit)
 {
     SingleHit(hit, [&](Physics2DManager& m, RaycastHit2D* buffer, int capacity) {
         return m.BoxCastNonAlloc(*origin, *size, angle, *direction, distance, mask, minDepth, maxDepth, buffer, capacity);
     });
 }
 
-ScriptingArrayPtr Physics2D_INTERNAL_CALL_BoxCastAll(const Vector2f* origin, const Vector2f* size, float angle, const Vector2f* direction,
-                                                     float distance, int mask, float minDepth, float maxDepth)
+ScriptingArrayPtr Physics2D_INTERNAL_CALL_BoxCastAll(const Vector2f* origin, const Vector2f* size, float angle,
+                                                     const Vector2f* direction, float distance, int mask, float minDepth,
+                                                     float maxDepth)
 {
     return AllHits([&](Physics2DManager& m, std::vector<RaycastHit2D>& hits) {
         m.BoxCastAll(*origin, *size, angle, *direction, distance, mask, minDepth, maxDepth, hits);
@@ -218,7 +219,8 @@ void Physics2D_INTERNAL_CALL_Internal_GetRayIntersection(const Ray* ray, float d
 
 ScriptingArrayPtr Physics2D_INTERNAL_CALL_GetRayIntersectionAll(const Ray* ray, float distance, int mask)
 {
-    return AllHits([&](Physics2DManager& m, std::vector<RaycastHit2D>& hits) { m.GetRayIntersectionAll(*ray, distance, mask, hits); });
+    return AllHits(
+        [&](Physics2DManager& m, std::vector<RaycastHit2D>& hits) { m.GetRayIntersectionAll(*ray, distance, mask, hits); });
 }
 
 int Physics2D_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, ScriptingArrayPtr results, float distance, int mask)
@@ -246,7 +248,8 @@ ScriptingObjectPtr FirstCollider(const std::vector<Collider2D*>& colliders)
 
 std::vector<Collider2D*> PointOverlap(const Vector2f* point, int mask, float minDepth, float maxDepth)
 {
-    return Overlap([&](Physics2DManager& m, std::vector<Collider2D*>& out) { m.OverlapPointAll(*point, mask, minDepth, maxDepth, out); });
+    return Overlap(
+        [&](Physics2DManager& m, std::vector<Collider2D*>& out) { m.OverlapPointAll(*point, mask, minDepth, maxDepth, out); });
 }
 
 std::vector<Collider2D*> CircleOverlap(const Vector2f* point, float radius, int mask, float minDepth, float maxDepth)
@@ -258,7 +261,8 @@ std::vector<Collider2D*> CircleOverlap(const Vector2f* point, float radius, int 
 
 std::vector<Collider2D*> AreaOverlap(const Vector2f* a, const Vector2f* b, int mask, float minDepth, float maxDepth)
 {
-    return Overlap([&](Physics2DManager& m, std::vector<Collider2D*>& out) { m.OverlapAreaAll(*a, *b, mask, minDepth, maxDepth, out); });
+    return Overlap(
+        [&](Physics2DManager& m, std::vector<Collider2D*>& out) { m.OverlapAreaAll(*a, *b, mask, minDepth, maxDepth, out); });
 }
 
 ScriptingObjectPtr Physics2D_INTERNAL_CALL_OverlapPoint(const Vector2f* point, int mask, float minDepth, float maxDepth)
@@ -271,17 +275,20 @@ ScriptingArrayPtr Physics2D_INTERNAL_CALL_OverlapPointAll(const Vector2f* point,
     return CollidersToScriptingArray(PointOverlap(point, mask, minDepth, maxDepth));
 }
 
-int Physics2D_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, ScriptingArrayPtr results, int mask, float minDepth, float maxDepth)
+int Physics2D_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, ScriptingArrayPtr results, int mask, float minDepth,
+                                                 float maxDepth)
 {
     return FillColliderArray(results, PointOverlap(point, mask, minDepth, maxDepth));
 }
 
-ScriptingObjectPtr Physics2D_INTERNAL_CALL_OverlapCircle(const Vector2f* point, float radius, int mask, float minDepth, float maxDepth)
+ScriptingObjectPtr Physics2D_INTERNAL_CALL_OverlapCircle(const Vector2f* point, float radius, int mask, float minDepth,
+                                                         float maxDepth)
 {
     return FirstCollider(CircleOverlap(point, radius, mask, minDepth, maxDepth));
 }
 
-ScriptingArrayPtr Physics2D_INTERNAL_CALL_OverlapCircleAll(const Vector2f* point, float radius, int mask, float minDepth, float maxDepth)
+ScriptingArrayPtr Physics2D_INTERNAL_CALL_OverlapCircleAll(const Vector2f* point, float radius, int mask, float minDepth,
+                                                           float maxDepth)
 {
     return CollidersToScriptingArray(CircleOverlap(point, radius, mask, minDepth, maxDepth));
 }
@@ -292,32 +299,32 @@ int Physics2D_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, float r
     return FillColliderArray(results, CircleOverlap(point, radius, mask, minDepth, maxDepth));
 }
 
-ScriptingObjectPtr Physics2D_INTERNAL_CALL_OverlapArea(const Vector2f* a, const Vector2f* b, int mask, float minDepth, float maxDepth)
+ScriptingObjectPtr Physics2D_INTERNAL_CALL_OverlapArea(const Vector2f* a, const Vector2f* b, int mask, float minDepth,
+                                                       float maxDepth)
 {
     return FirstCollider(AreaOverlap(a, b, mask, minDepth, maxDepth));
 }
 
-ScriptingArrayPtr Physics2D_INTERNAL_CALL_OverlapAreaAll(const Vector2f* a, const Vector2f* b, int mask, float minDepth, float maxDepth)
+ScriptingArrayPtr Physics2D_INTERNAL_CALL_OverlapAreaAll(const Vector2f* a, const Vector2f* b, int mask, float minDepth,
+                                                         float maxDepth)
 {
     return CollidersToScriptingArray(AreaOverlap(a, b, mask, minDepth, maxDepth));
 }
 
-int Physics2D_INTERNAL_CALL_OverlapAreaNonAlloc(const Vector2f* a, const Vector2f* b, ScriptingArrayPtr results, int mask, float minDepth,
-                                                float maxDepth)
+int Physics2D_INTERNAL_CALL_OverlapAreaNonAlloc(const Vector2f* a, const Vector2f* b, ScriptingArrayPtr results, int mask,
+                                                float minDepth, float maxDepth)
 {
     return FillColliderArray(results, AreaOverlap(a, b, mask, minDepth, maxDepth));
 }
 
 // ---- PhysicsMaterial2D ----
 
-PhysicsMaterial2D& Material(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<PhysicsMaterial2D>(self);
-}
+PhysicsMaterial2D& Material(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<PhysicsMaterial2D>(self); }
 
 void PhysicsMaterial2D_Internal_Create(ScriptingObjectPtr self, ICallString name)
 {
-    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(NewObjectForFactory<PhysicsMaterial2D>(kMemBaseObject, kCreateObjectDefault));
+    PhysicsMaterial2D* material =
+        static_cast<PhysicsMaterial2D*>(NewObjectForFactory<PhysicsMaterial2D>(kMemBaseObject, kCreateObjectDefault));
     AllocateAndAssignInstanceID(material);
     ResetAndAwakeNewObject(*material);
     if (name.str != nullptr)
@@ -331,9 +338,9 @@ float PhysicsMaterial2D_get_bounciness(ScriptingObjectPtr self) { return Materia
 void PhysicsMaterial2D_set_bounciness(ScriptingObjectPtr self, float value) { Material(self).SetBounciness(value); }
 
 #define PHYSICS2D_CALL(name, function) NORVA_BINDING("NorvaEngine.Physics2D::" name, function)
-#define SOLVER_CALLS(name, value)                                                       \
-    PHYSICS2D_CALL("get_" name, GetSolver<Physics2DSettings::value>),                  \
-    PHYSICS2D_CALL("set_" name, SetSolver<Physics2DSettings::value>)
+#define SOLVER_CALLS(name, value)                                                                                                \
+    PHYSICS2D_CALL("get_" name, GetSolver<Physics2DSettings::value>),                                                            \
+        PHYSICS2D_CALL("set_" name, SetSolver<Physics2DSettings::value>)
 
 const InternalCallEntry kPhysics2DInternalCalls[] = {
     PHYSICS2D_CALL("get_velocityIterations", Physics2D_get_velocityIterations),
@@ -399,7 +406,7 @@ const InternalCallEntry kPhysics2DInternalCalls[] = {
 #undef SOLVER_CALLS
 #undef PHYSICS2D_CALL
 
-const char* const kDependencies[] = { "physics2d" };
+const char* const kDependencies[] = {"physics2d"};
 
 const ModuleDescription kPhysics2DBindingsModule = {
     .name = "physics2dbindings",

@@ -27,7 +27,10 @@ const float kDefaultFixedDeltaTime = 0.02f;
 class ContactListenerAdapter : public b2ContactListener
 {
 public:
-    explicit ContactListenerAdapter(CollisionListener2D& listener) : m_Listener(listener) {}
+    explicit ContactListenerAdapter(CollisionListener2D& listener)
+        : m_Listener(listener)
+    {
+    }
     void BeginContact(b2Contact* contact) override { m_Listener.BeginContact(contact); }
     void EndContact(b2Contact* contact) override { m_Listener.EndContact(contact); }
     void PreSolve(b2Contact* contact, const b2Manifold*) override { m_Listener.PreSolve(contact); }
@@ -49,7 +52,7 @@ struct Physics2DModuleState
     b2World* world = nullptr;
     b2Body* groundBody = nullptr;
     CollisionListener2D collisionListener;
-    ContactListenerAdapter listenerAdapter{ collisionListener };
+    ContactListenerAdapter listenerAdapter{collisionListener};
     ContactFilterAdapter contactFilter;
 };
 
@@ -61,10 +64,7 @@ float FixedDeltaTime()
     return time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
 }
 
-bool IsFinite(float value)
-{
-    return std::isfinite(value);
-}
+bool IsFinite(float value) { return std::isfinite(value); }
 
 void SetRigidbodyTransformMessageEnabled(bool enabled)
 {
@@ -75,25 +75,13 @@ void SetRigidbodyTransformMessageEnabled(bool enabled)
 
 // ---- The module record ----
 
-Physics2DManager* GetPhysics2DManager()
-{
-    return g_Module.manager;
-}
+Physics2DManager* GetPhysics2DManager() { return g_Module.manager; }
 
-b2World* GetPhysics2DWorld()
-{
-    return g_Module.world;
-}
+b2World* GetPhysics2DWorld() { return g_Module.world; }
 
-b2Body* GetPhysics2DGroundBody()
-{
-    return g_Module.groundBody;
-}
+b2Body* GetPhysics2DGroundBody() { return g_Module.groundBody; }
 
-CollisionListener2D& GetCollisionListener2D()
-{
-    return g_Module.collisionListener;
-}
+CollisionListener2D& GetCollisionListener2D() { return g_Module.collisionListener; }
 
 void InitializePhysics2DModule()
 {
@@ -116,8 +104,8 @@ void InitializePhysics2DModule()
     ground.gravityScale = 1.0f;
     g_Module.groundBody = g_Module.world->CreateBody(&ground);
 
-    Physics2DLoopHooksSlot().Fill({ .fixedStep = [] { g_Module.manager->FixedUpdate(); },
-                                    .interpolate = [] { g_Module.manager->InterpolatePoses(); } });
+    Physics2DLoopHooksSlot().Fill(
+        {.fixedStep = [] { g_Module.manager->FixedUpdate(); }, .interpolate = [] { g_Module.manager->InterpolatePoses(); }});
 }
 
 void CleanupPhysics2DModule()
@@ -160,14 +148,11 @@ size_t Physics2DManager::PairKeyHash::operator()(const PairKey& key) const
 Physics2DManager::PairKey Physics2DManager::MakeKey(const Collider2D* a, const Collider2D* b)
 {
     if (b->GetInstanceID() < a->GetInstanceID())
-        return { b, a };
-    return { a, b };
+        return {b, a};
+    return {a, b};
 }
 
-Physics2DManager::Physics2DManager()
-{
-    FindAllDerivedClasses(kClassCollider2D, m_ColliderClassIDs, true);
-}
+Physics2DManager::Physics2DManager() { FindAllDerivedClasses(kClassCollider2D, m_ColliderClassIDs, true); }
 
 Physics2DManager::~Physics2DManager()
 {
@@ -292,8 +277,8 @@ void Physics2DManager::WriteBack(Rigidbody2D& rigidbody, float dt)
     // A turn about the world z axis: any tilt about x or y stays, and a
     // transform turned about z alone ends at exactly the body angle.
     const bool flat = rotation.x == 0.0f && rotation.y == 0.0f;
-    const Pose2D pose = { Vector3f(position.x, position.y, current.z),
-                          flat ? ZRotation(angle) : ZRotation(angle - ZAngleOfRotation(rotation)) * rotation };
+    const Pose2D pose = {Vector3f(position.x, position.y, current.z),
+                         flat ? ZRotation(angle) : ZRotation(angle - ZAngleOfRotation(rotation)) * rotation};
     rigidbody.SetWritingPose(true);
     transform->SetPositionAndRotation(pose.position, pose.rotation);
     rigidbody.SetCurrentPose(pose);

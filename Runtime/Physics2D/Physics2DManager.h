@@ -26,18 +26,21 @@ class Rigidbody2D;
 // written straight into managed arrays.
 struct RaycastHit2D
 {
-    Vector2f centroid;        // line queries: the hit point; casts: the cast shape's position at contact
+    Vector2f centroid; // line queries: the hit point; casts: the cast shape's position at contact
     Vector2f point;
-    Vector2f normal;          // away from the hit collider
+    Vector2f normal; // away from the hit collider
     float distance = 0.0f;
-    float fraction = 0.0f;    // 0 at the start, 1 at the end; the distance for infinite rays
+    float fraction = 0.0f; // 0 at the start, 1 at the end; the distance for infinite rays
     Collider2D* collider = nullptr;
 };
 
 class Physics2DManager : public IPhysics2D
 {
 public:
-    enum { kDepthListCount = 64 };
+    enum
+    {
+        kDepthListCount = 64
+    };
 
     Physics2DManager();
     ~Physics2DManager() override;
@@ -87,7 +90,8 @@ public:
     int GetRayIntersectionAll(const Ray& ray, float distance, int layerMask, std::vector<RaycastHit2D>& hits);
     // Overlaps clear the list and order it by the colliders' world z, lowest first.
     Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth);
-    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth, std::vector<Collider2D*>& colliders);
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                        std::vector<Collider2D*>& colliders);
     Collider2D* OverlapCircle(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth);
     int OverlapCircleAll(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth,
                          std::vector<Collider2D*>& colliders);

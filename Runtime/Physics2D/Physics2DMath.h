@@ -9,16 +9,10 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // The z angle of a rotation in radians (its tilt about x and y ignored).
-inline float ZAngleOfRotation(const Quaternionf& q)
-{
-    return 2.0f * std::atan2(q.z, q.w);
-}
+inline float ZAngleOfRotation(const Quaternionf& q) { return 2.0f * std::atan2(q.z, q.w); }
 
 // The rotation by angle radians about the z axis.
-inline Quaternionf ZRotation(float angle)
-{
-    return Quaternionf(0.0f, 0.0f, std::sin(0.5f * angle), std::cos(0.5f * angle));
-}
+inline Quaternionf ZRotation(float angle) { return Quaternionf(0.0f, 0.0f, std::sin(0.5f * angle), std::cos(0.5f * angle)); }
 
 // value kept in [minimum, maximum]; NaN takes the lower bound.
 inline float ClampRange(float value, float minimum, float maximum)

@@ -20,13 +20,13 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "scene", "scripting", "playerloop", "sprites", "camera" };
+const char* const kDependencies[] = {"objects", "scene", "scripting", "playerloop", "sprites", "camera"};
 
 // Bases before the classes that derive from them.
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Physics2DSettings>(),
-    EngineClassRow<Rigidbody2D>({ .initialize = &Rigidbody2D::InitializeClass }),
-    EngineClassRow<Collider2D>({ .initialize = &Collider2D::InitializeClass }),
+    EngineClassRow<Rigidbody2D>({.initialize = &Rigidbody2D::InitializeClass}),
+    EngineClassRow<Collider2D>({.initialize = &Collider2D::InitializeClass}),
     EngineClassRow<CircleCollider2D>(),
     EngineClassRow<PolygonColliderBase2D>(),
     EngineClassRow<PolygonCollider2D>(),
@@ -50,7 +50,7 @@ ScriptingObjectPtr CreateCollision2D(const void* record)
 void InitializePhysics2D()
 {
     InitializePhysics2DModule();
-    Collision2DMessageHooksSlot().Fill({ .createCollision2D = &CreateCollision2D });
+    Collision2DMessageHooksSlot().Fill({.createCollision2D = &CreateCollision2D});
 }
 
 void CleanupPhysics2D()

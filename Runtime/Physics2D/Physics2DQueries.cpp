@@ -41,7 +41,7 @@ DepthRange NormalizeDepth(float minDepth, float maxDepth)
         maxDepth = FLT_MAX;
     if (!(minDepth < maxDepth))
         std::swap(minDepth, maxDepth);
-    return { minDepth, maxDepth };
+    return {minDepth, maxDepth};
 }
 
 float WorldZ(const Collider2D& collider)
@@ -57,7 +57,12 @@ struct FixtureFilter
     DepthRange depth;
     bool hitTriggers;
 
-    FixtureFilter(int mask, const DepthRange& range) : layerMask(mask), depth(range), hitTriggers(GetPhysics2DSettings().GetRaycastsHitTriggers()) {}
+    FixtureFilter(int mask, const DepthRange& range)
+        : layerMask(mask)
+        , depth(range)
+        , hitTriggers(GetPhysics2DSettings().GetRaycastsHitTriggers())
+    {
+    }
 
     Collider2D* Accept(b2Fixture* fixture) const
     {
@@ -90,7 +95,8 @@ RaycastHit2D* FindHit(std::vector<RaycastHit2D>& hits, const Collider2D* collide
 
 void SortByFraction(std::vector<RaycastHit2D>& hits)
 {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
 }
 
 void SortByDepth(std::vector<Collider2D*>& colliders)
@@ -104,10 +110,7 @@ void SortByDepth(std::vector<Collider2D*>& colliders)
         colliders[i] = keyed[i].second;
 }
 
-float Length(float x, float y)
-{
-    return std::sqrt(x * x + y * y);
-}
+float Length(float x, float y) { return std::sqrt(x * x + y * y); }
 
 Vector2f NormalizeDirection(const Vector2f& direction)
 {
@@ -115,10 +118,7 @@ Vector2f NormalizeDirection(const Vector2f& direction)
     return length > 0.0f ? Vector2f(direction.x / length, direction.y / length) : direction;
 }
 
-bool IsPositiveInfinity(float distance)
-{
-    return distance == INFINITY;
-}
+bool IsPositiveInfinity(float distance) { return distance == INFINITY; }
 
 int CopyHits(const std::vector<RaycastHit2D>& hits, RaycastHit2D* buffer, int capacity, float fractionScale)
 {
@@ -144,7 +144,11 @@ public:
         kShape,
     };
 
-    OverlapQuery2D(const FixtureFilter& filter, std::vector<Collider2D*>& results) : m_Filter(filter), m_Results(results) {}
+    OverlapQuery2D(const FixtureFilter& filter, std::vector<Collider2D*>& results)
+        : m_Filter(filter)
+        , m_Results(results)
+    {
+    }
 
     void SetPoint(const Vector2f& point)
     {
@@ -204,7 +208,10 @@ class Raycast2DQuery : public b2RayCastCallback
 {
 public:
     Raycast2DQuery(const FixtureFilter& filter, const Vector2f& start, const Vector2f& end, std::vector<RaycastHit2D>& results)
-        : m_Filter(filter), m_Start(start), m_End(end), m_Results(results)
+        : m_Filter(filter)
+        , m_Start(start)
+        , m_End(end)
+        , m_Results(results)
     {
     }
 
@@ -284,7 +291,7 @@ struct CastCandidate2D
     b2Fixture* fixture;
     int childIndex;
     float toi;
-    b2Transform castTransform;   // the cast shape at the time of impact
+    b2Transform castTransform; // the cast shape at the time of impact
 };
 
 // Sweeps a circle or a box from start to end: the swept box finds candidates,
@@ -295,14 +302,19 @@ class Cast2DQuery : public b2QueryCallback
 public:
     Cast2DQuery(const FixtureFilter& filter, const b2Shape& shape, const Vector2f& start, const Vector2f& end, float angle,
                 std::vector<RaycastHit2D>& results)
-        : m_Filter(filter), m_Shape(shape), m_Start(start), m_End(end), m_Angle(angle), m_Results(results)
+        : m_Filter(filter)
+        , m_Shape(shape)
+        , m_Start(start)
+        , m_End(end)
+        , m_Angle(angle)
+        , m_Results(results)
     {
     }
 
     bool ReportFixture(b2Fixture* fixture) override
     {
         if (m_Filter.Accept(fixture) != nullptr)
-            m_Candidates.push_back({ fixture, -1, 0.0f, b2Transform() });
+            m_Candidates.push_back({fixture, -1, 0.0f, b2Transform()});
         return true;
     }
 
@@ -361,8 +373,8 @@ public:
             candidate.toi = best;
             candidate.childIndex = bestChild;
             const float t = best;
-            candidate.castTransform = b2Transform(
-                b2Vec2((1.0f - t) * m_Start.x + t * m_End.x, (1.0f - t) * m_Start.y + t * m_End.y), b2Rot(m_Angle));
+            candidate.castTransform =
+                b2Transform(b2Vec2((1.0f - t) * m_Start.x + t * m_End.x, (1.0f - t) * m_Start.y + t * m_End.y), b2Rot(m_Angle));
             ++i;
         }
         std::stable_sort(m_Candidates.begin(), m_Candidates.end(),
@@ -407,37 +419,37 @@ private:
         const bool castIsCircle = m_Shape.GetType() == b2Shape::e_circle;
         switch (shape->GetType())
         {
-            case b2Shape::e_circle:
-                if (castIsCircle)
-                {
-                    b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), bodyTransform,
-                                     static_cast<const b2CircleShape*>(&m_Shape), castTransform);
-                }
-                else
-                {
-                    b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(&m_Shape), castTransform,
-                                              static_cast<const b2CircleShape*>(shape), bodyTransform);
-                    castIsA = true;
-                }
-                break;
-            case b2Shape::e_polygon:
-                if (castIsCircle)
-                    b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), bodyTransform,
-                                              static_cast<const b2CircleShape*>(&m_Shape), castTransform);
-                else
-                    b2CollidePolygons(&manifold, static_cast<const b2PolygonShape*>(shape), bodyTransform,
-                                      static_cast<const b2PolygonShape*>(&m_Shape), castTransform);
-                break;
-            case b2Shape::e_edge:
-                if (castIsCircle)
-                    b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(shape), bodyTransform,
-                                           static_cast<const b2CircleShape*>(&m_Shape), castTransform);
-                else
-                    b2CollideEdgeAndPolygon(&manifold, static_cast<const b2EdgeShape*>(shape), bodyTransform,
-                                            static_cast<const b2PolygonShape*>(&m_Shape), castTransform);
-                break;
-            default:
-                break;
+        case b2Shape::e_circle:
+            if (castIsCircle)
+            {
+                b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), bodyTransform,
+                                 static_cast<const b2CircleShape*>(&m_Shape), castTransform);
+            }
+            else
+            {
+                b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(&m_Shape), castTransform,
+                                          static_cast<const b2CircleShape*>(shape), bodyTransform);
+                castIsA = true;
+            }
+            break;
+        case b2Shape::e_polygon:
+            if (castIsCircle)
+                b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), bodyTransform,
+                                          static_cast<const b2CircleShape*>(&m_Shape), castTransform);
+            else
+                b2CollidePolygons(&manifold, static_cast<const b2PolygonShape*>(shape), bodyTransform,
+                                  static_cast<const b2PolygonShape*>(&m_Shape), castTransform);
+            break;
+        case b2Shape::e_edge:
+            if (castIsCircle)
+                b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(shape), bodyTransform,
+                                       static_cast<const b2CircleShape*>(&m_Shape), castTransform);
+            else
+                b2CollideEdgeAndPolygon(&manifold, static_cast<const b2EdgeShape*>(shape), bodyTransform,
+                                        static_cast<const b2PolygonShape*>(&m_Shape), castTransform);
+            break;
+        default:
+            break;
         }
         if (manifold.pointCount == 0)
             return false;
@@ -526,8 +538,8 @@ int Physics2DManager::RaycastNonAlloc(const Vector2f& origin, const Vector2f& di
 
 // ---- Shape casts ----
 
-int Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
-                                    float minDepth, float maxDepth, std::vector<RaycastHit2D>& hits)
+int Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
+                                    int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& hits)
 {
     if (!(radius > kMinimumCastSize))
         return 0;
@@ -541,8 +553,8 @@ int Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, const 
     return int(hits.size());
 }
 
-int Physics2DManager::CircleCastNonAlloc(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
-                                         float minDepth, float maxDepth, RaycastHit2D* buffer, int capacity)
+int Physics2DManager::CircleCastNonAlloc(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
+                                         int layerMask, float minDepth, float maxDepth, RaycastHit2D* buffer, int capacity)
 {
     if (capacity <= 0)
         return 0;
@@ -551,8 +563,8 @@ int Physics2DManager::CircleCastNonAlloc(const Vector2f& origin, float radius, c
     return CopyHits(hits, buffer, capacity, 1.0f);
 }
 
-int Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
-                                 int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& hits)
+int Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
+                                 float distance, int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& hits)
 {
     if (!(size.x > kMinimumCastSize) || !(size.y > kMinimumCastSize))
         return 0;
@@ -567,7 +579,8 @@ int Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size, f
 }
 
 int Physics2DManager::BoxCastNonAlloc(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
-                                      float distance, int layerMask, float minDepth, float maxDepth, RaycastHit2D* buffer, int capacity)
+                                      float distance, int layerMask, float minDepth, float maxDepth, RaycastHit2D* buffer,
+                                      int capacity)
 {
     if (capacity <= 0)
         return 0;
@@ -591,14 +604,15 @@ int Physics2DManager::GetRayIntersectionAll(const Ray& ray, float distance, int 
 
     std::vector<RaycastHit2D> lineHits;
     const Vector2f start(ray.m_Origin.x, ray.m_Origin.y);
-    LinecastAll(start, Vector2f(start.x + direction.x * reach, start.y + direction.y * reach), layerMask, ray.m_Origin.z, endZ, lineHits);
+    LinecastAll(start, Vector2f(start.x + direction.x * reach, start.y + direction.y * reach), layerMask, ray.m_Origin.z, endZ,
+                lineHits);
     // Nearest layer first in the direction the ray travels.
     const bool forward = ray.m_Origin.z < ray.m_Direction.z;
     std::stable_sort(lineHits.begin(), lineHits.end(), [forward](const RaycastHit2D& a, const RaycastHit2D& b) {
         const float za = WorldZ(*a.collider), zb = WorldZ(*b.collider);
         return forward ? za < zb : za > zb;
     });
-    const Ray unitRay = { ray.m_Origin, direction };
+    const Ray unitRay = {ray.m_Origin, direction};
     for (RaycastHit2D hit : lineHits)
     {
         const float z = WorldZ(*hit.collider);
@@ -616,7 +630,8 @@ int Physics2DManager::GetRayIntersectionAll(const Ray& ray, float distance, int 
     return int(hits.size());
 }
 
-int Physics2DManager::GetRayIntersectionNonAlloc(const Ray& ray, float distance, int layerMask, RaycastHit2D* buffer, int capacity)
+int Physics2DManager::GetRayIntersectionNonAlloc(const Ray& ray, float distance, int layerMask, RaycastHit2D* buffer,
+                                                 int capacity)
 {
     std::vector<RaycastHit2D> hits;
     GetRayIntersectionAll(ray, distance, layerMask, hits);
@@ -674,7 +689,7 @@ int Physics2DManager::OverlapAreaAll(const Vector2f& a, const Vector2f& b, int l
     b2EdgeShape line;
     if (width > kMinimumAreaSide && height > kMinimumAreaSide)
     {
-        const b2Vec2 corners[4] = { b2Vec2(minX, minY), b2Vec2(maxX, minY), b2Vec2(maxX, maxY), b2Vec2(minX, maxY) };
+        const b2Vec2 corners[4] = {b2Vec2(minX, minY), b2Vec2(maxX, minY), b2Vec2(maxX, maxY), b2Vec2(minX, maxY)};
         rectangle.Set(corners, 4);
         rectangle.m_radius = GetBox2DTuning().polygonRadius;
         query.SetShape(rectangle);

@@ -24,23 +24,18 @@ struct SolverRange
 
 // By SolverValue; only the polygon radius (m_MinPenetrationForPenalty) has its own upper bound.
 const SolverRange kSolverRanges[Physics2DSettings::kSolverValueCount] = {
-    { 0.0001f, 1000000.0f }, { 0.0001f, 1000000.0f }, { 0.0001f, 1000000.0f }, { 0.0001f, 1000000.0f },
-    { 0.0001f, 1000000.0f }, { 0.0001f, 1.0f },       { 0.0001f, 1000000.0f }, { 0.0001f, 1000000.0f },
-    { 0.0001f, 1000000.0f }, { 0.0001f, 1000000.0f }, { 0.0001f, 1000000.0f },
+    {0.0001f, 1000000.0f}, {0.0001f, 1000000.0f}, {0.0001f, 1000000.0f}, {0.0001f, 1000000.0f},
+    {0.0001f, 1000000.0f}, {0.0001f, 1.0f},       {0.0001f, 1000000.0f}, {0.0001f, 1000000.0f},
+    {0.0001f, 1000000.0f}, {0.0001f, 1000000.0f}, {0.0001f, 1000000.0f},
 };
 
-float ClampSolver(float value, const SolverRange& range)
-{
-    return ClampRange(value, range.minimum, range.maximum);
-}
+float ClampSolver(float value, const SolverRange& range) { return ClampRange(value, range.minimum, range.maximum); }
 }
 
-Box2DTuning& GetBox2DTuning()
-{
-    return g_Tuning;
-}
+Box2DTuning& GetBox2DTuning() { return g_Tuning; }
 
-Physics2DSettings::Physics2DSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+Physics2DSettings::Physics2DSettings(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
 {
     Reset();
 }
@@ -74,9 +69,9 @@ void Physics2DSettings::Reset()
 float* Physics2DSettings::SolverField(SolverValue which)
 {
     float* const fields[kSolverValueCount] = {
-        &m_VelocityThreshold, &m_MaxLinearCorrection, &m_MaxAngularCorrection, &m_MaxTranslationSpeed,
-        &m_MaxRotationSpeed, &m_MinPenetrationForPenalty, &m_BaumgarteScale, &m_BaumgarteTimeOfImpactScale,
-        &m_TimeToSleep, &m_LinearSleepTolerance, &m_AngularSleepTolerance,
+        &m_VelocityThreshold, &m_MaxLinearCorrection,      &m_MaxAngularCorrection,  &m_MaxTranslationSpeed,
+        &m_MaxRotationSpeed,  &m_MinPenetrationForPenalty, &m_BaumgarteScale,        &m_BaumgarteTimeOfImpactScale,
+        &m_TimeToSleep,       &m_LinearSleepTolerance,     &m_AngularSleepTolerance,
     };
     return fields[which];
 }
@@ -114,15 +109,9 @@ void Physics2DSettings::SetGravity(const Vector2f& gravity)
     ApplyGravity();
 }
 
-void Physics2DSettings::SetVelocityIterations(int count)
-{
-    m_VelocityIterations = std::max(1, count);
-}
+void Physics2DSettings::SetVelocityIterations(int count) { m_VelocityIterations = std::max(1, count); }
 
-void Physics2DSettings::SetPositionIterations(int count)
-{
-    m_PositionIterations = std::max(1, count);
-}
+void Physics2DSettings::SetPositionIterations(int count) { m_PositionIterations = std::max(1, count); }
 
 void Physics2DSettings::SetSolverValue(SolverValue which, float value)
 {

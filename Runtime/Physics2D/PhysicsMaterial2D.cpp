@@ -9,10 +9,7 @@ namespace
 // Values flagged 0x800 in the type tree, as the material's inspector shows them.
 const uint32_t kMaterialValueMetaFlag = 0x800;
 
-float ClampMaterialValue(float value)
-{
-    return ClampRange(value, 0.0f, 100000.0f);
-}
+float ClampMaterialValue(float value) { return ClampRange(value, 0.0f, 100000.0f); }
 }
 
 void PhysicsMaterial2D::Reset()
@@ -29,15 +26,9 @@ void PhysicsMaterial2D::CheckConsistency()
     m_Bounciness = ClampMaterialValue(m_Bounciness);
 }
 
-void PhysicsMaterial2D::SetFriction(float friction)
-{
-    m_Friction = ClampMaterialValue(friction);
-}
+void PhysicsMaterial2D::SetFriction(float friction) { m_Friction = ClampMaterialValue(friction); }
 
-void PhysicsMaterial2D::SetBounciness(float bounciness)
-{
-    m_Bounciness = ClampMaterialValue(bounciness);
-}
+void PhysicsMaterial2D::SetBounciness(float bounciness) { m_Bounciness = ClampMaterialValue(bounciness); }
 
 template<class TransferFunction>
 void PhysicsMaterial2D::Transfer(TransferFunction& transfer)

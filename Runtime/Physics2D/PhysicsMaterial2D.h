@@ -11,7 +11,10 @@ class PhysicsMaterial2D : public NamedObject
     DECLARE_ENGINE_CLASS(PhysicsMaterial2D, NamedObject)
 
 public:
-    PhysicsMaterial2D(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    PhysicsMaterial2D(MemLabelId label, ObjectCreationMode mode)
+        : NamedObject(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -31,13 +31,13 @@ std::vector<std::vector<uint32_t>> MergeConvex(const std::vector<Vector2f>& vert
 {
     std::vector<std::vector<uint32_t>> pieces;
     for (size_t i = 0; i + 2 < triangles.size(); i += 3)
-        pieces.push_back({ triangles[i], triangles[i + 1], triangles[i + 2] });
+        pieces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
     std::vector<bool> alive(pieces.size(), true);
     // The piece each directed edge belongs to.
     std::map<std::pair<uint32_t, uint32_t>, size_t> owners;
     for (size_t p = 0; p < pieces.size(); ++p)
         for (size_t k = 0; k < 3; ++k)
-            owners[{ pieces[p][k], pieces[p][(k + 1) % 3] }] = p;
+            owners[{pieces[p][k], pieces[p][(k + 1) % 3]}] = p;
 
     for (size_t p = 0; p < pieces.size(); ++p)
     {
@@ -49,7 +49,7 @@ std::vector<std::vector<uint32_t>> MergeConvex(const std::vector<Vector2f>& vert
             for (size_t k = 0; k < piece.size() && !merged; ++k)
             {
                 const uint32_t a = piece[k], b = piece[(k + 1) % piece.size()];
-                auto found = owners.find({ b, a });
+                auto found = owners.find({b, a});
                 if (found == owners.end() || found->second == p || !alive[found->second])
                     continue;
                 const std::vector<uint32_t>& other = pieces[found->second];
@@ -76,11 +76,11 @@ std::vector<std::vector<uint32_t>> MergeConvex(const std::vector<Vector2f>& vert
                     continue;
                 const size_t absorbed = found->second;
                 alive[absorbed] = false;
-                owners.erase({ a, b });
-                owners.erase({ b, a });
+                owners.erase({a, b});
+                owners.erase({b, a});
                 piece = std::move(joined);
                 for (size_t j = 0; j < piece.size(); ++j)
-                    owners[{ piece[j], piece[(j + 1) % piece.size()] }] = p;
+                    owners[{piece[j], piece[(j + 1) % piece.size()]}] = p;
                 merged = true;
             }
         }
@@ -118,7 +118,8 @@ std::vector<Vector2f> TransformPolygonPath(const Polygon2D::Path& path, const Ma
     return kept;
 }
 
-bool DecomposePolygon(const Polygon2D& polygon, const Matrix4x4f& matrix, std::vector<std::vector<Vector2f>>& pieces, bool& removed)
+bool DecomposePolygon(const Polygon2D& polygon, const Matrix4x4f& matrix, std::vector<std::vector<Vector2f>>& pieces,
+                      bool& removed)
 {
     pieces.clear();
     removed = false;

@@ -16,7 +16,10 @@ class PolygonColliderBase2D : public Collider2D
     DECLARE_ENGINE_CLASS(PolygonColliderBase2D, Collider2D)
 
 public:
-    PolygonColliderBase2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    PolygonColliderBase2D(MemLabelId label, ObjectCreationMode mode)
+        : Collider2D(label, mode)
+    {
+    }
 
     // No path, or a first path of fewer than 3 points: no fixture, no error.
     void CreateShapes(Rigidbody2D* ignore) override;
@@ -28,7 +31,10 @@ class PolygonCollider2D : public PolygonColliderBase2D
     DECLARE_ENGINE_CLASS(PolygonCollider2D, PolygonColliderBase2D)
 
 public:
-    PolygonCollider2D(MemLabelId label, ObjectCreationMode mode) : PolygonColliderBase2D(label, mode) {}
+    PolygonCollider2D(MemLabelId label, ObjectCreationMode mode)
+        : PolygonColliderBase2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -61,7 +67,8 @@ std::vector<Vector2f> TransformPolygonPath(const Polygon2D::Path& path, const Ma
 // into convex pieces of at most 8 points with the odd winding rule: nested paths
 // cut holes, overlaps cancel. Pieces Box2D would refuse are left out (removed set
 // to true). False when no path or no piece is left.
-bool DecomposePolygon(const Polygon2D& polygon, const Matrix4x4f& matrix, std::vector<std::vector<Vector2f>>& pieces, bool& removed);
+bool DecomposePolygon(const Polygon2D& polygon, const Matrix4x4f& matrix, std::vector<std::vector<Vector2f>>& pieces,
+                      bool& removed);
 // n points of radii (rx, ry) around (cx, cy), the first straight above and the
 // others clockwise, as the polygon's only path.
 void CreateRegularPolygon(Polygon2D& polygon, int n, float rx, float ry, float cx, float cy);

@@ -30,14 +30,13 @@ float FixedDeltaTime()
     return time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
 }
 
-bool IsStatic(const b2Body* body)
-{
-    return body->GetType() == b2_staticBody;
-}
+bool IsStatic(const b2Body* body) { return body->GetType() == b2_staticBody; }
 }
 
 Rigidbody2D::Rigidbody2D(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_DepthNode(this), m_InterpolationNode(this)
+    : Component(label, mode)
+    , m_DepthNode(this)
+    , m_InterpolationNode(this)
 {
 }
 
@@ -391,15 +390,9 @@ void Rigidbody2D::SetSimulated(bool simulated)
         m_Body->SetEnabled(simulated);
 }
 
-bool Rigidbody2D::IsSimulated() const
-{
-    return m_Body != nullptr && m_Body->IsEnabled();
-}
+bool Rigidbody2D::IsSimulated() const { return m_Body != nullptr && m_Body->IsEnabled(); }
 
-bool Rigidbody2D::IsSleeping() const
-{
-    return m_Body != nullptr && !m_Body->IsAwake();
-}
+bool Rigidbody2D::IsSleeping() const { return m_Body != nullptr && !m_Body->IsAwake(); }
 
 void Rigidbody2D::SetSleeping(bool sleep)
 {
@@ -424,7 +417,8 @@ void Rigidbody2D::SetPosition(const Vector2f& position)
 {
     if (m_Body == nullptr)
         return;
-    const b2Vec2 clamped(ClampRange(position.x, -kMaximumValue, kMaximumValue), ClampRange(position.y, -kMaximumValue, kMaximumValue));
+    const b2Vec2 clamped(ClampRange(position.x, -kMaximumValue, kMaximumValue),
+                         ClampRange(position.y, -kMaximumValue, kMaximumValue));
     m_Body->SetTransform(clamped, m_Body->GetAngle());
     m_Body->SetAwake(true);
     EndMovePosition();
@@ -633,15 +627,9 @@ void Rigidbody2D::AddTorque(float torque, int mode)
 
 // ---- Mass properties ----
 
-Vector2f Rigidbody2D::GetCenterOfMass() const
-{
-    return m_Body != nullptr ? FromB2(m_Body->GetLocalCenter()) : Vector2f();
-}
+Vector2f Rigidbody2D::GetCenterOfMass() const { return m_Body != nullptr ? FromB2(m_Body->GetLocalCenter()) : Vector2f(); }
 
-Vector2f Rigidbody2D::GetWorldCenterOfMass() const
-{
-    return m_Body != nullptr ? FromB2(m_Body->GetWorldCenter()) : Vector2f();
-}
+Vector2f Rigidbody2D::GetWorldCenterOfMass() const { return m_Body != nullptr ? FromB2(m_Body->GetWorldCenter()) : Vector2f(); }
 
 void Rigidbody2D::SetCenterOfMass(const Vector2f& center)
 {
@@ -766,11 +754,12 @@ void Rigidbody2D::TransformChanged(int mask)
 
 void Rigidbody2D::InitializeClass()
 {
-    RegisterMessageCallback(kClassRigidbody2D, kOnTransformChanged,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
-                            },
-                            kMessageParamInt);
+    RegisterMessageCallback(
+        kClassRigidbody2D, kOnTransformChanged,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
+        },
+        kMessageParamInt);
 }
 
 // ---- Serialized form ----
@@ -805,7 +794,8 @@ Rigidbody2D* FindRigidbody2DInHierarchy(GameObject& gameObject, const Rigidbody2
     if (Rigidbody2D* own = usable(gameObject))
         return own;
     Transform* transform = static_cast<Transform*>(gameObject.QueryTransform());
-    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr; parent = parent->GetParent())
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
     {
         GameObject* owner = parent->GetGameObjectPtr();
         if (owner == nullptr)

@@ -7,16 +7,16 @@
 
 namespace
 {
-Rigidbody2D& Self(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Rigidbody2D>(self);
-}
+Rigidbody2D& Self(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Rigidbody2D>(self); }
 
 void Rigidbody2D_INTERNAL_get_position(ScriptingObjectPtr self, Vector2f* value) { *value = Self(self).GetPosition(); }
 void Rigidbody2D_INTERNAL_set_position(ScriptingObjectPtr self, const Vector2f* value) { Self(self).SetPosition(*value); }
 float Rigidbody2D_get_rotation(ScriptingObjectPtr self) { return Self(self).GetRotation(); }
 void Rigidbody2D_set_rotation(ScriptingObjectPtr self, float value) { Self(self).SetRotation(value); }
-void Rigidbody2D_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, const Vector2f* position) { Self(self).MovePosition(*position); }
+void Rigidbody2D_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, const Vector2f* position)
+{
+    Self(self).MovePosition(*position);
+}
 void Rigidbody2D_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, float angle) { Self(self).MoveRotation(angle); }
 void Rigidbody2D_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector2f* value) { *value = Self(self).GetVelocity(); }
 void Rigidbody2D_INTERNAL_set_velocity(ScriptingObjectPtr self, const Vector2f* value) { Self(self).SetVelocity(*value); }
@@ -26,7 +26,10 @@ float Rigidbody2D_get_mass(ScriptingObjectPtr self) { return Self(self).GetMass(
 void Rigidbody2D_set_mass(ScriptingObjectPtr self, float value) { Self(self).SetMass(value); }
 void Rigidbody2D_INTERNAL_get_centerOfMass(ScriptingObjectPtr self, Vector2f* value) { *value = Self(self).GetCenterOfMass(); }
 void Rigidbody2D_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, const Vector2f* value) { Self(self).SetCenterOfMass(*value); }
-void Rigidbody2D_INTERNAL_get_worldCenterOfMass(ScriptingObjectPtr self, Vector2f* value) { *value = Self(self).GetWorldCenterOfMass(); }
+void Rigidbody2D_INTERNAL_get_worldCenterOfMass(ScriptingObjectPtr self, Vector2f* value)
+{
+    *value = Self(self).GetWorldCenterOfMass();
+}
 float Rigidbody2D_get_inertia(ScriptingObjectPtr self) { return Self(self).GetInertia(); }
 void Rigidbody2D_set_inertia(ScriptingObjectPtr self, float value) { Self(self).SetInertia(value); }
 float Rigidbody2D_get_drag(ScriptingObjectPtr self) { return Self(self).GetDrag(); }
@@ -51,12 +54,16 @@ int Rigidbody2D_get_sleepMode(ScriptingObjectPtr self) { return Self(self).GetSl
 void Rigidbody2D_set_sleepMode(ScriptingObjectPtr self, int value) { Self(self).SetSleepMode(value); }
 int Rigidbody2D_get_collisionDetectionMode(ScriptingObjectPtr self) { return Self(self).GetCollisionDetectionMode(); }
 void Rigidbody2D_set_collisionDetectionMode(ScriptingObjectPtr self, int value) { Self(self).SetCollisionDetectionMode(value); }
-void Rigidbody2D_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector2f* force, int mode) { Self(self).AddForce(*force, mode); }
+void Rigidbody2D_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector2f* force, int mode)
+{
+    Self(self).AddForce(*force, mode);
+}
 void Rigidbody2D_INTERNAL_CALL_AddRelativeForce(ScriptingObjectPtr self, const Vector2f* force, int mode)
 {
     Self(self).AddRelativeForce(*force, mode);
 }
-void Rigidbody2D_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector2f* force, const Vector2f* position, int mode)
+void Rigidbody2D_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector2f* force, const Vector2f* position,
+                                                  int mode)
 {
     Self(self).AddForceAtPosition(*force, *position, mode);
 }
@@ -70,8 +77,7 @@ void Conversion(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result
 }
 
 #define RIGIDBODY2D_CALL(name, function) NORVA_BINDING("NorvaEngine.Rigidbody2D::" name, function)
-#define CONVERSION_CALL(name) \
-    RIGIDBODY2D_CALL("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_" #name, Conversion<&Rigidbody2D::name>)
+#define CONVERSION_CALL(name) RIGIDBODY2D_CALL("INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_" #name, Conversion<&Rigidbody2D::name>)
 
 const InternalCallEntry kRigidbody2DInternalCalls[] = {
     RIGIDBODY2D_CALL("INTERNAL_get_position", Rigidbody2D_INTERNAL_get_position),
@@ -128,7 +134,7 @@ const InternalCallEntry kRigidbody2DInternalCalls[] = {
 #undef CONVERSION_CALL
 #undef RIGIDBODY2D_CALL
 
-const char* const kDependencies[] = { "physics2d" };
+const char* const kDependencies[] = {"physics2d"};
 
 const ModuleDescription kRigidbody2DBindingsModule = {
     .name = "rigidbody2dbindings",

@@ -7,7 +7,12 @@ class Rigidbody2D;
 class Rigidbody2DListNode
 {
 public:
-    explicit Rigidbody2DListNode(Rigidbody2D* owner = nullptr) : m_Prev(this), m_Next(this), m_Owner(owner) {}
+    explicit Rigidbody2DListNode(Rigidbody2D* owner = nullptr)
+        : m_Prev(this)
+        , m_Next(this)
+        , m_Owner(owner)
+    {
+    }
     ~Rigidbody2DListNode() { Unlink(); }
     Rigidbody2DListNode(const Rigidbody2DListNode&) = delete;
     Rigidbody2DListNode& operator=(const Rigidbody2DListNode&) = delete;

@@ -11,7 +11,10 @@ class SliderJoint2D : public AnchoredJoint2D
     DECLARE_ENGINE_CLASS(SliderJoint2D, AnchoredJoint2D)
 
 public:
-    SliderJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+    SliderJoint2D(MemLabelId label, ObjectCreationMode mode)
+        : AnchoredJoint2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -10,7 +10,10 @@ class SpringJoint2D : public AnchoredJoint2D
     DECLARE_ENGINE_CLASS(SpringJoint2D, AnchoredJoint2D)
 
 public:
-    SpringJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+    SpringJoint2D(MemLabelId label, ObjectCreationMode mode)
+        : AnchoredJoint2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

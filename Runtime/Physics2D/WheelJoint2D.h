@@ -10,7 +10,10 @@ class WheelJoint2D : public AnchoredJoint2D
     DECLARE_ENGINE_CLASS(WheelJoint2D, AnchoredJoint2D)
 
 public:
-    WheelJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+    WheelJoint2D(MemLabelId label, ObjectCreationMode mode)
+        : AnchoredJoint2D(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

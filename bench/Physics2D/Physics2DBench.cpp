@@ -47,16 +47,16 @@ void BM_EnginePyramid(benchmark::State& state)
     {
         state.PauseTiming();
         std::vector<GameObject*> made;
-        GameObject* floor = CreateGameObject("Floor", { "Transform", "BoxCollider2D" });
+        GameObject* floor = CreateGameObject("Floor", {"Transform", "BoxCollider2D"});
         static_cast<Transform*>(floor->QueryTransform())->SetPosition(Vector3f(0, -0.5f, 0));
         static_cast<BoxCollider2D*>(floor->QueryComponentImplementation(kClassBoxCollider2D))->SetSize(Vector2f(100, 1));
         made.push_back(floor);
         // Placed first, as a loaded scene is: the bodies start where they belong.
         for (const b2Vec2& p : positions)
         {
-            GameObject* box = CreateGameObject("Box", { "Transform" });
+            GameObject* box = CreateGameObject("Box", {"Transform"});
             static_cast<Transform*>(box->QueryTransform())->SetPosition(Vector3f(p.x, p.y, 0));
-            AddComponentsByNames(*box, { "Rigidbody2D", "BoxCollider2D" });
+            AddComponentsByNames(*box, {"Rigidbody2D", "BoxCollider2D"});
             made.push_back(box);
         }
         Physics2DManager& manager = *GetPhysics2DManager();

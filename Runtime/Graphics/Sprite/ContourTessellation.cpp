@@ -17,7 +17,7 @@ struct TessVertex
 
 struct Tessellation
 {
-    std::deque<TessVertex> combined;   // points made at crossings (stable addresses)
+    std::deque<TessVertex> combined; // points made at crossings (stable addresses)
     std::vector<Vector2f>* vertices;
     std::vector<uint32_t>* triangles;
     bool failed = false;
@@ -33,19 +33,16 @@ void GLAPIENTRY OnVertex(void* vertex, void* data)
     static_cast<Tessellation*>(data)->triangles->push_back(static_cast<const TessVertex*>(vertex)->index);
 }
 
-void GLAPIENTRY OnCombine(GLdouble coordinates[3], void*[4], GLfloat[4], void** out, void* data)
+void GLAPIENTRY OnCombine(GLdouble coordinates[3], void* [4], GLfloat[4], void** out, void* data)
 {
     Tessellation& tessellation = *static_cast<Tessellation*>(data);
-    TessVertex vertex = { { coordinates[0], coordinates[1], 0.0 }, uint32_t(tessellation.vertices->size()) };
+    TessVertex vertex = {{coordinates[0], coordinates[1], 0.0}, uint32_t(tessellation.vertices->size())};
     tessellation.vertices->push_back(Vector2f(float(coordinates[0]), float(coordinates[1])));
     tessellation.combined.push_back(vertex);
     *out = &tessellation.combined.back();
 }
 
-void GLAPIENTRY OnError(GLenum, void* data)
-{
-    static_cast<Tessellation*>(data)->failed = true;
-}
+void GLAPIENTRY OnError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
 
 typedef _GLUfuncptr TessCallback;
 }
@@ -61,7 +58,7 @@ bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, Cont
     {
         for (const Vector2f& point : contour)
         {
-            inputs.push_back({ { GLdouble(point.x), GLdouble(point.y), 0.0 }, uint32_t(vertices.size()) });
+            inputs.push_back({{GLdouble(point.x), GLdouble(point.y), 0.0}, uint32_t(vertices.size())});
             vertices.push_back(point);
         }
     }

@@ -9,8 +9,8 @@
 
 enum ContourWinding
 {
-    kContourWindingNonZero,   // inside when the contours around a point do not cancel
-    kContourWindingOdd,       // inside an odd number of contours: a nested contour cuts a hole
+    kContourWindingNonZero, // inside when the contours around a point do not cancel
+    kContourWindingOdd,     // inside an odd number of contours: a nested contour cuts a hole
 };
 
 // Every contour is closed (its last point joins its first); empty contours are

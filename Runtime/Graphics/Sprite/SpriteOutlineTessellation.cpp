@@ -19,7 +19,6 @@ bool Near(const OutlineVertex& m, const OutlineVertex& a, const OutlineVertex& b
     const float dx = a.x + t * abx - m.x, dy = a.y + t * aby - m.y;
     return std::sqrt(dx * dx + dy * dy) <= 1e-4f;
 }
-
 }
 
 void CleanOutlineContour(std::vector<OutlineVertex>& vertices)

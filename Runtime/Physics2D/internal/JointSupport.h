@@ -24,10 +24,7 @@ inline float ReferenceAngleBetween(const b2Body* own, const b2Body* connected)
     return (connected != nullptr ? connected->GetAngle() : 0.0f) - (own != nullptr ? own->GetAngle() : 0.0f);
 }
 
-inline bool CanRotate(const b2Body* body)
-{
-    return body->GetType() == b2_dynamicBody && !body->IsFixedRotation();
-}
+inline bool CanRotate(const b2Body* body) { return body->GetType() == b2_dynamicBody && !body->IsFixedRotation(); }
 
 // Equal limits (closer than twice the slop), at or past the lower, at or past the upper, or between.
 inline int LimitStateOf(float position, float lower, float upper, float slop)
@@ -48,14 +45,14 @@ inline void SetMaximumMotorForce(b2WheelJoint* joint, float value) { joint->SetM
 
 // The calls below do nothing while there is no Box2D joint: the stored values
 // reach it when it is made.
-template <class B2Joint>
+template<class B2Joint>
 void EnableJointMotor(b2Joint* joint, bool use)
 {
     if (joint != nullptr)
         static_cast<B2Joint*>(joint)->EnableMotor(use);
 }
 
-template <class B2Joint>
+template<class B2Joint>
 void EnableJointLimit(b2Joint* joint, bool use)
 {
     if (joint != nullptr)
@@ -63,7 +60,7 @@ void EnableJointLimit(b2Joint* joint, bool use)
 }
 
 // Switches the motor on at the motor's speed (degrees to radians) and maximum.
-template <class B2Joint>
+template<class B2Joint>
 void DriveJointMotor(b2Joint* joint, const JointMotor2D& motor)
 {
     if (joint == nullptr)
@@ -74,7 +71,7 @@ void DriveJointMotor(b2Joint* joint, const JointMotor2D& motor)
     SetMaximumMotorForce(typed, motor.m_MaximumMotorForce);
 }
 
-template <class B2Joint>
+template<class B2Joint>
 void LimitJoint(b2Joint* joint, float lower, float upper)
 {
     if (joint == nullptr)

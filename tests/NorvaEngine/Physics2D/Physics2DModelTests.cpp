@@ -28,7 +28,7 @@ void Physics2DTestNative_Step(int count)
 const InternalCallEntry kTestCalls[] = {
     NORVA_BINDING("NorvaEngine.Tests.Physics2DTestNative::Step", Physics2DTestNative_Step),
 };
-const char* const kDependencies[] = { "physics2d" };
+const char* const kDependencies[] = {"physics2d"};
 const ModuleDescription kTestCallsModule = {
     .name = "physics2d-model-tests",
     .dependencies = kDependencies,
@@ -115,16 +115,16 @@ TEST_F(ManagedPhysics2D, ImmediateDestructionWaitsForTheReport)
 TEST_F(ManagedPhysics2D, HitRecordsMatchTheNativeLayout)
 {
     // The native side writes hits straight into managed arrays and records.
-    MonoClass* klass = mono_class_from_name(mono_assembly_get_image(mono_domain_assembly_open(mono_domain_get(),
-                                                                                              NORVA_PHYSICS2D_MANAGED_DIR "/NorvaEngine.dll")),
-                                            "NorvaEngine", "RaycastHit2D");
+    MonoClass* klass = mono_class_from_name(
+        mono_assembly_get_image(mono_domain_assembly_open(mono_domain_get(), NORVA_PHYSICS2D_MANAGED_DIR "/NorvaEngine.dll")),
+        "NorvaEngine", "RaycastHit2D");
     ASSERT_NE(klass, nullptr);
     uint32_t alignment = 0;
     EXPECT_EQ(size_t(mono_class_value_size(klass, &alignment)), sizeof(ManagedRaycastHit2D));
-    const char* const fields[] = { "m_Centroid", "m_Point", "m_Normal", "m_Distance", "m_Fraction", "m_Collider" };
-    const size_t offsets[] = { offsetof(ManagedRaycastHit2D, centroid), offsetof(ManagedRaycastHit2D, point),
-                               offsetof(ManagedRaycastHit2D, normal),   offsetof(ManagedRaycastHit2D, distance),
-                               offsetof(ManagedRaycastHit2D, fraction), offsetof(ManagedRaycastHit2D, collider) };
+    const char* const fields[] = {"m_Centroid", "m_Point", "m_Normal", "m_Distance", "m_Fraction", "m_Collider"};
+    const size_t offsets[] = {offsetof(ManagedRaycastHit2D, centroid), offsetof(ManagedRaycastHit2D, point),
+                              offsetof(ManagedRaycastHit2D, normal),   offsetof(ManagedRaycastHit2D, distance),
+                              offsetof(ManagedRaycastHit2D, fraction), offsetof(ManagedRaycastHit2D, collider)};
     for (size_t i = 0; i < 6; ++i)
     {
         MonoClassField* field = mono_class_get_field_from_name(klass, fields[i]);

@@ -83,10 +83,18 @@ TEST(TextureSize, DeviceSizeBySupportLevel)
         int expected;
     };
     const Case cases[] = {
-        {2, false, 100, false, 5, 100}, {1, false, 100, false, 5, 100}, {0, false, 100, false, 5, 128},
-        {1, false, 100, true, 5, 128},  {2, false, 100, true, 5, 100},  {2, false, 6, false, 12, 8},
-        {0, false, 6, false, 12, 8},    {2, false, 5, false, 12, 8},    {1, true, 12, false, 12, 16},
-        {2, true, 12, false, 12, 12},   {1, true, 12, false, 5, 12},    {0, false, 1, false, 5, 1},
+        {2, false, 100, false, 5, 100},
+        {1, false, 100, false, 5, 100},
+        {0, false, 100, false, 5, 128},
+        {1, false, 100, true, 5, 128},
+        {2, false, 100, true, 5, 100},
+        {2, false, 6, false, 12, 8},
+        {0, false, 6, false, 12, 8},
+        {2, false, 5, false, 12, 8},
+        {1, true, 12, false, 12, 16},
+        {2, true, 12, false, 12, 12},
+        {1, true, 12, false, 5, 12},
+        {0, false, 1, false, 5, 1},
         {2, false, INT32_MAX, false, 12, INT32_MAX},
     };
     for (const Case& c : cases)

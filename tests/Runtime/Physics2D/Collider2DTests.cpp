@@ -35,7 +35,7 @@ bool HasVertex(const std::vector<b2Vec2>& vertices, float x, float y)
 
 TEST_F(Collider2DTest, ABoxOfNoSizeHasNoShape)
 {
-    GameObject& gameObject = Make("Flat", { "BoxCollider2D" });
+    GameObject& gameObject = Make("Flat", {"BoxCollider2D"});
     BoxCollider2D& box = Get<BoxCollider2D>(gameObject);
     box.SetSize(Vector2f(0, 0));
     EXPECT_EQ(box.GetSize(), Vector2f(0.0001f, 0.0001f));
@@ -49,19 +49,19 @@ TEST_F(Collider2DTest, ABoxOfNoSizeHasNoShape)
 
 TEST_F(Collider2DTest, TheScaleIsBakedIntoTheShape)
 {
-    GameObject& boxObject = Make("Box", { "BoxCollider2D" }, Vector3f(10, 20, 0));
+    GameObject& boxObject = Make("Box", {"BoxCollider2D"}, Vector3f(10, 20, 0));
     TransformOf(boxObject).SetLocalScale(Vector3f(2, 3, 1));
     const BoxCollider2D& box = Get<BoxCollider2D>(boxObject);
     ASSERT_EQ(box.GetFixtures().size(), 1u);
     EXPECT_EQ(box.GetFixtures()[0]->GetBody(), GetPhysics2DGroundBody());
     const std::vector<b2Vec2> corners = VerticesOf(box.GetFixtures()[0]);
     ASSERT_EQ(corners.size(), 4u);
-    for (float x : { 9.0f, 11.0f })
-        for (float y : { 18.5f, 21.5f })
+    for (float x : {9.0f, 11.0f})
+        for (float y : {18.5f, 21.5f})
             EXPECT_TRUE(HasVertex(corners, x, y)) << x << ", " << y;
     EXPECT_EQ(box.GetFixtures()[0]->GetShape()->m_radius, 0.01f);
 
-    GameObject& circleObject = Make("Circle", { "CircleCollider2D" }, Vector3f(1, 1, 0));
+    GameObject& circleObject = Make("Circle", {"CircleCollider2D"}, Vector3f(1, 1, 0));
     TransformOf(circleObject).SetLocalScale(Vector3f(2, -3, 1));
     CircleCollider2D& circle = Get<CircleCollider2D>(circleObject);
     circle.SetRadius(1.0f);
@@ -74,9 +74,9 @@ TEST_F(Collider2DTest, TheScaleIsBakedIntoTheShape)
 
 TEST_F(Collider2DTest, ShapesOnABodyAreInTheBodysFrame)
 {
-    GameObject& parent = Make("Body", { "Rigidbody2D" }, Vector3f(5, 0, 0));
+    GameObject& parent = Make("Body", {"Rigidbody2D"}, Vector3f(5, 0, 0));
     TransformOf(parent).SetRotation(EulerToQuaternion(Vector3f(0, 0, 1.5707964f)));
-    GameObject& child = Make("Part", { "BoxCollider2D" });
+    GameObject& child = Make("Part", {"BoxCollider2D"});
     ASSERT_TRUE(TransformOf(child).SetParent(&TransformOf(parent), kLocalPositionStays));
     TransformOf(child).SetLocalPosition(Vector3f(2, 0, 0));
     const BoxCollider2D& box = Get<BoxCollider2D>(child);
@@ -97,19 +97,19 @@ TEST_F(Collider2DTest, ShapesOnABodyAreInTheBodysFrame)
 
 TEST_F(Collider2DTest, EdgesNeedTwoUsablePoints)
 {
-    GameObject& gameObject = Make("Edge", { "EdgeCollider2D" });
+    GameObject& gameObject = Make("Edge", {"EdgeCollider2D"});
     EdgeCollider2D& edge = Get<EdgeCollider2D>(gameObject);
     EXPECT_EQ(edge.GetPoints().size(), 2u);
     EXPECT_EQ(edge.GetShapeCount(), 1);
-    const Vector2f one[1] = { Vector2f(0, 0) };
+    const Vector2f one[1] = {Vector2f(0, 0)};
     EXPECT_FALSE(edge.SetPoints(one, 1));
     EXPECT_EQ(edge.GetPoints().size(), 2u);
     // Points closer than about 0.0071 join: two of them make no line.
-    const Vector2f close[2] = { Vector2f(0, 0), Vector2f(0.007f, 0) };
+    const Vector2f close[2] = {Vector2f(0, 0), Vector2f(0.007f, 0)};
     EXPECT_TRUE(edge.SetPoints(close, 2));
     EXPECT_EQ(edge.GetShapeCount(), 0);
     EXPECT_EQ(edge.GetErrorState(), kColliderShapeCreationFailed);
-    const Vector2f line[4] = { Vector2f(0, 0), Vector2f(1, 0), Vector2f(1.001f, 0), Vector2f(2, 1) };
+    const Vector2f line[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1.001f, 0), Vector2f(2, 1)};
     EXPECT_TRUE(edge.SetPoints(line, 4));
     // One shape for scripts, one two-sided segment per kept pair.
     EXPECT_EQ(edge.GetShapeCount(), 1);
@@ -124,7 +124,7 @@ TEST_F(Collider2DTest, EdgesNeedTwoUsablePoints)
 
 TEST_F(Collider2DTest, BoundsAndPointTestsLeaveTheSkinOut)
 {
-    GameObject& gameObject = Make("Box", { "BoxCollider2D" }, Vector3f(1, 2, 7));
+    GameObject& gameObject = Make("Box", {"BoxCollider2D"}, Vector3f(1, 2, 7));
     BoxCollider2D& box = Get<BoxCollider2D>(gameObject);
     box.SetSize(Vector2f(4, 2));
     const AABB bounds = box.GetBounds();
@@ -143,11 +143,12 @@ TEST_F(Collider2DTest, BoundsAndPointTestsLeaveTheSkinOut)
 
 TEST_F(Collider2DTest, MaterialsReachTheFixturesWhenTheyAreBuilt)
 {
-    GameObject& gameObject = Make("Box", { "BoxCollider2D" });
+    GameObject& gameObject = Make("Box", {"BoxCollider2D"});
     BoxCollider2D& box = Get<BoxCollider2D>(gameObject);
     EXPECT_EQ(box.GetFixtures()[0]->GetFriction(), 0.4f);
     EXPECT_EQ(box.GetFixtures()[0]->GetRestitution(), 0.0f);
-    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(ProduceObject(kClassPhysicsMaterial2D, 0, kMemBaseObject, kCreateObjectDefault));
+    PhysicsMaterial2D* material =
+        static_cast<PhysicsMaterial2D*>(ProduceObject(kClassPhysicsMaterial2D, 0, kMemBaseObject, kCreateObjectDefault));
     material->Reset();
     material->SetFriction(0.9f);
     material->SetBounciness(0.5f);
@@ -169,7 +170,7 @@ TEST_F(Collider2DTest, MaterialsReachTheFixturesWhenTheyAreBuilt)
 
 TEST_F(Collider2DTest, DisablingDestroysTheShapesEnablingBuildsThem)
 {
-    GameObject& gameObject = Make("Circle", { "CircleCollider2D" });
+    GameObject& gameObject = Make("Circle", {"CircleCollider2D"});
     CircleCollider2D& circle = Get<CircleCollider2D>(gameObject);
     circle.SetEnabled(false);
     EXPECT_EQ(circle.GetShapeCount(), 0);
@@ -189,7 +190,7 @@ TEST_F(Collider2DTest, AConsistencyCheckRepairsLoadedGeometry)
         int classID;
         float stored;
     };
-    for (const Case& c : { Case{ kClassBoxCollider2D, NAN }, Case{ kClassCircleCollider2D, 5e6f } })
+    for (const Case& c : {Case{kClassBoxCollider2D, NAN}, Case{kClassCircleCollider2D, 5e6f}})
     {
         Object* collider = ProduceObject(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
         collider->Reset();

@@ -113,7 +113,7 @@ TEST_F(CollisionMessageTest, ResizingWhileTouchingKeepsTheContact)
 
 TEST_F(CollisionMessageTest, ATriggerOnABodysChildReachesEachGameObjectOnce)
 {
-    GameObject& body = Make("Body", { "Rigidbody2D", "ContactProbe2D" }, Vector3f(-5, 0, 0));
+    GameObject& body = Make("Body", {"Rigidbody2D", "ContactProbe2D"}, Vector3f(-5, 0, 0));
     GameObject& sensor = MakeBox("Sensor", Vector3f(-5, 0, 0), Vector2f(1, 1), false);
     ASSERT_TRUE(TransformOf(sensor).SetParent(&TransformOf(body)));
     Get<BoxCollider2D>(sensor).SetIsTrigger(true);

@@ -28,11 +28,11 @@ protected:
     template<class T>
     T& MakeJoint(const char* name = "Jointed")
     {
-        return Get<T>(Make(name, { "Rigidbody2D", T::GetClassStringStatic() }));
+        return Get<T>(Make(name, {"Rigidbody2D", T::GetClassStringStatic()}));
     }
     Rigidbody2D& MakeBody(const char* name, const Vector3f& position)
     {
-        return Get<Rigidbody2D>(Make(name, { "Rigidbody2D" }, position));
+        return Get<Rigidbody2D>(Make(name, {"Rigidbody2D"}, position));
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(Joint2DTest, SpringsTakeStiffnessFromTheirFrequency)
 
 TEST_F(Joint2DTest, AnchorsAreScaledByTheTransforms)
 {
-    GameObject& gameObject = Make("Scaled", { "Rigidbody2D", "HingeJoint2D" });
+    GameObject& gameObject = Make("Scaled", {"Rigidbody2D", "HingeJoint2D"});
     TransformOf(gameObject).SetLocalScale(Vector3f(2, 3, 1));
     HingeJoint2D& joint = Get<HingeJoint2D>(gameObject);
     joint.SetAnchor(Vector2f(1, 0));

@@ -24,7 +24,7 @@ protected:
 
     Rigidbody2D& MakeMover(const char* name, const Vector2f& velocity, int interpolation)
     {
-        Rigidbody2D& body = Get<Rigidbody2D>(Make(name, { "Rigidbody2D" }));
+        Rigidbody2D& body = Get<Rigidbody2D>(Make(name, {"Rigidbody2D"}));
         body.SetSleepMode(kRigidbodyNeverSleep);
         body.SetVelocity(velocity);
         body.SetInterpolation(interpolation);
@@ -61,7 +61,8 @@ TEST_F(Physics2DManagerTest, BodiesDeeperThanTheListsAreWrittenLast)
     GameObject* parent = &Make("Level0", {});
     for (int depth = 1; depth <= 65; ++depth)
     {
-        GameObject& next = Make(("Level" + std::to_string(depth)).c_str(), depth == 65 ? std::vector<const char*>{ "Rigidbody2D" } : std::vector<const char*>{});
+        GameObject& next = Make(("Level" + std::to_string(depth)).c_str(),
+                                depth == 65 ? std::vector<const char*>{"Rigidbody2D"} : std::vector<const char*>{});
         ASSERT_TRUE(TransformOf(next).SetParent(&TransformOf(*parent), kLocalPositionStays));
         parent = &next;
     }
@@ -73,7 +74,7 @@ TEST_F(Physics2DManagerTest, BodiesDeeperThanTheListsAreWrittenLast)
 
 TEST_F(Physics2DManagerTest, TheWriteBackTurnsAboutTheWorldZAxisOnly)
 {
-    GameObject& gameObject = Make("Tilted", { "Rigidbody2D" });
+    GameObject& gameObject = Make("Tilted", {"Rigidbody2D"});
     const Quaternionf tilt = EulerToQuaternion(Vector3f(0.5f, 0.0f, 0.0f));
     TransformOf(gameObject).SetRotation(tilt);
     Rigidbody2D& body = Get<Rigidbody2D>(gameObject);
@@ -148,9 +149,9 @@ TEST_F(InterpolationTest, BetweenStepsThePoseIsBlendedOrPredicted)
         float extrapolatedX;
     };
     const Case cases[] = {
-        { "half a step on", 0.05, 0.05f, 0.07f },
-        { "before the step (alpha 0)", 0.03, 0.04f, 0.05f },
-        { "past a whole step (alpha 1)", 0.07, 0.06f, 0.09f },
+        {"half a step on", 0.05, 0.05f, 0.07f},
+        {"before the step (alpha 0)", 0.03, 0.04f, 0.05f},
+        {"past a whole step (alpha 1)", 0.07, 0.06f, 0.09f},
     };
     for (const Case& c : cases)
     {

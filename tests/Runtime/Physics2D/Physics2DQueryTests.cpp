@@ -27,7 +27,10 @@ protected:
         return hits;
     }
 
-    static std::string NameOf(const Collider2D* collider) { return collider != nullptr ? collider->GetGameObjectPtr()->GetName() : ""; }
+    static std::string NameOf(const Collider2D* collider)
+    {
+        return collider != nullptr ? collider->GetGameObjectPtr()->GetName() : "";
+    }
 };
 
 TEST_F(Physics2DQueryTest, ARayStartingInAColliderHitsItFirstAtItsOrigin)
@@ -149,8 +152,8 @@ TEST_F(Physics2DQueryTest, FiltersByTriggerLayerAndOneHitPerCollider)
     GameObject& hidden = MakeBox("Hidden", Vector3f(4, 0, 0), Vector2f(1, 1), false);
     hidden.SetLayer(2);
     // An L: its two pieces on the ray give one hit, the nearer.
-    PolygonCollider2D& polygon = Get<PolygonCollider2D>(Make("L", { "PolygonCollider2D" }, Vector3f(6, -0.5f, 0)));
-    const Vector2f l[6] = { Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2) };
+    PolygonCollider2D& polygon = Get<PolygonCollider2D>(Make("L", {"PolygonCollider2D"}, Vector3f(6, -0.5f, 0)));
+    const Vector2f l[6] = {Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2)};
     polygon.SetPoints(l, 6);
     ASSERT_GE(polygon.GetShapeCount(), 2);
 
@@ -173,7 +176,7 @@ TEST_F(Physics2DQueryTest, ARayThroughTheLayersMeetsEachAtItsDepth)
     MakeBox("Front", Vector3f(0, 0, 1), Vector2f(2, 2), false);
     MakeBox("Aside", Vector3f(6, 0, 3), Vector2f(2, 2), false);
     std::vector<RaycastHit2D> hits;
-    const ::Ray ray = { Vector3f(0.5f, 0.5f, -10), Vector3f(0, 0, 1) };
+    const ::Ray ray = {Vector3f(0.5f, 0.5f, -10), Vector3f(0, 0, 1)};
     ASSERT_EQ(Manager().GetRayIntersectionAll(ray, kInfinity, -1, hits), 2);
     EXPECT_EQ(NameOf(hits[0].collider), "Front");
     EXPECT_NEAR(hits[0].distance, 11.0f, 1e-4f);
@@ -181,12 +184,12 @@ TEST_F(Physics2DQueryTest, ARayThroughTheLayersMeetsEachAtItsDepth)
     EXPECT_EQ(NameOf(hits[1].collider), "Back");
     EXPECT_NEAR(hits[1].distance, 15.0f, 1e-4f);
     // Travelling the other way, the back comes first; a finite ray scales to its length.
-    const ::Ray back = { Vector3f(0.5f, 0.5f, 10), Vector3f(0, 0, -1) };
+    const ::Ray back = {Vector3f(0.5f, 0.5f, 10), Vector3f(0, 0, -1)};
     ASSERT_EQ(Manager().GetRayIntersectionAll(back, 20.0f, -1, hits), 2);
     EXPECT_EQ(NameOf(hits[0].collider), "Back");
     EXPECT_NEAR(hits[0].fraction, 5.0f / 20.0f, 1e-5f);
     // A ray that hardly changes depth finds nothing.
-    const ::Ray flat = { Vector3f(0.5f, 0.5f, 1), Vector3f(1, 0, 0) };
+    const ::Ray flat = {Vector3f(0.5f, 0.5f, 1), Vector3f(1, 0, 0)};
     EXPECT_EQ(Manager().GetRayIntersectionAll(flat, kInfinity, -1, hits), 0);
 }
 

@@ -48,12 +48,9 @@ TEST_F(Physics2DSettingsTest, SolverValuesAreClampedToTheirRanges)
         float stored;
     };
     const Case cases[] = {
-        { Physics2DSettings::kMinPenetrationForPenalty, 5.0f, 1.0f },
-        { Physics2DSettings::kMinPenetrationForPenalty, 0.0f, 0.0001f },
-        { Physics2DSettings::kVelocityThreshold, 2e6f, 1e6f },
-        { Physics2DSettings::kTimeToSleep, -3.0f, 0.0001f },
-        { Physics2DSettings::kBaumgarteScale, 0.5f, 0.5f },
-        { Physics2DSettings::kAngularSleepTolerance, NAN, 0.0001f },
+        {Physics2DSettings::kMinPenetrationForPenalty, 5.0f, 1.0f}, {Physics2DSettings::kMinPenetrationForPenalty, 0.0f, 0.0001f},
+        {Physics2DSettings::kVelocityThreshold, 2e6f, 1e6f},        {Physics2DSettings::kTimeToSleep, -3.0f, 0.0001f},
+        {Physics2DSettings::kBaumgarteScale, 0.5f, 0.5f},           {Physics2DSettings::kAngularSleepTolerance, NAN, 0.0001f},
     };
     for (const Case& c : cases)
     {
@@ -123,13 +120,13 @@ TEST_F(Physics2DSettingsTest, GravityWakesSleepingBodiesThatItMoves)
         bool wakes;
     };
     const Case cases[] = {
-        { Vector2f(0, -20), 1.0f, true },
-        { Vector2f(0, 0), 1.0f, false },
-        { Vector2f(0, -20), 0.0f, false },
+        {Vector2f(0, -20), 1.0f, true},
+        {Vector2f(0, 0), 1.0f, false},
+        {Vector2f(0, -20), 0.0f, false},
     };
     for (const Case& c : cases)
     {
-        GameObject& gameObject = Make("Body", { "Rigidbody2D" });
+        GameObject& gameObject = Make("Body", {"Rigidbody2D"});
         Rigidbody2D& body = Get<Rigidbody2D>(gameObject);
         body.SetGravityScale(c.gravityScale);
         body.SetSleeping(true);
@@ -179,29 +176,46 @@ TEST_F(Physics2DSettingsTest, TypeTreesNameTheFieldsInOrder)
     };
     const Case cases[] = {
         // The manager family's empty "Base" node comes first, as in every manager.
-        { kClassPhysics2DSettings,
-          { "Base:GlobalGameManager", "m_Gravity:Vector2f", "m_DefaultMaterial:PPtr<PhysicsMaterial2D>", "m_VelocityIterations:int", "m_PositionIterations:int",
-            "m_VelocityThreshold:float", "m_MaxLinearCorrection:float", "m_MaxAngularCorrection:float", "m_MaxTranslationSpeed:float",
-            "m_MaxRotationSpeed:float", "m_MinPenetrationForPenalty:float", "m_BaumgarteScale:float", "m_BaumgarteTimeOfImpactScale:float",
-            "m_TimeToSleep:float", "m_LinearSleepTolerance:float", "m_AngularSleepTolerance:float", "m_RaycastsHitTriggers:bool",
-            "m_RaycastsStartInColliders:bool", "m_ChangeStopsCallbacks:bool", "m_LayerCollisionMatrix:vector" } },
-        { kClassPhysicsMaterial2D, { "m_Name:string", "friction:float", "bounciness:float" } },
-        { kClassRigidbody2D,
-          { "m_GameObject:PPtr<GameObject>", "m_Mass:float", "m_LinearDrag:float", "m_AngularDrag:float", "m_GravityScale:float",
-            "m_FixedAngle:bool", "m_IsKinematic:bool", "m_Interpolate:UInt8", "m_SleepingMode:UInt8", "m_CollisionDetection:UInt8" } },
-        { kClassEdgeCollider2D,
-          { "m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_Material:PPtr<PhysicsMaterial2D>", "m_IsTrigger:bool",
-            "m_Points:vector" } },
-        { kClassPolygonCollider2D,
-          { "m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_Material:PPtr<PhysicsMaterial2D>", "m_IsTrigger:bool",
-            "m_Poly:Polygon2D" } },
-        { kClassSliderJoint2D,
-          { "m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_CollideConnected:bool", "m_ConnectedRigidBody:PPtr<Rigidbody2D>",
-            "m_Anchor:Vector2f", "m_ConnectedAnchor:Vector2f", "m_Angle:float", "m_UseMotor:bool", "m_Motor:JointMotor2D",
-            "m_UseLimits:bool", "m_TranslationLimits:JointTranslationLimits2D" } },
-        { kClassWheelJoint2D,
-          { "m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_CollideConnected:bool", "m_ConnectedRigidBody:PPtr<Rigidbody2D>",
-            "m_Anchor:Vector2f", "m_ConnectedAnchor:Vector2f", "m_Suspension:JointSuspension2D", "m_UseMotor:bool", "m_Motor:JointMotor2D" } },
+        {kClassPhysics2DSettings,
+         {"Base:GlobalGameManager",
+          "m_Gravity:Vector2f",
+          "m_DefaultMaterial:PPtr<PhysicsMaterial2D>",
+          "m_VelocityIterations:int",
+          "m_PositionIterations:int",
+          "m_VelocityThreshold:float",
+          "m_MaxLinearCorrection:float",
+          "m_MaxAngularCorrection:float",
+          "m_MaxTranslationSpeed:float",
+          "m_MaxRotationSpeed:float",
+          "m_MinPenetrationForPenalty:float",
+          "m_BaumgarteScale:float",
+          "m_BaumgarteTimeOfImpactScale:float",
+          "m_TimeToSleep:float",
+          "m_LinearSleepTolerance:float",
+          "m_AngularSleepTolerance:float",
+          "m_RaycastsHitTriggers:bool",
+          "m_RaycastsStartInColliders:bool",
+          "m_ChangeStopsCallbacks:bool",
+          "m_LayerCollisionMatrix:vector"}},
+        {kClassPhysicsMaterial2D, {"m_Name:string", "friction:float", "bounciness:float"}},
+        {kClassRigidbody2D,
+         {"m_GameObject:PPtr<GameObject>", "m_Mass:float", "m_LinearDrag:float", "m_AngularDrag:float", "m_GravityScale:float",
+          "m_FixedAngle:bool", "m_IsKinematic:bool", "m_Interpolate:UInt8", "m_SleepingMode:UInt8",
+          "m_CollisionDetection:UInt8"}},
+        {kClassEdgeCollider2D,
+         {"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_Material:PPtr<PhysicsMaterial2D>", "m_IsTrigger:bool",
+          "m_Points:vector"}},
+        {kClassPolygonCollider2D,
+         {"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_Material:PPtr<PhysicsMaterial2D>", "m_IsTrigger:bool",
+          "m_Poly:Polygon2D"}},
+        {kClassSliderJoint2D,
+         {"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_CollideConnected:bool", "m_ConnectedRigidBody:PPtr<Rigidbody2D>",
+          "m_Anchor:Vector2f", "m_ConnectedAnchor:Vector2f", "m_Angle:float", "m_UseMotor:bool", "m_Motor:JointMotor2D",
+          "m_UseLimits:bool", "m_TranslationLimits:JointTranslationLimits2D"}},
+        {kClassWheelJoint2D,
+         {"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_CollideConnected:bool", "m_ConnectedRigidBody:PPtr<Rigidbody2D>",
+          "m_Anchor:Vector2f", "m_ConnectedAnchor:Vector2f", "m_Suspension:JointSuspension2D", "m_UseMotor:bool",
+          "m_Motor:JointMotor2D"}},
     };
     for (const Case& c : cases)
     {
@@ -245,8 +259,8 @@ TEST_F(Physics2DSettingsTest, BinaryFormsRoundTrip)
     float mass = 0.0f;
     std::memcpy(&mass, bytes.data() + 8, sizeof(mass));
     EXPECT_EQ(mass, 2.5f);
-    EXPECT_EQ(bytes[8 + 16 + 2], 2);   // m_Interpolate
-    EXPECT_EQ(bytes[8 + 16 + 3], 1);   // m_SleepingMode
+    EXPECT_EQ(bytes[8 + 16 + 2], 2); // m_Interpolate
+    EXPECT_EQ(bytes[8 + 16 + 3], 1); // m_SleepingMode
     EXPECT_EQ(bytes[8 + 16 + 5], 0);
     Rigidbody2D* copy = Produce<Rigidbody2D>();
     DeserializeObjectFromBytes(*copy, bytes, 0);
@@ -256,7 +270,7 @@ TEST_F(Physics2DSettingsTest, BinaryFormsRoundTrip)
     DestroyObject(copy);
 
     PolygonCollider2D* polygon = Produce<PolygonCollider2D>();
-    const Vector2f square[4] = { Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1) };
+    const Vector2f square[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
     polygon->SetPathCount(2);
     polygon->SetPath(1, square, 4);
     SerializeObjectToBytes(*polygon, bytes, 0);

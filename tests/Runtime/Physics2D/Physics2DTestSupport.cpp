@@ -49,9 +49,9 @@ void RecordCollision(void* receiver, int messageID, MessageArgs& args)
 }
 
 const ModuleClassEntry kProbeClasses[] = {
-    EngineClassRow<ContactProbe2D>({ .initialize = &ContactProbe2D::InitializeClass }),
+    EngineClassRow<ContactProbe2D>({.initialize = &ContactProbe2D::InitializeClass}),
 };
-const char* const kProbeDependencies[] = { "physics2d" };
+const char* const kProbeDependencies[] = {"physics2d"};
 const ModuleDescription kProbeModule = {
     .name = "physics2d-probes",
     .dependencies = kProbeDependencies,
@@ -70,16 +70,13 @@ IMPLEMENT_ENGINE_CLASS(ContactProbe2D)
 
 void ContactProbe2D::InitializeClass()
 {
-    for (const MessageDescriptor* message : { &kOnTriggerEnter2D, &kOnTriggerStay2D, &kOnTriggerExit2D })
+    for (const MessageDescriptor* message : {&kOnTriggerEnter2D, &kOnTriggerStay2D, &kOnTriggerExit2D})
         RegisterMessageCallback(kClassContactProbe2D, *message, &RecordTrigger, kClassCollider2D);
-    for (const MessageDescriptor* message : { &kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D })
+    for (const MessageDescriptor* message : {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D})
         RegisterMessageCallback(kClassContactProbe2D, *message, &RecordCollision, kMessageParamCollision2D);
 }
 
-std::vector<ProbeEntry>& ContactProbe2D::Log()
-{
-    return g_ProbeLog;
-}
+std::vector<ProbeEntry>& ContactProbe2D::Log() { return g_ProbeLog; }
 
 void StartPhysics2DTestEngine()
 {
@@ -110,7 +107,7 @@ void Physics2DTest::TearDown()
 
 GameObject& Physics2DTest::Make(const char* name, const std::vector<const char*>& components, const Vector3f& position)
 {
-    std::vector<const char*> all = { "Transform" };
+    std::vector<const char*> all = {"Transform"};
     all.insert(all.end(), components.begin(), components.end());
     GameObject* gameObject = CreateGameObject(name, all);
     m_Made.push_back(gameObject->GetInstanceID());

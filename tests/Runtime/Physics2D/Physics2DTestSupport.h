@@ -25,10 +25,10 @@ NORVA_DEFINE_CLASS_TABLE(ContactProbeClassID, NORVA_CONTACT_PROBE_CLASSES)
 // One 2D message as a game object received it.
 struct ProbeEntry
 {
-    std::string receiver;    // the game object's name
-    std::string message;     // "OnCollisionEnter2D", ...
-    std::string other;       // the other side's collider's game object
-    Vector2f normal;         // collisions: from the other side towards the receiver
+    std::string receiver; // the game object's name
+    std::string message;  // "OnCollisionEnter2D", ...
+    std::string other;    // the other side's collider's game object
+    Vector2f normal;      // collisions: from the other side towards the receiver
     Vector2f relativeVelocity;
     int points = 0;
 };
@@ -38,7 +38,10 @@ class ContactProbe2D : public Component
     DECLARE_ENGINE_CLASS(ContactProbe2D, Component)
 
 public:
-    ContactProbe2D(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    ContactProbe2D(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+    {
+    }
     DECLARE_OBJECT_SERIALIZE()
 
     // Its game object takes 2D collision messages, as one with such a script does.

@@ -22,7 +22,7 @@ class PolygonCollider2DTest : public Physics2DTest
 protected:
     PolygonCollider2D& MakePolygon(const std::vector<std::vector<Vector2f>>& paths)
     {
-        PolygonCollider2D& polygon = Get<PolygonCollider2D>(Make("Polygon", { "PolygonCollider2D" }));
+        PolygonCollider2D& polygon = Get<PolygonCollider2D>(Make("Polygon", {"PolygonCollider2D"}));
         polygon.SetPathCount(int(paths.size()));
         for (size_t i = 0; i < paths.size(); ++i)
             polygon.SetPath(int(i), paths[i].data(), paths[i].size());
@@ -30,8 +30,8 @@ protected:
     }
 };
 
-const std::vector<Vector2f> kSquare = { Vector2f(-2, -2), Vector2f(2, -2), Vector2f(2, 2), Vector2f(-2, 2) };
-const std::vector<Vector2f> kInnerSquare = { Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1) };
+const std::vector<Vector2f> kSquare = {Vector2f(-2, -2), Vector2f(2, -2), Vector2f(2, 2), Vector2f(-2, 2)};
+const std::vector<Vector2f> kInnerSquare = {Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1)};
 
 TEST_F(PolygonCollider2DTest, ANewColliderIsAPentagon)
 {
@@ -46,7 +46,8 @@ TEST_F(PolygonCollider2DTest, ANewColliderIsAPentagon)
 TEST_F(PolygonCollider2DTest, AConcaveOutlineBecomesSeveralConvexPieces)
 {
     // An L of three unit squares.
-    PolygonCollider2D& polygon = MakePolygon({ { Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2) } });
+    PolygonCollider2D& polygon =
+        MakePolygon({{Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2)}});
     EXPECT_GE(polygon.GetShapeCount(), 2);
     EXPECT_EQ(polygon.GetErrorState(), kNoColliderError);
     float area = 0.0f;
@@ -65,7 +66,7 @@ TEST_F(PolygonCollider2DTest, AConcaveOutlineBecomesSeveralConvexPieces)
 
 TEST_F(PolygonCollider2DTest, ANestedPathCutsAHole)
 {
-    PolygonCollider2D& polygon = MakePolygon({ kSquare, kInnerSquare });
+    PolygonCollider2D& polygon = MakePolygon({kSquare, kInnerSquare});
     EXPECT_GE(polygon.GetShapeCount(), 4);
     EXPECT_FALSE(polygon.OverlapPoint(Vector2f(0, 0)));
     EXPECT_TRUE(polygon.OverlapPoint(Vector2f(1.5f, 0)));
@@ -82,11 +83,11 @@ TEST_F(PolygonCollider2DTest, TheFirstPathDecidesWhetherThereIsAShape)
         int error;
     };
     const Case cases[] = {
-        { "no path", {}, 0, kNoColliderError },
-        { "short first path", { { Vector2f(0, 0), Vector2f(1, 0) }, kSquare }, 0, kNoColliderError },
-        { "a square", { kSquare }, 1, kNoColliderError },
+        {"no path", {}, 0, kNoColliderError},
+        {"short first path", {{Vector2f(0, 0), Vector2f(1, 0)}, kSquare}, 0, kNoColliderError},
+        {"a square", {kSquare}, 1, kNoColliderError},
         // Every piece welds away: nothing Box2D takes is left.
-        { "a sliver", { { Vector2f(0, 0), Vector2f(0.01f, 0), Vector2f(0.01f, 0.01f) } }, 0, kColliderShapeCreationFailed },
+        {"a sliver", {{Vector2f(0, 0), Vector2f(0.01f, 0), Vector2f(0.01f, 0.01f)}}, 0, kColliderShapeCreationFailed},
     };
     for (const Case& c : cases)
     {
@@ -101,8 +102,8 @@ TEST_F(PolygonCollider2DTest, TheFirstPathDecidesWhetherThereIsAShape)
 TEST_F(PolygonCollider2DTest, PiecesBox2DWouldRefuseAreDroppedAndSaid)
 {
     // A square with a needle too thin to keep.
-    PolygonCollider2D& polygon = MakePolygon({ { Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(6, 1.01f), Vector2f(2, 1.02f),
-                                                 Vector2f(2, 2), Vector2f(0, 2) } });
+    PolygonCollider2D& polygon = MakePolygon({{Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(6, 1.01f),
+                                               Vector2f(2, 1.02f), Vector2f(2, 2), Vector2f(0, 2)}});
     EXPECT_GE(polygon.GetShapeCount(), 1);
     EXPECT_EQ(polygon.GetErrorState(), kColliderShapesRemoved);
     EXPECT_TRUE(polygon.OverlapPoint(Vector2f(1, 1)));
@@ -113,7 +114,7 @@ TEST_F(PolygonCollider2DTest, PrimitivesRunClockwiseFromTheTop)
     PolygonCollider2D& polygon = MakePolygon({});
     polygon.CreatePrimitive(4, Vector2f(1, 1), Vector2f(0, 0));
     const Polygon2D::Path& path = polygon.GetPolygon().GetPath(0);
-    const Vector2f expected[4] = { Vector2f(0, 1), Vector2f(1, 0), Vector2f(0, -1), Vector2f(-1, 0) };
+    const Vector2f expected[4] = {Vector2f(0, 1), Vector2f(1, 0), Vector2f(0, -1), Vector2f(-1, 0)};
     ASSERT_EQ(path.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -165,10 +166,10 @@ TEST_F(PolygonCollider2DTest, ALayerChangeOrAnIgnoredPairLetsGoOfEveryPiece)
 {
     GameObject& floor = MakeBox("Floor", Vector3f(0, -0.5f, 0), Vector2f(10, 1), false);
     // An arch: its two feet are in different convex pieces.
-    GameObject& arch = Make("Arch", { "Rigidbody2D", "PolygonCollider2D" }, Vector3f(0, 0.01f, 0));
+    GameObject& arch = Make("Arch", {"Rigidbody2D", "PolygonCollider2D"}, Vector3f(0, 0.01f, 0));
     PolygonCollider2D& polygon = Get<PolygonCollider2D>(arch);
-    const Vector2f outline[8] = { Vector2f(-2, 0), Vector2f(-1, 0), Vector2f(-1, 1), Vector2f(1, 1),
-                                  Vector2f(1, 0), Vector2f(2, 0), Vector2f(2, 2), Vector2f(-2, 2) };
+    const Vector2f outline[8] = {Vector2f(-2, 0), Vector2f(-1, 0), Vector2f(-1, 1), Vector2f(1, 1),
+                                 Vector2f(1, 0),  Vector2f(2, 0),  Vector2f(2, 2),  Vector2f(-2, 2)};
     polygon.SetPoints(outline, 8);
     ASSERT_GE(polygon.GetShapeCount(), 2);
     Get<Rigidbody2D>(arch).SetSleepMode(kRigidbodyNeverSleep);

@@ -20,7 +20,7 @@ class Rigidbody2DTest : public Physics2DTest
 protected:
     Rigidbody2D& MakeBody(const char* name, const std::vector<const char*>& components = {})
     {
-        std::vector<const char*> all = { "Rigidbody2D" };
+        std::vector<const char*> all = {"Rigidbody2D"};
         all.insert(all.end(), components.begin(), components.end());
         return Get<Rigidbody2D>(Make(name, all));
     }
@@ -34,23 +34,24 @@ TEST_F(Rigidbody2DTest, MassRule)
         bool circle;
         bool trigger;
         bool fixedAngle;
-        float explicitInertia;   // 0: none
+        float explicitInertia; // 0: none
         float mass;
-        float inertia;           // what GetInertia answers
-        float box2DInertia;      // what Box2D holds about the centre
+        float inertia;      // what GetInertia answers
+        float box2DInertia; // what Box2D holds about the centre
     };
     const Case cases[] = {
-        { "no collider", false, false, false, 0.0f, 2.0f, 1.0f, 1.0f },
+        {"no collider", false, false, false, 0.0f, 2.0f, 1.0f, 1.0f},
         // pi of fixture mass with pi/2 of inertia, scaled to mass 2: inertia 1.
-        { "unit circle", true, false, false, 0.0f, 2.0f, 1.0f, 1.0f },
-        { "trigger circle", true, true, false, 0.0f, 2.0f, 1.0f, 1.0f },
-        { "explicit inertia", true, false, false, 3.0f, 2.0f, 3.0f, 3.0f },
-        { "fixed angle", true, false, true, 3.0f, 2.0f, 3.0f, 0.0f },
+        {"unit circle", true, false, false, 0.0f, 2.0f, 1.0f, 1.0f},
+        {"trigger circle", true, true, false, 0.0f, 2.0f, 1.0f, 1.0f},
+        {"explicit inertia", true, false, false, 3.0f, 2.0f, 3.0f, 3.0f},
+        {"fixed angle", true, false, true, 3.0f, 2.0f, 3.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Rigidbody2D& body = MakeBody("Body", c.circle ? std::vector<const char*>{ "CircleCollider2D" } : std::vector<const char*>{});
+        Rigidbody2D& body =
+            MakeBody("Body", c.circle ? std::vector<const char*>{"CircleCollider2D"} : std::vector<const char*>{});
         if (c.circle)
         {
             CircleCollider2D& circle = Get<CircleCollider2D>(body.GetGameObject());
@@ -72,7 +73,7 @@ TEST_F(Rigidbody2DTest, MassRule)
 
 TEST_F(Rigidbody2DTest, CollidersGiveTheCentreOfMassButNotTheMass)
 {
-    Rigidbody2D& body = MakeBody("Body", { "BoxCollider2D" });
+    Rigidbody2D& body = MakeBody("Body", {"BoxCollider2D"});
     BoxCollider2D& box = Get<BoxCollider2D>(body.GetGameObject());
     box.SetSize(Vector2f(2, 2));
     box.SetCenter(Vector2f(1, 0));
@@ -196,7 +197,7 @@ TEST_F(Rigidbody2DTest, SleepModesDecideHowTheBodyStarts)
 
 TEST_F(Rigidbody2DTest, WithoutABodyTheRigidbodyAnswersDefaults)
 {
-    GameObject& gameObject = Make("Inactive", { "Rigidbody2D" }, Vector3f(4, 5, 0));
+    GameObject& gameObject = Make("Inactive", {"Rigidbody2D"}, Vector3f(4, 5, 0));
     gameObject.Deactivate(0);
     Rigidbody2D& body = Get<Rigidbody2D>(gameObject);
     ASSERT_EQ(body.GetBody(), nullptr);
@@ -239,8 +240,8 @@ TEST_F(Rigidbody2DTest, MovingTheTransformTeleportsTheBody)
 
 TEST_F(Rigidbody2DTest, RemovingTheBodyMovesItsCollidersDownToTheNextBody)
 {
-    GameObject& parent = Make("Parent", { "Rigidbody2D" });
-    GameObject& child = Make("Child", { "Rigidbody2D", "BoxCollider2D" });
+    GameObject& parent = Make("Parent", {"Rigidbody2D"});
+    GameObject& child = Make("Child", {"Rigidbody2D", "BoxCollider2D"});
     ASSERT_TRUE(TransformOf(child).SetParent(&TransformOf(parent)));
     BoxCollider2D& box = Get<BoxCollider2D>(child);
     ASSERT_EQ(box.GetFixtures().at(0)->GetBody(), Get<Rigidbody2D>(child).GetBody());
@@ -258,7 +259,7 @@ TEST_F(Rigidbody2DTest, RemovingTheBodyMovesItsCollidersDownToTheNextBody)
 
 TEST_F(Rigidbody2DTest, ANewBodyTakesTheCollidersAlreadyThere)
 {
-    GameObject& gameObject = Make("Thing", { "CircleCollider2D" });
+    GameObject& gameObject = Make("Thing", {"CircleCollider2D"});
     CircleCollider2D& circle = Get<CircleCollider2D>(gameObject);
     ASSERT_EQ(circle.GetFixtures().at(0)->GetBody(), GetPhysics2DGroundBody());
     std::string error;

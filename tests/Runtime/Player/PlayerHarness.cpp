@@ -66,8 +66,7 @@ void RegisterHarnessClasses()
 {
     RegisterStandInManagers(std::integer_sequence<int, kClassAudioManager, kClassScriptMapper, kClassMonoManager,
                                                   kClassGraphicsSettings, kClassPhysicsManager, kClassResourceManager,
-                                                  kClassNetworkManager, kClassMasterServerInterface,
-                                                  kClassNavMeshLayers>());
+                                                  kClassNetworkManager, kClassMasterServerInterface, kClassNavMeshLayers>());
 }
 
 // Scene messages reach the game object's transform.
