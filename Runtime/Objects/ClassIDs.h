@@ -18,6 +18,8 @@ enum : int
 };
 
 // X(ClassName, classID, BaseName, Flags): Flags is NoFlags or Abstract.
+// One row per line, kept as typed: the formatter would align the escapes.
+// clang-format off
 #define NORVA_ENGINE_CLASSES(X) \
     X(Object, 0, None, Abstract) \
     X(GameObject, 1, EditorExtension, NoFlags) \
@@ -177,6 +179,7 @@ enum : int
     X(HingeJoint2D, 233, AnchoredJoint2D, NoFlags) \
     X(SliderJoint2D, 234, AnchoredJoint2D, NoFlags) \
     X(WheelJoint2D, 235, AnchoredJoint2D, NoFlags)
+// clang-format on
 
 // What the class table says about one class, by class ID, for checks made where
 // a class is declared.
