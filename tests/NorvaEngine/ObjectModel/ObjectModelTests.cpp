@@ -122,6 +122,28 @@ TEST(ObjectModel, DebugLogReachesTheReporterWithTheScriptStackTrace)
     EXPECT_NE(exception->stackTrace.find("DebugScenarios"), std::string::npos) << exception->stackTrace;
     EXPECT_EQ(FindEntry(entries, "warning message (null)"), nullptr);
 }
+
+TEST(ObjectModel, UnhandledExceptionsAreLoggedWithTheirInnerChain)
+{
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("DebugScenarios", "ReportUnhandled"), "");
+    const std::vector<CapturedLogEntry> entries = ObjectModelLog().Entries();
+    // One error per exception of the chain, outermost first, each with its full
+    // text; then the thread's exception. The object that is no exception logs nothing.
+    const char* const expected[] = {
+        "Unhandled Exception: System.InvalidOperationException: outer",
+        "Inner Exception: System.ArgumentException: middle",
+        "Inner Exception: System.FormatException: innermost",
+        "Unhandled Exception: System.NotSupportedException: on a thread",
+    };
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        EXPECT_EQ(entries[i].type, kLogTypeError) << i;
+        EXPECT_EQ(entries[i].message.rfind(expected[i], 0), 0u) << entries[i].message;
+    }
+    EXPECT_NE(entries[0].message.find("---> System.ArgumentException: middle"), std::string::npos) << entries[0].message;
+}
 }
 
 namespace
