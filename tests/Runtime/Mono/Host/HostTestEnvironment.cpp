@@ -105,8 +105,11 @@ public:
         const std::string managed = gDataFolder + "/Managed";
         std::filesystem::create_directories(managed);
         const std::string built = NORVA_HOST_MANAGED_DIR;
-        for (const char* file : {"NorvaEngine.dll", "NorvaEngine.dll.mdb", "MonoHostTestScripts.dll", "MonoHostTestScripts.dll.mdb"})
+        for (const char* file : {"MonoHostTestScripts.dll", "MonoHostTestScripts.dll.mdb"})
             CopyFile(built + "/" + file, managed + "/" + file);
+        const std::string engine = NORVA_HOST_ENGINE_ASSEMBLY;
+        CopyFile(engine, managed + "/NorvaEngine.dll");
+        CopyFile(engine + ".mdb", managed + "/NorvaEngine.dll.mdb");
         std::ofstream(managed + "/Corrupt.dll") << "MZ this is not an assembly";
         // A real assembly outside the folder: only the name check keeps it out.
         CopyFile(built + "/MonoHostTestScripts.dll", gDataFolder + "/Outside.dll");
@@ -212,4 +215,11 @@ int ReadStaticInt(ScriptingClassPtr klass, const char* field)
     int value = 0;
     mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, field), &value);
     return value;
+}
+
+int HostCatcherSubscriptions()
+{
+    MonoObject* exception = nullptr;
+    MonoObject* count = mono_runtime_invoke(HostMethod(HostScriptClass("CatcherProbe"), "Subscriptions", 0).method, nullptr, nullptr, &exception);
+    return exception == nullptr && count != nullptr ? *static_cast<int*>(mono_object_unbox(count)) : -1;
 }

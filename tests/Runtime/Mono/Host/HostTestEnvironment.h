@@ -39,5 +39,7 @@ ScriptingMethod HostMethod(ScriptingClassPtr klass, const char* name, int parame
 // The line of the marked throw statement in the scripts' source.
 int HostThrowSiteLine();
 std::string HostThrowerSourcePath();
+// How often the engine's exception catcher is subscribed in the scripts' domain.
+int HostCatcherSubscriptions();
 // Reads a static int field of a managed class.
 int ReadStaticInt(ScriptingClassPtr klass, const char* field);

@@ -37,7 +37,7 @@ TEST(MonoManagerLoad, PresentAssembliesLoadAndMissingOneIsSkippedSilently)
     EXPECT_TRUE(Contains(HostLoadConsole(), "Loading " + HostDataFolder() + "/Managed/MonoHostTestScripts.dll into Norva Child Domain\n"));
     EXPECT_TRUE(Contains(HostLoadConsole(), "- Completed reload, in "));
     // The engine module's exception catcher is registered by every load of the engine module.
-    EXPECT_GE(ReadStaticInt(HostEngineClass("UnhandledExceptionHandler"), "Registrations"), 1);
+    EXPECT_GE(HostCatcherSubscriptions(), 1);
 }
 
 TEST(MonoManagerLoad, CorruptAssemblyGivesBothReportsWithTheRelativePath)
@@ -110,10 +110,11 @@ TEST(MonoManagerLookup, EngineModuleClassLookupReportsMissingClassUnlessOptional
 {
     HostLog().Clear();
     EXPECT_NE(HostManager().GetEngineScriptingClass("GameObject", false), nullptr);
-    EXPECT_EQ(HostManager().GetEngineScriptingClass("Rigidbody", true), nullptr);
+    // An engine class the engine module has no script class for.
+    EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", true), nullptr);
     EXPECT_EQ(HostConsole(), "");
-    EXPECT_EQ(HostManager().GetEngineScriptingClass("Rigidbody", false), nullptr);
-    EXPECT_NE(HostConsole().find("Mono Class Rigidbody couldn't be found! This might lead to random crashes later on! "
+    EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", false), nullptr);
+    EXPECT_NE(HostConsole().find("Mono Class OcclusionPortal couldn't be found! This might lead to random crashes later on! "
                                          "(Filename:  Line: 1660)"),
               std::string::npos);
 }
@@ -129,7 +130,8 @@ TEST(ScriptingManagerTables, EngineClassesMapToTheirManagedClassOrTheNearestBase
     EXPECT_EQ(manager.GetCommonClass(130), managedObject);   // NamedObject
     EXPECT_EQ(manager.GetCommonClass(116), managedObject);   // MonoManager
     EXPECT_EQ(manager.GetCommonClass(8), HostEngineClass("Behaviour"));
-    EXPECT_EQ(manager.GetCommonClass(20), HostEngineClass("Behaviour"));   // Camera: Behaviour's
+    EXPECT_EQ(manager.GetCommonClass(20), HostEngineClass("Camera"));
+    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Behaviour"));   // Skybox: Behaviour's
 
     EXPECT_EQ(manager.ScriptingClassToClassID(HostEngineClass("GameObject")), 1);
     EXPECT_EQ(manager.ScriptingClassToClassID(managedObject), 0);
@@ -173,16 +175,15 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
     EXPECT_FALSE(table.extractStringFromExceptionInternal.IsNull());
     EXPECT_FALSE(table.iEnumeratorMoveNext.IsNull());
     EXPECT_FALSE(table.iDisposableDispose.IsNull());
-    EXPECT_EQ(table.coroutine, nullptr);
+    EXPECT_EQ(table.coroutine, HostEngineClass("Coroutine"));
     EXPECT_EQ(table.collision, nullptr);
 
     // Missing required entries are reported once each at fill time; optional ones never.
     CommonScriptingClasses refilled;
     HostLog().Clear();
     FillCommonScriptingClasses(refilled);
-    EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.Coroutine "), 1);
     EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.SocialPlatforms.GameCenter.GcScoreData "), 1);
-    EXPECT_EQ(CountHostConsole("Unable to find method InvokeMember in [NorvaEngine.dll]NorvaEngine.SetupCoroutine "), 1);
+    EXPECT_EQ(CountHostConsole("Coroutine"), 0);
     EXPECT_EQ(CountHostConsole("]NorvaEngine.Collision "), 0);
     EXPECT_EQ(CountHostConsole("ADBannerView"), 0);
     EXPECT_EQ(CountHostConsole("Mono Class HideInInspector couldn't be found!"), 1);
@@ -203,20 +204,21 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
 TEST(MonoManagerLoad, ProjectFolderIsHandedToTheStackTraceUtility)
 {
     ScriptingClassPtr utility = HostEngineClass("StackTraceUtility");
-    MonoObject* exception = nullptr;
-    MonoObject* folder = mono_runtime_invoke(mono_class_get_method_from_name(utility, "get_ProjectFolder", 0), nullptr, nullptr, &exception);
-    ASSERT_EQ(exception, nullptr);
-    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(folder)), HostDataFolder() + "/");
+    MonoClassField* field = mono_class_get_field_from_name(utility, "projectFolder");
+    ASSERT_NE(field, nullptr);
+    MonoString* folder = nullptr;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), utility), field, &folder);
+    EXPECT_EQ(ScriptingStringToStdString(folder), HostDataFolder() + "/");
 }
 
 TEST(MonoManagerLoad, SecondLoadIsReportedButProceeds)
 {
     MonoManager& manager = HostManager();
     ScriptingClassPtr thrower = HostScriptClass("Thrower");
-    int registrations = ReadStaticInt(HostEngineClass("UnhandledExceptionHandler"), "Registrations");
+    int registrations = HostCatcherSubscriptions();
     HostLog().Clear();
     manager.AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(ReadStaticInt(HostEngineClass("UnhandledExceptionHandler"), "Registrations"), registrations + 1);
+    EXPECT_EQ(HostCatcherSubscriptions(), registrations + 1);
     EXPECT_EQ(CountHostConsole("Reload Assembly may not be called multiple times in the player (Filename:  Line: 1301)"), 1);
     EXPECT_NE(manager.GetAssemblyImage(kHostScriptsIndex), nullptr);
     EXPECT_EQ(HostScriptClass("Thrower"), thrower);

@@ -63,7 +63,8 @@ TEST(ScriptExceptions, ScriptExceptionIsLoggedWithFileAndLineAndTheCallerGoesOn)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "InvalidOperationException: boom");
     EXPECT_EQ(entries[0].type, kLogTypeException);
-    EXPECT_NE(entries[0].stackTrace.find("HostTests.Thrower:Throw ()"), std::string::npos);
+    EXPECT_NE(entries[0].stackTrace.find("HostTests.Thrower.Throw () (at " + HostThrowerSourcePath() + ":" + std::to_string(HostThrowSiteLine()) + ")\n"),
+              std::string::npos) << entries[0].stackTrace;
     std::string where = "(Filename: " + HostThrowerSourcePath() + " Line: " + std::to_string(HostThrowSiteLine()) + ")";
     EXPECT_NE(HostConsole().find(where), std::string::npos) << HostConsole();
 
@@ -88,7 +89,11 @@ TEST(ScriptExceptions, ExtractionGivesMessageTracesFileAndLine)
     EXPECT_EQ(info.errorNum, 0);
     EXPECT_EQ(info.file, HostThrowerSourcePath());
     EXPECT_EQ(info.line, HostThrowSiteLine());
-    EXPECT_EQ(info.strippedStackTrace, info.stackTrace);
+    // The runtime's own trace, and the engine's one line per frame made from it.
+    const std::string location = HostThrowerSourcePath() + ":" + std::to_string(HostThrowSiteLine());
+    EXPECT_EQ(info.stackTrace.rfind("  at HostTests.Thrower.Throw () [0x", 0), 0u) << info.stackTrace;
+    EXPECT_NE(info.stackTrace.find(" in " + location), std::string::npos) << info.stackTrace;
+    EXPECT_EQ(info.strippedStackTrace, "HostTests.Thrower.Throw () (at " + location + ")\n");
 
     HostLog().Clear();
     LogScriptingException(exception, 0, "Prefix: ");
@@ -98,10 +103,11 @@ TEST(ScriptExceptions, ExtractionGivesMessageTracesFileAndLine)
 
 TEST(ScriptExceptions, FailingPostprocessLeavesTheTextAsItWas)
 {
+    // Without a project folder the managed post-processing cannot run.
     ScriptingClassPtr utility = HostEngineClass("StackTraceUtility");
-    ScriptingInvocation fail(HostMethod(utility, "SetFailPostprocess"));
-    fail.arguments.AddBoolean(true);
-    fail.CheckAndInvoke();
+    ScriptingInvocation unset(HostMethod(utility, "SetProjectFolder"));
+    unset.arguments.AddObject(nullptr);
+    unset.CheckAndInvoke();
 
     std::string result = "unchanged";
     HostLog().Clear();
@@ -120,11 +126,13 @@ TEST(ScriptExceptions, FailingPostprocessLeavesTheTextAsItWas)
     EXPECT_EQ(info.file, "");
     EXPECT_EQ(info.line, -1);
 
-    fail.arguments = ScriptingArguments();
-    fail.arguments.AddBoolean(false);
-    fail.CheckAndInvoke();
+    // With the folder back, each line of the text comes back ended by a line feed.
+    ScriptingInvocation restore(HostMethod(utility, "SetProjectFolder"));
+    const std::string projectFolder = HostDataFolder() + "/";
+    restore.arguments.AddString(projectFolder.c_str());
+    restore.CheckAndInvoke();
     PostprocessStacktrace("some trace", result);
-    EXPECT_EQ(result, "some trace");
+    EXPECT_EQ(result, "some trace\n");
 }
 
 TEST(ScriptExceptions, FileAndLineFromStackTraceText)
@@ -177,7 +185,7 @@ TEST(ScriptExceptions, EmptyRuntimeHooksFallBackAsWithoutAManager)
     std::string result = "unchanged";
     PostprocessStacktrace("some trace", result);
     HostLog().Clear();
-    ScriptingObjectPtr found = CallStaticMethod("StackTraceUtility", "SetFailPostprocess", nullptr);
+    ScriptingObjectPtr found = CallStaticMethod("StackTraceUtility", "SetProjectFolder", nullptr);
     ScriptingInvocation byName("MonoHostTestScripts.dll", "HostTests", "Thrower", "Throw");
 
     ScriptingRuntimeHooksSlot().Fill(saved);
@@ -186,7 +194,7 @@ TEST(ScriptExceptions, EmptyRuntimeHooksFallBackAsWithoutAManager)
     EXPECT_EQ(info.stackTrace, "");
     EXPECT_EQ(result, "unchanged");
     EXPECT_EQ(found, nullptr);
-    EXPECT_EQ(CountHostConsole("Couldn't call method SetFailPostprocess because the class StackTraceUtility or method couldn't be found."), 1);
+    EXPECT_EQ(CountHostConsole("Couldn't call method SetProjectFolder because the class StackTraceUtility or method couldn't be found."), 1);
     EXPECT_TRUE(byName.method.IsNull());
 
     // Restored, the same calls reach the managers again.

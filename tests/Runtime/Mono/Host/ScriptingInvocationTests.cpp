@@ -140,9 +140,10 @@ TEST(ScriptingInvocationCall, StaticCallsByName)
 
     // Found through the engine namespaces; its exception is logged and gives null.
     HostLog().Clear();
-    ScriptingArguments setFail;
-    setFail.AddBoolean(false);
-    EXPECT_EQ(CallStaticMethod("StackTraceUtility", "SetFailPostprocess", &setFail), nullptr);
+    ScriptingArguments folder;
+    const std::string projectFolder = HostDataFolder() + "/";
+    folder.AddString(projectFolder.c_str());
+    EXPECT_EQ(CallStaticMethod("StackTraceUtility", "SetProjectFolder", &folder), nullptr);
     EXPECT_TRUE(HostLog().Entries().empty());
     EXPECT_EQ(CallStaticMethod(HostScriptClass("Thrower"), "Throw", nullptr), nullptr);
     EXPECT_EQ(HostLog().Entries().size(), 1u);

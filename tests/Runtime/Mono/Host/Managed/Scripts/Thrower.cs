@@ -18,7 +18,8 @@ namespace HostTests
         public static int Answer() { return 42; }
         public int InstanceAnswer() { return 43; }
         public static int Add(int a, int b) { return a + b; }
-        public static string Describe(NorvaEngine.Object o) { return o == null ? "null" : o.GetType().Name; }
+        // A reference test: the engine's own == asks the native side whether the object lives.
+        public static string Describe(NorvaEngine.Object o) { return (object)o == null ? "null" : o.GetType().Name; }
         public static int First(int a) { return a; }
         public static long Wide(long value) { return value; }
         public static string Join(string a, float b, bool c) { return a + "|" + b.ToString(System.Globalization.CultureInfo.InvariantCulture) + "|" + c; }
