@@ -220,6 +220,7 @@ int ReadStaticInt(ScriptingClassPtr klass, const char* field)
 int HostCatcherSubscriptions()
 {
     MonoObject* exception = nullptr;
-    MonoObject* count = mono_runtime_invoke(HostMethod(HostScriptClass("CatcherProbe"), "Subscriptions", 0).method, nullptr, nullptr, &exception);
+    MonoObject* count =
+        mono_runtime_invoke(HostMethod(HostScriptClass("CatcherProbe"), "Subscriptions", 0).method, nullptr, nullptr, &exception);
     return exception == nullptr && count != nullptr ? *static_cast<int*>(mono_object_unbox(count)) : -1;
 }

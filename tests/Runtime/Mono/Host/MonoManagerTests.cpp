@@ -115,7 +115,7 @@ TEST(MonoManagerLookup, EngineModuleClassLookupReportsMissingClassUnlessOptional
     EXPECT_EQ(HostConsole(), "");
     EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", false), nullptr);
     EXPECT_NE(HostConsole().find("Mono Class OcclusionPortal couldn't be found! This might lead to random crashes later on! "
-                                         "(Filename:  Line: 1660)"),
+                                 "(Filename:  Line: 1660)"),
               std::string::npos);
 }
 
@@ -131,7 +131,7 @@ TEST(ScriptingManagerTables, EngineClassesMapToTheirManagedClassOrTheNearestBase
     EXPECT_EQ(manager.GetCommonClass(116), managedObject);   // MonoManager
     EXPECT_EQ(manager.GetCommonClass(8), HostEngineClass("Behaviour"));
     EXPECT_EQ(manager.GetCommonClass(20), HostEngineClass("Camera"));
-    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Behaviour"));   // Skybox: Behaviour's
+    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Behaviour")); // Skybox: Behaviour's
 
     EXPECT_EQ(manager.ScriptingClassToClassID(HostEngineClass("GameObject")), 1);
     EXPECT_EQ(manager.ScriptingClassToClassID(managedObject), 0);

@@ -63,8 +63,10 @@ TEST(ScriptExceptions, ScriptExceptionIsLoggedWithFileAndLineAndTheCallerGoesOn)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "InvalidOperationException: boom");
     EXPECT_EQ(entries[0].type, kLogTypeException);
-    EXPECT_NE(entries[0].stackTrace.find("HostTests.Thrower.Throw () (at " + HostThrowerSourcePath() + ":" + std::to_string(HostThrowSiteLine()) + ")\n"),
-              std::string::npos) << entries[0].stackTrace;
+    EXPECT_NE(entries[0].stackTrace.find("HostTests.Thrower.Throw () (at " + HostThrowerSourcePath() + ":" +
+                                         std::to_string(HostThrowSiteLine()) + ")\n"),
+              std::string::npos)
+        << entries[0].stackTrace;
     std::string where = "(Filename: " + HostThrowerSourcePath() + " Line: " + std::to_string(HostThrowSiteLine()) + ")";
     EXPECT_NE(HostConsole().find(where), std::string::npos) << HostConsole();
 
@@ -194,7 +196,9 @@ TEST(ScriptExceptions, EmptyRuntimeHooksFallBackAsWithoutAManager)
     EXPECT_EQ(info.stackTrace, "");
     EXPECT_EQ(result, "unchanged");
     EXPECT_EQ(found, nullptr);
-    EXPECT_EQ(CountHostConsole("Couldn't call method SetProjectFolder because the class StackTraceUtility or method couldn't be found."), 1);
+    EXPECT_EQ(CountHostConsole(
+                  "Couldn't call method SetProjectFolder because the class StackTraceUtility or method couldn't be found."),
+              1);
     EXPECT_TRUE(byName.method.IsNull());
 
     // Restored, the same calls reach the managers again.
