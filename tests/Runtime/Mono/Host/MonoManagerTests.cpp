@@ -176,7 +176,7 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
     EXPECT_FALSE(table.iEnumeratorMoveNext.IsNull());
     EXPECT_FALSE(table.iDisposableDispose.IsNull());
     EXPECT_EQ(table.coroutine, HostEngineClass("Coroutine"));
-    EXPECT_EQ(table.collision, nullptr);
+    EXPECT_EQ(table.collision, HostEngineClass("Collision"));
 
     // Missing required entries are reported once each at fill time; optional ones never.
     CommonScriptingClasses refilled;
