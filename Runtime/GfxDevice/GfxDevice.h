@@ -383,6 +383,8 @@ public:
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
+    // 0 none, 1 16-bit, 2 24-bit.
+    int GetBackBufferDepthFormat() const { return m_BackBufferDepthFormat; }
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
     const GfxMaterialProperties& GetPendingMaterialProperties() const { return m_PendingProperties; }

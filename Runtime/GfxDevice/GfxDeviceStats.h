@@ -25,6 +25,7 @@ public:
         kIndexBufferUploads,
         kIndexBufferUploadBytes,
         kRenderTargetChanges,
+        kRenderTextureGrabs, // frame buffer copies into render textures
         kCounterCount = 24,
     };
 

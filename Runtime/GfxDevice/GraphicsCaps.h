@@ -54,6 +54,30 @@ struct GraphicsCaps
     void UpdateDeferredLightingSupport(int physicalMemoryMB);
     // Why the GPU cannot be used: never a reason here.
     const char* CheckGPUSupported() const { return ""; }
+
+    // Render textures: one flag per render-texture format code.
+    bool renderTextureFormatSupported[21] = {};
+    bool hasNPOTRenderTextures = false;
+    bool hasRenderToCubemap = false;
+    bool hasRenderTo3D = false;
+    // Depth and shadow-map formats rendered as depth surfaces the shaders sample.
+    bool hasNativeDepthTexture = false;
+    bool hasNativeShadowMap = false;
+    bool hasMipMappedRenderTextures = false;
+    bool noMipMapsOnCubeRenderTextures = false;
+    bool noMipMapsOn3DRenderTextures = false;
+    bool hasMultiSample = false;
+    // Multisampled textures are sampled directly: no separate resolve surface.
+    bool hasMultiSampleAutoResolve = false;
+    bool hasSeparateDepthTexture = false;
+    bool forbidSeparateDepthTexture = false;
+    bool hasStencil = false;
+    // Half-float and depth render textures may be filtered.
+    bool hasHalfFloatFiltering = false;
+
+    // Sparse textures: committed tile by tile; one flag per texture format.
+    bool hasSparseTextures = false;
+    bool sparseTextureFormatSupported[60] = {};
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -1,15 +1,18 @@
-// The graphics module: the graphics settings and lightmap settings managers.
+// The graphics module: the graphics settings and lightmap settings managers and
+// the light probe group.
 #include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization" };
+const char* const kDependencies[] = { "objects", "serialization", "scene" };
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<GraphicsSettings>(),
     EngineClassRow<LightmapSettings>(),
+    EngineClassRow<LightProbeGroup>(),
 };
 
 const ModuleDescription kGraphicsModule = {

@@ -1,7 +1,9 @@
-// The lightmap settings' stored form and the appending of a loaded level's lightmaps.
+// The lightmap settings' stored form, the appending of a loaded level's lightmaps
+// and the cache of their texture IDs.
 #include "Runtime/Graphics/LightmapSettings.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 
@@ -33,9 +35,59 @@ void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmap
                                  "lightmaps. Objects that use lightmaps past that limit won't get proper lightmaps.",
                                  added, kMaxLightmaps, count));
     }
-    if (count <= 0)
-        return;
-    m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + count);
+    if (count > 0)
+        m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + count);
+    RebuildTextureIDCache();
+}
+
+void LightmapSettings::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RebuildTextureIDCache();
+}
+
+void LightmapSettings::SetLightmaps(const std::vector<LightmapData>& lightmaps)
+{
+    m_Lightmaps = lightmaps;
+    RebuildTextureIDCache();
+}
+
+namespace
+{
+// The texture object behind a lightmap reference (every texture is one); 0 when
+// it is missing or not a texture.
+TextureID TextureIDOf(InstanceID id)
+{
+    Object* object = id != 0 ? DereferencePPtr(id) : nullptr;
+    if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), kClassTexture))
+        return 0;
+    const Tintscript::BindableTexture* texture = dynamic_cast<const Tintscript::BindableTexture*>(object);
+    return texture != nullptr ? texture->GetTextureID() : 0;
+}
+}
+
+void LightmapSettings::RebuildTextureIDCache()
+{
+    std::vector<TextureID> ids;
+    ids.reserve(m_Lightmaps.size() * 3);
+    for (const LightmapData& lightmap : m_Lightmaps)
+    {
+        ids.push_back(TextureIDOf(lightmap.m_Lightmap.instanceID));
+        ids.push_back(TextureIDOf(lightmap.m_IndirectLightmap.instanceID));
+        ids.push_back(TextureIDOf(lightmap.m_Third.instanceID));
+    }
+    m_TextureIDs.swap(ids);
+}
+
+Object* LightmapSettings::GetLightProbes() const
+{
+    Object* object = m_LightProbes.instanceID != 0 ? DereferencePPtr(m_LightProbes.instanceID) : nullptr;
+    return object != nullptr && object->GetClassID() == kClassLightProbes ? object : nullptr;
+}
+
+void LightmapSettings::SetLightProbes(Object* probes)
+{
+    m_LightProbes.instanceID = probes != nullptr ? probes->GetInstanceID() : 0;
 }
 
 const char* GetLightmapsModeName(int mode)

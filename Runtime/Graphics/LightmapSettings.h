@@ -1,12 +1,13 @@
 // The lightmap settings (class 157, level manager slot 20): the baked lightmaps of
-// a level, their mode and the light-probe set. Textures are kept as stored IDs
-// until the texture classes exist.
+// a level, their mode and the light-probe set, with the device texture IDs of the
+// lightmaps cached for the render code.
 #pragma once
 
 #include <vector>
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Graphics/StoredReference.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 extern const char kTexture2DReferenceType[];
 extern const char kLightProbesReferenceType[];
@@ -54,16 +55,31 @@ public:
 
     DECLARE_OBJECT_SERIALIZE()
 
+    // Rebuilds the texture-ID cache.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
     const std::vector<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
-    void SetLightmaps(const std::vector<LightmapData>& lightmaps) { m_Lightmaps = lightmaps; }
+    // Replaces the list with a copy and rebuilds the cache.
+    void SetLightmaps(const std::vector<LightmapData>& lightmaps);
     // Appends as many as the limit leaves room for, logging when that is fewer than given.
     void AppendLightmaps(const std::vector<LightmapData>& lightmaps);
     int GetLightmapsMode() const { return m_LightmapsMode; }
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
+    bool UseDualLightmapsInForward() const { return m_LightmapsMode == kDualLightmapsMode && m_UseDualLightmapsInForward; }
+
+    // Three texture IDs per lightmap (0 for a missing texture), in list order.
+    void RebuildTextureIDCache();
+    const std::vector<TextureID>& GetTextureIDCache() const { return m_TextureIDs; }
+    TextureID GetLightmapTextureID(int lightmap, int which) const { return m_TextureIDs[size_t(lightmap) * 3 + size_t(which)]; }
+
+    // The light-probe set (class LightProbes), loaded on demand; null for none.
+    Object* GetLightProbes() const;
+    void SetLightProbes(Object* probes);
 
 private:
     LightProbesReference m_LightProbes;
     std::vector<LightmapData> m_Lightmaps;
+    std::vector<TextureID> m_TextureIDs;
     int m_LightmapsMode = kDualLightmapsMode;
     int m_BakedColorSpace = 0;
     bool m_UseDualLightmapsInForward = false;

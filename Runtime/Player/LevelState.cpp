@@ -270,7 +270,7 @@ void PlayerLoadLevel(int levelIndex, const std::string& levelPath, LoadAwakeQueu
 
 void AfterLevelLoad()
 {
-    RenderingLoopHooks& rendering = RenderingLoopHooksSlot().Table();
+    RenderTextureLoopHooks& renderTextures = RenderTextureLoopHooksSlot().Table();
     GuiLoopHooks& gui = GuiLoopHooksSlot().Table();
     ScriptLoopHooks& scripts = ScriptLoopHooksSlot().Table();
     ParticleLoopHooks& particles = ParticleLoopHooksSlot().Table();
@@ -279,8 +279,8 @@ void AfterLevelLoad()
     if (gui.clearTextCache)
         gui.clearTextCache();
     // 3. Temporary render textures not used in this frame.
-    if (rendering.renderBufferUpkeep)
-        rendering.renderBufferUpkeep(0);
+    if (renderTextures.renderBufferUpkeep)
+        renderTextures.renderBufferUpkeep(0);
     // 4. Device state.
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();

@@ -116,6 +116,7 @@ bool PlayerLoop()
     }
 
     RenderingLoopHooks& rendering = RenderingLoopHooksSlot().Table();
+    RenderTextureLoopHooks& renderTextures = RenderTextureLoopHooksSlot().Table();
     GuiLoopHooks& gui = GuiLoopHooksSlot().Table();
     ParticleLoopHooks& particles = ParticleLoopHooksSlot().Table();
     LoadingLoopHooks& loading = LoadingLoopHooksSlot().Table();
@@ -149,8 +150,8 @@ bool PlayerLoop()
     if (rendering.rendererSceneVisibility)
         rendering.rendererSceneVisibility();
     // 10. Temporary render textures unused for more than 15 frames.
-    if (rendering.renderBufferUpkeep)
-        rendering.renderBufferUpkeep(15);
+    if (renderTextures.renderBufferUpkeep)
+        renderTextures.renderBufferUpkeep(15);
     // 11. GUI text cache entries unused for more than 5 rendered frames.
     if (gui.textCacheUpkeep)
         gui.textCacheUpkeep(5);

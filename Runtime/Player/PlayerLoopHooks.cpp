@@ -11,5 +11,6 @@ NORVA_DEFINE_HOOK_SLOT(LoadingLoopHooksSlot, LoadingLoopHooks, "LoadingLoopHooks
 NORVA_DEFINE_HOOK_SLOT(ScriptLoopHooksSlot, ScriptLoopHooks, "ScriptLoopHooks", "scriptcomponents")
 NORVA_DEFINE_HOOK_SLOT(AppShellLoopHooksSlot, AppShellLoopHooks, "AppShellLoopHooks", "appshell")
 NORVA_DEFINE_HOOK_SLOT(RenderingLoopHooksSlot, RenderingLoopHooks, "RenderingLoopHooks", "rendering")
+NORVA_DEFINE_HOOK_SLOT(RenderTextureLoopHooksSlot, RenderTextureLoopHooks, "RenderTextureLoopHooks", "rendertextureloop")
 NORVA_DEFINE_HOOK_SLOT(GuiLoopHooksSlot, GuiLoopHooks, "GuiLoopHooks", "gui")
 NORVA_DEFINE_HOOK_SLOT(ParticleLoopHooksSlot, ParticleLoopHooks, "ParticleLoopHooks", "particles")

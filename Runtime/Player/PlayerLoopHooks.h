@@ -115,19 +115,25 @@ struct AppShellLoopHooks
 };
 HookSlot<AppShellLoopHooks>& AppShellLoopHooksSlot();
 
-// Provider "rendering": the renderer scene, temporary render textures, cameras,
-// skinning, materials and procedural materials.
+// Provider "rendering": the renderer scene, cameras, skinning, materials and
+// procedural materials.
 struct RenderingLoopHooks
 {
     void (*updateProceduralMaterials)(bool force) = nullptr;
     void (*rendererSceneVisibility)() = nullptr;                  // visible-this-frame bits move to last frame
-    void (*renderBufferUpkeep)(int frameLimit) = nullptr;         // release textures unused for longer
     void (*renderCameras)() = nullptr;                            // both camera lists
     void (*updateSkinnedMeshes)() = nullptr;
     void (*rendererSceneEndOfFrame)() = nullptr;
     void (*materialEndOfFrame)() = nullptr;
 };
 HookSlot<RenderingLoopHooks>& RenderingLoopHooksSlot();
+
+// Provider "rendertextureloop": the temporary render-texture pool.
+struct RenderTextureLoopHooks
+{
+    void (*renderBufferUpkeep)(int frameLimit) = nullptr;         // release textures unused for longer
+};
+HookSlot<RenderTextureLoopHooks>& RenderTextureLoopHooksSlot();
 
 // Provider "gui": the immediate-mode GUI manager and its text cache.
 struct GuiLoopHooks

@@ -19,7 +19,7 @@
 #include "Runtime/Serialization/Remapper.h"
 #include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Serialization/SerializedFile.h"
-#include "Runtime/Serialization/internal/PoolNodeAllocator.h"
+#include "Runtime/Core/Memory/PoolNodeAllocator.h"
 
 class LoadAwakeQueue;
 

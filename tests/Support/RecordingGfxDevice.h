@@ -89,6 +89,15 @@ public:
         m_Renderer = renderer;
         m_UsesOpenGLTextureCoords = true;
         ResetBaseState();
+        m_BackColor.backBuffer = m_BackDepth.backBuffer = true;
+        m_BackDepth.colorSurface = false;
+        m_BackColor.width = m_BackDepth.width = 64;
+        m_BackColor.height = m_BackDepth.height = 64;
+        m_BackBufferDepthFormat = 2;
+        SetBackBufferColorSurface(&m_BackColor);
+        SetBackBufferDepthSurface(&m_BackDepth);
+        m_ActiveColor = &m_BackColor;
+        m_ActiveDepth = &m_BackDepth;
     }
 
     std::vector<RecordedCall> calls;
@@ -223,22 +232,43 @@ public:
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
         s->Describe(id, w, h, samples, depth, dim, format, flags, true);
-        Record("CreateRenderColorSurface", {double(w), double(h)});
+        Record("CreateRenderColorSurface", {double(w), double(h), double(id), double(samples), double(depth), double(dim), double(format), double(flags)});
         return s;
     }
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int w, int h, int samples, int dim, int format, uint32_t flags) override
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
         s->Describe(id, w, h, samples, 1, dim, format, flags, false);
-        Record("CreateRenderDepthSurface", {double(w), double(h)});
+        Record("CreateRenderDepthSurface", {double(w), double(h), double(id), double(samples), double(dim), double(format), double(flags)});
         return s;
     }
-    void DestroyRenderSurface(RenderSurfaceHandle& s) override { delete s; s = nullptr; Record("DestroyRenderSurface"); }
+    void DestroyRenderSurface(RenderSurfaceHandle& s) override
+    {
+        if (s != nullptr && s->backBuffer)
+            return;
+        if (m_ActiveColor == s || m_ActiveDepth == s)
+        {
+            m_ActiveColor = &m_BackColor;
+            m_ActiveDepth = &m_BackDepth;
+        }
+        delete s;
+        s = nullptr;
+        Record("DestroyRenderSurface");
+    }
     void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face) override
     {
         m_ActiveColor = count > 0 ? colors[0] : nullptr;
         m_ActiveDepth = depth;
         Record("SetRenderTargets", {double(count), double(mip), double(face)});
+    }
+    void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face, uint32_t flags) override
+    {
+        lastTargetFlags = flags;
+        GfxDevice::SetRenderTargetsWithFlags(count, colors, depth, mip, face, flags);
+    }
+    bool IsRenderTargetConfigValid(int w, int h, int colorFormat, int depthFormat) const override
+    {
+        return !refuseAllTargets && GfxDevice::IsRenderTargetConfigValid(w, h, colorFormat, depthFormat);
     }
     void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override { Record("ResolveColorSurface"); }
     void DiscardContents(RenderSurfaceHandle&) override { Record("DiscardContents"); }
@@ -282,6 +312,16 @@ public:
         lastUpload.assign(data, data + (data ? size : 0));
         Record("UploadTexture3D", {double(id), double(size), double(w), double(h), double(d), double(format), double(mips), double(flags)});
     }
+    SparseTileSize CreateSparseTexture(TextureID id, int w, int h, int format, int mips, int colorSpace) override
+    {
+        Record("CreateSparseTexture", {double(id), double(w), double(h), double(format), double(mips), double(colorSpace)});
+        return sparseTileSize;
+    }
+    void UploadSparseTextureTile(TextureID id, int x, int y, int mip, const uint8_t* data, int size, int pitch) override
+    {
+        lastUpload.assign(data, data + (data ? size : 0));
+        Record("UploadSparseTextureTile", {double(id), double(x), double(y), double(mip), double(data != nullptr), double(size), double(pitch)});
+    }
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
     {
         Record("SetShadersMainThread", {double(programs[kShaderVertex] != nullptr), double(programs[kShaderFragment] != nullptr)});
@@ -307,7 +347,10 @@ public:
         Record("ReadbackImage", {double(x), double(y), double(w), double(h), double(dx), double(dy)});
         return false;
     }
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override { Record("GrabIntoRenderTexture"); }
+    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int x, int y, int w, int h) override
+    {
+        Record("GrabIntoRenderTexture", {double(x), double(y), double(w), double(h)});
+    }
     void BeforeDrawCall() override { Record("BeforeDrawCall"); }
     bool IsPositionRequiredForTexGenUnit(int) const override { return false; }
     bool IsNormalRequiredForTexGenUnit(int) const override { return false; }
@@ -328,6 +371,10 @@ public:
 
     int targetWidth = 64;
     int targetHeight = 64;
+    // Capabilities of a device this machine lacks.
+    SparseTileSize sparseTileSize;         // the tile a new sparse texture gets
+    bool refuseAllTargets = false;         // IsRenderTargetConfigValid answers false at every size
+    uint32_t lastTargetFlags = 0;
     std::string lastTextureName;
     std::vector<uint8_t> lastUpload;
 
@@ -336,6 +383,8 @@ private:
     RecordingDynamicVBO m_DynamicVBO;
     Matrix4x4f m_World, m_View, m_Projection;
     GfxRect m_Viewport, m_Scissor;
+    RenderSurfaceBase m_BackColor;
+    RenderSurfaceBase m_BackDepth;
     RenderSurfaceHandle m_ActiveColor = nullptr;
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     bool m_ScissorOn = false;

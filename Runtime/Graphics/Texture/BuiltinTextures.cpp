@@ -1,6 +1,5 @@
-// The builtin textures. The 2D ones are made here; the default cube and 3D
-// textures and the dither mask need Cubemap and Texture3D and join when those
-// classes exist (until then their default IDs are 0 and the dither slot is empty).
+// The builtin textures: made through the class factory, filled texel by texel by
+// small generators, uploaded and wired into the device's builtin slots.
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 
 #include <cmath>
@@ -11,7 +10,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
 namespace
@@ -23,7 +24,7 @@ struct BuiltinState
 {
     bool initialized = false;
     InstanceID normalMap = 0, white = 0, black = 0, randomRotation = 0, red = 0, gray = 0, grayRamp = 0, falloff = 0,
-               attenuation = 0, default2D = 0;
+               attenuation = 0, default2D = 0, default3D = 0, defaultCube = 0, ditherMask = 0;
     TextureID defaultIDs[6] = {0, 0, 0, 0, 0, 0};
 };
 BuiltinState s_Builtins;
@@ -32,25 +33,52 @@ BuiltinState s_Builtins;
 // width, height); writes the texel's bytes.
 typedef std::function<void(uint8_t* texel, int x, int y, int width, int height)> TexelGenerator;
 
-Texture2D* MakeBuiltin(int width, int height, int format, bool mipMaps, const TexelGenerator& generate)
+// The class factory's steps for a builtin: a new instance ID, reset, awake, hidden.
+template<class T>
+T* NewBuiltin()
 {
-    Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+    T* texture = static_cast<T*>(NewObjectForFactory<T>(kMemTexture, kCreateObjectDefault));
     AllocateAndAssignInstanceID(texture);
     texture->Reset();
     texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
     texture->SetHideFlags(kBuiltinHideFlags);
-    texture->InitTexture(width, height, format, mipMaps ? kTextureCreateMipMaps : 0, 1);
-    texture->GetSettings().m_Aniso = 0;
-    const int bpp = GetBytesFromTextureFormat(format);
-    uint8_t* data = texture->GetRawImageData();
-    // Rows run top to bottom; the image is stored bottom row first.
+    return texture;
+}
+
+// Rows run top to bottom; images are stored bottom row first.
+void FillImage(uint8_t* data, int width, int height, int bpp, const TexelGenerator& generate)
+{
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             generate(data + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * size_t(bpp), x, y, width, height);
+}
+
+Texture2D* MakeBuiltin(int width, int height, int format, bool mipMaps, const TexelGenerator& generate)
+{
+    Texture2D* texture = NewBuiltin<Texture2D>();
+    texture->InitTexture(width, height, format, mipMaps ? kTextureCreateMipMaps : 0, 1);
+    texture->GetSettings().m_Aniso = 0;
+    FillImage(texture->GetRawImageData(), width, height, GetBytesFromTextureFormat(format), generate);
     if (mipMaps)
         texture->Apply();
     else
         texture->UploadOnly();
+    return texture;
+}
+
+// Slices outermost; the generator is called per slice with the slice's z.
+Texture3D* MakeBuiltin3D(int width, int height, int depth, int format, bool zeroAniso,
+                         const std::function<void(uint8_t* texel, int x, int y, int z)>& generate)
+{
+    Texture3D* texture = NewBuiltin<Texture3D>();
+    texture->InitTexture(width, height, depth, format, false);
+    if (zeroAniso)
+        texture->GetSettings().m_Aniso = 0;
+    const int bpp = GetBytesFromTextureFormat(format);
+    for (int z = 0; z < depth; ++z)
+        FillImage(texture->GetRawImageData() + size_t(z) * size_t(width) * size_t(height) * size_t(bpp), width, height, bpp,
+                  [&](uint8_t* t, int x, int y, int, int) { generate(t, x, y, z); });
+    texture->UploadTexture(false);
     return texture;
 }
 
@@ -98,10 +126,11 @@ void AssignBuiltin(const char* name, InstanceID id)
     int texEnv = -1;
     if (!FindBuiltinTextureParam(name, texEnv))
         return;
-    Texture2D* texture = static_cast<Texture2D*>(DereferencePPtr(id));
+    Object* object = id != 0 ? DereferencePPtr(id) : nullptr;
+    Texture* texture = object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassTexture) ? static_cast<Texture*>(object) : nullptr;
     BuiltinTexEnvParams& params = device.GetBuiltinParamValues().texEnvs[texEnv];
     params.textureID = texture != nullptr ? int32_t(texture->GetTextureID()) : 0;
-    params.dimension = kTexDim2D;
+    params.dimension = texture != nullptr ? texture->GetDimension() : kTexDim2D;
     // Shader properties resolve builtin textures through the device's environments.
     device.GetBuiltinTexEnv(texEnv).SetTextureFromObject(texture, nullptr, -1);
     if (texture == nullptr)
@@ -113,6 +142,9 @@ void AssignBuiltin(const char* name, InstanceID id)
     if (FindBuiltinVectorParam((std::string(name) + "_TexelSize").c_str(), vector))
         device.GetBuiltinParamValues().GetVector(vector) = Vector4f(1.0f / w, 1.0f / h, w, h);
 }
+
+// The dither mask's table, by texel 4y + x of a slice.
+const int kDitherTable[16] = {0, 9, 3, 9, 9, 4, 9, 7, 2, 9, 1, 9, 9, 6, 9, 5};
 
 Texture2D* Resolve(InstanceID id)
 {
@@ -172,6 +204,31 @@ void InitializeBuiltinTextures()
     s_Builtins.default2D = default2D->GetInstanceID();
     s_Builtins.defaultIDs[kTexDim2D] = default2D->GetTextureID();
     s_Builtins.defaultIDs[kTexDimAny] = default2D->GetTextureID();
+    const bool volumes = GetGraphicsCaps().hasVolumeTextures;
+    if (volumes)
+    {
+        Texture3D* default3D = MakeBuiltin3D(1, 1, 1, kTexFormatRGBA32, false, [](uint8_t* t, int, int, int) {
+            t[0] = t[1] = t[2] = t[3] = 0x80;
+        });
+        s_Builtins.default3D = default3D->GetInstanceID();
+        s_Builtins.defaultIDs[kTexDim3D] = default3D->GetTextureID();
+    }
+    Cubemap* cube = NewBuiltin<Cubemap>();
+    cube->InitTexture(1, 1, kTexFormatRGBA32, 0, Cubemap::kFaceCount);
+    std::memset(cube->GetRawImageData(), 0x80, size_t(cube->GetCompleteImageSize()) * Cubemap::kFaceCount);
+    cube->SetWrapMode(kTexWrapClamp);
+    cube->UploadOnly();
+    s_Builtins.defaultCube = cube->GetInstanceID();
+    s_Builtins.defaultIDs[kTexDimCube] = cube->GetTextureID();
+    if (volumes)
+    {
+        Texture3D* dither = MakeBuiltin3D(4, 4, 16, kTexFormatAlpha8, true, [](uint8_t* t, int x, int y, int z) {
+            const int entry = kDitherTable[4 * y + x];
+            t[0] = z < 8 ? (entry < z ? 0xFF : 0x00) : (entry >= 15 - z ? 0xFF : 0x00);
+        });
+        dither->SetFilterMode(kTexFilterNearest);
+        s_Builtins.ditherMask = dither->GetInstanceID();
+    }
 
     AssignBuiltin("white", s_Builtins.white);
     AssignBuiltin("black", s_Builtins.black);
@@ -183,6 +240,7 @@ void InitializeBuiltinTextures()
     AssignBuiltin("bump", s_Builtins.normalMap);
     for (const char* name : {"lightmap", "norva_Lightmap", "norva_LightmapInd", "norva_LightmapThird"})
         AssignBuiltin(name, s_Builtins.black);
+    AssignBuiltin("_DitherMaskLOD", s_Builtins.ditherMask);
     AssignBuiltin("norva_RandomRotation16", s_Builtins.randomRotation);
 }
 

@@ -388,5 +388,6 @@ void Texture2D::TransferFields(TransferFunction& transfer)
         transfer.TransferTypelessDataContents(byteSize, m_ImageData);
 }
 
+INSTANTIATE_OBJECT_TRANSFER(Texture2D)
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 IMPLEMENT_ENGINE_CLASS(Texture2D)

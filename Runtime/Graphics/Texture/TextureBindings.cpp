@@ -1,5 +1,7 @@
-// "NorvaEngine.Texture" and "NorvaEngine.Texture2D": sampler settings, creation,
-// pixel access, read-back, encoding and loading of image bytes.
+// "NorvaEngine.Texture", "NorvaEngine.Texture2D", "NorvaEngine.Cubemap",
+// "NorvaEngine.Texture3D" and "NorvaEngine.SparseTexture": sampler settings,
+// creation, pixel access, read-back, encoding, loading of image bytes, atlas
+// packing and tile uploads.
 #include "Runtime/Graphics/Texture/TextureBindings.h"
 
 #include <algorithm>
@@ -12,8 +14,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/ImageConversion.h"
+#include "Runtime/Graphics/Texture/SparseTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/Texture3D.h"
+#include "Runtime/Graphics/Texture/TextureAtlas.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -223,8 +229,191 @@ ScriptingArrayPtr Encode(ScriptingObjectPtr self, int kind, int quality)
 ScriptingArrayPtr Texture2D_EncodeToPNG(ScriptingObjectPtr self) { return Encode(self, 0, 0); }
 ScriptingArrayPtr Texture2D_EncodeToJPG(ScriptingObjectPtr self, int quality) { return Encode(self, 1, std::clamp(quality, 0, 100)); }
 
+ScriptingArrayPtr Texture2D_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int padding, int maximumAtlasSize,
+                                         bool makeNoLongerReadable)
+{
+    Texture2D& atlas = Texture2DOf(self);
+    const int count = GetScriptingArrayLengthOrZero(textures);
+    std::vector<Texture2D*> sources(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        ScriptingObjectPtr element = *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementAddressSized(textures, i, sizeof(ScriptingObjectPtr)));
+        Texture2D* texture = ScriptingObjectToObject<Texture2D>(element);
+        if (texture != nullptr && !texture->IsReadable())
+        {
+            ErrorString("Texture atlas needs textures to have Readable flag set!");
+            texture = nullptr;
+        }
+        sources[size_t(i)] = texture;
+    }
+    ScriptingArrayPtr rects = CreateScriptingArray(GetScriptingManager().GetCommonClasses().rect, sizeof(AtlasRect), count);
+    AtlasRect* out = count > 0 ? static_cast<AtlasRect*>(GetScriptingArrayElementAddressSized(rects, 0, sizeof(AtlasRect))) : nullptr;
+    if (!PackTextures(atlas, maximumAtlasSize, count, sources.data(), out, padding, true, makeNoLongerReadable))
+        return nullptr;
+    return rects;
+}
+
+Cubemap& CubemapOf(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<Cubemap>(self);
+}
+
+Cubemap& ReadableCubemapOf(ScriptingObjectPtr self)
+{
+    ReadableTexture2DOf(self);
+    return CubemapOf(self);
+}
+
+// The side of a face's level.
+int CubemapLevelSide(const Cubemap& cubemap, int mipLevel)
+{
+    return std::max(1, cubemap.GetDataWidth() >> std::clamp(mipLevel, 0, 31));
+}
+
+void Cubemap_Internal_Create(ScriptingObjectPtr mono, int size, int format, bool mipMaps)
+{
+    Cubemap* cubemap = static_cast<Cubemap*>(NewObjectForFactory<Cubemap>(kMemTexture, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(cubemap);
+    cubemap->Reset();
+    if (!cubemap->InitTexture(size, size, format, mipMaps ? kTextureCreateMipMaps : 0, Cubemap::kFaceCount))
+    {
+        // Nothing would ever hold the object: it goes at once.
+        DestroyObject(cubemap);
+        RaiseNorvaException("Failed to create texture because of invalid parameters.");
+    }
+    ConnectScriptingWrapperToObject(mono, cubemap);
+    cubemap->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+}
+
+void Cubemap_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, int x, int y, const ColorRGBAf* color)
+{
+    ReadableCubemapOf(self).SetPixel(face, x, y, *color);
+}
+
+ColorRGBAf Cubemap_GetPixel(ScriptingObjectPtr self, int face, int x, int y) { return ReadableCubemapOf(self).GetPixel(face, x, y); }
+
+ScriptingArrayPtr Cubemap_GetPixels(ScriptingObjectPtr self, int face, int mipLevel)
+{
+    Cubemap& cubemap = ReadableCubemapOf(self);
+    const int side = CubemapLevelSide(cubemap, mipLevel);
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), side * side);
+    cubemap.GetPixels(0, 0, side, side, mipLevel, static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), face);
+    return array;
+}
+
+void Cubemap_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int face, int mipLevel)
+{
+    Cubemap& cubemap = ReadableCubemapOf(self);
+    const int side = CubemapLevelSide(cubemap, mipLevel);
+    const int count = GetScriptingArrayLengthOrZero(colors);
+    const ColorRGBAf* values = count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
+    cubemap.SetPixels(0, 0, side, side, count, values, mipLevel, face);
+}
+
+void Cubemap_Apply(ScriptingObjectPtr self, bool updateMipMaps, bool makeNoLongerReadable)
+{
+    Cubemap& cubemap = ReadableCubemapOf(self);
+    cubemap.ApplyWithoutFormatCheck(updateMipMaps, makeNoLongerReadable);
+}
+
+int Cubemap_Get_format(ScriptingObjectPtr self) { return CubemapOf(self).GetTextureFormat(); }
+void Cubemap_SmoothEdges(ScriptingObjectPtr self, int width) { CubemapOf(self).SmoothEdges(width); }
+
+Texture3D& Texture3DOf(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<Texture3D>(self);
+}
+
+void Texture3D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int depth, int format, bool mipMaps)
+{
+    Texture3D* texture = static_cast<Texture3D*>(NewObjectForFactory<Texture3D>(kMemTexture, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(texture);
+    texture->Reset();
+    if (!texture->InitTexture(width, height, depth, format, mipMaps))
+    {
+        DestroyObject(texture);
+        RaiseNorvaException("Failed to create texture because of invalid parameters.");
+    }
+    ConnectScriptingWrapperToObject(mono, texture);
+    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+}
+
+int Texture3D_Get_depth(ScriptingObjectPtr self) { return Texture3DOf(self).GetDepth(); }
+int Texture3D_Get_format(ScriptingObjectPtr self) { return Texture3DOf(self).GetTextureFormat(); }
+
+ScriptingArrayPtr Texture3D_GetPixels(ScriptingObjectPtr self, int mipLevel)
+{
+    Texture3D& texture = Texture3DOf(self);
+    const int shift = std::clamp(mipLevel, 0, 31);
+    const int count = std::max(1, texture.GetDataWidth() >> shift) * std::max(1, texture.GetDataHeight() >> shift) *
+                      std::max(1, texture.GetDepth() >> shift);
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), count);
+    texture.GetPixels(static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), mipLevel);
+    return array;
+}
+
+void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int mipLevel)
+{
+    Texture3D& texture = Texture3DOf(self);
+    const int count = GetScriptingArrayLengthOrZero(colors);
+    const ColorRGBAf* values = count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
+    texture.SetPixels(count, values, mipLevel);
+}
+
+void Texture3D_Apply(ScriptingObjectPtr self, bool updateMipMaps) { Texture3DOf(self).Apply(updateMipMaps); }
+
+SparseTexture& SparseTextureOf(ScriptingObjectPtr self)
+{
+    return *ScriptingObjectToObjectOrRaise<SparseTexture>(self);
+}
+
+void SparseTexture_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, int mipCount, bool linear)
+{
+    SparseTexture* texture = static_cast<SparseTexture*>(NewObjectForFactory<SparseTexture>(kMemTexture, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(texture);
+    texture->Reset();
+    if (!texture->Create(width, height, format, mipCount, linear))
+    {
+        texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+        DestroyObject(texture);
+        RaiseNorvaException("Failed to create sparse texture because of invalid parameters.");
+    }
+    ConnectScriptingWrapperToObject(mono, texture);
+    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+}
+
+int SparseTexture_Get_tileWidth(ScriptingObjectPtr self) { return SparseTextureOf(self).GetTileWidth(); }
+int SparseTexture_Get_tileHeight(ScriptingObjectPtr self) { return SparseTextureOf(self).GetTileHeight(); }
+bool SparseTexture_Get_isCreated(ScriptingObjectPtr self) { return SparseTextureOf(self).IsCreated(); }
+
+void SparseTexture_UpdateTile(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayPtr colors)
+{
+    const int count = GetScriptingArrayLengthOrZero(colors);
+    const ColorRGBA32* values =
+        colors != nullptr && count > 0 ? static_cast<const ColorRGBA32*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBA32))) : nullptr;
+    static const ColorRGBA32 kNoColors[1];
+    // An empty array is data (too little of it), not a request to drop the tile.
+    SparseTextureOf(self).UpdateTile(tileX, tileY, mipLevel, colors != nullptr && values == nullptr ? kNoColors : values, count);
+}
+
+void SparseTexture_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayPtr bytes)
+{
+    const int count = GetScriptingArrayLengthOrZero(bytes);
+    static const uint8_t kNoBytes[1] = {0};
+    const uint8_t* data = bytes == nullptr ? nullptr : count > 0 ? static_cast<const uint8_t*>(GetScriptingArrayElementAddressSized(bytes, 0, 1)) : kNoBytes;
+    SparseTextureOf(self).UpdateTileRaw(tileX, tileY, mipLevel, data, count);
+}
+
+void SparseTexture_UnloadTile(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel)
+{
+    SparseTextureOf(self).UpdateTileRaw(tileX, tileY, mipLevel, nullptr, 0);
+}
+
 #define TEXTURE_CALL(name, native) { "NorvaEngine.Texture::" name, reinterpret_cast<const void*>(&native), true }
 #define TEXTURE2D_CALL(name, native) { "NorvaEngine.Texture2D::" name, reinterpret_cast<const void*>(&native), true }
+#define CUBEMAP_CALL(name, native) { "NorvaEngine.Cubemap::" name, reinterpret_cast<const void*>(&native), true }
+#define TEXTURE3D_CALL(name, native) { "NorvaEngine.Texture3D::" name, reinterpret_cast<const void*>(&native), true }
+#define SPARSE_CALL(name, native) { "NorvaEngine.SparseTexture::" name, reinterpret_cast<const void*>(&native), true }
 
 const InternalCallEntry kTextureInternalCalls[] = {
     TEXTURE_CALL("Internal_GetWidth", Texture_Internal_GetWidth),
@@ -264,10 +453,35 @@ const InternalCallEntry kTextureInternalCalls[] = {
     TEXTURE2D_CALL("INTERNAL_CALL_ReadPixels", Texture2D_INTERNAL_CALL_ReadPixels),
     TEXTURE2D_CALL("EncodeToPNG", Texture2D_EncodeToPNG),
     TEXTURE2D_CALL("EncodeToJPG", Texture2D_EncodeToJPG),
+    TEXTURE2D_CALL("PackTextures", Texture2D_PackTextures),
+    CUBEMAP_CALL("Internal_Create", Cubemap_Internal_Create),
+    CUBEMAP_CALL("INTERNAL_CALL_SetPixel", Cubemap_INTERNAL_CALL_SetPixel),
+    CUBEMAP_CALL("GetPixel", Cubemap_GetPixel),
+    CUBEMAP_CALL("GetPixels", Cubemap_GetPixels),
+    CUBEMAP_CALL("SetPixels", Cubemap_SetPixels),
+    CUBEMAP_CALL("Apply", Cubemap_Apply),
+    CUBEMAP_CALL("get_format", Cubemap_Get_format),
+    CUBEMAP_CALL("SmoothEdges", Cubemap_SmoothEdges),
+    TEXTURE3D_CALL("Internal_Create", Texture3D_Internal_Create),
+    TEXTURE3D_CALL("get_depth", Texture3D_Get_depth),
+    TEXTURE3D_CALL("get_format", Texture3D_Get_format),
+    TEXTURE3D_CALL("GetPixels", Texture3D_GetPixels),
+    TEXTURE3D_CALL("SetPixels", Texture3D_SetPixels),
+    TEXTURE3D_CALL("Apply", Texture3D_Apply),
+    SPARSE_CALL("Internal_Create", SparseTexture_Internal_Create),
+    SPARSE_CALL("get_tileWidth", SparseTexture_Get_tileWidth),
+    SPARSE_CALL("get_tileHeight", SparseTexture_Get_tileHeight),
+    SPARSE_CALL("get_isCreated", SparseTexture_Get_isCreated),
+    SPARSE_CALL("UpdateTile", SparseTexture_UpdateTile),
+    SPARSE_CALL("UpdateTileRaw", SparseTexture_UpdateTileRaw),
+    SPARSE_CALL("UnloadTile", SparseTexture_UnloadTile),
 };
 
 #undef TEXTURE_CALL
 #undef TEXTURE2D_CALL
+#undef CUBEMAP_CALL
+#undef TEXTURE3D_CALL
+#undef SPARSE_CALL
 }
 
 std::span<const InternalCallEntry> GetTextureInternalCalls()

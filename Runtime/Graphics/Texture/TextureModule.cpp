@@ -1,13 +1,16 @@
-// The textures module: the texture base class, its process-wide sampler state
+// The textures module: the texture classes, their process-wide sampler state
 // (fed by the quality settings), the device's texture reload step and the screen
 // manager's blit texture.
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Texture/SparseTexture.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Graphics/Texture/TextureBindings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -19,6 +22,9 @@ const char* const kDependencies[] = { "objects", "serialization", "settings", "g
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Texture>(),
     EngineClassRow<Texture2D>(),
+    EngineClassRow<Cubemap>(),
+    EngineClassRow<Texture3D>(),
+    EngineClassRow<SparseTexture>(),
 };
 
 LowerResBlitTexture* MakeLowerResBlitTexture(MemLabelId label, Object** object)

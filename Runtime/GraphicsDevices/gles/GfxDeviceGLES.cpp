@@ -98,6 +98,17 @@ void GfxDeviceGLES::PublishGraphicsCaps()
     shared.hasVolumeTextures = caps.has3DTextures;
     for (int format = 0; format < kTexFormatCount; ++format)
         shared.textureFormatSupported[format] = caps.formatSupported[format];
+    for (int format = 0; format < 21; ++format)
+        shared.renderTextureFormatSupported[format] = caps.renderTextureFormatSupported[format];
+    shared.hasNPOTRenderTextures = caps.npotRenderTextureSupport > 0;
+    shared.hasRenderToCubemap = caps.hasRenderToCubeMap;
+    shared.hasNativeDepthTexture = caps.hasDepthTexture;
+    shared.hasNativeShadowMap = caps.hasShadowSamplers;
+    shared.hasMipMappedRenderTextures = caps.hasRenderTextureMipmaps;
+    shared.hasMultiSample = caps.hasMultisample;
+    shared.hasMultiSampleAutoResolve = caps.hasMultisampleRenderToTexture;
+    shared.hasStencil = caps.hasStencil;
+    shared.hasHalfFloatFiltering = caps.hasHalfFloatLinearFilter;
 }
 
 bool GfxDeviceGLES::CheckUploadSize(const uint8_t* data, int dataSize, int64_t needed)

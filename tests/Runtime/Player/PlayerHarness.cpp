@@ -197,6 +197,7 @@ PlayerHarness::~PlayerHarness()
     ScriptLoopHooksSlot().Clear();
     AppShellLoopHooksSlot().Clear();
     RenderingLoopHooksSlot().Clear();
+    RenderTextureLoopHooksSlot().Clear();
     GuiLoopHooksSlot().Clear();
     ParticleLoopHooksSlot().Clear();
     delete device;
@@ -287,13 +288,16 @@ void PlayerHarness::FillRecordingHooks()
     RenderingLoopHooks rendering = {
         [](bool force) { Log(std::string("rendering procedural ") + (force ? "1" : "0")); },
         [] { Log("rendering visibility"); },
-        [](int limit) { Log("rendering renderBuffers " + std::to_string(limit)); },
         [] { Log("rendering cameras"); },
         [] { Log("rendering skinning"); },
         [] { Log("rendering sceneEndOfFrame"); },
         [] { Log("rendering materialEndOfFrame"); },
     };
     RenderingLoopHooksSlot().Fill(rendering);
+    RenderTextureLoopHooks renderTextures = {
+        [](int limit) { Log("textures renderBuffers " + std::to_string(limit)); },
+    };
+    RenderTextureLoopHooksSlot().Fill(renderTextures);
     GuiLoopHooks gui = {
         [](int limit) { Log("gui textCache " + std::to_string(limit)); },
         [] { Log("gui clearTextCache"); },

@@ -82,7 +82,7 @@ TEST(PlayerRuntime, FrameRunsEveryStepInOrder)
         "loading webStreams",
         "loading preload",
         "rendering visibility",
-        "rendering renderBuffers 15",
+        "textures renderBuffers 15",
         "gui textCache 5",
         "hook CanvasEarlyUpdate",
         "app notifications",
