@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxRenderStateCache.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 struct RecordedCall
@@ -444,4 +445,44 @@ inline bool RecordingDynamicVBO::GetChunk(uint32_t mask, int maxVertices, int ma
 inline void RecordingDynamicVBO::DrawChunk(const ChannelAssigns&)
 {
     m_Device.Record("DrawChunk", {double(vertexCount), double(indexCount)});
+}
+
+// Capability overrides for a scope: the shared record is saved and put back, and
+// the test sets what the device it stands for would report (limits and features
+// this machine's Mesa lacks: small sizes, multisampling, volumes, sparse tiles).
+class ScopedGraphicsCaps
+{
+public:
+    ScopedGraphicsCaps() : m_Saved(GetGraphicsCaps()) {}
+    ~ScopedGraphicsCaps() { GetGraphicsCaps() = m_Saved; }
+    ScopedGraphicsCaps(const ScopedGraphicsCaps&) = delete;
+    ScopedGraphicsCaps& operator=(const ScopedGraphicsCaps&) = delete;
+    GraphicsCaps* operator->() { return &GetGraphicsCaps(); }
+
+private:
+    GraphicsCaps m_Saved;
+};
+
+// A device offering every render-texture feature (formats 0-20, any size up to
+// the limit, cubes, volumes, mip maps, multisampling with a resolve surface).
+inline void EnableRenderTextureCaps(GraphicsCaps& caps, int maxSize = 2048)
+{
+    caps.hasRenderToTexture = true;
+    caps.maxRenderTextureSize = maxSize;
+    for (bool& supported : caps.renderTextureFormatSupported)
+        supported = true;
+    caps.hasNPOTRenderTextures = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasRenderTo3D = true;
+    caps.hasNativeDepthTexture = true;
+    caps.hasNativeShadowMap = true;
+    caps.hasMipMappedRenderTextures = true;
+    caps.noMipMapsOnCubeRenderTextures = false;
+    caps.noMipMapsOn3DRenderTextures = false;
+    caps.hasMultiSample = true;
+    caps.hasMultiSampleAutoResolve = false;
+    caps.hasSeparateDepthTexture = false;
+    caps.forbidSeparateDepthTexture = false;
+    caps.hasStencil = true;
+    caps.hasHalfFloatFiltering = true;
 }
