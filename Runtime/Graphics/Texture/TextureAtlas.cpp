@@ -175,7 +175,10 @@ void CopyPixels(Texture2D& atlas, Texture2D& source, const AtlasEntry& entry, co
         if (!source.GetImageReference(&from, 0, level))
         {
             scratch.SetImage(packWidth, packHeight, kTexFormatRGBA32, false);
-            source.ExtractImage(&scratch, 0);
+            // A source the CPU cannot decode leaves its area black, not the scratch's old bytes.
+            if (!source.ExtractImage(&scratch, 0))
+                for (int row = 0; row < scratch.height; ++row)
+                    std::memset(scratch.pixels + size_t(row) * size_t(scratch.rowBytes), 0, size_t(scratch.width) * 4);
             from = scratch;
         }
         const bool sameSize = from.width == destination.width && from.height == destination.height;

@@ -1,7 +1,7 @@
 // Render textures on the recording device: sizes fitted to the device, surfaces
 // and their flags, memory, the setters' refusals, activation, release and grabs.
 #include <functional>
-#include "Runtime/Core/Settings/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/RenderTextureHooks.h"
 #include "Runtime/Objects/ManagerContext.h"
