@@ -38,6 +38,7 @@ PACKAGES=(
   libglu1-mesa-dev libmeshoptimizer-dev python3-pil
   libbullet-dev
   libbox2d-dev
+  libstb-dev
 )
 
 install_packages() {

@@ -96,7 +96,6 @@ struct AtlasEntry
     Texture2D* texture = nullptr;
     int width = 0;    // packing size
     int height = 0;
-    int node = -1;
 };
 
 int NextPowerOfTwo(int64_t v)
@@ -120,15 +119,15 @@ int FitSide(int side, int limit, bool& resized)
 
 // Copies a DXT source's levels block by block; blocks that would land outside
 // the atlas level stop the copy before anything of that level is written.
-void CopyBlocks(Texture2D& atlas, const Texture2D& source, const PackNode& node)
+void CopyBlocks(Texture2D& atlas, const Texture2D& source, const AtlasRectangle& placed)
 {
     const int atlasFormat = atlas.GetTextureFormat();
     const int sourceFormat = source.GetTextureFormat();
     const int atlasBlockBytes = atlasFormat == kTexFormatDXT1 ? 8 : 16;
     const int sourceBlockBytes = sourceFormat == kTexFormatDXT1 ? 8 : 16;
     const int levels = std::min(source.CountDataMipmaps(), atlas.CountDataMipmaps());
-    int x = int(node.x), y = int(node.y);
-    int nodeWidth = int(node.width), nodeHeight = int(node.height);
+    int x = placed.x, y = placed.y;
+    int nodeWidth = placed.nodeWidth, nodeHeight = placed.nodeHeight;
     for (int level = 0; level < levels; ++level)
     {
         const int sourceWidth = std::max(1, source.GetDataWidth() >> level), sourceHeight = std::max(1, source.GetDataHeight() >> level);
@@ -158,13 +157,13 @@ void CopyBlocks(Texture2D& atlas, const Texture2D& source, const PackNode& node)
 }
 
 // Blits every level of a source into its place, resampling where the sizes differ.
-void CopyPixels(Texture2D& atlas, Texture2D& source, const AtlasEntry& entry, const PackNode& node, int padding, Image& scratch)
+void CopyPixels(Texture2D& atlas, Texture2D& source, const AtlasRectangle& placed, int padding, Image& scratch)
 {
     const int levels = std::min(atlas.CountDataMipmaps(), source.CountDataMipmaps());
-    int x = int(node.x), y = int(node.y);
-    int width = std::min(std::max(1, int(node.width) - padding), entry.width);
-    int height = std::min(std::max(1, int(node.height) - padding), entry.height);
-    int packWidth = entry.width, packHeight = entry.height;
+    int x = placed.x, y = placed.y;
+    int width = std::min(std::max(1, placed.nodeWidth - padding), placed.width);
+    int height = std::min(std::max(1, placed.nodeHeight - padding), placed.height);
+    int packWidth = placed.width, packHeight = placed.height;
     for (int level = 0; level < levels; ++level)
     {
         ImageReference atlasLevel;
@@ -200,6 +199,75 @@ void ApplyAtlas(Texture2D& atlas, bool makeNoLongerReadable)
         atlas.SetIsReadable(false);
     atlas.AwakeFromLoad(kDefaultAwakeFromLoad);
 }
+}
+
+bool PlaceAtlasRectangles(std::vector<AtlasRectangle>& rectangles, int limit, int padding, bool& align, int& atlasWidth,
+                          int& atlasHeight)
+{
+    // Largest first.
+    std::vector<int> order(rectangles.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    auto area = [&](int i) { return int64_t(rectangles[size_t(i)].width) * rectangles[size_t(i)].height; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return area(a) > area(b); });
+    int64_t total = 0;
+    for (const AtlasRectangle& r : rectangles)
+        total += int64_t(r.width) * r.height;
+    int width = std::min(limit, NextPowerOfTwo(int64_t(std::floor(std::sqrt(double(total))))));
+    int height = std::min(limit, NextPowerOfTwo(total / width));
+
+    PackTree tree;
+    std::vector<int> nodes(rectangles.size(), -1);
+    int shrinks = 0;
+    for (;;)
+    {
+        tree.Reset(float(width), float(height));
+        bool fits = true;
+        for (int index : order)
+        {
+            const AtlasRectangle& r = rectangles[size_t(index)];
+            nodes[size_t(index)] = tree.Insert(0, float(r.width), float(r.height), float(padding), align);
+            if (nodes[size_t(index)] < 0)
+            {
+                fits = false;
+                break;
+            }
+        }
+        if (fits)
+            break;
+        if (width == limit && height == limit)
+        {
+            for (AtlasRectangle& r : rectangles)
+                if (r.width >= 5 && r.height >= 5)
+                {
+                    r.width = r.width * 3 / 4;
+                    r.height = r.height * 3 / 4;
+                }
+            align = false;
+            if (++shrinks >= kMaxShrinkSteps)
+                return false;
+        }
+        // Growth stops at the limit, whether or not it is a power of two.
+        else if (width == limit)
+            height = std::min(height * 2, limit);
+        else if (height == limit)
+            width = std::min(width * 2, limit);
+        else if (width < height)
+            width = std::min(width * 2, limit);
+        else
+            height = std::min(height * 2, limit);
+    }
+    for (size_t i = 0; i < rectangles.size(); ++i)
+    {
+        const PackNode& node = tree.Node(nodes[i]);
+        rectangles[i].x = int(node.x);
+        rectangles[i].y = int(node.y);
+        rectangles[i].nodeWidth = int(node.width);
+        rectangles[i].nodeHeight = int(node.height);
+    }
+    atlasWidth = width;
+    atlasHeight = height;
+    return true;
 }
 
 bool PackTextures(Texture2D& atlas, int maxAtlasSize, int textureCount, Texture2D* const* textures, AtlasRect* outRects,
@@ -256,72 +324,34 @@ bool PackTextures(Texture2D& atlas, int maxAtlasSize, int textureCount, Texture2
     if (anyMipMaps && !allMipMaps)
         compression = kAtlasUncompressed;
 
-    // Largest first.
-    std::vector<int> order(entries.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return int64_t(entries[size_t(a)].width) * entries[size_t(a)].height > int64_t(entries[size_t(b)].width) * entries[size_t(b)].height;
-    });
-    int64_t total = 0;
-    for (const AtlasEntry& entry : entries)
-        total += int64_t(entry.width) * entry.height;
-    int width = std::min(limit, NextPowerOfTwo(int64_t(std::floor(std::sqrt(double(total))))));
-    int height = std::min(limit, NextPowerOfTwo(total / width));
-
-    PackTree tree;
-    int shrinks = 0;
-    for (;;)
+    std::vector<AtlasRectangle> rectangles(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        tree.Reset(float(width), float(height));
-        const bool align = compression != kAtlasUncompressed;
-        bool fits = true;
-        for (int index : order)
-        {
-            AtlasEntry& entry = entries[size_t(index)];
-            entry.node = tree.Insert(0, float(entry.width), float(entry.height), float(padding), align);
-            if (entry.node < 0)
-            {
-                fits = false;
-                break;
-            }
-        }
-        if (fits)
-            break;
-        if (width == limit && height == limit)
-        {
-            for (AtlasEntry& entry : entries)
-                if (entry.width >= 5 && entry.height >= 5)
-                {
-                    entry.width = entry.width * 3 / 4;
-                    entry.height = entry.height * 3 / 4;
-                }
-            compression = kAtlasUncompressed;
-            if (++shrinks >= kMaxShrinkSteps)
-                return false;
-        }
-        // Growth stops at the limit, whether or not it is a power of two.
-        else if (width == limit)
-            height = std::min(height * 2, limit);
-        else if (height == limit)
-            width = std::min(width * 2, limit);
-        else if (width < height)
-            width = std::min(width * 2, limit);
-        else
-            height = std::min(height * 2, limit);
+        rectangles[i].width = entries[i].width;
+        rectangles[i].height = entries[i].height;
+    }
+    bool align = compression != kAtlasUncompressed;
+    int width = 0, height = 0;
+    if (!PlaceAtlasRectangles(rectangles, limit, padding, align, width, height))
+        return false;
+    if (!align)
+        compression = kAtlasUncompressed;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        entries[i].width = rectangles[i].width;
+        entries[i].height = rectangles[i].height;
     }
 
     for (int i = 0; i < textureCount; ++i)
     {
         if (slotEntry[size_t(i)] < 0)
             continue;
-        const AtlasEntry& entry = entries[size_t(slotEntry[size_t(i)])];
-        const PackNode& node = tree.Node(entry.node);
-        const float w = float(width), h = float(height);
-        outRects[i].x = node.x / w;
-        outRects[i].y = node.y / h;
-        outRects[i].width = (float(entry.width) + node.x) / w - node.x / w;
-        outRects[i].height = (float(entry.height) + node.y) / h - node.y / h;
+        const AtlasRectangle& placed = rectangles[size_t(slotEntry[size_t(i)])];
+        const float x = float(placed.x), y = float(placed.y), w = float(width), h = float(height);
+        outRects[i].x = x / w;
+        outRects[i].y = y / h;
+        outRects[i].width = (float(placed.width) + x) / w - x / w;
+        outRects[i].height = (float(placed.height) + y) / h - y / h;
     }
 
     int format = kTexFormatARGB32;
@@ -339,9 +369,9 @@ bool PackTextures(Texture2D& atlas, int maxAtlasSize, int textureCount, Texture2
 
     if (compression != kAtlasUncompressed)
     {
-        for (int index : order)
+        for (size_t index = 0; index < entries.size(); ++index)
         {
-            const AtlasEntry& entry = entries[size_t(index)];
+            const AtlasEntry& entry = entries[index];
             if (entry.texture->GetRawImageData() == nullptr)
             {
                 ErrorString(FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in "
@@ -349,17 +379,14 @@ bool PackTextures(Texture2D& atlas, int maxAtlasSize, int textureCount, Texture2
                                          entry.texture->GetName()));
                 continue;
             }
-            CopyBlocks(atlas, *entry.texture, tree.Node(entry.node));
+            CopyBlocks(atlas, *entry.texture, rectangles[index]);
         }
     }
     else
     {
         Image scratch;
-        for (int index : order)
-        {
-            const AtlasEntry& entry = entries[size_t(index)];
-            CopyPixels(atlas, *entry.texture, entry, tree.Node(entry.node), padding, scratch);
-        }
+        for (size_t index = 0; index < entries.size(); ++index)
+            CopyPixels(atlas, *entries[index].texture, rectangles[index], padding, scratch);
     }
     if (apply)
         ApplyAtlas(atlas, makeNoLongerReadable);

@@ -4,6 +4,8 @@
 // when even the largest atlas is too small.
 #pragma once
 
+#include <vector>
+
 class Texture2D;
 
 struct AtlasRect
@@ -22,3 +24,21 @@ struct AtlasRect
 // (uncompressed formats), it becomes unreadable when asked, and it is uploaded.
 bool PackTextures(Texture2D& atlas, int maxAtlasSize, int textureCount, Texture2D* const* textures, AtlasRect* outRects,
                   int padding, bool apply, bool makeNoLongerReadable);
+
+// The placement alone. Each rectangle's size (reduced in place when shrinking
+// is needed) goes in, its position comes out. Sizes start from the square-root
+// estimate of the total area (powers of two up to the limit, never past it) and
+// grow; at limit x limit every rectangle of at least 5 x 5 shrinks to three
+// quarters, at most 100 times (then false). Aligning keeps positions and
+// splits on multiples of 4; a shrink turns it off.
+struct AtlasRectangle
+{
+    int width = 0;
+    int height = 0;
+    int x = 0;           // placed position
+    int y = 0;
+    int nodeWidth = 0;   // the size of the tree node it took
+    int nodeHeight = 0;
+};
+bool PlaceAtlasRectangles(std::vector<AtlasRectangle>& rectangles, int limit, int padding, bool& align, int& atlasWidth,
+                          int& atlasHeight);

@@ -1,10 +1,9 @@
-// Lightmap settings with real textures: the limit on appended lightmaps and the
-// cache of the lightmaps' texture IDs.
+// Lightmap settings with real textures: the cache of the lightmaps' texture IDs
+// (the append limit itself is the level loading tests'); light probe groups.
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
-#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -22,10 +21,6 @@ protected:
         TextureTest::TearDown();
     }
 
-    static std::vector<LightmapData> Lightmaps(int count)
-    {
-        return std::vector<LightmapData>(size_t(count));
-    }
     Texture2D* MakeTex()
     {
         Texture2D* texture = MakeTexture<Texture2D>();
@@ -36,37 +31,6 @@ protected:
     LightmapSettings* settings = nullptr;
 };
 
-std::string AppendMessage(int added, int appended)
-{
-    return FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i lightmaps. "
-                        "Objects that use lightmaps past that limit won't get proper lightmaps.",
-                        added, 254, appended);
-}
-}
-
-TEST_F(LightmapSettingsTest, AppendingStopsAtTheLimitAndSaysSo)
-{
-    struct Case
-    {
-        int current, added, expected;
-        bool reported;
-    };
-    for (const Case c : {Case{250, 10, 254, true}, Case{254, 3, 254, true}, Case{250, 4, 254, false}, Case{0, 300, 254, true}})
-    {
-        SCOPED_TRACE(testing::Message() << c.added << " onto " << c.current);
-        settings->SetLightmaps(Lightmaps(c.current));
-        LogCapture log;
-        settings->AppendLightmaps(Lightmaps(c.added));
-        EXPECT_EQ(int(settings->GetLightmaps().size()), c.expected);
-        EXPECT_EQ(int(settings->GetTextureIDCache().size()), 3 * c.expected);
-        if (c.reported)
-        {
-            ASSERT_EQ(log.Count(), 1u);
-            EXPECT_EQ(log.Entries()[0].message, AppendMessage(c.added, std::max(0, 254 - c.current)));
-        }
-        else
-            EXPECT_EQ(log.Count(), 0u);
-    }
 }
 
 TEST_F(LightmapSettingsTest, TheCacheHoldsEachLightmapsTextureIDs)
@@ -83,6 +47,11 @@ TEST_F(LightmapSettingsTest, TheCacheHoldsEachLightmapsTextureIDs)
     const std::vector<TextureID> expected = {far->GetTextureID(), near->GetTextureID(), 0, only->GetTextureID(), 0, 0};
     EXPECT_EQ(settings->GetTextureIDCache(), expected);
     EXPECT_EQ(settings->GetLightmapTextureID(1, 0), only->GetTextureID());
+
+    // Appended lightmaps join the cache, up to the limit of 254.
+    settings->AppendLightmaps(std::vector<LightmapData>(300, lightmaps[0]));
+    ASSERT_EQ(settings->GetTextureIDCache().size(), 3u * 254u);
+    EXPECT_EQ(settings->GetLightmapTextureID(253, 1), near->GetTextureID());
 
     // A texture that goes away leaves 0 at the next rebuild.
     made.erase(std::find(made.begin(), made.end(), far));

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/RecordingGfxDevice.h"
 #include "tests/Runtime/Loading/LoadingTestSupport.h"
 #include "tools/DataWriter/SampleClasses.h"
 
@@ -306,6 +309,45 @@ TEST_F(LightmapLoadingTest, LevelWithoutLightmapsChangesNothingButGoes)
     EXPECT_EQ(GetLightmapSettingsPtr()->GetLightmaps().size(), 2u);
     EXPECT_EQ(SettingsObjects(), 1u);
     EXPECT_FALSE(log.Contains("different lightmaps mode"));
+}
+
+TEST_F(LightmapLoadingTest, ALevelsSettingsCacheTheIDsOfTheTexturesTheyReference)
+{
+    // The level's lightmap settings reference two textures of the shared assets.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const std::string texture = "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n  m_ImageCount = 1\n"
+                                "  \"image data\" = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]\n";
+    Write("file mainData\n"
+          "object LightmapSettings id 1\n"
+          "  m_Lightmaps = [{m_Lightmap = sharedassets0.assets:Far, m_IndirectLightmap = sharedassets0.assets:Near},\n"
+          "                 {m_Lightmap = sharedassets0.assets:Near}]\n"
+          "file sharedassets0.assets\n" + PreloadDataLines(1, {}) +
+          "object Texture2D Far id 2\n" + texture + "object Texture2D Near id 3\n" + texture);
+    PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    first->Release();
+
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->GetLightmaps().size(), 2u);
+    std::vector<Object*> textures;
+    FindAllDerivedObjects(kClassTexture2D, &textures, false);
+    Texture2D* far = nullptr;
+    Texture2D* near = nullptr;
+    for (Object* object : textures)
+        (std::string(object->GetName()) == "Far" ? far : near) = static_cast<Texture2D*>(object);
+    ASSERT_EQ(textures.size(), 2u);
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(near, nullptr);
+    EXPECT_TRUE(far->IsUploaded());
+    EXPECT_NE(far->GetTextureID(), 0);
+    const std::vector<TextureID> expected = {far->GetTextureID(), near->GetTextureID(), 0, near->GetTextureID(), 0, 0};
+    EXPECT_EQ(settings->GetTextureIDCache(), expected);
+    DestroyLevelManagers();
+    for (Object* object : textures)
+        DestroyObject(object);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(LightmapLoadingTest, AppendingStopsAt254Lightmaps)
