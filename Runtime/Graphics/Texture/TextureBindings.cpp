@@ -83,11 +83,26 @@ void Texture_Set_anisotropicFiltering(int value) { Texture::SetAnisotropicFilter
 int Texture_Get_masterTextureLimit() { return Texture::GetMasterTextureLimit(); }
 void Texture_Set_masterTextureLimit(int value) { Texture::SetMasterTextureLimit(value, true); }
 
-void Texture2D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipMaps, bool linear, intptr_t native)
+// A new texture of the class for a script's constructor: registered and reset.
+template<class T>
+T* NewTextureForScript()
 {
-    Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+    T* texture = static_cast<T*>(NewObjectForFactory<T>(kMemTexture, kCreateObjectDefault));
     AllocateAndAssignInstanceID(texture);
     texture->Reset();
+    return texture;
+}
+
+// The script's object takes the texture, which wakes as one made from code.
+void AdoptTextureForScript(ScriptingObjectPtr mono, Texture& texture)
+{
+    ConnectScriptingWrapperToObject(mono, &texture);
+    texture.AwakeFromLoad(kInstantiateOrStateChangeAwake);
+}
+
+void Texture2D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipMaps, bool linear, intptr_t native)
+{
+    Texture2D* texture = NewTextureForScript<Texture2D>();
     if (!texture->InitTexture(width, height, format, mipMaps ? kTextureCreateMipMaps : 0, 1, native))
     {
         DestroyObject(texture);
@@ -272,17 +287,14 @@ int CubemapLevelSide(const Cubemap& cubemap, int mipLevel)
 
 void Cubemap_Internal_Create(ScriptingObjectPtr mono, int size, int format, bool mipMaps)
 {
-    Cubemap* cubemap = static_cast<Cubemap*>(NewObjectForFactory<Cubemap>(kMemTexture, kCreateObjectDefault));
-    AllocateAndAssignInstanceID(cubemap);
-    cubemap->Reset();
+    Cubemap* cubemap = NewTextureForScript<Cubemap>();
     if (!cubemap->InitTexture(size, size, format, mipMaps ? kTextureCreateMipMaps : 0, Cubemap::kFaceCount))
     {
         // Nothing would ever hold the object: it goes at once.
         DestroyObject(cubemap);
         RaiseNorvaException("Failed to create texture because of invalid parameters.");
     }
-    ConnectScriptingWrapperToObject(mono, cubemap);
-    cubemap->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    AdoptTextureForScript(mono, *cubemap);
 }
 
 void Cubemap_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, int x, int y, const ColorRGBAf* color)
@@ -326,16 +338,13 @@ Texture3D& Texture3DOf(ScriptingObjectPtr self)
 
 void Texture3D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int depth, int format, bool mipMaps)
 {
-    Texture3D* texture = static_cast<Texture3D*>(NewObjectForFactory<Texture3D>(kMemTexture, kCreateObjectDefault));
-    AllocateAndAssignInstanceID(texture);
-    texture->Reset();
+    Texture3D* texture = NewTextureForScript<Texture3D>();
     if (!texture->InitTexture(width, height, depth, format, mipMaps))
     {
         DestroyObject(texture);
         RaiseNorvaException("Failed to create texture because of invalid parameters.");
     }
-    ConnectScriptingWrapperToObject(mono, texture);
-    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    AdoptTextureForScript(mono, *texture);
 }
 
 int Texture3D_Get_depth(ScriptingObjectPtr self) { return Texture3DOf(self).GetDepth(); }
@@ -369,17 +378,14 @@ SparseTexture& SparseTextureOf(ScriptingObjectPtr self)
 
 void SparseTexture_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, int mipCount, bool linear)
 {
-    SparseTexture* texture = static_cast<SparseTexture*>(NewObjectForFactory<SparseTexture>(kMemTexture, kCreateObjectDefault));
-    AllocateAndAssignInstanceID(texture);
-    texture->Reset();
+    SparseTexture* texture = NewTextureForScript<SparseTexture>();
     if (!texture->Create(width, height, format, mipCount, linear))
     {
         texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
         DestroyObject(texture);
         RaiseNorvaException("Failed to create sparse texture because of invalid parameters.");
     }
-    ConnectScriptingWrapperToObject(mono, texture);
-    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    AdoptTextureForScript(mono, *texture);
 }
 
 int SparseTexture_Get_tileWidth(ScriptingObjectPtr self) { return SparseTextureOf(self).GetTileWidth(); }

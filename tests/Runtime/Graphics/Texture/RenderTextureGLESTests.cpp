@@ -50,39 +50,22 @@ protected:
     // less-than depth test that writes depth.
     void DrawRect(float x0, float y0, float x1, float y1, float z, const float color[4], int width, int height, bool depthTest = false)
     {
-        device->ApplyRenderTargets();
-        glDisable(GL_BLEND);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_CULL_FACE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (depthTest)
-        {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glDepthMask(GL_TRUE);
-        }
-        else
-            glDisable(GL_DEPTH_TEST);
-        const GLuint program = glCreateProgram();
-        const GLuint vs = CompileShader(GL_VERTEX_SHADER, kFlatVertex);
-        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFlatFragment);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glBindAttribLocation(program, 0, "pos");
-        glLinkProgram(program);
-        glUseProgram(program);
-        glUniform4fv(glGetUniformLocation(program, "color"), 1, color);
         const float quad[12] = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
-        glEnableVertexAttribArray(0);
-        glViewport(0, 0, width, height);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisableVertexAttribArray(0);
-        glUseProgram(0);
-        glDeleteProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        DrawQuad(kFlatVertex, kFlatFragment, quad, 3, width, height, [&](GLuint program) {
+            glUniform4fv(glGetUniformLocation(program, "color"), 1, color);
+            glDisable(GL_BLEND);
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_CULL_FACE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            if (depthTest)
+            {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LESS);
+                glDepthMask(GL_TRUE);
+            }
+            else
+                glDisable(GL_DEPTH_TEST);
+        });
         device->InvalidateState();
     }
 

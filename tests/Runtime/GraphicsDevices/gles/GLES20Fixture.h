@@ -82,10 +82,12 @@ protected:
         return pixels;
     }
 
-    // Raw GL: draws a quad over the whole 128 by 64 back buffer with a program of
-    // the two texts (attribute "pos", sampler "tex" on unit 0), after the device
-    // has bound its pending targets as a draw would.
-    void DrawFullScreenQuad(const char* vertex, const char* fragment, const std::function<void(GLuint)>& setUniforms = {})
+    // Raw GL: draws a quad (four vertices of `components` floats as a triangle
+    // strip) into a viewport of the given size with a program of the two texts
+    // (attribute "pos", sampler "tex" on unit 0), after the device has bound its
+    // pending targets as a draw would. setUniforms runs with the program in use.
+    void DrawQuad(const char* vertex, const char* fragment, const float* quad, int components, int viewportWidth,
+                  int viewportHeight, const std::function<void(GLuint)>& setUniforms = {})
     {
         device->ApplyRenderTargets();
         const GLuint program = glCreateProgram();
@@ -99,17 +101,23 @@ protected:
         glUniform1i(glGetUniformLocation(program, "tex"), 0);
         if (setUniforms)
             setUniforms(program);
-        static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, 0, quad);
         glEnableVertexAttribArray(0);
-        glViewport(0, 0, 128, 64);
+        glViewport(0, 0, viewportWidth, viewportHeight);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glDisableVertexAttribArray(0);
         glUseProgram(0);
         glDeleteProgram(program);
         glDeleteShader(vs);
         glDeleteShader(fs);
+    }
+
+    // The quad over the whole 128 by 64 back buffer.
+    void DrawFullScreenQuad(const char* vertex, const char* fragment, const std::function<void(GLuint)>& setUniforms = {})
+    {
+        static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        DrawQuad(vertex, fragment, quad, 2, 128, 64, setUniforms);
     }
 
     void UseUntransformedVertexColors() { UseUntransformedVertexColorsOn(*device, 128, 64); }
