@@ -1,13 +1,12 @@
 // The temporary render-texture pool: matching, reuse, release and the
 // per-frame collection of textures left unused.
-#include "Runtime/Graphics/Texture/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 
-#include <cmath>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/Texture/RenderTexture.h"
-#include "Runtime/Graphics/Texture/RenderTextureHooks.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 
 namespace
 {
@@ -23,11 +22,6 @@ RenderBufferManager* s_RenderBufferManager = nullptr;
 bool IsPowerOfTwo(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
-}
-
-int RoundToPixel(float v)
-{
-    return int(std::floor(v + 0.5f));
 }
 
 // A requested side from the camera's: -n divides it by n, anything else takes it.
@@ -92,8 +86,8 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
         ScreenRect rect;
         if (hooks.getCurrentCameraPixelRect == nullptr || !hooks.getCurrentCameraPixelRect(rect))
             return nullptr;
-        const int cameraWidth = RoundToPixel(rect.x + rect.width) - RoundToPixel(rect.x);
-        const int cameraHeight = RoundToPixel(rect.y + rect.height) - RoundToPixel(rect.y);
+        int cameraX = 0, cameraY = 0, cameraWidth = 0, cameraHeight = 0;
+        RoundScreenRect(rect, cameraX, cameraY, cameraWidth, cameraHeight);
         width = SideFromCamera(width, cameraWidth);
         height = SideFromCamera(height, cameraHeight);
     }

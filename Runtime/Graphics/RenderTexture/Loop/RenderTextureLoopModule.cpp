@@ -1,6 +1,6 @@
 // The render textures' side of the player loop: the temporary pool releases,
 // once per frame, what stayed unused for longer than the loop allows.
-#include "Runtime/Graphics/Texture/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
@@ -34,4 +34,4 @@ const ModuleDescription kRenderTextureLoopModule = {
 };
 }
 
-NORVA_REGISTER_MODULE(NorvaGraphicsTextureLoop, kRenderTextureLoopModule)
+NORVA_REGISTER_MODULE(NorvaGraphicsRenderTextureLoop, kRenderTextureLoopModule)

@@ -99,8 +99,9 @@ public:
     // Bytes of the surfaces (colour, mips, depth, samples) as the statistics count them.
     int GetRuntimeMemorySize() const;
     void UpdateTexelSize();
-    // The global shader texture `nameID` becomes this texture, unscaled.
-    void SetGlobalProperty(int nameID);
+    // The global shader texture `nameID` becomes this texture, unscaled; answers
+    // the property's texture environment.
+    Tintscript::TexEnv* SetGlobalProperty(int nameID);
 
     // Each setter is refused with an error while the texture is created.
     void SetWidth(int width);

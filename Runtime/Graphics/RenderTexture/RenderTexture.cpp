@@ -1,6 +1,6 @@
 // Render textures: settings, surface creation and release, activation as the
 // render target, and the process-wide switch and list.
-#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Graphics/Texture/RenderTextureHooks.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
@@ -80,6 +80,14 @@ bool GetWindowViewport(GfxDevice& device, GfxRect& viewport)
 }
 
 NORVA_DEFINE_HOOK_SLOT(RenderTextureCameraHooksSlot, RenderTextureCameraHooks, "RenderTextureCameraHooks", "rendering")
+
+void RoundScreenRect(const ScreenRect& rect, int& x, int& y, int& width, int& height)
+{
+    x = int(std::floor(rect.x + 0.5f));
+    y = int(std::floor(rect.y + 0.5f));
+    width = int(std::floor(rect.x + rect.width + 0.5f)) - x;
+    height = int(std::floor(rect.y + rect.height + 0.5f)) - y;
+}
 
 RenderTexture::RenderTexture(MemLabelId label, ObjectCreationMode mode)
     : Texture(label, mode)
@@ -560,9 +568,11 @@ void RenderTexture::UpdateTexelSize()
         SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
 }
 
-void RenderTexture::SetGlobalProperty(int nameID)
+Tintscript::TexEnv* RenderTexture::SetGlobalProperty(int nameID)
 {
-    Tintscript::GetGlobalPropertySheet().SetTextureWithPlacement(nameID, this, 1.0f, 1.0f, 0.0f, 0.0f);
+    Tintscript::PropertySheet& sheet = Tintscript::GetGlobalPropertySheet();
+    sheet.SetTextureWithPlacement(nameID, this, 1.0f, 1.0f, 0.0f, 0.0f);
+    return sheet.GetTexEnv(nameID);
 }
 
 bool RenderTexture::CheckNotCreated(const char* message) const

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
-#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"

@@ -2,8 +2,8 @@
 // and their flags, memory, the setters' refusals, activation, release and grabs.
 #include <functional>
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Graphics/Texture/RenderTexture.h"
-#include "Runtime/Graphics/Texture/RenderTextureHooks.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -2,9 +2,9 @@
 // for the cameras' module: sizes from the camera, refusals, reuse, release and
 // the per-frame collection, stepped by hand.
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Graphics/Texture/RenderBufferManager.h"
-#include "Runtime/Graphics/Texture/RenderTexture.h"
-#include "Runtime/Graphics/Texture/RenderTextureHooks.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
