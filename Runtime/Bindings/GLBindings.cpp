@@ -15,10 +15,7 @@ struct DeviceMatrixStacks
 };
 DeviceMatrixStacks s_Stacks;
 
-void InitializeGLBindings()
-{
-    s_Stacks = DeviceMatrixStacks();
-}
+void InitializeGLBindings() { s_Stacks = DeviceMatrixStacks(); }
 
 void GL_PushMatrix()
 {

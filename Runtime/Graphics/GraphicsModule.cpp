@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene" };
+const char* const kDependencies[] = {"objects", "serialization", "scene"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<GraphicsSettings>(),

@@ -10,7 +10,10 @@ class LightProbeGroup : public Behaviour
     DECLARE_OBJECT_SERIALIZE()
 
 public:
-    LightProbeGroup(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    LightProbeGroup(MemLabelId label, ObjectCreationMode mode)
+        : Behaviour(label, mode)
+    {
+    }
 
     // No manager keeps probe groups.
     void AddToManager() override {}

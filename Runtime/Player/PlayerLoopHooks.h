@@ -131,7 +131,7 @@ HookSlot<RenderingLoopHooks>& RenderingLoopHooksSlot();
 // Provider "rendertextureloop": the temporary render-texture pool.
 struct RenderTextureLoopHooks
 {
-    void (*renderBufferUpkeep)(int frameLimit) = nullptr;         // release textures unused for longer
+    void (*renderBufferUpkeep)(int frameLimit) = nullptr; // release textures unused for longer
 };
 HookSlot<RenderTextureLoopHooks>& RenderTextureLoopHooksSlot();
 

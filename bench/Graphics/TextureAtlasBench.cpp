@@ -44,7 +44,8 @@ int NextPowerOfTwo(int64_t v)
 
 // The smallest power-of-two atlas stb packs the rectangles into, grown as ours
 // grows (the smaller side doubles) from the same estimate.
-int64_t StbSmallestFit(const std::vector<AtlasRectangle>& rectangles, std::vector<stbrp_rect>& rects, std::vector<stbrp_node>& nodes)
+int64_t StbSmallestFit(const std::vector<AtlasRectangle>& rectangles, std::vector<stbrp_rect>& rects,
+                       std::vector<stbrp_node>& nodes)
 {
     int64_t total = 0;
     for (const AtlasRectangle& r : rectangles)

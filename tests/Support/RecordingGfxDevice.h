@@ -233,14 +233,16 @@ public:
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
         s->Describe(id, w, h, samples, depth, dim, format, flags, true);
-        Record("CreateRenderColorSurface", {double(w), double(h), double(id), double(samples), double(depth), double(dim), double(format), double(flags)});
+        Record("CreateRenderColorSurface",
+               {double(w), double(h), double(id), double(samples), double(depth), double(dim), double(format), double(flags)});
         return s;
     }
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int w, int h, int samples, int dim, int format, uint32_t flags) override
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
         s->Describe(id, w, h, samples, 1, dim, format, flags, false);
-        Record("CreateRenderDepthSurface", {double(w), double(h), double(id), double(samples), double(dim), double(format), double(flags)});
+        Record("CreateRenderDepthSurface",
+               {double(w), double(h), double(id), double(samples), double(dim), double(format), double(flags)});
         return s;
     }
     void DestroyRenderSurface(RenderSurfaceHandle& s) override
@@ -262,7 +264,8 @@ public:
         m_ActiveDepth = depth;
         Record("SetRenderTargets", {double(count), double(mip), double(face)});
     }
-    void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face, uint32_t flags) override
+    void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face,
+                                   uint32_t flags) override
     {
         lastTargetFlags = flags;
         GfxDevice::SetRenderTargetsWithFlags(count, colors, depth, mip, face, flags);
@@ -321,7 +324,8 @@ public:
     void UploadSparseTextureTile(TextureID id, int x, int y, int mip, const uint8_t* data, int size, int pitch) override
     {
         lastUpload.assign(data, data + (data ? size : 0));
-        Record("UploadSparseTextureTile", {double(id), double(x), double(y), double(mip), double(data != nullptr), double(size), double(pitch)});
+        Record("UploadSparseTextureTile",
+               {double(id), double(x), double(y), double(mip), double(data != nullptr), double(size), double(pitch)});
     }
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
     {
@@ -373,8 +377,8 @@ public:
     int targetWidth = 64;
     int targetHeight = 64;
     // Capabilities of a device this machine lacks.
-    SparseTileSize sparseTileSize;         // the tile a new sparse texture gets
-    bool refuseAllTargets = false;         // IsRenderTargetConfigValid answers false at every size
+    SparseTileSize sparseTileSize; // the tile a new sparse texture gets
+    bool refuseAllTargets = false; // IsRenderTargetConfigValid answers false at every size
     uint32_t lastTargetFlags = 0;
     std::string lastTextureName;
     std::vector<uint8_t> lastUpload;
@@ -453,7 +457,10 @@ inline void RecordingDynamicVBO::DrawChunk(const ChannelAssigns&)
 class ScopedGraphicsCaps
 {
 public:
-    ScopedGraphicsCaps() : m_Saved(GetGraphicsCaps()) {}
+    ScopedGraphicsCaps()
+        : m_Saved(GetGraphicsCaps())
+    {
+    }
     ~ScopedGraphicsCaps() { GetGraphicsCaps() = m_Saved; }
     ScopedGraphicsCaps(const ScopedGraphicsCaps&) = delete;
     ScopedGraphicsCaps& operator=(const ScopedGraphicsCaps&) = delete;

@@ -12,9 +12,15 @@ class PoolNodeAllocator
 public:
     typedef T value_type;
 
-    explicit PoolNodeAllocator(MemoryPool* pool) : m_Pool(pool) {}
+    explicit PoolNodeAllocator(MemoryPool* pool)
+        : m_Pool(pool)
+    {
+    }
     template<class U>
-    PoolNodeAllocator(const PoolNodeAllocator<U>& other) : m_Pool(other.GetPool()) {}
+    PoolNodeAllocator(const PoolNodeAllocator<U>& other)
+        : m_Pool(other.GetPool())
+    {
+    }
 
     T* allocate(size_t count)
     {
@@ -35,9 +41,15 @@ public:
 
     MemoryPool* GetPool() const { return m_Pool; }
     template<class U>
-    bool operator==(const PoolNodeAllocator<U>& other) const { return m_Pool == other.GetPool(); }
+    bool operator==(const PoolNodeAllocator<U>& other) const
+    {
+        return m_Pool == other.GetPool();
+    }
     template<class U>
-    bool operator!=(const PoolNodeAllocator<U>& other) const { return m_Pool != other.GetPool(); }
+    bool operator!=(const PoolNodeAllocator<U>& other) const
+    {
+        return m_Pool != other.GetPool();
+    }
 
 private:
     bool UsesPool(size_t count) const

@@ -9,10 +9,7 @@
 
 namespace
 {
-const RenderTextureCameraHooks& Cameras()
-{
-    return RenderTextureCameraHooksSlot().Table();
-}
+const RenderTextureCameraHooks& Cameras() { return RenderTextureCameraHooksSlot().Table(); }
 
 bool CurrentCameraPixelRect(ScreenRect& rect)
 {
@@ -46,7 +43,8 @@ public:
     }
     void GetCameraRenderRectangle(int& x, int& y, int& width, int& height) override
     {
-        const ScreenRect rect = Cameras().getCurrentCameraRenderRect != nullptr ? Cameras().getCurrentCameraRenderRect() : ScreenRect();
+        const ScreenRect rect =
+            Cameras().getCurrentCameraRenderRect != nullptr ? Cameras().getCurrentCameraRenderRect() : ScreenRect();
         RoundScreenRect(rect, x, y, width, height);
     }
     bool IsCameraHDR() override { return Cameras().isCurrentCameraHDR != nullptr && Cameras().isCurrentCameraHDR(); }
@@ -61,7 +59,8 @@ public:
     RenderTexture* GetTempBuffer(int width, int height, int depthFormat, int colorFormat, int flags, int readWrite,
                                  int antiAliasing) override
     {
-        return GetRenderBufferManager().GetTempBuffer(width, height, depthFormat, colorFormat, uint32_t(flags), readWrite, antiAliasing);
+        return GetRenderBufferManager().GetTempBuffer(width, height, depthFormat, colorFormat, uint32_t(flags), readWrite,
+                                                      antiAliasing);
     }
     void ReleaseTempBuffer(RenderTexture* texture) override { GetRenderBufferManager().ReleaseTempBuffer(texture); }
     void GrabPixels(RenderTexture* texture, int x, int y, int width, int height) override
@@ -72,13 +71,13 @@ public:
     bool KeepsRenderTexturesUpright() override { return IsGfxDevice() && GetGfxDevice().UsesOpenGLTextureCoords(); }
     void SetFlipped(RenderTexture* texture, bool flipped) override { RenderTexture::SetTexelHeightSign(texture, !flipped); }
     void SetFilterMode(RenderTexture* texture, int mode) override { texture->SetFilterMode(mode); }
-    Tintscript::TexEnv* SetGlobalProperty(RenderTexture* texture, int nameID) override { return texture->SetGlobalProperty(nameID); }
+    Tintscript::TexEnv* SetGlobalProperty(RenderTexture* texture, int nameID) override
+    {
+        return texture->SetGlobalProperty(nameID);
+    }
 };
 
 RenderTextureGrabPassServices s_GrabPassServices;
 }
 
-Tintscript::GrabPassServices& GetRenderTextureGrabPassServices()
-{
-    return s_GrabPassServices;
-}
+Tintscript::GrabPassServices& GetRenderTextureGrabPassServices() { return s_GrabPassServices; }

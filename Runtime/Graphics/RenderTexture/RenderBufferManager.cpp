@@ -19,10 +19,7 @@ const int kTempBufferHideFlags = 4;
 
 RenderBufferManager* s_RenderBufferManager = nullptr;
 
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // A requested side from the camera's: -n divides it by n, anything else takes it.
 int SideFromCamera(int requested, int cameraSide)
@@ -37,10 +34,7 @@ RenderTexture* FindRenderTexture(InstanceID id)
 }
 }
 
-RenderBufferManager::~RenderBufferManager()
-{
-    Cleanup();
-}
+RenderBufferManager::~RenderBufferManager() { Cleanup(); }
 
 void RenderBufferManager::CreatePools()
 {
@@ -195,10 +189,7 @@ void RenderBufferManager::Cleanup()
     }
 }
 
-RenderBufferManager& GetRenderBufferManager()
-{
-    return *s_RenderBufferManager;
-}
+RenderBufferManager& GetRenderBufferManager() { return *s_RenderBufferManager; }
 
 void InitRenderBufferManager()
 {

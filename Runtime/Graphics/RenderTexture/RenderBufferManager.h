@@ -17,14 +17,14 @@ class RenderTexture;
 enum RenderBufferFlags
 {
     kRBCubemap = 1 << 0,
-    kRBDiscardContents = 1 << 1,       // a reused texture's contents are discarded
-    kRBDepthSurfaceOption = 1 << 2,    // RenderTexture::SetDepthSurfaceOption
+    kRBDiscardContents = 1 << 1,    // a reused texture's contents are discarded
+    kRBDepthSurfaceOption = 1 << 2, // RenderTexture::SetDepthSurfaceOption
 };
 
 // Colour conversion of a temporary texture's reads and writes.
 enum RenderTextureReadWrite
 {
-    kRTReadWriteDefault = 0,           // sRGB in linear colour space
+    kRTReadWriteDefault = 0, // sRGB in linear colour space
     kRTReadWriteLinear = 1,
     kRTReadWriteSRGB = 2,
 };
@@ -33,7 +33,10 @@ class RenderBufferManager
 {
 public:
     // What the player loop passes to GarbageCollect every frame.
-    enum { kMaxUnusedFrames = 15 };
+    enum
+    {
+        kMaxUnusedFrames = 15
+    };
 
     RenderBufferManager() = default;
     ~RenderBufferManager();
@@ -61,7 +64,7 @@ private:
     {
         FreeEntry* previous;
         FreeEntry* next;
-        uint32_t frame;          // the frame counter at release
+        uint32_t frame; // the frame counter at release
         InstanceID instanceID;
     };
     typedef std::set<InstanceID, std::less<InstanceID>, PoolNodeAllocator<InstanceID>> TakenSet;

@@ -22,7 +22,7 @@ const int kDepthBytesPerPixel[3] = {0, 2, 4};
 // Surface creation flags.
 enum
 {
-    kSurfaceDiscardContents = 2,     // also the mip-map flag of colour surfaces
+    kSurfaceDiscardContents = 2, // also the mip-map flag of colour surfaces
     kSurfaceSRGB = 4,
     kSurfaceShadowMap = 8,
     kSurfaceRandomWrite = 16,
@@ -42,10 +42,7 @@ std::vector<RenderTexture*>& AllRenderTextures()
     return s_List;
 }
 
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // The colour format that renders into a depth surface the device samples natively.
 bool IsNativeDepthFormat(int format, const GraphicsCaps& caps)
@@ -169,10 +166,7 @@ void RenderTexture::Transfer(TransferFunction& transfer)
     }
 }
 
-bool RenderTexture::IsEnabled()
-{
-    return GetGraphicsCaps().hasRenderToTexture && s_RenderTexturesEnabled;
-}
+bool RenderTexture::IsEnabled() { return GetGraphicsCaps().hasRenderToTexture && s_RenderTexturesEnabled; }
 
 void RenderTexture::SetEnabled(bool enabled)
 {
@@ -191,10 +185,7 @@ void RenderTexture::ReleaseAll()
         rt->ReleaseChecked();
 }
 
-RenderTexture* RenderTexture::GetActive()
-{
-    return IsGfxDevice() ? GetGfxDevice().GetActiveRenderTexture() : nullptr;
-}
+RenderTexture* RenderTexture::GetActive() { return IsGfxDevice() ? GetGfxDevice().GetActiveRenderTexture() : nullptr; }
 
 bool RenderTexture::SupportsStencil(const RenderTexture* rt)
 {
@@ -367,7 +358,8 @@ bool RenderTexture::Create()
     const bool volume = m_Dimension == kTexDim3D;
     if (cube && (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || m_Width != m_Height))
     {
-        ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height", GetInstanceID());
+        ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height",
+                          GetInstanceID());
         return false;
     }
     if (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
@@ -423,7 +415,8 @@ bool RenderTexture::Create()
     const bool depthOnly = IsNativeDepthFormat(m_ColorFormat, caps);
     if (depthOnly && m_DepthFormat == kDepthFormatNone)
     {
-        WarningStringObject("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a 16 bit depth buffer.",
+        WarningStringObject("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a "
+                            "16 bit depth buffer.",
                             GetInstanceID());
         m_DepthFormat = kDepthFormat16;
     }
@@ -464,8 +457,8 @@ bool RenderTexture::Create()
     m_ColorSurface = device.CreateRenderColorSurface(colorTexture, m_Width, m_Height, samples, m_VolumeDepth, m_Dimension,
                                                      m_ColorFormat, colorFlags);
     if (needsResolve)
-        m_ResolvedColorSurface = device.CreateRenderColorSurface(m_TexID, m_Width, m_Height, 1, m_VolumeDepth, m_Dimension,
-                                                                 m_ColorFormat, colorFlags);
+        m_ResolvedColorSurface =
+            device.CreateRenderColorSurface(m_TexID, m_Width, m_Height, 1, m_VolumeDepth, m_Dimension, m_ColorFormat, colorFlags);
     uint32_t depthFlags = 0;
     if (m_DepthSurfaceOption)
         depthFlags |= kSurfaceDepthOption;
@@ -473,7 +466,8 @@ bool RenderTexture::Create()
         depthFlags |= kSurfaceShadowMap;
     if (depthTexture == 0 && m_DepthFormat == kDepthFormatNone)
         depthFlags |= kSurfaceNoTexture;
-    m_DepthSurface = device.CreateRenderDepthSurface(depthTexture, m_Width, m_Height, samples, m_Dimension, m_DepthFormat, depthFlags);
+    m_DepthSurface =
+        device.CreateRenderDepthSurface(depthTexture, m_Width, m_Height, samples, m_Dimension, m_DepthFormat, depthFlags);
 
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr)
     {

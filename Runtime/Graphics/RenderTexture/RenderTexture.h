@@ -18,9 +18,9 @@ enum RenderTextureFormat
     kRTFormatRGB565 = 4,
     kRTFormatARGB4444 = 5,
     kRTFormatARGB1555 = 6,
-    kRTFormatDefault = 7,            // the device's GetDefaultRTFormat
+    kRTFormatDefault = 7, // the device's GetDefaultRTFormat
     kRTFormatARGB2101010 = 8,
-    kRTFormatDefaultHDR = 9,         // the device's GetDefaultHDRRTFormat
+    kRTFormatDefaultHDR = 9, // the device's GetDefaultHDRRTFormat
     kRTFormatCount = 21,
 };
 
@@ -36,8 +36,8 @@ enum DepthBufferFormat
 enum RenderTextureActivateFlags
 {
     kRTActivateKeepViewport = 1 << 0,
-    kRTActivateResolvePrevious = 1 << 1,   // also asks the device to keep the previous contents (surface flag 8)
-    kRTActivateLoadActionMask = 3 << 2,    // handed to the device as they are
+    kRTActivateResolvePrevious = 1 << 1, // also asks the device to keep the previous contents (surface flag 8)
+    kRTActivateLoadActionMask = 3 << 2,  // handed to the device as they are
 };
 
 class RenderTexture : public Texture

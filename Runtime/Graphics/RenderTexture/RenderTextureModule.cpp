@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "textures", "shaders" };
+const char* const kDependencies[] = {"textures", "shaders"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<RenderTexture>(),

@@ -127,7 +127,8 @@ void AssignBuiltin(const char* name, InstanceID id)
     if (!FindBuiltinTextureParam(name, texEnv))
         return;
     Object* object = id != 0 ? DereferencePPtr(id) : nullptr;
-    Texture* texture = object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassTexture) ? static_cast<Texture*>(object) : nullptr;
+    Texture* texture =
+        object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassTexture) ? static_cast<Texture*>(object) : nullptr;
     BuiltinTexEnvParams& params = device.GetBuiltinParamValues().texEnvs[texEnv];
     params.textureID = texture != nullptr ? int32_t(texture->GetTextureID()) : 0;
     params.dimension = texture != nullptr ? texture->GetDimension() : kTexDim2D;
@@ -207,9 +208,8 @@ void InitializeBuiltinTextures()
     const bool volumes = GetGraphicsCaps().hasVolumeTextures;
     if (volumes)
     {
-        Texture3D* default3D = MakeBuiltin3D(1, 1, 1, kTexFormatRGBA32, false, [](uint8_t* t, int, int, int) {
-            t[0] = t[1] = t[2] = t[3] = 0x80;
-        });
+        Texture3D* default3D =
+            MakeBuiltin3D(1, 1, 1, kTexFormatRGBA32, false, [](uint8_t* t, int, int, int) { t[0] = t[1] = t[2] = t[3] = 0x80; });
         s_Builtins.default3D = default3D->GetInstanceID();
         s_Builtins.defaultIDs[kTexDim3D] = default3D->GetTextureID();
     }

@@ -13,10 +13,7 @@
 
 namespace
 {
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // The cube corner (0-7) of each face's corner texels (0, 0), (n-1, 0), (0, n-1), (n-1, n-1).
 const int kFaceCorners[Cubemap::kFaceCount][4] = {
@@ -41,10 +38,22 @@ float* SideTexel(float* face, int n, int side, int along, int inward)
     int x = 0, y = 0;
     switch (side)
     {
-    case 0: x = inward; y = along; break;
-    case 1: x = n - 1 - inward; y = along; break;
-    case 2: x = along; y = inward; break;
-    default: x = along; y = n - 1 - inward; break;
+    case 0:
+        x = inward;
+        y = along;
+        break;
+    case 1:
+        x = n - 1 - inward;
+        y = along;
+        break;
+    case 2:
+        x = along;
+        y = inward;
+        break;
+    default:
+        x = along;
+        y = n - 1 - inward;
+        break;
     }
     return face + (size_t(y) * size_t(n) + size_t(x)) * 4;
 }
@@ -224,7 +233,8 @@ void Cubemap::SmoothEdges(int borderWidth)
             for (int y = 0; y < n; ++y)
                 for (int x = 0; x < n; ++x)
                 {
-                    const ColorRGBA32 c = GetImagePixel32(images[f].pixels, images[f].width, images[f].height, images[f].format, true, x, y);
+                    const ColorRGBA32 c =
+                        GetImagePixel32(images[f].pixels, images[f].width, images[f].height, images[f].format, true, x, y);
                     float* texel = faces[f] + (size_t(y) * size_t(n) + size_t(x)) * 4;
                     texel[0] = float(c.r) / 255.0f;
                     texel[1] = float(c.g) / 255.0f;

@@ -14,7 +14,10 @@ class Cubemap : public Texture2D
     DECLARE_OBJECT_SERIALIZE()
 
 public:
-    enum { kFaceCount = 6 };
+    enum
+    {
+        kFaceCount = 6
+    };
 
     Cubemap(MemLabelId label, ObjectCreationMode mode);
 

@@ -15,10 +15,7 @@ namespace
 {
 const int kMaxSparseSide = 16384;
 
-int TileCount(int side, int tile)
-{
-    return (side + tile - 1) / std::max(tile, 1);
-}
+int TileCount(int side, int tile) { return (side + tile - 1) / std::max(tile, 1); }
 }
 
 SparseTexture::SparseTexture(MemLabelId label, ObjectCreationMode mode)
@@ -26,10 +23,7 @@ SparseTexture::SparseTexture(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-SparseTexture::~SparseTexture()
-{
-    DeleteDeviceTexture();
-}
+SparseTexture::~SparseTexture() { DeleteDeviceTexture(); }
 
 int SparseTexture::ReleaseMainThreadResources()
 {

@@ -25,15 +25,9 @@ bool IsPowerOfTwoOrZero(int v)
     return (u & (u - 1)) == 0;
 }
 
-bool IsVolumeFormat(int format)
-{
-    return format <= kLastVolumeFormat && IsValidTextureFormat(format);
-}
+bool IsVolumeFormat(int format) { return format <= kLastVolumeFormat && IsValidTextureFormat(format); }
 
-int LevelSide(int side, int level)
-{
-    return std::max(1, side >> std::min(level, 31));
-}
+int LevelSide(int side, int level) { return std::max(1, side >> std::min(level, 31)); }
 }
 
 int64_t CalculateVolumeDataSize(int width, int height, int depth, int format, bool mipMaps)
@@ -84,10 +78,7 @@ void Texture3D::DeleteDeviceTexture()
     m_Uploaded = false;
 }
 
-int Texture3D::CountMipmaps() const
-{
-    return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, m_Depth) : 1;
-}
+int Texture3D::CountMipmaps() const { return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, m_Depth) : 1; }
 
 void Texture3D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -97,15 +88,9 @@ void Texture3D::AwakeFromLoad(AwakeFromLoadMode mode)
     UploadTexture(false);
 }
 
-void Texture3D::UnloadFromGfxDevice(bool)
-{
-    DeleteDeviceTexture();
-}
+void Texture3D::UnloadFromGfxDevice(bool) { DeleteDeviceTexture(); }
 
-void Texture3D::UploadToGfxDevice()
-{
-    UploadTexture(true);
-}
+void Texture3D::UploadToGfxDevice() { UploadTexture(true); }
 
 bool Texture3D::InitTexture(int width, int height, int depth, int format, bool mipMaps)
 {
@@ -228,7 +213,8 @@ bool Texture3D::ExtractImage(ImageReference* image, int) const
     if (m_ImageData == nullptr)
         return false;
     ImageReference slice;
-    InitImageReference(slice, m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, int(m_Format)), int(m_Format), m_ImageData);
+    InitImageReference(slice, m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, int(m_Format)), int(m_Format),
+                       m_ImageData);
     BlitImage(*image, slice, kImageBlitBilinearScale);
     return true;
 }

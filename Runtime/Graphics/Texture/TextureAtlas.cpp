@@ -68,13 +68,15 @@ public:
         {
             const int split = Aligned(int(w + padding), align);
             first.x = node.x, first.y = node.y, first.width = w + padding, first.height = node.height;
-            second.x = node.x + float(split), second.y = node.y, second.width = node.width - float(split), second.height = node.height;
+            second.x = node.x + float(split), second.y = node.y, second.width = node.width - float(split),
+            second.height = node.height;
         }
         else
         {
             const int split = Aligned(int(h + padding), align);
             first.x = node.x, first.y = node.y, first.width = node.width, first.height = h + padding;
-            second.x = node.x, second.y = node.y + float(split), second.width = node.width, second.height = node.height - float(split);
+            second.x = node.x, second.y = node.y + float(split), second.width = node.width,
+            second.height = node.height - float(split);
         }
         const int firstIndex = int(m_Nodes.size());
         m_Nodes.push_back(first);
@@ -94,7 +96,7 @@ private:
 struct AtlasEntry
 {
     Texture2D* texture = nullptr;
-    int width = 0;    // packing size
+    int width = 0; // packing size
     int height = 0;
 };
 
@@ -130,20 +132,25 @@ void CopyBlocks(Texture2D& atlas, const Texture2D& source, const AtlasRectangle&
     int nodeWidth = placed.nodeWidth, nodeHeight = placed.nodeHeight;
     for (int level = 0; level < levels; ++level)
     {
-        const int sourceWidth = std::max(1, source.GetDataWidth() >> level), sourceHeight = std::max(1, source.GetDataHeight() >> level);
-        const int atlasWidth = std::max(1, atlas.GetDataWidth() >> level), atlasHeight = std::max(1, atlas.GetDataHeight() >> level);
+        const int sourceWidth = std::max(1, source.GetDataWidth() >> level),
+                  sourceHeight = std::max(1, source.GetDataHeight() >> level);
+        const int atlasWidth = std::max(1, atlas.GetDataWidth() >> level),
+                  atlasHeight = std::max(1, atlas.GetDataHeight() >> level);
         const int columns = (sourceWidth + 3) / 4, rows = (sourceHeight + 3) / 4;
         const int atlasColumns = (atlasWidth + 3) / 4, atlasRows = (atlasHeight + 3) / 4;
         if (x % 4 != 0 || y % 4 != 0 || x / 4 + columns > atlasColumns || y / 4 + rows > atlasRows)
             return;
-        const uint8_t* from = source.GetRawImageData() + CalculateMipMapOffset(source.GetDataWidth(), source.GetDataHeight(), sourceFormat, level);
-        uint8_t* to = atlas.GetRawImageData() + CalculateMipMapOffset(atlas.GetDataWidth(), atlas.GetDataHeight(), atlasFormat, level) +
+        const uint8_t* from =
+            source.GetRawImageData() + CalculateMipMapOffset(source.GetDataWidth(), source.GetDataHeight(), sourceFormat, level);
+        uint8_t* to = atlas.GetRawImageData() +
+                      CalculateMipMapOffset(atlas.GetDataWidth(), atlas.GetDataHeight(), atlasFormat, level) +
                       (size_t(y / 4) * size_t(atlasColumns) + size_t(x / 4)) * size_t(atlasBlockBytes);
         if (sourceFormat == atlasFormat)
         {
             for (int row = 0; row < rows; ++row)
                 std::memcpy(to + size_t(row) * size_t(atlasColumns) * size_t(atlasBlockBytes),
-                            from + size_t(row) * size_t(columns) * size_t(sourceBlockBytes), size_t(columns) * size_t(sourceBlockBytes));
+                            from + size_t(row) * size_t(columns) * size_t(sourceBlockBytes),
+                            size_t(columns) * size_t(sourceBlockBytes));
         }
         else
             WidenDXT1BlocksToDXT5(from, sourceWidth, sourceHeight, to, atlasWidth);
@@ -374,9 +381,10 @@ bool PackTextures(Texture2D& atlas, int maxAtlasSize, int textureCount, Texture2
             const AtlasEntry& entry = entries[index];
             if (entry.texture->GetRawImageData() == nullptr)
             {
-                ErrorString(FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in "
-                                         "the texture importer advanced settings\n",
-                                         entry.texture->GetName()));
+                ErrorString(
+                    FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in "
+                                 "the texture importer advanced settings\n",
+                                 entry.texture->GetName()));
                 continue;
             }
             CopyBlocks(atlas, *entry.texture, rectangles[index]);

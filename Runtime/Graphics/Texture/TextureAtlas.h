@@ -35,9 +35,9 @@ struct AtlasRectangle
 {
     int width = 0;
     int height = 0;
-    int x = 0;           // placed position
+    int x = 0; // placed position
     int y = 0;
-    int nodeWidth = 0;   // the size of the tree node it took
+    int nodeWidth = 0; // the size of the tree node it took
     int nodeHeight = 0;
 };
 bool PlaceAtlasRectangles(std::vector<AtlasRectangle>& rectangles, int limit, int padding, bool& align, int& atlasWidth,

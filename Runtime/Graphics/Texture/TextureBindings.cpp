@@ -100,7 +100,8 @@ void AdoptTextureForScript(ScriptingObjectPtr mono, Texture& texture)
     texture.AwakeFromLoad(kInstantiateOrStateChangeAwake);
 }
 
-void Texture2D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipMaps, bool linear, intptr_t native)
+void Texture2D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipMaps, bool linear,
+                               intptr_t native)
 {
     Texture2D* texture = NewTextureForScript<Texture2D>();
     if (!texture->InitTexture(width, height, format, mipMaps ? kTextureCreateMipMaps : 0, 1, native))
@@ -252,7 +253,8 @@ ScriptingArrayPtr Texture2D_PackTextures(ScriptingObjectPtr self, ScriptingArray
     std::vector<Texture2D*> sources(size_t(count), nullptr);
     for (int i = 0; i < count; ++i)
     {
-        ScriptingObjectPtr element = *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementAddressSized(textures, i, sizeof(ScriptingObjectPtr)));
+        ScriptingObjectPtr element =
+            *static_cast<ScriptingObjectPtr*>(GetScriptingArrayElementAddressSized(textures, i, sizeof(ScriptingObjectPtr)));
         Texture2D* texture = ScriptingObjectToObject<Texture2D>(element);
         if (texture != nullptr && !texture->IsReadable())
         {
@@ -262,16 +264,14 @@ ScriptingArrayPtr Texture2D_PackTextures(ScriptingObjectPtr self, ScriptingArray
         sources[size_t(i)] = texture;
     }
     ScriptingArrayPtr rects = CreateScriptingArray(GetScriptingManager().GetCommonClasses().rect, sizeof(AtlasRect), count);
-    AtlasRect* out = count > 0 ? static_cast<AtlasRect*>(GetScriptingArrayElementAddressSized(rects, 0, sizeof(AtlasRect))) : nullptr;
+    AtlasRect* out =
+        count > 0 ? static_cast<AtlasRect*>(GetScriptingArrayElementAddressSized(rects, 0, sizeof(AtlasRect))) : nullptr;
     if (!PackTextures(atlas, maximumAtlasSize, count, sources.data(), out, padding, true, makeNoLongerReadable))
         return nullptr;
     return rects;
 }
 
-Cubemap& CubemapOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Cubemap>(self);
-}
+Cubemap& CubemapOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Cubemap>(self); }
 
 Cubemap& ReadableCubemapOf(ScriptingObjectPtr self)
 {
@@ -302,14 +302,19 @@ void Cubemap_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, int x, in
     ReadableCubemapOf(self).SetPixel(face, x, y, *color);
 }
 
-ColorRGBAf Cubemap_GetPixel(ScriptingObjectPtr self, int face, int x, int y) { return ReadableCubemapOf(self).GetPixel(face, x, y); }
+ColorRGBAf Cubemap_GetPixel(ScriptingObjectPtr self, int face, int x, int y)
+{
+    return ReadableCubemapOf(self).GetPixel(face, x, y);
+}
 
 ScriptingArrayPtr Cubemap_GetPixels(ScriptingObjectPtr self, int face, int mipLevel)
 {
     Cubemap& cubemap = ReadableCubemapOf(self);
     const int side = CubemapLevelSide(cubemap, mipLevel);
-    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), side * side);
-    cubemap.GetPixels(0, 0, side, side, mipLevel, static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), face);
+    ScriptingArrayPtr array =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), side * side);
+    cubemap.GetPixels(0, 0, side, side, mipLevel,
+                      static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), face);
     return array;
 }
 
@@ -318,7 +323,8 @@ void Cubemap_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int fa
     Cubemap& cubemap = ReadableCubemapOf(self);
     const int side = CubemapLevelSide(cubemap, mipLevel);
     const int count = GetScriptingArrayLengthOrZero(colors);
-    const ColorRGBAf* values = count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
+    const ColorRGBAf* values =
+        count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
     cubemap.SetPixels(0, 0, side, side, count, values, mipLevel, face);
 }
 
@@ -331,10 +337,7 @@ void Cubemap_Apply(ScriptingObjectPtr self, bool updateMipMaps, bool makeNoLonge
 int Cubemap_Get_format(ScriptingObjectPtr self) { return CubemapOf(self).GetTextureFormat(); }
 void Cubemap_SmoothEdges(ScriptingObjectPtr self, int width) { CubemapOf(self).SmoothEdges(width); }
 
-Texture3D& Texture3DOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Texture3D>(self);
-}
+Texture3D& Texture3DOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Texture3D>(self); }
 
 void Texture3D_Internal_Create(ScriptingObjectPtr mono, int width, int height, int depth, int format, bool mipMaps)
 {
@@ -365,16 +368,14 @@ void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int 
 {
     Texture3D& texture = Texture3DOf(self);
     const int count = GetScriptingArrayLengthOrZero(colors);
-    const ColorRGBAf* values = count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
+    const ColorRGBAf* values =
+        count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
     texture.SetPixels(count, values, mipLevel);
 }
 
 void Texture3D_Apply(ScriptingObjectPtr self, bool updateMipMaps) { Texture3DOf(self).Apply(updateMipMaps); }
 
-SparseTexture& SparseTextureOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<SparseTexture>(self);
-}
+SparseTexture& SparseTextureOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<SparseTexture>(self); }
 
 void SparseTexture_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, int mipCount, bool linear)
 {
@@ -396,7 +397,9 @@ void SparseTexture_UpdateTile(ScriptingObjectPtr self, int tileX, int tileY, int
 {
     const int count = GetScriptingArrayLengthOrZero(colors);
     const ColorRGBA32* values =
-        colors != nullptr && count > 0 ? static_cast<const ColorRGBA32*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBA32))) : nullptr;
+        colors != nullptr && count > 0
+            ? static_cast<const ColorRGBA32*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBA32)))
+            : nullptr;
     static const ColorRGBA32 kNoColors[1];
     // An empty array is data (too little of it), not a request to drop the tile.
     SparseTextureOf(self).UpdateTile(tileX, tileY, mipLevel, colors != nullptr && values == nullptr ? kNoColors : values, count);
@@ -406,7 +409,9 @@ void SparseTexture_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int tileY, 
 {
     const int count = GetScriptingArrayLengthOrZero(bytes);
     static const uint8_t kNoBytes[1] = {0};
-    const uint8_t* data = bytes == nullptr ? nullptr : count > 0 ? static_cast<const uint8_t*>(GetScriptingArrayElementAddressSized(bytes, 0, 1)) : kNoBytes;
+    const uint8_t* data = bytes == nullptr ? nullptr
+                          : count > 0      ? static_cast<const uint8_t*>(GetScriptingArrayElementAddressSized(bytes, 0, 1))
+                                           : kNoBytes;
     SparseTextureOf(self).UpdateTileRaw(tileX, tileY, mipLevel, data, count);
 }
 
@@ -417,9 +422,18 @@ void SparseTexture_UnloadTile(ScriptingObjectPtr self, int tileX, int tileY, int
 
 #define TEXTURE_CALL(name, native) { "NorvaEngine.Texture::" name, reinterpret_cast<const void*>(&native), true }
 #define TEXTURE2D_CALL(name, native) { "NorvaEngine.Texture2D::" name, reinterpret_cast<const void*>(&native), true }
-#define CUBEMAP_CALL(name, native) { "NorvaEngine.Cubemap::" name, reinterpret_cast<const void*>(&native), true }
-#define TEXTURE3D_CALL(name, native) { "NorvaEngine.Texture3D::" name, reinterpret_cast<const void*>(&native), true }
-#define SPARSE_CALL(name, native) { "NorvaEngine.SparseTexture::" name, reinterpret_cast<const void*>(&native), true }
+#define CUBEMAP_CALL(name, native)                                                                                               \
+    {                                                                                                                            \
+        "NorvaEngine.Cubemap::" name, reinterpret_cast<const void*>(&native), true                                               \
+    }
+#define TEXTURE3D_CALL(name, native)                                                                                             \
+    {                                                                                                                            \
+        "NorvaEngine.Texture3D::" name, reinterpret_cast<const void*>(&native), true                                             \
+    }
+#define SPARSE_CALL(name, native)                                                                                                \
+    {                                                                                                                            \
+        "NorvaEngine.SparseTexture::" name, reinterpret_cast<const void*>(&native), true                                         \
+    }
 
 const InternalCallEntry kTextureInternalCalls[] = {
     TEXTURE_CALL("Internal_GetWidth", Texture_Internal_GetWidth),

@@ -20,11 +20,8 @@ namespace
 const char* const kDependencies[] = { "objects", "serialization", "settings", "graphics" };
 
 const ModuleClassEntry kClasses[] = {
-    EngineClassRow<Texture>(),
-    EngineClassRow<Texture2D>(),
-    EngineClassRow<Cubemap>(),
-    EngineClassRow<Texture3D>(),
-    EngineClassRow<SparseTexture>(),
+    EngineClassRow<Texture>(),   EngineClassRow<Texture2D>(),     EngineClassRow<Cubemap>(),
+    EngineClassRow<Texture3D>(), EngineClassRow<SparseTexture>(),
 };
 
 LowerResBlitTexture* MakeLowerResBlitTexture(MemLabelId label, Object** object)

@@ -42,7 +42,7 @@ TEST_F(LightmapSettingsTest, TheCacheHoldsEachLightmapsTextureIDs)
     lightmaps[0].m_Lightmap.instanceID = far->GetInstanceID();
     lightmaps[0].m_IndirectLightmap.instanceID = near->GetInstanceID();
     lightmaps[1].m_Lightmap.instanceID = only->GetInstanceID();
-    lightmaps[1].m_IndirectLightmap.instanceID = 123456;   // no such object
+    lightmaps[1].m_IndirectLightmap.instanceID = 123456; // no such object
     settings->SetLightmaps(lightmaps);
     const std::vector<TextureID> expected = {far->GetTextureID(), near->GetTextureID(), 0, only->GetTextureID(), 0, 0};
     EXPECT_EQ(settings->GetTextureIDCache(), expected);

@@ -316,14 +316,15 @@ TEST_F(LightmapLoadingTest, ALevelsSettingsCacheTheIDsOfTheTexturesTheyReference
     // The level's lightmap settings reference two textures of the shared assets.
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    const std::string texture = "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n  m_ImageCount = 1\n"
-                                "  \"image data\" = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]\n";
+    const std::string texture =
+        "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n  m_ImageCount = 1\n"
+        "  \"image data\" = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]\n";
     Write("file mainData\n"
           "object LightmapSettings id 1\n"
           "  m_Lightmaps = [{m_Lightmap = sharedassets0.assets:Far, m_IndirectLightmap = sharedassets0.assets:Near},\n"
           "                 {m_Lightmap = sharedassets0.assets:Near}]\n"
-          "file sharedassets0.assets\n" + PreloadDataLines(1, {}) +
-          "object Texture2D Far id 2\n" + texture + "object Texture2D Near id 3\n" + texture);
+          "file sharedassets0.assets\n" +
+          PreloadDataLines(1, {}) + "object Texture2D Far id 2\n" + texture + "object Texture2D Near id 3\n" + texture);
     PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     first->Release();

@@ -6,24 +6,15 @@
 
 namespace
 {
-const char* const kDependencies[] = { "rendertextures", "playerloop" };
+const char* const kDependencies[] = {"rendertextures", "playerloop"};
 
-void CollectRenderBuffers(int maxUnusedFrames)
-{
-    GetRenderBufferManager().GarbageCollect(maxUnusedFrames);
-}
+void CollectRenderBuffers(int maxUnusedFrames) { GetRenderBufferManager().GarbageCollect(maxUnusedFrames); }
 
-void FillRenderTextureLoopHooks()
-{
-    RenderTextureLoopHooksSlot().Fill({ .renderBufferUpkeep = &CollectRenderBuffers });
-}
+void FillRenderTextureLoopHooks() { RenderTextureLoopHooksSlot().Fill({.renderBufferUpkeep = &CollectRenderBuffers}); }
 
-void ClearRenderTextureLoopHooks()
-{
-    RenderTextureLoopHooksSlot().Clear();
-}
+void ClearRenderTextureLoopHooks() { RenderTextureLoopHooksSlot().Clear(); }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&RenderTextureLoopHooksSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RenderTextureLoopHooksSlot>};
 
 const ModuleDescription kRenderTextureLoopModule = {
     .name = "rendertextureloop",

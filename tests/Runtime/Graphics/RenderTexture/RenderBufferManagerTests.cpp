@@ -61,12 +61,8 @@ TEST_F(RenderBufferManagerTest, SizesBelowOneComeFromTheCurrentCamera)
         int width, height, expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        {0, 0, 1024, 768},
-        {-2, -2, 512, 384},
-        {256, 0, 1024, 768},    // a positive width is replaced too
-        {-3, 5, 341, 768},
-        {0, -4, 1024, 192},
-        {200, 100, 200, 100},   // both given: the camera is not asked
+        {0, 0, 1024, 768}, {-2, -2, 512, 384}, {256, 0, 1024, 768},  // a positive width is replaced too
+        {-3, 5, 341, 768}, {0, -4, 1024, 192}, {200, 100, 200, 100}, // both given: the camera is not asked
     };
     for (const Case& c : cases)
     {
@@ -155,13 +151,13 @@ TEST_F(RenderBufferManagerTest, FreeTexturesLiveFifteenFramesUnused)
     RenderTexture* kept = Get(64, 64);
     RenderTexture* dropped = Get(32, 32);
     const InstanceID droppedID = dropped->GetInstanceID();
-    pool.ReleaseTempBuffer(kept);       // both released in frame 10
+    pool.ReleaseTempBuffer(kept); // both released in frame 10
     pool.ReleaseTempBuffer(dropped);
     StepFrames(15);
     ASSERT_EQ(pool.GetFrame(), 25u);
-    EXPECT_EQ(Get(64, 64), kept);       // still reusable in frame 25
+    EXPECT_EQ(Get(64, 64), kept); // still reusable in frame 25
     EXPECT_NE(FindObjectByInstanceID(droppedID), nullptr);
-    StepFrames(1);                      // the update to frame 26 destroys the other
+    StepFrames(1); // the update to frame 26 destroys the other
     EXPECT_EQ(FindObjectByInstanceID(droppedID), nullptr);
     EXPECT_EQ(pool.GetFreeCount(), 0);
     EXPECT_EQ(pool.GetTakenCount(), 1);

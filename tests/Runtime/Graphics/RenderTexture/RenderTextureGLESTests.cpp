@@ -12,13 +12,11 @@
 
 namespace
 {
-const char kFlatVertex[] =
-    "attribute vec3 pos;\n"
-    "void main() { gl_Position = vec4(pos, 1.0); }\n";
-const char kFlatFragment[] =
-    "precision mediump float;\n"
-    "uniform vec4 color;\n"
-    "void main() { gl_FragColor = color; }\n";
+const char kFlatVertex[] = "attribute vec3 pos;\n"
+                           "void main() { gl_Position = vec4(pos, 1.0); }\n";
+const char kFlatFragment[] = "precision mediump float;\n"
+                             "uniform vec4 color;\n"
+                             "void main() { gl_FragColor = color; }\n";
 
 class RenderTextureGLESTest : public GLES20Test
 {
@@ -48,7 +46,8 @@ protected:
     // Raw GL: a rectangle from (x0, y0) to (x1, y1) in clip space at depth z, in
     // one colour, into whatever target the device has bound, with or without a
     // less-than depth test that writes depth.
-    void DrawRect(float x0, float y0, float x1, float y1, float z, const float color[4], int width, int height, bool depthTest = false)
+    void DrawRect(float x0, float y0, float x1, float y1, float z, const float color[4], int width, int height,
+                  bool depthTest = false)
     {
         const float quad[12] = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
         DrawQuad(kFlatVertex, kFlatFragment, quad, 3, width, height, [&](GLuint program) {
@@ -130,17 +129,17 @@ TEST_F(RenderTextureGLESTest, ATextureWithDepthIsDrawnIntoGrabbedAndReadBack)
     ASSERT_TRUE(RenderTexture::SetActive(nullptr));
     EXPECT_EQ(device->GetViewport(), (GfxRect{0, 0, 128, 64}));
     device->Clear(kGfxClearAll, clear, 1.0f, 0);
-    DrawRect(-1, -1, -0.5f, -0.5f, 0.0f, kRed, 128, 64);   // pixels 0..31 x 0..15
+    DrawRect(-1, -1, -0.5f, -0.5f, 0.0f, kRed, 128, 64); // pixels 0..31 x 0..15
     RenderTexture::GrabPixels(rt, 16, 8, 24, 12);
     EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kRenderTextureGrabs), 1);
     RenderTexture::SetActive(rt);
     pixels = ReadPixels(0, 0, 64, 32);
     auto at = [&](int x, int y) { return &pixels[(size_t(y) * 64 + size_t(x)) * 4]; };
-    ExpectPixel(at(0, 0), 255, 0, 0, 255);        // back buffer (16, 8): red square
-    ExpectPixel(at(15, 7), 255, 0, 0, 255);       // (31, 15)
-    ExpectPixel(at(16, 7), 64, 128, 191, 255);    // (32, 15): the clear colour
+    ExpectPixel(at(0, 0), 255, 0, 0, 255);     // back buffer (16, 8): red square
+    ExpectPixel(at(15, 7), 255, 0, 0, 255);    // (31, 15)
+    ExpectPixel(at(16, 7), 64, 128, 191, 255); // (32, 15): the clear colour
     ExpectPixel(at(23, 11), 64, 128, 191, 255);
-    ExpectPixel(at(24, 11), 255, 0, 0, 255);      // past the grab: what was drawn before
+    ExpectPixel(at(24, 11), 255, 0, 0, 255); // past the grab: what was drawn before
     ExpectPixel(at(40, 20), 0, 255, 0, 255);
 
     // Releasing everything leaves the back buffer active.

@@ -111,20 +111,50 @@ TEST_F(RenderTextureTest, CreateRefusesWhatTheDeviceCannotMake)
         const char* error;
     };
     const Case cases[] = {
-        {"zero width", [](RenderTexture& rt) { rt.SetWidth(0); }, "RenderTexture.Create failed: width & height must be larger than 0"},
-        {"cube not square", [](RenderTexture& rt) { rt.SetDimension(kTexDimCube); rt.SetHeight(32); },
+        {"zero width", [](RenderTexture& rt) { rt.SetWidth(0); },
+         "RenderTexture.Create failed: width & height must be larger than 0"},
+        {"cube not square",
+         [](RenderTexture& rt) {
+             rt.SetDimension(kTexDimCube);
+             rt.SetHeight(32);
+         },
          "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
-        {"cube not a power of two", [](RenderTexture& rt) { rt.SetDimension(kTexDimCube); rt.SetWidth(48); rt.SetHeight(48); },
+        {"cube not a power of two",
+         [](RenderTexture& rt) {
+             rt.SetDimension(kTexDimCube);
+             rt.SetWidth(48);
+             rt.SetHeight(48);
+         },
          "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
-        {"format", [](RenderTexture& rt) { GetGraphicsCaps().renderTextureFormatSupported[11] = false; rt.SetColorFormat(11); },
+        {"format",
+         [](RenderTexture& rt) {
+             GetGraphicsCaps().renderTextureFormatSupported[11] = false;
+             rt.SetColorFormat(11);
+         },
          "RenderTexture.Create failed: format unsupported."},
-        {"npot", [](RenderTexture& rt) { GetGraphicsCaps().hasNPOTRenderTextures = false; rt.SetWidth(100); },
+        {"npot",
+         [](RenderTexture& rt) {
+             GetGraphicsCaps().hasNPOTRenderTextures = false;
+             rt.SetWidth(100);
+         },
          "RenderTexture.Create failed: non-power-of-two sizes not supported."},
-        {"cube support", [](RenderTexture& rt) { GetGraphicsCaps().hasRenderToCubemap = false; rt.SetDimension(kTexDimCube); },
+        {"cube support",
+         [](RenderTexture& rt) {
+             GetGraphicsCaps().hasRenderToCubemap = false;
+             rt.SetDimension(kTexDimCube);
+         },
          "RenderTexture.Create failed: cubemap not supported."},
-        {"depth cube", [](RenderTexture& rt) { rt.SetDimension(kTexDimCube); rt.SetColorFormat(kRTFormatDepth); },
+        {"depth cube",
+         [](RenderTexture& rt) {
+             rt.SetDimension(kTexDimCube);
+             rt.SetColorFormat(kRTFormatDepth);
+         },
          "RenderTexture.Create failed: cubemap not supported."},
-        {"volume support", [](RenderTexture& rt) { GetGraphicsCaps().hasRenderTo3D = false; rt.SetDimension(kTexDim3D); },
+        {"volume support",
+         [](RenderTexture& rt) {
+             GetGraphicsCaps().hasRenderTo3D = false;
+             rt.SetDimension(kTexDim3D);
+         },
          "RenderTexture.Create failed: volume texture not supported."},
     };
     for (const Case& c : cases)
@@ -202,10 +232,10 @@ TEST_F(RenderTextureTest, SettersAreRefusedOnceCreated)
          [](const RenderTexture& rt) { return rt.GetColorFormat() == 0; }},
         {"Setting dimension of already created render texture is not supported!", [](RenderTexture& rt) { rt.SetDimension(3); },
          [](const RenderTexture& rt) { return rt.GetDimension() == kTexDim2D; }},
-        {"Setting volume depth of already created render texture is not supported!", [](RenderTexture& rt) { rt.SetVolumeDepth(4); },
-         [](const RenderTexture& rt) { return rt.GetVolumeDepth() == 1; }},
-        {"Setting anti-aliasing of already created render texture is not supported!", [](RenderTexture& rt) { rt.SetAntiAliasing(2); },
-         [](const RenderTexture& rt) { return rt.GetAntiAliasing() == 1; }},
+        {"Setting volume depth of already created render texture is not supported!",
+         [](RenderTexture& rt) { rt.SetVolumeDepth(4); }, [](const RenderTexture& rt) { return rt.GetVolumeDepth() == 1; }},
+        {"Setting anti-aliasing of already created render texture is not supported!",
+         [](RenderTexture& rt) { rt.SetAntiAliasing(2); }, [](const RenderTexture& rt) { return rt.GetAntiAliasing() == 1; }},
         {"Invalid antiAliasing value (must be 1, 2, 4 or 8)", [](RenderTexture& rt) { rt.SetAntiAliasing(3); },
          [](const RenderTexture& rt) { return rt.GetAntiAliasing() == 1; }},
         {"Setting mipmap mode of render texture that is loaded not supported!", [](RenderTexture& rt) { rt.SetMipMap(true); },
@@ -214,7 +244,8 @@ TEST_F(RenderTextureTest, SettersAreRefusedOnceCreated)
          [](const RenderTexture& rt) { return rt.GetGenerateMips(); }},
         {"Changing srgb mode of render texture that is loaded not supported!", [](RenderTexture& rt) { rt.SetSRGB(true); },
          [](const RenderTexture& rt) { return !rt.GetSRGB(); }},
-        {"Can't change random write mode of already created render texture!", [](RenderTexture& rt) { rt.SetEnableRandomWrite(true); },
+        {"Can't change random write mode of already created render texture!",
+         [](RenderTexture& rt) { rt.SetEnableRandomWrite(true); },
          [](const RenderTexture& rt) { return !rt.GetEnableRandomWrite(); }},
     };
     for (const Case& c : cases)
@@ -278,7 +309,8 @@ TEST_F(RenderTextureTest, SettersFollowTheDeviceAndTheColourSpace)
     rt->SetColorFormat(kRTFormatARGB32);
     rt->SetSRGB(true);
     EXPECT_FALSE(rt->GetSRGB());
-    PlayerSettings* settings = static_cast<PlayerSettings*>(ProduceObject(kClassPlayerSettings, 0, kMemDefault, kCreateObjectDefault));
+    PlayerSettings* settings =
+        static_cast<PlayerSettings*>(ProduceObject(kClassPlayerSettings, 0, kMemDefault, kCreateObjectDefault));
     settings->m_ActiveColorSpace = 1;
     SetManagerInContext(kPlayerSettings, settings);
     GetGraphicsCaps().hasSRGBReadWrite = true;
@@ -300,17 +332,39 @@ TEST_F(RenderTextureTest, AwakeFromLoadBringsSettingsIntoRange)
         std::function<bool(const RenderTexture&)> check;
     };
     const Case cases[] = {
-        {"sizes below 2", [](RenderTexture& rt) { rt.SetWidth(-5); rt.SetHeight(0); rt.SetVolumeDepth(-1); },
+        {"sizes below 2",
+         [](RenderTexture& rt) {
+             rt.SetWidth(-5);
+             rt.SetHeight(0);
+             rt.SetVolumeDepth(-1);
+         },
          [](const RenderTexture& rt) { return rt.GetWidth() == 1 && rt.GetHeight() == 1 && rt.GetVolumeDepth() == 1; }},
-        {"cube", [](RenderTexture& rt) { rt.SetDimension(kTexDimCube); rt.SetHeight(16); },
+        {"cube",
+         [](RenderTexture& rt) {
+             rt.SetDimension(kTexDimCube);
+             rt.SetHeight(16);
+         },
          [](const RenderTexture& rt) { return rt.GetHeight() == 64; }},
-        {"depth format", [](RenderTexture& rt) { rt.SetMipMap(true); rt.SetColorFormat(kRTFormatShadowMap); rt.GetSettings().m_WrapMode = 0; },
+        {"depth format",
+         [](RenderTexture& rt) {
+             rt.SetMipMap(true);
+             rt.SetColorFormat(kRTFormatShadowMap);
+             rt.GetSettings().m_WrapMode = 0;
+         },
          [](const RenderTexture& rt) { return !rt.HasMipMap() && rt.GetWrapMode() == kTexWrapClamp; }},
-        {"npot repeats no more", [](RenderTexture& rt) { rt.SetWidth(100); rt.GetSettings().m_WrapMode = 0; },
+        {"npot repeats no more",
+         [](RenderTexture& rt) {
+             rt.SetWidth(100);
+             rt.GetSettings().m_WrapMode = 0;
+         },
          [](const RenderTexture& rt) { return rt.GetWrapMode() == kTexWrapClamp; }},
         {"power of two may repeat", [](RenderTexture& rt) { rt.GetSettings().m_WrapMode = 0; },
          [](const RenderTexture& rt) { return rt.GetWrapMode() == kTexWrapRepeat; }},
-        {"half float unfiltered", [](RenderTexture& rt) { GetGraphicsCaps().hasHalfFloatFiltering = false; rt.SetColorFormat(kRTFormatARGBHalf); },
+        {"half float unfiltered",
+         [](RenderTexture& rt) {
+             GetGraphicsCaps().hasHalfFloatFiltering = false;
+             rt.SetColorFormat(kRTFormatARGBHalf);
+         },
          [](const RenderTexture& rt) { return rt.GetFilterMode() == kTexFilterNearest; }},
     };
     for (const Case& c : cases)
@@ -334,7 +388,8 @@ TEST_F(RenderTextureTest, SurfacesFollowSamplesFormatsAndFlags)
         rt->SetMipMap(true);
         device->calls.clear();
         ASSERT_TRUE(rt->Create());
-        EXPECT_EQ(Args("CreateRenderColorSurface"), (std::vector<double>{64, 32, double(rt->GetTextureID()), 1, 1, 2, 0, 128 + 2}));
+        EXPECT_EQ(Args("CreateRenderColorSurface"),
+                  (std::vector<double>{64, 32, double(rt->GetTextureID()), 1, 1, 2, 0, 128 + 2}));
         EXPECT_EQ(Args("CreateRenderDepthSurface"), (std::vector<double>{64, 32, 0, 1, 2, 2, 0}));
         EXPECT_EQ(device->Count("CreateRenderColorSurface"), 1);
     }
@@ -346,7 +401,8 @@ TEST_F(RenderTextureTest, SurfacesFollowSamplesFormatsAndFlags)
         device->calls.clear();
         ASSERT_TRUE(rt->Create());
         EXPECT_EQ(Args("CreateRenderColorSurface"), (std::vector<double>{64, 64, 0, 4, 1, 2, 0, 128}));
-        EXPECT_EQ(Args("CreateRenderColorSurface", 1), (std::vector<double>{64, 64, double(rt->GetTextureID()), 1, 1, 2, 0, 128}));
+        EXPECT_EQ(Args("CreateRenderColorSurface", 1),
+                  (std::vector<double>{64, 64, double(rt->GetTextureID()), 1, 1, 2, 0, 128}));
         EXPECT_EQ(Args("CreateRenderDepthSurface"), (std::vector<double>{64, 64, 0, 4, 2, 2, 0}));
         ASSERT_NE(rt->GetResolvedColorSurface(), nullptr);
         // Leaving it as the target resolves it.
@@ -387,8 +443,8 @@ TEST_F(RenderTextureTest, SurfacesFollowSamplesFormatsAndFlags)
         LogCapture log;
         ASSERT_TRUE(rt->Create());
         ASSERT_EQ(log.Count(), 1u);
-        EXPECT_EQ(log.Entries()[0].message,
-                  "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a 16 bit depth buffer.");
+        EXPECT_EQ(log.Entries()[0].message, "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth "
+                                            "buffer. Changing to a 16 bit depth buffer.");
         EXPECT_EQ(log.Entries()[0].context, rt->GetInstanceID());
         EXPECT_EQ(rt->GetDepthFormat(), kDepthFormat16);
         EXPECT_EQ(Args("CreateRenderColorSurface"), (std::vector<double>{32, 32, 0, 1, 1, 2, 1, 128 + 64}));
@@ -418,7 +474,8 @@ TEST_F(RenderTextureTest, SurfacesFollowSamplesFormatsAndFlags)
         EXPECT_EQ(rt->GetAnisoLevel(), 0);
         int params = 0;
         for (const RecordedCall& call : device->calls)
-            params += call.name == "SetTextureParams" && (call.args[0] == rt->GetTextureID() || call.args[0] == rt->GetSecondaryTextureID());
+            params += call.name == "SetTextureParams" &&
+                      (call.args[0] == rt->GetTextureID() || call.args[0] == rt->GetSecondaryTextureID());
         EXPECT_EQ(params, 2);
         GetGraphicsCaps().forbidSeparateDepthTexture = true;
         RenderTexture* forbidden = MakeRT(32, 32);

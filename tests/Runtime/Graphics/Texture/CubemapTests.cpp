@@ -41,10 +41,7 @@ protected:
 };
 
 // The byte a float channel is written back as.
-uint8_t ToByte(float v)
-{
-    return FloatToByteColor(v);
-}
+uint8_t ToByte(float v) { return FloatToByteColor(v); }
 }
 
 TEST_F(CubemapTest, FacesMustBeSquareAndPowersOfTwo)

@@ -33,7 +33,8 @@ protected:
         for (int i = 0; i < texture.GetCompleteImageSize(); ++i)
             texture.GetRawImageData()[i] = uint8_t(i * 7 + seed);
     }
-    bool Pack(std::vector<Texture2D*> textures, std::vector<AtlasRect>& rects, int limit = 2048, int padding = 0, bool apply = false)
+    bool Pack(std::vector<Texture2D*> textures, std::vector<AtlasRect>& rects, int limit = 2048, int padding = 0,
+              bool apply = false)
     {
         rects.assign(textures.size(), AtlasRect{-1, -1, -1, -1});
         return PackTextures(*atlas, limit, int(textures.size()), textures.data(), rects.data(), padding, apply, false);
@@ -109,8 +110,8 @@ TEST_F(TextureAtlasTest, DXT1WithDXT5GivesADXT5AtlasAtBlockPositions)
         ASSERT_EQ(std::memcmp(data + (size_t(3 + row) * blocksPerRow) * 16, dxt5->GetRawImageData() + row * 32, 32), 0);
 
     // DXT1 alone stays DXT1, every position on a block boundary.
-    std::vector<Texture2D*> sources = {MakeTex(4, 4, kTexFormatDXT1), MakeTex(12, 8, kTexFormatDXT1), MakeTex(8, 4, kTexFormatDXT1),
-                                       MakeTex(4, 12, kTexFormatDXT1)};
+    std::vector<Texture2D*> sources = {MakeTex(4, 4, kTexFormatDXT1), MakeTex(12, 8, kTexFormatDXT1),
+                                       MakeTex(8, 4, kTexFormatDXT1), MakeTex(4, 12, kTexFormatDXT1)};
     ASSERT_TRUE(Pack(sources, rects, 2048, 1));
     EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatDXT1);
     for (const AtlasRect& r : rects)
@@ -226,7 +227,9 @@ TEST_F(TextureAtlasTest, TheAtlasNeverGrowsPastALimitThatIsNoPowerOfTwo)
     ASSERT_EQ(atlas->GetTextureFormat(), kTexFormatDXT5);
     ASSERT_EQ(atlas->GetDataWidth(), 100);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(std::memcmp(atlas->GetRawImageData() + size_t(row) * 25 * 16, blocks->GetRawImageData() + size_t(row) * 20 * 16, 20 * 16), 0);
+        EXPECT_EQ(std::memcmp(atlas->GetRawImageData() + size_t(row) * 25 * 16, blocks->GetRawImageData() + size_t(row) * 20 * 16,
+                              20 * 16),
+                  0);
 }
 
 TEST_F(TextureAtlasTest, AnUnreadableBlockSourceLeavesItsAreaEmpty)

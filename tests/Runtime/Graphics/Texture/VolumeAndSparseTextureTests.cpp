@@ -104,7 +104,8 @@ TEST_F(VolumeTextureTest, UploadNeedsVolumeSupport)
     texture->Apply(false);
     ASSERT_EQ(device->Count("UploadTexture3D"), 1);
     // Texture, bytes, sides, format, levels, flag.
-    EXPECT_EQ(device->calls[0].args, (std::vector<double>{double(texture->GetTextureID()), 292, 4, 4, 4, kTexFormatARGB32, 3, 1}));
+    EXPECT_EQ(device->calls[0].args,
+              (std::vector<double>{double(texture->GetTextureID()), 292, 4, 4, 4, kTexFormatARGB32, 3, 1}));
     EXPECT_TRUE(texture->IsUploaded());
     EXPECT_EQ(FindTextureByID(texture->GetTextureID()), texture);
     // The texels stay; a second upload is no reload, and the unload deletes the device texture.
@@ -181,8 +182,8 @@ TEST_F(SparseTextureTest, MipCountsAreClampedToTheFullChain)
         EXPECT_EQ(texture->GetTileWidth(), 128);
         EXPECT_EQ(texture->GetTileHeight(), 128);
         ASSERT_EQ(device->Count("CreateSparseTexture"), 1);
-        EXPECT_EQ(device->calls[0].args, (std::vector<double>{double(texture->GetTextureID()), 1024, 512, kTexFormatRGBA32,
-                                                              double(c.expected), 0}));
+        EXPECT_EQ(device->calls[0].args,
+                  (std::vector<double>{double(texture->GetTextureID()), 1024, 512, kTexFormatRGBA32, double(c.expected), 0}));
     }
 }
 
@@ -226,13 +227,13 @@ TEST_F(SparseTextureTest, TilesAreCheckedAgainstLevelZerosTileCounts)
     struct Case
     {
         int x, y, level;
-        const char* error;   // null: uploaded
+        const char* error; // null: uploaded
     };
     const Case cases[] = {
         {7, 7, 0, nullptr},
         {8, 0, 0, "Invalid tile X index for sparse texture tile upload"},
         {0, 8, 0, "Invalid tile Y index for sparse texture tile upload"},
-        {7, 7, 9, nullptr},   // the counts of level 0 hold at every level
+        {7, 7, 9, nullptr}, // the counts of level 0 hold at every level
         {8, 0, 9, "Invalid tile X index for sparse texture tile upload"},
         {-1, 0, 0, "Invalid tile X index for sparse texture tile upload"},
         {0, 0, 10, "Invalid mip level for sparse texture tile upload"},
@@ -282,7 +283,8 @@ TEST_F(SparseTextureTest, ColoursAreConvertedToTheTexturesFormat)
     device->sparseTileSize = SparseTileSize{2, 2};
     SparseTexture* texture = MakeSparse();
     ASSERT_TRUE(texture->Create(2, 2, kTexFormatARGB32, 1, false));
-    const ColorRGBA32 colors[4] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12), ColorRGBA32(13, 14, 15, 16)};
+    const ColorRGBA32 colors[4] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12),
+                                   ColorRGBA32(13, 14, 15, 16)};
     device->calls.clear();
     texture->UpdateTile(0, 0, 0, colors, 4);
     ASSERT_EQ(device->Count("UploadSparseTextureTile"), 1);
