@@ -119,19 +119,22 @@ void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includ
     }
 }
 
-// Depth first, pre-order, children in child order.
+// Depth first, pre-order, children in child order, without recursion.
 void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
 {
-    CollectOwn(gameObject, query, includeInactive, out);
     Transform* transform = TransformOf(gameObject);
     if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
-        Transform* child = transform->GetChild(i);
-        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            CollectDown(*child->GetGameObjectPtr(), query, includeInactive, out);
+        CollectOwn(gameObject, query, includeInactive, out);
+        return;
     }
+    transform->WalkSubtree([&](Transform& level, int) {
+        if (&level == transform)
+            CollectOwn(gameObject, query, includeInactive, out);
+        else if (GameObject* levelObject = level.GetGameObjectPtr())
+            CollectOwn(*levelObject, query, includeInactive, out);
+        return 0;
+    });
 }
 
 void CollectComponents(GameObject& gameObject, const ComponentQuery& query, bool recursive, bool includeInactive, bool upward,

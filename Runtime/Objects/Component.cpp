@@ -36,7 +36,15 @@ void Component::SetName(const char* name)
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    GetGameObjectPtr();
+    GameObject* gameObject = GetGameObjectPtr();
+    // A loaded component whose game object does not list it is listed: the game object's
+    // destruction then takes it along instead of leaving it a dangling owner.
+    if ((mode & kDidLoadFromDisk) != 0 && gameObject != nullptr && gameObject->FindComponentIndex(this) == -1)
+    {
+        ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
+                          gameObject->GetInstanceID());
+        gameObject->AppendComponentEntry(*this);
+    }
 }
 
 void Component::SendMessageAny(const MessageDescriptor& message, MessageArgs& args)

@@ -3,6 +3,8 @@
 #include "Runtime/Objects/GameObject.h"
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -165,6 +167,10 @@ void GameObject::SetHideFlags(int flags)
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The player runs no consistency pass on load, but the links to the components are
+    // checked from both sides: the destroy walks follow them.
+    if ((mode & kDidLoadFromDisk) != 0)
+        RepairComponentLinks();
     RefreshSupportedMessages();
     RelinkActiveNode();
 }
@@ -331,12 +337,21 @@ void GameObject::SetActive(bool active)
 
 void GameObject::SetSelfActiveRecursively(uint8_t active)
 {
-    Component* transform = QueryTransform();
-    const int count = ChildCount(transform);
-    for (int i = 0; i < count; i++)
-        if (GameObject* child = ChildGameObject(transform, i))
-            child->SetSelfActiveRecursively(active);
-    m_IsActive = active;
+    // Every game object below, each once, without recursion.
+    std::vector<GameObject*> pending(1, this);
+    std::unordered_set<GameObject*> reached(pending.begin(), pending.end());
+    while (!pending.empty())
+    {
+        GameObject* gameObject = pending.back();
+        pending.pop_back();
+        Component* transform = gameObject->QueryTransform();
+        const int count = ChildCount(transform);
+        for (int i = 0; i < count; i++)
+            if (GameObject* child = ChildGameObject(transform, i))
+                if (reached.insert(child).second)
+                    pending.push_back(child);
+        gameObject->m_IsActive = active;
+    }
 }
 
 void GameObject::SetActiveRecursively(bool active)
@@ -352,38 +367,33 @@ void GameObject::ActivateHierarchy(int operation)
     queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
 }
 
-void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
+bool GameObject::BeginActivationStep(ActivationStep& step)
 {
     if (m_IsActivating)
     {
         ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
+        return false;
     }
     m_IsActivating = 1;
-
     const uint8_t oldCache = m_IsActiveCached;
     m_IsActiveCached = kActiveCacheUnknown;
-    const bool state = IsActive();
-    const bool changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != state;
+    step.gameObject = this;
+    step.nextChild = 0;
+    step.state = IsActive();
+    step.changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != step.state;
+    return true;
+}
 
-    // Children first; callbacks may change the child count, so it is re-read at every step.
-    for (int i = 0;; i++)
-    {
-        Component* transform = QueryTransform();
-        if (i >= ChildCount(transform))
-            break;
-        if (GameObject* child = ChildGameObject(transform, i))
-            child->ActivateHierarchyStep(operation, queue);
-    }
-
-    if (changed)
+void GameObject::EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue)
+{
+    if (step.changed)
     {
         for (size_t i = 0; i < m_Component.size(); i++)
         {
             Component* component = ResolveEntry(m_Component[i]);
             if (component == nullptr)
                 continue;
-            if (state)
+            if (step.state)
             {
                 component->SetGameObjectInternal(this);
                 queue.Add(*component);
@@ -393,13 +403,39 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
                 component->Deactivate(operation);
             }
         }
-        if (state)
+        if (step.state)
             RelinkActiveNode();
         else
             m_ActiveGONode.Unlink();
     }
-
     m_IsActivating = 0;
+}
+
+void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
+{
+    // Children first, without recursion. A game object being activated already (reached
+    // again through a link back into the hierarchy) is refused with an error, as is one
+    // whose activation runs further up.
+    std::vector<ActivationStep> stack(1);
+    if (!BeginActivationStep(stack.back()))
+        return;
+    while (!stack.empty())
+    {
+        ActivationStep& top = stack.back();
+        // Callbacks may change the child count: it is read again at every step.
+        Component* transform = top.gameObject->QueryTransform();
+        if (top.nextChild < ChildCount(transform))
+        {
+            GameObject* child = ChildGameObject(transform, top.nextChild++);
+            ActivationStep step;
+            if (child != nullptr && child->BeginActivationStep(step))
+                stack.push_back(step);
+            continue;
+        }
+        const ActivationStep done = top;
+        stack.pop_back();
+        done.gameObject->EndActivationStep(done, operation, queue);
+    }
 }
 
 void GameObject::ReactivateIfKnown()
@@ -508,6 +544,12 @@ void GameObject::RefreshSupportedMessages()
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    RepairComponentLinks();
+    EnsureSingleTransformFirst(false, false);
+}
+
+void GameObject::RepairComponentLinks()
+{
     const InstanceID selfID = GetInstanceID();
 
     for (size_t i = 0; i < m_Component.size();)
@@ -535,7 +577,13 @@ void GameObject::CheckConsistency()
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
-        if (owner == this)
+        if (FindComponentIndex(component) < static_cast<int>(i))
+        {
+            // Destroying the game object would delete the component once per entry.
+            ErrorStringObject(std::string("Component (") + component->GetClassName() + ") is listed twice by its game object. Removing the second entry!", selfID);
+            m_Component.erase(m_Component.begin() + i);
+        }
+        else if (owner == this)
         {
             i++;
         }
@@ -552,8 +600,6 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + i);
         }
     }
-
-    EnsureSingleTransformFirst(false, false);
 }
 
 void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)

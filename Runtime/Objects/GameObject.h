@@ -81,6 +81,10 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
+    // Both sides of every component link agree: each entry is a loadable component of its
+    // class that names this game object (one naming none is taken), the others are dropped
+    // with an error.
+    void RepairComponentLinks();
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
@@ -141,8 +145,19 @@ public:
     void RelinkActiveNode();
 
 private:
-    // Children first, then this object.
+    // This object and every one below it.
     void SetSelfActiveRecursively(uint8_t active);
+    // One game object of an activation walk, from its entry until its children are done.
+    struct ActivationStep
+    {
+        GameObject* gameObject = nullptr;
+        int nextChild = 0;
+        bool state = false;      // active in the hierarchy after the change
+        bool changed = false;
+    };
+    // False (with an error) for a game object in the middle of its own activation.
+    bool BeginActivationStep(ActivationStep& step);
+    void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

@@ -30,6 +30,21 @@ public:
     template<class T>
     T* ResolveAs() { return static_cast<T*>(ResolveAs(T::GetClassIDStatic())); }
 
+    // As ResolveAs, but loads nothing: the ID of an object that is not in memory stays
+    // unresolved and answers null.
+    Object* ResolveIfLoaded(int classID)
+    {
+        if ((m_Word & 1) == 0)
+            return reinterpret_cast<Object*>(m_Word);
+        Object* object = FindObjectByInstanceID(IDFromWord(m_Word));
+        if (object == nullptr)
+            return nullptr;
+        m_Word = reinterpret_cast<uintptr_t>(CheckedObjectCast(object, classID));
+        return reinterpret_cast<Object*>(m_Word);
+    }
+    template<class T>
+    T* ResolveIfLoaded() { return static_cast<T*>(ResolveIfLoaded(T::GetClassIDStatic())); }
+
     InstanceID GetInstanceID() const
     {
         if (m_Word == 0 || (m_Word & 1))

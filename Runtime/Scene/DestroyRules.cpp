@@ -2,6 +2,7 @@
 #include "Runtime/Scene/DestroyRules.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -166,18 +167,28 @@ std::vector<InstanceID> ChildGameObjectIDs(GameObject& gameObject)
     return ids;
 }
 
-void MarkHierarchyForDestruction(GameObject& gameObject, size_t& count)
+// Marks the game object and its descendants as being destroyed, parents before children,
+// without recursion. A game object marked already (reached again through a link that
+// leads back into the hierarchy) is not entered again.
+void MarkHierarchyForDestruction(GameObject& root, size_t& count)
 {
-    if (gameObject.IsActivating())
+    std::vector<InstanceID> pending(1, root.GetInstanceID());
+    while (!pending.empty())
     {
-        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
-        return;
+        GameObject* gameObject = static_cast<GameObject*>(FindObjectByInstanceID(pending.back()));
+        pending.pop_back();
+        if (gameObject == nullptr || gameObject->IsDestroying())
+            continue;
+        if (gameObject->IsActivating())
+        {
+            ErrorStringObject(kGameObjectActivating, gameObject->GetInstanceID());
+            continue;
+        }
+        gameObject->MarkDestroying();
+        count += gameObject->GetComponentCount() + 1;
+        const std::vector<InstanceID> children = ChildGameObjectIDs(*gameObject);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
-    gameObject.MarkDestroying();
-    count += gameObject.GetComponentCount() + 1;
-    for (InstanceID id : ChildGameObjectIDs(gameObject))
-        if (GameObject* child = static_cast<GameObject*>(FindObjectByInstanceID(id)))
-            MarkHierarchyForDestruction(*child, count);
 }
 
 void AddForDestruction(Object* object, std::vector<Object*>& list)
@@ -188,22 +199,68 @@ void AddForDestruction(Object* object, std::vector<Object*>& list)
     list.push_back(object);
 }
 
-void CollectHierarchyForDestruction(GameObject& gameObject, std::vector<Object*>& list)
+// The hierarchy's objects in deletion order: each game object's descendants (children in
+// order) before its components and itself; each object once.
+void CollectHierarchyForDestruction(GameObject& root, std::vector<Object*>& list, std::unordered_set<Object*>& listed)
 {
-    for (InstanceID id : ChildGameObjectIDs(gameObject))
-        if (GameObject* child = static_cast<GameObject*>(FindObjectByInstanceID(id)))
-            CollectHierarchyForDestruction(*child, list);
-    if (gameObject.IsActivating())
+    struct Level
     {
-        if (Transform* transform = static_cast<Transform*>(gameObject.QueryTransform()))
-            transform->RemoveFromParent(kWorldPositionStays);
-        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
-        return;
+        InstanceID gameObject;
+        std::vector<InstanceID> children;
+        size_t next;
+    };
+    std::unordered_set<InstanceID> entered;
+    std::vector<Level> stack;
+    entered.insert(root.GetInstanceID());
+    stack.push_back(Level{root.GetInstanceID(), ChildGameObjectIDs(root), 0});
+    while (!stack.empty())
+    {
+        Level& top = stack.back();
+        if (top.next < top.children.size())
+        {
+            const InstanceID childID = top.children[top.next++];
+            if (GameObject* child = static_cast<GameObject*>(FindObjectByInstanceID(childID)))
+                if (entered.insert(childID).second)
+                    stack.push_back(Level{childID, ChildGameObjectIDs(*child), 0});
+            continue;
+        }
+        GameObject* gameObject = static_cast<GameObject*>(FindObjectByInstanceID(top.gameObject));
+        stack.pop_back();
+        if (gameObject == nullptr)
+            continue;
+        if (gameObject->IsActivating())
+        {
+            if (Transform* transform = static_cast<Transform*>(gameObject->QueryTransform()))
+                transform->RemoveFromParent(kWorldPositionStays);
+            ErrorStringObject(kGameObjectActivating, gameObject->GetInstanceID());
+            continue;
+        }
+        for (int i = 0; i < gameObject->GetComponentCount(); i++)
+            if (Component* component = gameObject->GetComponentAtIndex(i))
+                if (component->GetGameObjectPtr() == gameObject && listed.insert(component).second)
+                    AddForDestruction(component, list);
+        if (listed.insert(gameObject).second)
+            AddForDestruction(gameObject, list);
     }
-    for (int i = 0; i < gameObject.GetComponentCount(); i++)
-        if (Component* component = gameObject.GetComponentAtIndex(i))
-            AddForDestruction(component, list);
-    AddForDestruction(&gameObject, list);
+}
+
+// Links from objects that stay to transforms about to be deleted are cut, so none is left
+// pointing at freed memory.
+void UnlinkSurvivingTransforms(const std::vector<Object*>& list, const std::unordered_set<Object*>& listed)
+{
+    for (Object* object : list)
+    {
+        if (!IsDerivedFromClassID(object->GetClassID(), kClassTransform))
+            continue;
+        Transform& transform = *static_cast<Transform*>(object);
+        Transform* parent = transform.GetParent();
+        if (parent != nullptr && listed.count(parent) == 0)
+            parent->EraseChild(&transform);
+        for (int i = 0; i < transform.GetChildrenCount(); i++)
+            if (Transform* child = transform.GetChild(i))
+                if (listed.count(child) == 0 && child->GetParent() == &transform)
+                    child->SetParentRaw(nullptr);
+    }
 }
 
 void DisableBehaviours(GameObject& gameObject)
@@ -374,7 +431,10 @@ void DestroyGameObjectHierarchy(GameObject& root)
     if (Transform* transform = static_cast<Transform*>(root.QueryTransform()))
         transform->RemoveFromParent(kWorldPositionStays);
     std::vector<Object*> list;
+    std::unordered_set<Object*> listed;
     list.reserve(count);
-    CollectHierarchyForDestruction(root, list);
+    listed.reserve(count);
+    CollectHierarchyForDestruction(root, list, listed);
+    UnlinkSurvivingTransforms(list, listed);
     DeleteObjectsUnderLock(list);
 }

@@ -104,22 +104,38 @@ Component* FindComponentOfClass(GameObject& gameObject, int classID, Object* scr
     return nullptr;
 }
 
-void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, int classID, std::vector<Component*>& out)
+namespace
 {
-    if (includeInactive || gameObject.IsActive())
-    {
-        for (int i = 0; i < gameObject.GetComponentCount(); i++)
-            if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
-                if (Component* component = gameObject.GetComponentAtIndex(i))
-                    out.push_back(component);
-    }
+// The game object and every descendant's, parents first, children in order.
+template<class Visit>
+void VisitHierarchy(GameObject& gameObject, Visit visit)
+{
     Transform* transform = static_cast<Transform*>(gameObject.QueryTransform());
     if (transform == nullptr)
+    {
+        visit(gameObject);
         return;
-    for (int i = 0; i < transform->GetChildrenCount(); i++)
-        if (Transform* child = transform->GetChild(i))
-            if (GameObject* childObject = child->GetGameObjectPtr())
-                GetComponentsInChildren(*childObject, includeInactive, classID, out);
+    }
+    transform->WalkSubtree([&](Transform& level, int) {
+        if (&level == transform)
+            visit(gameObject);
+        else if (GameObject* levelObject = level.GetGameObjectPtr())
+            visit(*levelObject);
+        return 0;
+    });
+}
+}
+
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, int classID, std::vector<Component*>& out)
+{
+    VisitHierarchy(gameObject, [&](GameObject& level) {
+        if (!includeInactive && !level.IsActive())
+            return;
+        for (int i = 0; i < level.GetComponentCount(); i++)
+            if (IsDerivedFromClassID(level.GetComponentClassIDAtIndex(i), classID))
+                if (Component* component = level.GetComponentAtIndex(i))
+                    out.push_back(component);
+    });
 }
 
 Component* FindExactComponentInParents(GameObject& gameObject, int classID)
@@ -137,17 +153,12 @@ Component* FindExactComponentInParents(GameObject& gameObject, int classID)
 
 void GetExactComponentsInChildren(GameObject& gameObject, int classID, std::vector<Component*>& out)
 {
-    for (int i = 0; i < gameObject.GetComponentCount(); i++)
-        if (gameObject.GetComponentClassIDAtIndex(i) == classID)
-            if (Component* component = gameObject.GetComponentAtIndex(i))
-                out.push_back(component);
-    Transform* transform = static_cast<Transform*>(gameObject.QueryTransform());
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); i++)
-        if (Transform* child = transform->GetChild(i))
-            if (GameObject* childObject = child->GetGameObjectPtr())
-                GetExactComponentsInChildren(*childObject, classID, out);
+    VisitHierarchy(gameObject, [&](GameObject& level) {
+        for (int i = 0; i < level.GetComponentCount(); i++)
+            if (level.GetComponentClassIDAtIndex(i) == classID)
+                if (Component* component = level.GetComponentAtIndex(i))
+                    out.push_back(component);
+    });
 }
 
 void OpenConsoleFile()

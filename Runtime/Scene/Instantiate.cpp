@@ -1,6 +1,9 @@
 // Instantiation through the binary transfer and reference remapping.
 #include "Runtime/Scene/Instantiate.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -68,7 +71,8 @@ Object* ProduceClone(Object& source)
     return clone;
 }
 
-Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, CloneRemapTable& table)
+// Clones the game object and its components; answers the clone's transform.
+Transform* CloneGameObjectAndComponents(GameObject& gameObject, CloneRemapTable& table)
 {
     GameObject* clone = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
     InsertPair(table, gameObject.GetInstanceID(), clone->GetInstanceID());
@@ -90,25 +94,45 @@ Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform
         componentClone->SetGameObjectInternal(clone);
         InsertPair(table, component->GetInstanceID(), componentClone->GetInstanceID());
     }
+    return static_cast<Transform*>(clone->QueryTransform());
+}
 
-    if (transform == nullptr)
-        return nullptr;
-    Transform* transformClone = static_cast<Transform*>(clone->QueryTransform());
-    if (transformClone == nullptr)
-        return nullptr;
-    for (int i = 0; i < transform->GetChildrenCount(); i++)
+// The game object and its descendants, depth first in child order, each once, without
+// recursion; the clones are linked as the originals are.
+void CloneGameObjectHierarchy(GameObject& root, Transform* rootTransform, CloneRemapTable& table)
+{
+    struct Pending
     {
-        Transform* child = transform->GetChild(i);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-        if (childObject == nullptr)
+        GameObject* gameObject;
+        Transform* transform;
+        Transform* parentClone;
+    };
+    std::vector<Pending> pending(1, Pending{&root, rootTransform, nullptr});
+    std::unordered_set<GameObject*> cloned;
+    while (!pending.empty())
+    {
+        const Pending next = pending.back();
+        pending.pop_back();
+        if (!cloned.insert(next.gameObject).second)
             continue;
-        Transform* childClone = CloneGameObjectHierarchy(*childObject, child, table);
-        if (childClone == nullptr)
+        Transform* transformClone = CloneGameObjectAndComponents(*next.gameObject, table);
+        if (transformClone == nullptr)
             continue;
-        childClone->SetParentRaw(transformClone);
-        transformClone->AppendChildRaw(childClone);
+        if (next.parentClone != nullptr)
+        {
+            transformClone->SetParentRaw(next.parentClone);
+            next.parentClone->AppendChildRaw(transformClone);
+        }
+        if (next.transform == nullptr)
+            continue;
+        for (int i = next.transform->GetChildrenCount(); i-- > 0;)
+        {
+            Transform* child = next.transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                pending.push_back(Pending{childObject, child, transformClone});
+        }
     }
-    return transformClone;
 }
 
 void CollectAndCloneObjects(Object& source, CloneRemapTable& table)

@@ -25,8 +25,8 @@ Object* InstantiateObjectWithRemap(Object& source, const Vector3f& position, con
 // Copies without naming or awakening.
 Object* InstantiateObjects(Object& source, CloneRemapTable& table);
 void CollectAndCloneObjects(Object& source, CloneRemapTable& table);
-// The clone's transform, or null when the transform is null.
-Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, CloneRemapTable& table);
+// The game object, its components and its descendants, linked as the originals are.
+void CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, CloneRemapTable& table);
 // An empty object of the source's class (a script component gets the source's script).
 Object* ProduceClone(Object& source);
 // Writes the source's in-memory form into the stream, from its start, and reads it into the target.

@@ -63,11 +63,14 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_ScaleType(0)
     , m_HasChangeListeners(0)
     , m_WalkMark(0)
+    , m_DepthEpoch(0)
+    , m_CheckedDepth(0)
 {
 }
 
 Transform::~Transform()
 {
+    NextHierarchyEpoch();
     m_Children.ClearDealloc();
 }
 
@@ -88,14 +91,17 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if ((mode & kDidLoadFromDisk) != 0)
-        BreakParentChainCycles();
-    InvalidateMatrixCacheRecursive();
-    // Loads from a file (modes 1 and 3) were announced by the scene they came with.
-    if ((mode & kDidLoadFromDisk) == 0)
     {
-        UpdateScaleType();
-        SendTransformChanged(kPositionRotationScaleChanged | kRefreshedChange);
+        RepairLoadedLinks();
+        // Loading changed no transform that was in memory: the walk stops at transforms that
+        // are invalid and marked changed already (the ones loaded with this one).
+        InvalidateMatrixCacheWalk(true);
+        // Loads from a file (modes 1 and 3) were announced by the scene they came with.
+        return;
     }
+    InvalidateMatrixCacheRecursive();
+    UpdateScaleType();
+    SendTransformChanged(kPositionRotationScaleChanged | kRefreshedChange);
 }
 
 uint32_t Transform::CalculateSupportedMessages()
@@ -173,53 +179,135 @@ bool IsChildOrSameTransform(Transform& transform, Transform& candidateAncestor)
     return false;
 }
 
-namespace
-{
-uint32_t NextWalkMark()
+uint32_t Transform::NextWalkMark()
 {
     static uint32_t s_LastMark = 0;
     if (++s_LastMark == 0)
         s_LastMark = 1;
     return s_LastMark;
 }
+
+namespace
+{
+// Changes whenever a parent link changes anywhere: a checked depth is valid while its epoch is current.
+uint32_t s_HierarchyEpoch = 1;
+}
+
+void Transform::NextHierarchyEpoch()
+{
+    if (++s_HierarchyEpoch == 0)
+        s_HierarchyEpoch = 1;
+}
+
+void Transform::SetParentRaw(Transform* parent)
+{
+    m_Father.SetObject(parent);
+    NextHierarchyEpoch();
 }
 
 void Transform::DetachFromParentRaw(Transform* parent)
 {
     m_Father.SetObject(nullptr);
+    NextHierarchyEpoch();
+    if (parent == nullptr)
+        return;
     for (size_t slot = parent->FindChildSlot(this); slot < parent->m_Children.size(); slot = parent->FindChildSlot(this))
         parent->m_Children.erase(slot);
 }
 
 void Transform::BreakParentChainCycles()
 {
-    // Resolving a parent may load it, and its own check runs then; the depth bound ends
-    // this walk even when such a nested check re-marks transforms of this chain.
+    if (m_DepthEpoch == s_HierarchyEpoch)
+        return;
+    // Up the parents without recursion, loading them as needed (their awakes wait until this
+    // one is done), to a root, a cycle, or a transform whose depth is known in this epoch.
     const uint32_t mark = NextWalkMark();
+    std::vector<Transform*> path(1, this);
     m_WalkMark = mark;
-    Transform* level = this;
-    for (int depth = 1;; depth++)
+    int depth = -1;
+    for (;;)
     {
+        Transform* level = path.back();
         Transform* parent = level->GetParent();
         if (parent == nullptr)
-            return;
+            break;
+        if (parent->m_DepthEpoch == s_HierarchyEpoch)
+        {
+            depth = parent->m_CheckedDepth;
+            break;
+        }
         if (parent->m_WalkMark == mark)
         {
             ErrorStringObject("Transform parent links form a cycle; removed the parent link", level->GetInstanceID());
             level->DetachFromParentRaw(parent);
-            return;
-        }
-        if (depth > kMaxHierarchyDepth)
-        {
-            // This transform becomes a root: the levels above it stay as they are.
-            ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the parent link", static_cast<int>(kMaxHierarchyDepth)),
-                              GetInstanceID());
-            if (Transform* ownParent = GetParent())
-                DetachFromParentRaw(ownParent);
-            return;
+            break;
         }
         parent->m_WalkMark = mark;
-        level = parent;
+        path.push_back(parent);
+    }
+    // Down again: a level that would lie deeper than the limit becomes a root, and the
+    // levels below it count from there.
+    for (size_t i = path.size(); i-- > 0;)
+    {
+        Transform* level = path[i];
+        if (++depth > kMaxHierarchyDepth)
+        {
+            ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the parent link", static_cast<int>(kMaxHierarchyDepth)),
+                              level->GetInstanceID());
+            level->DetachFromParentRaw(level->GetParent());
+            depth = 0;
+        }
+        level->m_CheckedDepth = depth;
+    }
+    for (Transform* level : path)
+        level->m_DepthEpoch = s_HierarchyEpoch;
+}
+
+void Transform::RepairLoadedLinks()
+{
+    BreakParentChainCycles();
+    if (Transform* parent = GetParent())
+        if (parent->FindChildSlot(this) == parent->m_Children.size())
+            parent->m_Children.push_back(LazyObjectRef(this));
+    RepairChildList();
+}
+
+void Transform::RepairChildList()
+{
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = ResolveChildAt(i);
+        if (child == nullptr)
+        {
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.erase(i);
+            continue;
+        }
+        // The child's parent link decides: an entry it does not confirm goes.
+        Transform* childParent = child->GetParent();
+        if (childParent != this)
+        {
+            ErrorStringObject(childParent != nullptr ? "CheckConsistency: Transform child has another parent"
+                                                     : "CheckConsistency: Transform child has no parent; removed the link from the parent",
+                              child->GetInstanceID());
+            m_Children.erase(i);
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = i + 1; j < m_Children.size();)
+        {
+            if (RefersTo(m_Children[j], child))
+            {
+                m_Children.erase(j);
+                removed = true;
+            }
+            else
+                j++;
+        }
+        if (removed)
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                              child->GetInstanceID());
+        i++;
     }
 }
 
@@ -240,10 +328,10 @@ void Transform::EraseChild(Transform* child)
 
 void Transform::SendBeforeParentChangedRecursive()
 {
-    SendToGameObject(this, kOnBeforeTransformParentChanged);
-    for (size_t i = 0; i < m_Children.size(); i++)
-        if (Transform* child = ResolveChildAt(i))
-            child->SendBeforeParentChangedRecursive();
+    WalkSubtree([](Transform& transform, int) {
+        SendToGameObject(&transform, kOnBeforeTransformParentChanged);
+        return 0;
+    });
 }
 
 bool Transform::SetParent(Transform* newParent, int mode)
@@ -287,7 +375,7 @@ bool Transform::SetParent(Transform* newParent, int mode)
         oldParent->EraseChild(this);
     if (newParent != nullptr)
         newParent->m_Children.push_back(LazyObjectRef(this));
-    m_Father.SetObject(newParent);
+    SetParentRaw(newParent);
 
     int mask;
     if ((mode & kWorldPositionStays) != 0)
@@ -395,6 +483,12 @@ int Transform::GetSiblingIndex()
 
 void Transform::SendTransformChanged(int mask)
 {
+    // Each level adds its pending changes and passes the result on, with the position bit.
+    WalkSubtree([](Transform& transform, int parentMask) { return transform.AnnounceTransformChange(parentMask) | kPositionChanged; }, mask);
+}
+
+int Transform::AnnounceTransformChange(int mask)
+{
     mask |= m_PendingChangeMask;
     m_PendingChangeMask = 0;
     m_MatrixCacheValid = 0;
@@ -418,11 +512,7 @@ void Transform::SendTransformChanged(int mask)
             }
         }
     }
-
-    // The count is re-read at every step: handlers may change the hierarchy.
-    for (size_t i = 0; i < m_Children.size(); i++)
-        if (Transform* child = ResolveChildAt(i))
-            child->SendTransformChanged(mask | kPositionChanged);
+    return mask;
 }
 
 void Transform::MarkPendingChange(int mask)
@@ -433,39 +523,35 @@ void Transform::MarkPendingChange(int mask)
 
 void Transform::InvalidateMatrixCacheRecursive()
 {
-    InvalidateMatrixCacheWalk(NextWalkMark(), 0);
+    InvalidateMatrixCacheWalk(false);
 }
 
-void Transform::InvalidateMatrixCacheWalk(uint32_t walkMark, int depth)
+void Transform::InvalidateMatrixCacheWalk(bool afterLoad)
 {
-    m_WalkMark = walkMark;
+    // Only transforms in memory: one not loaded yet invalidates itself when it is awoken.
+    const uint32_t mark = NextWalkMark();
+    m_WalkMark = mark;
     m_MatrixCacheValid = 0;
     m_HasChanged = 1;
-    for (size_t i = 0; i < m_Children.size();)
+    if (m_Children.empty())
+        return;
+    std::vector<Transform*> pending(1, this);
+    while (!pending.empty())
     {
-        // Resolving may load the child, whose own load checks can edit this list.
-        Transform* child = ResolveChildAt(i);
-        if (child == nullptr)
+        Transform* level = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < level->m_Children.size(); i++)
         {
-            i++;
-            continue;
+            Transform* child = level->m_Children[i].ResolveIfLoaded<Transform>();
+            if (child == nullptr || child->m_WalkMark == mark)
+                continue;
+            child->m_WalkMark = mark;
+            if (afterLoad && child->m_MatrixCacheValid == 0 && child->m_HasChanged != 0)
+                continue;
+            child->m_MatrixCacheValid = 0;
+            child->m_HasChanged = 1;
+            pending.push_back(child);
         }
-        if (child->m_WalkMark == walkMark || depth >= kMaxHierarchyDepth)
-        {
-            if (child->m_WalkMark == walkMark)
-                ErrorStringObject("Transform child is linked twice in the hierarchy (a cycle or a second parent); removed the link",
-                                  child->GetInstanceID());
-            else
-                ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the child link", static_cast<int>(kMaxHierarchyDepth)),
-                                  child->GetInstanceID());
-            if (i < m_Children.size() && RefersTo(m_Children[i], child))
-                m_Children.erase(i);
-            else
-                i++;
-            continue;
-        }
-        child->InvalidateMatrixCacheWalk(walkMark, depth + 1);
-        i++;
     }
 }
 
@@ -498,24 +584,23 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 
 void Transform::SendPendingTransformChanges()
 {
-    if (m_PendingChangeMask != 0)
-    {
-        // Covers the whole subtree.
-        SendTransformChanged(m_PendingChangeMask);
-        return;
-    }
-    for (size_t i = 0; i < m_Children.size(); i++)
-        if (Transform* child = ResolveChildAt(i))
-            child->SendPendingTransformChanges();
+    // A level with pending changes announces them for its whole subtree; the walk does not
+    // go below it.
+    WalkSubtree([](Transform& transform, int) {
+        if (transform.m_PendingChangeMask == 0)
+            return 0;
+        transform.SendTransformChanged(transform.m_PendingChangeMask);
+        return int(kSkipChildren);
+    });
 }
 
 void Transform::BroadcastMessageAny(const MessageDescriptor& message, MessageArgs& args)
 {
-    if (GameObject* gameObject = GetGameObjectPtr())
-        gameObject->SendMessageAny(message, args);
-    for (size_t i = 0; i < m_Children.size(); i++)
-        if (Transform* child = ResolveChildAt(i))
-            child->BroadcastMessageAny(message, args);
+    WalkSubtree([&](Transform& transform, int) {
+        if (GameObject* gameObject = transform.GetGameObjectPtr())
+            gameObject->SendMessageAny(message, args);
+        return 0;
+    });
 }
 
 // ---- Load-time repair ----
@@ -536,46 +621,7 @@ void Transform::CheckConsistency()
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
 
-    BreakParentChainCycles();
-    if (Transform* parent = GetParent())
-        if (parent->FindChildSlot(this) == parent->m_Children.size())
-            parent->m_Children.push_back(LazyObjectRef(this));
-
-    for (size_t i = 0; i < m_Children.size();)
-    {
-        Transform* child = ResolveChildAt(i);
-        if (child == nullptr)
-        {
-            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
-            m_Children.erase(i);
-            continue;
-        }
-        Transform* childParent = child->GetParent();
-        if (childParent != this && childParent != nullptr)
-        {
-            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
-            m_Children.erase(i);
-            continue;
-        }
-        if (childParent == this)
-        {
-            bool removed = false;
-            for (size_t j = i + 1; j < m_Children.size();)
-            {
-                if (RefersTo(m_Children[j], child))
-                {
-                    m_Children.erase(j);
-                    removed = true;
-                }
-                else
-                    j++;
-            }
-            if (removed)
-                ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
-                                  child->GetInstanceID());
-        }
-        i++;
-    }
+    RepairLoadedLinks();
 }
 
 // ---- Serialization ----

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -92,7 +93,7 @@ public:
     int GetDepth();
 
     // Raw list edits for the game object's transform repair; no messages, no checks.
-    void SetParentRaw(Transform* parent) { m_Father.SetObject(parent); }
+    void SetParentRaw(Transform* parent);
     void AppendChildRaw(Transform* child) { m_Children.push_back(LazyObjectRef(child)); }
     void SetChildRaw(int index, Transform* child) { m_Children[index].SetObject(child); }
     void RemoveChildAtRaw(int index) { m_Children.erase(index); }
@@ -108,6 +109,14 @@ public:
     // To this game object, then every descendant's, depth first in sibling order.
     void BroadcastMessageAny(const MessageDescriptor& message, MessageArgs& args);
     void InvalidateMatrixCacheRecursive();
+
+    // Answers of a WalkSubtree visit besides a value (0 or more) for the children.
+    enum { kSkipChildren = -1, kStopWalk = -2 };
+    // This transform and its descendants, depth first, parent before children, children in
+    // sibling order (resolved, so loaded when needed), each transform once, without recursion:
+    // visit (transform, value from its parent) answers the value for its children,
+    // kSkipChildren or kStopWalk. The child count is read again at every step.
+    template<class Visit> void WalkSubtree(Visit visit, int rootValue = 0);
 
     bool GetHasChanged() const { return m_HasChanged != 0; }
     void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
@@ -184,14 +193,24 @@ public:
 private:
     void SendBeforeParentChangedRecursive();
     Transform* ResolveChildAt(size_t index);
-    // Load-time guard of the parent links: a chain that leads back into itself or is deeper
-    // than kMaxHierarchyDepth loses the link that closes it (with an error).
+    // Every parent link change starts a new epoch: depths checked before it are stale.
+    static void NextHierarchyEpoch();
+    // Load-time guard of the parent links: a chain that leads back into itself loses the link
+    // that closes it, and every level deeper than kMaxHierarchyDepth loses its parent link
+    // (with an error). Depths found are kept for the epoch, so a chain is walked once.
     void BreakParentChainCycles();
+    // Load-time repair of both sides of the links: the parent chain as above, the parent lists
+    // this transform, every child listed (once) names this transform as its parent.
+    void RepairLoadedLinks();
+    void RepairChildList();
     // Clears the parent link and takes this transform out of that parent's children.
     void DetachFromParentRaw(Transform* parent);
-    // The matrix-cache walk; a child met twice in one walk (a cycle or a second link) or
-    // past kMaxHierarchyDepth is removed from the list with an error.
-    void InvalidateMatrixCacheWalk(uint32_t walkMark, int depth);
+    // Clears the cache and sets the changed flag of this transform and every descendant in
+    // memory. After a load the walk does not go below transforms in that state already.
+    void InvalidateMatrixCacheWalk(bool afterLoad);
+    // One level of SendTransformChanged; answers the mask with this level's pending changes.
+    int AnnounceTransformChange(int mask);
+    static uint32_t NextWalkMark();
     template<class TransferFunction> void TransferHierarchy(TransferFunction& transfer);
 
     Quaternionf m_LocalRotation;
@@ -205,9 +224,47 @@ private:
     uint8_t m_ScaleType;
     uint8_t m_HasChangeListeners;
     uint32_t m_WalkMark;          // the last hierarchy walk that reached this transform
+    uint32_t m_DepthEpoch;        // the epoch in which m_CheckedDepth was found
+    int32_t m_CheckedDepth;       // ancestors, as the load check found them
     TransformChildList m_Children;
     mutable LazyObjectRef m_Father;
 };
+
+template<class Visit>
+void Transform::WalkSubtree(Visit visit, int rootValue)
+{
+    const uint32_t mark = NextWalkMark();
+    m_WalkMark = mark;
+    const int own = visit(*this, rootValue);
+    if (own < 0 || m_Children.empty())
+        return;
+    struct Level
+    {
+        Transform* transform;
+        size_t next;
+        int value;
+    };
+    std::vector<Level> stack(1, Level{this, 0, own});
+    while (!stack.empty())
+    {
+        Level& top = stack.back();
+        if (top.next >= top.transform->m_Children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int value = top.value;
+        Transform* child = top.transform->ResolveChildAt(top.next++);
+        if (child == nullptr || child->m_WalkMark == mark)
+            continue;
+        child->m_WalkMark = mark;
+        const int childValue = visit(*child, value);
+        if (childValue == kStopWalk)
+            return;
+        if (childValue >= 0 && !child->m_Children.empty())
+            stack.push_back(Level{child, 0, childValue});
+    }
+}
 
 // True when the candidate is the transform itself or one of its ancestors.
 bool IsChildOrSameTransform(Transform& transform, Transform& candidateAncestor);

@@ -116,14 +116,15 @@ Transform* FindActiveTransformWithPath(const char* path)
 
 Transform* FindTransformByNameRecursive(Transform& transform, const char* name)
 {
-    GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject != nullptr && std::strcmp(gameObject->GetName(), name) == 0)
-        return &transform;
-    for (int i = 0; i < transform.GetChildrenCount(); i++)
-        if (Transform* child = transform.GetChild(i))
-            if (Transform* found = FindTransformByNameRecursive(*child, name))
-                return found;
-    return nullptr;
+    Transform* found = nullptr;
+    transform.WalkSubtree([&](Transform& level, int) {
+        GameObject* gameObject = level.GetGameObjectPtr();
+        if (gameObject == nullptr || std::strcmp(gameObject->GetName(), name) != 0)
+            return 0;
+        found = &level;
+        return int(Transform::kStopWalk);
+    });
+    return found;
 }
 
 void AppendTransformPath(std::string& path, const char* name)

@@ -1,5 +1,6 @@
 // Bucketed awakening of loaded objects in class order.
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager.h"
 
 #include <algorithm>
 #include "Runtime/Objects/ClassRegistry.h"
@@ -121,7 +122,11 @@ void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mo
         }
         // The object may have been destroyed by an earlier awake; it is then loaded again or skipped.
         Object* object = DereferencePPtr(bucket[i].instanceID);
-        if (object != nullptr)
+        if (object == nullptr)
+            continue;
+        if ((mode & kDidLoadFromDisk) != 0)
+            AwakeLoadedObject(*object, mode);
+        else
             object->AwakeFromLoad(mode);
     }
 }

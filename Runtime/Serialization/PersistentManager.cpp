@@ -56,6 +56,34 @@ namespace
 
     PersistentManager* s_PersistentManager = nullptr;
     PersistentManagerObjectProvider s_ObjectProvider;
+
+    // The awake running on this thread for an object loaded on demand, and the objects
+    // loaded while it runs, awoken after it in load order.
+    thread_local int t_AwakeDepth = 0;
+    thread_local std::vector<std::pair<InstanceID, AwakeFromLoadMode>> t_DeferredAwakes;
+}
+
+void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
+{
+    // An awake that resolves a reference loads that object here again: its awake waits, so
+    // a chain of references (a deep hierarchy) is loaded one object after another instead
+    // of one inside the other.
+    if (t_AwakeDepth > 0)
+    {
+        t_DeferredAwakes.emplace_back(object.GetInstanceID(), mode);
+        return;
+    }
+    t_AwakeDepth++;
+    object.AwakeFromLoad(mode);
+    // By index: each awake may add more. An object destroyed meanwhile is skipped.
+    for (size_t i = 0; i < t_DeferredAwakes.size(); ++i)
+    {
+        const std::pair<InstanceID, AwakeFromLoadMode> deferred = t_DeferredAwakes[i];
+        if (Object* loaded = FindObjectByInstanceID(deferred.first))
+            loaded->AwakeFromLoad(deferred.second);
+    }
+    t_DeferredAwakes.clear();
+    t_AwakeDepth--;
 }
 
 void LoadProgress::Advance()
@@ -491,7 +519,7 @@ Object* PersistentManager::LoadObject(InstanceID instanceID)
     file->ReadObject(key.localIdentifierInFile, instanceID, kCreateObjectDefault, true, object);
     PopActiveFile();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeLoadedObject(*object, kDidLoadFromDisk);
     return object;
 }
 
@@ -814,7 +842,7 @@ Object* PersistentManager::ActivateThreadLoadedObject(InstanceID instanceID)
     Object* object = IntegrateRecord(found->second);
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadThreaded);
+        AwakeLoadedObject(*object, kDidLoadThreaded);
     return object;
 }
 

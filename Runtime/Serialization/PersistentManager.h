@@ -86,6 +86,7 @@ public:
     void PrepareForGlobalManagers();
 
     // Main thread: the object of an ID, read from its file and awoken (mode 1) when needed.
+    // Objects it loads while it is awoken are awoken after it, before this call returns.
     Object* LoadObject(InstanceID instanceID);
     bool ReloadFromDisk(Object* object);
 
@@ -209,6 +210,11 @@ private:
     std::map<std::string, int> m_PathToIndex;
     std::vector<std::string> m_IndexToPath;
 };
+
+// The awake of a loaded object. Objects loaded while it runs (its references resolved) are
+// awoken after it, in load order, before this returns: a chain of references is loaded one
+// object after another, not one inside the other.
+void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode);
 
 // The one persistent manager: created before any data file is read. It also answers the
 // object system's persistent-object questions.

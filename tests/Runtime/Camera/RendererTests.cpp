@@ -106,7 +106,10 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
     EXPECT_EQ(bytes.size(), 8u + 4u + 16u + (4u + 3u * 8u) + (4u + 3u * 4u) + 8u + 4u + 8u + 4u + 4u);
 
     TestMeshRenderer& copy = MakeRenderer("Copy");
+    GameObject* copyOwner = copy.GetGameObjectPtr();
     DeserializeObjectFromBytes(copy, bytes, 0);
+    // The bytes name the source's game object; the copy stays on its own.
+    copy.SetGameObjectInternal(copyOwner);
     copy.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_FALSE(copy.GetEnabled());
     EXPECT_EQ(copy.GetLightmapIndex(), 7);

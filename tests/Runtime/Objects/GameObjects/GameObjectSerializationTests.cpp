@@ -246,6 +246,8 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     const InstanceID otherID = other->GetInstanceID();
     file.WriteAndUnload();
 
+    // The load repairs the links from both sides: the camera that names another game object
+    // leaves this list and joins the other's. The check afterwards finds nothing left to do.
     LogCapture capture;
     GameObject* loaded = static_cast<GameObject*>(DereferencePPtr(goID));
     ASSERT_NE(loaded, nullptr);
@@ -259,7 +261,8 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "Component Camera could not be loaded when loading game object. Cleaning up!",
                             "Failed to load component (Camera)! Removing it!",
-                            "Component (MeshFilter) has a broken GameObject reference. Fixing!" }));
+                            "Component (MeshFilter) has a broken GameObject reference. Fixing!",
+                            "CheckConsistency: GameObject does not reference component Camera. Fixing." }));
     ASSERT_EQ(loaded->GetComponentCount(), 2);
     EXPECT_EQ(loaded->GetComponentClassIDAtIndex(0), 4);
     EXPECT_EQ(loaded->GetComponentClassIDAtIndex(1), kMeshFilterClassID);
@@ -269,6 +272,9 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     ASSERT_NE(strayCamera, nullptr);
     EXPECT_EQ(strayCamera->GetHideFlags(), 13);
     EXPECT_EQ(strayCamera->GetGameObjectInstanceID(), otherID);
+    GameObject* otherLoaded = static_cast<GameObject*>(FindObjectByInstanceID(otherID));
+    ASSERT_NE(otherLoaded, nullptr);
+    EXPECT_EQ(otherLoaded->FindComponentIndex(strayCamera), 0);
 }
 
 TEST_F(GameObjectSerializationTest, AnAssetGameObjectWithTwoTransformsIsLeftAsItIs)

@@ -64,13 +64,13 @@ TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
 {
     const ReferenceCase cases[] = {
         {"component entry is a text asset", Scene(Components({{4, 2}, {49, 3}})), 1,
-         {"Component TextAsset could not be loaded when loading game object. Cleaning up!"}},
+         {"Failed to load component (TextAsset)! Removing it!"}},
         {"component entry claims a transform but is a text asset", Scene(Components({{4, 3}, {4, 2}})), 1,
-         {"Component Transform could not be loaded when loading game object. Cleaning up!"}},
+         {"Failed to load component (Transform)! Removing it!"}},
         {"component entry is the game object itself", Scene(Components({{4, 2}, {1, 1}})), 1,
-         {"Component GameObject could not be loaded when loading game object. Cleaning up!"}},
+         {"Failed to load component (GameObject)! Removing it!"}},
         {"component entry is another game object", Scene(Components({{4, 2}, {4, 5}})), 1,
-         {"Component Transform could not be loaded when loading game object. Cleaning up!"}},
+         {"Failed to load component (Transform)! Removing it!"}},
         {"transform's game object is a text asset", Scene(Components({{4, 2}}), 3), 2,
          {"Component (Transform) has a broken GameObject reference. Fixing!"}},
         {"transform's game object is the transform itself", Scene(Components({{4, 2}}), 2), 2,
@@ -84,10 +84,15 @@ TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
         ASSERT_NE(Load(c.load), nullptr);
         GameObject* one = Load<GameObject>(1);
         ASSERT_NE(one, nullptr);
+        // The load itself repairs, and says so once: nothing is dropped silently.
+        for (const std::string& repair : c.repairs)
+        {
+            const std::vector<CapturedLogEntry> entries = log.Entries();
+            EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [&](const CapturedLogEntry& e) { return e.message == repair; }), 1)
+                << repair;
+        }
         one->RefreshSupportedMessages();
         one->CheckConsistency();
-        for (const std::string& repair : c.repairs)
-            EXPECT_TRUE(log.Contains(repair)) << repair;
 
         // The repair leaves exactly the real transform, owned by game object 1.
         ASSERT_EQ(one->GetComponentCount(), 1);
@@ -133,16 +138,19 @@ std::string Hierarchy(const std::vector<std::pair<std::vector<int>, int>>& links
 
 TEST_F(HostileFileTest, TransformCyclesAreBrokenWithAnError)
 {
-    const char* kTwice = "Transform child is linked twice in the hierarchy (a cycle or a second parent); removed the link";
+    const char* kNoParent = "CheckConsistency: Transform child has no parent; removed the link from the parent";
+    const char* kTwice = "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
     const char* kParentCycle = "Transform parent links form a cycle; removed the parent link";
+    // The parent links decide; a cycle of them loses the link that closes it, seen from the
+    // transform loaded first; a child entry the child's parent link does not confirm goes.
     const HierarchyCase cases[] = {
-        {"child list holds the transform itself", Hierarchy({{{2}, 0}}), false, kTwice, {{2, 0, {}}}},
+        {"child list holds the transform itself", Hierarchy({{{2}, 0}}), false, kNoParent, {{2, 0, {}}}},
         {"parent is the transform itself", Hierarchy({{{}, 2}}), false, kParentCycle, {{2, 0, {}}}},
-        {"two transforms list each other", Hierarchy({{{4}, 4}, {{2}, 2}}), false, kParentCycle, {{2, 0, {4}}, {4, 2, {}}}},
-        {"cycle of children only", Hierarchy({{{4}, 0}, {{6}, 0}, {{2}, 0}}), false, kTwice, {{2, 0, {4}}, {4, 0, {}}, {6, 0, {2}}}},
-        {"cycle of parents only", Hierarchy({{{}, 6}, {{}, 2}, {{}, 4}}), false, kParentCycle, {{2, 6, {}}, {4, 2, {}}, {6, 0, {}}}},
+        {"two transforms list each other", Hierarchy({{{4}, 4}, {{2}, 2}}), false, kParentCycle, {{2, 4, {}}, {4, 0, {2}}}},
+        {"cycle of children only", Hierarchy({{{4}, 0}, {{6}, 0}, {{2}, 0}}), false, kNoParent, {{2, 0, {}}, {4, 0, {}}, {6, 0, {}}}},
+        {"cycle of parents only", Hierarchy({{{}, 6}, {{}, 2}, {{}, 4}}), false, kParentCycle, {{2, 6, {}}, {4, 0, {6}}, {6, 4, {2}}}},
         {"child listed twice", Hierarchy({{{4, 4}, 0}, {{}, 2}}), false, kTwice, {{2, 0, {4}}, {4, 2, {}}}},
-        {"cycle loaded on the loading thread", Hierarchy({{{4}, 6}, {{6}, 2}, {{2}, 4}}), true, kParentCycle, {}},
+        {"cycle loaded on the loading thread", Hierarchy({{{4}, 6}, {{6}, 2}, {{2}, 4}}), true, kParentCycle, {{2, 6, {}}, {4, 0, {6}}, {6, 4, {2}}}},
     };
     for (const HierarchyCase& c : cases)
     {
