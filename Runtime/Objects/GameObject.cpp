@@ -440,8 +440,16 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
 
 void GameObject::ReactivateIfKnown()
 {
-    if (m_IsActiveCached != kActiveCacheUnknown)
-        ActivateHierarchy(0);
+    // This game object only: the parent-change walk reaches every descendant and refreshes
+    // each in turn, parents first (a whole subtree per level would cost depth squared).
+    if (m_IsActiveCached == kActiveCacheUnknown)
+        return;
+    ActivationStep step;
+    if (!BeginActivationStep(step))
+        return;
+    LoadAwakeQueue queue(kMemBaseObject);
+    EndActivationStep(step, 0, queue);
+    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
 }
 
 void GameObject::MarkDestroying()

@@ -116,6 +116,8 @@ public:
     void SetActiveRecursively(bool active);
     void ActivateHierarchy(int operation);
     void ActivateHierarchyStep(int operation, LoadAwakeQueue& queue);
+    // After a parent change: brings this game object's components up to date with its active
+    // state in the hierarchy, when that state had been computed.
     void ReactivateIfKnown();
     bool IsActivating() const { return m_IsActivating != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }

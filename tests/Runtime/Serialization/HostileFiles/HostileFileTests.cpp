@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
@@ -39,6 +40,18 @@ protected:
     Object* Find(int pathID)
     {
         return FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID));
+    }
+    // As the player ends: every game object through the destroy rules, roots first.
+    static void DestroyAllGameObjects()
+    {
+        std::vector<Object*> objects;
+        FindAllDerivedObjects(GameObject::GetClassIDStatic(), &objects, false);
+        std::vector<InstanceID> ids;
+        for (Object* object : objects)
+            ids.push_back(object->GetInstanceID());
+        for (InstanceID id : ids)
+            if (Object* object = FindObjectByInstanceID(id))
+                DestroyObjectHighLevel(object, true);
     }
 
 };
@@ -193,6 +206,113 @@ TEST_F(HostileFileTest, TransformCyclesAreBrokenWithAnError)
             for (size_t i = 0; i < children.size(); i++)
                 EXPECT_EQ(transform->GetChild(static_cast<int>(i)), Find(children[i])) << pathID;
         }
+        UnloadFileObjects();
+    }
+}
+
+namespace
+{
+// Game object 2k - 1 with transform 2k for k = 1..levels; each transform the child of the one before.
+std::string Chain(int levels)
+{
+    std::string objects;
+    for (int i = 0; i < levels; i++)
+    {
+        const int gameObject = 1 + 2 * i;
+        objects += GameObjectLines(gameObject, "node", Components({{4, gameObject + 1}}));
+        objects += TransformLines(gameObject + 1, gameObject, i + 1 < levels ? std::vector<int>{gameObject + 3} : std::vector<int>{},
+                                  i == 0 ? 0 : gameObject - 1);
+    }
+    return objects;
+}
+}
+
+TEST_F(HostileFileTest, AHundredThousandLevelChainLoadsInPiecesAndIsDestroyed)
+{
+    // Loaded on demand from either end, or on the loading thread: no load waits inside
+    // another one, so the native stack does not grow with the levels. Every 2001st level
+    // becomes a root; the destroy rules then take each piece down.
+    const int levels = 100000;
+    const int pieces = (levels + Transform::kMaxHierarchyDepth) / (Transform::kMaxHierarchyDepth + 1);
+    WriteLevel(Chain(levels));
+    for (const char* start : {"leaf", "root", "loading thread"})
+    {
+        SCOPED_TRACE(start);
+        LogCapture log;
+        if (std::string(start) == "loading thread")
+        {
+            std::vector<int32_t> localIDs;
+            std::vector<InstanceID> instanceIDs;
+            GetPersistentManager().LoadFileCompletelyThreaded("level", localIDs, instanceIDs, -1, false, nullptr);
+            GetPersistentManager().AwakeAllThreadLoadedObjects();
+        }
+        else
+        {
+            ASSERT_NE(Load(std::string(start) == "leaf" ? 2 * levels : 2), nullptr);
+            // From the root, each transform's check loads its child: the whole chain is in.
+            ASSERT_NE(Find(2 * levels), nullptr);
+        }
+        const std::vector<CapturedLogEntry> entries = log.Entries();
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [](const CapturedLogEntry& e) { return e.message.find("deeper than 2000 levels") != std::string::npos; }),
+                  pieces - 1);
+        // Levels 0, 2001, 4002, ... are roots, each level below is its predecessor's only child.
+        for (int level = 0; level < levels; level++)
+        {
+            Transform* transform = static_cast<Transform*>(Find(2 * (level + 1)));
+            ASSERT_NE(transform, nullptr) << level;
+            const bool root = level % (Transform::kMaxHierarchyDepth + 1) == 0;
+            ASSERT_EQ(transform->GetParent(), root ? nullptr : Find(2 * level)) << level;
+            ASSERT_EQ(transform->GetChildrenCount(), level + 1 < levels && (level + 1) % (Transform::kMaxHierarchyDepth + 1) != 0 ? 1 : 0)
+                << level;
+        }
+        EXPECT_EQ(static_cast<Transform*>(Find(2 * levels))->GetDepth(), (levels - 1) % (Transform::kMaxHierarchyDepth + 1));
+        // Messages reach every level of a piece.
+        Transform* root = static_cast<Transform*>(Find(2));
+        root->SendTransformChanged(kPositionChanged);
+        EXPECT_FALSE(static_cast<Transform*>(Find(2 * (Transform::kMaxHierarchyDepth + 1)))->IsMatrixCacheValid());
+        DestroyAllGameObjects();
+        EXPECT_EQ(Find(1), nullptr);
+        EXPECT_EQ(Find(2 * levels), nullptr);
+        UnloadFileObjects();
+    }
+}
+
+TEST_F(HostileFileTest, AChildTransformOnItsParentsGameObjectIsRepairedAndDestroyedOnce)
+{
+    // Transform 4 is the child of transform 2 but names game object 1 (its parent's) as its
+    // own, while game object 3 lists it. Loading takes it out of game object 3 with the
+    // repair error, lists it with game object 1, and destroying game object 1 ends and
+    // frees every object once.
+    WriteLevel(GameObjectLines(1, "parent", Components({{4, 2}})) + TransformLines(2, 1, {4}, 0) +
+               GameObjectLines(3, "child", Components({{4, 4}})) + TransformLines(4, 1, {}, 2));
+    for (int first : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE(first);
+        LogCapture log;
+        ASSERT_NE(Load(first), nullptr);
+        for (int pathID = 1; pathID <= 4; pathID++)
+            ASSERT_NE(Load(pathID), nullptr);
+        EXPECT_TRUE(log.Contains("Failed to load component (Transform)! Removing it!") ||
+                    log.Contains("Component (Transform) has a broken GameObject reference. Fixing!"));
+        // Whatever the order, each side of each link agrees with the other.
+        for (int gameObjectID : {1, 3})
+        {
+            GameObject* gameObject = Load<GameObject>(gameObjectID);
+            for (int i = 0; i < gameObject->GetComponentCount(); i++)
+                EXPECT_EQ(gameObject->GetComponentAtIndex(i)->GetGameObjectPtr(), gameObject);
+        }
+        Transform* child = Load<Transform>(4);
+        if (GameObject* owner = child->GetGameObjectPtr())
+        {
+            EXPECT_GE(owner->FindComponentIndex(child), 0);
+        }
+        EXPECT_EQ(child->GetParent(), Find(2));
+        DestroyObjectHighLevel(Find(1), true);
+        EXPECT_EQ(Find(1), nullptr);
+        EXPECT_EQ(Find(2), nullptr);
+        DestroyAllGameObjects();
+        EXPECT_EQ(Find(3), nullptr);
         UnloadFileObjects();
     }
 }
