@@ -19,6 +19,7 @@
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Serialization/SerializedFile.h"
 
@@ -127,10 +128,12 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
         error = "engine intialization failed";
         return false;
     }
-    // Data without the preloaded global managers (no build can write every one of
-    // them yet) still runs: frames without settings, level or scene.
+    // Without the global managers (settings, input, levels) there is nothing to run.
     if (!s_ManagersLoaded)
-        PrintConsole("norva-player: running without the global managers of mainData\n");
+    {
+        error = "the global managers of '" + mainData + "' cannot be loaded";
+        return false;
+    }
     ReadAppDisplaySettings();
     return true;
 }
@@ -159,7 +162,14 @@ bool EngineStartGraphics(std::string& error)
     NotifyGfxInited();
     if (s_ManagersLoaded && !PlayerInitEngineGraphics())
     {
-        error = "gfx intialization failed";
+        error = "the global managers of mainData cannot be loaded";
+        return false;
+    }
+    // Loading the script manager loaded the engine's assembly: no script can run without it.
+    const MonoManager* scripts = GetMonoManagerPtr();
+    if (scripts == nullptr || scripts->GetAssemblyImage(MonoManager::kEngineAssembly) == nullptr)
+    {
+        error = "'Managed/NorvaEngine.dll' is missing or cannot be loaded";
         return false;
     }
     ReadAppDisplaySettings();

@@ -248,8 +248,9 @@ void NorvaAppController::startNorva()
     std::string error;
     if (!EngineStartGraphics(error))
     {
-        std::printf("%s\n", error.c_str());
+        // One line on the error stream; the process ends with status 1.
         std::fflush(stdout);
+        std::fprintf(stderr, "norva-player: %s\n", error.c_str());
         EngineCleanup();
         std::exit(1);
     }

@@ -28,15 +28,19 @@ bool ParseSize(const char* text, int& width, int& height)
 
 const char* GetPlayerUsage()
 {
-    return "usage: norva-player [--headless|--windowed] [--frames N] [--screenshot FILE] [--size WxH]\n"
-           "                    [--lifecycle EVENTS] [-targetIOSGraphics N] [-targetResolution N]\n"
+    return "usage: norva-player [--headless|--windowed] [--frames N] [--unpaced] [--strict] [--screenshot FILE]\n"
+           "                    [--size WxH] [--lifecycle EVENTS] [-targetIOSGraphics N] [-targetResolution N]\n"
            "                    [-antiAliasing N] DATA_FOLDER\n"
-           "Runs the data folder DATA_FOLDER (with mainData).\n"
+           "Runs the data folder DATA_FOLDER (with mainData). Exit status: 0 for a run of the data\n"
+           "as it is; 1 when its engine assembly, its global managers or its first level cannot be\n"
+           "loaded; 2 for a bad command line or a missing folder; 3 with --strict when an error was logged.\n"
            "  --headless          render without a window (EGL surfaceless)\n"
            "  --windowed          render into an SDL2 window (default when a display is present)\n"
            "  --frames N          display-link ticks to run, at the display's rate (headless\n"
            "                      default 1); a windowed run then\n"
            "                      posts itself a quit event (default: runs until closed)\n"
+           "  --unpaced           headless frames back to back, not at the display's rate\n"
+           "  --strict            exit with 3 when the run logged an error\n"
            "  --screenshot FILE   write the last presented frame as a PNG\n"
            "  --size WxH          screen size in pixels (default 640x960)\n"
            "  --lifecycle EVENTS  scripted events TICK:EVENT,... (resign, activate, background,\n"
@@ -70,6 +74,10 @@ bool ParsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& o,
             o.mode = PlayerOptions::kHeadless;
         else if (arg == "--windowed")
             o.mode = PlayerOptions::kWindowed;
+        else if (arg == "--unpaced")
+            o.unpaced = true;
+        else if (arg == "--strict")
+            o.strict = true;
         else if (arg == "--frames")
         {
             if (!needValue(ParseInt(value, 0, 100000000, o.frames), "a frame count"))

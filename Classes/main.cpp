@@ -23,6 +23,7 @@
 #include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenCapture.h"
 
@@ -30,6 +31,46 @@ namespace
 {
 // The platform version the shell reports: every version flag holds.
 const char* const kShellSystemVersion = "8.2";
+
+// Error and warning lines the run logged, counted on their way to the console.
+int g_ErrorLines = 0;
+int g_WarningLines = 0;
+ConsolePrintHook g_NextConsoleHook = nullptr;
+
+int CountLoggedLines(LogType type, const char* format, va_list args)
+{
+    if (type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException)
+        ++g_ErrorLines;
+    else if (type == kLogTypeWarning)
+        ++g_WarningLines;
+    return g_NextConsoleHook != nullptr ? g_NextConsoleHook(type, format, args) : 1;
+}
+
+void CountLogLines()
+{
+    g_NextConsoleHook = GetConsolePrintHook();
+    SetConsolePrintHook(&CountLoggedLines);
+}
+
+// Ctrl-C or a termination request: the run ends after the current frame through the
+// application's terminate path (preferences saved, engine cleaned up). A second signal
+// ends the process at once.
+volatile std::sig_atomic_t g_Interrupted = 0;
+
+void OnInterrupt(int)
+{
+    g_Interrupted = 1;
+}
+
+void EndOnInterrupt()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 int Fail(int status, const std::string& message)
 {
@@ -93,6 +134,8 @@ int main(int argc, char** argv)
     ShellDevice::Current().SetSystemVersion(kShellSystemVersion);
     InitializeAppEnvironment(ShellDevice::Current().systemVersion(), home ? home : "");
     InstallConsoleHookUnlessFile(stdout);
+    CountLogLines();
+    EndOnInterrupt();
     InitializeRuntime();
     SetupArgv(argc, argv);
     // The script assemblies load from the data folder's "Managed" folder when the
@@ -163,6 +206,8 @@ int main(int argc, char** argv)
             };
             for (int tick = 0; !terminated; ++tick)
             {
+                if (g_Interrupted)
+                    break;
                 RunLoop::Main().RunOneTurn();
                 while (nextEvent < options.events.size() && options.events[nextEvent].afterTick <= tick && !terminated)
                     Deliver(options.events[nextEvent++], terminated);
@@ -177,7 +222,8 @@ int main(int argc, char** argv)
                 // and other real-time work sees as many frames as on a device.
                 if (DisplayLink* link = app.displayLink())
                 {
-                    SleepSeconds(link->SecondsUntilNextFrame());
+                    if (windowed || !options.unpaced)
+                        SleepSeconds(link->SecondsUntilNextFrame());
                     link->Fire();
                 }
             }
@@ -192,10 +238,13 @@ int main(int argc, char** argv)
                             s->targetFramebuffer ? " (scaled)" : "", s->sampleCount, s->msaaFramebuffer ? " (multisampled)" : "");
             }
             application.Deliver(AppEvent::Terminate);
-            std::printf("norva-player: presented %d frames\n", presented);
+            std::printf("norva-player: presented %d frames; %d error and %d warning lines logged\n", presented, g_ErrorLines,
+                        g_WarningLines);
         }
         ResetRenderingSelection();
     }
     GLESContext::CloseDisplay();
+    if (status == 0 && options.strict && g_ErrorLines > 0)
+        status = Fail(3, "the run logged " + std::to_string(g_ErrorLines) + " error lines (--strict)");
     return status;
 }

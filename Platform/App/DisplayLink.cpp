@@ -27,7 +27,13 @@ DisplayLink::DisplayLink(Target target, int frameInterval)
 
 void DisplayLink::Fire()
 {
-    m_LastFire = m_Clock();
+    // The next deadline counts from this frame's deadline, not from when the wait for it
+    // ended: oversleeping does not add up over the frames. A frame fired early, or more
+    // than a frame late, starts the count again from now.
+    const double now = m_Clock();
+    const double due = m_LastFire + double(m_FrameInterval) / double(kDisplayRefreshRate);
+    const bool onTime = m_LastFire >= 0.0 && now >= due && now < due + double(m_FrameInterval) / double(kDisplayRefreshRate);
+    m_LastFire = onTime ? due : now;
     ++m_Frames;
     if (m_Target)
         m_Target();

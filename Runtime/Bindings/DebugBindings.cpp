@@ -1,7 +1,9 @@
 // Internal calls of the managed Debug: script messages and exceptions to the log
 // reporter with the script's stack trace; drawing and console calls are inert.
+#include <cstdlib>
 #include <string>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
@@ -12,9 +14,6 @@
 
 namespace
 {
-// Where script log entries say they come from.
-const char kScriptLogFile[] = "artifacts/iPhonePlayer-armv7Generated/NorvaEngineDebug";
-const int kScriptLogLine = 56;
 
 LogMode ModeForLevel(int level)
 {
@@ -42,14 +41,39 @@ void ExtractScriptStackTrace(std::string& stackTrace, std::string& stripped)
     PostprocessStacktrace(stackTrace.c_str(), stripped);
 }
 
+// The source file and line of the trace's first frame that names a file on this machine;
+// none (an empty file, line 0) when no frame does: the entry never names a file that is not there.
+void FirstSourceLocation(const std::string& stackTrace, std::string& file, int& line)
+{
+    file.clear();
+    line = 0;
+    for (size_t at = stackTrace.find("(at "); at != std::string::npos; at = stackTrace.find("(at ", at + 4))
+    {
+        const size_t close = stackTrace.find(')', at);
+        const size_t colon = stackTrace.rfind(':', close);
+        if (close == std::string::npos || colon == std::string::npos || colon < at + 4)
+            continue;
+        const std::string candidate = stackTrace.substr(at + 4, colon - at - 4);
+        if (IsFileCreated(candidate))
+        {
+            file = candidate;
+            line = std::atoi(stackTrace.c_str() + colon + 1);
+            return;
+        }
+    }
+}
+
 void Debug_Internal_Log(int level, ICallString message, ScriptingObjectPtr context)
 {
     const std::string text = message.ToUTF8();
     std::string stackTrace;
     std::string stripped;
     ExtractScriptStackTrace(stackTrace, stripped);
+    std::string file;
+    int line = 0;
+    FirstSourceLocation(stripped, file, line);
     // The traces are known here, so the entry goes straight to the dispatcher.
-    DispatchLogEntry(text.c_str(), stripped.c_str(), stackTrace.c_str(), 0, kScriptLogFile, kScriptLogLine, ModeForLevel(level),
+    DispatchLogEntry(text.c_str(), stripped.c_str(), stackTrace.c_str(), 0, file.c_str(), line, ModeForLevel(level),
                      GetInstanceIDFromScriptingWrapper(context), 0);
 }
 
@@ -77,6 +101,11 @@ void Debug_OpenConsoleFile()
         ErrorString("Opening Console File is not supported on this platform.");
 }
 
+// After a script exception that nothing caught has been logged. Off the main thread the
+// script runtime ends that thread; on the main thread the engine's calls into scripts
+// already catch what they throw, so the process goes on either way.
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler() {}
+
 const InternalCallEntry kDebugInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Debug::Internal_Log", Debug_Internal_Log),
     NORVA_BINDING("NorvaEngine.Debug::Internal_LogException", Debug_Internal_LogException),
@@ -88,6 +117,8 @@ const InternalCallEntry kDebugInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Debug::set_developerConsoleVisible", Debug_Set_Custom_PropDeveloperConsoleVisible),
     NORVA_BINDING("NorvaEngine.Debug::get_isDebugBuild", Debug_Get_Custom_PropIsDebugBuild),
     NORVA_BINDING("NorvaEngine.Debug::OpenConsoleFile", Debug_OpenConsoleFile),
+    NORVA_BINDING("NorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+                  UnhandledExceptionHandler_NativeUnhandledExceptionHandler),
 };
 
 const ModuleDescription kDebugBindingsModule = {

@@ -106,6 +106,16 @@ TEST(DisplayLink, SteppedOnAnInjectedClock)
     link.SetFrameInterval(0);
     EXPECT_EQ(1, link.GetFrameInterval());
     EXPECT_EQ(0.0, link.SecondsUntilNextFrame());
+
+    // Deadlines follow each other at the interval whatever the wait overslept: fired 4 ms
+    // late, the next frame is still due one interval after the last deadline.
+    s_Now = 10.0 + 1.0 / 60.0 + 0.004;
+    link.Fire();
+    EXPECT_NEAR(1.0 / 60.0 - 0.004, link.SecondsUntilNextFrame(), 1e-9);
+    // More than a frame late: the count starts again from now.
+    s_Now += 0.05;
+    link.Fire();
+    EXPECT_NEAR(1.0 / 60.0, link.SecondsUntilNextFrame(), 1e-9);
 }
 
 TEST(LifeCycleScript, ParsesAndRejects)

@@ -1,6 +1,6 @@
 """Runs of norva-player on a data folder written by norva-datawriter.
 
-Usage: test_player.py CASE PLAYER DATAWRITER SCRATCH
+Usage: test_player.py CASE PLAYER DATAWRITER SCRATCH ENGINE_ASSEMBLY
 Cases: headless, gles2, devices, scaled, badinput, console, closedpipe, windowed (under xvfb-run, X screenshot with xwd).
 """
 import os
@@ -31,14 +31,34 @@ def fail(message):
     sys.exit(1)
 
 
-def make_data(writer, scratch):
+# Every global manager the player loads, and no scene: the smallest data folder that runs.
+MANAGERS_ONLY = """file mainData
+object PlayerSettings
+  enableHWStatistics = 0
+object InputManager
+  m_Axes = []
+object BuildSettings
+object GraphicsSettings
+object QualitySettings
+object MonoManager
+  m_AssemblyNames = [NorvaEngine.dll, NorvaEditor.dll]
+object TagManager
+object TimeManager
+object DelayedCallManager
+object ResourceManager
+"""
+
+
+def make_data(writer, scratch, engine):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     desc = os.path.join(scratch, "desc.txt")
     with open(desc, "w") as f:
-        f.write("file mainData\nobject 1 SampleManager\nint 7\n")
+        f.write(MANAGERS_ONLY)
     data = os.path.join(scratch, "Data")
     subprocess.run([writer, "--out", data, desc], check=True, capture_output=True)
+    os.makedirs(os.path.join(data, "Managed"))
+    shutil.copyfile(engine, os.path.join(data, "Managed", "NorvaEngine.dll"))
     return data
 
 
@@ -126,7 +146,7 @@ def case_headless(player, data, scratch):
     if "norva-player: OpenGL ES 3, screen 64x96, target 64x96, samples 0" not in lines:
         fail("OpenGL ES 3 at screen size not reported:\n" + r.stdout)
     # 1 shown frame at start, 3 ticks, the forced frame on resign, 5 ticks after activation.
-    if "norva-player: presented 10 frames" not in lines:
+    if "norva-player: presented 10 frames; 0 error and 0 warning lines logged" not in lines:
         fail("presented frames:\n" + r.stdout)
     check_png_colour(shot, 64, 96)
 
@@ -147,9 +167,10 @@ def case_devices(player, data, scratch):
         fail("no OpenGL ES 3.0 device (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
     desc = os.path.join(scratch, "gles2.txt")
     with open(desc, "w") as f:
-        f.write("file mainData\nobject PlayerSettings\n  targetIOSGraphics = 2\n")
+        f.write(MANAGERS_ONLY.replace("object PlayerSettings\n", "object PlayerSettings\n  targetIOSGraphics = 2\n"))
     limited = os.path.join(scratch, "Limited")
     subprocess.run([sys.argv[3], "--out", limited, desc], check=True, capture_output=True)
+    shutil.copytree(os.path.join(data, "Managed"), os.path.join(limited, "Managed"))
     r = run(player, ["--headless", "--frames", "2", "--size", "32x32", limited], scratch)
     lines = r.stdout.splitlines()
     if (r.returncode != 0 or "Creating OpenGLES2.0 graphics device" not in lines or
@@ -202,7 +223,7 @@ def case_badinput(player, data, scratch):
 def case_console(player, data, scratch):
     # Console prints reach the system log (the file NORVA_SYSTEM_LOG names)
     # only when standard output is not a file; standard error stays clean.
-    line = "norva-player: running without the global managers of mainData"
+    line = "Initialize engine version: 4.6.3f1 (0e9c2d1a7b34)"
     system_log = os.path.join(scratch, "system.log")
     env = dict(os.environ)
     env.pop("DISPLAY", None)
@@ -288,20 +309,20 @@ def case_windowed_inner(player, data, scratch):
 
 
 def main():
-    case, player, writer, scratch = sys.argv[1:5]
+    case, player, writer, scratch, engine = sys.argv[1:6]
     if case == "windowed-inner":
         case_windowed_inner(player, os.path.join(scratch, "Data"), scratch)
         return
-    data = make_data(writer, scratch)
+    data = make_data(writer, scratch, engine)
     if case == "windowed":
         r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", sys.executable, __file__, "windowed-inner",
-                            player, writer, scratch], capture_output=True, text=True, timeout=280)
+                            player, writer, scratch, engine], capture_output=True, text=True, timeout=280)
         sys.stdout.write(r.stdout + r.stderr)
         if r.returncode != 0 and "x11 not available" in r.stdout + r.stderr:
             # A freshly started virtual X server on a loaded machine can refuse the
             # first connection; one more server is the test's only retry.
             r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", sys.executable, __file__, "windowed-inner",
-                                player, writer, scratch], capture_output=True, text=True, timeout=280)
+                                player, writer, scratch, engine], capture_output=True, text=True, timeout=280)
             sys.stdout.write(r.stdout + r.stderr)
         if r.returncode != 0:
             fail("windowed run failed")

@@ -20,8 +20,11 @@ from test_player import check_png_colour, expect_in_order, fail  # noqa: E402
 
 PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, QUALITY_SETTINGS = 129, 13, 141, 47
 GRAPHICS_SETTINGS, MONO_MANAGER = 30, 116
+TAG_MANAGER, TIME_MANAGER, DELAYED_CALL_MANAGER, RESOURCE_MANAGER = 78, 5, 98, 147
 GAME_OBJECT, TRANSFORM, MONO_BEHAVIOUR, MONO_SCRIPT = 1, 4, 114, 115
-MANAGERS = [PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, GRAPHICS_SETTINGS, QUALITY_SETTINGS, MONO_MANAGER]
+# Every global manager the player loads: none is made from code.
+MANAGERS = [PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, GRAPHICS_SETTINGS, QUALITY_SETTINGS, MONO_MANAGER,
+            TAG_MANAGER, TIME_MANAGER, DELAYED_CALL_MANAGER, RESOURCE_MANAGER]
 # Level 0 is mainData's scene; level i > 0 is the file "level<i-1>".
 LEVEL1_FILE = "level0"
 FRAMES = 180    # 6 seconds of the sample's game time at 30 frames a second
@@ -48,6 +51,8 @@ PROGRESS = re.compile(r"^LevelLoader: progress (\d+)%$")
 SCRIPT_MISSING = "The referenced script on this Behaviour is missing!"
 ASSEMBLY_MISSING = 'Loading script assembly "Managed/Sample.dll" failed!'
 LEVEL1_CORRUPTED = "Failed to read file '%s' because it is corrupted." % LEVEL1_FILE
+LEVEL1_FAILED = "LevelLoader: loading level 1 failed"
+SUMMARY = "norva-player: presented %d frames; %d error and %d warning lines logged"
 AWAKE_THROWS = "InvalidOperationException: the pet refuses to wake up"
 
 
@@ -180,7 +185,7 @@ def run_sample(player, data, scratch, frames=FRAMES, extra=()):
     os.makedirs(documents)
     r = run(player, ["--headless", "--frames", str(frames), "--size", "80x120"] + list(extra) + [data], scratch, documents)
     lines = r.stdout.splitlines()
-    if r.returncode != 0 or r.stderr or "norva-player: presented %d frames" % (frames + 1) not in lines:
+    if r.returncode != 0 or r.stderr or not any(l.startswith("norva-player: presented %d frames;" % (frames + 1)) for l in lines):
         fail("%s: exit %d, stderr %r\n%s" % (data, r.returncode, r.stderr, r.stdout))
     return lines
 
@@ -197,11 +202,11 @@ def check_progress(lines):
 def case_run(player, data, scratch):
     shot = os.path.join(scratch, "sample.png")
     lines = run_sample(player, data, scratch, extra=["--screenshot", shot])
-    if any("running without the global managers" in line for line in lines):
-        fail("the global managers of mainData did not load")
+    if any(line.startswith("Loading manager failed") for line in lines):
+        fail("a global manager of mainData was made from code:\n" + "\n".join(lines))
     expect_in_order(lines, ["-> applicationDidFinishLaunching()", "Mono path[0] = '%s'" % os.path.join(data, "Managed"),
                             "-> applicationDidBecomeActive()", "Creating OpenGL ES 3.0 graphics device"] + SCRIPT_LINES +
-                           ["-> applicationWillTerminate()", "norva-player: presented %d frames" % (FRAMES + 1)])
+                           ["-> applicationWillTerminate()", SUMMARY % (FRAMES + 1, 0, 0)])
     expect_in_order(lines, LATER_LINES)
     check_progress(lines)
     check_png_colour(shot, 80, 120)
@@ -255,7 +260,11 @@ def case_damaged(player, data, scratch):
             f.write(good[:size])
         lines = run_sample(player, damaged, scratch)
         expect_once(lines, LEVEL1_CORRUPTED, "level 1 cut to %d bytes" % size)
-        expect_in_order(lines, [l for l in SCRIPT_LINES if not l.startswith("Ball:")] + LATER_LINES[1:])
+        expect_once(lines, LEVEL1_FAILED, "level 1 cut to %d bytes" % size)
+        loaded = [l for l in SCRIPT_LINES if not l.startswith("Ball:") and "loaded, progress" not in l]
+        expect_in_order(lines, loaded + [LEVEL1_FAILED] + LATER_LINES[1:])
+        if any("level 1 loaded" in l for l in lines):
+            fail("level 1 cut to %d bytes: the load said it loaded" % size)
         if any(l.startswith("Ball:") for l in lines):
             fail("level 1 cut to %d bytes: a ball was loaded" % size)
 

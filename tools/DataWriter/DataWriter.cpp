@@ -21,6 +21,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -1281,5 +1282,10 @@ bool InitializeDataWriterEngine()
 {
     EngineOptions options;
     options.registerStandInClasses = &RegisterSampleClassCallbacks;
-    return InitializeEngine(options);
+    if (!InitializeEngine(options))
+        return false;
+    // The tag manager writes the process's tag and layer names: those a read sets up, so
+    // that its defaults read back as written.
+    ResetTagsAndLayers();
+    return true;
 }

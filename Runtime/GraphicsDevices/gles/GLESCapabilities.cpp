@@ -212,6 +212,41 @@ bool QueryGLExtension(const char* name)
     return s_Extensions != nullptr && FindWordInSpaceList(s_Extensions, name);
 }
 
+
+namespace
+{
+// The extension names, as many to a console line as fit in the console's line length;
+// a line breaks between names, never inside one.
+void PrintExtensionNames(const char* extensions)
+{
+    const size_t kMaxLineLength = 1023;
+    std::string line;
+    const char* at = extensions;
+    while (*at != '\0')
+    {
+        while (*at == ' ')
+            ++at;
+        const char* end = at;
+        while (*end != '\0' && *end != ' ')
+            ++end;
+        if (end == at)
+            break;
+        const size_t length = static_cast<size_t>(end - at);
+        if (!line.empty() && line.size() + 1 + length > kMaxLineLength)
+        {
+            PrintConsole("%s\n", line.c_str());
+            line.clear();
+        }
+        if (!line.empty())
+            line += ' ';
+        line.append(at, length);
+        at = end;
+    }
+    if (!line.empty())
+        PrintConsole("%s\n", line.c_str());
+}
+}
+
 void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps)
 {
     caps.vendorID = 0;
@@ -254,7 +289,7 @@ void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps)
     PrintConsole("Version:  %s\n", caps.versionString.c_str());
     const char* extensions = GLString(GL_EXTENSIONS);
     if (extensions)
-        PrintConsoleLines(extensions);
+        PrintExtensionNames(extensions);
     else
         PrintConsole("glGetString(GL_EXTENSIONS) - failure");
 }

@@ -1,5 +1,6 @@
 // After a few seconds, loads level 1 (the playroom) beside level 0 and prints
-// the load's progress whenever it changes, until the load is done.
+// the load's progress whenever it changes, until the load is done; then whether
+// the playroom's ball arrived.
 using System.Collections;
 using NorvaEngine;
 
@@ -22,6 +23,10 @@ public class LevelLoader : MonoBehaviour
             shown = percent;
             yield return null;
         }
-        Debug.Log("LevelLoader: level " + kPlayroomLevel + " loaded, progress " + Mathf.RoundToInt(load.progress * 100f) + "%");
+        // A level whose file cannot be read ends its load with nothing loaded: no ball.
+        if (FindObjectOfType<Ball>() == null)
+            Debug.LogError("LevelLoader: loading level " + kPlayroomLevel + " failed");
+        else
+            Debug.Log("LevelLoader: level " + kPlayroomLevel + " loaded, progress " + Mathf.RoundToInt(load.progress * 100f) + "%");
     }
 }

@@ -1,6 +1,8 @@
 // The managed object model under the real host with the real NorvaEngine.dll:
 // handles, component lookup, activity, tags, layers and transforms.
+#include <cstring>
 #include <gtest/gtest.h>
+#include "Runtime/Core/Files/FileUtilities.h"
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -121,6 +123,13 @@ TEST(ObjectModel, DebugLogReachesTheReporterWithTheScriptStackTrace)
     EXPECT_EQ(exception->type, kLogTypeException);
     EXPECT_NE(exception->stackTrace.find("DebugScenarios"), std::string::npos) << exception->stackTrace;
     EXPECT_EQ(FindEntry(entries, "warning message (null)"), nullptr);
+    // The console names the script's own source file, which exists, and its line.
+    const std::string console = ObjectModelLog().Console();
+    const size_t named = console.find("DebugScenarios.cs Line: ");
+    ASSERT_NE(named, std::string::npos) << console;
+    const size_t start = console.rfind("(Filename: ", named) + std::strlen("(Filename: ");
+    EXPECT_TRUE(IsFileCreated(console.substr(start, named + std::strlen("DebugScenarios.cs") - start)));
+    EXPECT_EQ(console.find("artifacts/"), std::string::npos);
 }
 
 TEST(ObjectModel, UnhandledExceptionsAreLoggedWithTheirInnerChain)
@@ -254,5 +263,37 @@ TEST(ObjectModel, DisplaysReportTheScreenManagersSurface)
     GetScreenManager().SetSizeFromFloats(640.0f, 480.0f);
     EXPECT_EQ(RunScenario("DisplayScenarios", "ListEventAndSizes"), "");
     CleanupScreenManager();
+}
+}
+
+namespace
+{
+std::vector<std::string> ErrorMessages()
+{
+    std::vector<std::string> messages;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        if (entry.type == kLogTypeError)
+            messages.push_back(entry.message);
+    return messages;
+}
+
+TEST(ObjectModel, AnUncaughtExceptionIsLoggedWithItsInnerChain)
+{
+    // One error line per exception of the chain, outermost first; an object that is not
+    // an exception is not logged.
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("UnhandledExceptionScenarios", "ChainOfThree"), "");
+    const std::vector<std::string> messages = ErrorMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].rfind("Unhandled Exception: System.Exception: outer", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("Inner Exception: System.InvalidOperationException: inner", 0), 0u) << messages[1];
+    EXPECT_EQ(messages[2].rfind("Inner Exception: System.ArgumentException: innermost", 0), 0u) << messages[2];
+
+    // On a thread the script made: logged from there, and the native handler returns.
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("UnhandledExceptionScenarios", "OnAScriptThread"), "");
+    const std::vector<std::string> threaded = ErrorMessages();
+    ASSERT_EQ(threaded.size(), 1u);
+    EXPECT_EQ(threaded[0].rfind("Unhandled Exception: System.InvalidOperationException: off the main thread", 0), 0u) << threaded[0];
 }
 }

@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 device on Mesa llvmpipe through a headless EGL context:
 // start-up report, programs and fog variants, clears and read-back, render
 // surfaces and grabs, state filtering and uniform caches.
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -59,6 +60,24 @@ TEST_F(GLES20Test, StartsAndReportsRendererVendorAndVersion)
     EXPECT_GE(caps.maxTextureUnits, 8);
     EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES20);
     EXPECT_EQ(device->GetCurrentTargetWidth(), 128);
+
+    // The extension list wraps between names: every name of the driver's list is on a line
+    // whole, and no line is longer than the console's.
+    std::vector<std::string> lines;
+    for (size_t start = report.find("GL_"), end; start != std::string::npos; start = report.find("GL_", end))
+    {
+        end = report.find('\n', start);
+        lines.push_back(report.substr(start, end - start));
+    }
+    std::string joined;
+    for (const std::string& line : lines)
+    {
+        EXPECT_LE(line.size(), 1023u);
+        joined += line + " ";
+    }
+    std::istringstream names(caps.extensions);
+    for (std::string name; names >> name;)
+        EXPECT_NE((" " + joined).find(" " + name + " "), std::string::npos) << name;
 }
 
 TEST_F(GLES20Test, ClearReadsBackTheColour)

@@ -1,0 +1,48 @@
+// The engine's catcher of script exceptions that nothing caught, called as the script
+// runtime calls it: with the sender and the event's argument record.
+using System;
+using System.Reflection;
+using System.Threading;
+using NUnit.Framework;
+
+namespace NorvaEngine.Tests
+{
+    public static class UnhandledExceptionScenarios
+    {
+        static void Raise(object exceptionObject)
+        {
+            Type handler = typeof(Debug).Assembly.GetType("NorvaEngine.UnhandledExceptionHandler");
+            Assert.IsNotNull(handler);
+            MethodInfo handle = handler.GetMethod("HandleUnhandledException", BindingFlags.NonPublic | BindingFlags.Static);
+            handle.Invoke(null, new object[] { AppDomain.CurrentDomain, new UnhandledExceptionEventArgs(exceptionObject, false) });
+        }
+
+        public static void ChainOfThree()
+        {
+            Exception innermost = new ArgumentException("innermost");
+            Exception inner = new InvalidOperationException("inner", innermost);
+            Raise(new Exception("outer", inner));
+            // Not an exception: nothing is logged, the native handler still runs.
+            Raise("not an exception");
+        }
+
+        public static void OnAScriptThread()
+        {
+            Exception failure = null;
+            Thread thread = new Thread(() =>
+            {
+                try
+                {
+                    Raise(new InvalidOperationException("off the main thread"));
+                }
+                catch (Exception e)
+                {
+                    failure = e;
+                }
+            });
+            thread.Start();
+            thread.Join();
+            Assert.IsNull(failure);
+        }
+    }
+}
