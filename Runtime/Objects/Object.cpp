@@ -200,6 +200,12 @@ Object* LoadPersistentObject(InstanceID id)
 {
     if (id <= 0 || gPersistentObjectProvider == nullptr)
         return nullptr;
+    // A reference resolved while the loading thread reads (a script component finding its
+    // script) is read as that thread reads: into the load's records, integrated with the
+    // rest. Read as the main thread reads, it would be in memory before the load reaches
+    // it in the file, and the load would read it a second time under the same ID.
+    if (!CurrentThreadIsMainThread())
+        return gPersistentObjectProvider->LoadObjectThreadSafe(id);
     return gPersistentObjectProvider->LoadObject(id);
 }
 
