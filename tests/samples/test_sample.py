@@ -4,11 +4,16 @@ Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH THROWING_ASSEMBLY
 Cases: data (the files read back by the independent reader), run (the scripts'
 lines in order, the load progress, the run count across two runs, the
 screenshot), damaged (a truncated mainData, a truncated level 1, a missing
-script assembly, a script whose Awake throws).
+script assembly, a script whose Awake throws), folders (a table of damaged
+data folders: their exit statuses and error lines), interrupt (Ctrl-C ends a
+run through the terminate path, the preferences saved).
 """
 import os
+import random
 import re
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 
@@ -289,6 +294,103 @@ def case_damaged(player, data, scratch):
                     ["House: the bell rings (6)"])
     if any("second(s) in the garden" in l for l in lines):
         fail("throwing Awake: the disabled pet counted seconds")
+
+
+def damage_file(folder, name, how):
+    path = os.path.join(folder, name)
+    with open(path, "rb") as f:
+        image = bytearray(f.read())
+    if how == "truncated":
+        image = image[:len(image) // 2]
+    elif how == "garbage":
+        image = bytearray(random.Random(len(image)).randrange(256) for _ in image)
+    elif how == "bitflip":
+        # A bit of the header's file size: the file no longer matches its own header.
+        image[6] ^= 0x10
+    elif how == "missing":
+        os.remove(path)
+        return
+    with open(path, "wb") as f:
+        f.write(image)
+
+
+def retype_player_settings(folder):
+    """mainData's player settings listed as a text asset in the object table: the
+    preloaded global managers cannot all be loaded."""
+    path = os.path.join(folder, "mainData")
+    with open(path, "rb") as f:
+        image = bytearray(f.read())
+    parsed = read_serialized_file(bytes(image))
+    entry = next(o for o in parsed["objects"] if o["class_id"] == PLAYER_SETTINGS)
+    order = ">" if parsed["endianness"] else "<"
+    fields = (entry["path_id"], entry["start"] - parsed["data_offset"], entry["size"], entry["type_id"])
+    found = image.find(struct.pack(order + "iiiiH", *fields, PLAYER_SETTINGS), 20, 20 + parsed["metadata_size"])
+    if found < 0:
+        fail("player settings entry not found in the object table")
+    image[found + 16:found + 18] = struct.pack(order + "H", 49)
+    with open(path, "wb") as f:
+        f.write(image)
+
+
+def case_folders(player, data, scratch):
+    # Each damaged copy runs with --strict past the level-1 load: the status tells what
+    # happened and the error stream holds one line, none of them crashes or hangs.
+    cases = [
+        ("mainData", "truncated", 1, "is not a readable data file"),
+        ("mainData", "garbage", 1, "is not a readable data file"),
+        ("mainData", "bitflip", 1, "is not a readable data file"),
+        ("level0", "truncated", 3, "error lines (--strict)"),
+        ("level0", "garbage", 3, "error lines (--strict)"),
+        ("level0", "bitflip", 3, "error lines (--strict)"),
+        ("Managed/NorvaEngine.dll", "missing", 1, "'Managed/NorvaEngine.dll' is missing or cannot be loaded"),
+        ("Managed/NorvaEngine.dll", "garbage", 1, "'Managed/NorvaEngine.dll' is missing or cannot be loaded"),
+        ("mainData", "managers", 1, "global managers"),
+        (None, "intact", 0, None),
+    ]
+    for name, how, status, text in cases:
+        what = "%s %s" % (name, how)
+        copy = damaged_copy(data, scratch, "Folder")
+        if how == "managers":
+            retype_player_settings(copy)
+        elif name is not None:
+            damage_file(copy, name, how)
+        r = run(player, ["--headless", "--strict", "--frames", "100", "--size", "40x60", copy], scratch)
+        errors = r.stderr.splitlines()
+        if r.returncode != status or len(errors) != (0 if status == 0 else 1) or (text and text not in errors[0]):
+            fail("%s: exit %d (wanted %d), stderr %r" % (what, r.returncode, status, r.stderr))
+
+
+def case_interrupt(player, data, scratch):
+    # Ctrl-C ends the run after the frame: the application hears it terminate, the
+    # preferences are saved, so the next run counts on.
+    documents = os.path.join(scratch, "documents-interrupted")
+    os.makedirs(documents)
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env["NORVA_DOCUMENTS_PATH"] = documents
+    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents, "player.prefs")
+    proc = subprocess.Popen([player, "--headless", "--frames", "100000", "--size", "40x60", data], cwd=scratch, env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        lines = []
+        for line in proc.stdout:
+            lines.append(line.rstrip("\n"))
+            if line.startswith("Pet: 1 second(s) in the garden"):
+                proc.send_signal(signal.SIGINT)
+                break
+        out, err = proc.communicate(timeout=120)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    lines += out.splitlines()
+    if proc.returncode != 0 or err:
+        fail("interrupted run: exit %d, stderr %r" % (proc.returncode, err))
+    expect_in_order(lines, ["RunCounter: this is run 1 of the sample", "-> applicationWillTerminate()"])
+    if not any(l.startswith("norva-player: presented ") for l in lines):
+        fail("interrupted run: no summary line\n" + "\n".join(lines))
+    r = run(player, ["--headless", "--frames", "2", data], scratch, documents)
+    if r.returncode != 0 or "RunCounter: this is run 2 of the sample" not in r.stdout.splitlines():
+        fail("run after the interrupted one: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
 
 
 def main():
