@@ -1,5 +1,6 @@
 # Configures and builds the clang fuzzer tree. A failure here is reported but does not
-# stop the g++ build: the fuzz test then fails because the fuzzer is missing.
+# stop the g++ build: the fuzz tests then fail because their fuzzers are missing.
+# FUZZER names one fuzzer's path, or several joined by "," (one build of the tree).
 
 # The tree is built while the outer build runs and takes the outer build's job
 # limit: the -j the outer Ninja was started with, else CMAKE_BUILD_PARALLEL_LEVEL
@@ -45,20 +46,35 @@ function(outer_job_limit out)
   endforeach()
 endfunction()
 
-file(REMOVE ${FUZZER})
+string(REPLACE "," ";" fuzzers "${FUZZER}")
+foreach(fuzzer ${fuzzers})
+  file(REMOVE ${fuzzer})
+endforeach()
+# The main build's folder (for assemblies it builds) stays in the tree's cache once given.
+set(main_binary_dir)
+if(NORVA_MAIN_BINARY_DIR)
+  set(main_binary_dir -DNORVA_MAIN_BINARY_DIR=${NORVA_MAIN_BINARY_DIR})
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${TREE} -G Ninja
                         -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_CXX_COMPILER=${CLANGXX} -DNORVA_ROOT=${NORVA_ROOT}
+                        ${main_binary_dir}
                 RESULT_VARIABLE configured OUTPUT_QUIET)
-# The target is named as the fuzzer's file (several fuzzers share the tree).
-get_filename_component(target ${FUZZER} NAME)
+# Each target is named as its fuzzer's file (several fuzzers share the tree).
+set(targets)
+foreach(fuzzer ${fuzzers})
+  get_filename_component(target ${fuzzer} NAME)
+  list(APPEND targets ${target})
+endforeach()
 outer_job_limit(jobs)
 set(parallel)
 if(jobs)
   set(parallel --parallel ${jobs})
 endif()
 if(configured EQUAL 0)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${TREE} --target ${target} ${parallel} RESULT_VARIABLE built)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${TREE} --target ${targets} ${parallel} RESULT_VARIABLE built)
 endif()
-if(NOT EXISTS ${FUZZER})
-  message(WARNING "The fuzzer ${target} could not be built with ${CLANGXX}; its fuzz test will fail.")
-endif()
+foreach(fuzzer ${fuzzers})
+  if(NOT EXISTS ${fuzzer})
+    message(WARNING "The fuzzer ${fuzzer} could not be built with ${CLANGXX}; its fuzz test will fail.")
+  endif()
+endforeach()

@@ -1,7 +1,9 @@
 // Any bytes as a serialized file of the real engine classes.
 #include "tests/Runtime/Serialization/Fuzz/SerializedFileFuzz.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
+#include "tests/Support/DestroyGameObjects.h"
 #include "tests/Support/QuietDataWriterEngine.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -16,13 +19,39 @@ namespace
 {
     // Loading every object of a huge table proves nothing more than a few do.
     const size_t kMaxObjectsPerInput = 64;
-    // Its awake reloads the script assemblies, which needs the started script runtime.
-    const int kMonoManagerClassID = 116;
+
+    // The folder of the built assemblies (the engine's, the sample's scripts): from the
+    // environment, else the build's default.
+    const char* ManagedFolder()
+    {
+        if (const char* folder = std::getenv("NORVA_FUZZ_MANAGED"))
+            return folder;
+#ifdef NORVA_FUZZ_MANAGED_DIR
+        return NORVA_FUZZ_MANAGED_DIR;
+#else
+        return nullptr;
+#endif
+    }
 }
 
 void FuzzSerializedFileInitialize()
 {
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
     StartQuietDataWriterEngine();
+    // With the script runtime started, script managers and script components in the input
+    // load their assemblies and scripts as in the player.
+    if (const char* managed = ManagedFolder())
+    {
+        std::string error;
+        if (!StartDataWriterScripts(managed, error))
+        {
+            std::fprintf(stderr, "serialized-file fuzz: %s\n", error.c_str());
+            std::abort();
+        }
+    }
 }
 
 size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
@@ -48,8 +77,7 @@ size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
         {
             if (ids.size() == kMaxObjectsPerInput)
                 break;
-            if (entry.classID != kMonoManagerClassID)
-                ids.push_back(entry.localIdentifierInFile);
+            ids.push_back(entry.localIdentifierInFile);
         }
         // Loading one object may load others it refers to: all of them are freed below.
         for (int32_t id : ids)
@@ -59,13 +87,16 @@ size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
     FindAllDerivedObjects(0, &objects, false);
     size_t loaded = 0;
     for (Object* object : objects)
-    {
+        loaded += object->GetInstanceID() > 0 ? 1 : 0;
+    // As the player ends: the game objects through the destroy rules, then the rest.
+    DestroyAllGameObjects();
+    objects.clear();
+    FindAllDerivedObjects(0, &objects, false);
+    std::vector<Object*> fromFiles;
+    for (Object* object : objects)
         if (object->GetInstanceID() > 0)
-        {
-            DeleteObjectUnderLock(object);
-            loaded++;
-        }
-    }
+            fromFiles.push_back(object);
+    DeleteObjectsUnderLock(fromFiles);
     // A fresh manager per input keeps the remapper and path tables small.
     CleanupPersistentManager();
     InitPersistentManager();

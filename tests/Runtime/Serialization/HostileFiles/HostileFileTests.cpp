@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
@@ -15,6 +14,7 @@
 #include "tests/Runtime/Serialization/HostileFiles/HostileFileSupport.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
 #include "tests/Support/DataFolderTest.h"
+#include "tests/Support/DestroyGameObjects.h"
 #include "tests/Support/LogCapture.h"
 
 using namespace hostile;
@@ -40,18 +40,6 @@ protected:
     Object* Find(int pathID)
     {
         return FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID));
-    }
-    // As the player ends: every game object through the destroy rules, roots first.
-    static void DestroyAllGameObjects()
-    {
-        std::vector<Object*> objects;
-        FindAllDerivedObjects(GameObject::GetClassIDStatic(), &objects, false);
-        std::vector<InstanceID> ids;
-        for (Object* object : objects)
-            ids.push_back(object->GetInstanceID());
-        for (InstanceID id : ids)
-            if (Object* object = FindObjectByInstanceID(id))
-                DestroyObjectHighLevel(object, true);
     }
 
 };

@@ -71,9 +71,10 @@ TEST(SerializedFileMutation, SeedFilesWithMutationsLoadWithoutFaults)
     EXPECT_GT(loadingRuns, 3000);
 }
 
-// A fuzzer-found file whose transform's parent link resolves to a script manager:
-// loaded while no script runtime runs, it must not abort the process (it did).
-TEST(SerializedFileMutation, ScriptManagerReachedWithoutScriptRuntimeDoesNotAbort)
+// A fuzzer-found file whose transform's parent link resolves to a script manager: it
+// once aborted the process without a script runtime; with one, the manager reloads the
+// script assemblies and the input ends like any other.
+TEST(SerializedFileMutation, ScriptManagerReachedThroughAParentLinkEndsCleanly)
 {
     std::ifstream file(NORVA_HOSTILE_DATA_DIR "/nested-script-manager.bin", std::ios::binary);
     ASSERT_TRUE(file.good());
