@@ -225,7 +225,16 @@ void PersistentManager::SetupNameSpace(int fileIndex)
     m_Streams[fileIndex].highestLocalID = std::max(m_Streams[fileIndex].highestLocalID, file.GetHighestPathID());
     for (size_t i = 0; i < file.GetExternalCount(); ++i)
     {
-        const int globalIndex = InsertPathName(file.GetExternal(i).pathName, true);
+        // References are followed only to files inside the data folder (and to the builtin
+        // resource files, which are mapped); the others stay null.
+        const std::string& pathName = file.GetExternal(i).pathName;
+        if (!IsPathInsideFolder(pathName))
+        {
+            ErrorString(FormatString("The file '%s' refers to objects of '%s', which is outside the data folder; those references are not followed.",
+                                     FileIndexToPathName(fileIndex).c_str(), pathName.c_str()));
+            continue;
+        }
+        const int globalIndex = InsertPathName(pathName, true);
         const int localIndex = static_cast<int>(i) + 1;
         m_GlobalToLocalNameSpace[fileIndex][globalIndex] = localIndex;
         m_LocalToGlobalNameSpace[fileIndex][localIndex] = globalIndex;

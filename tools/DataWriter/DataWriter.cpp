@@ -21,6 +21,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
@@ -427,6 +428,12 @@ namespace
                     error = FormatString("'%s' is not a valid path ID", t[2].c_str());
                     return false;
                 }
+                // The reader follows references only to files inside the data folder.
+                if (!IsPathInsideFolder(t[1]))
+                {
+                    error = FormatString("file name '%s' leads outside the data folder (absolute, or with \"..\")", t[1].c_str());
+                    return false;
+                }
                 id = value == 0 ? 0 : GetPersistentManager().GetInstanceIDFromPathAndLocalID(t[1], static_cast<int32_t>(value));
             }
             // The in-memory form: instance ID, then 0.
@@ -489,24 +496,6 @@ namespace
             if (word == statement)
                 return true;
         return false;
-    }
-
-    // A relative name whose parts are never "..": the file and its side files stay in the folder.
-    bool IsNameInsideOutputFolder(const std::string& name)
-    {
-        if (name[0] == '/')
-            return false;
-        size_t start = 0;
-        while (start <= name.size())
-        {
-            size_t end = name.find('/', start);
-            if (end == std::string::npos)
-                end = name.size();
-            if (name.compare(start, end - start, "..") == 0)
-                return false;
-            start = end + 1;
-        }
-        return true;
     }
 
     // Why the engine's reader would refuse the file's objects, or "".
@@ -824,7 +813,7 @@ namespace
             {
                 if (t.size() < 2 || t[1].empty())
                     problem = "file needs a name";
-                else if (!IsNameInsideOutputFolder(t[1]))
+                else if (!IsPathInsideFolder(t[1]))
                     problem = FormatString("file name '%s' leads outside the output folder (absolute, or with \"..\")", t[1].c_str());
                 else
                 {
@@ -1116,6 +1105,39 @@ namespace
         return ReadDescribedBytes(object, error);
     }
 
+    // A game object's component entry must name a component: the engine drops one that
+    // names another kind of object when it loads the game object, so it is not written.
+    bool CheckComponentEntries(const std::vector<FileDescription>& files, std::string& error)
+    {
+        std::map<InstanceID, std::pair<const FileDescription*, const ObjectDescription*>> described;
+        for (const FileDescription& file : files)
+            for (const ObjectDescription& object : file.objects)
+                if (object.object != nullptr)
+                    described[object.object->GetInstanceID()] = std::make_pair(&file, &object);
+        for (const FileDescription& file : files)
+        {
+            for (const ObjectDescription& object : file.objects)
+            {
+                if (object.object == nullptr || !IsDerivedFromClassID(object.classID, kClassGameObject))
+                    continue;
+                GameObject& gameObject = *static_cast<GameObject*>(object.object);
+                const GameObject::Container& entries = gameObject.GetComponentContainer();
+                for (size_t i = 0; i < entries.size(); ++i)
+                {
+                    const auto found = described.find(entries[i].component.GetInstanceID());
+                    if (found == described.end() || IsDerivedFromClassID(found->second.second->classID, kClassComponent))
+                        continue;
+                    const ObjectDescription& entry = *found->second.second;
+                    error = FormatString("line %d: component %d of game object '%s' is object %d of '%s', a %s, which is no component",
+                                         object.line, static_cast<int>(i), gameObject.GetName(), entry.pathID,
+                                         found->second.first->name.c_str(), ClassIDToString(entry.classID).c_str());
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     // Produces every object of the files and fills it from its description; on failure
     // none of them is left.
     bool ProduceDescribedObjects(std::vector<FileDescription>& files, std::string& error)
@@ -1178,6 +1200,8 @@ namespace
                 }
             }
         }
+        if (ok)
+            ok = CheckComponentEntries(files, error);
         if (!ok)
             DestroyDescribedObjects(files);
         return ok;

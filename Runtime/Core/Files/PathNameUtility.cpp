@@ -83,3 +83,19 @@ bool PathBeginsWithFolder(const std::string& path, const std::string& folder)
     }
     return path.size() == n || n == 0 || path[n] == '/' || folder[n - 1] == '/';
 }
+
+bool IsPathInsideFolder(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return false;
+    for (size_t start = 0; start <= path.size();)
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}

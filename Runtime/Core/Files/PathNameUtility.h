@@ -20,3 +20,6 @@ const char* FindLastPathComponent(const char* buffer, size_t length);
 std::string GetParentPath(const std::string& path);
 // The path begins with the folder (ASCII case-insensitive) and the match ends at a folder boundary.
 bool PathBeginsWithFolder(const std::string& path, const std::string& folder);
+// A relative path none of whose components is "..": it names something inside the folder
+// it is taken relative to. False for an empty or absolute path.
+bool IsPathInsideFolder(const std::string& path);

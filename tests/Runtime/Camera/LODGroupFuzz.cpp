@@ -10,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Camera/CameraTestEngine.h"
 #include "tests/Support/SilentLog.h"
@@ -74,7 +75,9 @@ void FuzzLODGroupOneInput(const uint8_t* data, size_t size)
     Exercise(*object, data, size);
     std::vector<uint8_t> written;
     SerializeObjectToBytes(*object, written, 0);
-    DestroyObject(object);
+    // Through the destroy rules: a component read with a reference to the scene's game
+    // object joined that game object's list when it was awoken, and leaves it again.
+    DestroyObjectHighLevel(object, true);
 }
 
 std::vector<std::vector<uint8_t>> LODGroupFuzzSeeds()

@@ -191,6 +191,16 @@ BAD = [
     ("a field line without =", "file a\nobject SampleAsset s\n  int 5\n", 3, "are written FIELD = VALUE"),
     ("a bad path ID", "file a\ngameobject G id 0\n", 2, "not a valid path ID"),
     ("an error after good files", "file a\ngameobject G\nfile b\ngameobject H\n  m_Layer = x\n", 5, "wrong type"),
+    # A component entry naming no component: the engine would drop it on load.
+    ("a component entry that is no component", "file a\n" + game_object(1, "G", "a 2") + sample_asset(2, "s"), 2,
+     "component 0 of game object 'G' is object 2 of 'a', a SampleAsset, which is no component"),
+    ("a component entry that is a game object", "file a\n" + game_object(1, "G", "a 3") + game_object(3, "H", "a 4")
+     + transform(4, "a 3"), 2, "is object 3 of 'a', a GameObject, which is no component"),
+    # References lead only to files inside the data folder.
+    ("a reference out of the folder", "file a\nobject 1 SampleAsset\nstring \"x\"\nint 0\nfloat 0\nbool 0\nalign\n"
+     "pptr ../../etc/passwd 5\n", 8, "leads outside the data folder"),
+    ("a reference to an absolute path", "file a\nobject 1 SampleAsset\nstring \"x\"\nint 0\nfloat 0\nbool 0\nalign\n"
+     "pptr /etc/passwd 5\n", 8, "leads outside the data folder"),
 ]
 
 

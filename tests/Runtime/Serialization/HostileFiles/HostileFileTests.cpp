@@ -3,6 +3,7 @@
 // are neither 0 nor 1. Each loads without a crash, with its repair or error, and
 // leaves the file's other objects intact.
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <gtest/gtest.h>
 #include "Runtime/Mono/TextAsset.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Serialization/Fuzz/SerializedFileFuzz.h"
+#include "tools/DataWriter/SampleClasses.h"
 #include "tests/Runtime/Serialization/HostileFiles/HostileFileSupport.h"
 #include "tests/Runtime/Serialization/SerializedFile/SerializedFileTestSupport.h"
 #include "tests/Support/DataFolderTest.h"
@@ -26,12 +28,28 @@ class HostileFileTest : public DataFolderTest
 protected:
     static void SetUpTestSuite() { FuzzSerializedFileInitialize(); }
 
-    // Writes "level" from the description and starts from a fresh manager.
-    void WriteLevel(const std::string& objects)
+    // Writes "level" from the description and starts from a fresh manager. References to
+    // object kRetargeted (a transform the description adds) are then made to name the
+    // target instead, in the file's bytes: the writer refuses to write a component entry
+    // that names no component.
+    void WriteLevel(const std::string& objects, int retargetTo = 0)
     {
-        Write("file level\n" + objects);
+        Write("file level\n" + objects + (retargetTo != 0 ? TransformLines(kRetargeted, 0, {}, 0) : std::string()));
         UnloadFileObjects();
+        if (retargetTo == 0)
+            return;
+        const std::string path = m_Folder + "/level";
+        std::vector<uint8_t> file = sftest::ReadBytes(path);
+        const int32_t from[2] = {0, kRetargeted};
+        const uint8_t* pattern = reinterpret_cast<const uint8_t*>(from);
+        const auto found = std::search(file.begin(), file.end(), pattern, pattern + sizeof(from));
+        ASSERT_NE(found, file.end());
+        const int32_t to = retargetTo;
+        std::memcpy(&*(found + 4), &to, sizeof(to));
+        ASSERT_EQ(std::search(found + 1, file.end(), pattern, pattern + sizeof(from)), file.end());
+        sftest::WriteBytes(path, file);
     }
+    static const int kRetargeted = 77;
     template<class T = Object>
     T* Load(int pathID)
     {
@@ -48,9 +66,9 @@ struct ReferenceCase
 {
     const char* name;
     std::string objects;
+    int retargetTo;                     // the object the retargeted entry names (0: none)
     int load;                           // path ID loaded first; its awake meets the bad reference
-    std::vector<std::string> repairs;   // errors of CheckConsistency on game object 1 (the
-                                        // awake made a wrong-class entry null: a missing one)
+    std::vector<std::string> repairs;   // errors of the load's repair
 };
 
 // Game object 1 with a transform 2, beside text asset 3 and game object 5 (transform 6).
@@ -64,23 +82,23 @@ std::string Scene(const std::string& gameObjectComponents, int transformOwner = 
 TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
 {
     const ReferenceCase cases[] = {
-        {"component entry is a text asset", Scene(Components({{4, 2}, {49, 3}})), 1,
+        {"component entry is a text asset", Scene(Components({{4, 2}, {49, kRetargeted}})), 3, 1,
          {"Failed to load component (TextAsset)! Removing it!"}},
-        {"component entry claims a transform but is a text asset", Scene(Components({{4, 3}, {4, 2}})), 1,
+        {"component entry claims a transform but is a text asset", Scene(Components({{4, kRetargeted}, {4, 2}})), 3, 1,
          {"Failed to load component (Transform)! Removing it!"}},
-        {"component entry is the game object itself", Scene(Components({{4, 2}, {1, 1}})), 1,
+        {"component entry is the game object itself", Scene(Components({{4, 2}, {1, kRetargeted}})), 1, 1,
          {"Failed to load component (GameObject)! Removing it!"}},
-        {"component entry is another game object", Scene(Components({{4, 2}, {4, 5}})), 1,
+        {"component entry is another game object", Scene(Components({{4, 2}, {4, kRetargeted}})), 5, 1,
          {"Failed to load component (Transform)! Removing it!"}},
-        {"transform's game object is a text asset", Scene(Components({{4, 2}}), 3), 2,
+        {"transform's game object is a text asset", Scene(Components({{4, 2}}), 3), 0, 2,
          {"Component (Transform) has a broken GameObject reference. Fixing!"}},
-        {"transform's game object is the transform itself", Scene(Components({{4, 2}}), 2), 2,
+        {"transform's game object is the transform itself", Scene(Components({{4, 2}}), 2), 0, 2,
          {"Component (Transform) has a broken GameObject reference. Fixing!"}},
     };
     for (const ReferenceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteLevel(c.objects);
+        WriteLevel(c.objects, c.retargetTo);
         LogCapture log;
         ASSERT_NE(Load(c.load), nullptr);
         GameObject* one = Load<GameObject>(1);
@@ -369,6 +387,33 @@ TEST_F(HostileFileTest, BoolBytesOtherThanZeroAndOneReadAsTrue)
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes.back(), flag != 0 ? 1 : 0);
         EXPECT_NE(Load(3), nullptr);
+        UnloadFileObjects();
+    }
+}
+
+TEST_F(HostileFileTest, ExternalFilesOutsideTheDataFolderAreNotFollowed)
+{
+    // The writer refuses such names: the file's external table is edited in place, a
+    // name of the same length at a time. Its own object still loads, the reference is null.
+    for (const char* outside : {"../../etc", "/etc/pass"})
+    {
+        SCOPED_TRACE(outside);
+        WriteLevel("object 1 SampleAsset\nstring \"asset\"\nint 3\nfloat 0\nbool 0\nalign\npptr ab/cdefgh 5\ncount 0\nstring \"\"\n");
+        const std::string path = m_Folder + "/level";
+        std::vector<uint8_t> file = sftest::ReadBytes(path);
+        const std::string name = "ab/cdefgh";
+        const auto found = std::search(file.begin(), file.end(), name.begin(), name.end());
+        ASSERT_NE(found, file.end());
+        std::copy(outside, outside + name.size(), found);
+        sftest::WriteBytes(path, file);
+
+        LogCapture log;
+        SampleAsset* asset = Load<SampleAsset>(1);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->m_Value, 3);
+        EXPECT_EQ(asset->m_Reference.GetInstanceID(), 0);
+        EXPECT_TRUE(log.Contains("The file 'level' refers to objects of '" + std::string(outside) +
+                                 "', which is outside the data folder; those references are not followed."));
         UnloadFileObjects();
     }
 }
