@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Renderer.h"
 
@@ -92,7 +93,10 @@ void LODGroupManager::CalculateLODMasks(const LODCameraParameters& camera, std::
 {
     const float x = camera.isOrthographic ? camera.orthographicSize
                                           : std::tan(camera.fieldOfView * kDegreesToRadians * 0.5f);
-    const float viewHeightFactor = 2.0f * x / m_LODBias;
+    // Squared, the factor must stay finite: with the smallest bias a group at the camera
+    // would otherwise be at distance infinity times 0 (not a number) and never chosen.
+    const float kLargestViewHeightFactor = std::sqrt(std::numeric_limits<float>::max());
+    const float viewHeightFactor = std::min(2.0f * x / m_LODBias, kLargestViewHeightFactor);
 
     masks.assign(m_Entries.size(), 0u);
     fades.assign(m_Entries.size(), 0.0f);

@@ -2,6 +2,8 @@
 // levels switch at, and the per-camera choice of a level mask and fade per group.
 #pragma once
 
+#include <limits>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -53,7 +55,9 @@ public:
     const Entry& GetEntry(int index) const { return m_Entries[static_cast<size_t>(index)]; }
 
     float GetLODBias() const { return m_LODBias; }
-    void SetLODBias(float bias) { m_LODBias = bias; }
+    // A bias at or below 0 (the quality settings allow 0) becomes the smallest positive one:
+    // the distances are divided by it.
+    void SetLODBias(float bias) { m_LODBias = bias > 0.0f ? bias : std::numeric_limits<float>::min(); }
     int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
     void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
 

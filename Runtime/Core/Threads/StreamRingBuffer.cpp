@@ -664,8 +664,19 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
         ErrorString("StreamRingBuffer: streaming data needs a chunk size above 0");
         return false;
     }
-    if (GetReadDataPointer(sizeof(uint32_t), 4) == nullptr)
+    // The size word and each chunk's marker are checked before the data is used: a reader
+    // whose size, alignment or chunk size differ from the writer's would otherwise take
+    // other records' bytes for the block's.
+    const void* sizeWord = GetReadDataPointer(sizeof(uint32_t), 4);
+    if (sizeWord == nullptr)
         return false;
+    uint32_t written = 0;
+    std::memcpy(&written, sizeWord, sizeof(written));
+    if (written != size)
+    {
+        ErrorString(FormatString("StreamRingBuffer: streaming data of %u bytes read as %u bytes", written, size));
+        return false;
+    }
 
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
@@ -674,10 +685,20 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
         const void* chunk = GetReadDataPointer(n, alignment);
         if (chunk == nullptr)
             return false;
+        // Copied while the chunk is where the reader found it; a missing marker then
+        // says the copy is not the writer's chunk, and the read fails.
         if (bytes)
             std::memcpy(bytes + offset, chunk, n);
-        if (GetReadDataPointer(sizeof(uint32_t), 4) == nullptr)
+        const void* marker = GetReadDataPointer(sizeof(uint32_t), 4);
+        if (marker == nullptr)
             return false;
+        uint32_t markerValue = 0;
+        std::memcpy(&markerValue, marker, sizeof(markerValue));
+        if (markerValue != kStreamingChunkMarker)
+        {
+            ErrorString(FormatString("StreamRingBuffer: streaming data chunk at %u has no end marker", offset));
+            return false;
+        }
         ReadReleaseData();
     }
     return true;

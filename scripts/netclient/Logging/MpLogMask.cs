@@ -17,12 +17,19 @@ namespace Mpx.Logging
             return Needs(obj, 0) ? Copy(obj, 0) : obj;
         }
 
+        // The login request sends its parameters under the key every request shares for a
+        // parameter object: in an object that holds a password, that key is masked too.
+        static bool IsSensitiveIn(IMpDataObject obj, string key)
+        {
+            return IsSensitive(key) || (key == MpProtocolTable.ParamObjectKey && obj.ContainsKey(MpProtocolTable.LoginPasswordKey));
+        }
+
         static bool Needs(IMpDataObject obj, int depth)
         {
             if (depth >= MpProtocolTable.MaxNestingDepth)
                 return true;
             foreach (string key in obj.GetKeys())
-                if (IsSensitive(key) || NeedsNested(obj.GetData(key).Data, depth))
+                if (IsSensitiveIn(obj, key) || NeedsNested(obj.GetData(key).Data, depth))
                     return true;
             return false;
         }
@@ -65,7 +72,7 @@ namespace Mpx.Logging
             var copy = new MpDataObject();
             foreach (string key in obj.GetKeys())
             {
-                if (IsSensitive(key))
+                if (IsSensitiveIn(obj, key))
                     copy.PutUtfString(key, MpProtocolTable.MaskedValue);
                 else
                     copy.Put(key, CopyValue(obj.GetData(key), depth));

@@ -331,6 +331,12 @@ TEST_F(LODGroupTest, CameraMasksFollowDistanceBiasAndMaximumLevel)
         { true, 0.75f, 1.0f, 0, 100.0f, 0b001 },
         { true, 1.5f, 1.0f, 0, 0.0f, 0b010 },
         { true, 5.0f, 1.0f, 0, 0.0f, 0 },
+        // A bias of 0 or below is the smallest positive one: not a division by zero that
+        // culls every group. At the camera the group shows its first level, a step away none.
+        { false, 90.0f, 0.0f, 0, 0.0f, 0b001 },
+        { false, 90.0f, -1.0f, 0, 0.0f, 0b001 },
+        { false, 90.0f, 0.0f, 0, 1.0f, 0 },
+        { true, 0.75f, 0.0f, 0, 0.0f, 0 },
     };
     LODGroupManager& manager = GetLODGroupManager();
     for (const Case& c : cases)

@@ -9,6 +9,7 @@ using Mpx.Entities.Data;
 using Mpx.Exceptions;
 using Mpx.Link;
 using Mpx.Logging;
+using Mpx.Requests;
 using Mpx.Transport;
 using Mpx.Util;
 using NUnit.Framework;
@@ -194,6 +195,23 @@ namespace NetClientTests
             }
             StringAssert.Contains(MpProtocolTable.MaskedValue, lines[1]);
             Assert.AreEqual("hunter2", login.GetUtfString(MpProtocolTable.LoginPasswordKey), "the message itself is not masked");
+
+            // A real login request: its parameter object (under the shared key) is masked in
+            // the dump of the request's message, as it goes out and as a message's text.
+            lines.Clear();
+            var loginParameters = new MpDataObject();
+            loginParameters.PutUtfString("device", "device-secret-42");
+            var request = new MpLoginRequest("pet-owner", "hunter2", "garden", loginParameters);
+            request.Execute(client.Facade);
+            IMessage message = request.GetMessage();
+            codec.OnPacketWrite(message);
+            lines.Add(message.ToString());
+            Assert.AreEqual(2, lines.Count);
+            foreach (string line in lines)
+            {
+                StringAssert.DoesNotContain("device-secret-42", line);
+                StringAssert.DoesNotContain(BitConverter.ToString(System.Text.Encoding.UTF8.GetBytes("device-secret-42")).Replace("-", " "), line);
+            }
         }
     }
 }

@@ -374,6 +374,35 @@ TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
     }
 }
 
+// A reader that disagrees with the writer on the size or the chunk size finds the size
+// word or a chunk marker wrong and fails instead of taking other bytes for the block's.
+TEST(StreamRingBufferTest, StreamingDataReadWithOtherSizesFails)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t readSize;
+        uint32_t readChunk;
+    };
+    const Case cases[] = {
+        {"a larger size", 1200, 256},
+        {"a smaller size", 800, 256},
+        {"a larger chunk size", 1000, 300},
+    };
+    const std::vector<uint8_t> source = RandomBytes(1000, 5);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StreamRingBuffer ring;
+        ring.Create(StreamRingBuffer::kModeGrowable, 64 * 1024);
+        ASSERT_TRUE(ring.WriteStreamingData(source.data(), 1000, 4, 256));
+        std::vector<uint8_t> received(c.readSize);
+        LogCapture log;
+        EXPECT_FALSE(ring.ReadStreamingData(received.data(), c.readSize, 4, c.readChunk));
+        EXPECT_TRUE(log.Printed("StreamRingBuffer: streaming data"));
+    }
+}
+
 // Each side waits for the other's single record before it writes again, so
 // every wait ends with the other side publishing one record and stopping: the
 // round trips go through, in order.
