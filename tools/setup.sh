@@ -171,7 +171,9 @@ case "$cmd" in
     # The player, and the sample data folder its build writes; a window when
     # DISPLAY names a display, headless otherwise. A later switch wins.
     shift
-    cmake -S "$ROOT" -B "$BUILD/release" -G Ninja >/dev/null
+    # A configured build folder is reused: the build step re-runs CMake itself when a
+    # CMakeLists.txt changed.
+    [[ -f "$BUILD/release/build.ninja" ]] || cmake -S "$ROOT" -B "$BUILD/release" -G Ninja >/dev/null
     cmake --build "$BUILD/release" -j "$JOBS" --target norva-player SampleData
     # Headless, the sample plays its six seconds (30 frames a game second).
     mode=(--headless --frames 180)
