@@ -152,7 +152,7 @@ void PreloadManager::UpdateStep(bool force)
     {
         m_Waiting.store(nullptr, std::memory_order_seq_cst);
         waiting->IntegrateMainThread();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The signal publishes the step's writes to the loading thread that waits for it.
         m_IntegrationDone.Signal();
     }
 
