@@ -667,11 +667,7 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
     // The size word and each chunk's marker are checked before the data is used: a reader
     // whose size, alignment or chunk size differ from the writer's would otherwise take
     // other records' bytes for the block's.
-    const void* sizeWord = GetReadDataPointer(sizeof(uint32_t), 4);
-    if (sizeWord == nullptr)
-        return false;
-    uint32_t written = 0;
-    std::memcpy(&written, sizeWord, sizeof(written));
+    const uint32_t written = ReadValueType<uint32_t>(4);
     if (written != size)
     {
         ErrorString(FormatString("StreamRingBuffer: streaming data of %u bytes read as %u bytes", written, size));
@@ -689,12 +685,7 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
         // says the copy is not the writer's chunk, and the read fails.
         if (bytes)
             std::memcpy(bytes + offset, chunk, n);
-        const void* marker = GetReadDataPointer(sizeof(uint32_t), 4);
-        if (marker == nullptr)
-            return false;
-        uint32_t markerValue = 0;
-        std::memcpy(&markerValue, marker, sizeof(markerValue));
-        if (markerValue != kStreamingChunkMarker)
+        if (ReadValueType<uint32_t>(4) != kStreamingChunkMarker)
         {
             ErrorString(FormatString("StreamRingBuffer: streaming data chunk at %u has no end marker", offset));
             return false;
