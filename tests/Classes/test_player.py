@@ -46,6 +46,7 @@ object TagManager
 object TimeManager
 object DelayedCallManager
 object ResourceManager
+object ScriptMapper
 """
 
 
