@@ -1,12 +1,14 @@
 """The sample project's data folder (SampleData/) and runs of norva-player on it.
 
-Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH THROWING_ASSEMBLY
+Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH THROWING_ASSEMBLY DATAWRITER DESCRIPTION
 Cases: data (the files read back by the independent reader), run (the scripts'
 lines in order, the load progress, the run count across two runs, the
 screenshot), damaged (a truncated mainData, a truncated level 1, a missing
 script assembly, a script whose Awake throws), folders (a table of damaged
 data folders: their exit statuses and error lines), interrupt (Ctrl-C ends a
-run through the terminate path, the preferences saved).
+run through the terminate path, the preferences saved), handmade (hostile
+hierarchies in the sample's mainData: a 100,000-level chain and a child
+transform on its parent's game object).
 """
 import os
 import random
@@ -391,6 +393,65 @@ def case_interrupt(player, data, scratch):
     r = run(player, ["--headless", "--frames", "2", data], scratch, documents)
     if r.returncode != 0 or "RunCounter: this is run 2 of the sample" not in r.stdout.splitlines():
         fail("run after the interrupted one: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
+
+
+CHAIN_LEVELS = 100000
+CHAIN_FIRST_ID = 1000001
+
+
+def chain_lines(levels, first):
+    """Field lines of mainData's chain: game object k with transform k + 1 (IDs from
+    first), each transform the only child of the one before."""
+    out = []
+    for i in range(levels):
+        go, tr = first + 2 * i, first + 2 * i + 1
+        out.append("object %d GameObject\ncount 1\nint 4\npptr mainData %d\nuint 0\nstring \"Link\"\nuint16 0\nbool 1" % (go, tr))
+        out.append("object %d Transform\npptr mainData %d\nfloat 0\nfloat 0\nfloat 0\nfloat 1\nfloat 0\nfloat 1\nfloat 0\n"
+                   "float 1\nfloat 1\nfloat 1" % (tr, go))
+        out.append("count 1\npptr mainData %d" % (tr + 2) if i + 1 < levels else "count 0")
+        out.append("pptr mainData %d" % (tr - 2) if i > 0 else "pptr null")
+    return "\n".join(out) + "\n"
+
+
+# A child transform that names its parent's game object as its own, while its own
+# game object lists it.
+SHARED_GAME_OBJECT = """gameobject Shelf
+  m_IsActive = 1
+component Transform
+  m_Children = [Bowl]
+gameobject Bowl
+  m_IsActive = 1
+component Transform
+  m_Father = Shelf
+  m_GameObject = Shelf
+"""
+
+
+def case_handmade(player, data, scratch):
+    # Both spliced into the sample's mainData: the player loads and awakes them with the
+    # first level, reports the repairs, runs past the level-1 load and ends cleanly.
+    writer, description = sys.argv[6:8]
+    with open(description) as f:
+        text = f.read()
+    at = text.index("\nfile level0")
+    text = text[:at] + "\n" + SHARED_GAME_OBJECT + chain_lines(CHAIN_LEVELS, CHAIN_FIRST_ID) + text[at:]
+    copy = damaged_copy(data, scratch, "Handmade")
+    for name in ("mainData", "level0"):
+        os.remove(os.path.join(copy, name))
+    with open(os.path.join(scratch, "handmade.txt"), "w") as f:
+        f.write(text)
+    r = subprocess.run([writer, "--out", copy, "--managed", os.path.join(copy, "Managed"), os.path.join(scratch, "handmade.txt")],
+                       capture_output=True, text=True, timeout=240)
+    if r.returncode != 0:
+        fail("writing the hand-made mainData: %s" % r.stderr)
+    lines = run_sample(player, copy, scratch, frames=110)
+    cuts = sum(1 for l in lines if "Transform hierarchy is deeper than 2000 levels" in l)
+    if cuts != CHAIN_LEVELS // 2001:
+        fail("the chain was cut %d times" % cuts)
+    if not any("Failed to load component (Transform)! Removing it!" in l or
+               "Component (Transform) has a broken GameObject reference. Fixing!" in l for l in lines):
+        fail("the shared game object was not reported")
+    expect_in_order(lines, SCRIPT_LINES)
 
 
 def main():
