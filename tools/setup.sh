@@ -61,10 +61,15 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
-# ThreadSanitizer run of the lock-free core paths: only these targets and
-# tests, which need no Mono, are built and run.
-TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests NorvaGfxDeviceTests)
+# ThreadSanitizer run of the lock-free core paths and of the two suites where the
+# loading thread meets the main thread (level loading, and script components with
+# their coroutines waiting on loads): only these targets and tests are built and run.
+# The whole tree builds with -DNORVA_TSAN=ON too.
+TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
+              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
+TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
+TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null
@@ -160,7 +165,7 @@ case "$cmd" in
     echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     # Leak detection stays on: a leak fails the test that leaks.
     run_ctest "$BUILD/asan" -LE "nosan|managed"
-    echo "== scheduler, ring buffer and allocator tests under ThreadSanitizer =="
+    echo "== scheduler, ring buffer, allocator, loading and script-component tests under ThreadSanitizer =="
     TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
     [[ -n "$FAILED_NAMES" ]] && printf 'failed:\n%s' "$FAILED_NAMES"
     echo "tests: $PASSED passed, $FAILED failed"

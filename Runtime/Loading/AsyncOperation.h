@@ -66,11 +66,10 @@ public:
     void MarkDone();
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
     // The progress word that LoadProgress writes through.
-    float* GetProgressTarget() { return reinterpret_cast<float*>(&m_Progress); }
+    std::atomic<float>* GetProgressTarget() { return &m_Progress; }
 
 private:
     std::atomic<int32_t> m_Priority{0};
     std::atomic<bool> m_Done{false};
     std::atomic<float> m_Progress{0.0f};
 };
-static_assert(sizeof(std::atomic<float>) == sizeof(float), "progress is written as a plain float");

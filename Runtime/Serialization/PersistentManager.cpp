@@ -90,7 +90,7 @@ void LoadProgress::Advance()
 {
     done = std::min(done + 1.0f, total);
     if (destination != nullptr)
-        *destination = total == 0.0f ? 1.0f : done * weight / total;
+        destination->store(total == 0.0f ? 1.0f : done * weight / total, std::memory_order_release);
 }
 
 PersistentManager::PersistentManager(int maxCachedBlocks)

@@ -27,7 +27,8 @@ class LoadAwakeQueue;
 // and writes done x weight / total (1 when total is 0) to the destination.
 struct LoadProgress
 {
-    float* destination = nullptr;
+    // Read by other threads while the load runs (an operation's progress).
+    std::atomic<float>* destination = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;

@@ -310,12 +310,12 @@ TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
     Write("file level0\n" + Asset(1, "a", 1, "level0 2") + Asset(2, "b", 2, ""));
     const InstanceID ids[4] = {ID("level0", 2), ID("level0", 1), 0, ID("level0", 9)};
     LoadProgress progress;
-    float shown = -1;
+    std::atomic<float> shown{-1.0f};
     progress.destination = &shown;
     progress.total = 4;
     PM().LoadObjectsThreaded(ids, 4, &progress);
     EXPECT_EQ(progress.done, 4.0f);
-    EXPECT_EQ(shown, 1.0f);
+    EXPECT_EQ(shown.load(), 1.0f);
     EXPECT_EQ(FindObjectByInstanceID(ids[0]), nullptr);
     PM().AwakeAllThreadLoadedObjects();
     for (int i = 0; i < 2; ++i)
