@@ -27,19 +27,6 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenCapture.h"
 
-// Under the leak checker: the script runtime keeps its tables until the process ends (it
-// is told that it ends, not torn down).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm\n";
-}
-
-// The counts of suppressed blocks would be one more report on the error stream.
-extern "C" const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
-
 namespace
 {
 // The platform version the shell reports: every version flag holds.
