@@ -14,8 +14,8 @@ struct PlayerOptions
     std::vector<ScriptedAppEvent> events;
     std::string dataFolder;
     bool help = false;
-    bool unpaced = false;           // headless frames back to back instead of at the display's rate
-    bool strict = false;            // a run that logged an error ends with status 3
+    bool unpaced = false; // headless frames back to back instead of at the display's rate
+    bool strict = false;  // a run that logged an error ends with status 3
     // Overrides of the player and quality settings (-2: not given).
     int targetIOSGraphics = -2;
     int targetResolution = -2;

@@ -57,10 +57,7 @@ void CountLogLines()
 // ends the process at once.
 volatile std::sig_atomic_t g_Interrupted = 0;
 
-void OnInterrupt(int)
-{
-    g_Interrupted = 1;
-}
+void OnInterrupt(int) { g_Interrupted = 1; }
 
 void EndOnInterrupt()
 {

@@ -35,6 +35,6 @@ private:
     Target m_Target;
     int m_FrameInterval;
     Clock m_Clock;
-    double m_LastFire;      // the deadline the last frame was fired for
+    double m_LastFire; // the deadline the last frame was fired for
     int m_Frames;
 };

@@ -588,7 +588,9 @@ void GameObject::RepairComponentLinks()
         if (FindComponentIndex(component) < static_cast<int>(i))
         {
             // Destroying the game object would delete the component once per entry.
-            ErrorStringObject(std::string("Component (") + component->GetClassName() + ") is listed twice by its game object. Removing the second entry!", selfID);
+            ErrorStringObject(std::string("Component (") + component->GetClassName() +
+                                  ") is listed twice by its game object. Removing the second entry!",
+                              selfID);
             m_Component.erase(m_Component.begin() + i);
         }
         else if (owner == this)

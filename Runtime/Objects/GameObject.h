@@ -154,7 +154,7 @@ private:
     {
         GameObject* gameObject = nullptr;
         int nextChild = 0;
-        bool state = false;      // active in the hierarchy after the change
+        bool state = false; // active in the hierarchy after the change
         bool changed = false;
     };
     // False (with an error) for a game object in the middle of its own activation.

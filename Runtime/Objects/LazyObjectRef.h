@@ -43,7 +43,10 @@ public:
         return reinterpret_cast<Object*>(m_Word);
     }
     template<class T>
-    T* ResolveIfLoaded() { return static_cast<T*>(ResolveIfLoaded(T::GetClassIDStatic())); }
+    T* ResolveIfLoaded()
+    {
+        return static_cast<T*>(ResolveIfLoaded(T::GetClassIDStatic()));
+    }
 
     InstanceID GetInstanceID() const
     {

@@ -252,7 +252,8 @@ void Transform::BreakParentChainCycles()
         Transform* level = path[i];
         if (++depth > kMaxHierarchyDepth)
         {
-            ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the parent link", static_cast<int>(kMaxHierarchyDepth)),
+            ErrorStringObject(FormatString("Transform hierarchy is deeper than %d levels; removed the parent link",
+                                           static_cast<int>(kMaxHierarchyDepth)),
                               level->GetInstanceID());
             level->DetachFromParentRaw(level->GetParent());
             depth = 0;
@@ -287,8 +288,9 @@ void Transform::RepairChildList()
         Transform* childParent = child->GetParent();
         if (childParent != this)
         {
-            ErrorStringObject(childParent != nullptr ? "CheckConsistency: Transform child has another parent"
-                                                     : "CheckConsistency: Transform child has no parent; removed the link from the parent",
+            ErrorStringObject(childParent != nullptr
+                                  ? "CheckConsistency: Transform child has another parent"
+                                  : "CheckConsistency: Transform child has no parent; removed the link from the parent",
                               child->GetInstanceID());
             m_Children.erase(i);
             continue;
@@ -305,8 +307,9 @@ void Transform::RepairChildList()
                 j++;
         }
         if (removed)
-            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
-                              child->GetInstanceID());
+            ErrorStringObject(
+                "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                child->GetInstanceID());
         i++;
     }
 }
@@ -484,7 +487,9 @@ int Transform::GetSiblingIndex()
 void Transform::SendTransformChanged(int mask)
 {
     // Each level adds its pending changes and passes the result on, with the position bit.
-    WalkSubtree([](Transform& transform, int parentMask) { return transform.AnnounceTransformChange(parentMask) | kPositionChanged; }, mask);
+    WalkSubtree(
+        [](Transform& transform, int parentMask) { return transform.AnnounceTransformChange(parentMask) | kPositionChanged; },
+        mask);
 }
 
 int Transform::AnnounceTransformChange(int mask)
@@ -521,10 +526,7 @@ void Transform::MarkPendingChange(int mask)
     InvalidateMatrixCacheRecursive();
 }
 
-void Transform::InvalidateMatrixCacheRecursive()
-{
-    InvalidateMatrixCacheWalk(false);
-}
+void Transform::InvalidateMatrixCacheRecursive() { InvalidateMatrixCacheWalk(false); }
 
 void Transform::InvalidateMatrixCacheWalk(bool afterLoad)
 {

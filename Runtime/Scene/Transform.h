@@ -111,12 +111,17 @@ public:
     void InvalidateMatrixCacheRecursive();
 
     // Answers of a WalkSubtree visit besides a value (0 or more) for the children.
-    enum { kSkipChildren = -1, kStopWalk = -2 };
+    enum
+    {
+        kSkipChildren = -1,
+        kStopWalk = -2
+    };
     // This transform and its descendants, depth first, parent before children, children in
     // sibling order (resolved, so loaded when needed), each transform once, without recursion:
     // visit (transform, value from its parent) answers the value for its children,
     // kSkipChildren or kStopWalk. The child count is read again at every step.
-    template<class Visit> void WalkSubtree(Visit visit, int rootValue = 0);
+    template<class Visit>
+    void WalkSubtree(Visit visit, int rootValue = 0);
 
     bool GetHasChanged() const { return m_HasChanged != 0; }
     void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }

@@ -61,30 +61,30 @@ namespace
     // loaded while it runs, awoken after it in load order.
     thread_local int t_AwakeDepth = 0;
     thread_local std::vector<std::pair<InstanceID, AwakeFromLoadMode>> t_DeferredAwakes;
-}
+    }
 
-void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
-{
-    // An awake that resolves a reference loads that object here again: its awake waits, so
-    // a chain of references (a deep hierarchy) is loaded one object after another instead
-    // of one inside the other.
-    if (t_AwakeDepth > 0)
+    void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
     {
-        t_DeferredAwakes.emplace_back(object.GetInstanceID(), mode);
-        return;
+        // An awake that resolves a reference loads that object here again: its awake waits, so
+        // a chain of references (a deep hierarchy) is loaded one object after another instead
+        // of one inside the other.
+        if (t_AwakeDepth > 0)
+        {
+            t_DeferredAwakes.emplace_back(object.GetInstanceID(), mode);
+            return;
+        }
+        t_AwakeDepth++;
+        object.AwakeFromLoad(mode);
+        // By index: each awake may add more. An object destroyed meanwhile is skipped.
+        for (size_t i = 0; i < t_DeferredAwakes.size(); ++i)
+        {
+            const std::pair<InstanceID, AwakeFromLoadMode> deferred = t_DeferredAwakes[i];
+            if (Object* loaded = FindObjectByInstanceID(deferred.first))
+                loaded->AwakeFromLoad(deferred.second);
+        }
+        t_DeferredAwakes.clear();
+        t_AwakeDepth--;
     }
-    t_AwakeDepth++;
-    object.AwakeFromLoad(mode);
-    // By index: each awake may add more. An object destroyed meanwhile is skipped.
-    for (size_t i = 0; i < t_DeferredAwakes.size(); ++i)
-    {
-        const std::pair<InstanceID, AwakeFromLoadMode> deferred = t_DeferredAwakes[i];
-        if (Object* loaded = FindObjectByInstanceID(deferred.first))
-            loaded->AwakeFromLoad(deferred.second);
-    }
-    t_DeferredAwakes.clear();
-    t_AwakeDepth--;
-}
 
 void LoadProgress::Advance()
 {
@@ -230,8 +230,9 @@ void PersistentManager::SetupNameSpace(int fileIndex)
         const std::string& pathName = file.GetExternal(i).pathName;
         if (!IsPathInsideFolder(pathName))
         {
-            ErrorString(FormatString("The file '%s' refers to objects of '%s', which is outside the data folder; those references are not followed.",
-                                     FileIndexToPathName(fileIndex).c_str(), pathName.c_str()));
+            ErrorString(FormatString(
+                "The file '%s' refers to objects of '%s', which is outside the data folder; those references are not followed.",
+                FileIndexToPathName(fileIndex).c_str(), pathName.c_str()));
             continue;
         }
         const int globalIndex = InsertPathName(pathName, true);

@@ -1128,9 +1128,10 @@ namespace
                     if (found == described.end() || IsDerivedFromClassID(found->second.second->classID, kClassComponent))
                         continue;
                     const ObjectDescription& entry = *found->second.second;
-                    error = FormatString("line %d: component %d of game object '%s' is object %d of '%s', a %s, which is no component",
-                                         object.line, static_cast<int>(i), gameObject.GetName(), entry.pathID,
-                                         found->second.first->name.c_str(), ClassIDToString(entry.classID).c_str());
+                    error = FormatString(
+                        "line %d: component %d of game object '%s' is object %d of '%s', a %s, which is no component",
+                        object.line, static_cast<int>(i), gameObject.GetName(), entry.pathID, found->second.first->name.c_str(),
+                        ClassIDToString(entry.classID).c_str());
                     return false;
                 }
             }

@@ -212,7 +212,6 @@ bool QueryGLExtension(const char* name)
     return s_Extensions != nullptr && FindWordInSpaceList(s_Extensions, name);
 }
 
-
 namespace
 {
 // The extension names, as many to a console line as fit in the console's line length;

@@ -294,6 +294,7 @@ TEST(ObjectModel, AnUncaughtExceptionIsLoggedWithItsInnerChain)
     ASSERT_EQ(RunScenario("UnhandledExceptionScenarios", "OnAScriptThread"), "");
     const std::vector<std::string> threaded = ErrorMessages();
     ASSERT_EQ(threaded.size(), 1u);
-    EXPECT_EQ(threaded[0].rfind("Unhandled Exception: System.InvalidOperationException: off the main thread", 0), 0u) << threaded[0];
+    EXPECT_EQ(threaded[0].rfind("Unhandled Exception: System.InvalidOperationException: off the main thread", 0), 0u)
+        << threaded[0];
 }
 }

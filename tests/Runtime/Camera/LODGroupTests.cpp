@@ -322,21 +322,21 @@ TEST_F(LODGroupTest, CameraMasksFollowDistanceBiasAndMaximumLevel)
     struct Case { bool orthographic; float fovOrSize; float bias; int maximumLOD; float distance; uint32_t mask; };
     const Case cases[] = {
         // Field of view 90: view height 2 at distance 1.
-        { false, 90.0f, 1.0f, 0, 0.5f, 0b001 },
-        { false, 90.0f, 1.0f, 0, 1.5f, 0b010 },
-        { false, 90.0f, 1.0f, 0, 4.5f, 0 },
-        { false, 90.0f, 2.0f, 0, 1.5f, 0b001 },   // bias 2: detail holds twice as far
-        { false, 90.0f, 1.0f, 1, 0.5f, 0b010 },   // maximum level 1 never draws level 0
+        {false, 90.0f, 1.0f, 0, 0.5f, 0b001},
+        {false, 90.0f, 1.0f, 0, 1.5f, 0b010},
+        {false, 90.0f, 1.0f, 0, 4.5f, 0},
+        {false, 90.0f, 2.0f, 0, 1.5f, 0b001}, // bias 2: detail holds twice as far
+        {false, 90.0f, 1.0f, 1, 0.5f, 0b010}, // maximum level 1 never draws level 0
         // Orthographic: view height 2 x size, whatever the distance.
-        { true, 0.75f, 1.0f, 0, 100.0f, 0b001 },
-        { true, 1.5f, 1.0f, 0, 0.0f, 0b010 },
-        { true, 5.0f, 1.0f, 0, 0.0f, 0 },
+        {true, 0.75f, 1.0f, 0, 100.0f, 0b001},
+        {true, 1.5f, 1.0f, 0, 0.0f, 0b010},
+        {true, 5.0f, 1.0f, 0, 0.0f, 0},
         // A bias of 0 or below is the smallest positive one: not a division by zero that
         // culls every group. At the camera the group shows its first level, a step away none.
-        { false, 90.0f, 0.0f, 0, 0.0f, 0b001 },
-        { false, 90.0f, -1.0f, 0, 0.0f, 0b001 },
-        { false, 90.0f, 0.0f, 0, 1.0f, 0 },
-        { true, 0.75f, 0.0f, 0, 0.0f, 0 },
+        {false, 90.0f, 0.0f, 0, 0.0f, 0b001},
+        {false, 90.0f, -1.0f, 0, 0.0f, 0b001},
+        {false, 90.0f, 0.0f, 0, 1.0f, 0},
+        {true, 0.75f, 0.0f, 0, 0.0f, 0},
     };
     LODGroupManager& manager = GetLODGroupManager();
     for (const Case& c : cases)

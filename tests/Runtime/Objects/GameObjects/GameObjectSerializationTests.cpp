@@ -258,11 +258,10 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
         messages.push_back(entry.message);
         EXPECT_EQ(LogModeBits(entry.mode) & 1, 1);
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "Component Camera could not be loaded when loading game object. Cleaning up!",
-                            "Failed to load component (Camera)! Removing it!",
-                            "Component (MeshFilter) has a broken GameObject reference. Fixing!",
-                            "CheckConsistency: GameObject does not reference component Camera. Fixing." }));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Component Camera could not be loaded when loading game object. Cleaning up!",
+                                                  "Failed to load component (Camera)! Removing it!",
+                                                  "Component (MeshFilter) has a broken GameObject reference. Fixing!",
+                                                  "CheckConsistency: GameObject does not reference component Camera. Fixing."}));
     ASSERT_EQ(loaded->GetComponentCount(), 2);
     EXPECT_EQ(loaded->GetComponentClassIDAtIndex(0), 4);
     EXPECT_EQ(loaded->GetComponentClassIDAtIndex(1), kMeshFilterClassID);

@@ -82,17 +82,35 @@ std::string Scene(const std::string& gameObjectComponents, int transformOwner = 
 TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
 {
     const ReferenceCase cases[] = {
-        {"component entry is a text asset", Scene(Components({{4, 2}, {49, kRetargeted}})), 3, 1,
+        {"component entry is a text asset",
+         Scene(Components({{4, 2}, {49, kRetargeted}})),
+         3,
+         1,
          {"Failed to load component (TextAsset)! Removing it!"}},
-        {"component entry claims a transform but is a text asset", Scene(Components({{4, kRetargeted}, {4, 2}})), 3, 1,
+        {"component entry claims a transform but is a text asset",
+         Scene(Components({{4, kRetargeted}, {4, 2}})),
+         3,
+         1,
          {"Failed to load component (Transform)! Removing it!"}},
-        {"component entry is the game object itself", Scene(Components({{4, 2}, {1, kRetargeted}})), 1, 1,
+        {"component entry is the game object itself",
+         Scene(Components({{4, 2}, {1, kRetargeted}})),
+         1,
+         1,
          {"Failed to load component (GameObject)! Removing it!"}},
-        {"component entry is another game object", Scene(Components({{4, 2}, {4, kRetargeted}})), 5, 1,
+        {"component entry is another game object",
+         Scene(Components({{4, 2}, {4, kRetargeted}})),
+         5,
+         1,
          {"Failed to load component (Transform)! Removing it!"}},
-        {"transform's game object is a text asset", Scene(Components({{4, 2}}), 3), 0, 2,
+        {"transform's game object is a text asset",
+         Scene(Components({{4, 2}}), 3),
+         0,
+         2,
          {"Component (Transform) has a broken GameObject reference. Fixing!"}},
-        {"transform's game object is the transform itself", Scene(Components({{4, 2}}), 2), 0, 2,
+        {"transform's game object is the transform itself",
+         Scene(Components({{4, 2}}), 2),
+         0,
+         2,
          {"Component (Transform) has a broken GameObject reference. Fixing!"}},
     };
     for (const ReferenceCase& c : cases)
@@ -107,7 +125,8 @@ TEST_F(HostileFileTest, ReferencesOfTheWrongClassAreTreatedAsNull)
         for (const std::string& repair : c.repairs)
         {
             const std::vector<CapturedLogEntry> entries = log.Entries();
-            EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [&](const CapturedLogEntry& e) { return e.message == repair; }), 1)
+            EXPECT_EQ(
+                std::count_if(entries.begin(), entries.end(), [&](const CapturedLogEntry& e) { return e.message == repair; }), 1)
                 << repair;
         }
         one->RefreshSupportedMessages();
@@ -158,7 +177,8 @@ std::string Hierarchy(const std::vector<std::pair<std::vector<int>, int>>& links
 TEST_F(HostileFileTest, TransformCyclesAreBrokenWithAnError)
 {
     const char* kNoParent = "CheckConsistency: Transform child has no parent; removed the link from the parent";
-    const char* kTwice = "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+    const char* kTwice =
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
     const char* kParentCycle = "Transform parent links form a cycle; removed the parent link";
     // The parent links decide; a cycle of them loses the link that closes it, seen from the
     // transform loaded first; a child entry the child's parent link does not confirm goes.
@@ -166,10 +186,22 @@ TEST_F(HostileFileTest, TransformCyclesAreBrokenWithAnError)
         {"child list holds the transform itself", Hierarchy({{{2}, 0}}), false, kNoParent, {{2, 0, {}}}},
         {"parent is the transform itself", Hierarchy({{{}, 2}}), false, kParentCycle, {{2, 0, {}}}},
         {"two transforms list each other", Hierarchy({{{4}, 4}, {{2}, 2}}), false, kParentCycle, {{2, 4, {}}, {4, 0, {2}}}},
-        {"cycle of children only", Hierarchy({{{4}, 0}, {{6}, 0}, {{2}, 0}}), false, kNoParent, {{2, 0, {}}, {4, 0, {}}, {6, 0, {}}}},
-        {"cycle of parents only", Hierarchy({{{}, 6}, {{}, 2}, {{}, 4}}), false, kParentCycle, {{2, 6, {}}, {4, 0, {6}}, {6, 4, {2}}}},
+        {"cycle of children only",
+         Hierarchy({{{4}, 0}, {{6}, 0}, {{2}, 0}}),
+         false,
+         kNoParent,
+         {{2, 0, {}}, {4, 0, {}}, {6, 0, {}}}},
+        {"cycle of parents only",
+         Hierarchy({{{}, 6}, {{}, 2}, {{}, 4}}),
+         false,
+         kParentCycle,
+         {{2, 6, {}}, {4, 0, {6}}, {6, 4, {2}}}},
         {"child listed twice", Hierarchy({{{4, 4}, 0}, {{}, 2}}), false, kTwice, {{2, 0, {4}}, {4, 2, {}}}},
-        {"cycle loaded on the loading thread", Hierarchy({{{4}, 6}, {{6}, 2}, {{2}, 4}}), true, kParentCycle, {{2, 6, {}}, {4, 0, {6}}, {6, 4, {2}}}},
+        {"cycle loaded on the loading thread",
+         Hierarchy({{{4}, 6}, {{6}, 2}, {{2}, 4}}),
+         true,
+         kParentCycle,
+         {{2, 6, {}}, {4, 0, {6}}, {6, 4, {2}}}},
     };
     for (const HierarchyCase& c : cases)
     {
@@ -226,8 +258,9 @@ std::string Chain(int levels)
     {
         const int gameObject = 1 + 2 * i;
         objects += GameObjectLines(gameObject, "node", Components({{4, gameObject + 1}}));
-        objects += TransformLines(gameObject + 1, gameObject, i + 1 < levels ? std::vector<int>{gameObject + 3} : std::vector<int>{},
-                                  i == 0 ? 0 : gameObject - 1);
+        objects +=
+            TransformLines(gameObject + 1, gameObject, i + 1 < levels ? std::vector<int>{gameObject + 3} : std::vector<int>{},
+                           i == 0 ? 0 : gameObject - 1);
     }
     return objects;
 }
@@ -259,8 +292,9 @@ TEST_F(HostileFileTest, AHundredThousandLevelChainLoadsInPiecesAndIsDestroyed)
             ASSERT_NE(Find(2 * levels), nullptr);
         }
         const std::vector<CapturedLogEntry> entries = log.Entries();
-        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
-                                [](const CapturedLogEntry& e) { return e.message.find("deeper than 2000 levels") != std::string::npos; }),
+        EXPECT_EQ(std::count_if(
+                      entries.begin(), entries.end(),
+                      [](const CapturedLogEntry& e) { return e.message.find("deeper than 2000 levels") != std::string::npos; }),
                   pieces - 1);
         // Levels 0, 2001, 4002, ... are roots, each level below is its predecessor's only child.
         for (int level = 0; level < levels; level++)
@@ -269,7 +303,8 @@ TEST_F(HostileFileTest, AHundredThousandLevelChainLoadsInPiecesAndIsDestroyed)
             ASSERT_NE(transform, nullptr) << level;
             const bool root = level % (Transform::kMaxHierarchyDepth + 1) == 0;
             ASSERT_EQ(transform->GetParent(), root ? nullptr : Find(2 * level)) << level;
-            ASSERT_EQ(transform->GetChildrenCount(), level + 1 < levels && (level + 1) % (Transform::kMaxHierarchyDepth + 1) != 0 ? 1 : 0)
+            ASSERT_EQ(transform->GetChildrenCount(),
+                      level + 1 < levels && (level + 1) % (Transform::kMaxHierarchyDepth + 1) != 0 ? 1 : 0)
                 << level;
         }
         EXPECT_EQ(static_cast<Transform*>(Find(2 * levels))->GetDepth(), (levels - 1) % (Transform::kMaxHierarchyDepth + 1));
@@ -398,7 +433,8 @@ TEST_F(HostileFileTest, ExternalFilesOutsideTheDataFolderAreNotFollowed)
     for (const char* outside : {"../../etc", "/etc/pass"})
     {
         SCOPED_TRACE(outside);
-        WriteLevel("object 1 SampleAsset\nstring \"asset\"\nint 3\nfloat 0\nbool 0\nalign\npptr ab/cdefgh 5\ncount 0\nstring \"\"\n");
+        WriteLevel(
+            "object 1 SampleAsset\nstring \"asset\"\nint 3\nfloat 0\nbool 0\nalign\npptr ab/cdefgh 5\ncount 0\nstring \"\"\n");
         const std::string path = m_Folder + "/level";
         std::vector<uint8_t> file = sftest::ReadBytes(path);
         const std::string name = "ab/cdefgh";
