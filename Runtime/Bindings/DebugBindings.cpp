@@ -101,11 +101,6 @@ void Debug_OpenConsoleFile()
         ErrorString("Opening Console File is not supported on this platform.");
 }
 
-// After a script exception that nothing caught has been logged. Off the main thread the
-// script runtime ends that thread; on the main thread the engine's calls into scripts
-// already catch what they throw, so the process goes on either way.
-void UnhandledExceptionHandler_NativeUnhandledExceptionHandler() {}
-
 const InternalCallEntry kDebugInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Debug::Internal_Log", Debug_Internal_Log),
     NORVA_BINDING("NorvaEngine.Debug::Internal_LogException", Debug_Internal_LogException),
@@ -117,8 +112,6 @@ const InternalCallEntry kDebugInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Debug::set_developerConsoleVisible", Debug_Set_Custom_PropDeveloperConsoleVisible),
     NORVA_BINDING("NorvaEngine.Debug::get_isDebugBuild", Debug_Get_Custom_PropIsDebugBuild),
     NORVA_BINDING("NorvaEngine.Debug::OpenConsoleFile", Debug_OpenConsoleFile),
-    NORVA_BINDING("NorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-                  UnhandledExceptionHandler_NativeUnhandledExceptionHandler),
 };
 
 const ModuleDescription kDebugBindingsModule = {
