@@ -7,10 +7,12 @@
 #include <cmath>
 #include "Platform/PhysicsKit/NxController.h"
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
+#include "Platform/PhysicsKit/NxScene.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -211,6 +213,55 @@ void PhysicsManager::ApplyLayerMatrix()
     for (int i = 0; i < kLayerCount; ++i)
         for (int j = i; j < kLayerCount; ++j)
             scene->setGroupCollisionFlag(uint16_t(i), uint16_t(j), ((m_LayerCollisionMatrix[i] >> j) & 1u) != 0);
+}
+
+namespace
+{
+bool CheckLayers(int layerA, int layerB)
+{
+    if (layerA >= 0 && layerA < PhysicsManager::kLayerCount && layerB >= 0 && layerB < PhysicsManager::kLayerCount)
+        return true;
+    ErrorString(FormatString("layer numbers must be between 0 and %d", PhysicsManager::kLayerCount - 1));
+    return false;
+}
+}
+
+void PhysicsManager::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
+{
+    if (!CheckLayers(layerA, layerB))
+        return;
+    m_LayerCollisionMatrix.resize(kLayerCount, 0xFFFFFFFFu);
+    if (ignore)
+    {
+        m_LayerCollisionMatrix[layerA] &= ~(1u << layerB);
+        m_LayerCollisionMatrix[layerB] &= ~(1u << layerA);
+    }
+    else
+    {
+        m_LayerCollisionMatrix[layerA] |= 1u << layerB;
+        m_LayerCollisionMatrix[layerB] |= 1u << layerA;
+    }
+    if (NxScene* scene = GetDynamicsScene())
+        scene->setGroupCollisionFlag(uint16_t(layerA), uint16_t(layerB), !ignore);
+}
+
+bool PhysicsManager::GetIgnoreLayerCollision(int layerA, int layerB) const
+{
+    if (!CheckLayers(layerA, layerB))
+        return false;
+    NxScene* scene = GetDynamicsScene();
+    return scene != nullptr && !scene->getGroupCollisionFlag(uint16_t(layerA), uint16_t(layerB));
+}
+
+void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
+{
+    NxScene* scene = GetDynamicsScene();
+    if (scene == nullptr || a.GetShape() == nullptr || b.GetShape() == nullptr)
+    {
+        ErrorString("Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision");
+        return;
+    }
+    scene->setShapePairFlags(*a.GetShape(), *b.GetShape(), ignore ? uint32_t(NX_IGNORE_PAIR) : 0u);
 }
 
 uint32_t PhysicsManager::GetLayerCollisionMask(int layer) const

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialization/TransferBase.h"
 
+class Collider;
 class NxControllerManager;
 class NxPhysicsSDK;
 class NxScene;
@@ -64,6 +65,11 @@ public:
     // The layers the layer collides with (bit j of row i: layers i and j collide).
     uint32_t GetLayerCollisionMask(int layer) const;
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // Symmetric; layers outside 0..31 log and change nothing.
+    void IgnoreLayerCollision(int layerA, int layerB, bool ignore);
+    bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+    // Both colliders need shapes; the setting lasts as long as both shapes.
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
 
     // Kit parameters (stored by the kit; the values below answer without an SDK).
     float GetBounceThreshold() const;

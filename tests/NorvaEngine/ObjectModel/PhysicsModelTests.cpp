@@ -11,6 +11,7 @@
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -157,5 +158,23 @@ TEST_F(ManagedPhysics, MaterialsCorrectBadValuesAndInstantiateOnce)
     }
     EXPECT_TRUE(bounceReported);
     EXPECT_TRUE(frictionReported);
+}
+
+TEST_F(ManagedPhysics, ScriptsQueryTheSceneAndFilterLayers)
+{
+    GameObject& box = Make("Box", { "BoxCollider" }, Vector3f(0, 0, 5));
+    GameObject& ignored = Make("Ignored", { "BoxCollider" }, Vector3f(5, 0, 0));
+    ignored.SetLayer(2);
+    PhysicsManager& manager = GetPhysicsManager();
+    const std::vector<uint32_t> matrix = manager.GetLayerCollisionMatrix();
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "SceneQueriesFromScripts", Managed<BoxCollider>(box)), "");
+    EXPECT_EQ(manager.GetLayerCollisionMask(3), 0xFFFFFFFFu & ~(1u << 7));
+    EXPECT_EQ(manager.GetLayerCollisionMask(7), 0xFFFFFFFFu & ~(1u << 3));
+    bool reported = false;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        reported |= entry.message == "layer numbers must be between 0 and 31";
+    EXPECT_TRUE(reported);
+    manager.IgnoreLayerCollision(3, 7, false);
+    EXPECT_EQ(manager.GetLayerCollisionMatrix(), matrix);
 }
 }

@@ -204,5 +204,46 @@ namespace NorvaEngine.Tests
             Assert.AreSame(own, collider.sharedMaterial);
             Assert.AreEqual("Ice", ice.name);
         }
+    
+        // A unit box at z 5 (layer 0) and another at x 5 in the "Ignore Raycast" layer.
+        public static void SceneQueriesFromScripts(BoxCollider box)
+        {
+            Collider ignored = GameObject.Find("Ignored").collider;
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(Vector3.zero, Vector3.forward, out hit));
+            Assert.AreEqual(new Vector3(0f, 0f, 4.5f), hit.point);
+            Assert.AreEqual(new Vector3(0f, 0f, -1f), hit.normal);
+            Assert.AreEqual(4.5f, hit.distance, 1e-5f);
+            Assert.AreSame(box, hit.collider);
+            Assert.IsFalse(Physics.Raycast(Vector3.zero, Vector3.forward, out hit, float.PositiveInfinity, 0));
+            Assert.IsNull((object)hit.collider);
+            Assert.IsTrue(Physics.Raycast(new Ray(Vector3.zero, Vector3.forward), 10f));
+            Assert.IsFalse(Physics.Raycast(Vector3.zero, Vector3.zero));
+
+            // The default mask skips layer 2; the overlap sees every layer.
+            Assert.IsFalse(Physics.Raycast(Vector3.zero, Vector3.right));
+            Assert.IsTrue(Physics.Raycast(Vector3.zero, Vector3.right, 10f, 1 << 2));
+            Assert.AreEqual(1, Physics.OverlapSphere(new Vector3(5f, 0f, 0f), 1f).Length);
+            Assert.AreSame(ignored, Physics.OverlapSphere(new Vector3(5f, 0f, 0f), 1f)[0]);
+            Assert.AreEqual(0, Physics.OverlapSphere(new Vector3(5f, 0f, 0f), 1f, 1).Length);
+
+            Assert.AreEqual(0, Physics.RaycastAll(Vector3.zero, Vector3.up).Length);
+            Assert.AreEqual(1, Physics.RaycastAll(new Ray(Vector3.zero, Vector3.forward)).Length);
+            Assert.IsFalse(Physics.Linecast(Vector3.one, Vector3.one));
+            Assert.IsTrue(Physics.Linecast(Vector3.zero, new Vector3(0f, 0f, 6f)));
+            Assert.IsFalse(Physics.Linecast(Vector3.zero, new Vector3(0f, 0f, 4f)));
+            Assert.IsTrue(Physics.SphereCast(new Ray(Vector3.zero, Vector3.forward), 0.25f));
+            Assert.IsTrue(Physics.CheckSphere(new Vector3(0f, 0f, 5f), 0.1f));
+
+            Physics.IgnoreLayerCollision(3, 7);
+            Assert.IsTrue(Physics.GetIgnoreLayerCollision(7, 3));
+            Physics.IgnoreLayerCollision(3, 7, false);
+            Assert.IsFalse(Physics.GetIgnoreLayerCollision(3, 7));
+            Physics.IgnoreLayerCollision(3, 7);
+            Physics.IgnoreLayerCollision(32, 0, true);
+            Physics.gravity = new Vector3(0f, -5f, 0f);
+            Assert.AreEqual(new Vector3(0f, -5f, 0f), Physics.gravity);
+            Physics.gravity = new Vector3(0f, -9.81f, 0f);
+        }
     }
 }

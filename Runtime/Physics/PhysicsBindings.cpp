@@ -1,0 +1,178 @@
+// Internal calls of the managed Physics class: the scene's settings, layer and
+// pair filtering, and the scene queries. Query directions are normalised here;
+// one too short to have a direction runs no query.
+#include <cmath>
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsQueries.h"
+#include "Runtime/Physics/PhysicsScripting.h"
+#include "Runtime/Physics/internal/PhysicsBindingHelpers.h"
+
+using namespace physicsbindings;
+
+namespace
+{
+bool Normalized(const Vector3f& direction, Vector3f& normalized)
+{
+    const float length = Magnitude(direction);
+    if (!(length > 1e-5f))
+        return false;
+    normalized = direction / length;
+    return true;
+}
+
+bool MakeRay(const Vector3f& origin, const Vector3f& direction, Ray& ray)
+{
+    ray.m_Origin = origin;
+    return Normalized(direction, ray.m_Direction);
+}
+
+void Physics_INTERNAL_get_gravity(Vector3f* value) { *value = GetPhysicsManager().GetGravity(); }
+void Physics_INTERNAL_set_gravity(const Vector3f* value) { GetPhysicsManager().SetGravity(*value); }
+
+template<float (PhysicsManager::*Getter)() const>
+float GetSetting()
+{
+    return (GetPhysicsManager().*Getter)();
+}
+
+template<void (PhysicsManager::*Setter)(float)>
+void SetSetting(float value)
+{
+    (GetPhysicsManager().*Setter)(value);
+}
+
+int Physics_get_solverIterationCount() { return GetPhysicsManager().GetSolverIterationCount(); }
+void Physics_set_solverIterationCount(int count) { GetPhysicsManager().SetSolverIterationCount(count); }
+
+void Physics_IgnoreCollision(ScriptingObjectPtr a, ScriptingObjectPtr b, uint8_t ignore)
+{
+    Collider& first = Self<Collider>(a);
+    Collider& second = Self<Collider>(b);
+    GetPhysicsManager().IgnoreCollision(first, second, ignore != 0);
+}
+
+void Physics_IgnoreLayerCollision(int layerA, int layerB, uint8_t ignore)
+{
+    GetPhysicsManager().IgnoreLayerCollision(layerA, layerB, ignore != 0);
+}
+
+uint8_t Physics_GetIgnoreLayerCollision(int layerA, int layerB)
+{
+    return GetPhysicsManager().GetIgnoreLayerCollision(layerA, layerB);
+}
+
+uint8_t Physics_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction, ScriptingRaycastHit* hit,
+                                               float distance, int layerMask)
+{
+    hit->collider = nullptr;
+    Ray ray;
+    RaycastHit native;
+    if (!MakeRay(*origin, *direction, ray) || !Raycast(ray, distance, native, uint32_t(layerMask)))
+        return 0;
+    *hit = ToScriptingRaycastHit(native);
+    return 1;
+}
+
+uint8_t Physics_INTERNAL_CALL_Internal_RaycastTest(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask)
+{
+    Ray ray;
+    return MakeRay(*origin, *direction, ray) && RaycastTest(ray, distance, uint32_t(layerMask));
+}
+
+uint8_t Physics_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, const Vector3f* point2, float radius,
+                                                   const Vector3f* direction, ScriptingRaycastHit* hit, float distance,
+                                                   int layerMask)
+{
+    hit->collider = nullptr;
+    Vector3f unit;
+    RaycastHit native;
+    if (!Normalized(*direction, unit) || !CapsuleCast(*point1, *point2, radius, unit, native, distance, uint32_t(layerMask)))
+        return 0;
+    *hit = ToScriptingRaycastHit(native);
+    return 1;
+}
+
+ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask)
+{
+    Ray ray;
+    if (!MakeRay(*origin, *direction, ray))
+        return CreateScriptingRaycastHitArray({});
+    return CreateScriptingRaycastHitArray(RaycastAll(ray, distance, uint32_t(layerMask)));
+}
+
+ScriptingArrayPtr Physics_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, const Vector3f* point2, float radius,
+                                                       const Vector3f* direction, float distance, int layerMask)
+{
+    Vector3f unit;
+    if (!Normalized(*direction, unit))
+        return CreateScriptingRaycastHitArray({});
+    return CreateScriptingRaycastHitArray(CapsuleCastAll(*point1, *point2, radius, unit, distance, uint32_t(layerMask)));
+}
+
+ScriptingArrayPtr Physics_INTERNAL_CALL_OverlapSphere(const Vector3f* position, float radius, int layerMask)
+{
+    const std::vector<Collider*>& colliders = OverlapSphere(*position, radius, uint32_t(layerMask));
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingClassPtr klass = manager != nullptr ? manager->GetCommonClasses().collider : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = CreateScriptingArray(klass, int(sizeof(ScriptingObjectPtr)), int(colliders.size()));
+    for (size_t i = 0; i < colliders.size(); ++i)
+        SetScriptingArrayElementObject(array, int(i), ObjectToScriptingObject(reinterpret_cast<Object*>(colliders[i])));
+    return array;
+}
+
+uint8_t Physics_INTERNAL_CALL_CheckSphere(const Vector3f* position, float radius, int layerMask)
+{
+    return CheckSphere(*position, radius, uint32_t(layerMask));
+}
+
+uint8_t Physics_INTERNAL_CALL_CheckCapsule(const Vector3f* start, const Vector3f* end, float radius, int layerMask)
+{
+    return CheckCapsule(*start, *end, radius, uint32_t(layerMask));
+}
+
+#define PHYSICS "NorvaEngine.Physics::"
+#define SETTING(name, getter, setter)                                                      \
+    PHYSICS_CALL(PHYSICS "get_" name, GetSetting<&PhysicsManager::getter>),               \
+    PHYSICS_CALL(PHYSICS "set_" name, SetSetting<&PhysicsManager::setter>)
+
+const InternalCallEntry kPhysicsInternalCalls[] = {
+    PHYSICS_CALL(PHYSICS "INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
+    PHYSICS_CALL(PHYSICS "INTERNAL_set_gravity", Physics_INTERNAL_set_gravity),
+    SETTING("minPenetrationForPenalty", GetMinPenetrationForPenalty, SetMinPenetrationForPenalty),
+    SETTING("bounceThreshold", GetBounceThreshold, SetBounceThreshold),
+    SETTING("sleepVelocity", GetSleepVelocity, SetSleepVelocity),
+    SETTING("sleepAngularVelocity", GetSleepAngularVelocity, SetSleepAngularVelocity),
+    SETTING("maxAngularVelocity", GetMaxAngularVelocity, SetMaxAngularVelocity),
+    PHYSICS_CALL(PHYSICS "get_solverIterationCount", Physics_get_solverIterationCount),
+    PHYSICS_CALL(PHYSICS "set_solverIterationCount", Physics_set_solverIterationCount),
+    PHYSICS_CALL(PHYSICS "IgnoreCollision", Physics_IgnoreCollision),
+    PHYSICS_CALL(PHYSICS "IgnoreLayerCollision", Physics_IgnoreLayerCollision),
+    PHYSICS_CALL(PHYSICS "GetIgnoreLayerCollision", Physics_GetIgnoreLayerCollision),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_Internal_Raycast", Physics_INTERNAL_CALL_Internal_Raycast),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_Internal_RaycastTest", Physics_INTERNAL_CALL_Internal_RaycastTest),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_Internal_CapsuleCast", Physics_INTERNAL_CALL_Internal_CapsuleCast),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_RaycastAll", Physics_INTERNAL_CALL_RaycastAll),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CapsuleCastAll", Physics_INTERNAL_CALL_CapsuleCastAll),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_OverlapSphere", Physics_INTERNAL_CALL_OverlapSphere),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CheckSphere", Physics_INTERNAL_CALL_CheckSphere),
+    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CheckCapsule", Physics_INTERNAL_CALL_CheckCapsule),
+};
+
+const char* const kDependencies[] = { "physics", "scripting" };
+
+const ModuleDescription kPhysicsBindingsModule = {
+    .name = "physicsbindings",
+    .dependencies = kDependencies,
+    .internalCalls = kPhysicsInternalCalls,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaPhysicsBindings, kPhysicsBindingsModule)
