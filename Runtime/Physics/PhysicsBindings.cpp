@@ -1,12 +1,7 @@
 // Internal calls of the managed Physics class: the scene's settings, layer and
 // pair filtering, and the scene queries. Query directions are normalised here;
 // one too short to have a direction runs no query.
-#include <cmath>
 #include "Runtime/Core/Math/Ray.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoManager/ScriptingManager.h"
-#include "Runtime/Mono/ScriptingHelpers.h"
-#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQueries.h"
@@ -17,19 +12,10 @@ using namespace physicsbindings;
 
 namespace
 {
-bool Normalized(const Vector3f& direction, Vector3f& normalized)
-{
-    const float length = Magnitude(direction);
-    if (!(length > 1e-5f))
-        return false;
-    normalized = direction / length;
-    return true;
-}
-
 bool MakeRay(const Vector3f& origin, const Vector3f& direction, Ray& ray)
 {
     ray.m_Origin = origin;
-    return Normalized(direction, ray.m_Direction);
+    return NormalizedQueryDirection(direction, ray.m_Direction);
 }
 
 void Physics_INTERNAL_get_gravity(Vector3f* value) { *value = GetPhysicsManager().GetGravity(); }
@@ -92,7 +78,7 @@ uint8_t Physics_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, const
     hit->collider = nullptr;
     Vector3f unit;
     RaycastHit native;
-    if (!Normalized(*direction, unit) || !CapsuleCast(*point1, *point2, radius, unit, native, distance, uint32_t(layerMask)))
+    if (!NormalizedQueryDirection(*direction, unit) || !CapsuleCast(*point1, *point2, radius, unit, native, distance, uint32_t(layerMask)))
         return 0;
     *hit = ToScriptingRaycastHit(native);
     return 1;
@@ -110,22 +96,14 @@ ScriptingArrayPtr Physics_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, c
                                                        const Vector3f* direction, float distance, int layerMask)
 {
     Vector3f unit;
-    if (!Normalized(*direction, unit))
+    if (!NormalizedQueryDirection(*direction, unit))
         return CreateScriptingRaycastHitArray({});
     return CreateScriptingRaycastHitArray(CapsuleCastAll(*point1, *point2, radius, unit, distance, uint32_t(layerMask)));
 }
 
 ScriptingArrayPtr Physics_INTERNAL_CALL_OverlapSphere(const Vector3f* position, float radius, int layerMask)
 {
-    const std::vector<Collider*>& colliders = OverlapSphere(*position, radius, uint32_t(layerMask));
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    ScriptingClassPtr klass = manager != nullptr ? manager->GetCommonClasses().collider : nullptr;
-    if (klass == nullptr)
-        return nullptr;
-    ScriptingArrayPtr array = CreateScriptingArray(klass, int(sizeof(ScriptingObjectPtr)), int(colliders.size()));
-    for (size_t i = 0; i < colliders.size(); ++i)
-        SetScriptingArrayElementObject(array, int(i), ObjectToScriptingObject(reinterpret_cast<Object*>(colliders[i])));
-    return array;
+    return CreateScriptingColliderArray(OverlapSphere(*position, radius, uint32_t(layerMask)));
 }
 
 uint8_t Physics_INTERNAL_CALL_CheckSphere(const Vector3f* position, float radius, int layerMask)

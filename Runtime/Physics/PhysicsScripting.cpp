@@ -40,6 +40,27 @@ ScriptingRaycastHit ToScriptingRaycastHit(const RaycastHit& hit)
     return managed;
 }
 
+bool NormalizedQueryDirection(const Vector3f& direction, Vector3f& normalized)
+{
+    const float length = Magnitude(direction);
+    if (!(length > 1e-5f))
+        return false;
+    normalized = direction / length;
+    return true;
+}
+
+ScriptingArrayPtr CreateScriptingColliderArray(const std::vector<Collider*>& colliders)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingClassPtr klass = manager != nullptr ? manager->GetCommonClasses().collider : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = CreateScriptingArray(klass, int(sizeof(ScriptingObjectPtr)), int(colliders.size()));
+    for (size_t i = 0; i < colliders.size(); ++i)
+        SetScriptingArrayElementObject(array, int(i), ObjectToScriptingObject(reinterpret_cast<Object*>(colliders[i])));
+    return array;
+}
+
 ScriptingArrayPtr CreateScriptingRaycastHitArray(const std::vector<RaycastHit>& hits)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();

@@ -25,8 +25,12 @@ struct ScriptingRaycastHit
 };
 
 ScriptingRaycastHit ToScriptingRaycastHit(const RaycastHit& hit);
+// The unit direction of a script's query; false for one too short to have a direction.
+bool NormalizedQueryDirection(const Vector3f& direction, Vector3f& normalized);
 // A new managed RaycastHit[] of the hits; an empty one for none; null without the class.
 ScriptingArrayPtr CreateScriptingRaycastHitArray(const std::vector<RaycastHit>& hits);
+// A new managed Collider[] of their script objects; null without the class.
+ScriptingArrayPtr CreateScriptingColliderArray(const std::vector<Collider*>& colliders);
 // A new ControllerColliderHit (no constructor run), or null without the managed class.
 ScriptingObjectPtr CreateControllerColliderHit(CharacterController& controller, Collider* collider, const Vector3f& point,
                                                const Vector3f& normal, const Vector3f& moveDirection, float moveLength);

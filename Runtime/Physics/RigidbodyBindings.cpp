@@ -66,22 +66,12 @@ void Rigidbody_INTERNAL_CALL_Sleep(ScriptingObjectPtr self) { Self<Rigidbody>(se
 uint8_t Rigidbody_INTERNAL_CALL_IsSleeping(ScriptingObjectPtr self) { return Self<Rigidbody>(self).IsSleeping(); }
 void Rigidbody_INTERNAL_CALL_WakeUp(ScriptingObjectPtr self) { Self<Rigidbody>(self).WakeUp(); }
 
-// Directions this short are no direction: no sweep.
-bool NormalizedSweepDirection(const Vector3f& direction, Vector3f& normalized)
-{
-    const float length = Magnitude(direction);
-    if (!(length > 1e-5f))
-        return false;
-    normalized = direction / length;
-    return true;
-}
-
 uint8_t Rigidbody_INTERNAL_CALL_SweepTest(ScriptingObjectPtr self, const Vector3f* direction, ScriptingRaycastHit* hit, float distance)
 {
     Rigidbody& body = Self<Rigidbody>(self);
     hit->collider = nullptr;
     Vector3f normalized;
-    if (!NormalizedSweepDirection(*direction, normalized))
+    if (!NormalizedQueryDirection(*direction, normalized))
         return 0;
     RaycastHit native;
     if (!body.SweepTest(normalized, distance, native))
@@ -94,7 +84,7 @@ ScriptingArrayPtr Rigidbody_INTERNAL_CALL_SweepTestAll(ScriptingObjectPtr self, 
 {
     Rigidbody& body = Self<Rigidbody>(self);
     Vector3f normalized;
-    if (!NormalizedSweepDirection(*direction, normalized))
+    if (!NormalizedQueryDirection(*direction, normalized))
         return CreateScriptingRaycastHitArray({});
     return CreateScriptingRaycastHitArray(body.SweepTestAll(normalized, distance));
 }
