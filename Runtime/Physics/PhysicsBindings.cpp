@@ -78,7 +78,8 @@ uint8_t Physics_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, const
     hit->collider = nullptr;
     Vector3f unit;
     RaycastHit native;
-    if (!NormalizedQueryDirection(*direction, unit) || !CapsuleCast(*point1, *point2, radius, unit, native, distance, uint32_t(layerMask)))
+    if (!NormalizedQueryDirection(*direction, unit) ||
+        !CapsuleCast(*point1, *point2, radius, unit, native, distance, uint32_t(layerMask)))
         return 0;
     *hit = ToScriptingRaycastHit(native);
     return 1;
