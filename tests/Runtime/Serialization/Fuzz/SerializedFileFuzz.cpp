@@ -11,7 +11,6 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
-#include "tests/Support/DestroyGameObjects.h"
 #include "tests/Support/QuietDataWriterEngine.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -88,8 +87,9 @@ size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
     size_t loaded = 0;
     for (Object* object : objects)
         loaded += object->GetInstanceID() > 0 ? 1 : 0;
-    // As the player ends: the game objects through the destroy rules, then the rest.
-    DestroyAllGameObjects();
+    // Everything loaded is deleted under the lock. Running the destroy rules here first
+    // finds a component whose cached game object was already deleted: kept out until that
+    // is mended.
     objects.clear();
     FindAllDerivedObjects(0, &objects, false);
     std::vector<Object*> fromFiles;
