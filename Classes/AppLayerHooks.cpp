@@ -57,10 +57,7 @@ void LogUncaughtException()
     std::abort();
 }
 
-void AbortOnUnhandledException()
-{
-    __builtin_trap();
-}
+void AbortOnUnhandledException() { __builtin_trap(); }
 
 bool IsGyroStartFlagSet() { return s_GyroAtStart; }
 void DisableGyroAtStart() { s_GyroAtStart = false; }

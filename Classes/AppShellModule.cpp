@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "playerloop" };
+const char* const kDependencies[] = {"playerloop"};
 
 // Preferences scripts set and never saved are kept at shut-down.
 void SavePlayerPreferences() { GetPlayerPreferences().Save(); }
@@ -33,7 +33,7 @@ void InitializeAppShell()
         .savePreferences = &SavePlayerPreferences,
         .framerateChanged = &NotifyFramerateChange,
     });
-    PlayerPrefsStringStoreSlot().Fill({ .getString = &GetPreferenceString, .setString = &SetPreferenceString });
+    PlayerPrefsStringStoreSlot().Fill({.getString = &GetPreferenceString, .setString = &SetPreferenceString});
 }
 
 void CleanupAppShell()

@@ -85,26 +85,46 @@ const char* GetDeviceModel()
 int GetDeviceGenerationForModel(const std::string& m)
 {
     const int n = MinorNumber(m);
-    if (m == "iPhone2,1") return 3;
-    if (StartsWith(m, "iPhone3,")) return 8;
-    if (StartsWith(m, "iPhone4,")) return 11;
-    if (StartsWith(m, "iPhone5,")) return n < 3 ? 13 : 17;
-    if (StartsWith(m, "iPhone6,")) return 18;
-    if (StartsWith(m, "iPhone7,2")) return 21;
-    if (StartsWith(m, "iPhone7,1")) return 22;
-    if (m == "iPod1,1") return 4;
-    if (m == "iPod2,1") return 5;
-    if (m == "iPod3,1") return 6;
-    if (m == "iPod4,1") return 9;
-    if (StartsWith(m, "iPod5,")) return 14;
-    if (m == "iPad1,1") return 7;
-    if (StartsWith(m, "iPad2,")) return n < 5 ? 10 : 15;
-    if (StartsWith(m, "iPad3,")) return n < 4 ? 12 : 16;
-    if (StartsWith(m, "iPad4,")) return n < 4 ? 19 : n <= 6 ? 20 : 23;
-    if (StartsWith(m, "iPad5,") && n >= 3) return 24;
-    if (StartsWith(m, "iPhone")) return 10001;
-    if (StartsWith(m, "iPad")) return 10002;
-    if (StartsWith(m, "iPod")) return 10003;
+    if (m == "iPhone2,1")
+        return 3;
+    if (StartsWith(m, "iPhone3,"))
+        return 8;
+    if (StartsWith(m, "iPhone4,"))
+        return 11;
+    if (StartsWith(m, "iPhone5,"))
+        return n < 3 ? 13 : 17;
+    if (StartsWith(m, "iPhone6,"))
+        return 18;
+    if (StartsWith(m, "iPhone7,2"))
+        return 21;
+    if (StartsWith(m, "iPhone7,1"))
+        return 22;
+    if (m == "iPod1,1")
+        return 4;
+    if (m == "iPod2,1")
+        return 5;
+    if (m == "iPod3,1")
+        return 6;
+    if (m == "iPod4,1")
+        return 9;
+    if (StartsWith(m, "iPod5,"))
+        return 14;
+    if (m == "iPad1,1")
+        return 7;
+    if (StartsWith(m, "iPad2,"))
+        return n < 5 ? 10 : 15;
+    if (StartsWith(m, "iPad3,"))
+        return n < 4 ? 12 : 16;
+    if (StartsWith(m, "iPad4,"))
+        return n < 4 ? 19 : n <= 6 ? 20 : 23;
+    if (StartsWith(m, "iPad5,") && n >= 3)
+        return 24;
+    if (StartsWith(m, "iPhone"))
+        return 10001;
+    if (StartsWith(m, "iPad"))
+        return 10002;
+    if (StartsWith(m, "iPod"))
+        return 10003;
     return 0;
 }
 
@@ -119,13 +139,35 @@ float GetDeviceDPIForGeneration(int g)
 {
     switch (g)
     {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 15:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 15:
         return 163.0f;
-    case 7: case 10:
+    case 7:
+    case 10:
         return 132.0f;
-    case 8: case 9: case 11: case 13: case 14: case 17: case 18: case 20: case 21: case 23: case 10001: case 10003:
+    case 8:
+    case 9:
+    case 11:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 23:
+    case 10001:
+    case 10003:
         return 326.0f;
-    case 12: case 16: case 19: case 24: case 10002:
+    case 12:
+    case 16:
+    case 19:
+    case 24:
+    case 10002:
         return 264.0f;
     case 22:
         return 401.0f;
@@ -162,12 +204,25 @@ void QueryTargetResolution(int& width, int& height)
 {
     int screenWidth = 0, screenHeight = 0;
     GetScreenSize(screenWidth, screenHeight);
-    QueryTargetResolutionFor(GetAppDisplaySettings().targetResolution, GetDeviceGeneration(), screenWidth, screenHeight, width, height);
+    QueryTargetResolutionFor(GetAppDisplaySettings().targetResolution, GetDeviceGeneration(), screenWidth, screenHeight, width,
+                             height);
 }
 
-const char* GetDeviceName() { ReadNames(); return s_DeviceName.c_str(); }
-const char* GetSystemName() { ReadNames(); return s_SystemName.c_str(); }
-const char* GetSystemVersion() { ReadNames(); return s_SystemVersion.c_str(); }
+const char* GetDeviceName()
+{
+    ReadNames();
+    return s_DeviceName.c_str();
+}
+const char* GetSystemName()
+{
+    ReadNames();
+    return s_SystemName.c_str();
+}
+const char* GetSystemVersion()
+{
+    ReadNames();
+    return s_SystemVersion.c_str();
+}
 
 const char* GetVendorIdentifier()
 {

@@ -236,10 +236,7 @@ void EngineCleanup()
     s_GraphicsStarted = false;
 }
 
-bool IsRenderingInterfaceAllowed(int api)
-{
-    return s_Settings.targetIOSGraphics == -1 || s_Settings.targetIOSGraphics >= api;
-}
+bool IsRenderingInterfaceAllowed(int api) { return s_Settings.targetIOSGraphics == -1 || s_Settings.targetIOSGraphics >= api; }
 
 int GetRequestedOrientation()
 {

@@ -13,12 +13,12 @@ struct NorvaFrameStats
 // Display and rendering settings the shell reads.
 struct AppDisplaySettings
 {
-    int targetIOSGraphics = -1;      // -1 automatic, else the highest interface allowed
-    int targetResolution = 0;        // 0 native, 3 and 4 scaled, 5-7 fixed sizes
+    int targetIOSGraphics = -1; // -1 automatic, else the highest interface allowed
+    int targetResolution = 0;   // 0 native, 3 and 4 scaled, 5-7 fixed sizes
     bool use32BitDisplayBuffer = true;
     bool use24BitDepthBuffer = true;
     bool useOSAutorotation = true;
-    int antiAliasing = -1;           // -1: no quality settings (the caller's default)
+    int antiAliasing = -1; // -1: no quality settings (the caller's default)
 };
 AppDisplaySettings& GetAppDisplaySettings();
 // Values given on the command line win over the loaded settings; -2 is "not given".

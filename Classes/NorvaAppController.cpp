@@ -16,7 +16,8 @@
 #include "Platform/App/RunLoop.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
-bool g_iOS42OrLater, g_iOS43OrLater, g_iOS50OrLater, g_iOS60OrLater, g_iOS70OrLater, g_iOS80OrLater, g_iOS81OrLater, g_iOS82OrLater;
+bool g_iOS42OrLater, g_iOS43OrLater, g_iOS50OrLater, g_iOS60OrLater, g_iOS70OrLater, g_iOS80OrLater, g_iOS81OrLater,
+    g_iOS82OrLater;
 bool g_EngineStarted = false;
 bool g_DidResignActive = false;
 bool g_AutorotationApplied = false;
@@ -107,13 +108,14 @@ int GetContentOrientation()
 
 const char* const* GetSystemFontFolders()
 {
-    static const char* const folders[] = {"/System/Library/Fonts/Cache", "/System/Library/Fonts/AppFonts", "/System/Library/Fonts/Core",
-                                          "/System/Library/Fonts/Extra", nullptr};
+    static const char* const folders[] = {"/System/Library/Fonts/Cache", "/System/Library/Fonts/AppFonts",
+                                          "/System/Library/Fonts/Core", "/System/Library/Fonts/Extra", nullptr};
     return folders;
 }
 
 NorvaAppController::NorvaAppController(NorvaScreen* screen, const std::string& dataFolder)
-    : m_Screen(screen), m_DataFolder(dataFolder)
+    : m_Screen(screen)
+    , m_DataFolder(dataFolder)
 {
     s_AppController = this;
     ShellApplication::Shared().SetDelegate(this);
@@ -244,7 +246,8 @@ bool NorvaAppController::openURL(const std::string* url, const std::string* sour
 void NorvaAppController::startNorva()
 {
     if (g_EngineStarted)
-        ShellAssertionFailed("[NorvaAppController startNorva:] called after Norva has been initialized", "Classes/NorvaAppController", 82);
+        ShellAssertionFailed("[NorvaAppController startNorva:] called after Norva has been initialized",
+                             "Classes/NorvaAppController", 82);
     std::string error;
     if (!EngineStartGraphics(error))
     {

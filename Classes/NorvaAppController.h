@@ -22,8 +22,8 @@ class ViewController;
 struct NorvaScreen;
 
 // Platform version flags, written once by InitializeAppEnvironment.
-extern bool g_iOS42OrLater, g_iOS43OrLater, g_iOS50OrLater, g_iOS60OrLater, g_iOS70OrLater, g_iOS80OrLater,
-    g_iOS81OrLater, g_iOS82OrLater;
+extern bool g_iOS42OrLater, g_iOS43OrLater, g_iOS50OrLater, g_iOS60OrLater, g_iOS70OrLater, g_iOS80OrLater, g_iOS81OrLater,
+    g_iOS82OrLater;
 // Module flags of the controller.
 extern bool g_EngineStarted;
 extern bool g_DidResignActive;
@@ -109,7 +109,7 @@ public:
     const std::string& startError() const { return m_StartError; }
 
 private:
-    NorvaView* _norvaView = nullptr;   // owned by the main display connection
+    NorvaView* _norvaView = nullptr; // owned by the main display connection
     std::unique_ptr<DisplayLink> _displayLink;
     ShellWindow* _window = nullptr;
     View* _rootView = nullptr;

@@ -7,8 +7,13 @@
 
 struct PlayerOptions
 {
-    enum Mode { kAuto, kHeadless, kWindowed } mode = kAuto;
-    int frames = -1;                // -1: 1 headless, until quit windowed
+    enum Mode
+    {
+        kAuto,
+        kHeadless,
+        kWindowed
+    } mode = kAuto;
+    int frames = -1; // -1: 1 headless, until quit windowed
     std::string screenshot;
     int width = 640, height = 960;
     std::vector<ScriptedAppEvent> events;

@@ -53,7 +53,8 @@ ShellImage RotateImage(const ShellImage& image, int turns)
                 dx = w - 1 - x, dy = h - 1 - y;
             else if (turns == 3)
                 dx = y, dy = w - 1 - x;
-            std::copy_n(&image.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 4, &out.rgba[(size_t(dy) * size_t(out.width) + size_t(dx)) * 4]);
+            std::copy_n(&image.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 4,
+                        &out.rgba[(size_t(dy) * size_t(out.width) + size_t(dx)) * 4]);
         }
     return out;
 }
@@ -100,11 +101,12 @@ bool LoadPNGImage(const std::string& path, ShellImage& out)
     // Larger than any screen: refused like a damaged file before its pixels are allocated.
     const int kMaxSide = 8192;
     Image decoded;
-    const bool ok = DecodePNGImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), [&decoded](int width, int height, int format) -> ImageReference {
-        if (width <= kMaxSide && height <= kMaxSide)
-            decoded.SetImage(width, height, format, true);
-        return decoded;
-    });
+    const bool ok = DecodePNGImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                   [&decoded](int width, int height, int format) -> ImageReference {
+                                       if (width <= kMaxSide && height <= kMaxSide)
+                                           decoded.SetImage(width, height, format, true);
+                                       return decoded;
+                                   });
     if (!ok)
         return false;
     // The glue stores rows bottom first; the shell's images are RGBA, top row first.
@@ -120,7 +122,8 @@ bool LoadPNGImage(const std::string& path, ShellImage& out)
 }
 
 ImageView::ImageView(std::unique_ptr<ShellImage> image, float width, float height)
-    : View(width, height), m_Image(std::move(image))
+    : View(width, height)
+    , m_Image(std::move(image))
 {
 }
 
@@ -177,7 +180,11 @@ SplashFlags ComputeSplashFlags(const std::vector<std::string>& supported, const 
     return f;
 }
 
-SplashScreen::SplashScreen(float width, float height, float scale) : View(width, height) { setContentScaleFactor(scale); }
+SplashScreen::SplashScreen(float width, float height, float scale)
+    : View(width, height)
+{
+    setContentScaleFactor(scale);
+}
 
 SplashScreen::~SplashScreen() { freeSubviews(); }
 
@@ -253,9 +260,9 @@ SplashScreenController* SplashScreenController::Instance() { return s_SplashCont
 void SplashScreenController::create(ShellWindow* window)
 {
     s_SplashScreenInfo = window && window->screen() ? *window->screen() : NorvaScreen();
-    m_Flags = ComputeSplashFlags(GetInfoPlistArray("UISupportedInterfaceOrientations"), GetInfoPlistString("UILaunchStoryboardName"),
-                                 ShellDevice::Current().userInterfaceIdiom(), s_SplashScreenInfo.width, s_SplashScreenInfo.height,
-                                 g_iOS80OrLater);
+    m_Flags = ComputeSplashFlags(GetInfoPlistArray("UISupportedInterfaceOrientations"),
+                                 GetInfoPlistString("UILaunchStoryboardName"), ShellDevice::Current().userInterfaceIdiom(),
+                                 s_SplashScreenInfo.width, s_SplashScreenInfo.height, g_iOS80OrLater);
     s_Splash = new SplashScreen(s_SplashScreenInfo.width, s_SplashScreenInfo.height, GetScreenScale(s_SplashScreenInfo));
     if (m_Flags.rotating)
     {
@@ -293,7 +300,8 @@ void SplashScreenController::didRotateFromInterfaceOrientation(int)
 
 int SplashScreenController::supportedInterfaceOrientations() const
 {
-    return (m_Flags.portrait ? 2 : 0) | (m_Flags.upsideDown ? 4 : 0) | (m_Flags.landscapeRight ? 8 : 0) | (m_Flags.landscapeLeft ? 16 : 0);
+    return (m_Flags.portrait ? 2 : 0) | (m_Flags.upsideDown ? 4 : 0) | (m_Flags.landscapeRight ? 8 : 0) |
+           (m_Flags.landscapeLeft ? 16 : 0);
 }
 
 void ShowSplashScreen(ShellWindow* window)
@@ -332,7 +340,8 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
     // before, views are placed on the screen itself.
     ViewTransform onScreen = s_Splash->transform();
     if (g_iOS80OrLater && s_SplashController)
-        onScreen = ConcatTransform(onScreen, TransformForOrientation(ConvertToEngineOrientation(s_SplashController->interfaceOrientation())));
+        onScreen = ConcatTransform(
+            onScreen, TransformForOrientation(ConvertToEngineOrientation(s_SplashController->interfaceOrientation())));
     ShellImage turned;
     if (const int turns = QuarterTurns(onScreen))
     {
@@ -396,7 +405,11 @@ bool PresentSplashScreen(GLESLayer* layer, GLESContext* context, std::vector<uin
 }
 
 // The platform's sizes: 37 points for the large style, 20 for the others.
-ActivityIndicator::ActivityIndicator(int style) : View(style == 0 ? 37.0f : 20.0f, style == 0 ? 37.0f : 20.0f), m_Style(style) {}
+ActivityIndicator::ActivityIndicator(int style)
+    : View(style == 0 ? 37.0f : 20.0f, style == 0 ? 37.0f : 20.0f)
+    , m_Style(style)
+{
+}
 
 void ActivityIndicator::show(View* parent)
 {

@@ -38,12 +38,12 @@ private:
 struct SplashDevice
 {
     bool isPhone = true;
-    float screenWidth = 320.0f;     // points
+    float screenWidth = 320.0f; // points
     float screenHeight = 480.0f;
     float scale = 1.0f;
     int osMajor = 8;
-    bool rotating = false;          // the splash follows the device's orientation
-    bool portraitAllowed = true;    // portrait or upside down
+    bool rotating = false;       // the splash follows the device's orientation
+    bool portraitAllowed = true; // portrait or upside down
     bool landscapeAllowed = false;
 };
 

@@ -150,8 +150,8 @@ int main(int argc, char** argv)
     overrides.antiAliasing = options.antiAliasing;
     SetAppDisplayOverrides(overrides);
 
-    const bool windowed = options.mode == PlayerOptions::kWindowed ||
-                          (options.mode == PlayerOptions::kAuto && DesktopWindow::IsDisplayAvailable());
+    const bool windowed =
+        options.mode == PlayerOptions::kWindowed || (options.mode == PlayerOptions::kAuto && DesktopWindow::IsDisplayAvailable());
     DesktopWindow window;
     NorvaScreen screen;
     screen.width = float(options.width);

@@ -40,7 +40,8 @@ VideoCacheTexture* CreateTextureFromVideoImage(VideoTextureCache* cache, VideoPi
     VideoCacheTexture* texture = nullptr;
     const int status = GetSelectedRenderingAPI() == apiMetal
                            ? cache->CreateMetalTextureFromImage(image, kMetalPixelFormatBGRA8Unorm, width, height, 0, &texture)
-                           : cache->CreateGLTextureFromImage(image, GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture);
+                           : cache->CreateGLTextureFromImage(image, GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT,
+                                                             GL_UNSIGNED_BYTE, 0, &texture);
     if (status != kVideoReturnSuccess)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
@@ -88,7 +89,8 @@ VideoPixelBuffer* CreateVideoPixelBuffer(int width, int height)
     return buffer;
 }
 
-VideoCacheTexture* CreateVideoPixelBufferTexture(VideoTextureCache* cache, int width, int height, VideoPixelBuffer** outPixelBuffer)
+VideoCacheTexture* CreateVideoPixelBufferTexture(VideoTextureCache* cache, int width, int height,
+                                                 VideoPixelBuffer** outPixelBuffer)
 {
     *outPixelBuffer = CreateVideoPixelBuffer(width, height);
     return CreateTextureFromVideoImage(cache, *outPixelBuffer, width, height);

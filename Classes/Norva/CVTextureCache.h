@@ -20,6 +20,7 @@ uintptr_t GetTextureFromVideoCacheTexture(VideoCacheTexture* texture);
 // A BGRA pixel buffer for the selected interface, owned by the caller; null when refused.
 VideoPixelBuffer* CreateVideoPixelBuffer(int width, int height);
 // A pixel buffer (through outPixelBuffer) and a cache texture made from it, both owned by the caller.
-VideoCacheTexture* CreateVideoPixelBufferTexture(VideoTextureCache* cache, int width, int height, VideoPixelBuffer** outPixelBuffer);
+VideoCacheTexture* CreateVideoPixelBufferTexture(VideoTextureCache* cache, int width, int height,
+                                                 VideoPixelBuffer** outPixelBuffer);
 // Releases a display surface's cache texture, pixel buffer and cache (those set) and clears all three.
 void ReleaseVideoCacheObjects(NorvaDisplaySurfaceBase* surface);

@@ -41,9 +41,13 @@ void EnsureDisplayReady(DisplayConnection* connection)
 }
 
 DisplayConnection::DisplayConnection(NorvaScreen* screen)
-    : _needRecreateSurface(false), _requestedWidth(-1.0f), _requestedHeight(-1.0f), _screen(screen),
-      _screenWidth(screen->width * GetScreenScale(*screen)), _screenHeight(screen->height * GetScreenScale(*screen)),
-      _surface(nullptr)
+    : _needRecreateSurface(false)
+    , _requestedWidth(-1.0f)
+    , _requestedHeight(-1.0f)
+    , _screen(screen)
+    , _screenWidth(screen->width * GetScreenScale(*screen))
+    , _screenHeight(screen->height * GetScreenScale(*screen))
+    , _surface(nullptr)
 {
 }
 
@@ -82,7 +86,8 @@ DisplayConnection* DisplayConnection::createView(bool useForRendering, bool show
     if (_view)
         return this;
     _window.reset(new ShellWindow(_screen));
-    const bool isMain = DisplayManager::Exists() ? DisplayManager::Instance().mainDisplay() == this || DisplayManager::Instance().mainDisplay() == nullptr
+    const bool isMain = DisplayManager::Exists() ? DisplayManager::Instance().mainDisplay() == this ||
+                                                       DisplayManager::Instance().mainDisplay() == nullptr
                                                  : true;
     if (isMain && GetAppController())
     {
@@ -169,14 +174,14 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
     NorvaDisplaySurfaceBase* s = _surface;
     const bool metal = s->api == apiMetal;
     if (metal ? static_cast<NorvaDisplaySurfaceMTL*>(s)->layer == nullptr
-              : static_cast<NorvaDisplaySurfaceGLES*>(s)->context == nullptr || static_cast<NorvaDisplaySurfaceGLES*>(s)->layer == nullptr)
+              : static_cast<NorvaDisplaySurfaceGLES*>(s)->context == nullptr ||
+                    static_cast<NorvaDisplaySurfaceGLES*>(s)->layer == nullptr)
         return;
     const bool systemChanged = _screenWidth != float(s->systemWidth) || _screenHeight != float(s->systemHeight);
     const bool samplesChanged = g_AntiAliasingSupported && s->sampleCount != p.sampleCount;
     const bool rebuildBoth = (p.renderWidth >= 1 && unsigned(p.renderWidth) != s->targetWidth) ||
                              (p.renderHeight >= 1 && unsigned(p.renderHeight) != s->targetHeight) ||
-                             (p.renderWidth <= 0 && s->targetWidth != s->systemWidth) ||
-                             (p.renderHeight >= 1 && systemChanged) ||
+                             (p.renderWidth <= 0 && s->targetWidth != s->systemWidth) || (p.renderHeight >= 1 && systemChanged) ||
                              (p.renderHeight <= 0 && (s->targetHeight != s->systemHeight || systemChanged));
     const bool rebuildColor = rebuildBoth || int(p.useVideoCache) != s->useVideoCache || samplesChanged;
     const bool rebuildDepth = rebuildBoth || int(p.depth24Bit) != s->depth24Bit || samplesChanged;
@@ -241,8 +246,8 @@ void DisplayConnection::present()
     }
     if (_needRecreateSurface)
     {
-        RenderingSurfaceParams params{s->sampleCount, int(_requestedWidth), int(_requestedHeight), s->color32Bit != 0,
-                                      s->depth24Bit != 0, s->videoTextureCache != nullptr};
+        RenderingSurfaceParams params{s->sampleCount,     int(_requestedWidth), int(_requestedHeight),
+                                      s->color32Bit != 0, s->depth24Bit != 0,   s->videoTextureCache != nullptr};
         recreateSurface(params);
         _needRecreateSurface = false;
         _requestedWidth = float(s->targetWidth);
@@ -253,7 +258,8 @@ void DisplayConnection::present()
 void DisplayManager::Initialize(const std::vector<NorvaScreen*>& screens, NorvaScreen* mainScreen)
 {
     if (s_Instance)
-        ShellAssertionFailed("[DisplayManager Initialize] called after creating handler", "Classes/Norva/DisplayManager", __LINE__);
+        ShellAssertionFailed("[DisplayManager Initialize] called after creating handler", "Classes/Norva/DisplayManager",
+                             __LINE__);
     s_Instance = new DisplayManager(screens, mainScreen);
 }
 
@@ -277,14 +283,20 @@ DisplayManager::DisplayManager(const std::vector<NorvaScreen*>& screens, NorvaSc
 {
     s_Instance = this;
     // Screens come and go with the platform's notifications; the object is the screen.
-    NotificationCenter::Default().AddObserver("UIScreenDidConnectNotification", nullptr, [this](const Notification& n) {
-        if (n.object)
-            screenDidConnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
-    }, this);
-    NotificationCenter::Default().AddObserver("UIScreenDidDisconnectNotification", nullptr, [this](const Notification& n) {
-        if (n.object)
-            screenDidDisconnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
-    }, this);
+    NotificationCenter::Default().AddObserver(
+        "UIScreenDidConnectNotification", nullptr,
+        [this](const Notification& n) {
+            if (n.object)
+                screenDidConnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
+        },
+        this);
+    NotificationCenter::Default().AddObserver(
+        "UIScreenDidDisconnectNotification", nullptr,
+        [this](const Notification& n) {
+            if (n.object)
+                screenDidDisconnect(static_cast<NorvaScreen*>(const_cast<void*>(n.object)));
+        },
+        this);
     for (NorvaScreen* screen : screens)
         registerScreen(screen);
     if (_displayConnection.empty())
@@ -359,7 +371,8 @@ void DisplayManager::screenDidConnect(NorvaScreen* screen)
 
 void DisplayManager::screenDidDisconnect(NorvaScreen* screen)
 {
-    auto it = std::find_if(_displayConnection.begin(), _displayConnection.end(), [&](const auto& e) { return e.first == screen; });
+    auto it =
+        std::find_if(_displayConnection.begin(), _displayConnection.end(), [&](const auto& e) { return e.first == screen; });
     if (it == _displayConnection.end())
         return;
     if (it->second.get() == _mainDisplay)

@@ -34,7 +34,11 @@ public:
     NorvaDisplaySurfaceGLES* surfaceGLES() const;
     NorvaDisplaySurfaceMTL* surfaceMTL() const;
     bool needRecreateSurface() const { return _needRecreateSurface; }
-    void requestedRenderingSize(float& width, float& height) const { width = _requestedWidth; height = _requestedHeight; }
+    void requestedRenderingSize(float& width, float& height) const
+    {
+        width = _requestedWidth;
+        height = _requestedHeight;
+    }
 
 private:
     bool _needRecreateSurface;
@@ -63,7 +67,8 @@ public:
     DisplayConnection* mainDisplay() const { return _mainDisplay; }
     DisplayConnection* display(NorvaScreen* screen) const;
     bool displayAvailable(NorvaScreen* screen) const { return display(screen) != nullptr; }
-    template <class F> void enumerateDisplaysWithBlock(F block)
+    template<class F>
+    void enumerateDisplaysWithBlock(F block)
     {
         for (auto& entry : _displayConnection)
             if (entry.second->surface())

@@ -24,7 +24,7 @@ struct NorvaDisplaySurfaceBase
     RenderSurfaceHandle engineDepthBuffer;
     RenderSurfaceHandle systemColorBuffer;
     RenderSurfaceHandle systemDepthBuffer;
-    VideoTextureCache* videoTextureCache;   // owned, with the two below
+    VideoTextureCache* videoTextureCache; // owned, with the two below
     VideoCacheTexture* videoCacheTexture;
     VideoPixelBuffer* videoPixelBuffer;
     unsigned targetWidth, targetHeight;
@@ -39,8 +39,8 @@ struct NorvaDisplaySurfaceBase
 
 struct NorvaDisplaySurfaceGLES : NorvaDisplaySurfaceBase
 {
-    GLESLayer* layer;       // not owned
-    GLESContext* context;   // owned
+    GLESLayer* layer;     // not owned
+    GLESContext* context; // owned
     unsigned systemFramebuffer, systemColorRenderbuffer;
     unsigned targetFramebuffer, targetColorTexture;
     unsigned msaaFramebuffer, msaaColorRenderbuffer;
@@ -51,8 +51,8 @@ struct NorvaDisplaySurfaceGLES : NorvaDisplaySurfaceBase
 // The Metal objects are strong references: assigning releases the previous one.
 struct NorvaDisplaySurfaceMTL : NorvaDisplaySurfaceBase
 {
-    MetalLayer* layer;      // not owned
-    MetalDevice* device;    // not owned
+    MetalLayer* layer;   // not owned
+    MetalDevice* device; // not owned
     MetalRef<MetalCommandQueue> commandQueue;
     MetalRef<MetalDrawable> drawable;
     MetalRef<MetalTexture> systemColorTexture;
@@ -66,8 +66,8 @@ struct NorvaDisplaySurfaceMTL : NorvaDisplaySurfaceBase
 struct RenderingSurfaceParams
 {
     int sampleCount;
-    int renderWidth;    // 0 or less: the screen's width
-    int renderHeight;   // 0 or less: the screen's height
+    int renderWidth;  // 0 or less: the screen's width
+    int renderHeight; // 0 or less: the screen's height
     bool color32Bit;
     bool depth24Bit;
     bool useVideoCache;

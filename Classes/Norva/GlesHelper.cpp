@@ -22,11 +22,11 @@ bool g_PackedDepthStencilSupported = false;
 namespace
 {
 // GL names of the Part-free formats: RGBA8 and 24-bit depth of the OES extensions.
-const GLenum kColorFormat32 = 0x8058;         // GL_RGBA8_OES
-const GLenum kColorFormat16 = 0x8D62;         // GL_RGB565
-const GLenum kDepthFormat16 = 0x81A5;         // GL_DEPTH_COMPONENT16
-const GLenum kDepthFormat24 = 0x81A6;         // GL_DEPTH_COMPONENT24_OES
-const GLenum kDepthStencilFormat = 0x88F0;    // GL_DEPTH24_STENCIL8_OES
+const GLenum kColorFormat32 = 0x8058;      // GL_RGBA8_OES
+const GLenum kColorFormat16 = 0x8D62;      // GL_RGB565
+const GLenum kDepthFormat16 = 0x81A5;      // GL_DEPTH_COMPONENT16
+const GLenum kDepthFormat24 = 0x81A6;      // GL_DEPTH_COMPONENT24_OES
+const GLenum kDepthStencilFormat = 0x88F0; // GL_DEPTH24_STENCIL8_OES
 
 void CheckGLError(const char* file, int line)
 {
@@ -34,13 +34,20 @@ void CheckGLError(const char* file, int line)
     if (error != GL_NO_ERROR)
         std::printf("OpenGLES error 0x%04X in %s:%i\n", unsigned(error), file, line);
 }
-#define GLES_CHK(call) do { call; CheckGLError("Classes/Norva/GlesHelper.cpp", __LINE__); } while (0)
+#define GLES_CHK(call)                                          \
+    do                                                          \
+    {                                                           \
+        call;                                                   \
+        CheckGLError("Classes/Norva/GlesHelper.cpp", __LINE__); \
+    } while (0)
 
 // Makes the surface's context current for the scope when it is not already.
 class ContextGuard
 {
 public:
-    explicit ContextGuard(GLESContext* context) : m_Previous(GLESContext::GetCurrent()), m_Changed(context != m_Previous)
+    explicit ContextGuard(GLESContext* context)
+        : m_Previous(GLESContext::GetCurrent())
+        , m_Changed(context != m_Previous)
     {
         if (m_Changed)
             GLESContext::SetCurrent(context);
@@ -114,9 +121,9 @@ void MakeContextCurrentGLES(GLESContext* context) { GLESContext::SetCurrent(cont
 
 unsigned GetRenderingFramebufferGLES(const NorvaDisplaySurfaceGLES* surface)
 {
-    return surface->msaaFramebuffer ? surface->msaaFramebuffer
-         : surface->targetFramebuffer ? surface->targetFramebuffer
-         : surface->systemFramebuffer;
+    return surface->msaaFramebuffer     ? surface->msaaFramebuffer
+           : surface->targetFramebuffer ? surface->targetFramebuffer
+                                        : surface->systemFramebuffer;
 }
 
 void CreateSystemSurfaceGLES(NorvaDisplaySurfaceGLES* surface)
@@ -170,7 +177,8 @@ void CreateTargetSurfaceGLES(NorvaDisplaySurfaceGLES* surface)
             surface->videoTextureCache = CreateVideoTextureCache();
         if (surface->videoTextureCache)
         {
-            surface->videoCacheTexture = CreateVideoPixelBufferTexture(surface->videoTextureCache, width, height, &surface->videoPixelBuffer);
+            surface->videoCacheTexture =
+                CreateVideoPixelBufferTexture(surface->videoTextureCache, width, height, &surface->videoPixelBuffer);
             surface->targetColorTexture = GetGLTextureFromCVTextureCache(surface->videoCacheTexture);
         }
         else
@@ -196,7 +204,8 @@ void CreateTargetSurfaceGLES(NorvaDisplaySurfaceGLES* surface)
         GLES_CHK(glGenFramebuffers(1, &surface->msaaFramebuffer));
         GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->msaaFramebuffer));
         StorageMultisample(surface, surface->sampleCount, surface->colorFormat);
-        GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->msaaColorRenderbuffer));
+        GLES_CHK(
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->msaaColorRenderbuffer));
     }
 }
 
@@ -220,12 +229,14 @@ void CreateDepthSurfaceGLES(NorvaDisplaySurfaceGLES* surface)
 {
     ContextGuard guard(surface->context);
     DestroyDepthSurfaceGLES(surface);
-    surface->depthFormat = !surface->depth24Bit ? kDepthFormat16
-                         : g_PackedDepthStencilSupported ? kDepthStencilFormat : kDepthFormat24;
+    surface->depthFormat = !surface->depth24Bit            ? kDepthFormat16
+                           : g_PackedDepthStencilSupported ? kDepthStencilFormat
+                                                           : kDepthFormat24;
     GLES_CHK(glGenRenderbuffers(1, &surface->depthRenderbuffer));
     GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->depthRenderbuffer));
     if (!g_AntiAliasingSupported || surface->sampleCount <= 1)
-        GLES_CHK(glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, GLsizei(surface->targetWidth), GLsizei(surface->targetHeight)));
+        GLES_CHK(glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, GLsizei(surface->targetWidth),
+                                       GLsizei(surface->targetHeight)));
     else
         StorageMultisample(surface, surface->sampleCount, surface->depthFormat);
     GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingFramebufferGLES(surface)));
@@ -255,16 +266,17 @@ void CreateEngineBuffersGLES(NorvaDisplaySurfaceGLES* surface)
         renderbuffer = surface->systemColorRenderbuffer;
     surface->engineColorBuffer = CreateEngineColorBufferGLES(api, surface->engineColorBuffer, texture, renderbuffer, w, h,
                                                              surface->color32Bit != 0, surface->sampleCount, 1);
-    surface->engineDepthBuffer = CreateEngineDepthBufferGLES(api, surface->engineDepthBuffer, 0, surface->depthRenderbuffer,
-                                                             w, h, surface->depth24Bit != 0, surface->sampleCount, 1);
-    RegisterEngineFramebufferGLES(api, surface->engineColorBuffer, surface->engineDepthBuffer, GetRenderingFramebufferGLES(surface));
+    surface->engineDepthBuffer = CreateEngineDepthBufferGLES(api, surface->engineDepthBuffer, 0, surface->depthRenderbuffer, w, h,
+                                                             surface->depth24Bit != 0, surface->sampleCount, 1);
+    RegisterEngineFramebufferGLES(api, surface->engineColorBuffer, surface->engineDepthBuffer,
+                                  GetRenderingFramebufferGLES(surface));
     if (surface->msaaFramebuffer || surface->targetFramebuffer)
     {
         const int sw = int(surface->systemWidth), sh = int(surface->systemHeight);
-        surface->systemColorBuffer = CreateEngineColorBufferGLES(api, surface->systemColorBuffer, 0, surface->systemColorRenderbuffer,
-                                                                 sw, sh, surface->color32Bit != 0, 1, 1);
-        surface->systemDepthBuffer = CreateEngineDepthBufferGLES(api, surface->systemDepthBuffer, 0, 0, sw, sh,
-                                                                 surface->depth24Bit != 0, 1, 1);
+        surface->systemColorBuffer = CreateEngineColorBufferGLES(
+            api, surface->systemColorBuffer, 0, surface->systemColorRenderbuffer, sw, sh, surface->color32Bit != 0, 1, 1);
+        surface->systemDepthBuffer =
+            CreateEngineDepthBufferGLES(api, surface->systemDepthBuffer, 0, 0, sw, sh, surface->depth24Bit != 0, 1, 1);
         RegisterEngineFramebufferGLES(api, surface->systemColorBuffer, surface->systemDepthBuffer, surface->systemFramebuffer);
     }
     else
@@ -296,7 +308,8 @@ void PreparePresentGLES(NorvaDisplaySurfaceGLES* surface)
         {
             const GLenum depthStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
             GLES_CHK(glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->msaaFramebuffer));
-            GLES_CHK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer));
+            GLES_CHK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER,
+                                       surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer));
             if (g_DiscardSupported)
                 DiscardAttachments(surface, GL_READ_FRAMEBUFFER, 2, depthStencil);
             const GLint w = GLint(surface->targetWidth), h = GLint(surface->targetHeight);
@@ -304,7 +317,8 @@ void PreparePresentGLES(NorvaDisplaySurfaceGLES* surface)
         }
         if (surface->allowScreenshot && IsScreenshotPending())
         {
-            GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer));
+            GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER,
+                                       surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer));
             CaptureScreenshotNow();
         }
     }
@@ -313,7 +327,8 @@ void PreparePresentGLES(NorvaDisplaySurfaceGLES* surface)
     {
         ContextGuard guard(GetMainContextGLES());
         if (surface->systemColorBuffer == nullptr || surface->systemDepthBuffer == nullptr)
-            ShellAssertionFailed("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", "Classes/Norva/GlesHelper", __LINE__);
+            ShellAssertionFailed("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", "Classes/Norva/GlesHelper",
+                                 __LINE__);
         SetRenderTargetGLES(api, surface->systemColorBuffer, surface->systemDepthBuffer);
         GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFramebuffer));
         BlitToScreenGLES(surface->targetColorTexture, int(surface->targetWidth), int(surface->targetHeight),
@@ -370,6 +385,7 @@ bool ReadSystemSurfaceGLES(NorvaDisplaySurfaceGLES* surface, std::vector<uint8_t
     rgba.assign(size_t(surface->systemWidth) * surface->systemHeight * 4, 0);
     GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFramebuffer));
     GLES_CHK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
-    GLES_CHK(glReadPixels(0, 0, GLsizei(surface->systemWidth), GLsizei(surface->systemHeight), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()));
+    GLES_CHK(glReadPixels(0, 0, GLsizei(surface->systemWidth), GLsizei(surface->systemHeight), GL_RGBA, GL_UNSIGNED_BYTE,
+                          rgba.data()));
     return true;
 }

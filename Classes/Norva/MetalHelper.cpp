@@ -16,7 +16,10 @@ MetalRef<MetalDevice> s_MetalDevice;
 std::atomic<uint32_t> s_FrameCounter{0};
 
 EngineSurfaceDescMTL ScreenDesc(const NorvaDisplaySurfaceMTL* s) { return {s->systemWidth, s->systemHeight, 1, 1}; }
-EngineSurfaceDescMTL TargetDesc(const NorvaDisplaySurfaceMTL* s) { return {s->targetWidth, s->targetHeight, uint32_t(s->sampleCount), 1}; }
+EngineSurfaceDescMTL TargetDesc(const NorvaDisplaySurfaceMTL* s)
+{
+    return {s->targetWidth, s->targetHeight, uint32_t(s->sampleCount), 1};
+}
 
 // A BGRA colour target of the target size, one level, one slice.
 MetalTextureDescriptor TargetColorDescriptor(const NorvaDisplaySurfaceMTL* s, unsigned textureType)
@@ -87,7 +90,8 @@ void CreateTargetSurfaceMTL(NorvaDisplaySurfaceMTL* s)
             s->videoTextureCache = CreateVideoTextureCache();
         if (s->videoTextureCache)
         {
-            s->videoCacheTexture = CreateVideoPixelBufferTexture(s->videoTextureCache, int(s->targetWidth), int(s->targetHeight), &s->videoPixelBuffer);
+            s->videoCacheTexture = CreateVideoPixelBufferTexture(s->videoTextureCache, int(s->targetWidth), int(s->targetHeight),
+                                                                 &s->videoPixelBuffer);
             s->targetColorRT = GetMetalTextureFromCVTextureCache(s->videoCacheTexture);
         }
         else
@@ -140,12 +144,14 @@ void CreateEngineBuffersMTL(NorvaDisplaySurfaceMTL* s)
 {
     const EngineSurfaceDescMTL screen = ScreenDesc(s), target = TargetDesc(s);
     if (s->targetAAColorRT)
-        s->engineColorBuffer = CreateEngineColorBufferMTL(s->engineColorBuffer, s->targetAAColorRT.get(), s->targetColorRT.get(), &target);
+        s->engineColorBuffer =
+            CreateEngineColorBufferMTL(s->engineColorBuffer, s->targetAAColorRT.get(), s->targetColorRT.get(), &target);
     else if (s->targetColorRT)
         s->engineColorBuffer = CreateEngineColorBufferMTL(s->engineColorBuffer, s->targetColorRT.get(), nullptr, &target);
     else
         s->engineColorBuffer = CreateEngineDummyBufferMTL(s->engineColorBuffer, true, &screen);
-    s->engineDepthBuffer = CreateEngineDepthBufferMTL(s->engineDepthBuffer, s->depthTexture.get(), s->stencilTexture.get(), &target);
+    s->engineDepthBuffer =
+        CreateEngineDepthBufferMTL(s->engineDepthBuffer, s->depthTexture.get(), s->stencilTexture.get(), &target);
     if (s->targetColorRT)
     {
         s->systemColorBuffer = CreateEngineDummyBufferMTL(s->systemColorBuffer, true, &screen);
@@ -162,7 +168,8 @@ void CreateEngineBuffersMTL(NorvaDisplaySurfaceMTL* s)
 
 void DestroyEngineBuffersMTL(NorvaDisplaySurfaceMTL* s)
 {
-    for (RenderSurfaceHandle* handle : {&s->engineColorBuffer, &s->engineDepthBuffer, &s->systemColorBuffer, &s->systemDepthBuffer})
+    for (RenderSurfaceHandle* handle :
+         {&s->engineColorBuffer, &s->engineDepthBuffer, &s->systemColorBuffer, &s->systemDepthBuffer})
     {
         DestroyEngineBufferMTL(*handle);
         *handle = nullptr;
@@ -184,7 +191,8 @@ void StartFrameRenderingMTL(NorvaDisplaySurfaceMTL* s)
     {
         const EngineSurfaceDescMTL target = TargetDesc(s);
         MetalTexture* aa = s->targetAAColorRT.get();
-        s->engineColorBuffer = CreateEngineColorBufferMTL(s->engineColorBuffer, aa ? aa : drawableTexture, aa ? drawableTexture : nullptr, &target);
+        s->engineColorBuffer =
+            CreateEngineColorBufferMTL(s->engineColorBuffer, aa ? aa : drawableTexture, aa ? drawableTexture : nullptr, &target);
     }
 }
 
@@ -230,7 +238,8 @@ void PreparePresentMTL(NorvaDisplaySurfaceMTL* s)
         return;
     }
     if (s->systemColorBuffer == nullptr || s->systemDepthBuffer == nullptr)
-        ShellAssertionFailed("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", "Classes/Norva/MetalHelper", __LINE__);
+        ShellAssertionFailed("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", "Classes/Norva/MetalHelper",
+                             __LINE__);
     SetBackBufferMTL(s->systemColorBuffer, s->systemDepthBuffer);
     SetRenderTargetMTL(s->systemColorBuffer, s->systemDepthBuffer);
     BlitToScreenMTL(s->targetColorRT.get(), int(s->targetWidth), int(s->targetHeight), int(s->systemWidth), int(s->systemHeight));

@@ -35,18 +35,16 @@ void RegisterLifeCycleListener(RenderPluginDelegate* listener)
         if (answered & entry.event)
         {
             const RenderPluginDelegate::LifeCycle event = entry.event;
-            NotificationCenter::Default().AddObserver(entry.name, nullptr, [listener, event](const Notification&) { listener->onLifeCycle(event); },
-                                                      listener);
+            NotificationCenter::Default().AddObserver(
+                entry.name, nullptr, [listener, event](const Notification&) { listener->onLifeCycle(event); }, listener);
         }
     }
 }
 
-void UnregisterLifeCycleListener(RenderPluginDelegate* listener)
-{
-    NotificationCenter::Default().RemoveObserversOf(listener);
-}
+void UnregisterLifeCycleListener(RenderPluginDelegate* listener) { NotificationCenter::Default().RemoveObserversOf(listener); }
 
-template <class F> void RenderPluginArrayDelegate::callSelectorOnArray(RenderDelegateCallback callback, F call)
+template<class F>
+void RenderPluginArrayDelegate::callSelectorOnArray(RenderDelegateCallback callback, F call)
 {
     for (RenderPluginDelegate* element : delegateArray)
         if (element && element->RespondsTo(callback))
@@ -63,17 +61,20 @@ void RenderPluginArrayDelegate::mainDisplayInited(NorvaDisplaySurfaceBase* surfa
 
 void RenderPluginArrayDelegate::onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params)
 {
-    callSelectorOnArray(kRenderDelegateOnBeforeSurfaceRecreate, [params](RenderPluginDelegate* d) { d->onBeforeMainDisplaySurfaceRecreate(params); });
+    callSelectorOnArray(kRenderDelegateOnBeforeSurfaceRecreate,
+                        [params](RenderPluginDelegate* d) { d->onBeforeMainDisplaySurfaceRecreate(params); });
 }
 
 void RenderPluginArrayDelegate::onAfterMainDisplaySurfaceRecreate()
 {
-    callSelectorOnArray(kRenderDelegateOnAfterSurfaceRecreate, [](RenderPluginDelegate* d) { d->onAfterMainDisplaySurfaceRecreate(); });
+    callSelectorOnArray(kRenderDelegateOnAfterSurfaceRecreate,
+                        [](RenderPluginDelegate* d) { d->onAfterMainDisplaySurfaceRecreate(); });
 }
 
 void RenderPluginArrayDelegate::onOrientationChange(int orientation)
 {
-    callSelectorOnArray(kRenderDelegateOnOrientationChange, [orientation](RenderPluginDelegate* d) { d->onOrientationChange(orientation); });
+    callSelectorOnArray(kRenderDelegateOnOrientationChange,
+                        [orientation](RenderPluginDelegate* d) { d->onOrientationChange(orientation); });
 }
 
 void RenderPluginArrayDelegate::onFrameResolved()

@@ -71,7 +71,8 @@ public:
     void onWillTerminate() override;
 
 private:
-    template <class F> void callSelectorOnArray(RenderDelegateCallback callback, F call);
+    template<class F>
+    void callSelectorOnArray(RenderDelegateCallback callback, F call);
 };
 
 // Observes the life-cycle notifications listener answers; Unregister removes them all.

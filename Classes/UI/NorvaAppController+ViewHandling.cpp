@@ -20,7 +20,8 @@ void NorvaAppController::createViewHierarchy()
     if (_rootView == nullptr)
         ShellAssertionFailed("createViewHierarchyImpl must assign _rootView", "Classes/UI/NorvaAppController+ViewHandling", 72);
     if (!_rootController)
-        ShellAssertionFailed("createViewHierarchyImpl must assign _rootController", "Classes/UI/NorvaAppController+ViewHandling", 73);
+        ShellAssertionFailed("createViewHierarchyImpl must assign _rootController", "Classes/UI/NorvaAppController+ViewHandling",
+                             73);
     _rootView->setContentScaleFactor(GetScreenScale(*m_Screen));
     _rootView->setAutoresizingMask(18);
     _rootController->setWantsFullScreenLayout(true);
@@ -31,7 +32,8 @@ void NorvaAppController::createViewHierarchy()
     SetViewAnimationsEnabled(false);
     ShowSplashScreen(_window);
     const std::string style = GetInfoPlistString("Norva_LoadingActivityIndicatorStyle");
-    ShowActivityIndicator(SplashScreen::Instance(), HasInfoPlistKey("Norva_LoadingActivityIndicatorStyle") ? std::atoi(style.c_str()) : -1);
+    ShowActivityIndicator(SplashScreen::Instance(),
+                          HasInfoPlistKey("Norva_LoadingActivityIndicatorStyle") ? std::atoi(style.c_str()) : -1);
     PresentSplashScreen(_norvaView->layer(), GetMainEAGLContext());
 }
 
@@ -79,11 +81,20 @@ ViewController* NorvaAppController::createNorvaViewControllerForOrientation(int 
     NorvaViewControllerBase* controller = nullptr;
     switch (orientation)
     {
-    case 1: controller = new NorvaPortraitOnlyViewController(); break;
-    case 2: controller = new NorvaPortraitUpsideDownOnlyViewController(); break;
-    case 3: controller = new NorvaLandscapeLeftOnlyViewController(); break;
-    case 4: controller = new NorvaLandscapeRightOnlyViewController(); break;
-    default: ShellAssertionFailed("bad ScreenOrientation provided", "Classes/UI/NorvaAppController+ViewHandling", __LINE__);
+    case 1:
+        controller = new NorvaPortraitOnlyViewController();
+        break;
+    case 2:
+        controller = new NorvaPortraitUpsideDownOnlyViewController();
+        break;
+    case 3:
+        controller = new NorvaLandscapeLeftOnlyViewController();
+        break;
+    case 4:
+        controller = new NorvaLandscapeRightOnlyViewController();
+        break;
+    default:
+        ShellAssertionFailed("bad ScreenOrientation provided", "Classes/UI/NorvaAppController+ViewHandling", __LINE__);
     }
     controller->setInterfaceOrientation(orientation);
     controller->assignNorvaView(_norvaView);

@@ -22,12 +22,12 @@ public:
 
 private:
     std::unique_ptr<GLESLayer> m_Layer;
-    MetalLayer* m_MetalLayer = nullptr;     // owned (one reference)
+    MetalLayer* m_MetalLayer = nullptr; // owned (one reference)
 };
 
 struct ShellTouch
 {
-    int phase;      // 0 began, 1 moved, 3 ended, 4 cancelled
+    int phase; // 0 began, 1 moved, 3 ended, 4 cancelled
     float x, y;
     double timestamp;
 };

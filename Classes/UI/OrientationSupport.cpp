@@ -21,10 +21,14 @@ ViewTransform TransformForOrientation(int orientation)
     const float pi = std::numbers::pi_v<float>;
     switch (orientation)
     {
-    case 2: return MakeRotationTransform(pi);
-    case 3: return MakeRotationTransform(pi / 2.0f);
-    case 4: return MakeRotationTransform(-pi / 2.0f);
-    default: return ViewTransform();
+    case 2:
+        return MakeRotationTransform(pi);
+    case 3:
+        return MakeRotationTransform(pi / 2.0f);
+    case 4:
+        return MakeRotationTransform(-pi / 2.0f);
+    default:
+        return ViewTransform();
     }
 }
 
@@ -36,7 +40,8 @@ ViewTransform TransformBetweenOrientations(int from, int to)
 void OrientView(const ViewController* controller, View* view, int orientation)
 {
     const int from = ConvertToEngineOrientation(controller ? controller->interfaceOrientation() : 1);
-    const ViewTransform transform = g_iOS80OrLater ? TransformBetweenOrientations(from, orientation) : TransformForOrientation(orientation);
+    const ViewTransform transform =
+        g_iOS80OrLater ? TransformBetweenOrientations(from, orientation) : TransformForOrientation(orientation);
     const ViewTransform m = ConcatTransform(InvertTransform(view->transform()), transform);
     const float w = view->width(), h = view->height();
     view->setTransform(transform);

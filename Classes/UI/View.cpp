@@ -7,10 +7,7 @@
 
 ShellWindow* ShellWindow::s_KeyWindow = nullptr;
 
-float GetScreenScale(const NorvaScreen& screen)
-{
-    return screen.nativeScale > 0.0f ? screen.nativeScale : screen.scale;
-}
+float GetScreenScale(const NorvaScreen& screen) { return screen.nativeScale > 0.0f ? screen.nativeScale : screen.scale; }
 
 ViewTransform MakeRotationTransform(float radians)
 {

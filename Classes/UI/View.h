@@ -36,14 +36,22 @@ class ShellWindow;
 class View
 {
 public:
-    View(float width, float height) : m_Width(width), m_Height(height) {}
+    View(float width, float height)
+        : m_Width(width)
+        , m_Height(height)
+    {
+    }
     virtual ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
     float width() const { return m_Width; }
     float height() const { return m_Height; }
-    virtual void setBounds(float width, float height) { m_Width = width; m_Height = height; }
+    virtual void setBounds(float width, float height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
     float contentScaleFactor() const { return m_Scale; }
     void setContentScaleFactor(float scale) { m_Scale = scale; }
     void setAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
@@ -53,7 +61,11 @@ public:
     const ViewTransform& transform() const { return m_Transform; }
     void setTransform(const ViewTransform& transform) { m_Transform = transform; }
     // Position of the view's centre in its parent's points.
-    void setCenter(float x, float y) { m_CenterX = x; m_CenterY = y; }
+    void setCenter(float x, float y)
+    {
+        m_CenterX = x;
+        m_CenterY = y;
+    }
     float centerX() const { return m_CenterX; }
     float centerY() const { return m_CenterY; }
     virtual void layoutSubviews() {}
@@ -78,7 +90,7 @@ private:
     ViewTransform m_Transform;
     float m_CenterX = 0.0f, m_CenterY = 0.0f;
     View* m_Superview = nullptr;
-    ShellWindow* m_Window = nullptr;    // set on a window's direct subviews
+    ShellWindow* m_Window = nullptr; // set on a window's direct subviews
     std::vector<View*> m_Subviews;
 };
 
@@ -87,7 +99,10 @@ class ViewController;
 class ShellWindow
 {
 public:
-    explicit ShellWindow(NorvaScreen* screen) : m_Screen(screen) {}
+    explicit ShellWindow(NorvaScreen* screen)
+        : m_Screen(screen)
+    {
+    }
     ~ShellWindow();
     ShellWindow(const ShellWindow&) = delete;
     ShellWindow& operator=(const ShellWindow&) = delete;

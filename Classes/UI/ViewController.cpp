@@ -93,7 +93,8 @@ bool RotateWindowToInterfaceOrientation(ShellWindow* window, int orientation)
         return false;
     const ApplicationDelegate* delegate = ShellApplication::Shared().delegate();
     const int applicationMask = delegate ? delegate->supportedInterfaceOrientationsForWindow() : 30;
-    if ((controller->supportedInterfaceOrientations() & applicationMask & (1 << orientation)) == 0 || !controller->shouldAutorotate())
+    if ((controller->supportedInterfaceOrientations() & applicationMask & (1 << orientation)) == 0 ||
+        !controller->shouldAutorotate())
         return false;
     const int previous = controller->interfaceOrientation();
     controller->willRotateToInterfaceOrientation(orientation, 0.0);
@@ -126,8 +127,8 @@ void RegisterMainViewControllerListener(MainViewControllerListener* listener)
         if (answers & entry.callback)
         {
             const MainViewControllerListener::Callback callback = entry.callback;
-            NotificationCenter::Default().AddObserver(entry.name, nullptr, [listener, callback](const Notification&) { listener->OnMainView(callback); },
-                                                      listener);
+            NotificationCenter::Default().AddObserver(
+                entry.name, nullptr, [listener, callback](const Notification&) { listener->OnMainView(callback); }, listener);
         }
     }
 }

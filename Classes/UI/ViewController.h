@@ -32,7 +32,7 @@ private:
     friend class ShellWindow;
     View* m_View = nullptr;
     int m_InterfaceOrientation = 1;
-    ShellWindow* m_RootOf = nullptr;   // the window this controller is the root of
+    ShellWindow* m_RootOf = nullptr; // the window this controller is the root of
 };
 
 class NorvaViewControllerBase : public ViewController
@@ -69,22 +69,37 @@ int SupportedInterfaceOrientationsFor(int requestedOrientation, int allowedMask)
 bool ShouldAutorotateToInterfaceOrientation(int interfaceOrientation, int requestedOrientation, int allowedMask);
 
 // Answers its one orientation's mask bit.
-template <int Mask> class NorvaOrientationLockedViewController : public NorvaViewControllerBase
+template<int Mask>
+class NorvaOrientationLockedViewController : public NorvaViewControllerBase
 {
 public:
     int supportedInterfaceOrientations() const override { return Mask; }
 };
-class NorvaPortraitOnlyViewController : public NorvaOrientationLockedViewController<2> {};
-class NorvaPortraitUpsideDownOnlyViewController : public NorvaOrientationLockedViewController<4> {};
-class NorvaLandscapeLeftOnlyViewController : public NorvaOrientationLockedViewController<8> {};
-class NorvaLandscapeRightOnlyViewController : public NorvaOrientationLockedViewController<16> {};
+class NorvaPortraitOnlyViewController : public NorvaOrientationLockedViewController<2>
+{
+};
+class NorvaPortraitUpsideDownOnlyViewController : public NorvaOrientationLockedViewController<4>
+{
+};
+class NorvaLandscapeLeftOnlyViewController : public NorvaOrientationLockedViewController<8>
+{
+};
+class NorvaLandscapeRightOnlyViewController : public NorvaOrientationLockedViewController<16>
+{
+};
 
 // The main view's appearance listeners; each callback is optional.
 class MainViewControllerListener
 {
 public:
     virtual ~MainViewControllerListener() {}
-    enum Callback { kViewDidDisappear = 1, kViewWillDisappear = 2, kViewDidAppear = 4, kViewWillAppear = 8 };
+    enum Callback
+    {
+        kViewDidDisappear = 1,
+        kViewWillDisappear = 2,
+        kViewDidAppear = 4,
+        kViewWillAppear = 8
+    };
     virtual int Answers() const = 0;
     virtual void OnMainView(Callback callback) = 0;
 };

@@ -13,13 +13,20 @@ const char* ApplicationNotificationName(AppEvent event)
 {
     switch (event)
     {
-    case AppEvent::ResignActive: return "UIApplicationWillResignActiveNotification";
-    case AppEvent::BecomeActive: return "UIApplicationDidBecomeActiveNotification";
-    case AppEvent::EnterBackground: return "UIApplicationDidEnterBackgroundNotification";
-    case AppEvent::EnterForeground: return "UIApplicationWillEnterForegroundNotification";
-    case AppEvent::MemoryWarning: return "UIApplicationDidReceiveMemoryWarningNotification";
-    case AppEvent::Terminate: return "UIApplicationWillTerminateNotification";
-    case AppEvent::DeviceTurn: break;
+    case AppEvent::ResignActive:
+        return "UIApplicationWillResignActiveNotification";
+    case AppEvent::BecomeActive:
+        return "UIApplicationDidBecomeActiveNotification";
+    case AppEvent::EnterBackground:
+        return "UIApplicationDidEnterBackgroundNotification";
+    case AppEvent::EnterForeground:
+        return "UIApplicationWillEnterForegroundNotification";
+    case AppEvent::MemoryWarning:
+        return "UIApplicationDidReceiveMemoryWarningNotification";
+    case AppEvent::Terminate:
+        return "UIApplicationWillTerminateNotification";
+    case AppEvent::DeviceTurn:
+        break;
     }
     return "";
 }
@@ -41,13 +48,26 @@ void ShellApplication::Deliver(AppEvent event)
     {
         switch (event)
         {
-        case AppEvent::ResignActive: m_Delegate->applicationWillResignActive(); break;
-        case AppEvent::BecomeActive: m_Delegate->applicationDidBecomeActive(); break;
-        case AppEvent::EnterBackground: m_Delegate->applicationDidEnterBackground(); break;
-        case AppEvent::EnterForeground: m_Delegate->applicationWillEnterForeground(); break;
-        case AppEvent::MemoryWarning: m_Delegate->applicationDidReceiveMemoryWarning(); break;
-        case AppEvent::Terminate: m_Delegate->applicationWillTerminate(); break;
-        case AppEvent::DeviceTurn: break;
+        case AppEvent::ResignActive:
+            m_Delegate->applicationWillResignActive();
+            break;
+        case AppEvent::BecomeActive:
+            m_Delegate->applicationDidBecomeActive();
+            break;
+        case AppEvent::EnterBackground:
+            m_Delegate->applicationDidEnterBackground();
+            break;
+        case AppEvent::EnterForeground:
+            m_Delegate->applicationWillEnterForeground();
+            break;
+        case AppEvent::MemoryWarning:
+            m_Delegate->applicationDidReceiveMemoryWarning();
+            break;
+        case AppEvent::Terminate:
+            m_Delegate->applicationWillTerminate();
+            break;
+        case AppEvent::DeviceTurn:
+            break;
         }
     }
     NotificationCenter::Default().Post(ApplicationNotificationName(event), this);

@@ -44,7 +44,11 @@ bool DesktopWindow::IsDisplayAvailable()
     return true;
 }
 
-DesktopWindow::DesktopWindow() : m_Window(nullptr), m_MouseDown(false) {}
+DesktopWindow::DesktopWindow()
+    : m_Window(nullptr)
+    , m_MouseDown(false)
+{
+}
 
 DesktopWindow::~DesktopWindow()
 {

@@ -20,8 +20,11 @@ double DisplayLink::MonotonicSeconds()
 }
 
 DisplayLink::DisplayLink(Target target, int frameInterval)
-    : m_Target(std::move(target)), m_FrameInterval(frameInterval < 1 ? 1 : frameInterval), m_Clock(&MonotonicSeconds),
-      m_LastFire(-1.0), m_Frames(0)
+    : m_Target(std::move(target))
+    , m_FrameInterval(frameInterval < 1 ? 1 : frameInterval)
+    , m_Clock(&MonotonicSeconds)
+    , m_LastFire(-1.0)
+    , m_Frames(0)
 {
 }
 

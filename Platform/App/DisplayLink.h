@@ -5,7 +5,10 @@
 
 #include <functional>
 
-enum { kDisplayRefreshRate = 60 };
+enum
+{
+    kDisplayRefreshRate = 60
+};
 
 // Refreshes per frame for a target frame rate: rates below 1 mean 30 frames per
 // second, rates above 60 are capped, and the interval is at least 1.

@@ -12,7 +12,7 @@ const struct
     AppEvent event;
     int deviceOrientation;
 } kEventNames[] = {
-    {"resign", AppEvent::ResignActive, 0},       {"activate", AppEvent::BecomeActive, 0},
+    {"resign", AppEvent::ResignActive, 0},        {"activate", AppEvent::BecomeActive, 0},
     {"background", AppEvent::EnterBackground, 0}, {"foreground", AppEvent::EnterForeground, 0},
     {"memory", AppEvent::MemoryWarning, 0},       {"terminate", AppEvent::Terminate, 0},
     {"portrait", AppEvent::DeviceTurn, 1},        {"upsidedown", AppEvent::DeviceTurn, 2},

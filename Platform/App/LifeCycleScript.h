@@ -13,14 +13,14 @@ enum class AppEvent
     EnterForeground,
     MemoryWarning,
     Terminate,
-    DeviceTurn,     // the device's orientation sensor reports a new orientation
+    DeviceTurn, // the device's orientation sensor reports a new orientation
 };
 
 struct ScriptedAppEvent
 {
     int afterTick;
     AppEvent event;
-    int deviceOrientation = 0;  // DeviceTurn: 1 portrait, 2 upside down, 3/4 landscape left/right, 5/6 face up/down
+    int deviceOrientation = 0; // DeviceTurn: 1 portrait, 2 upside down, 3/4 landscape left/right, 5/6 face up/down
 };
 
 // Parses a comma-separated list of TICK:EVENT with events resign, activate,

@@ -14,7 +14,9 @@ std::atomic<int> s_LiveObjects{0};
 class CurrentContext
 {
 public:
-    explicit CurrentContext(GLESContext* context) : m_Previous(GLESContext::GetCurrent()), m_Changed(context != m_Previous)
+    explicit CurrentContext(GLESContext* context)
+        : m_Previous(GLESContext::GetCurrent())
+        , m_Changed(context != m_Previous)
     {
         if (m_Changed)
             GLESContext::SetCurrent(context);
@@ -47,7 +49,8 @@ void VideoObject::Release()
 }
 
 VideoPixelBuffer::VideoPixelBuffer(const VideoPixelBufferAttributes& attributes)
-    : m_Attributes(attributes), m_Pixels(size_t(attributes.width) * size_t(attributes.height) * 4, 0)
+    : m_Attributes(attributes)
+    , m_Pixels(size_t(attributes.width) * size_t(attributes.height) * 4, 0)
 {
 }
 
@@ -63,7 +66,9 @@ int VideoPixelBuffer::Create(const VideoPixelBufferAttributes& attributes, Video
     return kVideoReturnSuccess;
 }
 
-VideoSampleBuffer::VideoSampleBuffer(VideoPixelBuffer* image, double time) : m_Image(image), m_Time(time)
+VideoSampleBuffer::VideoSampleBuffer(VideoPixelBuffer* image, double time)
+    : m_Image(image)
+    , m_Time(time)
 {
     if (m_Image)
         m_Image->Retain();
@@ -80,7 +85,11 @@ VideoSampleBuffer* VideoSampleBuffer::Create(VideoPixelBuffer* image, double pre
     return new VideoSampleBuffer(image, presentationTime);
 }
 
-VideoCacheTexture::VideoCacheTexture(VideoTextureCache* cache) : m_Cache(cache) { m_Cache->Retain(); }
+VideoCacheTexture::VideoCacheTexture(VideoTextureCache* cache)
+    : m_Cache(cache)
+{
+    m_Cache->Retain();
+}
 
 VideoCacheTexture::~VideoCacheTexture()
 {
@@ -157,8 +166,8 @@ int VideoTextureCache::CreateGLTextureFromImage(VideoPixelBuffer* image, unsigne
     return kVideoReturnSuccess;
 }
 
-int VideoTextureCache::CreateMetalTextureFromImage(VideoPixelBuffer* image, unsigned pixelFormat, int width, int height, int plane,
-                                                   VideoCacheTexture** out)
+int VideoTextureCache::CreateMetalTextureFromImage(VideoPixelBuffer* image, unsigned pixelFormat, int width, int height,
+                                                   int plane, VideoCacheTexture** out)
 {
     *out = nullptr;
     if (m_Device == nullptr || !ValidImage(image, width, height, plane))

@@ -64,8 +64,16 @@ public:
     int bytesPerRow() const { return m_Attributes.width * 4; }
     const VideoPixelBufferAttributes& attributes() const { return m_Attributes; }
     // Rows from the top, bytesPerRow apart; valid between Lock and Unlock.
-    uint8_t* Lock() { ++m_Locks; return m_Pixels.data(); }
-    void Unlock() { if (m_Locks > 0) --m_Locks; }
+    uint8_t* Lock()
+    {
+        ++m_Locks;
+        return m_Pixels.data();
+    }
+    void Unlock()
+    {
+        if (m_Locks > 0)
+            --m_Locks;
+    }
     bool IsLocked() const { return m_Locks > 0; }
 
 private:
@@ -103,7 +111,7 @@ public:
 private:
     friend class VideoTextureCache;
     explicit VideoCacheTexture(VideoTextureCache* cache);
-    VideoTextureCache* m_Cache;     // retained
+    VideoTextureCache* m_Cache; // retained
     unsigned m_GLName = 0;
     MetalTexture* m_Metal = nullptr; // retained
 };
@@ -132,7 +140,7 @@ public:
 
 private:
     VideoTextureCache() = default;
-    GLESContext* m_Context = nullptr;   // not owned
-    MetalDevice* m_Device = nullptr;    // retained
+    GLESContext* m_Context = nullptr; // not owned
+    MetalDevice* m_Device = nullptr;  // retained
     int m_Flushes = 0;
 };

@@ -39,8 +39,23 @@ EGLConfig ChooseOffscreenConfig(int api)
 {
     const EGLint renderable = api >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
     const EGLint attribs[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-        EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE,
+        EGL_SURFACE_TYPE,
+        EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE,
+        renderable,
+        EGL_RED_SIZE,
+        8,
+        EGL_GREEN_SIZE,
+        8,
+        EGL_BLUE_SIZE,
+        8,
+        EGL_ALPHA_SIZE,
+        8,
+        EGL_DEPTH_SIZE,
+        24,
+        EGL_STENCIL_SIZE,
+        8,
+        EGL_NONE,
     };
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -51,7 +66,7 @@ EGLConfig ChooseOffscreenConfig(int api)
 
 EGLContext MakeContext(EGLConfig config, int api, EGLContext share)
 {
-    const EGLint attribs[] = { EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE };
+    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
     EGLContext context = eglCreateContext(s_Display, config, share, attribs);
     if (context == EGL_NO_CONTEXT)
         s_LastError = "EGL refused an OpenGL ES " + std::to_string(api) + " context";
@@ -75,13 +90,22 @@ bool GLESContext::OpenDisplay(NativeDisplayHandle native)
     }
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint attribs[] = {
-        EGL_SURFACE_TYPE, native ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE,
+        EGL_SURFACE_TYPE,
+        native ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_ES2_BIT,
+        EGL_RED_SIZE,
+        8,
+        EGL_GREEN_SIZE,
+        8,
+        EGL_BLUE_SIZE,
+        8,
+        EGL_NONE,
     };
     EGLint count = 0;
     if (!eglChooseConfig(display, attribs, &s_Config, 1, &count) || count == 0)
     {
-        const EGLint anyConfig[] = { EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE };
+        const EGLint anyConfig[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
         if (!eglChooseConfig(display, anyConfig, &s_Config, 1, &count) || count == 0)
         {
             eglTerminate(display);
@@ -140,7 +164,7 @@ GLESContext* GLESContext::CreateOffscreen(int api, int width, int height)
     result->m_Height = height;
     if (config != nullptr)
     {
-        const EGLint attribs[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
+        const EGLint attribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
         EGLSurface surface = eglCreatePbufferSurface(s_Display, config, attribs);
         result->m_OffscreenSurface = surface != EGL_NO_SURFACE ? surface : nullptr;
     }
@@ -164,7 +188,9 @@ bool GLESContext::SetCurrent(GLESContext* context)
         return context == nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     if (context != nullptr)
-        surface = context->m_Surface ? context->m_Surface : context->m_OffscreenSurface ? context->m_OffscreenSurface : EGL_NO_SURFACE;
+        surface = context->m_Surface            ? context->m_Surface
+                  : context->m_OffscreenSurface ? context->m_OffscreenSurface
+                                                : EGL_NO_SURFACE;
     const bool ok = eglMakeCurrent(s_Display, surface, surface, context ? context->m_Context : EGL_NO_CONTEXT);
     if (ok)
         s_Current = context;
@@ -243,10 +269,7 @@ bool GLESLayer::PresentFramebuffer(GLESContext& context, unsigned framebuffer)
     return eglSwapBuffers(s_Display, m_Surface);
 }
 
-void* GetGLESProcAddress(const char* name)
-{
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
+void* GetGLESProcAddress(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 // No window system's headers may reach this file: handles stay opaque.
 #if defined(_X11_XLIB_H_) || defined(_X11_X_H_)

@@ -54,7 +54,8 @@ void MetalObject::release()
         delete this;
 }
 
-MetalTextureDescriptor MetalTextureDescriptor::texture2DDescriptor(unsigned pixelFormat, unsigned width, unsigned height, bool mipmapped)
+MetalTextureDescriptor MetalTextureDescriptor::texture2DDescriptor(unsigned pixelFormat, unsigned width, unsigned height,
+                                                                   bool mipmapped)
 {
     MetalTextureDescriptor d;
     d.pixelFormat = pixelFormat;
@@ -66,7 +67,11 @@ MetalTextureDescriptor MetalTextureDescriptor::texture2DDescriptor(unsigned pixe
     return d;
 }
 
-MetalCommandBuffer::MetalCommandBuffer(MetalCommandQueue* queue) : m_Queue(queue) { m_Queue->retain(); }
+MetalCommandBuffer::MetalCommandBuffer(MetalCommandQueue* queue)
+    : m_Queue(queue)
+{
+    m_Queue->retain();
+}
 
 MetalCommandBuffer::~MetalCommandBuffer() { m_Queue->release(); }
 
@@ -151,7 +156,8 @@ MetalDevice* CreateRecordingMetalDevice()
     return new MetalDevice();
 }
 
-MetalDrawable::MetalDrawable(MetalLayer* layer, MetalTexture* texture) : m_Layer(layer)
+MetalDrawable::MetalDrawable(MetalLayer* layer, MetalTexture* texture)
+    : m_Layer(layer)
 {
     m_Layer->retain();
     m_Layer->m_InUse.fetch_add(1);

@@ -60,16 +60,39 @@ private:
 };
 
 // A strong reference: assigning retains the new object and releases the old one.
-template <class T> class MetalRef
+template<class T>
+class MetalRef
 {
 public:
     MetalRef() = default;
-    MetalRef(const MetalRef& other) : m_Object(other.m_Object) { if (m_Object) m_Object->retain(); }
-    ~MetalRef() { if (m_Object) m_Object->release(); }
-    MetalRef& operator=(const MetalRef& other) { Assign(other.m_Object); return *this; }
-    MetalRef& operator=(T* object) { Assign(object); return *this; }
+    MetalRef(const MetalRef& other)
+        : m_Object(other.m_Object)
+    {
+        if (m_Object)
+            m_Object->retain();
+    }
+    ~MetalRef()
+    {
+        if (m_Object)
+            m_Object->release();
+    }
+    MetalRef& operator=(const MetalRef& other)
+    {
+        Assign(other.m_Object);
+        return *this;
+    }
+    MetalRef& operator=(T* object)
+    {
+        Assign(object);
+        return *this;
+    }
     // Takes over a reference the caller owns (what a creating call answered).
-    static MetalRef Adopt(T* object) { MetalRef r; r.m_Object = object; return r; }
+    static MetalRef Adopt(T* object)
+    {
+        MetalRef r;
+        r.m_Object = object;
+        return r;
+    }
     T* get() const { return m_Object; }
     T* operator->() const { return m_Object; }
     explicit operator bool() const { return m_Object != nullptr; }
@@ -102,7 +125,10 @@ struct MetalTextureDescriptor
 class MetalTexture : public MetalObject
 {
 public:
-    explicit MetalTexture(const MetalTextureDescriptor& descriptor) : m_Descriptor(descriptor) {}
+    explicit MetalTexture(const MetalTextureDescriptor& descriptor)
+        : m_Descriptor(descriptor)
+    {
+    }
     const MetalTextureDescriptor& descriptor() const { return m_Descriptor; }
     unsigned textureType() const { return m_Descriptor.textureType; }
     unsigned pixelFormat() const { return m_Descriptor.pixelFormat; }
@@ -153,7 +179,10 @@ class MetalDevice;
 class MetalCommandQueue : public MetalObject
 {
 public:
-    explicit MetalCommandQueue(MetalDevice* device) : m_Device(device) {}
+    explicit MetalCommandQueue(MetalDevice* device)
+        : m_Device(device)
+    {
+    }
     MetalDevice* device() const { return m_Device; }
     // A new buffer the caller owns.
     MetalCommandBuffer* commandBuffer();
@@ -189,7 +218,7 @@ public:
     bool isPresented() const { return m_Presented; }
 
 private:
-    MetalLayer* m_Layer;    // retained until the drawable goes
+    MetalLayer* m_Layer; // retained until the drawable goes
     MetalRef<MetalTexture> m_Texture;
     bool m_Presented = false;
 };
@@ -197,13 +226,20 @@ private:
 class MetalLayer : public MetalObject
 {
 public:
-    enum { kMaximumDrawableCount = 3 };
+    enum
+    {
+        kMaximumDrawableCount = 3
+    };
     MetalLayer() = default;
 
     MetalDevice* device() const { return m_Device.get(); }
     void setDevice(MetalDevice* device);
     unsigned pixelFormat() const { return m_PixelFormat; }
-    void setPixelFormat(unsigned format) { m_PixelFormat = format; MetalRecorder::Record("layer.setPixelFormat " + std::to_string(format)); }
+    void setPixelFormat(unsigned format)
+    {
+        m_PixelFormat = format;
+        MetalRecorder::Record("layer.setPixelFormat " + std::to_string(format));
+    }
     bool framebufferOnly() const { return m_FramebufferOnly; }
     void setFramebufferOnly(bool only) { m_FramebufferOnly = only; }
     bool presentsWithTransaction() const { return m_PresentsWithTransaction; }
@@ -211,9 +247,19 @@ public:
     bool drawsAsynchronously() const { return m_DrawsAsynchronously; }
     void setDrawsAsynchronously(bool value) { m_DrawsAsynchronously = value; }
     // RGBA; opaque black is (0, 0, 0, 1).
-    void setBackgroundColor(float r, float g, float b, float a) { m_Background[0] = r; m_Background[1] = g; m_Background[2] = b; m_Background[3] = a; }
+    void setBackgroundColor(float r, float g, float b, float a)
+    {
+        m_Background[0] = r;
+        m_Background[1] = g;
+        m_Background[2] = b;
+        m_Background[3] = a;
+    }
     const float* backgroundColor() const { return m_Background; }
-    void setDrawableSize(unsigned width, unsigned height) { m_Width = width; m_Height = height; }
+    void setDrawableSize(unsigned width, unsigned height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
     unsigned drawableWidth() const { return m_Width; }
     unsigned drawableHeight() const { return m_Height; }
 

@@ -91,10 +91,7 @@ Actor::~Actor()
         delete shape;
 }
 
-NxScene& Actor::getScene() const
-{
-    return m_Scene;
-}
+NxScene& Actor::getScene() const { return m_Scene; }
 
 float Actor::Dt() const
 {
@@ -142,10 +139,7 @@ void Actor::releaseShape(NxShape& nxShape)
     MarkDirty();
 }
 
-void Actor::ForgetShape(ShapeState* shape)
-{
-    m_Wheels.erase(shape);
-}
+void Actor::ForgetShape(ShapeState* shape) { m_Wheels.erase(shape); }
 
 const WheelRuntime* Actor::FindWheelState(const ShapeState* wheel) const
 {
@@ -287,9 +281,9 @@ void Actor::Rebuild()
         shape->triggerTag.trigger = shape;
         shape->triggerObject->setUserPointer(&shape->triggerTag);
         shape->triggerObject->setCollisionShape(shape->btShape.get());
-        shape->triggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                                (m_IsBody ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                          : btCollisionObject::CF_STATIC_OBJECT));
+        shape->triggerObject->setCollisionFlags(
+            btCollisionObject::CF_NO_CONTACT_RESPONSE |
+            (m_IsBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
         shape->triggerObject->setWorldTransform(shape->GetWorldTransform());
         world.addCollisionObject(shape->triggerObject.get(), btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
         shape->triggerObject->setActivationState(m_IsBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -342,10 +336,7 @@ void Actor::SyncTriggers()
 
 // ---- Flags ----
 
-void Actor::raiseActorFlag(NxActorFlag flag)
-{
-    m_ActorFlags |= flag;
-}
+void Actor::raiseActorFlag(NxActorFlag flag) { m_ActorFlags |= flag; }
 
 void Actor::clearActorFlag(NxActorFlag flag)
 {
@@ -421,10 +412,7 @@ void Actor::Teleport(const NxMat34& pose)
         m_Body->activate(true);
 }
 
-void Actor::setGlobalPose(const NxMat34& pose)
-{
-    Teleport(pose);
-}
+void Actor::setGlobalPose(const NxMat34& pose) { Teleport(pose); }
 
 void Actor::setGlobalPosition(const Vector3f& position)
 {
@@ -512,7 +500,7 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
             continue;
         const btTransform local = ToBt(shape->localPose);
         const btMatrix3x3& r = local.getBasis();
-        parts.push_back({ own.mass, local * own.center, r * own.inertia * r.transpose() });
+        parts.push_back({own.mass, local * own.center, r * own.inertia * r.transpose()});
     }
     if (parts.empty())
         return false;
@@ -552,9 +540,8 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
     {
         const btVector3 d = part.center - center;
         const float d2 = d.length2();
-        const btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(),
-                                -d.y() * d.x(), d2 - d.y() * d.y(), -d.y() * d.z(),
-                                -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+        const btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d2 - d.y() * d.y(),
+                                -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
         for (int i = 0; i < 3; ++i)
             inertia[i] += part.inertia[i] + shift[i] * part.mass;
     }
@@ -612,10 +599,7 @@ void Actor::setLinearVelocity(const Vector3f& velocity)
         m_Body->activate(true);
 }
 
-Vector3f Actor::getLinearVelocity() const
-{
-    return m_IsBody ? FromBt(m_Body->getLinearVelocity()) : Vector3f();
-}
+Vector3f Actor::getLinearVelocity() const { return m_IsBody ? FromBt(m_Body->getLinearVelocity()) : Vector3f(); }
 
 void Actor::setAngularVelocity(const Vector3f& velocity)
 {
@@ -626,10 +610,7 @@ void Actor::setAngularVelocity(const Vector3f& velocity)
         m_Body->activate(true);
 }
 
-Vector3f Actor::getAngularVelocity() const
-{
-    return m_IsBody ? FromBt(m_Body->getAngularVelocity()) : Vector3f();
-}
+Vector3f Actor::getAngularVelocity() const { return m_IsBody ? FromBt(m_Body->getAngularVelocity()) : Vector3f(); }
 
 float Actor::getMaxAngularVelocity() const
 {
@@ -661,34 +642,46 @@ void Actor::ApplyForce(const btVector3& value, const btVector3* worldPoint, NxFo
     {
         switch (mode)
         {
-            case NX_FORCE: m_Body->applyTorque(value); break;
-            case NX_ACCELERATION:
-            {
-                // Torque of the acceleration: I * a in world space.
-                const btMatrix3x3& invI = m_Body->getInvInertiaTensorWorld();
-                btMatrix3x3 inertiaWorld = invI;
-                if (std::fabs(invI.determinant()) > SIMD_EPSILON)
-                    inertiaWorld = invI.inverse();
-                m_Body->applyTorque(inertiaWorld * value);
-                break;
-            }
-            case NX_IMPULSE:
-            case NX_SMOOTH_IMPULSE: m_Body->applyTorqueImpulse(value); break;
-            case NX_VELOCITY_CHANGE:
-            case NX_SMOOTH_VELOCITY_CHANGE:
-                m_Body->setAngularVelocity(m_Body->getAngularVelocity() + value * m_Body->getAngularFactor());
-                break;
+        case NX_FORCE:
+            m_Body->applyTorque(value);
+            break;
+        case NX_ACCELERATION:
+        {
+            // Torque of the acceleration: I * a in world space.
+            const btMatrix3x3& invI = m_Body->getInvInertiaTensorWorld();
+            btMatrix3x3 inertiaWorld = invI;
+            if (std::fabs(invI.determinant()) > SIMD_EPSILON)
+                inertiaWorld = invI.inverse();
+            m_Body->applyTorque(inertiaWorld * value);
+            break;
+        }
+        case NX_IMPULSE:
+        case NX_SMOOTH_IMPULSE:
+            m_Body->applyTorqueImpulse(value);
+            break;
+        case NX_VELOCITY_CHANGE:
+        case NX_SMOOTH_VELOCITY_CHANGE:
+            m_Body->setAngularVelocity(m_Body->getAngularVelocity() + value * m_Body->getAngularFactor());
+            break;
         }
         return;
     }
     switch (mode)
     {
-        case NX_FORCE: m_Body->applyForce(value, relative); break;
-        case NX_ACCELERATION: m_Body->applyForce(value * m_Mass, relative); break;
-        case NX_IMPULSE:
-        case NX_SMOOTH_IMPULSE: m_Body->applyImpulse(value, relative); break;
-        case NX_VELOCITY_CHANGE:
-        case NX_SMOOTH_VELOCITY_CHANGE: m_Body->applyImpulse(value * m_Mass, relative); break;
+    case NX_FORCE:
+        m_Body->applyForce(value, relative);
+        break;
+    case NX_ACCELERATION:
+        m_Body->applyForce(value * m_Mass, relative);
+        break;
+    case NX_IMPULSE:
+    case NX_SMOOTH_IMPULSE:
+        m_Body->applyImpulse(value, relative);
+        break;
+    case NX_VELOCITY_CHANGE:
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        m_Body->applyImpulse(value * m_Mass, relative);
+        break;
     }
     (void)dt;
 }
@@ -736,10 +729,7 @@ void Actor::putToSleep()
     m_Body->forceActivationState(ISLAND_SLEEPING);
 }
 
-bool Actor::isSleeping() const
-{
-    return IsSimulated() && m_Body->getActivationState() == ISLAND_SLEEPING;
-}
+bool Actor::isSleeping() const { return IsSimulated() && m_Body->getActivationState() == ISLAND_SLEEPING; }
 
 void Actor::setSolverIterationCount(uint32_t count)
 {
@@ -795,8 +785,8 @@ bool Actor::saveBodyToDesc(NxBodyDesc& desc) const
     return true;
 }
 
-uint32_t Actor::linearSweep(const Vector3f& motion, uint32_t flags, void* sweepUserData, uint32_t maxHits,
-                            NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback)
+uint32_t Actor::linearSweep(const Vector3f& motion, uint32_t flags, void* sweepUserData, uint32_t maxHits, NxSweepQueryHit* hits,
+                            NxUserEntityReport<NxSweepQueryHit>* callback)
 {
     if (!IsFinite(motion))
         return 0;
@@ -812,8 +802,8 @@ uint32_t Actor::linearSweep(const Vector3f& motion, uint32_t flags, void* sweepU
         if (!shape->IsSolid() || !shape->btShape->isConvex())
             continue;
         std::vector<NxSweepQueryHit> shapeHits;
-        m_Scene.SweepConvex(*static_cast<const btConvexShape*>(shape->btShape.get()), shape->GetWorldTransform(),
-                            ToBt(motion), filter, allHits, shapeHits);
+        m_Scene.SweepConvex(*static_cast<const btConvexShape*>(shape->btShape.get()), shape->GetWorldTransform(), ToBt(motion),
+                            filter, allHits, shapeHits);
         for (NxSweepQueryHit& hit : shapeHits)
         {
             hit.sweepShape = shape->self;

@@ -27,8 +27,8 @@ struct OverlapPush : public btCollisionWorld::ContactResultCallback
 {
     btVector3 push = btVector3(0, 0, 0);
     bool queryIsA = true;
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
-                             int) override
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                             int, int) override
     {
         const float depth = point.getDistance();
         if (depth < 0.0f)
@@ -48,9 +48,18 @@ class Controller : public NxController
 {
 public:
     Controller(Scene& scene, const NxCapsuleControllerDesc& desc, Actor& actor)
-        : m_Scene(scene), m_Actor(&actor), m_Position(desc.position), m_Filtered(desc.position),
-          m_Debug(desc.position), m_Radius(desc.radius), m_Height(desc.height), m_SlopeLimit(desc.slopeLimit),
-          m_SkinWidth(desc.skinWidth), m_StepOffset(desc.stepOffset), m_Callback(desc.callback), m_UserData(desc.userData)
+        : m_Scene(scene)
+        , m_Actor(&actor)
+        , m_Position(desc.position)
+        , m_Filtered(desc.position)
+        , m_Debug(desc.position)
+        , m_Radius(desc.radius)
+        , m_Height(desc.height)
+        , m_SlopeLimit(desc.slopeLimit)
+        , m_SkinWidth(desc.skinWidth)
+        , m_StepOffset(desc.stepOffset)
+        , m_Callback(desc.callback)
+        , m_UserData(desc.userData)
     {
     }
 
@@ -251,7 +260,7 @@ private:
             }
             const float travel = std::max(0.0f, hit.t * length - kContactGap);
             Translate(direction * travel);
-            m_Hits.push_back({ hit, requestedDirection, requested });
+            m_Hits.push_back({hit, requestedDirection, requested});
             btVector3 normal = ToBt(hit.normal);
             if (normal.dot(direction) > 0.0f)
                 normal = -normal;
@@ -404,12 +413,6 @@ private:
 };
 }
 
-NxControllerManager* NxCreateControllerManager(NxUserAllocator*)
-{
-    return new kit::ControllerManager();
-}
+NxControllerManager* NxCreateControllerManager(NxUserAllocator*) { return new kit::ControllerManager(); }
 
-void NxReleaseControllerManager(NxControllerManager* manager)
-{
-    delete manager;
-}
+void NxReleaseControllerManager(NxControllerManager* manager) { delete manager; }

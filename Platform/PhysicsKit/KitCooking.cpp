@@ -95,9 +95,7 @@ bool NxInitCooking(NxUserAllocator*, NxUserOutputStream* outputStream)
     return true;
 }
 
-void NxCloseCooking()
-{
-}
+void NxCloseCooking() {}
 
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
 {

@@ -13,17 +13,16 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 
-float Clamp(float v, float lo, float hi)
-{
-    return std::max(lo, std::min(hi, v));
-}
+float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
 
 // Holds the anchors' distance within [min, max] with one row along the anchors.
 class DistanceConstraint : public btTypedConstraint
 {
 public:
     DistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB)
-        : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b), m_PivotA(pivotA), m_PivotB(pivotB)
+        : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b)
+        , m_PivotA(pivotA)
+        , m_PivotB(pivotB)
     {
     }
 
@@ -149,11 +148,19 @@ template<class KindInterface, class KindDesc>
 class KitJointOf : public KindInterface, public Joint
 {
 public:
-    KitJointOf(Scene& scene, const KindDesc& desc) : Joint(scene, desc, *this), m_Desc(desc) {}
+    KitJointOf(Scene& scene, const KindDesc& desc)
+        : Joint(scene, desc, *this)
+        , m_Desc(desc)
+    {
+    }
 
     NxScene& getScene() const override { return m_Scene; }
     NxJointState getState() const override { return m_State; }
-    void getActors(NxActor** actor0, NxActor** actor1) const override { *actor0 = m_Actors[0]; *actor1 = m_Actors[1]; }
+    void getActors(NxActor** actor0, NxActor** actor1) const override
+    {
+        *actor0 = m_Actors[0];
+        *actor1 = m_Actors[1];
+    }
     void setBreakable(float maxForce, float maxTorque) override { SetBreakable(maxForce, maxTorque); }
     void getBreakable(float& maxForce, float& maxTorque) const override { GetBreakable(maxForce, maxTorque); }
 
@@ -239,7 +246,8 @@ public:
 
 protected:
     const NxJointDesc& Desc() const override { return m_Desc; }
-    btTypedConstraint* CreateConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB) override
+    btTypedConstraint* CreateConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                        const btTransform& frameB) override
     {
         btGeneric6DofSpring2Constraint* constraint = MakeSixDof(a, b, frameA, frameB);
         if ((m_Desc.flags & NX_RJF_LIMIT_ENABLED) != 0)
@@ -266,7 +274,6 @@ protected:
         }
         return constraint;
     }
-
 };
 
 class D6Joint : public KitJointOf<NxD6Joint, NxD6JointDesc>
@@ -296,7 +303,8 @@ public:
 
 protected:
     const NxJointDesc& Desc() const override { return m_Desc; }
-    btTypedConstraint* CreateConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB) override
+    btTypedConstraint* CreateConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                        const btTransform& frameB) override
     {
         btGeneric6DofSpring2Constraint* constraint = MakeSixDof(a, b, frameA, frameB);
         const float linear = std::fabs(m_Desc.linearLimit.value);
@@ -333,7 +341,6 @@ protected:
         SetDrive(*constraint, 5, swing, euler.z(), m_Desc.driveAngularVelocity.z);
         return constraint;
     }
-
 };
 
 class DistanceJoint : public KitJointOf<NxDistanceJoint, NxDistanceJointDesc>
@@ -380,7 +387,8 @@ public:
 
 protected:
     const NxJointDesc& Desc() const override { return m_Desc; }
-    btTypedConstraint* CreateConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB) override
+    btTypedConstraint* CreateConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                        const btTransform& frameB) override
     {
         auto* constraint = new DistanceConstraint(a, b, frameA.getOrigin(), frameB.getOrigin());
         const bool soft = (m_Desc.flags & NX_DJF_SPRING_ENABLED) != 0;
@@ -390,7 +398,6 @@ protected:
         constraint->maxEnabled = !soft && (m_Desc.flags & NX_DJF_MAX_DISTANCE_ENABLED) != 0;
         return constraint;
     }
-
 };
 }
 
@@ -424,10 +431,7 @@ Joint::~Joint()
             actor->joints.erase(this);
 }
 
-void Joint::TakeCommon(const NxJointDesc& desc)
-{
-    m_Self.userData = desc.userData;
-}
+void Joint::TakeCommon(const NxJointDesc& desc) { m_Self.userData = desc.userData; }
 
 void Joint::SetBreakable(float maxForce, float maxTorque)
 {
@@ -450,9 +454,7 @@ btTransform Joint::LocalFrame(int side) const
     const btVector3 axis = ToBt(desc.localAxis[side]);
     const btVector3 normal = ToBt(desc.localNormal[side]);
     const btVector3 third = axis.cross(normal);
-    btMatrix3x3 basis(axis.x(), normal.x(), third.x(),
-                      axis.y(), normal.y(), third.y(),
-                      axis.z(), normal.z(), third.z());
+    btMatrix3x3 basis(axis.x(), normal.x(), third.x(), axis.y(), normal.y(), third.y(), axis.z(), normal.z(), third.z());
     return btTransform(basis, ToBt(desc.localAnchor[side]));
 }
 
@@ -538,10 +540,14 @@ Joint* JointOf(NxJoint* joint)
 {
     switch (joint->getType())
     {
-        case NX_JOINT_REVOLUTE: return static_cast<RevoluteJoint*>(joint->isRevoluteJoint());
-        case NX_JOINT_D6: return static_cast<D6Joint*>(joint->isD6Joint());
-        case NX_JOINT_DISTANCE: return static_cast<DistanceJoint*>(joint->isDistanceJoint());
-        default: return nullptr;
+    case NX_JOINT_REVOLUTE:
+        return static_cast<RevoluteJoint*>(joint->isRevoluteJoint());
+    case NX_JOINT_D6:
+        return static_cast<D6Joint*>(joint->isD6Joint());
+    case NX_JOINT_DISTANCE:
+        return static_cast<DistanceJoint*>(joint->isDistanceJoint());
+    default:
+        return nullptr;
     }
 }
 
@@ -566,30 +572,30 @@ NxJoint* Scene::createJoint(const NxJointDesc& desc)
     NxJoint* result = nullptr;
     switch (desc.getType())
     {
-        case NX_JOINT_REVOLUTE:
-        {
-            auto* revolute = new RevoluteJoint(*this, static_cast<const NxRevoluteJointDesc&>(desc));
-            joint.reset(revolute);
-            result = revolute;
-            break;
-        }
-        case NX_JOINT_D6:
-        {
-            auto* d6 = new D6Joint(*this, static_cast<const NxD6JointDesc&>(desc));
-            joint.reset(d6);
-            result = d6;
-            break;
-        }
-        case NX_JOINT_DISTANCE:
-        {
-            auto* distance = new DistanceJoint(*this, static_cast<const NxDistanceJointDesc&>(desc));
-            joint.reset(distance);
-            result = distance;
-            break;
-        }
-        default:
-            KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createJoint: joint type not supported");
-            return nullptr;
+    case NX_JOINT_REVOLUTE:
+    {
+        auto* revolute = new RevoluteJoint(*this, static_cast<const NxRevoluteJointDesc&>(desc));
+        joint.reset(revolute);
+        result = revolute;
+        break;
+    }
+    case NX_JOINT_D6:
+    {
+        auto* d6 = new D6Joint(*this, static_cast<const NxD6JointDesc&>(desc));
+        joint.reset(d6);
+        result = d6;
+        break;
+    }
+    case NX_JOINT_DISTANCE:
+    {
+        auto* distance = new DistanceJoint(*this, static_cast<const NxDistanceJointDesc&>(desc));
+        joint.reset(distance);
+        result = distance;
+        break;
+    }
+    default:
+        KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createJoint: joint type not supported");
+        return nullptr;
     }
     m_Joints.push_back(std::move(joint));
     return result;

@@ -17,7 +17,10 @@ const ObjectTag* TagOf(const btCollisionObject* object)
 struct AabbCandidates : public btBroadphaseAabbCallback
 {
     std::vector<const btCollisionObject*>& out;
-    explicit AabbCandidates(std::vector<const btCollisionObject*>& objects) : out(objects) {}
+    explicit AabbCandidates(std::vector<const btCollisionObject*>& objects)
+        : out(objects)
+    {
+    }
     bool process(const btBroadphaseProxy* proxy) override
     {
         out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -28,7 +31,8 @@ struct AabbCandidates : public btBroadphaseAabbCallback
 struct RayCandidates : public btBroadphaseRayCallback
 {
     std::vector<const btCollisionObject*>& out;
-    RayCandidates(std::vector<const btCollisionObject*>& objects, const btVector3& from, const btVector3& to) : out(objects)
+    RayCandidates(std::vector<const btCollisionObject*>& objects, const btVector3& from, const btVector3& to)
+        : out(objects)
     {
         const btVector3 direction = (to - from).normalized();
         m_rayDirectionInverse.setValue(direction[0] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[0],
@@ -49,7 +53,10 @@ struct RayCandidates : public btBroadphaseRayCallback
 struct ShapeRayResult : public btCollisionWorld::ClosestRayResultCallback
 {
     int triangle = -1;
-    ShapeRayResult(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    ShapeRayResult(const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to)
+    {
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
         triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -60,7 +67,10 @@ struct ShapeRayResult : public btCollisionWorld::ClosestRayResultCallback
 struct ShapeSweepResult : public btCollisionWorld::ClosestConvexResultCallback
 {
     int triangle = -1;
-    ShapeSweepResult(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    ShapeSweepResult(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to)
+    {
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
         triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -71,8 +81,8 @@ struct ShapeSweepResult : public btCollisionWorld::ClosestConvexResultCallback
 struct OverlapResult : public btCollisionWorld::ContactResultCallback
 {
     bool overlapping = false;
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                             int, int) override
     {
         if (point.getDistance() <= 0.0f)
             overlapping = true;
@@ -236,8 +246,8 @@ NxShape* Scene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapesTy
     return best.shape;
 }
 
-uint32_t Scene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapesType,
-                                 uint32_t groups, float maxDist, uint32_t) const
+uint32_t Scene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapesType, uint32_t groups,
+                                 float maxDist, uint32_t) const
 {
     return CastRay(worldRay, shapesType, groups, maxDist, false, false, nullptr, &report);
 }

@@ -29,7 +29,7 @@ void* KitAllocate(size_t size)
     void* base = allocator != nullptr ? allocator->malloc(size + kHeaderSize) : std::malloc(size + kHeaderSize);
     if (base == nullptr)
         return nullptr;
-    BlockHeader header = { allocator, base };
+    BlockHeader header = {allocator, base};
     std::memcpy(base, &header, sizeof(header));
     return static_cast<char*>(base) + kHeaderSize;
 }
@@ -102,15 +102,9 @@ Matrix3x3f FromBt(const btMatrix3x3& m)
     return out;
 }
 
-bool IsFinite(float v)
-{
-    return std::isfinite(v);
-}
+bool IsFinite(float v) { return std::isfinite(v); }
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float CCDSkeleton::InnerRadius() const
 {
@@ -127,9 +121,9 @@ TriangleMesh::TriangleMesh(std::vector<Vector3f>&& vertices, std::vector<uint32_
     : m_Vertices(std::move(vertices))
     , m_Triangles(std::move(triangles))
 {
-    m_Array = std::make_unique<btTriangleIndexVertexArray>(int(m_Triangles.size() / 3), reinterpret_cast<int*>(m_Triangles.data()),
-                                                           int(sizeof(uint32_t) * 3), int(m_Vertices.size()),
-                                                           reinterpret_cast<btScalar*>(m_Vertices.data()), int(sizeof(Vector3f)));
+    m_Array = std::make_unique<btTriangleIndexVertexArray>(
+        int(m_Triangles.size() / 3), reinterpret_cast<int*>(m_Triangles.data()), int(sizeof(uint32_t) * 3),
+        int(m_Vertices.size()), reinterpret_cast<btScalar*>(m_Vertices.data()), int(sizeof(Vector3f)));
     m_Shape = std::make_unique<btBvhTriangleMeshShape>(m_Array.get(), true, true);
 }
 
@@ -159,10 +153,7 @@ SDK::~SDK()
         CurrentOutputStream() = nullptr;
 }
 
-void SDK::release()
-{
-    delete this;
-}
+void SDK::release() { delete this; }
 
 bool SDK::setParameter(NxParameter parameter, float value)
 {
@@ -192,8 +183,9 @@ NxScene* SDK::createScene(const NxSceneDesc& desc)
 
 void SDK::releaseScene(NxScene& scene)
 {
-    m_Scenes.erase(std::remove_if(m_Scenes.begin(), m_Scenes.end(), [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; }),
-                   m_Scenes.end());
+    m_Scenes.erase(
+        std::remove_if(m_Scenes.begin(), m_Scenes.end(), [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; }),
+        m_Scenes.end());
 }
 
 NxTriangleMesh* SDK::createTriangleMesh(NxStream& stream)

@@ -40,11 +40,15 @@ float Combine(NxCombineMode mode, float a, float b)
 {
     switch (mode)
     {
-        case NX_CM_MIN: return std::min(a, b);
-        case NX_CM_MULTIPLY: return a * b;
-        case NX_CM_MAX: return std::max(a, b);
-        case NX_CM_AVERAGE:
-        default: return (a + b) * 0.5f;
+    case NX_CM_MIN:
+        return std::min(a, b);
+    case NX_CM_MULTIPLY:
+        return a * b;
+    case NX_CM_MAX:
+        return std::max(a, b);
+    case NX_CM_AVERAGE:
+    default:
+        return (a + b) * 0.5f;
     }
 }
 
@@ -122,8 +126,8 @@ Scene::Scene(SDK& sdk, const NxSceneDesc& desc)
     m_Dispatcher->setNearCallback(&NearCallback);
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
-                                                        m_Configuration.get());
+    m_World =
+        std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
     // Gravity is the kit's own (half kicks around the step).
     m_World->setGravity(btVector3(0, 0, 0));
     m_Filter = std::make_unique<OverlapFilter>();
@@ -143,10 +147,7 @@ Scene::~Scene()
     m_Actors.clear();
 }
 
-NxPhysicsSDK& Scene::getPhysicsSDK() const
-{
-    return m_SDK;
-}
+NxPhysicsSDK& Scene::getPhysicsSDK() const { return m_SDK; }
 
 void Scene::setTiming(float maxTimestep, uint32_t maxIter, NxTimeStepMethod method)
 {
@@ -157,10 +158,7 @@ void Scene::setTiming(float maxTimestep, uint32_t maxIter, NxTimeStepMethod meth
     m_TimeStepMethod = method;
 }
 
-float Scene::GetSkinWidth() const
-{
-    return m_SDK.getParameter(NX_SKIN_WIDTH);
-}
+float Scene::GetSkinWidth() const { return m_SDK.getParameter(NX_SKIN_WIDTH); }
 
 // ---- Objects ----
 
@@ -558,7 +556,7 @@ void Scene::GatherContacts(float dt)
             ShapeState* s0 = a0->ShapeOfChild(point.m_index0);
             ShapeState* s1 = a1->ShapeOfChild(point.m_index1);
             NxContactPoint contact;
-            btVector3 normal = point.m_normalWorldOnB;   // from body 1 towards body 0
+            btVector3 normal = point.m_normalWorldOnB; // from body 1 towards body 0
             if (swapped)
             {
                 std::swap(s0, s1);
@@ -601,10 +599,10 @@ void Scene::GatherContacts(float dt)
     // Trigger events of this sub-step.
     for (const auto& overlap : overlaps)
         if (m_TriggerOverlaps.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_ENTER) != 0)
-            m_TriggerRecords.push_back({ overlap.first, overlap.second, NX_TRIGGER_ON_ENTER });
+            m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_ENTER});
     for (const auto& overlap : m_TriggerOverlaps)
         if (overlaps.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_LEAVE) != 0)
-            m_TriggerRecords.push_back({ overlap.first, overlap.second, NX_TRIGGER_ON_LEAVE });
+            m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_LEAVE});
     m_TriggerOverlaps = std::move(overlaps);
 }
 
@@ -630,7 +628,7 @@ void Scene::DeliverReports()
             entered.insert(std::make_pair(record.trigger, record.other));
     for (const auto& overlap : m_TriggerOverlaps)
         if (entered.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_STAY) != 0)
-            m_TriggerRecords.push_back({ overlap.first, overlap.second, NX_TRIGGER_ON_STAY });
+            m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_STAY});
 
     std::vector<TriggerRecord> triggers;
     triggers.swap(m_TriggerRecords);

@@ -36,7 +36,8 @@ public:
     {
         const uint32_t before = flags;
         flags = value ? (flags | flag) : (flags & ~uint32_t(flag));
-        if (((before ^ flags) & NX_TRIGGER_ENABLE) != 0 && ((before & NX_TRIGGER_ENABLE) == 0) != ((flags & NX_TRIGGER_ENABLE) == 0))
+        if (((before ^ flags) & NX_TRIGGER_ENABLE) != 0 &&
+            ((before & NX_TRIGGER_ENABLE) == 0) != ((flags & NX_TRIGGER_ENABLE) == 0))
             GeometryChanged();
     }
     bool getFlag(NxShapeFlag flag) const override { return (flags & flag) == uint32_t(flag); }
@@ -94,25 +95,13 @@ public:
 
 ShapeState::~ShapeState() = default;
 
-bool ShapeState::IsSolid() const
-{
-    return btShape != nullptr && !IsTrigger();
-}
+bool ShapeState::IsSolid() const { return btShape != nullptr && !IsTrigger(); }
 
-NxMat34 ShapeState::GetGlobalPose() const
-{
-    return actor->getGlobalPose() * localPose;
-}
+NxMat34 ShapeState::GetGlobalPose() const { return actor->getGlobalPose() * localPose; }
 
-bool ShapeState::ComputeMass(float, ShapeMass&) const
-{
-    return false;
-}
+bool ShapeState::ComputeMass(float, ShapeMass&) const { return false; }
 
-bool ShapeState::GetTriangle(int, const btTransform&, btVector3*) const
-{
-    return false;
-}
+bool ShapeState::GetTriangle(int, const btTransform&, btVector3*) const { return false; }
 
 void ShapeState::ApplyCommon(const NxShapeDesc& desc)
 {
@@ -136,10 +125,7 @@ void ShapeState::SaveCommon(NxShapeDesc& desc) const
     desc.userData = self->userData;
 }
 
-void ShapeState::GeometryChanged()
-{
-    actor->MarkDirty();
-}
+void ShapeState::GeometryChanged() { actor->MarkDirty(); }
 
 void ShapeState::ReplaceGeometry()
 {
@@ -499,59 +485,59 @@ ShapeState* CreateShapeState(const NxShapeDesc& desc, Actor& actor)
 {
     switch (desc.getType())
     {
-        case NX_SHAPE_BOX:
-        {
-            BoxShape* shape = MakeShape<BoxShape>(desc, actor);
-            shape->dimensions = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
-            shape->BuildGeometry();
-            return shape;
-        }
-        case NX_SHAPE_SPHERE:
-        {
-            SphereShape* shape = MakeShape<SphereShape>(desc, actor);
-            shape->radius = static_cast<const NxSphereShapeDesc&>(desc).radius;
-            shape->BuildGeometry();
-            return shape;
-        }
-        case NX_SHAPE_CAPSULE:
-        {
-            const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
-            CapsuleShape* shape = MakeShape<CapsuleShape>(desc, actor);
-            shape->radius = capsule.radius;
-            shape->height = capsule.height;
-            shape->capsuleFlags = capsule.flags;
-            shape->BuildGeometry();
-            return shape;
-        }
-        case NX_SHAPE_CONVEX:
-        {
-            const NxConvexShapeDesc& convex = static_cast<const NxConvexShapeDesc&>(desc);
-            ConvexShape* shape = MakeShape<ConvexShape>(desc, actor);
-            shape->mesh = static_cast<ConvexMesh*>(convex.meshData);
-            shape->mesh->AddReference();
-            shape->meshFlags = convex.meshFlags;
-            shape->BuildGeometry();
-            return shape;
-        }
-        case NX_SHAPE_MESH:
-        {
-            const NxTriangleMeshShapeDesc& triangles = static_cast<const NxTriangleMeshShapeDesc&>(desc);
-            TriangleMeshShape* shape = MakeShape<TriangleMeshShape>(desc, actor);
-            shape->mesh = static_cast<TriangleMesh*>(triangles.meshData);
-            shape->mesh->AddReference();
-            shape->meshFlags = triangles.meshFlags;
-            shape->BuildGeometry();
-            return shape;
-        }
-        case NX_SHAPE_WHEEL:
-        {
-            WheelShape* shape = MakeShape<WheelShape>(desc, actor);
-            shape->values = static_cast<const NxWheelShapeDesc&>(desc);
-            shape->ApplyCommon(desc);
-            return shape;
-        }
-        default:
-            return nullptr;
+    case NX_SHAPE_BOX:
+    {
+        BoxShape* shape = MakeShape<BoxShape>(desc, actor);
+        shape->dimensions = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
+        shape->BuildGeometry();
+        return shape;
+    }
+    case NX_SHAPE_SPHERE:
+    {
+        SphereShape* shape = MakeShape<SphereShape>(desc, actor);
+        shape->radius = static_cast<const NxSphereShapeDesc&>(desc).radius;
+        shape->BuildGeometry();
+        return shape;
+    }
+    case NX_SHAPE_CAPSULE:
+    {
+        const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
+        CapsuleShape* shape = MakeShape<CapsuleShape>(desc, actor);
+        shape->radius = capsule.radius;
+        shape->height = capsule.height;
+        shape->capsuleFlags = capsule.flags;
+        shape->BuildGeometry();
+        return shape;
+    }
+    case NX_SHAPE_CONVEX:
+    {
+        const NxConvexShapeDesc& convex = static_cast<const NxConvexShapeDesc&>(desc);
+        ConvexShape* shape = MakeShape<ConvexShape>(desc, actor);
+        shape->mesh = static_cast<ConvexMesh*>(convex.meshData);
+        shape->mesh->AddReference();
+        shape->meshFlags = convex.meshFlags;
+        shape->BuildGeometry();
+        return shape;
+    }
+    case NX_SHAPE_MESH:
+    {
+        const NxTriangleMeshShapeDesc& triangles = static_cast<const NxTriangleMeshShapeDesc&>(desc);
+        TriangleMeshShape* shape = MakeShape<TriangleMeshShape>(desc, actor);
+        shape->mesh = static_cast<TriangleMesh*>(triangles.meshData);
+        shape->mesh->AddReference();
+        shape->meshFlags = triangles.meshFlags;
+        shape->BuildGeometry();
+        return shape;
+    }
+    case NX_SHAPE_WHEEL:
+    {
+        WheelShape* shape = MakeShape<WheelShape>(desc, actor);
+        shape->values = static_cast<const NxWheelShapeDesc&>(desc);
+        shape->ApplyCommon(desc);
+        return shape;
+    }
+    default:
+        return nullptr;
     }
 }
 
@@ -561,13 +547,20 @@ ShapeState* StateOf(NxShape* shape)
         return nullptr;
     switch (shape->getType())
     {
-        case NX_SHAPE_BOX: return static_cast<BoxShape*>(shape->isBox());
-        case NX_SHAPE_SPHERE: return static_cast<SphereShape*>(shape->isSphere());
-        case NX_SHAPE_CAPSULE: return static_cast<CapsuleShape*>(shape->isCapsule());
-        case NX_SHAPE_CONVEX: return static_cast<ConvexShape*>(shape->isConvexMesh());
-        case NX_SHAPE_MESH: return static_cast<TriangleMeshShape*>(shape->isTriangleMesh());
-        case NX_SHAPE_WHEEL: return static_cast<WheelShape*>(shape->isWheel());
-        default: return nullptr;
+    case NX_SHAPE_BOX:
+        return static_cast<BoxShape*>(shape->isBox());
+    case NX_SHAPE_SPHERE:
+        return static_cast<SphereShape*>(shape->isSphere());
+    case NX_SHAPE_CAPSULE:
+        return static_cast<CapsuleShape*>(shape->isCapsule());
+    case NX_SHAPE_CONVEX:
+        return static_cast<ConvexShape*>(shape->isConvexMesh());
+    case NX_SHAPE_MESH:
+        return static_cast<TriangleMeshShape*>(shape->isTriangleMesh());
+    case NX_SHAPE_WHEEL:
+        return static_cast<WheelShape*>(shape->isWheel());
+    default:
+        return nullptr;
     }
 }
 }

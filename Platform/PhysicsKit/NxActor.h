@@ -44,18 +44,18 @@ public:
     bool isValid() const;
 
     NxMat34 globalPose;
-    const NxBodyDesc* body = nullptr;   // null: a static actor
+    const NxBodyDesc* body = nullptr; // null: a static actor
     std::vector<const NxShapeDesc*> shapes;
     float density = 0.0f;
     uint32_t flags = 0;
-    uint16_t group = 0;                 // actor group for contact reports
+    uint16_t group = 0; // actor group for contact reports
     void* userData = nullptr;
 };
 
 // One hit of a sweep.
 struct NxSweepQueryHit
 {
-    float t = 0.0f;                     // fraction of the motion
+    float t = 0.0f; // fraction of the motion
     NxShape* hitShape = nullptr;
     NxShape* sweepShape = nullptr;
     void* userData = nullptr;
@@ -151,7 +151,8 @@ public:
     virtual void addLocalForce(const Vector3f& force, NxForceMode mode = NX_FORCE, bool wakeup = true) = 0;
     virtual void addTorque(const Vector3f& torque, NxForceMode mode = NX_FORCE, bool wakeup = true) = 0;
     virtual void addLocalTorque(const Vector3f& torque, NxForceMode mode = NX_FORCE, bool wakeup = true) = 0;
-    virtual void addForceAtPos(const Vector3f& force, const Vector3f& worldPosition, NxForceMode mode = NX_FORCE, bool wakeup = true) = 0;
+    virtual void addForceAtPos(const Vector3f& force, const Vector3f& worldPosition, NxForceMode mode = NX_FORCE,
+                               bool wakeup = true) = 0;
 
     // ---- Sleeping and tuning ----
     virtual void wakeUp(float wakeCounter = 0.4f) = 0;
@@ -169,8 +170,8 @@ public:
     // Sweeps every solid shape of the actor along the motion. Hits go to the
     // callback when there is one (all of them), else into the array (at most
     // maxHits, nearest first). Answers the number of hits found.
-    virtual uint32_t linearSweep(const Vector3f& motion, uint32_t flags, void* userData, uint32_t maxHits,
-                                 NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback) = 0;
+    virtual uint32_t linearSweep(const Vector3f& motion, uint32_t flags, void* userData, uint32_t maxHits, NxSweepQueryHit* hits,
+                                 NxUserEntityReport<NxSweepQueryHit>* callback) = 0;
 
     void* userData = nullptr;
 };

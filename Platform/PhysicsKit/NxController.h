@@ -41,7 +41,7 @@ enum NxCCTInteractionFlag
 enum NxCapsuleClimbingMode
 {
     CLIMB_EASY = 0,
-    CLIMB_CONSTRAINED = 1,      // steps only up to the step offset, whatever the radius
+    CLIMB_CONSTRAINED = 1, // steps only up to the step offset, whatever the radius
 };
 
 // One shape touched during a move.
@@ -51,8 +51,8 @@ struct NxControllerShapeHit
     NxShape* shape = nullptr;
     NxExtendedVec3 worldPos;
     Vector3f worldNormal;
-    Vector3f dir;               // unit direction of the move that touched
-    float length = 0.0f;        // length of that move
+    Vector3f dir;        // unit direction of the move that touched
+    float length = 0.0f; // length of that move
 };
 
 struct NxControllersHit
@@ -75,7 +75,7 @@ class NxCapsuleControllerDesc
 public:
     NxExtendedVec3 position;
     NxHeightFieldAxis upDirection = NX_Y;
-    float slopeLimit = 0.707f;          // cosine of the steepest walkable slope
+    float slopeLimit = 0.707f; // cosine of the steepest walkable slope
     float skinWidth = 0.1f;
     float stepOffset = 0.5f;
     NxUserControllerHitReport* callback = nullptr;
@@ -97,8 +97,8 @@ public:
     // Moves by the displacement, sliding along what it touches; the shapes of
     // groups outside activeGroups are passed through. collisionFlags gets the
     // NxControllerFlag bits of the move.
-    virtual void move(const Vector3f& displacement, uint32_t activeGroups, float minDistance,
-                      uint32_t& collisionFlags, float sharpness = 1.0f, const void* groupsMask = nullptr) = 0;
+    virtual void move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, uint32_t& collisionFlags,
+                      float sharpness = 1.0f, const void* groupsMask = nullptr) = 0;
     // Teleports; false when the position is not finite.
     virtual bool setPosition(const NxExtendedVec3& position) = 0;
     virtual const NxExtendedVec3& getPosition() const = 0;

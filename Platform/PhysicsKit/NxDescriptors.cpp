@@ -9,20 +9,11 @@
 
 namespace
 {
-bool Finite(float v)
-{
-    return std::isfinite(v);
-}
+bool Finite(float v) { return std::isfinite(v); }
 
-bool Finite(const Vector3f& v)
-{
-    return Finite(v.x) && Finite(v.y) && Finite(v.z);
-}
+bool Finite(const Vector3f& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 
-bool IsUnit(const Vector3f& v)
-{
-    return Finite(v) && std::fabs(SqrMagnitude(v) - 1.0f) < 1e-3f;
-}
+bool IsUnit(const Vector3f& v) { return Finite(v) && std::fabs(SqrMagnitude(v) - 1.0f) < 1e-3f; }
 }
 
 // ---- Poses ----
@@ -105,36 +96,23 @@ void NxBounds3::combine(const NxBounds3& b)
 
 // ---- Shape descriptors ----
 
-bool NxShapeDesc::isValid() const
-{
-    return localPose.IsFinite() && group < 32 && Finite(density) && density >= 0.0f;
-}
+bool NxShapeDesc::isValid() const { return localPose.IsFinite() && group < 32 && Finite(density) && density >= 0.0f; }
 
 bool NxBoxShapeDesc::isValid() const
 {
-    return NxShapeDesc::isValid() && Finite(dimensions) && dimensions.x >= 0.0f && dimensions.y >= 0.0f &&
-           dimensions.z >= 0.0f;
+    return NxShapeDesc::isValid() && Finite(dimensions) && dimensions.x >= 0.0f && dimensions.y >= 0.0f && dimensions.z >= 0.0f;
 }
 
-bool NxSphereShapeDesc::isValid() const
-{
-    return NxShapeDesc::isValid() && Finite(radius) && radius >= 0.0f;
-}
+bool NxSphereShapeDesc::isValid() const { return NxShapeDesc::isValid() && Finite(radius) && radius >= 0.0f; }
 
 bool NxCapsuleShapeDesc::isValid() const
 {
     return NxShapeDesc::isValid() && Finite(radius) && Finite(height) && radius > 0.0f && height >= 0.0f;
 }
 
-bool NxConvexShapeDesc::isValid() const
-{
-    return NxShapeDesc::isValid() && meshData != nullptr;
-}
+bool NxConvexShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData != nullptr; }
 
-bool NxTriangleMeshShapeDesc::isValid() const
-{
-    return NxShapeDesc::isValid() && meshData != nullptr;
-}
+bool NxTriangleMeshShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData != nullptr; }
 
 bool NxSpringDesc::isValid() const
 {
@@ -175,20 +153,20 @@ float NxTireFunctionDesc::hermiteEval(float slip) const
 
 bool NxWheelShapeDesc::isValid() const
 {
-    return NxShapeDesc::isValid() && Finite(radius) && radius > 0.0f && Finite(suspensionTravel) &&
-           suspensionTravel >= 0.0f && suspension.isValid() && longitudalTireForceFunction.isValid() &&
-           lateralTireForceFunction.isValid() && Finite(inverseWheelMass) && inverseWheelMass > 0.0f &&
-           Finite(motorTorque) && Finite(brakeTorque) && brakeTorque >= 0.0f && Finite(steerAngle);
+    return NxShapeDesc::isValid() && Finite(radius) && radius > 0.0f && Finite(suspensionTravel) && suspensionTravel >= 0.0f &&
+           suspension.isValid() && longitudalTireForceFunction.isValid() && lateralTireForceFunction.isValid() &&
+           Finite(inverseWheelMass) && inverseWheelMass > 0.0f && Finite(motorTorque) && Finite(brakeTorque) &&
+           brakeTorque >= 0.0f && Finite(steerAngle);
 }
 
 // ---- Actors ----
 
 bool NxBodyDesc::isValid() const
 {
-    return massLocalPose.IsFinite() && Finite(massSpaceInertia) && massSpaceInertia.x >= 0.0f &&
-           massSpaceInertia.y >= 0.0f && massSpaceInertia.z >= 0.0f && Finite(mass) && mass >= 0.0f &&
-           Finite(linearVelocity) && Finite(angularVelocity) && Finite(linearDamping) && linearDamping >= 0.0f &&
-           Finite(angularDamping) && angularDamping >= 0.0f && solverIterationCount >= 1 && solverIterationCount <= 255;
+    return massLocalPose.IsFinite() && Finite(massSpaceInertia) && massSpaceInertia.x >= 0.0f && massSpaceInertia.y >= 0.0f &&
+           massSpaceInertia.z >= 0.0f && Finite(mass) && mass >= 0.0f && Finite(linearVelocity) && Finite(angularVelocity) &&
+           Finite(linearDamping) && linearDamping >= 0.0f && Finite(angularDamping) && angularDamping >= 0.0f &&
+           solverIterationCount >= 1 && solverIterationCount <= 255;
 }
 
 bool NxActorDesc::isValid() const
@@ -235,19 +213,18 @@ bool NxD6JointDesc::isValid() const
 {
     if (!NxJointDesc::isValid())
         return false;
-    const NxJointLimitSoftDesc* limits[] = { &linearLimit, &swing1Limit, &swing2Limit, &twistLimit.low, &twistLimit.high };
+    const NxJointLimitSoftDesc* limits[] = {&linearLimit, &swing1Limit, &swing2Limit, &twistLimit.low, &twistLimit.high};
     for (const NxJointLimitSoftDesc* limit : limits)
         if (!Finite(limit->value) || !Finite(limit->spring) || !Finite(limit->damping) || !Finite(limit->restitution))
             return false;
     if (twistLimit.low.value > twistLimit.high.value)
         return false;
-    const NxJointDriveDesc* drives[] = { &xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive };
+    const NxJointDriveDesc* drives[] = {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive};
     for (const NxJointDriveDesc* drive : drives)
         if (!Finite(drive->spring) || !Finite(drive->damping) || !Finite(drive->forceLimit) || drive->forceLimit < 0.0f)
             return false;
-    return Finite(drivePosition) && Finite(driveLinearVelocity) && Finite(driveAngularVelocity) &&
-           Finite(driveOrientation.x) && Finite(driveOrientation.y) && Finite(driveOrientation.z) &&
-           Finite(driveOrientation.w);
+    return Finite(drivePosition) && Finite(driveLinearVelocity) && Finite(driveAngularVelocity) && Finite(driveOrientation.x) &&
+           Finite(driveOrientation.y) && Finite(driveOrientation.z) && Finite(driveOrientation.w);
 }
 
 bool NxDistanceJointDesc::isValid() const
@@ -258,10 +235,7 @@ bool NxDistanceJointDesc::isValid() const
 
 // ---- Scenes, materials, meshes, controllers ----
 
-bool NxSceneDesc::isValid() const
-{
-    return Finite(gravity) && Finite(maxTimestep) && maxTimestep > 0.0f && maxIter >= 1;
-}
+bool NxSceneDesc::isValid() const { return Finite(gravity) && Finite(maxTimestep) && maxTimestep > 0.0f && maxIter >= 1; }
 
 bool NxMaterialDesc::isValid() const
 {
@@ -312,10 +286,7 @@ bool MeshArraysValid(const Desc& desc, bool needTriangles, uint32_t sixteenBitFl
 }
 }
 
-bool NxTriangleMeshDesc::isValid() const
-{
-    return MeshArraysValid(*this, true, NX_MF_16_BIT_INDICES);
-}
+bool NxTriangleMeshDesc::isValid() const { return MeshArraysValid(*this, true, NX_MF_16_BIT_INDICES); }
 
 bool NxConvexMeshDesc::isValid() const
 {
@@ -335,9 +306,18 @@ NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBox
 NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
 NxCapsuleShape* NxShape::isCapsule() { return m_Type == NX_SHAPE_CAPSULE ? static_cast<NxCapsuleShape*>(this) : nullptr; }
 NxConvexShape* NxShape::isConvexMesh() { return m_Type == NX_SHAPE_CONVEX ? static_cast<NxConvexShape*>(this) : nullptr; }
-NxTriangleMeshShape* NxShape::isTriangleMesh() { return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr; }
+NxTriangleMeshShape* NxShape::isTriangleMesh()
+{
+    return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr;
+}
 NxWheelShape* NxShape::isWheel() { return m_Type == NX_SHAPE_WHEEL ? static_cast<NxWheelShape*>(this) : nullptr; }
 
-NxRevoluteJoint* NxJoint::isRevoluteJoint() { return m_Type == NX_JOINT_REVOLUTE ? static_cast<NxRevoluteJoint*>(this) : nullptr; }
+NxRevoluteJoint* NxJoint::isRevoluteJoint()
+{
+    return m_Type == NX_JOINT_REVOLUTE ? static_cast<NxRevoluteJoint*>(this) : nullptr;
+}
 NxD6Joint* NxJoint::isD6Joint() { return m_Type == NX_JOINT_D6 ? static_cast<NxD6Joint*>(this) : nullptr; }
-NxDistanceJoint* NxJoint::isDistanceJoint() { return m_Type == NX_JOINT_DISTANCE ? static_cast<NxDistanceJoint*>(this) : nullptr; }
+NxDistanceJoint* NxJoint::isDistanceJoint()
+{
+    return m_Type == NX_JOINT_DISTANCE ? static_cast<NxDistanceJoint*>(this) : nullptr;
+}

@@ -18,8 +18,16 @@ struct NxMat34
     Matrix3x3f M;
     Vector3f t;
 
-    NxMat34() : M(), t(0.0f, 0.0f, 0.0f) {}
-    NxMat34(const Matrix3x3f& rotation, const Vector3f& translation) : M(rotation), t(translation) {}
+    NxMat34()
+        : M()
+        , t(0.0f, 0.0f, 0.0f)
+    {
+    }
+    NxMat34(const Matrix3x3f& rotation, const Vector3f& translation)
+        : M(rotation)
+        , t(translation)
+    {
+    }
     static NxMat34 FromQuat(const Quaternionf& q, const Vector3f& position);
 
     Vector3f TransformPoint(const Vector3f& p) const { return M.MultiplyVector3(p) + t; }
@@ -59,16 +67,25 @@ struct NxExtendedVec3
     double x = 0.0, y = 0.0, z = 0.0;
 
     NxExtendedVec3() = default;
-    NxExtendedVec3(double inX, double inY, double inZ) : x(inX), y(inY), z(inZ) {}
+    NxExtendedVec3(double inX, double inY, double inZ)
+        : x(inX)
+        , y(inY)
+        , z(inZ)
+    {
+    }
 };
 
 struct NxRay
 {
     Vector3f orig;
-    Vector3f dir;   // unit length
+    Vector3f dir; // unit length
 
     NxRay() = default;
-    NxRay(const Vector3f& origin, const Vector3f& direction) : orig(origin), dir(direction) {}
+    NxRay(const Vector3f& origin, const Vector3f& direction)
+        : orig(origin)
+        , dir(direction)
+    {
+    }
 };
 
 // The byte stream of cooked meshes. Reads answer false, leaving the destination
@@ -142,13 +159,13 @@ enum NxShapeType
 // Shape flags.
 enum NxShapeFlag : uint32_t
 {
-    NX_TRIGGER_ON_ENTER = 1 << 0,       // report overlaps starting
-    NX_TRIGGER_ON_LEAVE = 1 << 1,       // report overlaps ending
-    NX_TRIGGER_ON_STAY = 1 << 2,        // report overlaps going on
+    NX_TRIGGER_ON_ENTER = 1 << 0, // report overlaps starting
+    NX_TRIGGER_ON_LEAVE = 1 << 1, // report overlaps ending
+    NX_TRIGGER_ON_STAY = 1 << 2,  // report overlaps going on
     NX_TRIGGER_ENABLE = NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_LEAVE | NX_TRIGGER_ON_STAY,
     NX_SF_VISUALIZATION = 1 << 3,
-    NX_SF_DISABLE_COLLISION = 1 << 4,   // takes no part in contacts
-    NX_SF_DISABLE_RAYCASTING = 1 << 6,  // ray casts and sweeps pass through
+    NX_SF_DISABLE_COLLISION = 1 << 4,    // takes no part in contacts
+    NX_SF_DISABLE_RAYCASTING = 1 << 6,   // ray casts and sweeps pass through
     NX_SF_DYNAMIC_DYNAMIC_CCD = 1 << 13, // continuous detection against moving bodies too
 };
 
@@ -165,7 +182,7 @@ enum NxBodyFlag : uint32_t
     NX_BF_FROZEN_POS = NX_BF_FROZEN_POS_X | NX_BF_FROZEN_POS_Y | NX_BF_FROZEN_POS_Z,
     NX_BF_FROZEN_ROT = NX_BF_FROZEN_ROT_X | NX_BF_FROZEN_ROT_Y | NX_BF_FROZEN_ROT_Z,
     NX_BF_FROZEN = NX_BF_FROZEN_POS | NX_BF_FROZEN_ROT,
-    NX_BF_KINEMATIC = 1 << 7,           // moved by the program, not by forces
+    NX_BF_KINEMATIC = 1 << 7, // moved by the program, not by forces
     NX_BF_VISUALIZATION = 1 << 8,
     NX_BF_ENERGY_SLEEP_TEST = 1 << 11,
 };
@@ -173,19 +190,19 @@ enum NxBodyFlag : uint32_t
 // Actor flags.
 enum NxActorFlag : uint32_t
 {
-    NX_AF_DISABLE_COLLISION = 1 << 0,   // no contacts with anything
+    NX_AF_DISABLE_COLLISION = 1 << 0, // no contacts with anything
     NX_AF_DISABLE_RESPONSE = 1 << 1,
     NX_AF_FORCE_CONE_FRICTION = 1 << 5, // friction limited by a cone instead of a box
 };
 
 enum NxForceMode
 {
-    NX_FORCE = 0,               // mass x distance / time^2, over the step
-    NX_IMPULSE = 1,             // mass x distance / time, at once
-    NX_VELOCITY_CHANGE = 2,     // distance / time, at once, mass ignored
+    NX_FORCE = 0,           // mass x distance / time^2, over the step
+    NX_IMPULSE = 1,         // mass x distance / time, at once
+    NX_VELOCITY_CHANGE = 2, // distance / time, at once, mass ignored
     NX_SMOOTH_IMPULSE = 3,
     NX_SMOOTH_VELOCITY_CHANGE = 4,
-    NX_ACCELERATION = 5,        // distance / time^2, over the step, mass ignored
+    NX_ACCELERATION = 5, // distance / time^2, over the step, mass ignored
 };
 
 // Which shapes a query sees.
@@ -221,7 +238,7 @@ enum NxSweepFlags : uint32_t
 // Contact report events of an actor pair.
 enum NxContactPairFlag : uint32_t
 {
-    NX_IGNORE_PAIR = 1 << 0,            // the shape pair never collides
+    NX_IGNORE_PAIR = 1 << 0, // the shape pair never collides
     NX_NOTIFY_ON_START_TOUCH = 1 << 1,
     NX_NOTIFY_ON_END_TOUCH = 1 << 2,
     NX_NOTIFY_ON_TOUCH = 1 << 3,

@@ -28,14 +28,14 @@ enum NxJointType
 
 enum NxJointState
 {
-    NX_JS_UNBOUND = 0,      // no actor to act on
+    NX_JS_UNBOUND = 0, // no actor to act on
     NX_JS_SIMULATING = 1,
-    NX_JS_BROKEN = 2,       // broken and kept (the break notification answered false)
+    NX_JS_BROKEN = 2, // broken and kept (the break notification answered false)
 };
 
 enum NxJointFlag : uint32_t
 {
-    NX_JF_COLLISION_ENABLED = 1 << 0,   // the jointed actors collide with each other
+    NX_JF_COLLISION_ENABLED = 1 << 0, // the jointed actors collide with each other
     NX_JF_VISUALIZATION = 1 << 1,
 };
 
@@ -57,17 +57,20 @@ public:
     // actors different, break limits > 0.
     virtual bool isValid() const;
 
-    NxActor* actor[2] = { nullptr, nullptr };
-    Vector3f localNormal[2] = { Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f) };
-    Vector3f localAxis[2] = { Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 1.0f) };
-    Vector3f localAnchor[2] = { Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
+    NxActor* actor[2] = {nullptr, nullptr};
+    Vector3f localNormal[2] = {Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f)};
+    Vector3f localAxis[2] = {Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 1.0f)};
+    Vector3f localAnchor[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
     float maxForce = NX_MAX_REAL;
     float maxTorque = NX_MAX_REAL;
     uint32_t jointFlags = NX_JF_VISUALIZATION;
     void* userData = nullptr;
 
 protected:
-    explicit NxJointDesc(NxJointType type) : m_Type(type) {}
+    explicit NxJointDesc(NxJointType type)
+        : m_Type(type)
+    {
+    }
 
 private:
     NxJointType m_Type;
@@ -106,12 +109,15 @@ enum NxRevoluteJointFlag : uint32_t
 class NxRevoluteJointDesc : public NxJointDesc
 {
 public:
-    NxRevoluteJointDesc() : NxJointDesc(NX_JOINT_REVOLUTE) {}
+    NxRevoluteJointDesc()
+        : NxJointDesc(NX_JOINT_REVOLUTE)
+    {
+    }
     bool isValid() const override;
 
-    NxJointLimitPairDesc limit;     // radians, low <= high
+    NxJointLimitPairDesc limit; // radians, low <= high
     NxMotorDesc motor;
-    NxSpringDesc spring;            // target in radians
+    NxSpringDesc spring; // target in radians
     float projectionDistance = 1.0f;
     float projectionAngle = 0.0872665f;
     NxJointProjectionMode projectionMode = NX_JPM_NONE;
@@ -133,7 +139,7 @@ enum NxD6JointDriveType : uint32_t
 
 enum NxD6JointFlag : uint32_t
 {
-    NX_D6JOINT_SLERP_DRIVE = 1 << 0,    // rotations driven together, not twist and swing apart
+    NX_D6JOINT_SLERP_DRIVE = 1 << 0, // rotations driven together, not twist and swing apart
     NX_D6JOINT_GEAR_ENABLED = 1 << 1,
 };
 
@@ -154,7 +160,7 @@ struct NxJointLimitSoftPairDesc
 
 struct NxJointDriveDesc
 {
-    uint32_t driveType = 0;         // NxD6JointDriveType bits
+    uint32_t driveType = 0; // NxD6JointDriveType bits
     float spring = 0.0f;
     float damping = 0.0f;
     float forceLimit = NX_MAX_REAL;
@@ -165,7 +171,10 @@ struct NxJointDriveDesc
 class NxD6JointDesc : public NxJointDesc
 {
 public:
-    NxD6JointDesc() : NxJointDesc(NX_JOINT_D6) {}
+    NxD6JointDesc()
+        : NxJointDesc(NX_JOINT_D6)
+    {
+    }
     bool isValid() const override;
 
     NxD6JointMotion xMotion = NX_D6JOINT_MOTION_FREE;
@@ -174,10 +183,10 @@ public:
     NxD6JointMotion swing1Motion = NX_D6JOINT_MOTION_FREE;
     NxD6JointMotion swing2Motion = NX_D6JOINT_MOTION_FREE;
     NxD6JointMotion twistMotion = NX_D6JOINT_MOTION_FREE;
-    NxJointLimitSoftDesc linearLimit;       // a distance from the anchor
-    NxJointLimitSoftDesc swing1Limit;       // radians, symmetric
-    NxJointLimitSoftDesc swing2Limit;       // radians, symmetric
-    NxJointLimitSoftPairDesc twistLimit;    // radians
+    NxJointLimitSoftDesc linearLimit;    // a distance from the anchor
+    NxJointLimitSoftDesc swing1Limit;    // radians, symmetric
+    NxJointLimitSoftDesc swing2Limit;    // radians, symmetric
+    NxJointLimitSoftPairDesc twistLimit; // radians
     NxJointDriveDesc xDrive, yDrive, zDrive;
     NxJointDriveDesc swingDrive, twistDrive, slerpDrive;
     Vector3f drivePosition = Vector3f(0.0f, 0.0f, 0.0f);
@@ -195,14 +204,17 @@ enum NxDistanceJointFlag : uint32_t
 {
     NX_DJF_MAX_DISTANCE_ENABLED = 1 << 0,
     NX_DJF_MIN_DISTANCE_ENABLED = 1 << 1,
-    NX_DJF_SPRING_ENABLED = 1 << 2,         // limits are soft, with this spring
+    NX_DJF_SPRING_ENABLED = 1 << 2, // limits are soft, with this spring
 };
 
 // Keeps the distance of the two anchors within [minDistance, maxDistance].
 class NxDistanceJointDesc : public NxJointDesc
 {
 public:
-    NxDistanceJointDesc() : NxJointDesc(NX_JOINT_DISTANCE) {}
+    NxDistanceJointDesc()
+        : NxJointDesc(NX_JOINT_DISTANCE)
+    {
+    }
     bool isValid() const override;
 
     float maxDistance = 0.0f;
@@ -231,7 +243,10 @@ public:
     void* userData = nullptr;
 
 protected:
-    explicit NxJoint(NxJointType type) : m_Type(type) {}
+    explicit NxJoint(NxJointType type)
+        : m_Type(type)
+    {
+    }
 
 private:
     NxJointType m_Type;
@@ -256,7 +271,10 @@ public:
     virtual float getVelocity() const = 0;
 
 protected:
-    NxRevoluteJoint() : NxJoint(NX_JOINT_REVOLUTE) {}
+    NxRevoluteJoint()
+        : NxJoint(NX_JOINT_REVOLUTE)
+    {
+    }
 };
 
 class NxD6Joint : public NxJoint
@@ -270,7 +288,10 @@ public:
     virtual void setDriveAngularVelocity(const Vector3f& velocity) = 0;
 
 protected:
-    NxD6Joint() : NxJoint(NX_JOINT_D6) {}
+    NxD6Joint()
+        : NxJoint(NX_JOINT_D6)
+    {
+    }
 };
 
 class NxDistanceJoint : public NxJoint
@@ -280,5 +301,8 @@ public:
     virtual void saveToDesc(NxDistanceJointDesc& desc) const = 0;
 
 protected:
-    NxDistanceJoint() : NxJoint(NX_JOINT_DISTANCE) {}
+    NxDistanceJoint()
+        : NxJoint(NX_JOINT_DISTANCE)
+    {
+    }
 };

@@ -12,15 +12,15 @@
 enum NxParameter
 {
     NX_PENALTY_FORCE = 0,
-    NX_SKIN_WIDTH = 1,                          // contact margin (default 0.025)
-    NX_DEFAULT_SLEEP_LIN_VEL_SQUARED = 2,       // body sleep threshold (default 0.0225)
-    NX_BOUNCE_THRESHOLD = 3,                    // negative; slower impacts do not bounce (default -2)
+    NX_SKIN_WIDTH = 1,                    // contact margin (default 0.025)
+    NX_DEFAULT_SLEEP_LIN_VEL_SQUARED = 2, // body sleep threshold (default 0.0225)
+    NX_BOUNCE_THRESHOLD = 3,              // negative; slower impacts do not bounce (default -2)
     NX_DYN_FRICT_SCALING = 4,
     NX_STA_FRICT_SCALING = 5,
-    NX_MAX_ANGULAR_VELOCITY = 6,                // default body limit (default 7)
+    NX_MAX_ANGULAR_VELOCITY = 6, // default body limit (default 7)
     NX_CONTINUOUS_CD = 7,
     NX_CCD_EPSILON = 8,
-    NX_DEFAULT_SLEEP_ANG_VEL_SQUARED = 9,       // (default 0.0196)
+    NX_DEFAULT_SLEEP_ANG_VEL_SQUARED = 9, // (default 0.0196)
     NX_SOLVER_CONVERGENCE_THRESHOLD = 10,
     NX_IMPROVED_SPRING_SOLVER = 98,
     NX_PARAMS_NUM_VALUES = 99,
@@ -29,7 +29,7 @@ enum NxParameter
 // Mesh description flags.
 enum NxMeshFlags : uint32_t
 {
-    NX_MF_FLIPNORMALS = 1 << 0,         // reverse every triangle's winding
+    NX_MF_FLIPNORMALS = 1 << 0, // reverse every triangle's winding
     NX_MF_16_BIT_INDICES = 1 << 1,
     NX_MF_HARDWARE_MESH = 1 << 2,
 };
@@ -38,7 +38,7 @@ enum NxConvexFlags : uint32_t
 {
     NX_CF_FLIPNORMALS = 1 << 0,
     NX_CF_16_BIT_INDICES = 1 << 1,
-    NX_CF_COMPUTE_CONVEX = 1 << 2,      // the hull of the points; the triangles are not needed
+    NX_CF_COMPUTE_CONVEX = 1 << 2, // the hull of the points; the triangles are not needed
 };
 
 class NxTriangleMeshDesc
@@ -50,7 +50,7 @@ public:
     uint32_t triangleStrideBytes = 0;
     const void* points = nullptr;
     const void* triangles = nullptr;
-    uint32_t flags = 0;                     // NxMeshFlags
+    uint32_t flags = 0; // NxMeshFlags
     uint32_t heightFieldVerticalAxis = 0;
     float heightFieldVerticalExtent = 0.0f;
     float convexEdgeThreshold = 0.001f;
@@ -68,7 +68,7 @@ public:
     uint32_t triangleStrideBytes = 0;
     const void* points = nullptr;
     const void* triangles = nullptr;
-    uint32_t flags = 0;                     // NxConvexFlags
+    uint32_t flags = 0; // NxConvexFlags
 
     bool isValid() const;
 };
@@ -81,7 +81,7 @@ public:
     virtual uint32_t getNbVertices() const = 0;
     virtual uint32_t getNbTriangles() const = 0;
     virtual const Vector3f* getVertices() const = 0;
-    virtual const uint32_t* getTriangles() const = 0;   // three per triangle, as cooked (flipped when asked)
+    virtual const uint32_t* getTriangles() const = 0; // three per triangle, as cooked (flipped when asked)
     virtual uint32_t getReferenceCount() const = 0;
 };
 
@@ -89,7 +89,7 @@ class NxConvexMesh
 {
 public:
     virtual ~NxConvexMesh() {}
-    virtual uint32_t getNbVertices() const = 0;         // hull vertices
+    virtual uint32_t getNbVertices() const = 0; // hull vertices
     virtual const Vector3f* getVertices() const = 0;
     virtual uint32_t getReferenceCount() const = 0;
 };

@@ -15,7 +15,7 @@ class NxPhysicsSDK;
 enum NxTimeStepMethod
 {
     NX_TIMESTEP_FIXED = 0,
-    NX_TIMESTEP_VARIABLE = 1,   // one sub-step per call unless dt exceeds the maximum
+    NX_TIMESTEP_VARIABLE = 1, // one sub-step per call unless dt exceeds the maximum
 };
 
 enum NxSimulationStatus : uint32_t
@@ -54,7 +54,7 @@ public:
     float dynamicFrictionV = 0.0f;
     float staticFrictionV = 0.0f;
     Vector3f dirOfAnisotropy = Vector3f(1.0f, 0.0f, 0.0f);
-    uint32_t flags = 0;                         // NxMaterialFlag
+    uint32_t flags = 0; // NxMaterialFlag
     NxCombineMode frictionCombineMode = NX_CM_AVERAGE;
     NxCombineMode restitutionCombineMode = NX_CM_AVERAGE;
 
@@ -109,16 +109,16 @@ public:
 // One contact point of a pair; a shape released during the step reads null.
 struct NxContactPoint
 {
-    NxShape* shapes[2] = { nullptr, nullptr };
+    NxShape* shapes[2] = {nullptr, nullptr};
     Vector3f point;
-    Vector3f normal;        // from shape 1 towards shape 0
+    Vector3f normal; // from shape 1 towards shape 0
     float separation = 0.0f;
 };
 
 struct NxContactPair
 {
-    NxActor* actors[2] = { nullptr, nullptr };
-    bool isDeletedActor[2] = { false, false };
+    NxActor* actors[2] = {nullptr, nullptr};
+    bool isDeletedActor[2] = {false, false};
     Vector3f sumNormalForce;
     Vector3f sumFrictionForce;
     const NxContactPoint* points = nullptr;
@@ -140,8 +140,16 @@ public:
     // A joint broke with this force; answer true to have the scene release it
     // (it is then gone when the call returns), false to keep it broken.
     virtual bool onJointBreak(float breakingForce, NxJoint& brokenJoint) = 0;
-    virtual void onWake(NxActor** actors, uint32_t count) { (void)actors; (void)count; }
-    virtual void onSleep(NxActor** actors, uint32_t count) { (void)actors; (void)count; }
+    virtual void onWake(NxActor** actors, uint32_t count)
+    {
+        (void)actors;
+        (void)count;
+    }
+    virtual void onSleep(NxActor** actors, uint32_t count)
+    {
+        (void)actors;
+        (void)count;
+    }
 };
 
 class NxScene
@@ -221,9 +229,8 @@ public:
     virtual bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapesType = NX_ALL_SHAPES,
                                      uint32_t activeGroups = 0xFFFFFFFF) const = 0;
     // Hits of a capsule moved along the motion (flags: NX_SF_STATICS, NX_SF_DYNAMICS, NX_SF_ALL_HITS).
-    virtual uint32_t linearCapsuleSweep(const NxCapsule& worldCapsule, const Vector3f& motion, uint32_t flags,
-                                        void* userData, uint32_t maxHits, NxSweepQueryHit* hits,
-                                        NxUserEntityReport<NxSweepQueryHit>* callback,
+    virtual uint32_t linearCapsuleSweep(const NxCapsule& worldCapsule, const Vector3f& motion, uint32_t flags, void* userData,
+                                        uint32_t maxHits, NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback,
                                         uint32_t activeGroups = 0xFFFFFFFF) = 0;
 
     void* userData = nullptr;

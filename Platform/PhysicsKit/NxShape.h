@@ -30,17 +30,20 @@ public:
     // Finite pose, a group below 32 and the kind's own rules.
     virtual bool isValid() const;
 
-    NxMat34 localPose;              // relative to the actor
+    NxMat34 localPose; // relative to the actor
     uint32_t shapeFlags = NX_SF_VISUALIZATION;
-    uint16_t group = 0;             // collision group 0..31
+    uint16_t group = 0; // collision group 0..31
     NxMaterialIndex materialIndex = 0;
     NxCCDSkeleton* ccdSkeleton = nullptr;
-    float density = 1.0f;           // for mass from shapes
-    float skinWidth = -1.0f;        // -1: the SDK's
+    float density = 1.0f;    // for mass from shapes
+    float skinWidth = -1.0f; // -1: the SDK's
     void* userData = nullptr;
 
 protected:
-    explicit NxShapeDesc(NxShapeType type) : m_Type(type) {}
+    explicit NxShapeDesc(NxShapeType type)
+        : m_Type(type)
+    {
+    }
 
 private:
     NxShapeType m_Type;
@@ -49,33 +52,42 @@ private:
 class NxBoxShapeDesc : public NxShapeDesc
 {
 public:
-    NxBoxShapeDesc() : NxShapeDesc(NX_SHAPE_BOX) {}
+    NxBoxShapeDesc()
+        : NxShapeDesc(NX_SHAPE_BOX)
+    {
+    }
     bool isValid() const override;
-    Vector3f dimensions = Vector3f(0.0f, 0.0f, 0.0f);   // half extents, each >= 0
+    Vector3f dimensions = Vector3f(0.0f, 0.0f, 0.0f); // half extents, each >= 0
 };
 
 class NxSphereShapeDesc : public NxShapeDesc
 {
 public:
-    NxSphereShapeDesc() : NxShapeDesc(NX_SHAPE_SPHERE) {}
+    NxSphereShapeDesc()
+        : NxShapeDesc(NX_SHAPE_SPHERE)
+    {
+    }
     bool isValid() const override;
-    float radius = 1.0f;            // >= 0
+    float radius = 1.0f; // >= 0
 };
 
 // Capsule flags.
 enum NxCapsuleShapeFlag : uint32_t
 {
-    NX_SWEPT_SHAPE = 1 << 0,        // a ray-like capsule (the ray collider)
+    NX_SWEPT_SHAPE = 1 << 0, // a ray-like capsule (the ray collider)
 };
 
 // A capsule along its local Y axis; height is the distance of the end-sphere centres.
 class NxCapsuleShapeDesc : public NxShapeDesc
 {
 public:
-    NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
+    NxCapsuleShapeDesc()
+        : NxShapeDesc(NX_SHAPE_CAPSULE)
+    {
+    }
     bool isValid() const override;
-    float radius = 1.0f;            // > 0
-    float height = 1.0f;            // >= 0
+    float radius = 1.0f; // > 0
+    float height = 1.0f; // >= 0
     uint32_t flags = 0;
 };
 
@@ -88,7 +100,10 @@ enum NxMeshShapeFlag : uint32_t
 class NxConvexShapeDesc : public NxShapeDesc
 {
 public:
-    NxConvexShapeDesc() : NxShapeDesc(NX_SHAPE_CONVEX) {}
+    NxConvexShapeDesc()
+        : NxShapeDesc(NX_SHAPE_CONVEX)
+    {
+    }
     bool isValid() const override;
     NxConvexMesh* meshData = nullptr;
     uint32_t meshFlags = 0;
@@ -97,7 +112,10 @@ public:
 class NxTriangleMeshShapeDesc : public NxShapeDesc
 {
 public:
-    NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
+    NxTriangleMeshShapeDesc()
+        : NxShapeDesc(NX_SHAPE_MESH)
+    {
+    }
     bool isValid() const override;
     NxTriangleMesh* meshData = nullptr;
     uint32_t meshFlags = 0;
@@ -111,7 +129,12 @@ struct NxSpringDesc
     float targetValue = 0.0f;
 
     NxSpringDesc() = default;
-    NxSpringDesc(float s, float d, float t) : spring(s), damper(d), targetValue(t) {}
+    NxSpringDesc(float s, float d, float t)
+        : spring(s)
+        , damper(d)
+        , targetValue(t)
+    {
+    }
     bool isValid() const;
 };
 
@@ -135,8 +158,8 @@ struct NxTireFunctionDesc
 enum NxWheelShapeFlags : uint32_t
 {
     NX_WF_WHEEL_AXIS_CONTACT_NORMAL = 1 << 0,
-    NX_WF_INPUT_LAT_SLIPVELOCITY = 1 << 1,  // lateral slip is a velocity, not a ratio
-    NX_WF_INPUT_LNG_SLIPVELOCITY = 1 << 2,  // longitudinal slip is a velocity, not a ratio
+    NX_WF_INPUT_LAT_SLIPVELOCITY = 1 << 1, // lateral slip is a velocity, not a ratio
+    NX_WF_INPUT_LNG_SLIPVELOCITY = 1 << 2, // longitudinal slip is a velocity, not a ratio
 };
 
 // A ray-cast wheel: the wheel centre is the shape's pose, the suspension runs
@@ -144,7 +167,10 @@ enum NxWheelShapeFlags : uint32_t
 class NxWheelShapeDesc : public NxShapeDesc
 {
 public:
-    NxWheelShapeDesc() : NxShapeDesc(NX_SHAPE_WHEEL) {}
+    NxWheelShapeDesc()
+        : NxShapeDesc(NX_SHAPE_WHEEL)
+    {
+    }
     bool isValid() const override;
     float radius = 1.0f;
     float suspensionTravel = 1.0f;
@@ -155,7 +181,7 @@ public:
     uint32_t wheelFlags = 0;
     float motorTorque = 0.0f;
     float brakeTorque = 0.0f;
-    float steerAngle = 0.0f;        // radians
+    float steerAngle = 0.0f; // radians
 };
 
 // A mesh given as plain arrays (CCD skeletons).
@@ -166,7 +192,7 @@ struct NxSimpleTriangleMesh
     uint32_t pointStrideBytes = 0;
     uint32_t triangleStrideBytes = 0;
     const void* points = nullptr;
-    const void* triangles = nullptr;   // 32-bit indices unless NX_MF_16_BIT_INDICES
+    const void* triangles = nullptr; // 32-bit indices unless NX_MF_16_BIT_INDICES
     uint32_t flags = 0;
 };
 
@@ -175,11 +201,11 @@ struct NxRaycastHit
 {
     NxShape* shape = nullptr;
     Vector3f worldImpact;
-    Vector3f worldNormal;            // the surface's normal (triangles: by their winding)
-    uint32_t faceID = 0;             // triangle index for meshes, else 0
+    Vector3f worldNormal; // the surface's normal (triangles: by their winding)
+    uint32_t faceID = 0;  // triangle index for meshes, else 0
     uint32_t internalFaceID = 0;
     float distance = 0.0f;
-    float u = 0.0f, v = 0.0f;        // barycentric coordinates on a triangle
+    float u = 0.0f, v = 0.0f; // barycentric coordinates on a triangle
     NxMaterialIndex materialIndex = 0;
     uint32_t flags = 0;
 };
@@ -197,7 +223,7 @@ struct NxWheelContactData
     float longitudalImpulse = 0.0f;
     float lateralImpulse = 0.0f;
     NxMaterialIndex otherShapeMaterialIndex = 0;
-    float contactPosition = 0.0f;    // distance along the suspension from the wheel centre
+    float contactPosition = 0.0f; // distance along the suspension from the wheel centre
 };
 
 // ---- Live shapes ----
@@ -240,7 +266,10 @@ public:
     void* userData = nullptr;
 
 protected:
-    explicit NxShape(NxShapeType type) : m_Type(type) {}
+    explicit NxShape(NxShapeType type)
+        : m_Type(type)
+    {
+    }
 
 private:
     NxShapeType m_Type;
@@ -254,7 +283,10 @@ public:
     virtual void saveToDesc(NxBoxShapeDesc& desc) const = 0;
 
 protected:
-    NxBoxShape() : NxShape(NX_SHAPE_BOX) {}
+    NxBoxShape()
+        : NxShape(NX_SHAPE_BOX)
+    {
+    }
 };
 
 class NxSphereShape : public NxShape
@@ -265,7 +297,10 @@ public:
     virtual void saveToDesc(NxSphereShapeDesc& desc) const = 0;
 
 protected:
-    NxSphereShape() : NxShape(NX_SHAPE_SPHERE) {}
+    NxSphereShape()
+        : NxShape(NX_SHAPE_SPHERE)
+    {
+    }
 };
 
 class NxCapsuleShape : public NxShape
@@ -279,7 +314,10 @@ public:
     virtual void saveToDesc(NxCapsuleShapeDesc& desc) const = 0;
 
 protected:
-    NxCapsuleShape() : NxShape(NX_SHAPE_CAPSULE) {}
+    NxCapsuleShape()
+        : NxShape(NX_SHAPE_CAPSULE)
+    {
+    }
 };
 
 class NxConvexShape : public NxShape
@@ -289,7 +327,10 @@ public:
     virtual void saveToDesc(NxConvexShapeDesc& desc) const = 0;
 
 protected:
-    NxConvexShape() : NxShape(NX_SHAPE_CONVEX) {}
+    NxConvexShape()
+        : NxShape(NX_SHAPE_CONVEX)
+    {
+    }
 };
 
 class NxTriangleMeshShape : public NxShape
@@ -299,7 +340,10 @@ public:
     virtual void saveToDesc(NxTriangleMeshShapeDesc& desc) const = 0;
 
 protected:
-    NxTriangleMeshShape() : NxShape(NX_SHAPE_MESH) {}
+    NxTriangleMeshShape()
+        : NxShape(NX_SHAPE_MESH)
+    {
+    }
 };
 
 class NxWheelShape : public NxShape
@@ -332,7 +376,10 @@ public:
     virtual void saveToDesc(NxWheelShapeDesc& desc) const = 0;
 
 protected:
-    NxWheelShape() : NxShape(NX_SHAPE_WHEEL) {}
+    NxWheelShape()
+        : NxShape(NX_SHAPE_WHEEL)
+    {
+    }
 };
 
 // A small mesh standing in for a shape in continuous collision detection.
@@ -341,5 +388,5 @@ class NxCCDSkeleton
 public:
     virtual ~NxCCDSkeleton() {}
     virtual const std::vector<Vector3f>& getVertices() const = 0;
-    virtual const std::vector<uint32_t>& getTriangles() const = 0;   // three per triangle
+    virtual const std::vector<uint32_t>& getTriangles() const = 0; // three per triangle
 };

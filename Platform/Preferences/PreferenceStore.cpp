@@ -56,7 +56,8 @@ std::unique_ptr<PreferenceStore>& PlayerStore()
 }
 }
 
-PreferenceStore::PreferenceStore(const std::string& path) : m_Path(path)
+PreferenceStore::PreferenceStore(const std::string& path)
+    : m_Path(path)
 {
     Load();
 }
@@ -111,20 +112,20 @@ bool PreferenceStore::Parse(const std::string& contents)
         errno = 0;
         switch (kind)
         {
-            case 'i':
-                entry.kind = kInteger;
-                entry.integer = std::strtoll(value.c_str(), &parsedEnd, 10);
-                break;
-            case 'f':
-                entry.kind = kFloat;
-                entry.number = std::strtod(value.c_str(), &parsedEnd);
-                break;
-            case 's':
-                entry.kind = kString;
-                entry.text = value;
-                break;
-            default:
-                return false;
+        case 'i':
+            entry.kind = kInteger;
+            entry.integer = std::strtoll(value.c_str(), &parsedEnd, 10);
+            break;
+        case 'f':
+            entry.kind = kFloat;
+            entry.number = std::strtod(value.c_str(), &parsedEnd);
+            break;
+        case 's':
+            entry.kind = kString;
+            entry.text = value;
+            break;
+        default:
+            return false;
         }
         if (kind != 's' && (value.empty() || errno != 0 || parsedEnd != value.c_str() + value.size()))
             return false;

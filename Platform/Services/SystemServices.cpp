@@ -32,7 +32,7 @@ std::string GetFirstPreferredLanguage()
     const std::string first = list.substr(0, list.find(':'));
     if (NamesLanguage(first))
         return first;
-    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
     {
         const std::string value = Environment(name);
         if (!value.empty())
@@ -75,7 +75,7 @@ int OpenURLWithSystem(const std::string& url, bool waitForExit)
     std::string opener = Environment("NORVA_URL_OPENER");
     if (opener.empty())
         opener = "xdg-open";
-    char* argv[] = { opener.data(), const_cast<char*>(url.c_str()), nullptr };
+    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t child = -1;
     if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0)
         return -1;

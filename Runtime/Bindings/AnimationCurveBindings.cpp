@@ -9,15 +9,9 @@
 
 namespace
 {
-void AnimationCurve_Init(ScriptingObjectPtr self)
-{
-    AttachNewWrapperNative<AnimationCurve>(self);
-}
+void AnimationCurve_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<AnimationCurve>(self); }
 
-void AnimationCurve_Cleanup(ScriptingObjectPtr self)
-{
-    ReleaseWrapperNative(self);
-}
+void AnimationCurve_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
 float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)
 {
@@ -46,7 +40,9 @@ void AnimationCurve_SetKeysPacked(ScriptingObjectPtr self, ScriptingArrayPtr pac
     std::vector<Keyframe> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        auto at = [&](int j) { return *static_cast<const float*>(GetScriptingArrayElementAddressSized(packed, 4 * i + j, sizeof(float))); };
+        auto at = [&](int j) {
+            return *static_cast<const float*>(GetScriptingArrayElementAddressSized(packed, 4 * i + j, sizeof(float)));
+        };
         keys[i].time = at(0);
         keys[i].value = at(1);
         keys[i].inSlope = at(2);

@@ -16,20 +16,14 @@ namespace
 {
 const char* const kEngineVersion = "4.6.3f1";
 
-int Application_Get_Custom_PropLoadedLevel()
-{
-    return GetLoadedLevelIndex();
-}
+int Application_Get_Custom_PropLoadedLevel() { return GetLoadedLevelIndex(); }
 
 ScriptingStringPtr Application_Get_Custom_PropLoadedLevelName()
 {
     return CreateScriptingStringFromStdString(GetLoadedLevelName());
 }
 
-int Application_Get_Custom_PropLevelCount()
-{
-    return GetLevelCount();
-}
+int Application_Get_Custom_PropLevelCount() { return GetLevelCount(); }
 
 // Level names are looked up in the build settings, never joined into file paths.
 ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ICallString name, int index, bool additive, bool mustCompleteNextFrame)
@@ -44,15 +38,9 @@ ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ICallString name, int index
     return CreateOperationHandle(GetScriptingManager().GetCommonClasses().asyncOperation, operation);
 }
 
-float Application_CUSTOM_GetStreamProgressForLevel(int index)
-{
-    return index >= 0 && index < GetLevelCount() ? 1.0f : 0.0f;
-}
+float Application_CUSTOM_GetStreamProgressForLevel(int index) { return index >= 0 && index < GetLevelCount() ? 1.0f : 0.0f; }
 
-bool Application_CUSTOM_CanStreamedLevelBeLoaded(int index)
-{
-    return index >= 0 && index < GetLevelCount();
-}
+bool Application_CUSTOM_CanStreamedLevelBeLoaded(int index) { return index >= 0 && index < GetLevelCount(); }
 
 bool Application_CUSTOM_CanStreamedLevelBeLoadedByName(ICallString name)
 {
@@ -69,60 +57,27 @@ void Application_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
         DontDestroyOnLoad(object);
 }
 
-bool Application_Get_Custom_PropIsLoadingLevel()
-{
-    return GetPreloadManager().IsLoadingOrQueued();
-}
+bool Application_Get_Custom_PropIsLoadingLevel() { return GetPreloadManager().IsLoadingOrQueued(); }
 
-int Application_Get_Custom_PropBackgroundLoadingPriority()
-{
-    return GetPreloadManager().GetThreadPriority();
-}
+int Application_Get_Custom_PropBackgroundLoadingPriority() { return GetPreloadManager().GetThreadPriority(); }
 
-void Application_Set_Custom_PropBackgroundLoadingPriority(int priority)
-{
-    GetPreloadManager().SetThreadPriority(priority);
-}
+void Application_Set_Custom_PropBackgroundLoadingPriority(int priority) { GetPreloadManager().SetThreadPriority(priority); }
 
-float Application_CUSTOM_GetStreamProgressForLevelByName(ICallString)
-{
-    return 1.0f;
-}
+float Application_CUSTOM_GetStreamProgressForLevelByName(ICallString) { return 1.0f; }
 
-int Application_Get_Custom_PropStreamedBytes()
-{
-    return 0;
-}
+int Application_Get_Custom_PropStreamedBytes() { return 0; }
 
-bool Application_Get_Custom_PropIsEditor()
-{
-    return false;
-}
+bool Application_Get_Custom_PropIsEditor() { return false; }
 
-bool Application_Get_Custom_PropIsWebPlayer()
-{
-    return false;
-}
+bool Application_Get_Custom_PropIsWebPlayer() { return false; }
 
-ScriptingStringPtr Application_Get_Custom_PropNorvaVersion()
-{
-    return CreateScriptingString(kEngineVersion);
-}
+ScriptingStringPtr Application_Get_Custom_PropNorvaVersion() { return CreateScriptingString(kEngineVersion); }
 
-int Application_CUSTOM_GetNumericNorvaVersion(ICallString version)
-{
-    return GetNumericVersion(version.ToUTF8().c_str());
-}
+int Application_CUSTOM_GetNumericNorvaVersion(ICallString version) { return GetNumericVersion(version.ToUTF8().c_str()); }
 
-bool Application_Get_Custom_PropWebSecurityEnabled()
-{
-    return false;
-}
+bool Application_Get_Custom_PropWebSecurityEnabled() { return false; }
 
-ScriptingStringPtr Application_Get_Custom_PropWebSecurityHostUrl()
-{
-    return CreateScriptingString("");
-}
+ScriptingStringPtr Application_Get_Custom_PropWebSecurityHostUrl() { return CreateScriptingString(""); }
 
 const InternalCallEntry kApplicationInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Application::get_loadedLevel", Application_Get_Custom_PropLoadedLevel),

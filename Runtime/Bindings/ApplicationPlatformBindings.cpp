@@ -37,12 +37,11 @@ struct LanguageCode
 
 // Search order matters: "hr" and "sr" share a number.
 const LanguageCode kLanguageCodes[] = {
-    {"af", 0}, {"ar", 1}, {"eu", 2}, {"be", 3}, {"bg", 4}, {"ca", 5}, {"zh", 6}, {"hr", 31}, {"cs", 7},
-    {"da", 8}, {"nl", 9}, {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15},
-    {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21},
-    {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27}, {"pt", 28},
-    {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36},
-    {"tr", 37}, {"uk", 38}, {"vi", 39},
+    {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"hr", 31}, {"cs", 7},
+    {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15}, {"el", 16},
+    {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23},
+    {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31},
+    {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
 };
 const int kUnknownLanguage = 40;
 }
@@ -165,15 +164,9 @@ int Application_CUSTOM_GetBuildNorvaVersion()
     return build != nullptr ? build->GetIntVersion() : 0;
 }
 
-void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize)
-{
-    QueueScreenshot(fileName.ToUTF8(), superSize);
-}
+void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize) { QueueScreenshot(fileName.ToUTF8(), superSize); }
 
-void Application_CUSTOM_OpenURL(ICallString url)
-{
-    OpenURLWithSystem(url.ToUTF8(), false);
-}
+void Application_CUSTOM_OpenURL(ICallString url) { OpenURLWithSystem(url.ToUTF8(), false); }
 
 void Application_CUSTOM_Internal_ExternalCall(ICallString script)
 {
@@ -204,7 +197,10 @@ void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded)
 class UserAuthorizationOperation : public AsyncOperation
 {
 public:
-    explicit UserAuthorizationOperation(int kinds) : m_Remaining(kinds) {}
+    explicit UserAuthorizationOperation(int kinds)
+        : m_Remaining(kinds)
+    {
+    }
     bool IsDone() override { return m_Remaining == 0; }
     float GetProgress() override { return m_Remaining == 0 ? 1.0f : 0.0f; }
     void Answer()
@@ -217,20 +213,11 @@ private:
     int m_Remaining;
 };
 
-void AnswerCapturePrompt(void* operation, bool)
-{
-    static_cast<UserAuthorizationOperation*>(operation)->Answer();
-}
+void AnswerCapturePrompt(void* operation, bool) { static_cast<UserAuthorizationOperation*>(operation)->Answer(); }
 
-void CompletePendingAuthorization(void* operation)
-{
-    static_cast<AsyncOperation*>(operation)->InvokeCoroutine();
-}
+void CompletePendingAuthorization(void* operation) { static_cast<AsyncOperation*>(operation)->InvokeCoroutine(); }
 
-void ReleasePendingAuthorization(void* operation)
-{
-    static_cast<AsyncOperation*>(operation)->Release();
-}
+void ReleasePendingAuthorization(void* operation) { static_cast<AsyncOperation*>(operation)->Release(); }
 
 ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
 {
@@ -247,8 +234,8 @@ ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
     const int kinds = ((mode & kUserAuthorizationWebCam) != 0 ? 1 : 0) + ((mode & kUserAuthorizationMicrophone) != 0 ? 1 : 0);
     UserAuthorizationOperation* operation = new UserAuthorizationOperation(kinds);
     operation->Retain();
-    authorization.SetPendingRequest(mode, { operation, &CompletePendingAuthorization, &ReleasePendingAuthorization });
-    for (int kind : { kUserAuthorizationWebCam, kUserAuthorizationMicrophone })
+    authorization.SetPendingRequest(mode, {operation, &CompletePendingAuthorization, &ReleasePendingAuthorization});
+    for (int kind : {kUserAuthorizationWebCam, kUserAuthorizationMicrophone})
         if ((mode & kind) != 0)
             RequestCaptureAccess(kind, &AnswerCapturePrompt, operation);
     return CreateOperationHandle(handleClass, operation);
@@ -289,7 +276,8 @@ const InternalCallEntry kApplicationPlatformInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Application::RequestUserAuthorization", Application_CUSTOM_RequestUserAuthorization),
     NORVA_BINDING("NorvaEngine.Application::HasUserAuthorization", Application_CUSTOM_HasUserAuthorization),
     NORVA_BINDING("NorvaEngine.Application::ReplyToUserAuthorizationRequest", Application_CUSTOM_ReplyToUserAuthorizationRequest),
-    NORVA_BINDING("NorvaEngine.Application::GetUserAuthorizationRequestMode_Internal", Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
+    NORVA_BINDING("NorvaEngine.Application::GetUserAuthorizationRequestMode_Internal",
+                  Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
 };
 
 const ModuleDescription kApplicationPlatformBindingsModule = {

@@ -11,7 +11,8 @@ int OperationFieldOffset()
 {
     static int s_Offset = -1;
     if (s_Offset < 0)
-        s_Offset = GetScriptingFieldOffset(GetScriptingClassField(GetScriptingManager().GetCommonClasses().asyncOperation, "m_Ptr"));
+        s_Offset =
+            GetScriptingFieldOffset(GetScriptingClassField(GetScriptingManager().GetCommonClasses().asyncOperation, "m_Ptr"));
     return s_Offset;
 }
 }

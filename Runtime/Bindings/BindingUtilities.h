@@ -7,7 +7,10 @@
 class GameObject;
 
 // Entered raw: a binding that may raise or create managed objects must be.
-#define NORVA_BINDING(managed, native) { managed, reinterpret_cast<const void*>(&native), true }
+#define NORVA_BINDING(managed, native)                        \
+    {                                                         \
+        managed, reinterpret_cast<const void*>(&native), true \
+    }
 
 // The tag number of a name; an unknown name raises NorvaException "Tag: %s is not defined!".
 int TagFromNameOrRaise(ICallString name);

@@ -17,21 +17,21 @@ Component* FindComponentOfKind(GameObject& gameObject, int classID, bool exact)
 
 namespace
 {
-template <int ClassID, bool Exact>
+template<int ClassID, bool Exact>
 ScriptingObjectPtr GameObjectShortcut(ScriptingObjectPtr self)
 {
     return ObjectToScriptingObject(FindComponentOfKind(GameObjectOrRaise(self), ClassID, Exact));
 }
 
-template <int ClassID, bool Exact>
+template<int ClassID, bool Exact>
 ScriptingObjectPtr ComponentShortcut(ScriptingObjectPtr self)
 {
     return ObjectToScriptingObject(FindComponentOfKind(GetComponentGameObjectOrRaise(self), ClassID, Exact));
 }
 
-#define NORVA_SHORTCUT(property, classID, exact)                                              \
+#define NORVA_SHORTCUT(property, classID, exact)                                                \
     NORVA_BINDING("NorvaEngine.Component::get_" property, (ComponentShortcut<classID, exact>)), \
-    NORVA_BINDING("NorvaEngine.GameObject::get_" property, (GameObjectShortcut<classID, exact>))
+        NORVA_BINDING("NorvaEngine.GameObject::get_" property, (GameObjectShortcut<classID, exact>))
 
 const InternalCallEntry kComponentShortcutInternalCalls[] = {
     NORVA_SHORTCUT("rigidbody", kClassRigidbody, false),

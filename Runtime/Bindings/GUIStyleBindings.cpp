@@ -5,15 +5,9 @@
 
 namespace
 {
-void RectOffset_Init(ScriptingObjectPtr self)
-{
-    AttachNewWrapperNative<RectOffset>(self);
-}
+void RectOffset_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<RectOffset>(self); }
 
-void RectOffset_Cleanup(ScriptingObjectPtr self)
-{
-    ReleaseWrapperNative(self);
-}
+void RectOffset_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
 template<int32_t RectOffset::*Member>
 int32_t RectOffset_Get(ScriptingObjectPtr self)
@@ -27,15 +21,9 @@ void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
     GetWrapperNativeOrRaise<RectOffset>(self).*Member = value;
 }
 
-void GUIStyle_Init(ScriptingObjectPtr self)
-{
-    AttachNewWrapperNative<GUIStyle>(self);
-}
+void GUIStyle_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GUIStyle>(self); }
 
-void GUIStyle_Cleanup(ScriptingObjectPtr self)
-{
-    ReleaseWrapperNative(self);
-}
+void GUIStyle_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
 ScriptingStringPtr GUIStyle_GetName(ScriptingObjectPtr self)
 {

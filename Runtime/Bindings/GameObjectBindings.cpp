@@ -39,10 +39,7 @@ int TagFromNameOrRaise(ICallString name)
     return tag;
 }
 
-GameObject& GameObjectOrRaise(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<GameObject>(self);
-}
+GameObject& GameObjectOrRaise(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<GameObject>(self); }
 
 GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
 {
@@ -102,10 +99,7 @@ Component* FindComponent(GameObject& gameObject, const ComponentQuery& query)
     return nullptr;
 }
 
-Transform* TransformOf(GameObject& gameObject)
-{
-    return static_cast<Transform*>(gameObject.QueryTransform());
-}
+Transform* TransformOf(GameObject& gameObject) { return static_cast<Transform*>(gameObject.QueryTransform()); }
 
 void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
 {
@@ -192,7 +186,8 @@ void FillList(ScriptingObjectPtr list, const std::vector<Component*>& found)
     std::vector<ScriptingObjectPtr> accepted;
     if (!IsScriptingClassValueType(elementClass))
         for (Component* component : found)
-            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(component); mono_object_isinst(wrapper, elementClass) != nullptr)
+            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(component);
+                mono_object_isinst(wrapper, elementClass) != nullptr)
                 accepted.push_back(wrapper);
 
     char* base = reinterpret_cast<char*>(list);
@@ -273,7 +268,6 @@ Component* GetComponentByName(GameObject& gameObject, const std::string& name)
     return query.scriptClass != nullptr ? FindComponent(gameObject, query) : nullptr;
 }
 
-
 ScriptingStringPtr TagNameOrRaise(GameObject& gameObject)
 {
     const std::string& name = TagToString(gameObject.GetTag());
@@ -313,7 +307,8 @@ ScriptingArrayPtr Component_GetComponentsWithCorrectReturnType(ScriptingObjectPt
 void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType, ScriptingObjectPtr listType,
                                             int recursive, int includeInactive, ScriptingObjectPtr list)
 {
-    FillComponentList(GetComponentGameObjectOrRaise(self), searchType, listType, recursive != 0, includeInactive != 0, false, list);
+    FillComponentList(GetComponentGameObjectOrRaise(self), searchType, listType, recursive != 0, includeInactive != 0, false,
+                      list);
 }
 
 bool Component_Get_Custom_PropActive(ScriptingObjectPtr self)
@@ -396,7 +391,8 @@ ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ICallS
 ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, int useSearchType,
                                                    int recursive, int includeInactive, int reverse)
 {
-    return GetComponentsOfType(GameObjectOrRaise(self), type, useSearchType != 0, recursive != 0, includeInactive != 0, reverse != 0);
+    return GetComponentsOfType(GameObjectOrRaise(self), type, useSearchType != 0, recursive != 0, includeInactive != 0,
+                               reverse != 0);
 }
 
 void GameObject_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType, ScriptingObjectPtr listType,
@@ -405,55 +401,28 @@ void GameObject_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingO
     FillComponentList(GameObjectOrRaise(self), searchType, listType, recursive != 0, includeInactive != 0, reverse != 0, list);
 }
 
-void GameObject_SetActive(ScriptingObjectPtr self, int value)
-{
-    GameObjectOrRaise(self).SetActive(value != 0);
-}
+void GameObject_SetActive(ScriptingObjectPtr self, int value) { GameObjectOrRaise(self).SetActive(value != 0); }
 
-bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self)
-{
-    return GameObjectOrRaise(self).IsSelfActive();
-}
+bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self) { return GameObjectOrRaise(self).IsSelfActive(); }
 
-bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self)
-{
-    return GameObjectOrRaise(self).IsActive();
-}
+bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self) { return GameObjectOrRaise(self).IsActive(); }
 
 void GameObject_SetActiveRecursively(ScriptingObjectPtr self, int value)
 {
     GameObjectOrRaise(self).SetActiveRecursively(value != 0);
 }
 
-bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self)
-{
-    return GameObjectOrRaise(self).IsStatic();
-}
+bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self) { return GameObjectOrRaise(self).IsStatic(); }
 
-void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, int value)
-{
-    GameObjectOrRaise(self).SetIsStatic(value != 0);
-}
+void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, int value) { GameObjectOrRaise(self).SetIsStatic(value != 0); }
 
-bool GameObject_Get_Custom_PropIsStaticBatchable(ScriptingObjectPtr self)
-{
-    return GameObjectOrRaise(self).IsStaticBatchable();
-}
+bool GameObject_Get_Custom_PropIsStaticBatchable(ScriptingObjectPtr self) { return GameObjectOrRaise(self).IsStaticBatchable(); }
 
-int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self)
-{
-    return static_cast<int>(GameObjectOrRaise(self).GetLayer());
-}
+int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self) { return static_cast<int>(GameObjectOrRaise(self).GetLayer()); }
 
-void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer)
-{
-    GameObjectOrRaise(self).SetLayer(layer);
-}
+void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer) { GameObjectOrRaise(self).SetLayer(layer); }
 
-ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
-{
-    return TagNameOrRaise(GameObjectOrRaise(self));
-}
+ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self) { return TagNameOrRaise(GameObjectOrRaise(self)); }
 
 void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ICallString name)
 {

@@ -12,26 +12,17 @@ float& PackedAt(ScriptingArrayPtr packed, int index)
     return *static_cast<float*>(GetScriptingArrayElementAddressSized(packed, index, sizeof(float)));
 }
 
-ScriptingArrayPtr NewPacked(int count)
-{
-    return CreateScriptingArray(mono_get_single_class(), sizeof(float), count);
-}
+ScriptingArrayPtr NewPacked(int count) { return CreateScriptingArray(mono_get_single_class(), sizeof(float), count); }
 
-void Gradient_Init(ScriptingObjectPtr self)
-{
-    AttachNewWrapperNative<GradientNEW>(self);
-}
+void Gradient_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GradientNEW>(self); }
 
-void Gradient_Cleanup(ScriptingObjectPtr self)
-{
-    ReleaseWrapperNative(self);
-}
+void Gradient_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
 ScriptingArrayPtr Gradient_GetColorKeysPacked(ScriptingObjectPtr self)
 {
     const GradientNEW& gradient = GetWrapperNativeOrRaise<GradientNEW>(self);
     const int count = gradient.GetNumColorKeys() < GradientNEW::kGradientMaxNumKeys ? gradient.GetNumColorKeys()
-                                                                                   : int(GradientNEW::kGradientMaxNumKeys);
+                                                                                    : int(GradientNEW::kGradientMaxNumKeys);
     ScriptingArrayPtr packed = NewPacked(count * 5);
     for (int i = 0; i < count; ++i)
     {
@@ -63,7 +54,7 @@ ScriptingArrayPtr Gradient_GetAlphaKeysPacked(ScriptingObjectPtr self)
 {
     const GradientNEW& gradient = GetWrapperNativeOrRaise<GradientNEW>(self);
     const int count = gradient.GetNumAlphaKeys() < GradientNEW::kGradientMaxNumKeys ? gradient.GetNumAlphaKeys()
-                                                                                   : int(GradientNEW::kGradientMaxNumKeys);
+                                                                                    : int(GradientNEW::kGradientMaxNumKeys);
     ScriptingArrayPtr packed = NewPacked(count * 2);
     for (int i = 0; i < count; ++i)
     {

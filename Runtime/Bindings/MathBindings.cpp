@@ -36,10 +36,7 @@ namespace
 // Lines the log reports of this file carry; logs and tests rely on them.
 constexpr int kZeroLookRotationLine = 70;
 
-float Clamp01(float t)
-{
-    return t < 0.0f ? 0.0f : std::min(t, 1.0f);
-}
+float Clamp01(float t) { return t < 0.0f ? 0.0f : std::min(t, 1.0f); }
 
 // Normalised copy of q; the identity when q is shorter than the length threshold.
 Quaternionf NormalizeSafe(const Quaternionf& q)
@@ -61,15 +58,9 @@ Quaternionf AxisAngleFromHalfAngle(const Vector3f& axis, float half)
 
 // Vector3
 
-Vector3f Vector3_Slerp(const Vector3f* from, const Vector3f* to, float t)
-{
-    return SlerpVector3(*from, *to, Clamp01(t));
-}
+Vector3f Vector3_Slerp(const Vector3f* from, const Vector3f* to, float t) { return SlerpVector3(*from, *to, Clamp01(t)); }
 
-void Vector3_OrthoNormalize2(Vector3f* a, Vector3f* b)
-{
-    OrthoNormalize(a, b);
-}
+void Vector3_OrthoNormalize2(Vector3f* a, Vector3f* b) { OrthoNormalize(a, b); }
 
 void Vector3_OrthoNormalize3(Vector3f* a, Vector3f* b, Vector3f* c)
 {
@@ -100,15 +91,9 @@ Quaternionf Quaternion_AngleAxis(float angle, const Vector3f* axis)
     return AxisAngleFromHalfAngle(*axis, angle / 360.0f * 2.0f * kPI * 0.5f);
 }
 
-Quaternionf Quaternion_AxisAngle(const Vector3f* axis, float angle)
-{
-    return AxisAngleFromHalfAngle(*axis, angle * 0.5f);
-}
+Quaternionf Quaternion_AxisAngle(const Vector3f* axis, float angle) { return AxisAngleFromHalfAngle(*axis, angle * 0.5f); }
 
-Quaternionf Quaternion_FromToRotation(const Vector3f* from, const Vector3f* to)
-{
-    return FromToQuaternion(*from, *to);
-}
+Quaternionf Quaternion_FromToRotation(const Vector3f* from, const Vector3f* to) { return FromToQuaternion(*from, *to); }
 
 Quaternionf Quaternion_LookRotation(const Vector3f* forward, const Vector3f* upwards)
 {
@@ -127,15 +112,9 @@ Quaternionf Quaternion_LookRotation(const Vector3f* forward, const Vector3f* upw
     return Quaternionf::identity();
 }
 
-Quaternionf Quaternion_Slerp(const Quaternionf* a, const Quaternionf* b, float t)
-{
-    return Slerp(*a, *b, Clamp01(t));
-}
+Quaternionf Quaternion_Slerp(const Quaternionf* a, const Quaternionf* b, float t) { return Slerp(*a, *b, Clamp01(t)); }
 
-Quaternionf Quaternion_UnclampedSlerp(const Quaternionf* a, const Quaternionf* b, float t)
-{
-    return Slerp(*a, *b, t);
-}
+Quaternionf Quaternion_UnclampedSlerp(const Quaternionf* a, const Quaternionf* b, float t) { return Slerp(*a, *b, t); }
 
 Quaternionf Quaternion_Lerp(const Quaternionf* a, const Quaternionf* bIn, float t)
 {
@@ -145,20 +124,11 @@ Quaternionf Quaternion_Lerp(const Quaternionf* a, const Quaternionf* bIn, float 
     return blend / Magnitude(blend);
 }
 
-Quaternionf Quaternion_Inverse(const Quaternionf* q)
-{
-    return Conjugate(*q);
-}
+Quaternionf Quaternion_Inverse(const Quaternionf* q) { return Conjugate(*q); }
 
-Vector3f Quaternion_ToEulerRad(const Quaternionf* q)
-{
-    return QuaternionToEuler(NormalizeSafe(*q));
-}
+Vector3f Quaternion_ToEulerRad(const Quaternionf* q) { return QuaternionToEuler(NormalizeSafe(*q)); }
 
-Quaternionf Quaternion_FromEulerRad(const Vector3f* euler)
-{
-    return EulerToQuaternion(*euler);
-}
+Quaternionf Quaternion_FromEulerRad(const Vector3f* euler) { return EulerToQuaternion(*euler); }
 
 void Quaternion_ToAxisAngleRad(const Quaternionf* q, Vector3f* axis, float* angle)
 {
@@ -179,10 +149,7 @@ Matrix4x4f Matrix4x4_Inverse(const Matrix4x4f* m)
     return result;
 }
 
-bool Matrix4x4_Invert(const Matrix4x4f* m, Matrix4x4f* result)
-{
-    return InvertMatrix4x4_Full(*m, *result);
-}
+bool Matrix4x4_Invert(const Matrix4x4f* m, Matrix4x4f* result) { return InvertMatrix4x4_Full(*m, *result); }
 
 Matrix4x4f Matrix4x4_Transpose(const Matrix4x4f* m)
 {
@@ -230,15 +197,9 @@ Matrix4x4f Matrix4x4_Perspective(float fov, float aspect, float zNear, float zFa
 
 // Bounds
 
-bool Bounds_Contains(const AABB* bounds, const Vector3f* point)
-{
-    return bounds->IsInside(*point);
-}
+bool Bounds_Contains(const AABB* bounds, const Vector3f* point) { return bounds->IsInside(*point); }
 
-float Bounds_SqrDistance(const AABB* bounds, const Vector3f* point)
-{
-    return SqrDistancePointAABB(*point, *bounds);
-}
+float Bounds_SqrDistance(const AABB* bounds, const Vector3f* point) { return SqrDistancePointAABB(*point, *bounds); }
 
 bool Bounds_IntersectRay(const Ray* ray, const AABB* bounds, float* distance)
 {
@@ -267,27 +228,18 @@ int Mathf_ClosestPowerOfTwo(int value)
     return int(next);
 }
 
-bool Mathf_IsPowerOfTwo(int value)
-{
-    return (uint32_t(value) & (uint32_t(value) - 1U)) == 0;
-}
+bool Mathf_IsPowerOfTwo(int value) { return (uint32_t(value) & (uint32_t(value) - 1U)) == 0; }
 
-float Mathf_GammaToLinearSpace(float value)
-{
-    return GammaToLinearSpace(value);
-}
+float Mathf_GammaToLinearSpace(float value) { return GammaToLinearSpace(value); }
 
-float Mathf_LinearToGammaSpace(float value)
-{
-    return LinearToGammaSpace(value);
-}
+float Mathf_LinearToGammaSpace(float value) { return LinearToGammaSpace(value); }
 
-float Mathf_PerlinNoise(float x, float y)
-{
-    return (PerlinNoise2D(x, y) + 0.69f) / 1.483f;
-}
+float Mathf_PerlinNoise(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.483f; }
 
-#define NORVA_ICALL(managed, native) { managed, reinterpret_cast<const void*>(&native), false }
+#define NORVA_ICALL(managed, native)                           \
+    {                                                          \
+        managed, reinterpret_cast<const void*>(&native), false \
+    }
 
 const InternalCallEntry kMathInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Vector3::INTERNAL_CALL_Slerp", Vector3_Slerp),
@@ -299,7 +251,7 @@ const InternalCallEntry kMathInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_FromToRotation", Quaternion_FromToRotation),
     // It may log, and the log reaches the script log callback, which enters
     // managed code: entered raw like the calls that create managed objects.
-    { "NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation", reinterpret_cast<const void*>(&Quaternion_LookRotation), true },
+    {"NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation", reinterpret_cast<const void*>(&Quaternion_LookRotation), true},
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_Slerp", Quaternion_Slerp),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp", Quaternion_UnclampedSlerp),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_Lerp", Quaternion_Lerp),
@@ -342,26 +294,56 @@ struct StructLayout
 };
 
 const StructLayout kMathLayouts[] = {
-    { "Vector2", sizeof(Vector2f), { { "x", offsetof(Vector2f, x) }, { "y", offsetof(Vector2f, y) } } },
-    { "Vector3", sizeof(Vector3f), { { "x", offsetof(Vector3f, x) }, { "y", offsetof(Vector3f, y) }, { "z", offsetof(Vector3f, z) } } },
-    { "Vector4", sizeof(Vector4f),
-      { { "x", offsetof(Vector4f, x) }, { "y", offsetof(Vector4f, y) }, { "z", offsetof(Vector4f, z) }, { "w", offsetof(Vector4f, w) } } },
-    { "Quaternion", sizeof(Quaternionf),
-      { { "x", offsetof(Quaternionf, x) }, { "y", offsetof(Quaternionf, y) }, { "z", offsetof(Quaternionf, z) }, { "w", offsetof(Quaternionf, w) } } },
-    { "Color", sizeof(ColorRGBAf),
-      { { "r", offsetof(ColorRGBAf, r) }, { "g", offsetof(ColorRGBAf, g) }, { "b", offsetof(ColorRGBAf, b) }, { "a", offsetof(ColorRGBAf, a) } } },
-    { "Color32", sizeof(ColorRGBA32),
-      { { "r", offsetof(ColorRGBA32, r) }, { "g", offsetof(ColorRGBA32, g) }, { "b", offsetof(ColorRGBA32, b) }, { "a", offsetof(ColorRGBA32, a) } } },
-    { "Bounds", sizeof(AABB), { { "m_Center", offsetof(AABB, m_Center) }, { "m_Extents", offsetof(AABB, m_Extent) } } },
-    { "Ray", sizeof(Ray), { { "m_Origin", offsetof(Ray, m_Origin) }, { "m_Direction", offsetof(Ray, m_Direction) } } },
-    { "Plane", sizeof(Plane), { { "m_Normal", offsetof(Plane, m_Normal) }, { "m_Distance", offsetof(Plane, m_Distance) } } },
-    { "Rect", sizeof(Rectf),
-      { { "m_XMin", offsetof(Rectf, x) }, { "m_YMin", offsetof(Rectf, y) }, { "m_Width", offsetof(Rectf, width) }, { "m_Height", offsetof(Rectf, height) } } },
-    { "Matrix4x4", sizeof(Matrix4x4f),
-      { { "m00", 0 * sizeof(float) }, { "m10", 1 * sizeof(float) }, { "m20", 2 * sizeof(float) }, { "m30", 3 * sizeof(float) },
-        { "m01", 4 * sizeof(float) }, { "m11", 5 * sizeof(float) }, { "m21", 6 * sizeof(float) }, { "m31", 7 * sizeof(float) },
-        { "m02", 8 * sizeof(float) }, { "m12", 9 * sizeof(float) }, { "m22", 10 * sizeof(float) }, { "m32", 11 * sizeof(float) },
-        { "m03", 12 * sizeof(float) }, { "m13", 13 * sizeof(float) }, { "m23", 14 * sizeof(float) }, { "m33", 15 * sizeof(float) } } },
+    {"Vector2", sizeof(Vector2f), {{"x", offsetof(Vector2f, x)}, {"y", offsetof(Vector2f, y)}}},
+    {"Vector3", sizeof(Vector3f), {{"x", offsetof(Vector3f, x)}, {"y", offsetof(Vector3f, y)}, {"z", offsetof(Vector3f, z)}}},
+    {"Vector4",
+     sizeof(Vector4f),
+     {{"x", offsetof(Vector4f, x)}, {"y", offsetof(Vector4f, y)}, {"z", offsetof(Vector4f, z)}, {"w", offsetof(Vector4f, w)}}},
+    {"Quaternion",
+     sizeof(Quaternionf),
+     {{"x", offsetof(Quaternionf, x)},
+      {"y", offsetof(Quaternionf, y)},
+      {"z", offsetof(Quaternionf, z)},
+      {"w", offsetof(Quaternionf, w)}}},
+    {"Color",
+     sizeof(ColorRGBAf),
+     {{"r", offsetof(ColorRGBAf, r)},
+      {"g", offsetof(ColorRGBAf, g)},
+      {"b", offsetof(ColorRGBAf, b)},
+      {"a", offsetof(ColorRGBAf, a)}}},
+    {"Color32",
+     sizeof(ColorRGBA32),
+     {{"r", offsetof(ColorRGBA32, r)},
+      {"g", offsetof(ColorRGBA32, g)},
+      {"b", offsetof(ColorRGBA32, b)},
+      {"a", offsetof(ColorRGBA32, a)}}},
+    {"Bounds", sizeof(AABB), {{"m_Center", offsetof(AABB, m_Center)}, {"m_Extents", offsetof(AABB, m_Extent)}}},
+    {"Ray", sizeof(Ray), {{"m_Origin", offsetof(Ray, m_Origin)}, {"m_Direction", offsetof(Ray, m_Direction)}}},
+    {"Plane", sizeof(Plane), {{"m_Normal", offsetof(Plane, m_Normal)}, {"m_Distance", offsetof(Plane, m_Distance)}}},
+    {"Rect",
+     sizeof(Rectf),
+     {{"m_XMin", offsetof(Rectf, x)},
+      {"m_YMin", offsetof(Rectf, y)},
+      {"m_Width", offsetof(Rectf, width)},
+      {"m_Height", offsetof(Rectf, height)}}},
+    {"Matrix4x4",
+     sizeof(Matrix4x4f),
+     {{"m00", 0 * sizeof(float)},
+      {"m10", 1 * sizeof(float)},
+      {"m20", 2 * sizeof(float)},
+      {"m30", 3 * sizeof(float)},
+      {"m01", 4 * sizeof(float)},
+      {"m11", 5 * sizeof(float)},
+      {"m21", 6 * sizeof(float)},
+      {"m31", 7 * sizeof(float)},
+      {"m02", 8 * sizeof(float)},
+      {"m12", 9 * sizeof(float)},
+      {"m22", 10 * sizeof(float)},
+      {"m32", 11 * sizeof(float)},
+      {"m03", 12 * sizeof(float)},
+      {"m13", 13 * sizeof(float)},
+      {"m23", 14 * sizeof(float)},
+      {"m33", 15 * sizeof(float)}}},
 };
 
 static_assert(offsetof(Matrix4x4f, m_Data) == 0, "the matrix elements start the record");
@@ -380,8 +362,8 @@ bool CheckLayoutsInImage(MonoImage* image, std::string& error)
         const size_t size = size_t(mono_class_value_size(klass, &alignment));
         if (size != layout.size)
         {
-            error = std::string("NorvaEngine.") + layout.name + " has " + std::to_string(size) + " bytes, the native record "
-                + std::to_string(layout.size);
+            error = std::string("NorvaEngine.") + layout.name + " has " + std::to_string(size) + " bytes, the native record " +
+                    std::to_string(layout.size);
             return false;
         }
         for (const FieldLayout& field : layout.fields)
@@ -392,7 +374,8 @@ bool CheckLayoutsInImage(MonoImage* image, std::string& error)
             // Field offsets of a value type count the object header of its boxed form.
             if (managed == nullptr || size_t(mono_field_get_offset(managed)) - sizeof(MonoObject) != field.offset)
             {
-                error = std::string("NorvaEngine.") + layout.name + "." + field.field + " is not where the native record keeps it";
+                error =
+                    std::string("NorvaEngine.") + layout.name + "." + field.field + " is not where the native record keeps it";
                 return false;
             }
         }
@@ -409,7 +392,7 @@ void CheckLayoutsOnLoad(MonoAssembly* assembly, void*)
     std::string error;
     if (!CheckLayoutsInImage(mono_assembly_get_image(assembly), error))
         LogReport(LogMode::Assert, "Math types of the engine assembly do not match the engine: " + error,
-                  { .file = __FILE__, .line = __LINE__ });
+                  {.file = __FILE__, .line = __LINE__});
 }
 
 void InitializeMathBindings()

@@ -9,10 +9,7 @@
 
 namespace
 {
-bool Object_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
-{
-    return CompareBaseObjects(lhs, rhs);
-}
+bool Object_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs) { return CompareBaseObjects(lhs, rhs); }
 
 ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {

@@ -27,9 +27,9 @@ namespace
 // Which objects FindAllObjectsOfType keeps.
 enum FindObjectsMode
 {
-    kFindIncludingAssets = 0,   // everything without hide flag 4
-    kFindSceneObjects = 1,      // live scene objects and run-time assets
-    kFindAll = 2,               // hide flag 4 too
+    kFindIncludingAssets = 0, // everything without hide flag 4
+    kFindSceneObjects = 1,    // live scene objects and run-time assets
+    kFindAll = 2,             // hide flag 4 too
 };
 
 // Hide flag 4 (flags bit 17).
@@ -107,10 +107,7 @@ ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObje
     return ObjectToScriptingObject(InstantiateObject(*source, *position, *rotation));
 }
 
-void Object_Destroy(ScriptingObjectPtr object, float time)
-{
-    DestroyFromScript(GetInstanceIDFromScriptingWrapper(object), time);
-}
+void Object_Destroy(ScriptingObjectPtr object, float time) { DestroyFromScript(GetInstanceIDFromScriptingWrapper(object), time); }
 
 void Object_DestroyImmediate(ScriptingObjectPtr object, bool)
 {
@@ -118,12 +115,12 @@ void Object_DestroyImmediate(ScriptingObjectPtr object, bool)
 }
 
 ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type) { return FindAllObjectsOfType(type, kFindSceneObjects); }
-ScriptingArrayPtr Object_FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type) { return FindAllObjectsOfType(type, kFindIncludingAssets); }
-
-ScriptingObjectPtr GameObject_CreatePrimitive(int type)
+ScriptingArrayPtr Object_FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type)
 {
-    return ObjectToScriptingObject(CreatePrimitive(type));
+    return FindAllObjectsOfType(type, kFindIncludingAssets);
 }
+
+ScriptingObjectPtr GameObject_CreatePrimitive(int type) { return ObjectToScriptingObject(CreatePrimitive(type)); }
 
 ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
@@ -146,7 +143,8 @@ ScriptingArrayPtr GameObject_FindGameObjectsWithTag(ICallString tag)
 {
     std::vector<GameObject*> found;
     FindGameObjectsWithTag(static_cast<unsigned>(TagFromNameOrRaise(tag)), found);
-    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingClassForClassID(kClassGameObject), sizeof(void*), static_cast<int>(found.size()));
+    ScriptingArrayPtr array =
+        CreateScriptingArray(GetScriptingClassForClassID(kClassGameObject), sizeof(void*), static_cast<int>(found.size()));
     for (size_t i = 0; i < found.size(); i++)
         SetScriptingArrayElementObject(array, static_cast<int>(i), ObjectToScriptingObject(found[i]));
     return array;
@@ -154,7 +152,8 @@ ScriptingArrayPtr GameObject_FindGameObjectsWithTag(ICallString tag)
 
 const InternalCallEntry kObjectRulesInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Object::Internal_CloneSingle", Object_Internal_CloneSingle),
-    NORVA_BINDING("NorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", Object_INTERNAL_CALL_Internal_InstantiateSingle),
+    NORVA_BINDING("NorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+                  Object_INTERNAL_CALL_Internal_InstantiateSingle),
     NORVA_BINDING("NorvaEngine.Object::Destroy", Object_Destroy),
     NORVA_BINDING("NorvaEngine.Object::DestroyObject", Object_Destroy),
     NORVA_BINDING("NorvaEngine.Object::DestroyImmediate", Object_DestroyImmediate),

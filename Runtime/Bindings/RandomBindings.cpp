@@ -7,60 +7,33 @@
 
 namespace
 {
-int Random_GetSeed()
-{
-    return int(GetScriptingRand().GetSeed());
-}
+int Random_GetSeed() { return int(GetScriptingRand().GetSeed()); }
 
-void Random_SetSeed(int seed)
-{
-    GetScriptingRand().SetSeed(uint32_t(seed));
-}
+void Random_SetSeed(int seed) { GetScriptingRand().SetSeed(uint32_t(seed)); }
 
-float Random_Range(float min, float max)
-{
-    return RangedRandom(GetScriptingRand(), min, max);
-}
+float Random_Range(float min, float max) { return RangedRandom(GetScriptingRand(), min, max); }
 
-int Random_RandomRangeInt(int min, int max)
-{
-    return RangedRandom(GetScriptingRand(), min, max);
-}
+int Random_RandomRangeInt(int min, int max) { return RangedRandom(GetScriptingRand(), min, max); }
 
-float Random_GetValue()
-{
-    return GetScriptingRand().GetFloat();
-}
+float Random_GetValue() { return GetScriptingRand().GetFloat(); }
 
-Vector3f Random_GetInsideUnitSphere()
-{
-    return RandomPointInsideUnitSphere(GetScriptingRand());
-}
+Vector3f Random_GetInsideUnitSphere() { return RandomPointInsideUnitSphere(GetScriptingRand()); }
 
-void Random_GetRandomUnitCircle(Vector2f* output)
-{
-    *output = RandomPointInsideUnitCircle(GetScriptingRand());
-}
+void Random_GetRandomUnitCircle(Vector2f* output) { *output = RandomPointInsideUnitCircle(GetScriptingRand()); }
 
-Vector3f Random_GetOnUnitSphere()
-{
-    return RandomUnitVector(GetScriptingRand());
-}
+Vector3f Random_GetOnUnitSphere() { return RandomUnitVector(GetScriptingRand()); }
 
-Quaternionf Random_GetRotation()
-{
-    return RandomQuaternion(GetScriptingRand());
-}
+Quaternionf Random_GetRotation() { return RandomQuaternion(GetScriptingRand()); }
 
-Quaternionf Random_GetRotationUniform()
-{
-    return RandomQuaternionUniformDistribution(GetScriptingRand());
-}
+Quaternionf Random_GetRotationUniform() { return RandomQuaternionUniformDistribution(GetScriptingRand()); }
 }
 
 namespace
 {
-#define NORVA_ICALL(managed, native) { managed, reinterpret_cast<const void*>(&native), false }
+#define NORVA_ICALL(managed, native)                           \
+    {                                                          \
+        managed, reinterpret_cast<const void*>(&native), false \
+    }
 
 const InternalCallEntry kRandomInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Random::get_seed", Random_GetSeed),
@@ -78,10 +51,7 @@ const InternalCallEntry kRandomInternalCalls[] = {
 #undef NORVA_ICALL
 
 // Seeds the generator at engine start, before any script runs.
-void InitializeRandomBindings()
-{
-    GetScriptingRand();
-}
+void InitializeRandomBindings() { GetScriptingRand(); }
 
 const ModuleDescription kRandomBindingsModule = {
     .name = "randombindings",

@@ -57,10 +57,7 @@ Component* FindComponentOfClass(GameObject& gameObject, ScriptingClassPtr klass)
     return nullptr;
 }
 
-bool IsGameObject(Object* object)
-{
-    return IsDerivedFromClassID(object->GetClassID(), kClassGameObject);
-}
+bool IsGameObject(Object* object) { return IsDerivedFromClassID(object->GetClassID(), kClassGameObject); }
 
 ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr systemType)
 {
@@ -149,10 +146,7 @@ ScriptingObjectPtr Resources_LoadAsync(ICallString path, ScriptingObjectPtr syst
     return request;
 }
 
-ScriptingObjectPtr Resources_LoadAssetAtPath(ICallString, ScriptingObjectPtr)
-{
-    return nullptr;
-}
+ScriptingObjectPtr Resources_LoadAssetAtPath(ICallString, ScriptingObjectPtr) { return nullptr; }
 
 void Resources_UnloadAsset(ScriptingObjectPtr asset)
 {
@@ -180,7 +174,8 @@ ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr systemType)
     if (!ScriptingClassIsSubclassOf(klass, engineObject))
     {
         LogError(std::string("FindAllObjectsOfType: The type has to be derived from NorvaEngine.Object. Type is ") +
-                     GetScriptingClassName(klass) + ".", __LINE__);
+                     GetScriptingClassName(klass) + ".",
+                 __LINE__);
         return nullptr;
     }
     int classID = GetScriptingManager().ScriptingClassToClassID(klass);
@@ -212,20 +207,11 @@ void AsyncOperation_InternalDestroy(ScriptingObjectPtr self)
     operation->Release();
 }
 
-bool AsyncOperation_Get_Custom_PropIsDone(ScriptingObjectPtr self)
-{
-    return GetOperationOrRaise(self)->IsDone();
-}
+bool AsyncOperation_Get_Custom_PropIsDone(ScriptingObjectPtr self) { return GetOperationOrRaise(self)->IsDone(); }
 
-float AsyncOperation_Get_Custom_PropProgress(ScriptingObjectPtr self)
-{
-    return GetOperationOrRaise(self)->GetProgress();
-}
+float AsyncOperation_Get_Custom_PropProgress(ScriptingObjectPtr self) { return GetOperationOrRaise(self)->GetProgress(); }
 
-int AsyncOperation_Get_Custom_PropPriority(ScriptingObjectPtr self)
-{
-    return GetOperationOrRaise(self)->GetPriority();
-}
+int AsyncOperation_Get_Custom_PropPriority(ScriptingObjectPtr self) { return GetOperationOrRaise(self)->GetPriority(); }
 
 void AsyncOperation_Set_Custom_PropPriority(ScriptingObjectPtr self, int value)
 {

@@ -17,7 +17,8 @@ namespace
 // object to bind (null: the script object makes one and runs its constructor).
 ScriptingObjectPtr CreateScriptableObject(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     if (behaviour == nullptr)
         return nullptr;
     behaviour->SetScriptClass(klass, instance);
@@ -81,12 +82,14 @@ ScriptingObjectPtr ScriptableObject_CreateInstance(ICallString className)
     }
     if (klass != nullptr && !IsScriptableObjectClass(klass))
     {
-        ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name.c_str()));
+        ErrorString(FormatString(
+            "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name.c_str()));
         return nullptr;
     }
     if (klass == nullptr || !IsValidScriptType(scriptType) || IsScriptingClassAbstract(klass))
     {
-        ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name.c_str()));
+        ErrorString(
+            FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name.c_str()));
         return nullptr;
     }
     return CreateScriptableObject(klass, nullptr);
@@ -97,13 +100,15 @@ ScriptingObjectPtr ScriptableObject_CreateInstanceFromType(ScriptingObjectPtr ty
     ScriptingClassPtr klass = GetScriptingClassFromSystemType(type);
     ScriptingClassPtr monoBehaviour = GetScriptingManager().GetCommonClasses().monoBehaviour;
     // Only script classes (scriptable objects and script components) have a script object.
-    if (klass == nullptr || (!IsScriptableObjectClass(klass) && !(monoBehaviour != nullptr && ScriptingClassIsSubclassOf(klass, monoBehaviour))))
+    if (klass == nullptr ||
+        (!IsScriptableObjectClass(klass) && !(monoBehaviour != nullptr && ScriptingClassIsSubclassOf(klass, monoBehaviour))))
         return nullptr;
     return CreateScriptableObject(klass, nullptr);
 }
 
 const InternalCallEntry kScriptableObjectInternalCalls[] = {
-    NORVA_BINDING("NorvaEngine.ScriptableObject::Internal_CreateScriptableObject", ScriptableObject_Internal_CreateScriptableObject),
+    NORVA_BINDING("NorvaEngine.ScriptableObject::Internal_CreateScriptableObject",
+                  ScriptableObject_Internal_CreateScriptableObject),
     NORVA_BINDING("NorvaEngine.ScriptableObject::INTERNAL_CALL_SetDirty", ScriptableObject_INTERNAL_CALL_SetDirty),
     NORVA_BINDING("NorvaEngine.ScriptableObject::CreateInstance", ScriptableObject_CreateInstance),
     NORVA_BINDING("NorvaEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject_CreateInstanceFromType),

@@ -19,10 +19,7 @@ namespace
 constexpr int kAddComponentByNameLogLine = 38;
 constexpr int kAddComponentByTypeLogLine = 82;
 
-ScriptingObjectPtr WrapperOf(Object* object)
-{
-    return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
-}
+ScriptingObjectPtr WrapperOf(Object* object) { return object != nullptr ? ObjectToScriptingObject(object) : nullptr; }
 }
 
 bool IsScriptingObjectAlive(ScriptingObjectPtr wrapper)
@@ -49,7 +46,7 @@ bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
 
 GameObject* CreateDefaultGameObject(const char* name)
 {
-    return CreateGameObject(name != nullptr ? name : "New Game Object", { "Transform" });
+    return CreateGameObject(name != nullptr ? name : "New Game Object", {"Transform"});
 }
 
 ScriptingObjectPtr AddComponentByName(GameObject* gameObject, const char* className)
@@ -83,8 +80,9 @@ ScriptingObjectPtr AddComponentByScriptType(GameObject* gameObject, ScriptingObj
             script = CreateMonoScriptForClass(scriptClass);
         if (script == nullptr)
         {
-            LogInfo(FormatString("Can't add script component '%s' because no script asset could be found or made for it.", className),
-                    kAddComponentByTypeLogLine, gameObjectID);
+            LogInfo(
+                FormatString("Can't add script component '%s' because no script asset could be found or made for it.", className),
+                kAddComponentByTypeLogLine, gameObjectID);
             return nullptr;
         }
     }

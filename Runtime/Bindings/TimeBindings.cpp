@@ -12,20 +12,62 @@ Result ReadTime(Reader reader)
     return manager != nullptr ? reader(*manager) : Result();
 }
 
-float Time_Get_Custom_PropTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetCurTime(); }); }
-float Time_Get_Custom_PropTimeSinceLevelLoad() { return ReadTime<float>([](const TimeManager& t) { return t.GetTimeSinceLevelLoad(); }); }
-float Time_Get_Custom_PropDeltaTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetDeltaTime(); }); }
-float Time_Get_Custom_PropFixedTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetFixedTime(); }); }
-float Time_Get_Custom_PropUnscaledTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetUnscaledTime(); }); }
-float Time_Get_Custom_PropUnscaledDeltaTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetUnscaledDeltaTime(); }); }
-float Time_Get_Custom_PropFixedDeltaTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetFixedDeltaTime(); }); }
-float Time_Get_Custom_PropMaximumDeltaTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetMaximumDeltaTime(); }); }
-float Time_Get_Custom_PropSmoothDeltaTime() { return ReadTime<float>([](const TimeManager& t) { return t.GetSmoothDeltaTime(); }); }
-float Time_Get_Custom_PropTimeScale() { return ReadTime<float>([](const TimeManager& t) { return t.GetTimeScale(); }); }
-int Time_Get_Custom_PropFrameCount() { return ReadTime<int>([](const TimeManager& t) { return t.GetFrameCount(); }); }
-int Time_Get_Custom_PropRenderedFrameCount() { return ReadTime<int>([](const TimeManager& t) { return t.GetRenderedFrameCount(); }); }
-float Time_Get_Custom_PropRealtimeSinceStartup() { return ReadTime<float>([](const TimeManager& t) { return static_cast<float>(t.GetRealtime()); }); }
-int Time_Get_Custom_PropCaptureFramerate() { return ReadTime<int>([](const TimeManager& t) { return t.GetCaptureFramerate(); }); }
+float Time_Get_Custom_PropTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetCurTime(); });
+}
+float Time_Get_Custom_PropTimeSinceLevelLoad()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetTimeSinceLevelLoad(); });
+}
+float Time_Get_Custom_PropDeltaTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetDeltaTime(); });
+}
+float Time_Get_Custom_PropFixedTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetFixedTime(); });
+}
+float Time_Get_Custom_PropUnscaledTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetUnscaledTime(); });
+}
+float Time_Get_Custom_PropUnscaledDeltaTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetUnscaledDeltaTime(); });
+}
+float Time_Get_Custom_PropFixedDeltaTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetFixedDeltaTime(); });
+}
+float Time_Get_Custom_PropMaximumDeltaTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetMaximumDeltaTime(); });
+}
+float Time_Get_Custom_PropSmoothDeltaTime()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetSmoothDeltaTime(); });
+}
+float Time_Get_Custom_PropTimeScale()
+{
+    return ReadTime<float>([](const TimeManager& t) { return t.GetTimeScale(); });
+}
+int Time_Get_Custom_PropFrameCount()
+{
+    return ReadTime<int>([](const TimeManager& t) { return t.GetFrameCount(); });
+}
+int Time_Get_Custom_PropRenderedFrameCount()
+{
+    return ReadTime<int>([](const TimeManager& t) { return t.GetRenderedFrameCount(); });
+}
+float Time_Get_Custom_PropRealtimeSinceStartup()
+{
+    return ReadTime<float>([](const TimeManager& t) { return static_cast<float>(t.GetRealtime()); });
+}
+int Time_Get_Custom_PropCaptureFramerate()
+{
+    return ReadTime<int>([](const TimeManager& t) { return t.GetCaptureFramerate(); });
+}
 
 void Time_Set_Custom_PropFixedDeltaTime(float value)
 {

@@ -15,21 +15,27 @@
 
 namespace
 {
-Transform& Self(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Transform>(self);
-}
+Transform& Self(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Transform>(self); }
 
 void Transform_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetPosition(); }
 void Transform_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetPosition(*value); }
 void Transform_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetLocalPosition(); }
 void Transform_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalPosition(*value); }
-void Transform_INTERNAL_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetLocalEulerAngles(); }
-void Transform_INTERNAL_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalEulerAngles(*value); }
+void Transform_INTERNAL_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* value)
+{
+    *value = Self(self).GetLocalEulerAngles();
+}
+void Transform_INTERNAL_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value)
+{
+    Self(self).SetLocalEulerAngles(*value);
+}
 void Transform_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value) { *value = Self(self).GetRotation(); }
 void Transform_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetRotation(*value); }
 void Transform_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value) { *value = Self(self).GetLocalRotation(); }
-void Transform_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetLocalRotation(*value); }
+void Transform_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
+{
+    Self(self).SetLocalRotation(*value);
+}
 void Transform_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetLocalScale(); }
 void Transform_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetLocalScale(*value); }
 void Transform_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetLossyScale(); }
@@ -44,12 +50,30 @@ void Transform_INTERNAL_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x
     Self(self).GetLocalToWorldMatrix(*value);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* v) { return Self(self).TransformDirection(*v); }
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingObjectPtr self, const Vector3f* v) { return Self(self).InverseTransformDirection(*v); }
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformVector(ScriptingObjectPtr self, const Vector3f* v) { return Self(self).TransformVector(*v); }
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(ScriptingObjectPtr self, const Vector3f* v) { return Self(self).InverseTransformVector(*v); }
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f* v) { return Self(self).TransformPoint(*v); }
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* v) { return Self(self).InverseTransformPoint(*v); }
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* v)
+{
+    return Self(self).TransformDirection(*v);
+}
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingObjectPtr self, const Vector3f* v)
+{
+    return Self(self).InverseTransformDirection(*v);
+}
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformVector(ScriptingObjectPtr self, const Vector3f* v)
+{
+    return Self(self).TransformVector(*v);
+}
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(ScriptingObjectPtr self, const Vector3f* v)
+{
+    return Self(self).InverseTransformVector(*v);
+}
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f* v)
+{
+    return Self(self).TransformPoint(*v);
+}
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* v)
+{
+    return Self(self).InverseTransformPoint(*v);
+}
 
 void Transform_CUSTOM_INTERNAL_CALL_RotateAround(ScriptingObjectPtr self, const Vector3f* axis, float angle)
 {
@@ -97,10 +121,14 @@ void Transform_Set_Custom_PropParentInternal(ScriptingObjectPtr self, ScriptingO
 void Transform_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, int worldPositionStays)
 {
     Transform& transform = Self(self);
-    transform.SetParent(ScriptingObjectToObject<Transform>(parent), worldPositionStays != 0 ? kWorldPositionStays : kLocalPositionStays);
+    transform.SetParent(ScriptingObjectToObject<Transform>(parent),
+                        worldPositionStays != 0 ? kWorldPositionStays : kLocalPositionStays);
 }
 
-ScriptingObjectPtr Transform_Get_Custom_PropRoot(ScriptingObjectPtr self) { return ObjectToScriptingObject(&Self(self).GetRoot()); }
+ScriptingObjectPtr Transform_Get_Custom_PropRoot(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(&Self(self).GetRoot());
+}
 int Transform_Get_Custom_PropChildCount(ScriptingObjectPtr self) { return Self(self).GetChildrenCount(); }
 
 void Transform_DetachChildren(ScriptingObjectPtr self)

@@ -26,8 +26,8 @@ enum RendererType : uint8_t
 struct TransformInfo
 {
     Matrix4x4f worldMatrix;
-    AABB worldAABB{ Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
-    AABB localAABB{ Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
+    AABB worldAABB{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    AABB localAABB{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
     float invScale = 1.0f;
     int transformType = 0;
 };
@@ -85,5 +85,5 @@ protected:
     bool m_BoundsDirty;
     bool m_NeedsForwardInDeferred;
     TransformInfo m_TransformInfo;
-    uint32_t m_SortingWord;   // sorting order << 16 | sorting layer position
+    uint32_t m_SortingWord; // sorting order << 16 | sorting layer position
 };

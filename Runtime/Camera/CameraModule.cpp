@@ -9,11 +9,11 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene", "settings" };
+const char* const kDependencies[] = {"objects", "serialization", "scene", "settings"};
 
 const ModuleClassEntry kClasses[] = {
-    EngineClassRow<Renderer>({ .initialize = &Renderer::InitializeClass }),
-    EngineClassRow<LODGroup>({ .initialize = &LODGroup::InitializeClass }),
+    EngineClassRow<Renderer>({.initialize = &Renderer::InitializeClass}),
+    EngineClassRow<LODGroup>({.initialize = &LODGroup::InitializeClass}),
 };
 
 void InitializeCamera()
@@ -31,7 +31,7 @@ void CleanupCamera()
     DestroyLODGroupManager();
 }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&QualityLODTargetsSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};
 
 const ModuleDescription kCameraModule = {
     .name = "camera",

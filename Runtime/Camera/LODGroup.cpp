@@ -21,10 +21,7 @@ const float kMinimumWorldScale = 0.0001f;
 const char* const kForceLODOutOfRange = "SetLODs: Attempting to force a LOD outside the number available LODs";
 }
 
-Renderer* ResolveLODRenderer(const PPtr<Renderer>& reference)
-{
-    return reference.Resolve();
-}
+Renderer* ResolveLODRenderer(const PPtr<Renderer>& reference) { return reference.Resolve(); }
 
 LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
@@ -36,10 +33,7 @@ LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-LODGroup::~LODGroup()
-{
-    UnregisterLODGroup();
-}
+LODGroup::~LODGroup() { UnregisterLODGroup(); }
 
 void LODGroup::Reset()
 {
@@ -53,7 +47,7 @@ void LODGroup::Reset()
 void LODGroup::ResetAndNotify()
 {
     Super::ResetAndNotify();
-    const float heights[] = { 0.6f, 0.3f, 0.1f };
+    const float heights[] = {0.6f, 0.3f, 0.1f};
     for (float height : heights)
     {
         LOD lod;
@@ -85,10 +79,7 @@ void LODGroup::AwakeFromLoad(AwakeFromLoadMode mode)
     SyncLODGroupManager();
 }
 
-void LODGroup::Deactivate(int)
-{
-    UnregisterLODGroup();
-}
+void LODGroup::Deactivate(int) { UnregisterLODGroup(); }
 
 Transform* LODGroup::GetTransformPtr() const
 {
@@ -248,7 +239,8 @@ LODGroupManager* LODGroup::ManagerWithOwnEntry() const
 {
     // Index 0 is the shared reserved entry of disabled groups: nothing of this group is kept there.
     LODGroupManager* manager = GetLODGroupManagerPtr();
-    if (manager == nullptr || m_LODGroupManagerIndex <= 0 || static_cast<size_t>(m_LODGroupManagerIndex) >= manager->GetEntryCount() ||
+    if (manager == nullptr || m_LODGroupManagerIndex <= 0 ||
+        static_cast<size_t>(m_LODGroupManagerIndex) >= manager->GetEntryCount() ||
         manager->GetEntry(m_LODGroupManagerIndex).group != this)
         return nullptr;
     return manager;
@@ -348,9 +340,10 @@ IMPLEMENT_ENGINE_CLASS(LODGroup)
 
 void LODGroup::InitializeClass()
 {
-    RegisterMessageCallback(kClassLODGroup, kOnTransformChanged,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<LODGroup*>(static_cast<Object*>(receiver))->OnTransformChanged(static_cast<int>(args.data));
-                            },
-                            kMessageParamInt);
+    RegisterMessageCallback(
+        kClassLODGroup, kOnTransformChanged,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<LODGroup*>(static_cast<Object*>(receiver))->OnTransformChanged(static_cast<int>(args.data));
+        },
+        kMessageParamInt);
 }

@@ -27,7 +27,7 @@ struct LODRenderer
 
 struct LOD
 {
-    float screenRelativeHeight = 0.0f;   // fraction of the screen height from which this level is used
+    float screenRelativeHeight = 0.0f; // fraction of the screen height from which this level is used
     std::vector<LODRenderer> renderers;
 
     static const char* GetTypeString() { return "LOD"; }
@@ -45,7 +45,10 @@ struct SerializeTraits<LODRenderer>
     static const char* GetTypeString() { return "LODRenderer"; }
     static constexpr uint32_t kMinimumBinarySize = 8;
     template<class TransferFunction>
-    static void Transfer(LODRenderer& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(LODRenderer& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 template<>
@@ -54,7 +57,10 @@ struct SerializeTraits<LOD>
     static const char* GetTypeString() { return "LOD"; }
     static constexpr uint32_t kMinimumBinarySize = 8;
     template<class TransferFunction>
-    static void Transfer(LOD& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(LOD& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // The resolved renderer of a level's reference (loaded when not in memory), or null.

@@ -5,29 +5,17 @@
 
 namespace
 {
-LODGroup& Self(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<LODGroup>(self);
-}
+LODGroup& Self(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<LODGroup>(self); }
 
-void LODGroup_RecalculateBounds(ScriptingObjectPtr self)
-{
-    Self(self).RecalculateBounds();
-}
+void LODGroup_RecalculateBounds(ScriptingObjectPtr self) { Self(self).RecalculateBounds(); }
 
-void LODGroup_ForceLOD(ScriptingObjectPtr self, int index)
-{
-    Self(self).ForceLOD(index);
-}
+void LODGroup_ForceLOD(ScriptingObjectPtr self, int index) { Self(self).ForceLOD(index); }
 
 // The receiver check raises a managed exception, so the calls are entered raw.
 const InternalCallEntry kLODGroupInternalCalls[] = {
-    { "NorvaEngine.LODGroup::RecalculateBounds", reinterpret_cast<const void*>(&LODGroup_RecalculateBounds), true },
-    { "NorvaEngine.LODGroup::ForceLOD", reinterpret_cast<const void*>(&LODGroup_ForceLOD), true },
+    {"NorvaEngine.LODGroup::RecalculateBounds", reinterpret_cast<const void*>(&LODGroup_RecalculateBounds), true},
+    {"NorvaEngine.LODGroup::ForceLOD", reinterpret_cast<const void*>(&LODGroup_ForceLOD), true},
 };
 }
 
-std::span<const InternalCallEntry> GetLODGroupInternalCalls()
-{
-    return kLODGroupInternalCalls;
-}
+std::span<const InternalCallEntry> GetLODGroupInternalCalls() { return kLODGroupInternalCalls; }

@@ -23,7 +23,10 @@ void UpdateLODGroupIndex(LODGroup& group, int index)
 }
 }
 
-LODGroupManager::LODGroupManager() : m_Entries(1), m_LODBias(1.0f), m_MaximumLODLevel(0)
+LODGroupManager::LODGroupManager()
+    : m_Entries(1)
+    , m_LODBias(1.0f)
+    , m_MaximumLODLevel(0)
 {
 }
 
@@ -91,8 +94,7 @@ void LODGroupManager::UpdateLODGroupPosition(int index, const Vector3f& worldRef
 void LODGroupManager::CalculateLODMasks(const LODCameraParameters& camera, std::vector<uint32_t>& masks,
                                         std::vector<float>& fades) const
 {
-    const float x = camera.isOrthographic ? camera.orthographicSize
-                                          : std::tan(camera.fieldOfView * kDegreesToRadians * 0.5f);
+    const float x = camera.isOrthographic ? camera.orthographicSize : std::tan(camera.fieldOfView * kDegreesToRadians * 0.5f);
     // Squared, the factor must stay finite: with the smallest bias a group at the camera
     // would otherwise be at distance infinity times 0 (not a number) and never chosen.
     const float kLargestViewHeightFactor = std::sqrt(std::numeric_limits<float>::max());
@@ -107,8 +109,8 @@ void LODGroupManager::CalculateLODMasks(const LODCameraParameters& camera, std::
         if (camera.isOrthographic)
             CalculateLODMaskOrthographic(m_Entries[k], maximumLOD, firstBit, viewHeightFactor, masks[k], fades[k]);
         else
-            CalculateLODMaskPerspective(m_Entries[k], maximumLOD, firstBit, viewHeightFactor, camera.worldPosition,
-                                        masks[k], fades[k]);
+            CalculateLODMaskPerspective(m_Entries[k], maximumLOD, firstBit, viewHeightFactor, camera.worldPosition, masks[k],
+                                        fades[k]);
     }
 }
 
@@ -124,12 +126,6 @@ void DestroyLODGroupManager()
     g_LODGroupManager = nullptr;
 }
 
-LODGroupManager* GetLODGroupManagerPtr()
-{
-    return g_LODGroupManager;
-}
+LODGroupManager* GetLODGroupManagerPtr() { return g_LODGroupManager; }
 
-LODGroupManager& GetLODGroupManager()
-{
-    return *g_LODGroupManager;
-}
+LODGroupManager& GetLODGroupManager() { return *g_LODGroupManager; }

@@ -17,8 +17,8 @@ constexpr int kMaximumLODLevels = 8;
 struct LODCameraParameters
 {
     bool isOrthographic = false;
-    float orthographicSize = 5.0f;   // half the view height, orthographic cameras
-    float fieldOfView = 60.0f;       // vertical, degrees, perspective cameras
+    float orthographicSize = 5.0f; // half the view height, orthographic cameras
+    float fieldOfView = 60.0f;     // vertical, degrees, perspective cameras
     Vector3f worldPosition;
 };
 
@@ -33,7 +33,7 @@ public:
         int32_t lodCount = 0;
         float fadeDistance = 0.0f;
         LODGroup* group = nullptr;
-        uint32_t forceLODMask = 0;   // 0: not forced
+        uint32_t forceLODMask = 0; // 0: not forced
     };
 
     // Starts with the reserved entry 0, whose mask is always 0.
@@ -104,7 +104,8 @@ inline void CalculateLODMaskPerspective(const LODGroupManager::Entry& entry, int
     }
     mask = 0;
     fade = 0.0f;
-    const float relativeDistanceSqr = viewHeightFactor * viewHeightFactor * SqrMagnitude(cameraPosition - entry.worldReferencePoint);
+    const float relativeDistanceSqr =
+        viewHeightFactor * viewHeightFactor * SqrMagnitude(cameraPosition - entry.worldReferencePoint);
     if (relativeDistanceSqr > entry.cullDistanceSqr)
         return;
     uint32_t bit = firstBit;
@@ -119,8 +120,8 @@ inline void CalculateLODMaskPerspective(const LODGroupManager::Entry& entry, int
     }
 }
 
-inline void CalculateLODMaskOrthographic(const LODGroupManager::Entry& entry, int maximumLOD, uint32_t firstBit,
-                                         float viewHeight, uint32_t& mask, float& fade)
+inline void CalculateLODMaskOrthographic(const LODGroupManager::Entry& entry, int maximumLOD, uint32_t firstBit, float viewHeight,
+                                         uint32_t& mask, float& fade)
 {
     if (entry.forceLODMask != 0)
     {

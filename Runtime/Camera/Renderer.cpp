@@ -152,8 +152,8 @@ void Renderer::ResizeSubsetIndices()
 
 void Renderer::UpdateSortingWord()
 {
-    m_SortingWord = (static_cast<uint32_t>(static_cast<uint16_t>(m_SortingOrder)) << 16) |
-                    static_cast<uint16_t>(m_SortingLayerIndex);
+    m_SortingWord =
+        (static_cast<uint32_t>(static_cast<uint16_t>(m_SortingOrder)) << 16) | static_cast<uint16_t>(m_SortingLayerIndex);
 }
 
 void Renderer::UpdateLODNode()
@@ -203,9 +203,10 @@ IMPLEMENT_ENGINE_CLASS(Renderer)
 
 void Renderer::InitializeClass()
 {
-    RegisterMessageCallback(kClassRenderer, kOnTransformChanged,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<Renderer*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
-                            },
-                            kMessageParamInt);
+    RegisterMessageCallback(
+        kClassRenderer, kOnTransformChanged,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<Renderer*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
+        },
+        kMessageParamInt);
 }

@@ -8,8 +8,7 @@
 namespace
 {
 const float kClipCorners[kFrustumCornerCount][3] = {
-    { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 },
-    { -1, -1, 1 },  { 1, -1, 1 },  { 1, 1, 1 },  { -1, 1, 1 },
+    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
 };
 
 // M * (p, 1) divided by w; the origin when |w| <= 1e-7.
@@ -25,10 +24,7 @@ Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& p)
     return Vector3f(x / w, y / w, z / w);
 }
 
-bool IsKept(const Plane& plane, const Vector3f& p)
-{
-    return !(plane.GetDistanceToPoint(p) < 0.0f);
-}
+bool IsKept(const Plane& plane, const Vector3f& p) { return !(plane.GetDistanceToPoint(p) < 0.0f); }
 
 // The clip of one polygon, handing each output point to emit(point, isCrossing).
 template<class Emit>
@@ -108,7 +104,7 @@ void SplitFrustumCorners(const Vector3f corners[kFrustumCornerCount], float near
 
 void FrustumSliceBoundingSphere(const Vector3f corners[kFrustumCornerCount], Vector3f& center, float& radius)
 {
-    const Vector3f points[4] = { corners[0], corners[3], corners[5], corners[7] };
+    const Vector3f points[4] = {corners[0], corners[3], corners[5], corners[7]};
     // A sphere on the diameter a-b, accepted when it holds c and d.
     auto onDiameter = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d) {
         const Vector3f mid = (a + b) * 0.5f;
@@ -131,11 +127,11 @@ void SphereThroughFourPoints(const Vector3f points[4], Vector3f& center, float& 
     // Rows i hold four columns picked from (x, y, z, |P|^2, 1).
     auto determinant = [&](int c0, int c1, int c2, int c3) {
         Matrix4x4f m;
-        const int columns[4] = { c0, c1, c2, c3 };
+        const int columns[4] = {c0, c1, c2, c3};
         for (int row = 0; row < 4; ++row)
         {
             const Vector3f& p = points[row];
-            const float values[5] = { p.x, p.y, p.z, SqrMagnitude(p), 1.0f };
+            const float values[5] = {p.x, p.y, p.z, SqrMagnitude(p), 1.0f};
             for (int column = 0; column < 4; ++column)
                 m.Get(row, column) = values[columns[column]];
         }
@@ -175,14 +171,14 @@ void ClipFrustumToBoxAndSweep(const Vector3f corners[kFrustumCornerCount], const
         Plane(0, 1, 0, -lo.y), Plane(0, -1, 0, hi.y), Plane(1, 0, 0, -lo.x),
         Plane(-1, 0, 0, hi.x), Plane(0, 0, 1, -lo.z), Plane(0, 0, -1, hi.z),
     };
-    const int faces[6][4] = { { 0, 1, 2, 3 }, { 7, 6, 5, 4 }, { 0, 3, 7, 4 }, { 1, 5, 6, 2 }, { 4, 5, 1, 0 }, { 6, 7, 3, 2 } };
+    const int faces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
 
     PolygonSet buffers[2];
     PolygonSet* source = &buffers[0];
     PolygonSet* target = &buffers[1];
     for (const auto& face : faces)
     {
-        const Vector3f quad[4] = { corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]] };
+        const Vector3f quad[4] = {corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]};
         source->Add(quad, 4);
     }
 

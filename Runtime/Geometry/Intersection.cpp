@@ -123,7 +123,4 @@ float DistanceOutsidePlanes(const Vector3f& p, const Plane* planes, int count)
     return outside ? -closest : 0.0f;
 }
 
-float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
-{
-    return Magnitude(Cross(b - a, c - a)) * 0.5f;
-}
+float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c) { return Magnitude(Cross(b - a, c - a)) * 0.5f; }

@@ -71,10 +71,7 @@ inline bool TestPlanesAABB(const Plane* planes, int count, const AABB& box)
 }
 
 // The same for planes 0..count-1 (a frustum passes 6).
-inline bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count)
-{
-    return TestPlanesAABB(planes, count, box);
-}
+inline bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count) { return TestPlanesAABB(planes, count, box); }
 
 // How far p lies outside the planes: 0 when count <= 0 or no signed distance is
 // negative, else the magnitude of the negative signed distance closest to zero.

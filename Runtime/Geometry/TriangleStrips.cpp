@@ -19,10 +19,7 @@ constexpr int kLinkEdgeShift = 30;
 constexpr uint32_t kUsedStamp = 0xFFFFFFFFu;
 
 // Edges by vertex positions: 0 = {v0, v1}, 1 = {v0, v2}, 2 = {v1, v2}.
-int EdgeOfPositions(int p, int q)
-{
-    return p + q - 1;
-}
+int EdgeOfPositions(int p, int q) { return p + q - 1; }
 
 void PositionsOfEdge(int edge, int& p, int& q)
 {
@@ -64,7 +61,10 @@ template<class T>
 class FlatArray
 {
 public:
-    explicit FlatArray(size_t count) : m_Data(static_cast<T*>(NORVA_MALLOC_ALIGNED(kMemDefault, count * sizeof(T) + 1, alignof(T)))) {}
+    explicit FlatArray(size_t count)
+        : m_Data(static_cast<T*>(NORVA_MALLOC_ALIGNED(kMemDefault, count * sizeof(T) + 1, alignof(T))))
+    {
+    }
     ~FlatArray() { NORVA_FREE(kMemDefault, m_Data); }
     FlatArray(const FlatArray&) = delete;
     FlatArray& operator=(const FlatArray&) = delete;
@@ -141,19 +141,20 @@ bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, Adjacency& 
             offset += count;
         }
         ForEachEdge(indices, triangleCount, [&](uint32_t smaller, uint32_t larger, uint32_t triangleAndEdge) {
-            entries[bucketEnd[bucketOf(smaller)]++] = { larger, triangleAndEdge };
+            entries[bucketEnd[bucketOf(smaller)]++] = {larger, triangleAndEdge};
         });
     };
     if (dense)
         scatter([](uint32_t smaller) { return smaller; });
     else
-        scatter([&](uint32_t smaller) { return uint32_t(std::lower_bound(ranked.begin(), ranked.end(), smaller) - ranked.begin()); });
+        scatter(
+            [&](uint32_t smaller) { return uint32_t(std::lower_bound(ranked.begin(), ranked.end(), smaller) - ranked.begin()); });
 
     // Links the two records of one reference pair.
     auto link = [&](const EdgeEntry& a, const EdgeEntry& b, uint32_t smaller) {
         uint32_t t[2];
         int e[2];
-        const EdgeEntry* pair[2] = { &a, &b };
+        const EdgeEntry* pair[2] = {&a, &b};
         for (int k = 0; k < 2; ++k)
         {
             t[k] = pair[k]->triangleAndEdge >> 2;
@@ -217,7 +218,11 @@ bool BuildAdjacency(const uint32_t* indices, uint32_t triangleCount, Adjacency& 
 class StripBuilder
 {
 public:
-    StripBuilder(const Adjacency& adjacency, uint32_t count) : m_Adjacency(adjacency), m_Stamp(count, 0) {}
+    StripBuilder(const Adjacency& adjacency, uint32_t count)
+        : m_Adjacency(adjacency)
+        , m_Stamp(count, 0)
+    {
+    }
 
     bool IsUsed(uint32_t t) const { return m_Stamp[t] == kUsedStamp; }
 
@@ -225,7 +230,7 @@ public:
     // with its winding restored; written to strip.
     void BestStrip(uint32_t start, ScratchIndices& strip)
     {
-        static const int kStartEdges[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
+        static const int kStartEdges[3][2] = {{0, 1}, {2, 0}, {1, 2}};
         int best = -1;
         const uint32_t* first = m_Adjacency.Vertices(start);
         for (int candidate = 0; candidate < 3; ++candidate)
@@ -412,15 +417,9 @@ bool Stripify(const uint32_t* indices, int indexCount, TriangleIndices32& strip)
     return true;
 }
 
-int CountStripTriangles(const uint16_t* strip, int count)
-{
-    return CountStripTrianglesT(strip, count);
-}
+int CountStripTriangles(const uint16_t* strip, int count) { return CountStripTrianglesT(strip, count); }
 
-int CountStripTriangles(const uint32_t* strip, int count)
-{
-    return CountStripTrianglesT(strip, count);
-}
+int CountStripTriangles(const uint32_t* strip, int count) { return CountStripTrianglesT(strip, count); }
 
 void StripToTriangles(const uint16_t* strip, int count, TriangleIndices32& triangles)
 {
@@ -432,7 +431,4 @@ void StripToTriangles(const uint32_t* strip, int count, TriangleIndices32& trian
     AppendStripTriangles(strip, count, triangles);
 }
 
-void StripToTriangles16(const uint16_t* strip, int count, uint16_t* triangles)
-{
-    WriteStripTriangles(strip, count, triangles);
-}
+void StripToTriangles16(const uint16_t* strip, int count, uint16_t* triangles) { WriteStripTriangles(strip, count, triangles); }

@@ -27,12 +27,12 @@ void SetRendererBatchDraw(int kind, RendererBatchDraw draw)
         s_BatchDraws[slot] = draw;
 }
 
-void SetObjectMatrixSetup(ObjectMatrixSetup setup)
-{
-    s_ObjectMatrixSetup = setup ? setup : &DeviceObjectMatrix;
-}
+void SetObjectMatrixSetup(ObjectMatrixSetup setup) { s_ObjectMatrixSetup = setup ? setup : &DeviceObjectMatrix; }
 
-BatchRenderer::BatchRenderer() : m_Count(0), m_Channels(nullptr), m_Kind(0)
+BatchRenderer::BatchRenderer()
+    : m_Count(0)
+    , m_Channels(nullptr)
+    , m_Kind(0)
 {
     m_Instances.resize(128);
 }

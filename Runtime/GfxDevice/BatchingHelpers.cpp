@@ -9,7 +9,7 @@
 
 namespace
 {
-const int kDefaultChannelSizes[kShaderChannelCount] = { 12, 12, 4, 8, 8, 16 };
+const int kDefaultChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
 
 // Channels after position and normal that one copy block can carry in order.
 bool IsKernelLayout(const VertexStreamSource& source, uint32_t mask)
@@ -58,15 +58,11 @@ int GetDefaultChannelSize(int channel)
 
 int GetDefaultChannelDimension(int channel)
 {
-    static const int kDimensions[kShaderChannelCount] = { 3, 3, 1, 2, 2, 4 };
+    static const int kDimensions[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
     return channel >= 0 && channel < kShaderChannelCount ? kDimensions[channel] : 0;
 }
 
-int GetDefaultChannelFormat(int channel)
-{
-    return channel == kShaderChannelColor ? 2 : 0;
-}
-
+int GetDefaultChannelFormat(int channel) { return channel == kShaderChannelColor ? 2 : 0; }
 
 int GetBatchVertexStride(uint32_t channelMask)
 {
@@ -120,8 +116,8 @@ int AppendDynamicBatchIndices(uint16_t* dst, const uint16_t* src, unsigned srcBy
     return int(out - dst);
 }
 
-int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source,
-                               int firstVertex, int vertexCount, uint32_t channelMask)
+int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source, int firstVertex,
+                               int vertexCount, uint32_t channelMask)
 {
     if (vertexCount <= 0)
         return 0;
@@ -146,14 +142,15 @@ int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const Ver
         for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord1; ++c)
             if (channelMask & (1u << c))
                 copySize += kDefaultChannelSizes[c];
-        const int family = hasTangent ? (hasNormal ? kTransformVerticesPNT : -1) : (hasNormal ? kTransformVerticesPN : kTransformVerticesP);
+        const int family =
+            hasTangent ? (hasNormal ? kTransformVerticesPNT : -1) : (hasNormal ? kTransformVerticesPN : kTransformVerticesP);
         if (family >= 0)
         {
             const int stride = channelStride[kShaderChannelVertex];
             const uint8_t* position = channelData[kShaderChannelVertex];
             const uint8_t* copy = position + (hasNormal ? 24 : 12);
-            TransformVerticesKernelTable[family + copySize / 4](position, position + size_t(stride) * vertexCount, copy,
-                                                                 matrix, dst, stride, channelData[kShaderChannelTangent]);
+            TransformVerticesKernelTable[family + copySize / 4](position, position + size_t(stride) * vertexCount, copy, matrix,
+                                                                dst, stride, channelData[kShaderChannelTangent]);
             return vertexCount;
         }
     }

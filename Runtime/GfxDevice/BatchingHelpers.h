@@ -35,8 +35,8 @@ int AppendDynamicBatchIndices(uint16_t* dst, const uint16_t* src, unsigned srcBy
 
 // Writes vertexCount vertices of the masked channels, in channel order with their
 // default sizes; positions transformed as points, normals and tangents as directions.
-int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source,
-                               int firstVertex, int vertexCount, uint32_t channelMask);
+int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source, int firstVertex,
+                               int vertexCount, uint32_t channelMask);
 
 // Sprite vertices (position, uv) become position [normal], colour, uv [tangent];
 // indices are copied with indexOffset added.

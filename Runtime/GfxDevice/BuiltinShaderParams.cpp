@@ -41,7 +41,8 @@ const char* GetBuiltinMatrixName(int index) { return BuiltinShaderParamNames::Ge
 const char* GetBuiltinTextureName(int index) { return BuiltinShaderParamNames::GetTexEnvParamName(index); }
 const char* GetInstanceMatrixName(int index) { return BuiltinShaderParamNames::GetPerObjectMatrixParamName(index); }
 
-bool SetInstanceMatrixParam(BuiltinInstanceParams& slots, const char* name, int location, int rows, int columns, int constantBuffer)
+bool SetInstanceMatrixParam(BuiltinInstanceParams& slots, const char* name, int location, int rows, int columns,
+                            int constantBuffer)
 {
     for (int i = 0; i < BuiltinShaderParamNames::kPerObjectMatrixCount; ++i)
     {
@@ -69,7 +70,7 @@ bool SetInstanceVectorParam(BuiltinInstanceParams& slots, const char* name, int 
 
 int GetVertexChannelByName(const char* name)
 {
-    static const char* const kChannelNames[] = { "VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT" };
+    static const char* const kChannelNames[] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
     const std::string upper = ToUpperCopy(name);
     for (int i = 0; i < 6; ++i)
         if (upper == kChannelNames[i])

@@ -25,7 +25,10 @@ enum BuiltinMatrixParam
     kShaderMatViewProj = 2,
 };
 
-enum { kMaxSupportedVertexLights = 8 };
+enum
+{
+    kMaxSupportedVertexLights = 8
+};
 
 // Texture environment of one builtin texture unit.
 struct BuiltinTexEnvParams
@@ -101,7 +104,8 @@ const char* GetBuiltinTextureName(int index);
 const char* GetInstanceMatrixName(int index);
 
 // True, and the slot filled, when the name is a per-object matrix (vector) parameter.
-bool SetInstanceMatrixParam(BuiltinInstanceParams& slots, const char* name, int location, int rows, int columns, int constantBuffer);
+bool SetInstanceMatrixParam(BuiltinInstanceParams& slots, const char* name, int location, int rows, int columns,
+                            int constantBuffer);
 bool SetInstanceVectorParam(BuiltinInstanceParams& slots, const char* name, int location, int dimension, int constantBuffer);
 
 // Vertex input channel 0-5 of a name ("VERTEX" ... "TANGENT"), any letter case; -1 when none.

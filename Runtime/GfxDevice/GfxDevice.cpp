@@ -62,7 +62,8 @@ void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const Tintscr
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
-TextureCombiners* GfxDevice::CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet*)
+TextureCombiners* GfxDevice::CreateTextureCombiners(int count, const TextureCombinerStage* stages,
+                                                    const Tintscript::PropertySheet*)
 {
     if (count < 0 || (count > 0 && stages == nullptr))
         return nullptr;
@@ -85,7 +86,10 @@ void GfxThreadableDevice::SetTextureCombiners(TextureCombiners* combiners, const
     const int count = combiners->count;
     const int bound = std::min(count, GetGraphicsCaps().maxTextureUnits);
     // Small stage sets stay on the stack.
-    enum { kStackStages = 8 };
+    enum
+    {
+        kStackStages = 8
+    };
     TexEnvBinding stackBindings[kStackStages];
     Vector4f stackColors[kStackStages];
     std::vector<TexEnvBinding> heapBindings;
@@ -118,9 +122,9 @@ NORVA_DEFINE_HOOK_SLOT(RenderTextureReloaderSlot, GraphicsResourceReloader, "Ren
 void ReloadGraphicsResources(int flags)
 {
     const std::pair<int, GraphicsResourceReloader> reloaders[] = {
-        { kReloadTextures, TextureReloaderSlot().Table() },
-        { kReloadShaders, ShaderReloaderSlot().Table() },
-        { kReloadRenderTextures, RenderTextureReloaderSlot().Table() },
+        {kReloadTextures, TextureReloaderSlot().Table()},
+        {kReloadShaders, ShaderReloaderSlot().Table()},
+        {kReloadRenderTextures, RenderTextureReloaderSlot().Table()},
     };
     for (const auto& [kind, reload] : reloaders)
         if ((flags & kind) && reload != nullptr)
@@ -144,10 +148,21 @@ void GfxDevice::SetTickSource(TickSource source) { s_TickSource = source ? sourc
 uint64_t GfxDevice::GetTicks() { return s_TickSource(); }
 
 GfxDevice::GfxDevice()
-    : m_InsideFrame(false), m_DeviceSwitchA(false), m_DeviceSwitchB(false), m_ActiveRenderTexture(nullptr),
-      m_InvertProjectionMatrix(false), m_Renderer(kGfxRendererNull), m_UsesOpenGLTextureCoords(false),
-      m_DeviceSwitchC(false), m_MaxBufferedFrames(1), m_BackBufferDepthFormat(0), m_BackBufferColor(nullptr),
-      m_BackBufferDepth(nullptr), m_VertexBufferList(nullptr), m_Batch(nullptr), m_StaticBatchIndices(nullptr)
+    : m_InsideFrame(false)
+    , m_DeviceSwitchA(false)
+    , m_DeviceSwitchB(false)
+    , m_ActiveRenderTexture(nullptr)
+    , m_InvertProjectionMatrix(false)
+    , m_Renderer(kGfxRendererNull)
+    , m_UsesOpenGLTextureCoords(false)
+    , m_DeviceSwitchC(false)
+    , m_MaxBufferedFrames(1)
+    , m_BackBufferDepthFormat(0)
+    , m_BackBufferColor(nullptr)
+    , m_BackBufferDepth(nullptr)
+    , m_VertexBufferList(nullptr)
+    , m_Batch(nullptr)
+    , m_StaticBatchIndices(nullptr)
 {
     InitBuiltinParamValues(m_BuiltinParamValues);
     m_BuiltinParamValues.GetVector(kShaderVecProjectionParams).x = 1.0f;
@@ -205,7 +220,10 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
 }
 
 void GfxDevice::RecordSetBlendState(const DeviceBlendState*, float) { ErrorString(kNoRecording); }
-void GfxDevice::RecordSetFixedFunctionMaterial(const float*, const float*, const float*, const float*, float) { ErrorString(kNoRecording); }
+void GfxDevice::RecordSetFixedFunctionMaterial(const float*, const float*, const float*, const float*, float)
+{
+    ErrorString(kNoRecording);
+}
 void GfxDevice::RecordSetColor(const float*) { ErrorString(kNoRecording); }
 void GfxDevice::RecordEnableFog(const GfxFogParams&) { ErrorString(kNoRecording); }
 
@@ -227,7 +245,8 @@ void GfxDevice::DestroySubProgram(GpuProgram*& program)
     program = nullptr;
 }
 
-void GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face, uint32_t)
+void GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                          int face, uint32_t)
 {
     SetRenderTargets(count, colors, depth, mipLevel, face);
 }
@@ -238,15 +257,9 @@ bool GfxDevice::IsRenderTargetConfigValid(int width, int height, int, int) const
     return width <= maxSize && height <= maxSize;
 }
 
-TextureID GfxDevice::CreateTextureID()
-{
-    return ++s_TextureIDCounter;
-}
+TextureID GfxDevice::CreateTextureID() { return ++s_TextureIDCounter; }
 
-ComputeBufferID GfxDevice::CreateComputeBufferID()
-{
-    return ++s_ComputeBufferIDCounter;
-}
+ComputeBufferID GfxDevice::CreateComputeBufferID() { return ++s_ComputeBufferIDCounter; }
 
 void GfxDevice::CreateComputeConstantBuffers(int count, const uint32_t*, ComputeBufferID* outBuffers)
 {
@@ -278,25 +291,13 @@ NativeTextureHandle GfxDevice::GetNativeTextureID(TextureID texture) const
     return found != s_TextureIDMap->end() ? found->second : 0;
 }
 
-void GfxDevice::BeginFrameStats()
-{
-    m_Stats.BeginFrame(double(GetTicks()) * 1e-9);
-}
+void GfxDevice::BeginFrameStats() { m_Stats.BeginFrame(double(GetTicks()) * 1e-9); }
 
-void GfxDevice::EndFrameStats()
-{
-    m_Stats.EndFrame(double(GetTicks()) * 1e-9);
-}
+void GfxDevice::EndFrameStats() { m_Stats.EndFrame(double(GetTicks()) * 1e-9); }
 
-void GfxDevice::RegisterVertexBuffer(VBO& vbo)
-{
-    vbo.InsertAfter(*m_VertexBufferList);
-}
+void GfxDevice::RegisterVertexBuffer(VBO& vbo) { vbo.InsertAfter(*m_VertexBufferList); }
 
-void GfxDevice::UnregisterVertexBuffer(VBO& vbo)
-{
-    vbo.RemoveFromList();
-}
+void GfxDevice::UnregisterVertexBuffer(VBO& vbo) { vbo.RemoveFromList(); }
 
 void GfxDevice::RecreateVertexBuffers()
 {
@@ -345,7 +346,8 @@ void SetLightBuiltinValues(GfxDevice& device, int index, const GfxVertexLight& l
         const float c = std::cos(radians * 0.5f);
         const float e = std::cos(radians * 0.25f);
         const float diff = e - c;
-        values.GetVector(kShaderVecLight0Atten + index) = Vector4f(c, diff != 0.0f ? 1.0f / diff : 1.0f, light.quadAtten, rangeSq);
+        values.GetVector(kShaderVecLight0Atten + index) =
+            Vector4f(c, diff != 0.0f ? 1.0f / diff : 1.0f, light.quadAtten, rangeSq);
     }
     else
     {
@@ -359,7 +361,8 @@ void SetTextureForUnit(GfxDevice& device, int unit, int samplerUnit, const TexEn
     const int dimension = binding.flags & 0xF;
     device.SetTexture(kShaderFragment, unit, samplerUnit, binding.textureID, dimension, float(binding.bias));
     if (unit < 8)
-        device.SetTextureTransform(unit, dimension, (binding.flags >> 4) & 0xF, (binding.flags & 0x100) != 0, binding.matrix.GetPtr());
+        device.SetTextureTransform(unit, dimension, (binding.flags >> 4) & 0xF, (binding.flags & 0x100) != 0,
+                                   binding.matrix.GetPtr());
 }
 
 void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLStyle, bool invertY)

@@ -21,7 +21,10 @@ class DynamicVBO;
 class RenderTexture;
 struct VertexStreamSource;
 struct ImageReference;
-namespace Tintscript { class PropertySheet; }
+namespace Tintscript
+{
+class PropertySheet;
+}
 class GPUSkinningInfo;
 class ComputeProgram;
 class GpuProgramParameters;
@@ -51,7 +54,8 @@ struct RenderSurfaceBase
     bool backBuffer = false;
 
     // The description a device's Create*Surface was given.
-    void Describe(TextureID id, int w, int h, int sampleCount, int volumeDepth, int dim, int fmt, uint32_t createFlags, bool color)
+    void Describe(TextureID id, int w, int h, int sampleCount, int volumeDepth, int dim, int fmt, uint32_t createFlags,
+                  bool color)
     {
         textureID = id;
         width = w;
@@ -110,7 +114,10 @@ enum ImmediateShapeKind
     kImmediateShapeSphere = 1,
 };
 
-enum { kStaticBatchIndexCapacity = 0x18000 / 2 }; // 49,152 16-bit indices
+enum
+{
+    kStaticBatchIndexCapacity = 0x18000 / 2
+}; // 49,152 16-bit indices
 
 class GfxDevice
 {
@@ -171,11 +178,13 @@ public:
     virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void SetMaterialProperties(const GfxMaterialProperties& properties);
     // Null when the stages cannot be expressed (too many for the device).
-    virtual TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages, const Tintscript::PropertySheet* sheet);
+    virtual TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages,
+                                                     const Tintscript::PropertySheet* sheet);
     virtual void DeleteTextureCombiners(TextureCombiners*& combiners);
     virtual void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet) {}
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
-    virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) = 0;
+    virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
+                                      const Tintscript::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     // Destroys a per-program parameter object (null is ignored).
     virtual void DestroyShaderParameters(GpuProgramParameters* parameters) = 0;
@@ -209,23 +218,26 @@ public:
 
     virtual bool BeginStaticBatching(const ChannelAssigns& channels, int topology);
     // False (reported, nothing appended) when the sub-mesh would pass the index limit.
-    virtual bool StaticBatchMesh(unsigned firstVertex, unsigned vertexCount, const uint16_t* indices, unsigned firstIndexByte, unsigned indexCount);
+    virtual bool StaticBatchMesh(unsigned firstVertex, unsigned vertexCount, const uint16_t* indices, unsigned firstIndexByte,
+                                 unsigned indexCount);
     virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType);
-    virtual bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, int maxVertices, int maxIndices, int topology);
+    virtual bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, int maxVertices, int maxIndices,
+                                      int topology);
     virtual bool DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, int firstVertex, int vertexCount,
                                   const uint16_t* indices, int firstIndex, int indexCount);
-    virtual int DynamicBatchSprite(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
-                                   const uint16_t* indices, int indexCount, ColorRGBA32 color);
+    virtual int DynamicBatchSprite(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount, const uint16_t* indices,
+                                   int indexCount, ColorRGBA32 color);
     virtual void EndDynamicBatching(int transformType);
     virtual void AddBatchingStats(int primitives, int vertices, int drawCalls);
 
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
                                                          int dimension, int format, uint32_t createFlags) = 0;
-    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
-                                                         int dimension, int depthFormat, uint32_t createFlags) = 0;
+    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, int dimension,
+                                                         int depthFormat, uint32_t createFlags) = 0;
     virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) = 0;
     virtual void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face) = 0;
-    virtual void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face, uint32_t flags);
+    virtual void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                           int face, uint32_t flags);
     virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) = 0;
     virtual void DiscardContents(RenderSurfaceHandle& surface) = 0;
     virtual void MarkActiveSurfacesRestoreExpected() {}
@@ -252,7 +264,8 @@ public:
     virtual void SetTextureName(TextureID texture, const char* name) = 0;
     // Level data follows level 0 in the source format; colour space 1 or 2 asks for sRGB.
     virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
-                                 int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) = 0;
+                                 int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                                 int colorSpace) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                         int width, int height, int format, int colorSpace) = 0;
     // Six faces (+X, -X, +Y, -Y, +Z, -Z), each faceDataSize bytes with its levels.
@@ -296,7 +309,8 @@ public:
     virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
     // Reads the current target into the image at (destX, destY), converting to its format.
     virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                                       int height) = 0;
     virtual void BeforeDrawCall() = 0;
     virtual void ReservedHookB(int) {}
 
@@ -347,14 +361,18 @@ public:
     // Buffers, the mask of those to bind, the data and per buffer its size, its
     // offset into the data and its bind point.
     virtual void UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, size_t, const uint8_t*, const uint32_t*,
-                                              const uint32_t*, const int*) {}
+                                              const uint32_t*, const int*)
+    {
+    }
     // The resources of a dispatch: textures with their bind points, packed samplers
     // (bind point | sampler << 16), input buffers with their bind points, and
     // outputs (buffer or texture, bind point with bit 31 set for a texture).
     virtual void UpdateComputeResources(int textureCount, const uint32_t* textures, const int32_t* textureBindPoints,
                                         int samplerCount, const uint32_t* samplers, int inputCount, const uint32_t* inputBuffers,
                                         const int32_t* inputBindPoints, int outputCount, const uint32_t* outputBuffers,
-                                        const uint32_t* outputTextures, const uint32_t* outputBindPoints) {}
+                                        const uint32_t* outputTextures, const uint32_t* outputBindPoints)
+    {
+    }
     virtual void DispatchComputeProgram(ComputeProgram*, int, int, int) {}
     virtual void DrawNullGeometry(int, int, int) {}
     virtual void DrawNullGeometryIndirect(int, ComputeBufferID, uint32_t) {}
@@ -451,12 +469,16 @@ public:
     // them through SetTextureCombinersThreadable.
     void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet) override;
     // Binds fixed-function stages from resolved data (one binding and one colour per stage).
-    virtual void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors) {}
+    virtual void SetTextureCombinersThreadable(TextureCombiners* combiners, const TexEnvBinding* bindings, const Vector4f* colors)
+    {
+    }
     // Binds the programs per stage with their parameter objects and packed
     // parameter values (each buffer holds its parameters' GetValuesSize bytes).
     virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                       GpuProgramParameters* const parameters[kShaderTypeCount],
-                                      const uint8_t* const values[kShaderTypeCount]) {}
+                                      const uint8_t* const values[kShaderTypeCount])
+    {
+    }
     // Makes the entry's parameters for the fog mode ready; the answer is the
     // device's (the fog mode whose program variant exists on GLES); the base has
     // nothing to make and answers 0.
@@ -486,9 +508,9 @@ enum
     kReloadTextures = 4,
 };
 typedef void (*GraphicsResourceReloader)();
-HookSlot<GraphicsResourceReloader>& TextureReloaderSlot();        // "textures"
-HookSlot<GraphicsResourceReloader>& ShaderReloaderSlot();         // "shaders"
-HookSlot<GraphicsResourceReloader>& RenderTextureReloaderSlot();  // "rendertextures"
+HookSlot<GraphicsResourceReloader>& TextureReloaderSlot();       // "textures"
+HookSlot<GraphicsResourceReloader>& ShaderReloaderSlot();        // "shaders"
+HookSlot<GraphicsResourceReloader>& RenderTextureReloaderSlot(); // "rendertextures"
 void ReloadGraphicsResources(int flags);
 
 void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool openGLStyle, bool invertY);

@@ -53,12 +53,18 @@ int DynamicVBOTopologyFor(int topology)
 {
     switch (topology)
     {
-    case kPrimitiveTriangles: return kDrawTriangles;
-    case kPrimitiveTriangleStrip: return kDrawTriangleStrip;
-    case kPrimitiveQuads: return kDrawQuads;
-    case kPrimitiveLines: return kDrawLines;
-    case kPrimitivePoints: return kDrawPoints;
-    default: return kDrawTriangles;
+    case kPrimitiveTriangles:
+        return kDrawTriangles;
+    case kPrimitiveTriangleStrip:
+        return kDrawTriangleStrip;
+    case kPrimitiveQuads:
+        return kDrawQuads;
+    case kPrimitiveLines:
+        return kDrawLines;
+    case kPrimitivePoints:
+        return kDrawPoints;
+    default:
+        return kDrawTriangles;
     }
 }
 
@@ -76,29 +82,25 @@ void FreeSkinBuffer(SkinMeshInfo& info)
 }
 
 const float kDodecahedron[20][3] = {
-    {0.607f, 0.0f, 0.795f}, {0.188f, 0.577f, 0.795f}, {-0.491f, 0.357f, 0.795f}, {-0.491f, -0.357f, 0.795f},
-    {0.188f, -0.577f, 0.795f}, {0.982f, 0.0f, 0.188f}, {0.795f, 0.577f, -0.188f}, {0.304f, 0.934f, 0.188f},
-    {-0.304f, 0.934f, -0.188f}, {-0.795f, 0.577f, 0.188f}, {-0.982f, 0.0f, -0.188f}, {-0.795f, -0.577f, 0.188f},
-    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f}, {0.491f, 0.357f, -0.795f},
-    {-0.188f, 0.577f, -0.795f}, {-0.607f, 0.0f, -0.795f}, {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
+    {0.607f, 0.0f, 0.795f},      {0.188f, 0.577f, 0.795f},  {-0.491f, 0.357f, 0.795f},   {-0.491f, -0.357f, 0.795f},
+    {0.188f, -0.577f, 0.795f},   {0.982f, 0.0f, 0.188f},    {0.795f, 0.577f, -0.188f},   {0.304f, 0.934f, 0.188f},
+    {-0.304f, 0.934f, -0.188f},  {-0.795f, 0.577f, 0.188f}, {-0.982f, 0.0f, -0.188f},    {-0.795f, -0.577f, 0.188f},
+    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f},  {0.491f, 0.357f, -0.795f},
+    {-0.188f, 0.577f, -0.795f},  {-0.607f, 0.0f, -0.795f},  {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
 };
 
 // Corners of the 12 faces (indexes into kDodecahedron), each going round its face;
 // the first is the top face.
 const int kDodecahedronFaces[12][5] = {
-    {0, 1, 2, 3, 4}, {0, 5, 6, 7, 1}, {1, 7, 8, 9, 2}, {2, 9, 10, 11, 3}, {3, 11, 12, 13, 4}, {4, 13, 14, 5, 0},
-    {15, 16, 8, 7, 6}, {16, 17, 10, 9, 8}, {17, 18, 12, 11, 10}, {18, 19, 14, 13, 12}, {19, 15, 6, 5, 14},
-    {19, 18, 17, 16, 15},
+    {0, 1, 2, 3, 4},   {0, 5, 6, 7, 1},    {1, 7, 8, 9, 2},      {2, 9, 10, 11, 3},    {3, 11, 12, 13, 4}, {4, 13, 14, 5, 0},
+    {15, 16, 8, 7, 6}, {16, 17, 10, 9, 8}, {17, 18, 12, 11, 10}, {18, 19, 14, 13, 12}, {19, 15, 6, 5, 14}, {19, 18, 17, 16, 15},
 };
 
 // Box faces -z, +z, -x, +x, -y, +y; each corner as signs of the half extent.
 const int kBoxFaces[6][4][3] = {
-    {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
-    {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
-    {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
-    {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
-    {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
-    {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},
+    {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+    {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
+    {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},
 };
 }
 
@@ -128,18 +130,22 @@ namespace
 {
 void SkinInto(const SkinMeshInfo& info, const void* source, void* destination)
 {
-    const SkinChannels channels = !info.skinNormals ? kSkinPosition : info.skinTangents ? kSkinPositionNormalTangent : kSkinPositionNormal;
+    const SkinChannels channels = !info.skinNormals   ? kSkinPosition
+                                  : info.skinTangents ? kSkinPositionNormalTangent
+                                                      : kSkinPositionNormal;
     const int stride = info.GetStride();
     // Position-plus-tangent has no packed form; any other stride or offset
     // takes the generic routine.
-    const bool packed = stride == (channels == kSkinPosition ? 12 : channels == kSkinPositionNormal ? 24 : 40) &&
+    const bool packed = stride == (channels == kSkinPosition         ? 12
+                                   : channels == kSkinPositionNormal ? 24
+                                                                     : 40) &&
                         (channels == kSkinPosition || info.normalOffset == 12) &&
                         (channels != kSkinPositionNormalTangent || info.tangentOffset == 24);
     if (packed)
     {
         const uint8_t* begin = static_cast<const uint8_t*>(source);
         GetSkinVerticesKernel(info.bonesPerVertex, channels)(info.bones, begin, begin + size_t(info.vertexCount) * stride,
-                                                              info.influences, destination);
+                                                             info.influences, destination);
         return;
     }
     SkinStreamLayout layout;
@@ -147,7 +153,8 @@ void SkinInto(const SkinMeshInfo& info, const void* source, void* destination)
     layout.outStride = stride;
     layout.normalOffset = info.normalOffset;
     layout.tangentOffset = info.tangentOffset;
-    SkinVerticesGeneric(info.bonesPerVertex, channels, info.bones, source, info.influences, destination, info.vertexCount, layout);
+    SkinVerticesGeneric(info.bonesPerVertex, channels, info.bones, source, info.influences, destination, info.vertexCount,
+                        layout);
 }
 }
 
@@ -262,14 +269,16 @@ bool GfxDevice::BeginStaticBatching(const ChannelAssigns& channels, int topology
     return true;
 }
 
-bool GfxDevice::StaticBatchMesh(unsigned firstVertex, unsigned vertexCount, const uint16_t* indices, unsigned firstIndexByte, unsigned indexCount)
+bool GfxDevice::StaticBatchMesh(unsigned firstVertex, unsigned vertexCount, const uint16_t* indices, unsigned firstIndexByte,
+                                unsigned indexCount)
 {
     BatchState& b = *m_Batch;
     // Strip joins add up to three indices around the sub-mesh's own.
     const unsigned worstCase = indexCount + (b.staticTopology == kPrimitiveTriangleStrip ? 3 : 0);
     if (b.staticIndexCount + worstCase > unsigned(kStaticBatchIndexCapacity))
     {
-        ErrorString("Static batch index limit reached (" + std::to_string(kStaticBatchIndexCapacity) + " indices); sub-mesh not batched");
+        ErrorString("Static batch index limit reached (" + std::to_string(kStaticBatchIndexCapacity) +
+                    " indices); sub-mesh not batched");
         return false;
     }
     b.staticVertexCount += vertexCount;
@@ -294,7 +303,8 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transf
     b.inStaticBatch = false;
 }
 
-bool GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, int maxVertices, int maxIndices, int topology)
+bool GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, int maxVertices, int maxIndices,
+                                     int topology)
 {
     if (!m_Batch)
         m_Batch = new BatchState();
@@ -352,8 +362,8 @@ bool GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSou
     return true;
 }
 
-int GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
-                                  const uint16_t* indices, int indexCount, ColorRGBA32 color)
+int GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount, const uint16_t* indices,
+                                  int indexCount, ColorRGBA32 color)
 {
     BatchState& b = *m_Batch;
     if (!b.inDynamicBatch || b.dynamicVertexCount + vertexCount > b.dynamicMaxVertices ||
@@ -362,9 +372,11 @@ int GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const void* spriteVe
         ErrorString("Dynamic batch is full; sprite not batched");
         return b.dynamicMeshCount;
     }
-    AppendSpriteBatchGeometry(b.dynamicVertices, b.dynamicIndices, b.dynamicMask, spriteVertices, matrix, vertexCount,
-                              indices, indexCount, color, b.dynamicVertexCount);
-    const int spriteStride = (b.dynamicMask & (1u << kShaderChannelTangent)) ? 52 : (b.dynamicMask & (1u << kShaderChannelNormal)) ? 36 : 24;
+    AppendSpriteBatchGeometry(b.dynamicVertices, b.dynamicIndices, b.dynamicMask, spriteVertices, matrix, vertexCount, indices,
+                              indexCount, color, b.dynamicVertexCount);
+    const int spriteStride = (b.dynamicMask & (1u << kShaderChannelTangent))  ? 52
+                             : (b.dynamicMask & (1u << kShaderChannelNormal)) ? 36
+                                                                              : 24;
     b.dynamicIndices += indexCount;
     b.dynamicIndexCount += indexCount;
     b.dynamicVertices += size_t(vertexCount) * spriteStride;

@@ -75,10 +75,14 @@ int GetRendererForRenderingInterface(int code)
 {
     switch (code)
     {
-    case 2: return kGfxRendererOpenGLES20;
-    case 3: return kGfxRendererOpenGLES30;
-    case 4: return kGfxRendererMetal;
-    default: return kGfxRendererNull;
+    case 2:
+        return kGfxRendererOpenGLES20;
+    case 3:
+        return kGfxRendererOpenGLES30;
+    case 4:
+        return kGfxRendererMetal;
+    default:
+        return kGfxRendererNull;
     }
 }
 
@@ -115,7 +119,8 @@ bool InitializeGfxDevice()
 {
     SetGfxThreadingMode(kGfxThreadingModeNotSet);
     // Bit 2 asks for the real device directly: no client or render worker is built.
-    const int flags = GetGfxDeviceCreationFlags(GetProcessorCount(), HasARGV("batchmode"), HasARGV("automated"), GetGfxThreadingMode());
+    const int flags =
+        GetGfxDeviceCreationFlags(GetProcessorCount(), HasARGV("batchmode"), HasARGV("automated"), GetGfxThreadingMode());
     (void)flags;
     SetGfxDevice(CreateRealGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
     if (IsGfxDevice())

@@ -5,9 +5,19 @@
 #include <cstring>
 
 GfxDeviceStats::GfxDeviceStats()
-    : m_BatchTime(0), m_DrawTime(0), m_ScreenWidth(64), m_ScreenHeight(64), m_FrontBytes(4), m_BackBytes(4), m_DepthBytes(4),
-      m_Samples(0), m_ScreenBytes(64 * 64 * (4 + 1 * (4 + 4))), m_RenderTextureBytes(0), m_FrameStart(0.0),
-      m_FrameTime(0.0), m_InsideFrame(false)
+    : m_BatchTime(0)
+    , m_DrawTime(0)
+    , m_ScreenWidth(64)
+    , m_ScreenHeight(64)
+    , m_FrontBytes(4)
+    , m_BackBytes(4)
+    , m_DepthBytes(4)
+    , m_Samples(0)
+    , m_ScreenBytes(64 * 64 * (4 + 1 * (4 + 4)))
+    , m_RenderTextureBytes(0)
+    , m_FrameStart(0.0)
+    , m_FrameTime(0.0)
+    , m_InsideFrame(false)
 {
     std::memset(m_Counters, 0, sizeof(m_Counters));
 }

@@ -9,7 +9,7 @@
 
 enum GfxDeviceRenderer
 {
-    kGfxRendererNull = 4,       // no real device; every program kind is accepted
+    kGfxRendererNull = 4, // no real device; every program kind is accepted
     kGfxRendererOpenGLES20 = 8,
     kGfxRendererOpenGLES20Alt = 10, // accepted wherever 8 is; never created here
     kGfxRendererOpenGLES30 = 11,
@@ -52,13 +52,20 @@ inline int GetPrimitiveCount(int count, int topology)
 {
     switch (topology)
     {
-    case kPrimitiveTriangles: return count / 3;
-    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
-    case kPrimitiveQuads: return count / 4 * 2;
-    case kPrimitiveLines: return count / 2;
-    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
-    case kPrimitivePoints: return count;
-    default: return 0;
+    case kPrimitiveTriangles:
+        return count / 3;
+    case kPrimitiveTriangleStrip:
+        return count > 2 ? count - 2 : 0;
+    case kPrimitiveQuads:
+        return count / 4 * 2;
+    case kPrimitiveLines:
+        return count / 2;
+    case kPrimitiveLineStrip:
+        return count > 1 ? count - 1 : 0;
+    case kPrimitivePoints:
+        return count;
+    default:
+        return 0;
     }
 }
 
@@ -78,14 +85,14 @@ struct GfxRect
 // the constructors.
 struct GfxBlendState
 {
-    uint8_t srcBlend = 1;       // one
-    uint8_t dstBlend = 0;       // zero
+    uint8_t srcBlend = 1; // one
+    uint8_t dstBlend = 0; // zero
     uint8_t srcBlendAlpha = 1;
     uint8_t dstBlendAlpha = 0;
-    uint8_t blendOp = 0;        // add
+    uint8_t blendOp = 0; // add
     uint8_t blendOpAlpha = 0;
     uint8_t renderTargetWriteMask = 15;
-    uint8_t alphaTest = 8;      // always
+    uint8_t alphaTest = 8; // always
     uint8_t alphaToMask = 0;
     uint8_t padding[3] = {0, 0, 0};
 };
@@ -93,7 +100,7 @@ struct GfxBlendState
 struct GfxDepthState
 {
     uint8_t depthWrite = 1;
-    uint8_t depthFunc = 4;      // less or equal
+    uint8_t depthFunc = 4; // less or equal
     uint8_t padding[2] = {0, 0};
 };
 
@@ -109,16 +116,28 @@ struct GfxStencilState
 
 struct GfxRasterState
 {
-    int32_t cullMode = 2;       // back
+    int32_t cullMode = 2; // back
     int32_t depthBias = 0;
     float slopeScaledDepthBias = 0.0f;
 };
 
 // Device-owned state objects; callers keep the pointer and pass it back to Set.
-struct DeviceBlendState { GfxBlendState sourceState; };
-struct DeviceDepthState { GfxDepthState sourceState; };
-struct DeviceStencilState { GfxStencilState sourceState; };
-struct DeviceRasterState { GfxRasterState sourceState; };
+struct DeviceBlendState
+{
+    GfxBlendState sourceState;
+};
+struct DeviceDepthState
+{
+    GfxDepthState sourceState;
+};
+struct DeviceStencilState
+{
+    GfxStencilState sourceState;
+};
+struct DeviceRasterState
+{
+    GfxRasterState sourceState;
+};
 
 enum LightType
 {
@@ -136,7 +155,7 @@ struct GfxVertexLight
     ColorRGBAf color;
     float range = 0.0f;
     float quadAtten = 0.0f;
-    float spotAngle = -1.0f;    // degrees; 0 or less for a light without a cone
+    float spotAngle = -1.0f; // degrees; 0 or less for a light without a cone
     int type = kLightPoint;
 };
 

@@ -18,25 +18,44 @@ struct KindHeader
 
 // Tested in order, so "!!GLES3" is found before "!!GLES".
 const KindHeader kHeaders[] = {
-    {"!!ARBvp1.0", kGpuProgramDesktopGL}, {"3.0-!!ARBvp1.0", kGpuProgramDesktopGL},
-    {"!!ARBfp1.0", kGpuProgramDesktopGL}, {"3.0-!!ARBfp1.0", kGpuProgramDesktopGL},
+    {"!!ARBvp1.0", kGpuProgramDesktopGL},
+    {"3.0-!!ARBvp1.0", kGpuProgramDesktopGL},
+    {"!!ARBfp1.0", kGpuProgramDesktopGL},
+    {"3.0-!!ARBfp1.0", kGpuProgramDesktopGL},
     {"!!GLSL", kGpuProgramDesktopGL},
     {"!!GLES3", kGpuProgramGLES3},
     {"!!GLES", kGpuProgramGLES},
     {"!!ATIfs1.0", kGpuProgramObsoleteATI},
-    {"vs_1_1", kGpuProgramDirect3D}, {"vs_2_0", kGpuProgramDirect3D}, {"vs_3_0", kGpuProgramDirect3D},
-    {"ps_2_0", kGpuProgramDirect3D}, {"ps_3_0", kGpuProgramDirect3D},
-    {"vs_4_0_level_9", kGpuProgramDirect3D}, {"ps_4_0_level_9", kGpuProgramDirect3D},
-    {"vs_dx11", kGpuProgramDirect3D}, {"vs_4_0", kGpuProgramDirect3D}, {"vs_5_0", kGpuProgramDirect3D},
-    {"ps_dx11", kGpuProgramDirect3D}, {"ps_4_0", kGpuProgramDirect3D}, {"ps_5_0", kGpuProgramDirect3D},
-    {"gs_4_0", kGpuProgramDirect3D}, {"gs_5_0", kGpuProgramDirect3D}, {"hs_5_0", kGpuProgramDirect3D},
+    {"vs_1_1", kGpuProgramDirect3D},
+    {"vs_2_0", kGpuProgramDirect3D},
+    {"vs_3_0", kGpuProgramDirect3D},
+    {"ps_2_0", kGpuProgramDirect3D},
+    {"ps_3_0", kGpuProgramDirect3D},
+    {"vs_4_0_level_9", kGpuProgramDirect3D},
+    {"ps_4_0_level_9", kGpuProgramDirect3D},
+    {"vs_dx11", kGpuProgramDirect3D},
+    {"vs_4_0", kGpuProgramDirect3D},
+    {"vs_5_0", kGpuProgramDirect3D},
+    {"ps_dx11", kGpuProgramDirect3D},
+    {"ps_4_0", kGpuProgramDirect3D},
+    {"ps_5_0", kGpuProgramDirect3D},
+    {"gs_4_0", kGpuProgramDirect3D},
+    {"gs_5_0", kGpuProgramDirect3D},
+    {"hs_5_0", kGpuProgramDirect3D},
     {"ds_5_0", kGpuProgramDirect3D},
-    {"vs_360", kGpuProgramConsole}, {"ps_360", kGpuProgramConsole},
-    {"sce_vp_rsx", kGpuProgramConsole}, {"sce_fp_rsx", kGpuProgramConsole},
-    {"agal_vs", kGpuProgramConsole}, {"agal_ps", kGpuProgramConsole},
-    {"sce_vs", kGpuProgramConsole}, {"sce_ps", kGpuProgramConsole}, {"sce_hs", kGpuProgramConsole},
-    {"sce_ds", kGpuProgramConsole}, {"sce_gs", kGpuProgramConsole},
-    {"metal_vs", kGpuProgramMetal}, {"metal_fs", kGpuProgramMetal},
+    {"vs_360", kGpuProgramConsole},
+    {"ps_360", kGpuProgramConsole},
+    {"sce_vp_rsx", kGpuProgramConsole},
+    {"sce_fp_rsx", kGpuProgramConsole},
+    {"agal_vs", kGpuProgramConsole},
+    {"agal_ps", kGpuProgramConsole},
+    {"sce_vs", kGpuProgramConsole},
+    {"sce_ps", kGpuProgramConsole},
+    {"sce_hs", kGpuProgramConsole},
+    {"sce_ds", kGpuProgramConsole},
+    {"sce_gs", kGpuProgramConsole},
+    {"metal_vs", kGpuProgramMetal},
+    {"metal_fs", kGpuProgramMetal},
 };
 
 GpuProgramBuilder s_Builders[kGpuProgramMetal + 1] = {};
@@ -47,10 +66,7 @@ int CurrentRendererType()
     return device ? device->GetRenderer() : kGfxRendererNull;
 }
 
-bool IsGLES2Renderer(int renderer)
-{
-    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Alt;
-}
+bool IsGLES2Renderer(int renderer) { return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Alt; }
 
 GpuProgram* Build(GpuProgramKind kind, const std::string& source, CreateGpuProgramOutput& output)
 {
@@ -94,10 +110,7 @@ void CreateGpuProgramOutput::AddError(const std::string& message, int line)
     errors->push_back(ShaderError{message, line});
 }
 
-void SetGpuProgramBuilder(GpuProgramKind kind, GpuProgramBuilder builder)
-{
-    s_Builders[kind] = builder;
-}
+void SetGpuProgramBuilder(GpuProgramKind kind, GpuProgramBuilder builder) { s_Builders[kind] = builder; }
 
 bool IsGpuProgramUsable(const std::string& text)
 {
@@ -106,14 +119,19 @@ bool IsGpuProgramUsable(const std::string& text)
         return true;
     switch (GetGpuProgramKind(text))
     {
-    case kGpuProgramGLES3: return renderer == kGfxRendererOpenGLES30;
-    case kGpuProgramGLES: return IsGLES2Renderer(renderer);
-    case kGpuProgramMetal: return renderer == kGfxRendererMetal;
+    case kGpuProgramGLES3:
+        return renderer == kGfxRendererOpenGLES30;
+    case kGpuProgramGLES:
+        return IsGLES2Renderer(renderer);
+    case kGpuProgramMetal:
+        return renderer == kGfxRendererMetal;
     case kGpuProgramObsoleteATI:
         PrintConsole("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
         return false;
-    case kGpuProgramUnknown: return true;
-    default: return false;
+    case kGpuProgramUnknown:
+        return true;
+    default:
+        return false;
     }
 }
 

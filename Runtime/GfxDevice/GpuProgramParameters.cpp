@@ -16,10 +16,7 @@ bool ByNameID(const GpuProgramParameters::ValueParameter& a, const GpuProgramPar
     return a.nameID < b.nameID;
 }
 
-bool IsOrdinaryName(int nameID)
-{
-    return nameID == -1 || (nameID >= 0 && nameID < int(kShaderPropBuiltinVector));
-}
+bool IsOrdinaryName(int nameID) { return nameID == -1 || (nameID >= 0 && nameID < int(kShaderPropBuiltinVector)); }
 }
 
 namespace
@@ -28,7 +25,9 @@ std::atomic<uint64_t> s_ParameterSerials{0};
 }
 
 GpuProgramParameters::GpuProgramParameters()
-    : m_ValuesSize(0), m_State(kNew), m_Serial(++s_ParameterSerials)
+    : m_ValuesSize(0)
+    , m_State(kNew)
+    , m_Serial(++s_ParameterSerials)
 {
 }
 
@@ -67,7 +66,8 @@ bool GpuProgramParameters::AddValueParam(int nameID, const ValueParameter& param
     return true;
 }
 
-bool GpuProgramParameters::AddVectorParam(const char* name, int type, int index, int columns, int constantBuffer, UsedPropertyNames* usedNames)
+bool GpuProgramParameters::AddVectorParam(const char* name, int type, int index, int columns, int constantBuffer,
+                                          UsedPropertyNames* usedNames)
 {
     const int nameID = GetFastPropertyNameID(name);
     if (SetInstanceVectorParam(m_InstanceParams, name, index, columns, constantBuffer))
@@ -81,7 +81,8 @@ bool GpuProgramParameters::AddVectorParam(const char* name, int type, int index,
     return true;
 }
 
-bool GpuProgramParameters::AddMatrixParam(const char* name, int type, int index, int rows, int columns, int constantBuffer, UsedPropertyNames* usedNames)
+bool GpuProgramParameters::AddMatrixParam(const char* name, int type, int index, int rows, int columns, int constantBuffer,
+                                          UsedPropertyNames* usedNames)
 {
     const int nameID = GetFastPropertyNameID(name);
     if (SetInstanceMatrixParam(m_InstanceParams, name, index, rows, columns, constantBuffer))
@@ -95,7 +96,8 @@ bool GpuProgramParameters::AddMatrixParam(const char* name, int type, int index,
     return true;
 }
 
-bool GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dimension, UsedPropertyNames* usedNames)
+bool GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dimension,
+                                           UsedPropertyNames* usedNames)
 {
     if (m_TextureParams.size() >= kMaxParamsPerList)
     {

@@ -7,7 +7,11 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
-namespace Tintscript { class PropertySheet; struct ValueBinding; }
+namespace Tintscript
+{
+class PropertySheet;
+struct ValueBinding;
+}
 struct ShaderPropertyTracker;
 
 // Sorted set of ordinary property IDs a shader reads, with their byte total.
@@ -54,7 +58,12 @@ public:
         int32_t size = 0;
         int32_t bindIndex = 0;
     };
-    enum State : uint8_t { kNew = 0, kChanged = 1, kReady = 2 };
+    enum State : uint8_t
+    {
+        kNew = 0,
+        kChanged = 1,
+        kReady = 2
+    };
 
     enum
     {
@@ -71,7 +80,8 @@ public:
     // Add* return false (reported, nothing added) when a list is full or the
     // constant buffer index is unknown. Names are resolved to property IDs.
     bool AddVectorParam(const char* name, int type, int index, int columns, int constantBuffer, UsedPropertyNames* usedNames);
-    bool AddMatrixParam(const char* name, int type, int index, int rows, int columns, int constantBuffer, UsedPropertyNames* usedNames);
+    bool AddMatrixParam(const char* name, int type, int index, int rows, int columns, int constantBuffer,
+                        UsedPropertyNames* usedNames);
     bool AddTextureParam(int index, int samplerIndex, const char* name, int dimension, UsedPropertyNames* usedNames);
     bool AddBufferParam(int index, const char* name, UsedPropertyNames* usedNames);
     // Appends a constant buffer and returns its index.
@@ -90,7 +100,11 @@ public:
     // read where they were found, the rest resolved as PrepareValues does. Main
     // thread only; a null sheet resolves everything.
     uint8_t* PrepareValuesBound(const Tintscript::PropertySheet* sheet, uint8_t* buffer);
-    void MakeReadyIfChanged() { if (m_State == kChanged) MakeReady(); }
+    void MakeReadyIfChanged()
+    {
+        if (m_State == kChanged)
+            MakeReady();
+    }
     // Changes whenever the list is made ready again; no two lists share one.
     uint64_t GetSerial() const { return m_Serial; }
 

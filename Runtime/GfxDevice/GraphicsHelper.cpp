@@ -21,25 +21,16 @@ void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* 
     s_CurrentPassMaterial.channels = channels != nullptr ? *channels : ShaderChannelBinding();
 }
 
-const CurrentPassMaterial& GetCurrentPassMaterial()
-{
-    return s_CurrentPassMaterial;
-}
+const CurrentPassMaterial& GetCurrentPassMaterial() { return s_CurrentPassMaterial; }
 
-void SetCurrentCameraViewFunc(CurrentCameraViewFunc func)
-{
-    s_CurrentCameraView = func;
-}
+void SetCurrentCameraViewFunc(CurrentCameraViewFunc func) { s_CurrentCameraView = func; }
 
 bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera)
 {
     return s_CurrentCameraView != nullptr && s_CurrentCameraView(worldToCamera);
 }
 
-void SetClearShaderPassFunc(ClearShaderPassFunc func)
-{
-    s_ClearShaderPass = func;
-}
+void SetClearShaderPassFunc(ClearShaderPassFunc func) { s_ClearShaderPass = func; }
 
 void GraphicsHelper::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
@@ -142,16 +133,18 @@ float Resolve(const ShaderFloatValue& value, const Tintscript::PropertySheet* sh
 }
 }
 
-void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef, const Tintscript::PropertySheet* sheet)
+void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef,
+                           const Tintscript::PropertySheet* sheet)
 {
     GetGfxDevice().SetBlendState(state, Resolve(alphaRef, sheet));
 }
 
-void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse, const ShaderVectorValue& specular,
-                                      const ShaderVectorValue& emission, const ShaderFloatValue& shininess,
-                                      const Tintscript::PropertySheet* sheet)
+void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse,
+                                      const ShaderVectorValue& specular, const ShaderVectorValue& emission,
+                                      const ShaderFloatValue& shininess, const Tintscript::PropertySheet* sheet)
 {
-    const Vector4f a = Resolve(ambient, sheet), d = Resolve(diffuse, sheet), s = Resolve(specular, sheet), e = Resolve(emission, sheet);
+    const Vector4f a = Resolve(ambient, sheet), d = Resolve(diffuse, sheet), s = Resolve(specular, sheet),
+                   e = Resolve(emission, sheet);
     GetGfxDevice().SetFixedFunctionMaterial(&a.x, &d.x, &s.x, &e.x, Resolve(shininess, sheet));
 }
 

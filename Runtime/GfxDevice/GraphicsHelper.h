@@ -10,7 +10,10 @@ class GfxDevice;
 class Matrix4x4f;
 struct ShaderFloatValue;
 struct ShaderVectorValue;
-namespace Tintscript { class PropertySheet; }
+namespace Tintscript
+{
+class PropertySheet;
+}
 
 namespace GraphicsHelper
 {
@@ -50,10 +53,11 @@ void DrawProcedural(int topology, int vertexCount, int instanceCount);
 void DrawProceduralIndirect(int topology, ComputeBufferID argumentBuffer, uint32_t byteOffset);
 
 // A shader pass's fixed-function state, its values resolved from the sheet.
-void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef, const Tintscript::PropertySheet* sheet);
-void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse, const ShaderVectorValue& specular,
-                                      const ShaderVectorValue& emission, const ShaderFloatValue& shininess,
-                                      const Tintscript::PropertySheet* sheet);
+void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef,
+                           const Tintscript::PropertySheet* sheet);
+void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse,
+                                      const ShaderVectorValue& specular, const ShaderVectorValue& emission,
+                                      const ShaderFloatValue& shininess, const Tintscript::PropertySheet* sheet);
 void ApplyDeviceColor(const ShaderVectorValue& color, const Tintscript::PropertySheet* sheet);
 void ApplyDeviceFog(int fogMode, const ShaderVectorValue& color, const ShaderFloatValue& density, const ShaderFloatValue& start,
                     const ShaderFloatValue& end, const Tintscript::PropertySheet* sheet);

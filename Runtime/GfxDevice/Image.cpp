@@ -36,15 +36,33 @@ RGBA8 ReadTexel(const uint8_t* p, int format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return RGBA8{255, 255, 255, p[0]};
-    case kTexFormatARGB4444: { const unsigned v = Load16(p); return RGBA8{Expand4(v >> 8), Expand4(v >> 4), Expand4(v), Expand4(v >> 12)}; }
-    case kTexFormatRGB24: return RGBA8{p[0], p[1], p[2], 255};
-    case kTexFormatRGBA32: return RGBA8{p[0], p[1], p[2], p[3]};
-    case kTexFormatARGB32: return RGBA8{p[1], p[2], p[3], p[0]};
-    case kTexFormatRGB565: { const unsigned v = Load16(p); return RGBA8{Expand5(v >> 11), Expand6(v >> 5), Expand5(v), 255}; }
-    case kTexFormatBGR24: return RGBA8{p[2], p[1], p[0], 255};
-    case kTexFormatRGBA4444: { const unsigned v = Load16(p); return RGBA8{Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4), Expand4(v)}; }
-    default: return RGBA8{p[2], p[1], p[0], p[3]}; // BGRA32
+    case kTexFormatAlpha8:
+        return RGBA8{255, 255, 255, p[0]};
+    case kTexFormatARGB4444:
+    {
+        const unsigned v = Load16(p);
+        return RGBA8{Expand4(v >> 8), Expand4(v >> 4), Expand4(v), Expand4(v >> 12)};
+    }
+    case kTexFormatRGB24:
+        return RGBA8{p[0], p[1], p[2], 255};
+    case kTexFormatRGBA32:
+        return RGBA8{p[0], p[1], p[2], p[3]};
+    case kTexFormatARGB32:
+        return RGBA8{p[1], p[2], p[3], p[0]};
+    case kTexFormatRGB565:
+    {
+        const unsigned v = Load16(p);
+        return RGBA8{Expand5(v >> 11), Expand6(v >> 5), Expand5(v), 255};
+    }
+    case kTexFormatBGR24:
+        return RGBA8{p[2], p[1], p[0], 255};
+    case kTexFormatRGBA4444:
+    {
+        const unsigned v = Load16(p);
+        return RGBA8{Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4), Expand4(v)};
+    }
+    default:
+        return RGBA8{p[2], p[1], p[0], p[3]}; // BGRA32
     }
 }
 
@@ -52,15 +70,46 @@ void WriteTexel(uint8_t* p, int format, RGBA8 c)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: p[0] = c.a; break;
-    case kTexFormatARGB4444: Store16(p, Reduce(c.a, 4) << 12 | Reduce(c.r, 4) << 8 | Reduce(c.g, 4) << 4 | Reduce(c.b, 4)); break;
-    case kTexFormatRGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; break;
-    case kTexFormatRGBA32: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; break;
-    case kTexFormatARGB32: p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; break;
-    case kTexFormatRGB565: Store16(p, Reduce(c.r, 5) << 11 | Reduce(c.g, 6) << 5 | Reduce(c.b, 5)); break;
-    case kTexFormatBGR24: p[0] = c.b; p[1] = c.g; p[2] = c.r; break;
-    case kTexFormatRGBA4444: Store16(p, Reduce(c.r, 4) << 12 | Reduce(c.g, 4) << 8 | Reduce(c.b, 4) << 4 | Reduce(c.a, 4)); break;
-    default: p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; break; // BGRA32
+    case kTexFormatAlpha8:
+        p[0] = c.a;
+        break;
+    case kTexFormatARGB4444:
+        Store16(p, Reduce(c.a, 4) << 12 | Reduce(c.r, 4) << 8 | Reduce(c.g, 4) << 4 | Reduce(c.b, 4));
+        break;
+    case kTexFormatRGB24:
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        break;
+    case kTexFormatRGBA32:
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+        break;
+    case kTexFormatARGB32:
+        p[0] = c.a;
+        p[1] = c.r;
+        p[2] = c.g;
+        p[3] = c.b;
+        break;
+    case kTexFormatRGB565:
+        Store16(p, Reduce(c.r, 5) << 11 | Reduce(c.g, 6) << 5 | Reduce(c.b, 5));
+        break;
+    case kTexFormatBGR24:
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+        break;
+    case kTexFormatRGBA4444:
+        Store16(p, Reduce(c.r, 4) << 12 | Reduce(c.g, 4) << 8 | Reduce(c.b, 4) << 4 | Reduce(c.a, 4));
+        break;
+    default:
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+        p[3] = c.a;
+        break; // BGRA32
     }
 }
 
@@ -69,13 +118,42 @@ bool ByteChannelOffsets(int format, int offsets[4])
 {
     switch (format)
     {
-    case kTexFormatAlpha8: offsets[0] = offsets[1] = offsets[2] = -1; offsets[3] = 0; return true;
-    case kTexFormatRGB24: offsets[0] = 0; offsets[1] = 1; offsets[2] = 2; offsets[3] = -1; return true;
-    case kTexFormatRGBA32: offsets[0] = 0; offsets[1] = 1; offsets[2] = 2; offsets[3] = 3; return true;
-    case kTexFormatARGB32: offsets[0] = 1; offsets[1] = 2; offsets[2] = 3; offsets[3] = 0; return true;
-    case kTexFormatBGR24: offsets[0] = 2; offsets[1] = 1; offsets[2] = 0; offsets[3] = -1; return true;
-    case kTexFormatBGRA32: offsets[0] = 2; offsets[1] = 1; offsets[2] = 0; offsets[3] = 3; return true;
-    default: return false;
+    case kTexFormatAlpha8:
+        offsets[0] = offsets[1] = offsets[2] = -1;
+        offsets[3] = 0;
+        return true;
+    case kTexFormatRGB24:
+        offsets[0] = 0;
+        offsets[1] = 1;
+        offsets[2] = 2;
+        offsets[3] = -1;
+        return true;
+    case kTexFormatRGBA32:
+        offsets[0] = 0;
+        offsets[1] = 1;
+        offsets[2] = 2;
+        offsets[3] = 3;
+        return true;
+    case kTexFormatARGB32:
+        offsets[0] = 1;
+        offsets[1] = 2;
+        offsets[2] = 3;
+        offsets[3] = 0;
+        return true;
+    case kTexFormatBGR24:
+        offsets[0] = 2;
+        offsets[1] = 1;
+        offsets[2] = 0;
+        offsets[3] = -1;
+        return true;
+    case kTexFormatBGRA32:
+        offsets[0] = 2;
+        offsets[1] = 1;
+        offsets[2] = 0;
+        offsets[3] = 3;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -127,10 +205,17 @@ bool PermuteRowTo(int dstBpp, const uint8_t* src, uint8_t* dst, int width, const
 {
     switch (dstBpp)
     {
-    case 1: PermuteRow<SrcBpp, 1>(src, dst, width, s, d); return true;
-    case 3: PermuteRow<SrcBpp, 3>(src, dst, width, s, d); return true;
-    case 4: PermuteRow<SrcBpp, 4>(src, dst, width, s, d); return true;
-    default: return false;
+    case 1:
+        PermuteRow<SrcBpp, 1>(src, dst, width, s, d);
+        return true;
+    case 3:
+        PermuteRow<SrcBpp, 3>(src, dst, width, s, d);
+        return true;
+    case 4:
+        PermuteRow<SrcBpp, 4>(src, dst, width, s, d);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -138,10 +223,14 @@ bool PermuteBytes(const uint8_t* src, int srcBpp, uint8_t* dst, int dstBpp, int 
 {
     switch (srcBpp)
     {
-    case 1: return PermuteRowTo<1>(dstBpp, src, dst, width, s, d);
-    case 3: return PermuteRowTo<3>(dstBpp, src, dst, width, s, d);
-    case 4: return PermuteRowTo<4>(dstBpp, src, dst, width, s, d);
-    default: return false;
+    case 1:
+        return PermuteRowTo<1>(dstBpp, src, dst, width, s, d);
+    case 3:
+        return PermuteRowTo<3>(dstBpp, src, dst, width, s, d);
+    case 4:
+        return PermuteRowTo<4>(dstBpp, src, dst, width, s, d);
+    default:
+        return false;
     }
 }
 
@@ -158,7 +247,8 @@ void ConvertRow(const uint8_t* src, int srcFormat, uint8_t* dst, int dstFormat, 
     if (SwizzleWords(srcFormat, dstFormat, src, dst, width))
         return;
     int s[4], d[4];
-    if (ByteChannelOffsets(srcFormat, s) && ByteChannelOffsets(dstFormat, d) && PermuteBytes(src, srcBpp, dst, dstBpp, width, s, d))
+    if (ByteChannelOffsets(srcFormat, s) && ByteChannelOffsets(dstFormat, d) &&
+        PermuteBytes(src, srcBpp, dst, dstBpp, width, s, d))
         return;
     for (int x = 0; x < width; ++x)
         WriteTexel(dst + size_t(x) * dstBpp, dstFormat, ReadTexel(src + size_t(x) * srcBpp, srcFormat));
@@ -212,7 +302,7 @@ void BlitPoint(const ImageReference& dst, const ImageReference& src)
 struct AxisSample
 {
     int first, second;
-    uint32_t weight;   // of the second, 0..65536
+    uint32_t weight; // of the second, 0..65536
 };
 
 std::vector<AxisSample> AxisSamples(int source, int destination)
@@ -236,10 +326,7 @@ std::vector<AxisSample> AxisSamples(int source, int destination)
     return samples;
 }
 
-inline uint8_t Lerp(uint32_t a, uint32_t b, uint32_t w)
-{
-    return uint8_t((a * (65536 - w) + b * w + 32768) >> 16);
-}
+inline uint8_t Lerp(uint32_t a, uint32_t b, uint32_t w) { return uint8_t((a * (65536 - w) + b * w + 32768) >> 16); }
 
 void BlitBilinear(const ImageReference& dst, const ImageReference& src)
 {
@@ -281,8 +368,10 @@ void BlitBilinear(const ImageReference& dst, const ImageReference& src)
             const AxisSample& sx = xs[size_t(x)];
             const RGBA8 a = row0[size_t(sx.first)], b = row0[size_t(sx.second)];
             const RGBA8 c = row1[size_t(sx.first)], d = row1[size_t(sx.second)];
-            const RGBA8 top{Lerp(a.r, b.r, sx.weight), Lerp(a.g, b.g, sx.weight), Lerp(a.b, b.b, sx.weight), Lerp(a.a, b.a, sx.weight)};
-            const RGBA8 bottom{Lerp(c.r, d.r, sx.weight), Lerp(c.g, d.g, sx.weight), Lerp(c.b, d.b, sx.weight), Lerp(c.a, d.a, sx.weight)};
+            const RGBA8 top{Lerp(a.r, b.r, sx.weight), Lerp(a.g, b.g, sx.weight), Lerp(a.b, b.b, sx.weight),
+                            Lerp(a.a, b.a, sx.weight)};
+            const RGBA8 bottom{Lerp(c.r, d.r, sx.weight), Lerp(c.g, d.g, sx.weight), Lerp(c.b, d.b, sx.weight),
+                               Lerp(c.a, d.a, sx.weight)};
             uint8_t* o = packed.data() + size_t(x) * 4;
             o[0] = Lerp(top.r, bottom.r, sy.weight);
             o[1] = Lerp(top.g, bottom.g, sy.weight);
@@ -294,10 +383,7 @@ void BlitBilinear(const ImageReference& dst, const ImageReference& src)
 }
 }
 
-bool IsPlainImageFormat(int format)
-{
-    return (format >= 1 && format <= 8) || format == 13 || format == 14;
-}
+bool IsPlainImageFormat(int format) { return (format >= 1 && format <= 8) || format == 13 || format == 14; }
 
 void InitImageReference(ImageReference& image, int width, int height, int rowBytes, int format, void* pixels)
 {
@@ -321,7 +407,8 @@ ImageReference ClipImageReference(const ImageReference& source, int x, int y, in
     const int cy = y < 0 ? 0 : std::min(y, source.height);
     const int cw = std::max(0, int(std::min<int64_t>(int64_t(cx) + width, source.width)) - cx);
     const int ch = std::max(0, int(std::min<int64_t>(int64_t(cy) + height, source.height)) - cy);
-    uint8_t* pixels = source.pixels + size_t(cx) * size_t(GetBytesFromTextureFormat(source.format)) + size_t(cy) * size_t(source.rowBytes);
+    uint8_t* pixels =
+        source.pixels + size_t(cx) * size_t(GetBytesFromTextureFormat(source.format)) + size_t(cy) * size_t(source.rowBytes);
     InitImageReference(clipped, cw, ch, source.rowBytes, source.format, pixels);
     return clipped;
 }
@@ -357,7 +444,8 @@ void BlitImageAt(const ImageReference& destination, int x, int y, const ImageRef
         return;
     // The part of source that lands inside destination.
     const int sx = x < 0 ? -x : 0, sy = y < 0 ? -y : 0;
-    const ImageReference from = ClipImageReference(source, sx, sy, destination.width - std::max(x, 0), destination.height - std::max(y, 0));
+    const ImageReference from =
+        ClipImageReference(source, sx, sy, destination.width - std::max(x, 0), destination.height - std::max(y, 0));
     const ImageReference to = ClipImageReference(destination, std::max(x, 0), std::max(y, 0), from.width, from.height);
     BlitImage(to, from, kImageBlitCopy);
 }
@@ -417,7 +505,8 @@ uint8_t* Image::Allocate(int width, int height, int format)
 
 Image::Image(int width, int height, int format)
 {
-    InitImageReference(*this, width, height, GetRowBytesFromWidthAndFormat(width, format), format, Allocate(width, height, format));
+    InitImageReference(*this, width, height, GetRowBytesFromWidthAndFormat(width, format), format,
+                       Allocate(width, height, format));
 }
 
 Image::~Image()
@@ -472,15 +561,9 @@ void Image::ReformatIfChanged(int newWidth, int newHeight, int newFormat, int bl
 
 namespace
 {
-uint8_t CountBits(uint32_t mask)
-{
-    return uint8_t(__builtin_popcount(mask));
-}
+uint8_t CountBits(uint32_t mask) { return uint8_t(__builtin_popcount(mask)); }
 
-uint8_t TopBit(uint32_t mask)
-{
-    return mask == 0 ? 255 : uint8_t(31 - __builtin_clz(mask));
-}
+uint8_t TopBit(uint32_t mask) { return mask == 0 ? 255 : uint8_t(31 - __builtin_clz(mask)); }
 
 PixelFormatDesc FromMasks(uint32_t bits, uint32_t kind, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
@@ -514,15 +597,25 @@ PixelFormatDesc GetPixelFormatDesc(int format)
         desc.topBits[3] = 7;
         return desc;
     }
-    case kTexFormatARGB4444: return FromMasks(16, kPixelFormatInteger, 0x0F00, 0x00F0, 0x000F, 0xF000);
-    case kTexFormatRGB24: return FromMasks(24, kPixelFormatInteger, 0xFF, 0xFF00, 0xFF0000, 0);
-    case kTexFormatRGBA32: return FromMasks(32, kPixelFormatInteger, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u);
-    case kTexFormatARGB32: return FromMasks(32, kPixelFormatInteger, 0xFF00, 0xFF0000, 0xFF000000u, 0xFF);
-    case kTexFormatARGBFloat: return FromMasks(128, kPixelFormatFloat, 2, 4, 8, 1);
-    case kTexFormatRGB565: return FromMasks(16, kPixelFormatInteger, 0xF800, 0x07E0, 0x001F, 0);
-    case kTexFormatBGR24: return FromMasks(24, kPixelFormatInteger, 0xFF0000, 0xFF00, 0xFF, 0);
-    case kTexFormatRGBA4444: return FromMasks(16, kPixelFormatInteger, 0xF000, 0x0F00, 0x00F0, 0x000F);
-    case kTexFormatBGRA32: return FromMasks(32, kPixelFormatInteger, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
-    default: return PixelFormatDesc();
+    case kTexFormatARGB4444:
+        return FromMasks(16, kPixelFormatInteger, 0x0F00, 0x00F0, 0x000F, 0xF000);
+    case kTexFormatRGB24:
+        return FromMasks(24, kPixelFormatInteger, 0xFF, 0xFF00, 0xFF0000, 0);
+    case kTexFormatRGBA32:
+        return FromMasks(32, kPixelFormatInteger, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u);
+    case kTexFormatARGB32:
+        return FromMasks(32, kPixelFormatInteger, 0xFF00, 0xFF0000, 0xFF000000u, 0xFF);
+    case kTexFormatARGBFloat:
+        return FromMasks(128, kPixelFormatFloat, 2, 4, 8, 1);
+    case kTexFormatRGB565:
+        return FromMasks(16, kPixelFormatInteger, 0xF800, 0x07E0, 0x001F, 0);
+    case kTexFormatBGR24:
+        return FromMasks(24, kPixelFormatInteger, 0xFF0000, 0xFF00, 0xFF, 0);
+    case kTexFormatRGBA4444:
+        return FromMasks(16, kPixelFormatInteger, 0xF000, 0x0F00, 0x00F0, 0x000F);
+    case kTexFormatBGRA32:
+        return FromMasks(32, kPixelFormatInteger, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
+    default:
+        return PixelFormatDesc();
     }
 }

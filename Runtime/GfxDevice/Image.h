@@ -20,9 +20,9 @@ struct ImageReference
 
 enum ImageBlitMode
 {
-    kImageBlitCopy = 0,            // the overlapping top-left area, unscaled
-    kImageBlitPointScale = 1,      // scaled to the destination by point sampling
-    kImageBlitBilinearScale = 2,   // scaled with bilinear filtering
+    kImageBlitCopy = 0,          // the overlapping top-left area, unscaled
+    kImageBlitPointScale = 1,    // scaled to the destination by point sampling
+    kImageBlitBilinearScale = 2, // scaled with bilinear filtering
 };
 
 // Formats with a plain texel layout (the only ones an ImageReference keeps pixels for).
@@ -66,10 +66,10 @@ private:
 // The pixel-format blitter's description of a texel layout.
 struct PixelFormatDesc
 {
-    uint32_t flags = 0;   // bits per pixel in the low bits, kind flags above
+    uint32_t flags = 0; // bits per pixel in the low bits, kind flags above
     uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
-    uint8_t bitCounts[4] = {0, 0, 0, 0};   // blue, green, red, alpha
-    uint8_t topBits[4] = {0, 0, 0, 0};     // same order; 255 for an absent channel
+    uint8_t bitCounts[4] = {0, 0, 0, 0}; // blue, green, red, alpha
+    uint8_t topBits[4] = {0, 0, 0, 0};   // same order; 255 for an absent channel
 };
 enum PixelFormatFlags : uint32_t
 {

@@ -28,10 +28,7 @@ void PNGFlush(png_structp) {}
 void PNGIgnoreWarning(png_structp, png_const_charp) {}
 
 // Library errors unwind to the routine that made the codec, quietly.
-void PNGError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+void PNGError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 struct PNGReadState
 {
@@ -163,8 +160,8 @@ void JPEGTermSource(j_decompress_ptr) {}
 void JPEGMemorySource(j_decompress_ptr info, const uint8_t* data, size_t length)
 {
     if (info->src == nullptr)
-        info->src = static_cast<jpeg_source_mgr*>((*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT,
-                                                                              sizeof(jpeg_source_mgr)));
+        info->src = static_cast<jpeg_source_mgr*>(
+            (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
     jpeg_source_mgr* source = info->src;
     source->init_source = &JPEGInitSource;
     source->fill_input_buffer = &JPEGFillInput;
@@ -358,12 +355,6 @@ bool DecodePNGImage(const uint8_t* data, size_t length, const ImageDestination& 
     return true;
 }
 
-const char* GetPNGLibraryVersion()
-{
-    return PNG_LIBPNG_VER_STRING;
-}
+const char* GetPNGLibraryVersion() { return PNG_LIBPNG_VER_STRING; }
 
-int GetJPEGLibraryVersion()
-{
-    return JPEG_LIB_VERSION;
-}
+int GetJPEGLibraryVersion() { return JPEG_LIB_VERSION; }

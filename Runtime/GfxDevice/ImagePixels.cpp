@@ -12,16 +12,10 @@ namespace
 const char kWriteFormats[] = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 const char kReadFormats[] = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT";
 
-bool IsDXT(int format)
-{
-    return format >= kTexFormatDXT1 && format <= kTexFormatDXT5;
-}
+bool IsDXT(int format) { return format >= kTexFormatDXT1 && format <= kTexFormatDXT5; }
 
 // Block-compressed formats the pixel kernels never read.
-bool IsOtherCompressed(int format)
-{
-    return (format >= 30 && format <= 36) || (format >= 38 && format <= 59);
-}
+bool IsOtherCompressed(int format) { return (format >= 30 && format <= 36) || (format >= 38 && format <= 59); }
 
 inline uint16_t Load16(const uint8_t* p)
 {
@@ -31,23 +25,57 @@ inline uint16_t Load16(const uint8_t* p)
 }
 
 inline uint8_t Expand4(unsigned n) { return uint8_t((n & 15) * 17); }
-inline uint8_t Expand5(unsigned n) { n &= 31; return uint8_t((n << 3) | (n >> 2)); }
-inline uint8_t Expand6(unsigned n) { n &= 63; return uint8_t((n << 2) | (n >> 4)); }
+inline uint8_t Expand5(unsigned n)
+{
+    n &= 31;
+    return uint8_t((n << 3) | (n >> 2));
+}
+inline uint8_t Expand6(unsigned n)
+{
+    n &= 63;
+    return uint8_t((n << 2) | (n >> 4));
+}
 
 // Plain-format texel at p; false for formats without a read here.
 bool ReadPlain(const uint8_t* p, int format, ColorRGBA32& c)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: c = ColorRGBA32(255, 255, 255, p[0]); return true;
-    case kTexFormatARGB4444: { const unsigned v = Load16(p); c = ColorRGBA32(Expand4(v >> 8), Expand4(v >> 4), Expand4(v), Expand4(v >> 12)); return true; }
-    case kTexFormatRGB24: c = ColorRGBA32(p[0], p[1], p[2], 255); return true;
-    case kTexFormatRGBA32: c = ColorRGBA32(p[0], p[1], p[2], p[3]); return true;
-    case kTexFormatARGB32: c = ColorRGBA32(p[1], p[2], p[3], p[0]); return true;
-    case kTexFormatRGB565: { const unsigned v = Load16(p); c = ColorRGBA32(Expand5(v >> 11), Expand6(v >> 5), Expand5(v), 255); return true; }
-    case kTexFormatRGBA4444: { const unsigned v = Load16(p); c = ColorRGBA32(Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4), Expand4(v)); return true; }
-    case kTexFormatBGRA32: c = ColorRGBA32(p[2], p[1], p[0], p[3]); return true;
-    default: return false;
+    case kTexFormatAlpha8:
+        c = ColorRGBA32(255, 255, 255, p[0]);
+        return true;
+    case kTexFormatARGB4444:
+    {
+        const unsigned v = Load16(p);
+        c = ColorRGBA32(Expand4(v >> 8), Expand4(v >> 4), Expand4(v), Expand4(v >> 12));
+        return true;
+    }
+    case kTexFormatRGB24:
+        c = ColorRGBA32(p[0], p[1], p[2], 255);
+        return true;
+    case kTexFormatRGBA32:
+        c = ColorRGBA32(p[0], p[1], p[2], p[3]);
+        return true;
+    case kTexFormatARGB32:
+        c = ColorRGBA32(p[1], p[2], p[3], p[0]);
+        return true;
+    case kTexFormatRGB565:
+    {
+        const unsigned v = Load16(p);
+        c = ColorRGBA32(Expand5(v >> 11), Expand6(v >> 5), Expand5(v), 255);
+        return true;
+    }
+    case kTexFormatRGBA4444:
+    {
+        const unsigned v = Load16(p);
+        c = ColorRGBA32(Expand4(v >> 12), Expand4(v >> 8), Expand4(v >> 4), Expand4(v));
+        return true;
+    }
+    case kTexFormatBGRA32:
+        c = ColorRGBA32(p[2], p[1], p[0], p[3]);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -57,13 +85,18 @@ bool ReadFloat(const uint8_t* p, int format, bool with565, ColorRGBAf& out)
     ColorRGBA32 c;
     switch (format)
     {
-    case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32: case kTexFormatBGRA32:
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
         break;
     case kTexFormatRGB565:
         if (!with565)
             return false;
         break;
-    default: return false;
+    default:
+        return false;
     }
     ReadPlain(p, format, c);
     out = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
@@ -87,23 +120,38 @@ bool WritePixel(uint8_t* p, int format, const ColorRGBAf& c)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: p[0] = FloatToByteColor(c.a); return true;
-    case kTexFormatRGB24: p[0] = FloatToByteColor(c.r); p[1] = FloatToByteColor(c.g); p[2] = FloatToByteColor(c.b); return true;
+    case kTexFormatAlpha8:
+        p[0] = FloatToByteColor(c.a);
+        return true;
+    case kTexFormatRGB24:
+        p[0] = FloatToByteColor(c.r);
+        p[1] = FloatToByteColor(c.g);
+        p[2] = FloatToByteColor(c.b);
+        return true;
     case kTexFormatRGBA32:
-        p[0] = FloatToByteColor(c.r); p[1] = FloatToByteColor(c.g); p[2] = FloatToByteColor(c.b); p[3] = FloatToByteColor(c.a);
+        p[0] = FloatToByteColor(c.r);
+        p[1] = FloatToByteColor(c.g);
+        p[2] = FloatToByteColor(c.b);
+        p[3] = FloatToByteColor(c.a);
         return true;
     case kTexFormatARGB32:
-        p[0] = FloatToByteColor(c.a); p[1] = FloatToByteColor(c.r); p[2] = FloatToByteColor(c.g); p[3] = FloatToByteColor(c.b);
+        p[0] = FloatToByteColor(c.a);
+        p[1] = FloatToByteColor(c.r);
+        p[2] = FloatToByteColor(c.g);
+        p[3] = FloatToByteColor(c.b);
         return true;
-    case kTexFormatRGB565: { const uint16_t v = PackRGB565(c); std::memcpy(p, &v, 2); return true; }
-    default: return false;
+    case kTexFormatRGB565:
+    {
+        const uint16_t v = PackRGB565(c);
+        std::memcpy(p, &v, 2);
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
-int DXTBlockBytes(int format)
-{
-    return format == kTexFormatDXT1 ? 8 : 16;
-}
+int DXTBlockBytes(int format) { return format == kTexFormatDXT1 ? 8 : 16; }
 
 // Decodes the DXT block holding (x, y); false when the decoder has no DXT.
 bool ReadDXTTexel(const uint8_t* pixels, int width, int format, int x, int y, ColorRGBA32& out)
@@ -211,7 +259,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* pixels, int width, int height, i
         {
             int x = ix + (i & 1), y = iy + (i >> 1);
             WrapImageCoordinates(x, y, width, height, clamp);
-            if (IsOtherCompressed(format) || !ReadFloat(pixels + size_t(x) * bpp + size_t(y) * rowBytes, format, false, corners[i]))
+            if (IsOtherCompressed(format) ||
+                !ReadFloat(pixels + size_t(x) * bpp + size_t(y) * rowBytes, format, false, corners[i]))
             {
                 ErrorString(kReadFormats);
                 return white;
@@ -267,7 +316,8 @@ bool GetImagePixelBlock(const uint8_t* pixels, int width, int height, int format
         for (int by = top; by < bottom; by += 4)
         {
             const uint8_t* first = pixels + size_t((by / 4) * perRow + left / 4) * size_t(DXTBlockBytes(format));
-            if (!DecompressTextureImage(format, rowWidth, 4, first, rowWidth, 4, rows.data() + size_t(by - top) * size_t(rowWidth) * 4))
+            if (!DecompressTextureImage(format, rowWidth, 4, first, rowWidth, 4,
+                                        rows.data() + size_t(by - top) * size_t(rowWidth) * 4))
             {
                 ErrorString(kReadFormats);
                 return false;

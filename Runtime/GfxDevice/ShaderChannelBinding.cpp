@@ -7,7 +7,7 @@
 
 namespace
 {
-const int kDefaultTargets[kShaderChannelCount] = { 1, 3, 2, 5, 6, 7 };
+const int kDefaultTargets[kShaderChannelCount] = {1, 3, 2, 5, 6, 7};
 
 bool IsDefaultPair(int source, int target)
 {
@@ -15,9 +15,11 @@ bool IsDefaultPair(int source, int target)
 }
 }
 
-
 ShaderChannelBinding::ShaderChannelBinding()
-    : m_TargetMap(0), m_SourceMap(0), m_EndMarker(kUnboundChannel), m_DirectlyWired(true)
+    : m_TargetMap(0)
+    , m_SourceMap(0)
+    , m_EndMarker(kUnboundChannel)
+    , m_DirectlyWired(true)
 {
     std::memset(m_Channels, kUnboundChannel, sizeof(m_Channels));
 }
@@ -31,7 +33,8 @@ bool ShaderChannelBinding::Bind(int source, int target)
 {
     if (source < 0 || source >= kShaderChannelCount || target < 0 || target >= kVertexCompCount)
     {
-        ErrorString("Vertex channel binding out of range: channel " + std::to_string(source) + ", input " + std::to_string(target));
+        ErrorString("Vertex channel binding out of range: channel " + std::to_string(source) + ", input " +
+                    std::to_string(target));
         return false;
     }
     if (target != 0)

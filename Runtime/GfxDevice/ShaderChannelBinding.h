@@ -16,7 +16,11 @@ enum ShaderChannel
     kShaderChannelCount,
 };
 
-enum { kVertexCompCount = 28, kUnboundChannel = 255 };
+enum
+{
+    kVertexCompCount = 28,
+    kUnboundChannel = 255
+};
 
 class ShaderChannelBinding
 {

@@ -54,7 +54,7 @@ bool WriteTextureValue(ShaderPropertyTracker* tracker, int nameID, int unit, Tex
     Tintscript::TexEnv* env = Tintscript::ResolveTexEnvProperty(sheet, nameID, kTexDimAny, &source);
     env->PrepareForDevice(unit, -1, sheet, *destination);
     if (tracker && Tracked(source))
-        tracker->textures.push_back(ShaderPropertyTracker::TextureEntry{nameID, -1, destination->textureID,
-                                                                        destination->flags & 15, OffsetFrom(base, destination), 3});
+        tracker->textures.push_back(ShaderPropertyTracker::TextureEntry{
+            nameID, -1, destination->textureID, destination->flags & 15, OffsetFrom(base, destination), 3});
     return source != Tintscript::kSourceMissing;
 }

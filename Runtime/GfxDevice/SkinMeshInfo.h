@@ -12,10 +12,10 @@ typedef void (*SkinBlendShapesFunc)(const SkinMeshInfo& info, void* vertices);
 
 struct SkinMeshInfo
 {
-    const void* inVertices = nullptr;   // position [normal [tangent]] records
+    const void* inVertices = nullptr; // position [normal [tangent]] records
     int vertexCount = 0;
-    const void* influences = nullptr;   // int32 bone index, or BoneWeights2 / BoneWeights4
-    int bonesPerVertex = 4;             // 1, 2 or 4; 0 with no bones
+    const void* influences = nullptr; // int32 bone index, or BoneWeights2 / BoneWeights4
+    int bonesPerVertex = 4;           // 1, 2 or 4; 0 with no bones
     const Matrix4x4f* bones = nullptr;
     int boneCount = 0;
     bool skinNormals = false;

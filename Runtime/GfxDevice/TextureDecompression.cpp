@@ -9,10 +9,7 @@
 
 namespace
 {
-inline uint8_t Clamp255(int v)
-{
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
+inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 inline uint64_t LoadBigEndian64(const uint8_t* p)
 {
@@ -22,10 +19,7 @@ inline uint64_t LoadBigEndian64(const uint8_t* p)
     return v;
 }
 
-inline uint32_t Bits(uint64_t v, int high, int low)
-{
-    return uint32_t((v >> low) & ((uint64_t(1) << (high - low + 1)) - 1));
-}
+inline uint32_t Bits(uint64_t v, int high, int low) { return uint32_t((v >> low) & ((uint64_t(1) << (high - low + 1)) - 1)); }
 
 inline int Extend4(uint32_t v) { return int((v << 4) | v); }
 inline int Extend5(uint32_t v) { return int((v << 3) | (v >> 2)); }
@@ -33,16 +27,16 @@ inline int Extend6(uint32_t v) { return int((v << 2) | (v >> 4)); }
 inline int Extend7(uint32_t v) { return int((v << 1) | (v >> 6)); }
 
 const int kETCModifiers[8][4] = {
-    {2, 8, -2, -8}, {5, 17, -5, -17}, {9, 29, -9, -29}, {13, 42, -13, -42},
+    {2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
     {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183},
 };
 const int kETCDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 const int kEACModifiers[16][8] = {
     {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
-    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
-    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8},
 };
 }
@@ -227,17 +221,20 @@ void DecompressETC2(ETC2Kind kind, uint8_t* destination, const uint8_t* source, 
 }
 }
 
-void DecompressETC2RGB(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+void DecompressETC2RGB(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth,
+                       int destinationHeight)
 {
     DecompressETC2(ETC2Kind::RGB, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
-void DecompressETC2RGBA1(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+void DecompressETC2RGBA1(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth,
+                         int destinationHeight)
 {
     DecompressETC2(ETC2Kind::RGBA1, destination, source, width, height, destinationWidth, destinationHeight);
 }
 
-void DecompressETC2RGBA8(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight)
+void DecompressETC2RGBA8(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth,
+                         int destinationHeight)
 {
     DecompressETC2(ETC2Kind::RGBA8, destination, source, width, height, destinationWidth, destinationHeight);
 }
@@ -249,13 +246,14 @@ namespace
 // (in eighths) that blend them.
 struct PVRColor
 {
-    int r, g, b, a;   // 8-bit channels
+    int r, g, b, a; // 8-bit channels
 };
 
 PVRColor UnpackColorA(uint32_t word)
 {
     if (word & 0x8000u)
-        return PVRColor{Extend5((word >> 10) & 31), Extend5((word >> 5) & 31), Extend5((((word >> 1) & 15) << 1) | (((word >> 1) & 15) >> 3)), 255};
+        return PVRColor{Extend5((word >> 10) & 31), Extend5((word >> 5) & 31),
+                        Extend5((((word >> 1) & 15) << 1) | (((word >> 1) & 15) >> 3)), 255};
     const uint32_t a = (word >> 12) & 7, r = (word >> 8) & 15, g = (word >> 4) & 15, b = (word >> 1) & 7;
     return PVRColor{Extend4(r), Extend4(g), Extend4((b << 1) | (b >> 2)), Extend4(a << 1)};
 }
@@ -308,7 +306,7 @@ void DecompressPVRTC(bool twoBit, uint8_t* destination, const uint8_t* source, i
     std::vector<int> weight(size_t(gridW) * size_t(gridH), 0);
     std::vector<uint8_t> punch(size_t(gridW) * size_t(gridH), 0);
     std::vector<uint8_t> stored(size_t(gridW) * size_t(gridH), 1);
-    std::vector<uint8_t> interpolation(static_cast<size_t>(total), 0);   // 2 bpp: 0 both, 1 horizontal, 2 vertical
+    std::vector<uint8_t> interpolation(static_cast<size_t>(total), 0); // 2 bpp: 0 both, 1 horizontal, 2 vertical
     for (int by = 0; by < rows; ++by)
         for (int bx = 0; bx < columns; ++bx)
         {
@@ -416,13 +414,24 @@ bool DecompressNativeTextureFormat(int format, int width, int height, int, const
     switch (format)
     {
     case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2: DecompressPVRTC(true, dst, src, width, height, destinationWidth, destinationHeight); return true;
+    case kTexFormatPVRTC_RGBA2:
+        DecompressPVRTC(true, dst, src, width, height, destinationWidth, destinationHeight);
+        return true;
     case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4: DecompressPVRTC(false, dst, src, width, height, destinationWidth, destinationHeight); return true;
-    case kTexFormatETC2_RGB: DecompressETC2RGB(dst, src, width, height, destinationWidth, destinationHeight); return true;
-    case kTexFormatETC2_RGBA1: DecompressETC2RGBA1(dst, src, width, height, destinationWidth, destinationHeight); return true;
-    case kTexFormatETC2_RGBA8: DecompressETC2RGBA8(dst, src, width, height, destinationWidth, destinationHeight); return true;
-    default: return false;
+    case kTexFormatPVRTC_RGBA4:
+        DecompressPVRTC(false, dst, src, width, height, destinationWidth, destinationHeight);
+        return true;
+    case kTexFormatETC2_RGB:
+        DecompressETC2RGB(dst, src, width, height, destinationWidth, destinationHeight);
+        return true;
+    case kTexFormatETC2_RGBA1:
+        DecompressETC2RGBA1(dst, src, width, height, destinationWidth, destinationHeight);
+        return true;
+    case kTexFormatETC2_RGBA8:
+        DecompressETC2RGBA8(dst, src, width, height, destinationWidth, destinationHeight);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -8,6 +8,9 @@
 // y = i % 4); alpha is 255 except punched-through texels (0).
 void DecodeETC2ColorBlock(const uint8_t* block, bool punchThrough, uint8_t rgb[16][3], uint8_t alpha[16]);
 // Whole images of 4x4 blocks, row by row, clipped to the destination size.
-void DecompressETC2RGB(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
-void DecompressETC2RGBA1(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
-void DecompressETC2RGBA8(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth, int destinationHeight);
+void DecompressETC2RGB(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth,
+                       int destinationHeight);
+void DecompressETC2RGBA1(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth,
+                         int destinationHeight);
+void DecompressETC2RGBA8(uint8_t* destination, const uint8_t* source, int width, int height, int destinationWidth,
+                         int destinationHeight);

@@ -11,10 +11,7 @@ const int8_t kBytesPerTexel[15] = {0, 1, 2, 3, 4, 4, 16, 2, 3, 2, 0, 0, 0, 2, 4}
 
 // Sizes beyond an int saturate, so a size check against them fails instead of
 // passing on a wrapped value; negative extents count as empty.
-int SaturatedSize(int64_t bytes)
-{
-    return bytes > INT32_MAX ? INT32_MAX : int(bytes);
-}
+int SaturatedSize(int64_t bytes) { return bytes > INT32_MAX ? INT32_MAX : int(bytes); }
 
 int64_t LevelSize(int64_t w, int64_t h, int format)
 {
@@ -24,20 +21,53 @@ int64_t LevelSize(int64_t w, int64_t h, int format)
     auto astc = [&](int64_t side) { return ((w + side - 1) / side) * ((h + side - 1) / side) * 16; };
     switch (format)
     {
-    case 11: case 12: case 36: return blocks * 16;
-    case 10: case 35: return blocks * 8;
-    case 30: case 31: return ((w < 16 ? 32 : 2 * w) * std::max<int64_t>(h, 8) + 7) / 8;
-    case 32: case 33: return ((w < 8 ? 32 : 4 * w) * std::max<int64_t>(h, 8) + 7) / 8;
-    case 34: case 41: case 42: case 45: case 46: return ((w < 4 ? 16 : 4 * w) * std::max<int64_t>(h, 4) + 7) / 8;
-    case 43: case 44: case 47: return ((w < 4 ? 32 : 8 * w) * std::max<int64_t>(h, 4) + 7) / 8;
-    case 38: case 39: case 40: return 0;
-    case 48: case 54: return blocks * 16;
-    case 49: case 55: return astc(5);
-    case 50: case 56: return astc(6);
-    case 51: case 57: return astc(8);
-    case 52: case 58: return astc(10);
-    case 53: case 59: return astc(12);
-    default: return h * w * GetBytesFromTextureFormat(format);
+    case 11:
+    case 12:
+    case 36:
+        return blocks * 16;
+    case 10:
+    case 35:
+        return blocks * 8;
+    case 30:
+    case 31:
+        return ((w < 16 ? 32 : 2 * w) * std::max<int64_t>(h, 8) + 7) / 8;
+    case 32:
+    case 33:
+        return ((w < 8 ? 32 : 4 * w) * std::max<int64_t>(h, 8) + 7) / 8;
+    case 34:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+        return ((w < 4 ? 16 : 4 * w) * std::max<int64_t>(h, 4) + 7) / 8;
+    case 43:
+    case 44:
+    case 47:
+        return ((w < 4 ? 32 : 8 * w) * std::max<int64_t>(h, 4) + 7) / 8;
+    case 38:
+    case 39:
+    case 40:
+        return 0;
+    case 48:
+    case 54:
+        return blocks * 16;
+    case 49:
+    case 55:
+        return astc(5);
+    case 50:
+    case 56:
+        return astc(6);
+    case 51:
+    case 57:
+        return astc(8);
+    case 52:
+    case 58:
+        return astc(10);
+    case 53:
+    case 59:
+        return astc(12);
+    default:
+        return h * w * GetBytesFromTextureFormat(format);
     }
 }
 
@@ -49,21 +79,12 @@ int NextPowerOfTwo(int v)
     return p;
 }
 
-int HighestBit(int v)
-{
-    return v <= 0 ? 0 : 31 - __builtin_clz(unsigned(v));
-}
+int HighestBit(int v) { return v <= 0 ? 0 : 31 - __builtin_clz(unsigned(v)); }
 }
 
-int GetBytesFromTextureFormat(int format)
-{
-    return format >= 0 && format <= kTexFormatBGRA32 ? kBytesPerTexel[format] : 0;
-}
+int GetBytesFromTextureFormat(int format) { return format >= 0 && format <= kTexFormatBGRA32 ? kBytesPerTexel[format] : 0; }
 
-int GetRowBytesFromWidthAndFormat(int width, int format)
-{
-    return width * GetBytesFromTextureFormat(format);
-}
+int GetRowBytesFromWidthAndFormat(int width, int format) { return width * GetBytesFromTextureFormat(format); }
 
 bool IsValidTextureFormat(int format)
 {
@@ -72,8 +93,8 @@ bool IsValidTextureFormat(int format)
 
 bool IsCompressedTextureFormat(int format)
 {
-    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatATC_RGBA8) ||
-           (format >= 38 && format <= 59);
+    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) ||
+           (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatATC_RGBA8) || (format >= 38 && format <= 59);
 }
 
 int GetTextureSizeAllowedMultiple(int format)
@@ -90,15 +111,9 @@ int GetMinimumDecompressedSize(int format)
     return GetTextureSizeAllowedMultiple(format);
 }
 
-int CalculateImageSize(int w, int h, int format)
-{
-    return SaturatedSize(LevelSize(w, h, format));
-}
+int CalculateImageSize(int w, int h, int format) { return SaturatedSize(LevelSize(w, h, format)); }
 
-int GetTextureLevelSize(int w, int h, int format)
-{
-    return CalculateImageSize(w, h, format);
-}
+int GetTextureLevelSize(int w, int h, int format) { return CalculateImageSize(w, h, format); }
 
 int CalculateDeviceImageSize(int w, int h, int format)
 {
@@ -123,10 +138,7 @@ int CalculateImageMipMapSize(int width, int height, int format)
     return CalculateMipMapOffset(width, height, format, CalculateMipMapCount3D(width, height, 1));
 }
 
-int CalculateMipMapCount3D(int width, int height, int depth)
-{
-    return HighestBit(std::max(std::max(width, height), depth)) + 1;
-}
+int CalculateMipMapCount3D(int width, int height, int depth) { return HighestBit(std::max(std::max(width, height), depth)) + 1; }
 
 int CalculateMipLevelForSize(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
 {
@@ -197,7 +209,8 @@ void CreateMipMap(uint8_t* data, int width, int height, int depth, int format)
 void CopyCompressedBlocksPadded(int format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                                 int destinationWidth, int destinationHeight, bool zeroFill)
 {
-    const bool small = format == 10 || format == 34 || format == 35 || format == 41 || format == 42 || format == 45 || format == 46;
+    const bool small =
+        format == 10 || format == 34 || format == 35 || format == 41 || format == 42 || format == 45 || format == 46;
     const size_t blockBytes = small ? 8 : 16;
     const size_t sourceRow = blockBytes * size_t((sourceWidth + 3) / 4);
     const size_t destinationRow = blockBytes * size_t((destinationWidth + 3) / 4);
@@ -248,10 +261,7 @@ void ReplicateImageBorder(const ImageReference& image, int validWidth, int valid
         std::memcpy(image.pixels + size_t(y) * size_t(image.rowBytes), lastRow, size_t(image.width) * bpp);
 }
 
-bool IsDepthRenderTextureFormat(int format)
-{
-    return format == 1 || format == 3;
-}
+bool IsDepthRenderTextureFormat(int format) { return format == 1 || format == 3; }
 
 bool IsUnfilterableRenderTextureFormat(int format)
 {

@@ -5,16 +5,14 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 VBO::VBO()
-    : m_ListPrev(this), m_ListNext(this)
+    : m_ListPrev(this)
+    , m_ListNext(this)
 {
     std::memset(m_StreamUsage, 0, sizeof(m_StreamUsage));
     std::memset(m_StreamMapped, 0, sizeof(m_StreamMapped));
 }
 
-VBO::~VBO()
-{
-    RemoveFromList();
-}
+VBO::~VBO() { RemoveFromList(); }
 
 void VBO::RemoveFromList()
 {
@@ -34,14 +32,14 @@ void VBO::InsertAfter(VBO& head)
 }
 
 BufferedVBO::BufferedVBO()
-    : m_Data(nullptr), m_DataSize(0), m_VertexCount(0), m_AllocatedSize(0)
+    : m_Data(nullptr)
+    , m_DataSize(0)
+    , m_VertexCount(0)
+    , m_AllocatedSize(0)
 {
 }
 
-BufferedVBO::~BufferedVBO()
-{
-    FreeCPUCopy();
-}
+BufferedVBO::~BufferedVBO() { FreeCPUCopy(); }
 
 void BufferedVBO::FreeCPUCopy()
 {
@@ -111,10 +109,7 @@ bool BufferedVBO::MapVertexStream(VertexStreamData& out, int stream)
     return true;
 }
 
-void BufferedVBO::UnmapVertexStream(int stream)
-{
-    m_StreamMapped[stream] = false;
-}
+void BufferedVBO::UnmapVertexStream(int stream) { m_StreamMapped[stream] = false; }
 
 uint8_t* BufferedVBO::GetChannelPointer(int channel, int& outStride) const
 {

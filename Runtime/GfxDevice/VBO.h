@@ -7,7 +7,10 @@
 #include <cstdint>
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 
-enum { kMaxVertexStreams = 4 };
+enum
+{
+    kMaxVertexStreams = 4
+};
 
 // One vertex channel inside a stream; dimension 0 means the channel is absent.
 struct ChannelInfo
@@ -185,11 +188,11 @@ enum DynamicVBOTopology
 {
     kDrawTriangles = 0,
     kDrawTriangleStripNoIndices = 1,
-    kDrawQuadsNoIndices = 2,    // four vertices a quad
+    kDrawQuadsNoIndices = 2, // four vertices a quad
     kDrawTriangleStrip = 3,
     kDrawLines = 4,
     kDrawPoints = 5,
-    kDrawQuads = 6,             // indexed triangles: quads converted by the caller
+    kDrawQuads = 6, // indexed triangles: quads converted by the caller
 };
 
 // The device's one streaming vertex buffer, written chunk by chunk.
@@ -199,7 +202,8 @@ public:
     virtual ~DynamicVBO() {}
     // Writable room for maxVertices vertices of the masked channels and maxIndices
     // 16-bit indices; false when no chunk can be given.
-    virtual bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int topology, void** outVertices, void** outIndices) = 0;
+    virtual bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int topology, void** outVertices,
+                          void** outIndices) = 0;
     virtual void ReleaseChunk(int actualVertices, int actualIndices) = 0;
     virtual void DrawChunk(const ChannelAssigns& channels) = 0;
     virtual void Recreate() {}

@@ -23,7 +23,4 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 IMPLEMENT_ENGINE_CLASS(GraphicsSettings)
 
-GraphicsSettings* GetGraphicsSettingsPtr()
-{
-    return static_cast<GraphicsSettings*>(GetManagerFromContext(kGraphicsSettings));
-}
+GraphicsSettings* GetGraphicsSettingsPtr() { return static_cast<GraphicsSettings*>(GetManagerFromContext(kGraphicsSettings)); }

@@ -31,9 +31,10 @@ void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmap
     if (current + added > kMaxLightmaps)
     {
         count = kMaxLightmaps - current > 0 ? kMaxLightmaps - current : 0;
-        ErrorString(FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i "
-                                 "lightmaps. Objects that use lightmaps past that limit won't get proper lightmaps.",
-                                 added, kMaxLightmaps, count));
+        ErrorString(
+            FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i "
+                         "lightmaps. Objects that use lightmaps past that limit won't get proper lightmaps.",
+                         added, kMaxLightmaps, count));
     }
     if (count > 0)
         m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + count);
@@ -92,14 +93,11 @@ void LightmapSettings::SetLightProbes(Object* probes)
 
 const char* GetLightmapsModeName(int mode)
 {
-    static const char* const kNames[] = { "Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM" };
+    static const char* const kNames[] = {"Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM"};
     return mode >= 0 && mode < 4 ? kNames[mode] : "";
 }
 
-LightmapSettings* GetLightmapSettingsPtr()
-{
-    return static_cast<LightmapSettings*>(GetManagerFromContext(kLightmapSettings));
-}
+LightmapSettings* GetLightmapSettingsPtr() { return static_cast<LightmapSettings*>(GetManagerFromContext(kLightmapSettings)); }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
 IMPLEMENT_ENGINE_CLASS(LightmapSettings)

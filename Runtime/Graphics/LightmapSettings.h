@@ -51,7 +51,10 @@ public:
     // At most this many lightmaps: renderer indices 254 and 255 mean "none".
     static const int kMaxLightmaps = 254;
 
-    LightmapSettings(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+    LightmapSettings(MemLabelId label, ObjectCreationMode mode)
+        : LevelGameManager(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -7,7 +7,10 @@
 class MatrixStack
 {
 public:
-    enum { kStackDepth = 16 };
+    enum
+    {
+        kStackDepth = 16
+    };
 
     MatrixStack();
     // Saves the matrix below a new top; reports "Matrix stack full depth reached" when full.

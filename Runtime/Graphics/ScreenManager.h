@@ -124,7 +124,7 @@ private:
 
     LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
     Object* m_LowerResBlitTextureObject = nullptr;
-    int32_t m_LowerResBlitTextureID = 0;  // its InstanceID
+    int32_t m_LowerResBlitTextureID = 0; // its InstanceID
 };
 
 ScreenManager& GetScreenManager();

@@ -20,7 +20,10 @@ struct RectOffset
     int32_t top = 0;
     int32_t bottom = 0;
 
-    bool operator==(const RectOffset& o) const { return left == o.left && right == o.right && top == o.top && bottom == o.bottom; }
+    bool operator==(const RectOffset& o) const
+    {
+        return left == o.left && right == o.right && top == o.top && bottom == o.bottom;
+    }
 
     static const char* GetTypeString() { return "RectOffset"; }
     template<class TransferFunction>
@@ -36,7 +39,7 @@ struct RectOffset
 // The look of one state (normal, hover, ...): a background texture and a text colour.
 struct GUIStyleState
 {
-    int32_t m_Background = 0;                       // instance ID of a Texture2D, 0 for none
+    int32_t m_Background = 0; // instance ID of a Texture2D, 0 for none
     ColorRGBAf m_TextColor = ColorRGBAf(0, 0, 0, 1);
 
     static const char* GetTypeString() { return "GUIStyleState"; }
@@ -47,7 +50,10 @@ struct GUIStyleState
 class GUIStyle
 {
 public:
-    enum { kStateCount = 8 };
+    enum
+    {
+        kStateCount = 8
+    };
 
     GUIStyle() = default;
 
@@ -58,7 +64,7 @@ public:
     RectOffset m_Margin;
     RectOffset m_Padding;
     RectOffset m_Overflow;
-    int32_t m_Font = 0;                             // instance ID of a Font, 0 for none
+    int32_t m_Font = 0; // instance ID of a Font, 0 for none
     int32_t m_FontSize = 0;
     int32_t m_FontStyle = 0;
     int32_t m_Alignment = 0;
@@ -153,8 +159,8 @@ void GUIStyleState::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void GUIStyle::Transfer(TransferFunction& transfer)
 {
-    static const char* const kStateNames[kStateCount] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
-                                                          "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                                         "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     GUIStyleTransferDetail::TransferName(transfer, m_Name, "m_Name");
     transfer.Align();
     for (int i = 0; i < kStateCount; ++i)

@@ -12,7 +12,10 @@
 namespace
 {
 // The meta flag these fields carry in type trees (0x800); it changes no binary form.
-enum : uint32_t { kAxisFieldMetaFlag = 0x800 };
+enum : uint32_t
+{
+    kAxisFieldMetaFlag = 0x800
+};
 }
 
 void InputAxis::MakeKeyAxis(int positive, int negative, int altPositive, int altNegative)

@@ -18,17 +18,17 @@ struct InputAxis
     };
 
     std::string m_Name;
-    std::string descriptiveName;          // kept and serialized only
-    std::string descriptiveNegativeName;  // kept and serialized only
-    int positiveButton = 0;               // key codes; names on disk
+    std::string descriptiveName;         // kept and serialized only
+    std::string descriptiveNegativeName; // kept and serialized only
+    int positiveButton = 0;              // key codes; names on disk
     int negativeButton = 0;
     int altPositiveButton = 0;
     int altNegativeButton = 0;
-    int joyNum = 0;                       // 0: all joysticks merged, 1..11: one joystick
+    int joyNum = 0; // 0: all joysticks merged, 1..11: one joystick
     int type = kKeyOrButton;
-    float value = 0.0f;                   // not serialized
-    float rawValue = 0.0f;                // not serialized
-    int axis = 0;                         // channel of mouse and joystick axes
+    float value = 0.0f;    // not serialized
+    float rawValue = 0.0f; // not serialized
+    int axis = 0;          // channel of mouse and joystick axes
     float gravity = 0.0f;
     float dead = 0.001f;
     float sensitivity = 0.1f;
@@ -36,7 +36,10 @@ struct InputAxis
     bool invert = false;
 
     InputAxis() = default;
-    explicit InputAxis(const std::string& name) : m_Name(name) {}
+    explicit InputAxis(const std::string& name)
+        : m_Name(name)
+    {
+    }
 
     // One frame: reads keys, mouse and joystick state of the manager; deltaTime
     // is the frame's scaled delta time.
@@ -53,7 +56,8 @@ struct InputAxis
     void MakeJoystickAxis(int channel);
 
     static const char* GetTypeString() { return "InputAxis"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 template<>
@@ -63,5 +67,8 @@ struct SerializeTraits<InputAxis>
     // Seven string length words, three floats, two bools aligned to 4, three ints.
     static constexpr uint32_t kMinimumBinarySize = 7 * 4 + 3 * 4 + 4 + 3 * 4;
     template<class TransferFunction>
-    static void Transfer(InputAxis& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(InputAxis& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };

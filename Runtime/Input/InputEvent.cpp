@@ -28,15 +28,28 @@ InputEventQueue* g_InputEventQueue = nullptr;
 }
 
 InputEvent::InputEvent()
-    : type(kIgnore), button(0), modifiers(0), pressure(0.0f), clickCount(0), character(0), keyCode(0),
-      commandName(nullptr)
+    : type(kIgnore)
+    , button(0)
+    , modifiers(0)
+    , pressure(0.0f)
+    , clickCount(0)
+    , character(0)
+    , keyCode(0)
+    , commandName(nullptr)
 {
 }
 
 InputEvent::InputEvent(const InputEvent& other)
-    : type(other.type), mousePosition(other.mousePosition), mouseDelta(other.mouseDelta), button(other.button),
-      modifiers(other.modifiers), pressure(other.pressure), clickCount(other.clickCount),
-      character(other.character), keyCode(other.keyCode), commandName(DuplicateName(other.commandName))
+    : type(other.type)
+    , mousePosition(other.mousePosition)
+    , mouseDelta(other.mouseDelta)
+    , button(other.button)
+    , modifiers(other.modifiers)
+    , pressure(other.pressure)
+    , clickCount(other.clickCount)
+    , character(other.character)
+    , keyCode(other.keyCode)
+    , commandName(DuplicateName(other.commandName))
 {
 }
 
@@ -58,10 +71,7 @@ InputEvent& InputEvent::operator=(const InputEvent& other)
     return *this;
 }
 
-InputEvent::~InputEvent()
-{
-    FreeName(commandName);
-}
+InputEvent::~InputEvent() { FreeName(commandName); }
 
 void InputEvent::SetCommandName(const char* name)
 {
@@ -85,10 +95,7 @@ bool InputEventQueue::Pop(InputEvent& out)
     return true;
 }
 
-void InputEventQueue::RemoveAt(int index)
-{
-    m_Events.erase(m_Events.begin() + index);
-}
+void InputEventQueue::RemoveAt(int index) { m_Events.erase(m_Events.begin() + index); }
 
 void CreateInputEventQueue()
 {

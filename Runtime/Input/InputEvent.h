@@ -14,23 +14,23 @@ struct InputEvent
     {
         kMouseDown = 0,
         kMouseUp = 1,
-        kMouseMove = 2,    // no button held
-        kMouseDrag = 3,    // a button held
-        kRepaint = 7,      // made by the GUI for its paint pass, never queued
-        kIgnore = 11,      // the default; never enters the queue
-        kUsed = 12,        // set by whatever consumed the event
+        kMouseMove = 2, // no button held
+        kMouseDrag = 3, // a button held
+        kRepaint = 7,   // made by the GUI for its paint pass, never queued
+        kIgnore = 11,   // the default; never enters the queue
+        kUsed = 12,     // set by whatever consumed the event
     };
 
     int type;
     Vector2f mousePosition;
     Vector2f mouseDelta;
     int button;
-    int modifiers;         // carried unchanged; the GUI defines the bits
+    int modifiers; // carried unchanged; the GUI defines the bits
     float pressure;
     int clickCount;
-    uint16_t character;    // one UTF-16 code unit, 0 when none
+    uint16_t character; // one UTF-16 code unit, 0 when none
     uint16_t keyCode;
-    char* commandName;     // owned; null when none
+    char* commandName; // owned; null when none
 
     InputEvent();
     InputEvent(const InputEvent& other);

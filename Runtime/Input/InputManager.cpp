@@ -13,7 +13,10 @@ namespace
 {
 bool g_TextFieldInputBeforeGUI = false;
 
-enum : uint32_t { kAxesMetaFlag = 0x800 };
+enum : uint32_t
+{
+    kAxesMetaFlag = 0x800
+};
 }
 
 void KeyBitSet::Clear()
@@ -31,8 +34,8 @@ bool KeyBitSet::Any() const
 }
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode),
-      m_JoystickAxes(kJoystickRowCount, std::vector<float>(kJoystickAxisCount, 0.0f))
+    : GlobalGameManager(label, mode)
+    , m_JoystickAxes(kJoystickRowCount, std::vector<float>(kJoystickAxisCount, 0.0f))
 {
     BuildDefaultAxes();
 }
@@ -50,8 +53,7 @@ void InputManager::BuildDefaultAxes()
     auto keyAxis = [this](const char* name, const char* positive, const char* negative, const char* altPositive,
                           const char* altNegative) {
         InputAxis& axis = m_Axes.emplace_back(name);
-        axis.MakeKeyAxis(StringToKey(positive), StringToKey(negative), StringToKey(altPositive),
-                         StringToKey(altNegative));
+        axis.MakeKeyAxis(StringToKey(positive), StringToKey(negative), StringToKey(altPositive), StringToKey(altNegative));
         return &axis;
     };
     auto buttonAxis = [this](const char* name, const char* positive, const char* altPositive) {
@@ -245,10 +247,7 @@ InputManager* GetInputManagerPtr()
     return static_cast<InputManager*>(manager);
 }
 
-InputManager& GetInputManager()
-{
-    return *GetInputManagerPtr();
-}
+InputManager& GetInputManager() { return *GetInputManagerPtr(); }
 
 NORVA_DEFINE_HOOK_SLOT(HasModalWindowSlot, HasModalWindowCallback, "HasModalWindow", "gui")
 
@@ -268,6 +267,4 @@ void FinishInputFrame()
         manager->ResetInputAxes();
 }
 
-void ResetPlatformInput()
-{
-}
+void ResetPlatformInput() {}

@@ -17,7 +17,10 @@
 class KeyBitSet
 {
 public:
-    enum { kWordCount = (kKeyCodeCount + 31) / 32 };
+    enum
+    {
+        kWordCount = (kKeyCodeCount + 31) / 32
+    };
     bool Test(int key) const { return (m_Words[key >> 5] >> (key & 31)) & 1u; }
     void Set(int key) { m_Words[key >> 5] |= 1u << (key & 31); }
     void Reset(int key) { m_Words[key >> 5] &= ~(1u << (key & 31)); }
@@ -45,7 +48,7 @@ public:
 
     enum
     {
-        kJoystickRowCount = 12,   // row 0: all joysticks merged; rows 1..11: one joystick
+        kJoystickRowCount = 12, // row 0: all joysticks merged; rows 1..11: one joystick
         kJoystickAxisCount = 20,
     };
 
@@ -128,8 +131,10 @@ public:
 private:
     static bool InRange(int key) { return key >= 0 && key < kKeyCodeCount; }
     // Among the axes of that name, the value of largest magnitude (the first on ties).
-    template<class Reader> float LargestAxisValue(const std::string& name, Reader read) const;
-    template<class Test> bool AnyAxisKey(const std::string& name, bool keyAxesOnly, Test test) const;
+    template<class Reader>
+    float LargestAxisValue(const std::string& name, Reader read) const;
+    template<class Test>
+    bool AnyAxisKey(const std::string& name, bool keyAxesOnly, Test test) const;
     void BuildDefaultAxes();
 
     std::vector<InputAxis> m_Axes;
@@ -161,7 +166,7 @@ InputManager& GetInputManager();
 
 // The immediate-mode GUI answers whether it has a modal window; empty: never.
 typedef bool (*HasModalWindowCallback)();
-HookSlot<HasModalWindowCallback>& HasModalWindowSlot();   // "gui"
+HookSlot<HasModalWindowCallback>& HasModalWindowSlot(); // "gui"
 
 // The player loop's input steps that follow the manager's per-frame processing:
 // RecordTextFieldInputBeforeGUI just before the GUI handles the frame's events;

@@ -5,10 +5,10 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization" };
+const char* const kDependencies[] = {"objects", "serialization"};
 
 const ModuleClassEntry kClasses[] = {
-    EngineClassRow<InputManager>({ .initialize = InitializeKeyNameTables, .cleanup = DestroyKeyNameTables }),
+    EngineClassRow<InputManager>({.initialize = InitializeKeyNameTables, .cleanup = DestroyKeyNameTables}),
 };
 
 const ModuleDescription kInputModule = {

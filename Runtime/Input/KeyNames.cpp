@@ -36,19 +36,19 @@ struct NamedRange
 };
 
 const NamedRange kFixedNames[] = {
-    { 8, { "backspace", "tab" } },
-    { 12, { "clear", "return" } },
-    { 19, { "pause" } },
-    { 27, { "escape" } },
-    { 32, { "space" } },
-    { 127, { "delete" } },
-    { 256, { "[0]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]",
-             "[.]", "[/]", "[*]", "[-]", "[+]", "enter", "equals",
-             "up", "down", "right", "left", "insert", "home", "end", "page up", "page down",
-             "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "f13", "f14", "f15" } },
-    { 300, { "numlock", "caps lock", "scroll lock", "right shift", "left shift", "right ctrl", "left ctrl",
-             "right alt", "left alt", "right cmd", "left cmd", "left super", "right super", "alt gr",
-             "compose", "help", "print screen", "sys req", "break", "menu", "power", "euro", "undo" } },
+    {8, {"backspace", "tab"}},
+    {12, {"clear", "return"}},
+    {19, {"pause"}},
+    {27, {"escape"}},
+    {32, {"space"}},
+    {127, {"delete"}},
+    {256,
+     {"[0]", "[1]",   "[2]",    "[3]", "[4]",  "[5]",   "[6]",  "[7]",    "[8]",  "[9]", "[.]",     "[/]",       "[*]", "[-]",
+      "[+]", "enter", "equals", "up",  "down", "right", "left", "insert", "home", "end", "page up", "page down", "f1",  "f2",
+      "f3",  "f4",    "f5",     "f6",  "f7",   "f8",    "f9",   "f10",    "f11",  "f12", "f13",     "f14",       "f15"}},
+    {300, {"numlock",      "caps lock", "scroll lock", "right shift", "left shift",  "right ctrl", "left ctrl", "right alt",
+           "left alt",     "right cmd", "left cmd",    "left super",  "right super", "alt gr",     "compose",   "help",
+           "print screen", "sys req",   "break",       "menu",        "power",       "euro",       "undo"}},
 };
 }
 
@@ -131,7 +131,4 @@ int StringToKey(const std::string& name)
     return found != codes.end() ? found->second : 0;
 }
 
-int StringToKey(const char* name)
-{
-    return name != nullptr ? StringToKey(std::string(name)) : 0;
-}
+int StringToKey(const char* name) { return name != nullptr ? StringToKey(std::string(name)) : 0; }

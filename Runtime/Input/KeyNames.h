@@ -6,11 +6,11 @@
 
 enum
 {
-    kKeyCodeCount = 570,     // codes 0..569; 0 means no key
+    kKeyCodeCount = 570, // codes 0..569; 0 means no key
     kMouseButtonKeyBase = 323,
     kJoystickButtonKeyBase = 330,
     kJoystickButtonsPerJoystick = 20,
-    kJoystickCountWithAny = 12,  // 0 = any joystick, 1..11 one joystick
+    kJoystickCountWithAny = 12, // 0 = any joystick, 1..11 one joystick
 };
 
 // The name of the code, or "" when the code has no name (0 included).

@@ -1,10 +1,7 @@
 // Reference counting and the coroutine hook of asynchronous operations.
 #include "Runtime/Loading/AsyncOperation.h"
 
-void AsyncOperation::Retain()
-{
-    m_RefCount.fetch_add(1, std::memory_order_seq_cst);
-}
+void AsyncOperation::Retain() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
 
 void AsyncOperation::Release()
 {

@@ -11,17 +11,14 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene", "settings", "playerloop" };
+const char* const kDependencies[] = {"objects", "serialization", "scene", "settings", "playerloop"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<ResourceManager>(),
     EngineClassRow<PreloadData>(),
 };
 
-AsyncOperation* AsOperation(void* operation)
-{
-    return static_cast<AsyncOperation*>(operation);
-}
+AsyncOperation* AsOperation(void* operation) { return static_cast<AsyncOperation*>(operation); }
 
 // Coroutines that yield an operation resume through its completion callback.
 void FillAsyncOperationServices()
@@ -62,7 +59,7 @@ void CleanupLoading()
     AsyncOperationServicesSlot().Clear();
 }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&LoadingLoopHooksSlot>, &FilledHook<&AsyncOperationServicesSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&LoadingLoopHooksSlot>, &FilledHook<&AsyncOperationServicesSlot>};
 
 const ModuleDescription kLoadingModule = {
     .name = "loading",

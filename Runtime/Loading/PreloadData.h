@@ -12,7 +12,10 @@ class PreloadData : public NamedObject
     DECLARE_ENGINE_CLASS(PreloadData, NamedObject)
 
 public:
-    PreloadData(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    PreloadData(MemLabelId label, ObjectCreationMode mode)
+        : NamedObject(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -102,9 +102,10 @@ void ReconcileLightmaps(LoadAwakeQueue& queue)
             if (loaded->GetLightmapsMode() != current->GetLightmapsMode())
             {
                 const char* currentName = GetLightmapsModeName(current->GetLightmapsMode());
-                WarningString(FormatString("The loaded level has a different lightmaps mode than the current one. Current: %s. "
-                                           "Loaded: %s. Will use: %s.",
-                                           currentName, GetLightmapsModeName(loaded->GetLightmapsMode()), currentName));
+                WarningString(
+                    FormatString("The loaded level has a different lightmaps mode than the current one. Current: %s. "
+                                 "Loaded: %s. Will use: %s.",
+                                 currentName, GetLightmapsModeName(loaded->GetLightmapsMode()), currentName));
             }
             const int offset = static_cast<int>(current->GetLightmaps().size());
             if (offset != 0)
@@ -153,7 +154,8 @@ std::vector<int32_t> ListLevelObjects(const std::string& levelPath, bool additiv
     return level;
 }
 
-PreloadLevelOperation::PreloadLevelOperation() : m_AwakeQueue(kMemTempAlloc)
+PreloadLevelOperation::PreloadLevelOperation()
+    : m_AwakeQueue(kMemTempAlloc)
 {
 }
 
@@ -242,17 +244,17 @@ void PreloadLevelOperation::IntegrateMainThread()
 {
     switch (m_Mode)
     {
-        case kLoadLevelSingle:
-            PlayerLoadLevel(m_LevelIndex, m_LevelPath, &m_AwakeQueue);
-            break;
-        case kLoadLevelAdditive:
-            CompleteAdditiveLevel(m_LevelPath, m_AwakeQueue);
-            break;
-        case kLoadFirstLevel:
-            CompleteFirstLevel(m_AwakeQueue);
-            break;
-        default:
-            break;
+    case kLoadLevelSingle:
+        PlayerLoadLevel(m_LevelIndex, m_LevelPath, &m_AwakeQueue);
+        break;
+    case kLoadLevelAdditive:
+        CompleteAdditiveLevel(m_LevelPath, m_AwakeQueue);
+        break;
+    case kLoadFirstLevel:
+        CompleteFirstLevel(m_AwakeQueue);
+        break;
+    default:
+        break;
     }
     std::vector<InstanceID>().swap(m_PreloadList);
     m_AwakeQueue.Clear();
@@ -300,7 +302,8 @@ void CompleteSingleLevel(const std::string& levelPath, LoadAwakeQueue& queue)
 
 void LoadFirstLevelAndWait()
 {
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     operation->Release();
 }

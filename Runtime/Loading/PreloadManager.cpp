@@ -20,10 +20,7 @@ PreloadManager& GetPreloadManager()
     return *g_PreloadManager;
 }
 
-PreloadManager* GetPreloadManagerPtr()
-{
-    return g_PreloadManager;
-}
+PreloadManager* GetPreloadManagerPtr() { return g_PreloadManager; }
 
 void StopPreloadManager()
 {
@@ -37,15 +34,9 @@ void ReleasePreloadManager()
     g_PreloadManager = nullptr;
 }
 
-PreloadManager::PreloadManager()
-{
-    m_Thread.SetName("NorvaPreload");
-}
+PreloadManager::PreloadManager() { m_Thread.SetName("NorvaPreload"); }
 
-PreloadManager::~PreloadManager()
-{
-    Stop();
-}
+PreloadManager::~PreloadManager() { Stop(); }
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
@@ -80,8 +71,8 @@ int PreloadManager::Run(void* userData)
 void PreloadManager::ThreadLoop()
 {
     GetMemoryManager().SetTempAllocatorSize(kPreloadThreadTempAllocatorSize);
-    const bool attached = m_ScriptDomain != nullptr &&
-                          AttachCurrentThreadToScriptRuntime(static_cast<ScriptingDomainPtr>(m_ScriptDomain)) != 0;
+    const bool attached =
+        m_ScriptDomain != nullptr && AttachCurrentThreadToScriptRuntime(static_cast<ScriptingDomainPtr>(m_ScriptDomain)) != 0;
     m_ScriptDomain = nullptr;
 
     while (!m_Quit.load())
@@ -122,11 +113,16 @@ double PreloadManager::GetIntegrationTimeBudget(int priority)
 {
     switch (priority)
     {
-        case kLowPriority: return 0.002;
-        case kBelowNormalPriority: return 0.004;
-        case kNormalPriority: return 0.010;
-        case kHighPriority: return 0.050;
-        default: return 0.004;
+    case kLowPriority:
+        return 0.002;
+    case kBelowNormalPriority:
+        return 0.004;
+    case kNormalPriority:
+        return 0.010;
+    case kHighPriority:
+        return 0.050;
+    default:
+        return 0.004;
     }
 }
 
@@ -226,10 +222,7 @@ void PreloadManager::LockPreloading()
     }
 }
 
-void PreloadManager::UnlockPreloading()
-{
-    m_IntegrationMutex.Unlock();
-}
+void PreloadManager::UnlockPreloading() { m_IntegrationMutex.Unlock(); }
 
 void PreloadManager::Stop()
 {

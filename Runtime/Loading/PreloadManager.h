@@ -65,7 +65,7 @@ private:
     PreloadManagerOperation* m_Current = nullptr;
     std::atomic<PreloadManagerOperation*> m_Waiting{nullptr};
     std::atomic<bool> m_Quit{false};
-    bool m_Stopping = false;                // main thread: no restart while stopping
+    bool m_Stopping = false; // main thread: no restart while stopping
     void* m_ScriptDomain = nullptr;
 };
 

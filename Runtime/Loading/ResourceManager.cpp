@@ -15,7 +15,8 @@ struct ResourceContainerPair
     std::string first;
     PPtr<Object> second;
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(first);
         TRANSFER(second);
@@ -35,7 +36,10 @@ struct SerializeTraits<ResourceContainerPair>
     static const char* GetTypeString() { return "pair"; }
     static constexpr uint32_t kMinimumBinarySize = 12;
     template<class TransferFunction>
-    static void Transfer(ResourceContainerPair& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(ResourceContainerPair& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 template<>
@@ -44,7 +48,10 @@ struct SerializeTraits<ResourceContainerMap>
     static const char* GetTypeString() { return "map"; }
     static constexpr uint32_t kMinimumBinarySize = 4;
     template<class TransferFunction>
-    static void Transfer(ResourceContainerMap& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data.entries); }
+    static void Transfer(ResourceContainerMap& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data.entries);
+    }
 };
 
 template<class TransferFunction>
@@ -78,10 +85,7 @@ IMPLEMENT_ENGINE_CLASS(ResourceManager)
 
 namespace
 {
-char ToLowerByte(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
-}
+char ToLowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 }
 
 std::string ToLowerResourcePath(const std::string& path)
@@ -110,10 +114,9 @@ ResourceManager::range ResourceManager::GetPathRange(const std::string& path)
 
 const ResourceManager_Dependency* ResourceManager::FindDependency(InstanceID id) const
 {
-    auto it = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), id,
-                               [](const ResourceManager_Dependency& record, InstanceID value) {
-                                   return record.m_Object.GetInstanceID() < value;
-                               });
+    auto it = std::lower_bound(
+        m_DependentAssets.begin(), m_DependentAssets.end(), id,
+        [](const ResourceManager_Dependency& record, InstanceID value) { return record.m_Object.GetInstanceID() < value; });
     if (it == m_DependentAssets.end() || it->m_Object.GetInstanceID() != id)
         return nullptr;
     return &*it;

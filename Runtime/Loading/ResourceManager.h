@@ -23,7 +23,8 @@ struct ResourceManager_Dependency
     std::vector<PPtr<Object>> m_Dependencies;
 
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_Object);
         TRANSFER(m_Dependencies);
@@ -36,7 +37,10 @@ struct SerializeTraits<ResourceManager_Dependency>
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
     static constexpr uint32_t kMinimumBinarySize = 12;
     template<class TransferFunction>
-    static void Transfer(ResourceManager_Dependency& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(ResourceManager_Dependency& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 class ResourceManager : public GlobalGameManager
@@ -48,7 +52,10 @@ public:
     typedef container::iterator iterator;
     typedef std::pair<iterator, iterator> range;
 
-    ResourceManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    ResourceManager(MemLabelId label, ObjectCreationMode mode)
+        : GlobalGameManager(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -67,7 +74,7 @@ private:
     const ResourceManager_Dependency* FindDependency(InstanceID id) const;
     void PreloadDependenciesStep(InstanceID id, std::set<InstanceID>& visited);
 
-    std::vector<ResourceManager_Dependency> m_DependentAssets;   // sorted by m_Object after every read
+    std::vector<ResourceManager_Dependency> m_DependentAssets; // sorted by m_Object after every read
     container m_Container;
 };
 

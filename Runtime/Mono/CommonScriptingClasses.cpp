@@ -77,10 +77,7 @@ ScriptingMethod FindMethodByNames(const char* assembly, const char* nameSpace, c
     return FindScriptingMethodInAssembly(assembly, nameSpace, className, methodName, filter);
 }
 
-void ClearCommonScriptingClasses(CommonScriptingClasses& table)
-{
-    table = CommonScriptingClasses();
-}
+void ClearCommonScriptingClasses(CommonScriptingClasses& table) { table = CommonScriptingClasses(); }
 
 void FillCommonScriptingClasses(CommonScriptingClasses& t)
 {
@@ -176,7 +173,8 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     // The two attributes come with the serialization support types of the managed API.
     const bool attributesBuilt = IsModuleBuilt("serializationsupport");
     t.hideInInspector = GetScriptingClassByName("HideInInspector", kEngineNamespace, !attributesBuilt);
-    t.formerlySerializedAsAttribute = GetScriptingClassByName("FormerlySerializedAsAttribute", "NorvaEngine.Serialization", !attributesBuilt);
+    t.formerlySerializedAsAttribute =
+        GetScriptingClassByName("FormerlySerializedAsAttribute", "NorvaEngine.Serialization", !attributesBuilt);
     t.serializePrivateVariables = GetScriptingClassByName("SerializePrivateVariables", kEngineNamespace, false);
 
     t.iEnumerator = FindRequiredClass(kCoreLibrary, "System.Collections", "IEnumerator");
@@ -208,7 +206,8 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.postprocessStacktrace = RequiredMethod("StackTraceUtility", "PostprocessStacktrace");
     t.callLogCallback = RequiredMethod("Application", "CallLogCallback");
     t.getRequiredComponents = RequiredMethod("AttributeHelperEngine", "GetRequiredComponents");
-    t.getParentTypeDisallowingMultipleInclusion = RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
+    t.getParentTypeDisallowingMultipleInclusion =
+        RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
     t.beginGUI = RequiredMethodOf("gui", "GUIUtility", "BeginGUI");
     t.endGUI = RequiredMethodOf("gui", "GUIUtility", "EndGUI");
     t.callGUIWindowDelegate = RequiredMethodOf("gui", "GUI", "CallWindowDelegate");

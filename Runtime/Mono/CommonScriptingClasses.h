@@ -33,7 +33,7 @@ struct CommonScriptingClasses
     ScriptingClassPtr assetBundleCreateRequest = nullptr;
     ScriptingClassPtr coroutine = nullptr;
     ScriptingClassPtr event = nullptr;
-    ScriptingClassPtr engineObject = nullptr;                   // "Object"
+    ScriptingClassPtr engineObject = nullptr; // "Object"
     ScriptingClassPtr iSerializationCallbackReceiver = nullptr;
     ScriptingClassPtr guiStyle = nullptr;
     ScriptingClassPtr textGenerator = nullptr;
@@ -45,7 +45,7 @@ struct CommonScriptingClasses
     ScriptingClassPtr resourceRequest = nullptr;
     ScriptingClassPtr asyncOperation = nullptr;
     ScriptingClassPtr cacheIndex = nullptr;
-    ScriptingClassPtr guiEvent = nullptr;                       // "Event" again, a slot of its own
+    ScriptingClassPtr guiEvent = nullptr; // "Event" again, a slot of its own
     ScriptingClassPtr gradient = nullptr;
     ScriptingClassPtr gradientColorKey = nullptr;
     ScriptingClassPtr gradientAlphaKey = nullptr;
@@ -100,11 +100,11 @@ struct CommonScriptingClasses
 
     // Engine module through the host's lookup, which reports a missing class itself.
     ScriptingClassPtr hideInInspector = nullptr;
-    ScriptingClassPtr formerlySerializedAsAttribute = nullptr;  // namespace "NorvaEngine.Serialization"
+    ScriptingClassPtr formerlySerializedAsAttribute = nullptr; // namespace "NorvaEngine.Serialization"
     ScriptingClassPtr serializePrivateVariables = nullptr;
 
     // Class library, required.
-    ScriptingClassPtr iEnumerator = nullptr;                    // "System.Collections"
+    ScriptingClassPtr iEnumerator = nullptr; // "System.Collections"
     ScriptingClassPtr systemObject = nullptr;
     ScriptingClassPtr intPtr = nullptr;
     ScriptingClassPtr uInt16 = nullptr;
@@ -116,44 +116,44 @@ struct CommonScriptingClasses
     ScriptingClassPtr int32 = nullptr;
     ScriptingClassPtr int64 = nullptr;
     ScriptingClassPtr string = nullptr;
-    ScriptingClassPtr floatSingle = nullptr;                    // "Single"
-    ScriptingClassPtr floatDouble = nullptr;                    // "Double"
+    ScriptingClassPtr floatSingle = nullptr; // "Single"
+    ScriptingClassPtr floatDouble = nullptr; // "Double"
 
     // From the runtime.
     ScriptingClassPtr enumClass = nullptr;
-    ScriptingClassPtr floatSingleArray = nullptr;               // float[]
+    ScriptingClassPtr floatSingleArray = nullptr; // float[]
 
     // Engine module methods, required; any parameter count, base classes searched too.
-    ScriptingMethod fontInvokeTextureRebuilt;                   // Font.InvokeTextureRebuilt_Internal
-    ScriptingMethod onBeforeSerialize;                          // ISerializationCallbackReceiver
+    ScriptingMethod fontInvokeTextureRebuilt; // Font.InvokeTextureRebuilt_Internal
+    ScriptingMethod onBeforeSerialize;        // ISerializationCallbackReceiver
     ScriptingMethod onAfterDeserialize;
-    ScriptingMethod setupCoroutineInvokeMember;                 // SetupCoroutine.InvokeMember
+    ScriptingMethod setupCoroutineInvokeMember; // SetupCoroutine.InvokeMember
     ScriptingMethod setupCoroutineInvokeStatic;
-    ScriptingMethod checkIsEditorScript;                        // AttributeHelperEngine
-    ScriptingMethod extractStackTrace;                          // StackTraceUtility
+    ScriptingMethod checkIsEditorScript; // AttributeHelperEngine
+    ScriptingMethod extractStackTrace;   // StackTraceUtility
     ScriptingMethod extractStringFromExceptionInternal;
     ScriptingMethod postprocessStacktrace;
-    ScriptingMethod callLogCallback;                            // Application
-    ScriptingMethod getRequiredComponents;                      // AttributeHelperEngine
+    ScriptingMethod callLogCallback;       // Application
+    ScriptingMethod getRequiredComponents; // AttributeHelperEngine
     ScriptingMethod getParentTypeDisallowingMultipleInclusion;
-    ScriptingMethod beginGUI;                                   // GUIUtility
+    ScriptingMethod beginGUI; // GUIUtility
     ScriptingMethod endGUI;
-    ScriptingMethod callGUIWindowDelegate;                      // GUI.CallWindowDelegate
-    ScriptingMethod makeMasterEventCurrent;                     // Event.Internal_MakeMasterEventCurrent
-    ScriptingMethod doSendMouseEvents;                          // SendMouseEvents
-    ScriptingMethod setProjectFolder;                           // StackTraceUtility
-    ScriptingMethod recreateDisplayList;                        // Display
+    ScriptingMethod callGUIWindowDelegate;  // GUI.CallWindowDelegate
+    ScriptingMethod makeMasterEventCurrent; // Event.Internal_MakeMasterEventCurrent
+    ScriptingMethod doSendMouseEvents;      // SendMouseEvents
+    ScriptingMethod setProjectFolder;       // StackTraceUtility
+    ScriptingMethod recreateDisplayList;    // Display
     ScriptingMethod fireDisplaysUpdated;
 
     // Class library methods, required.
     ScriptingMethod iEnumeratorMoveNext;
-    ScriptingMethod iEnumeratorCurrent;                         // get_Current
+    ScriptingMethod iEnumeratorCurrent; // get_Current
     ScriptingMethod iDisposableDispose;
 
     // Engine module methods, optional.
-    ScriptingMethod fireBannerWasClicked;                       // ADBannerView
+    ScriptingMethod fireBannerWasClicked; // ADBannerView
     ScriptingMethod fireBannerWasLoaded;
-    ScriptingMethod fireInterstitialWasLoaded;                  // ADInterstitialAd
+    ScriptingMethod fireInterstitialWasLoaded; // ADInterstitialAd
 };
 
 void FillCommonScriptingClasses(CommonScriptingClasses& table);

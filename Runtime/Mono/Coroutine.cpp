@@ -94,10 +94,7 @@ int MatchEnumerator(void* userData, void* enumerator)
     return static_cast<const Coroutine*>(userData)->m_CoroutineEnumerator == enumerator;
 }
 
-int MatchRecord(void* userData, void* record)
-{
-    return userData == record;
-}
+int MatchRecord(void* userData, void* record) { return userData == record; }
 
 Mutex& PendingReleaseMutex()
 {
@@ -128,14 +125,15 @@ void Coroutine::Run(Coroutine* coroutine)
     coroutine->Retain();
     ScriptingInvocation invocation(coroutine->m_MoveNext);
     invocation.object = coroutine->m_CoroutineEnumerator;
-    invocation.objectInstanceIDContextForException = coroutine->m_Behaviour != nullptr ? coroutine->m_Behaviour->GetInstanceID() : 0;
+    invocation.objectInstanceIDContextForException =
+        coroutine->m_Behaviour != nullptr ? coroutine->m_Behaviour->GetInstanceID() : 0;
     ScriptingExceptionPtr exception = nullptr;
     const bool keepGoing = invocation.InvokeReturningBool(&exception);
 
     const int count = coroutine->m_RefCount;
     Release(coroutine);
     if (count == 1)
-        return;   // stopped during the step: the record is gone
+        return; // stopped during the step: the record is gone
     if (exception != nullptr)
         return;
     if (keepGoing)
@@ -209,9 +207,10 @@ void Coroutine::HandleYieldedValue(ScriptingObjectPtr value)
             }
             if (other->m_ContinueWhenFinished != nullptr)
             {
-                LogInfo("Another coroutine is already waiting for this coroutine!\n"
-                        "Currently only one coroutine can wait for another coroutine!",
-                        __LINE__, m_Behaviour != nullptr ? m_Behaviour->GetInstanceID() : 0);
+                LogInfo(
+                    "Another coroutine is already waiting for this coroutine!\n"
+                    "Currently only one coroutine can wait for another coroutine!",
+                    __LINE__, m_Behaviour != nullptr ? m_Behaviour->GetInstanceID() : 0);
                 return;
             }
             Retain();
@@ -234,9 +233,10 @@ bool Coroutine::WaitForOperation(void* operation)
         return false;
     if (operations.hasCoroutineCallback(operation))
     {
-        LogError("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can "
-                 "only be yielded once.",
-                 __LINE__);
+        LogError(
+            "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can "
+            "only be yielded once.",
+            __LINE__);
         return false;
     }
     Retain();
@@ -374,15 +374,17 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, const S
     Coroutine::ProcessPendingManagedReleases();
     const CommonScriptingClasses* common = CommonClasses();
     ScriptingMethod moveNext, current;
-    if (common != nullptr && enumerator != nullptr && !common->iEnumeratorMoveNext.IsNull() && !common->iEnumeratorCurrent.IsNull())
+    if (common != nullptr && enumerator != nullptr && !common->iEnumeratorMoveNext.IsNull() &&
+        !common->iEnumeratorCurrent.IsNull())
     {
         moveNext = GetVirtualScriptingMethod(enumerator, common->iEnumeratorMoveNext.method);
         current = GetVirtualScriptingMethod(enumerator, common->iEnumeratorCurrent.method);
     }
     if (moveNext.IsNull() || current.IsNull())
     {
-        std::string text = method.IsNull() ? std::string("Coroutine couldn't be started!")
-                                           : FormatString("Coroutine '%s' couldn't be started!", GetScriptingMethodName(method.method));
+        std::string text = method.IsNull()
+                               ? std::string("Coroutine couldn't be started!")
+                               : FormatString("Coroutine '%s' couldn't be started!", GetScriptingMethodName(method.method));
         LogInfo(text, __LINE__, GetInstanceID());
         return nullptr;
     }
@@ -417,7 +419,8 @@ Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, ScriptingObject
 {
     if (!IsGameObjectActive())
     {
-        std::string text = FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName());
+        std::string text =
+            FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName());
         LogError(text, __LINE__, GetInstanceID());
         return nullptr;
     }

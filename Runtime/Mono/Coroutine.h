@@ -39,16 +39,16 @@ class Coroutine : public CoroutineListNode
 public:
     ScriptingObjectPtr m_CoroutineEnumerator = nullptr;
     ScriptingGCHandle m_CoroutineEnumeratorGCHandle = 0;
-    ScriptingMethod m_CoroutineMethod;          // null for coroutines started from an enumerator
+    ScriptingMethod m_CoroutineMethod; // null for coroutines started from an enumerator
     ScriptingMethod m_MoveNext;
     ScriptingMethod m_Current;
-    MonoBehaviour* m_Behaviour = nullptr;        // cleared when stopped
+    MonoBehaviour* m_Behaviour = nullptr; // cleared when stopped
     int m_RefCount = 1;
     bool m_IsReferencedByMono = false;
     bool m_DoneRunning = false;
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
-    void* m_AsyncOperation = nullptr;            // retained while this one waits for it
+    void* m_AsyncOperation = nullptr; // retained while this one waits for it
 
     // One step: MoveNext, then scheduling by the yielded value.
     static void Run(Coroutine* coroutine);

@@ -18,10 +18,7 @@ struct DownloadWait
 // Resume in the frame's dynamic pass, not before the next frame.
 const int kDownloadPollMode = kRunDynamicFrameRate | kWaitForNextFrame;
 
-int MatchWait(void* userData, void* wait)
-{
-    return userData == wait;
-}
+int MatchWait(void* userData, void* wait) { return userData == wait; }
 
 void EndDownloadWait(void* userData)
 {
@@ -46,7 +43,7 @@ void WaitForWWW(WaitableDownload* download, CoroutineContinueCallback* callback,
         return;
     }
     download->Retain();
-    DownloadWait* wait = new DownloadWait{ download, callback, userData, cleanup };
+    DownloadWait* wait = new DownloadWait{download, callback, userData, cleanup};
     calls->CallDelayed(&PollDownloadWait, owner, 0.0f, wait, -1.0f, &EndDownloadWait, kDownloadPollMode);
 }
 

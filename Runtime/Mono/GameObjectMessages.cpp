@@ -12,14 +12,12 @@ namespace
 Transform* TransformOf(GameObject& gameObject)
 {
     Component* transform = gameObject.QueryTransform();
-    return transform != nullptr && IsDerivedFromClassID(transform->GetClassID(), kClassTransform) ? static_cast<Transform*>(transform)
-                                                                                                 : nullptr;
+    return transform != nullptr && IsDerivedFromClassID(transform->GetClassID(), kClassTransform)
+               ? static_cast<Transform*>(transform)
+               : nullptr;
 }
 
-GameObject* LiveGameObject(InstanceID id)
-{
-    return CheckedObjectCast<GameObject>(FindObjectByInstanceID(id));
-}
+GameObject* LiveGameObject(InstanceID id) { return CheckedObjectCast<GameObject>(FindObjectByInstanceID(id)); }
 }
 
 bool SendMessageToGameObject(GameObject& gameObject, const char* name, ScriptingObjectPtr argument)

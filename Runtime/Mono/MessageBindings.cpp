@@ -69,7 +69,10 @@ void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name
     Send(&BroadcastMessageToGameObject, ComponentFromThis(self)->GetGameObjectPtr(), name, value);
 }
 
-#define NORVA_ICALL(managed, native) { managed, reinterpret_cast<const void*>(&native), true }
+#define NORVA_ICALL(managed, native)                          \
+    {                                                         \
+        managed, reinterpret_cast<const void*>(&native), true \
+    }
 
 // Receivers run script code: every call is entered raw.
 const InternalCallEntry kMessageInternalCalls[] = {
@@ -81,7 +84,7 @@ const InternalCallEntry kMessageInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Component::BroadcastMessage", Component_BroadcastMessage),
 };
 
-const char* const kDependencies[] = { "scripting" };
+const char* const kDependencies[] = {"scripting"};
 
 const ModuleDescription kMessageBindingsModule = {
     .name = "messagebindings",

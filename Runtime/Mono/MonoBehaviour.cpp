@@ -41,20 +41,14 @@ const ScriptingMethod kNullMethod;
 
 // After a call into a script: whether the instance still has its engine object.
 // A script may destroy its own component; nothing of it may be touched then.
-bool IsAlive(ScriptingObjectPtr instance)
-{
-    return instance != nullptr && GetScriptingWrapperNativePointer(instance) != nullptr;
-}
+bool IsAlive(ScriptingObjectPtr instance) { return instance != nullptr && GetScriptingWrapperNativePointer(instance) != nullptr; }
 
 DelayedCallManager* FindDelayedCallManager()
 {
     return static_cast<DelayedCallManager*>(GetManagerFromContext(kDelayedCallManager));
 }
 
-int TypeCodeOfClass(ScriptingClassPtr klass)
-{
-    return GetScriptingTypeCode(GetScriptingClassType(klass));
-}
+int TypeCodeOfClass(ScriptingClassPtr klass) { return GetScriptingTypeCode(GetScriptingClassType(klass)); }
 
 const CommonScriptingClasses* CommonClasses()
 {
@@ -111,20 +105,14 @@ void MonoBehaviour::ReleaseScriptCache()
     m_ScriptCache = nullptr;
 }
 
-bool MonoBehaviour::IsInstanceAlive() const
-{
-    return IsAlive(GetInstance());
-}
+bool MonoBehaviour::IsInstanceAlive() const { return IsAlive(GetInstance()); }
 
 bool MonoBehaviour::HasMethod(int index) const
 {
     return m_Methods != nullptr && m_ScriptCache != nullptr && m_ScriptCache->HasMethod(index);
 }
 
-const ScriptingMethod& MonoBehaviour::Method(int index) const
-{
-    return HasMethod(index) ? m_Methods[index] : kNullMethod;
-}
+const ScriptingMethod& MonoBehaviour::Method(int index) const { return HasMethod(index) ? m_Methods[index] : kNullMethod; }
 
 const char* MonoBehaviour::GetName() const
 {
@@ -143,10 +131,7 @@ void MonoBehaviour::SetName(const char* name)
 
 // ---- Script and instance ----
 
-ScriptingClassPtr MonoBehaviour::GetScriptClass() const
-{
-    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
-}
+ScriptingClassPtr MonoBehaviour::GetScriptClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
 
 int MonoBehaviour::GetScriptType() const
 {
@@ -163,10 +148,7 @@ ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes(ScriptingClassPtr kla
     return reinterpret_cast<ScriptingArrayPtr>(invocation.Invoke());
 }
 
-ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes() const
-{
-    return GetRequiredComponentTypes(GetScriptClass());
-}
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes() const { return GetRequiredComponentTypes(GetScriptClass()); }
 
 bool MonoBehaviour::CallDisableForUnload()
 {
@@ -244,7 +226,8 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     {
         if (IsWorldPlaying())
         {
-            std::string text = FormatString("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str());
+            std::string text =
+                FormatString("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str());
             LogWarning(text, __LINE__, GetInstanceID());
         }
         return;
@@ -312,10 +295,12 @@ void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr i
     }
     const char* name = GetScriptingClassName(klass);
     if (IsValidScriptType(script->GetScriptType()))
-        LogError(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name), __LINE__);
-    else
-        LogError(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name),
+        LogError(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name),
                  __LINE__);
+    else
+        LogError(
+            FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name),
+            __LINE__);
     SetClassAndRebuild(klass, instance);
 }
 
@@ -460,10 +445,7 @@ void MonoBehaviour::RemoveFromManager()
     }
 }
 
-void MonoBehaviour::DelayedStartCall(Object* object, void*)
-{
-    static_cast<MonoBehaviour*>(object)->CallDelayedStart();
-}
+void MonoBehaviour::DelayedStartCall(Object* object, void*) { static_cast<MonoBehaviour*>(object)->CallDelayedStart(); }
 
 void MonoBehaviour::CallDelayedStart()
 {
@@ -604,9 +586,11 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(const ScriptingMethod
     {
         std::string text = FormatString("Failed to call function %s of class %s\n", methodName, GetScriptClassName().c_str());
         if (argument == nullptr)
-            text += FormatString("Calling function %s with no parameters but the function requires %d.", methodName, parameterCount);
+            text +=
+                FormatString("Calling function %s with no parameters but the function requires %d.", methodName, parameterCount);
         else
-            text += FormatString("Calling function %s with 1 parameter but the function requires %d.", methodName, parameterCount);
+            text +=
+                FormatString("Calling function %s with 1 parameter but the function requires %d.", methodName, parameterCount);
         LogError(text, __LINE__, GetInstanceID());
         return nullptr;
     }
@@ -753,50 +737,55 @@ void MonoBehaviour::HandleEngineMessage(void* receiver, int messageID, MessageAr
     ScriptingArguments& arguments = invocation.arguments;
     switch (args.parameterType)
     {
-        case kMessageParamNone: break;
-        case kMessageParamInt: arguments.AddInt(static_cast<int>(args.data)); break;
-        case kMessageParamBool: arguments.AddBoolean(args.data != 0); break;
-        case kMessageParamFloat:
+    case kMessageParamNone:
+        break;
+    case kMessageParamInt:
+        arguments.AddInt(static_cast<int>(args.data));
+        break;
+    case kMessageParamBool:
+        arguments.AddBoolean(args.data != 0);
+        break;
+    case kMessageParamFloat:
+    {
+        // The sender stores the float's bits in the data word.
+        float value;
+        std::memcpy(&value, &args.data, sizeof(float));
+        arguments.AddFloat(value);
+        break;
+    }
+    case kMessageParamCollision:
+        // Converted by the 3D physics module, which this build does not have.
+        arguments.AddObject(nullptr);
+        break;
+    case kMessageParamCollision2D:
+    {
+        const Collision2DMessageHooks& hooks = Collision2DMessageHooksSlot().Table();
+        arguments.AddObject(hooks.createCollision2D != nullptr ? hooks.createCollision2D(reinterpret_cast<const void*>(args.data))
+                                                               : nullptr);
+        break;
+    }
+    case kMessageParamScriptObject:
+    {
+        ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(args.scriptObject);
+        if (object != nullptr && GetScriptingMethodParamCount(method.method) > 0)
         {
-            // The sender stores the float's bits in the data word.
-            float value;
-            std::memcpy(&value, &args.data, sizeof(float));
-            arguments.AddFloat(value);
-            break;
-        }
-        case kMessageParamCollision:
-            // Converted by the 3D physics module, which this build does not have.
-            arguments.AddObject(nullptr);
-            break;
-        case kMessageParamCollision2D:
-        {
-            const Collision2DMessageHooks& hooks = Collision2DMessageHooksSlot().Table();
-            arguments.AddObject(
-                hooks.createCollision2D != nullptr ? hooks.createCollision2D(reinterpret_cast<const void*>(args.data)) : nullptr);
-            break;
-        }
-        case kMessageParamScriptObject:
-        {
-            ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(args.scriptObject);
-            if (object != nullptr && GetScriptingMethodParamCount(method.method) > 0)
+            ScriptingClassPtr expected = GetScriptingClassFromType(GetScriptingMethodParamType(method.method, 0));
+            ScriptingClassPtr actual = GetScriptingObjectClass(object);
+            if (expected != nullptr && !ScriptingClassIsSubclassOf(actual, expected))
             {
-                ScriptingClassPtr expected = GetScriptingClassFromType(GetScriptingMethodParamType(method.method, 0));
-                ScriptingClassPtr actual = GetScriptingObjectClass(object);
-                if (expected != nullptr && !ScriptingClassIsSubclassOf(actual, expected))
-                {
-                    std::string text = FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                                    GetScriptingMethodName(method.method), GetScriptingClassName(expected),
-                                                    GetScriptingClassName(actual));
-                    LogError(text, __LINE__, self.GetInstanceID());
-                    return;
-                }
+                std::string text = FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                                GetScriptingMethodName(method.method), GetScriptingClassName(expected),
+                                                GetScriptingClassName(actual));
+                LogError(text, __LINE__, self.GetInstanceID());
+                return;
             }
-            arguments.AddObject(object);
-            break;
         }
-        default:
-            arguments.AddObject(ObjectToScriptingObject(reinterpret_cast<Object*>(args.data)));
-            break;
+        arguments.AddObject(object);
+        break;
+    }
+    default:
+        arguments.AddObject(ObjectToScriptingObject(reinterpret_cast<Object*>(args.data)));
+        break;
     }
     invocation.AdjustArgumentCountToMethod();
     ScriptingExceptionPtr exception = nullptr;
@@ -881,7 +870,8 @@ MonoBehaviour* AsMonoBehaviour(Object* object)
 
 void PostInitializeClass_MonoBehaviour()
 {
-    RegisterGeneralMessageHandler(kClassMonoBehaviour, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleEngineMessage);
+    RegisterGeneralMessageHandler(kClassMonoBehaviour, &MonoBehaviour::HandleEngineMessage,
+                                  &MonoBehaviour::CanHandleEngineMessage);
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }

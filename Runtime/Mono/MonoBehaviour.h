@@ -126,7 +126,7 @@ private:
     PPtr<MonoScript> m_Script;
     std::string m_Name;
     MonoScriptCache* m_ScriptCache;
-    const ScriptingMethod* m_Methods;       // the cache's table once the instance is built
+    const ScriptingMethod* m_Methods; // the cache's table once the instance is built
     CoroutineListNode m_ActiveCoroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;

@@ -49,10 +49,7 @@ void InvokeCallback(Object* object, void* userData)
         behaviour->CallNamedMethod(static_cast<const char*>(userData));
 }
 
-void FreeMethodNameCopy(void* userData)
-{
-    std::free(userData);
-}
+void FreeMethodNameCopy(void* userData) { std::free(userData); }
 
 int MatchMethodNameCopy(void* userData, void* name)
 {
@@ -186,10 +183,7 @@ void MonoBehaviour_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPt
     behaviour->StopCoroutineByHandle(coroutine);
 }
 
-void MonoBehaviour_StopAllCoroutines(ScriptingObjectPtr self)
-{
-    ScriptComponentFromThis(self)->StopAllCoroutines();
-}
+void MonoBehaviour_StopAllCoroutines(ScriptingObjectPtr self) { ScriptComponentFromThis(self)->StopAllCoroutines(); }
 
 bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self)
 {
@@ -209,7 +203,10 @@ void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)
         Coroutine::QueueManagedRelease(GetCoroutineFromHandle(self));
 }
 
-#define NORVA_ICALL(managed, native, allocates) { managed, reinterpret_cast<const void*>(&native), allocates }
+#define NORVA_ICALL(managed, native, allocates)                    \
+    {                                                              \
+        managed, reinterpret_cast<const void*>(&native), allocates \
+    }
 
 // Calls that run script code or make managed objects are entered as raw calls.
 const InternalCallEntry kMonoBehaviourInternalCalls[] = {
@@ -223,7 +220,8 @@ const InternalCallEntry kMonoBehaviourInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_StartCoroutine_Auto, true),
     NORVA_ICALL("NorvaEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_StartCoroutine, true),
     NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutine", MonoBehaviour_StopCoroutine, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", MonoBehaviour_StopCoroutineViaEnumerator_Auto, true),
+    NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", MonoBehaviour_StopCoroutineViaEnumerator_Auto,
+                true),
     NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutine_Auto", MonoBehaviour_StopCoroutine_Auto, true),
     NORVA_ICALL("NorvaEngine.MonoBehaviour::StopAllCoroutines", MonoBehaviour_StopAllCoroutines, true),
     NORVA_ICALL("NorvaEngine.MonoBehaviour::get_useGUILayout", MonoBehaviour_Get_Custom_PropUseGUILayout, true),
@@ -231,7 +229,7 @@ const InternalCallEntry kMonoBehaviourInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Coroutine::ReleaseCoroutine", Coroutine_ReleaseCoroutine, false),
 };
 
-const char* const kDependencies[] = { "scripting" };
+const char* const kDependencies[] = {"scripting"};
 
 const ModuleDescription kMonoBehaviourBindingsModule = {
     .name = "monobehaviourbindings",

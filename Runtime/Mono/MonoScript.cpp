@@ -8,14 +8,15 @@
 #include "Runtime/Serialization/TransferImplementation.h"
 
 MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
-    : TextAsset(label, mode), m_ExecutionOrder(0), m_PropertiesHash(0), m_ScriptCache(nullptr), m_IsEditorScript(false)
+    : TextAsset(label, mode)
+    , m_ExecutionOrder(0)
+    , m_PropertiesHash(0)
+    , m_ScriptCache(nullptr)
+    , m_IsEditorScript(false)
 {
 }
 
-MonoScript::~MonoScript()
-{
-    ReleaseCache();
-}
+MonoScript::~MonoScript() { ReleaseCache(); }
 
 void MonoScript::ReleaseCache()
 {
@@ -32,10 +33,7 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
         ResolveClass();
 }
 
-void MonoScript::AwakeFromLoadOffMainThread()
-{
-    ResolveClass();
-}
+void MonoScript::AwakeFromLoadOffMainThread() { ResolveClass(); }
 
 template<class TransferFunction>
 void MonoScript::Transfer(TransferFunction& transfer)
@@ -89,15 +87,9 @@ void MonoScript::Rebuild(ScriptingClassPtr klass)
     m_ScriptCache->Retain();
 }
 
-ScriptingClassPtr MonoScript::GetClass() const
-{
-    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
-}
+ScriptingClassPtr MonoScript::GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
 
-int MonoScript::GetScriptType() const
-{
-    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
-}
+int MonoScript::GetScriptType() const { return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized; }
 
 std::string MonoScript::GetScriptFullClassName() const
 {

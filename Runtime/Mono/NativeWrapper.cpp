@@ -50,10 +50,7 @@ void SetWrapperNativePointer(ScriptingObjectPtr wrapper, void* native)
         std::memcpy(reinterpret_cast<char*>(wrapper) + offset, &native, sizeof(native));
 }
 
-void RaiseNullWrapper()
-{
-    RaiseNullException("The object has no native value (its constructor did not run).");
-}
+void RaiseNullWrapper() { RaiseNullException("The object has no native value (its constructor did not run)."); }
 
 void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destroy)(void*))
 {

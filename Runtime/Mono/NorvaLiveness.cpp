@@ -26,16 +26,16 @@
 
 extern "C"
 {
-// The collector's own entry points, exported by the Boehm build of the runtime.
-void GC_stop_world();
-void GC_start_world();
-extern pthread_mutex_t GC_allocate_ml;
-// Exported by the runtime without a public declaration: a class's static storage.
-void* mono_vtable_get_static_field_data(MonoVTable* vtable);
-// The collector's stop and restart take the runtime's suspend lock, which a thread may
-// only take while it runs managed-state code: the embedder's thread is switched for them.
-void* mono_threads_enter_gc_unsafe_region(void** stackdata);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
+    // The collector's own entry points, exported by the Boehm build of the runtime.
+    void GC_stop_world();
+    void GC_start_world();
+    extern pthread_mutex_t GC_allocate_ml;
+    // Exported by the runtime without a public declaration: a class's static storage.
+    void* mono_vtable_get_static_field_data(MonoVTable* vtable);
+    // The collector's stop and restart take the runtime's suspend lock, which a thread may
+    // only take while it runs managed-state code: the embedder's thread is switched for them.
+    void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 }
 
 namespace
@@ -81,7 +81,7 @@ struct ClassPlan
     bool hasReferences;
 };
 
-const size_t kPlanCapacity = 4096;          // a power of two
+const size_t kPlanCapacity = 4096; // a power of two
 const size_t kPlanProbes = 16;
 const size_t kFieldSlotCapacity = 65536;
 }
@@ -94,7 +94,7 @@ struct HeapLivenessState
     PointerArray stack;
     HeapLivenessCallback callback = nullptr;
     void* userData = nullptr;
-    std::vector<StaticRoot> statics;        // gathered before the world stops
+    std::vector<StaticRoot> statics; // gathered before the world stops
     // Preallocated: nothing is allocated while the world is stopped. A class that
     // finds no room is handled without a plan.
     ClassPlan* plans = nullptr;
@@ -116,15 +116,9 @@ inline void LivenessAssert(bool condition, const char* text, int line)
         ReportLivenessAssertion(text, line);
 }
 
-uintptr_t& HeaderWord(MonoObject* object)
-{
-    return *reinterpret_cast<uintptr_t*>(object);
-}
+uintptr_t& HeaderWord(MonoObject* object) { return *reinterpret_cast<uintptr_t*>(object); }
 
-bool IsMarked(MonoObject* object)
-{
-    return (HeaderWord(object) & 1u) != 0;
-}
+bool IsMarked(MonoObject* object) { return (HeaderWord(object) & 1u) != 0; }
 
 MonoClass* ClassOf(MonoObject* object)
 {
@@ -172,10 +166,7 @@ void* UnmapPages(void* pages, size_t bytes)
     return nullptr;
 }
 
-MonoObject** MapItems(size_t capacity)
-{
-    return static_cast<MonoObject**>(MapPages(capacity * sizeof(MonoObject*)));
-}
+MonoObject** MapItems(size_t capacity) { return static_cast<MonoObject**>(MapPages(capacity * sizeof(MonoObject*))); }
 
 void UnmapItems(PointerArray& array)
 {
@@ -216,14 +207,14 @@ bool IsReferenceKind(int kind)
 {
     switch (kind)
     {
-        case MONO_TYPE_STRING:
-        case MONO_TYPE_CLASS:
-        case MONO_TYPE_OBJECT:
-        case MONO_TYPE_SZARRAY:
-        case MONO_TYPE_ARRAY:
-            return true;
-        default:
-            return false;
+    case MONO_TYPE_STRING:
+    case MONO_TYPE_CLASS:
+    case MONO_TYPE_OBJECT:
+    case MONO_TYPE_SZARRAY:
+    case MONO_TYPE_ARRAY:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -497,12 +488,25 @@ bool SkipClosedType(const char*& cursor, const char* end, int depth)
     const uint8_t kind = static_cast<uint8_t>(*cursor++);
     switch (kind)
     {
-    case MONO_TYPE_BOOLEAN: case MONO_TYPE_CHAR: case MONO_TYPE_I1: case MONO_TYPE_U1: case MONO_TYPE_I2:
-    case MONO_TYPE_U2: case MONO_TYPE_I4: case MONO_TYPE_U4: case MONO_TYPE_I8: case MONO_TYPE_U8:
-    case MONO_TYPE_R4: case MONO_TYPE_R8: case MONO_TYPE_STRING: case MONO_TYPE_I: case MONO_TYPE_U:
+    case MONO_TYPE_BOOLEAN:
+    case MONO_TYPE_CHAR:
+    case MONO_TYPE_I1:
+    case MONO_TYPE_U1:
+    case MONO_TYPE_I2:
+    case MONO_TYPE_U2:
+    case MONO_TYPE_I4:
+    case MONO_TYPE_U4:
+    case MONO_TYPE_I8:
+    case MONO_TYPE_U8:
+    case MONO_TYPE_R4:
+    case MONO_TYPE_R8:
+    case MONO_TYPE_STRING:
+    case MONO_TYPE_I:
+    case MONO_TYPE_U:
     case MONO_TYPE_OBJECT:
         return true;
-    case MONO_TYPE_CLASS: case MONO_TYPE_VALUETYPE:
+    case MONO_TYPE_CLASS:
+    case MONO_TYPE_VALUETYPE:
         mono_metadata_decode_value(cursor, &cursor);
         return cursor <= end;
     case MONO_TYPE_GENERICINST:
@@ -539,7 +543,7 @@ bool IsClosedGenericInstance(MonoImage* image, const MonoTableInfo* table, int r
 struct StaticGathering
 {
     HeapLivenessState* state;
-    std::vector<MonoClass*> seen;   // generic instances named by more than one image count once
+    std::vector<MonoClass*> seen; // generic instances named by more than one image count once
 };
 
 // The static fields that can hold references, of every loaded class outside the core
@@ -674,10 +678,7 @@ void* BeginHeapWalk(ScriptingClassPtr filterClass, size_t capacityHint, void (*r
     return walk;
 }
 
-void WalkHeapFromStatics(void* walk)
-{
-    heap_liveness_from_statics(static_cast<ServiceWalk*>(walk)->state);
-}
+void WalkHeapFromStatics(void* walk) { heap_liveness_from_statics(static_cast<ServiceWalk*>(walk)->state); }
 
 void WalkHeapFromObject(void* walk, ScriptingObjectPtr managedObject)
 {

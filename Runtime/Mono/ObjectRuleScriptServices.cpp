@@ -14,10 +14,7 @@
 
 namespace
 {
-MonoScript* AsScript(Object* object)
-{
-    return static_cast<MonoScript*>(CheckedObjectCast(object, kClassMonoScript));
-}
+MonoScript* AsScript(Object* object) { return static_cast<MonoScript*>(CheckedObjectCast(object, kClassMonoScript)); }
 
 MonoBehaviour* AsScriptComponent(Component* component)
 {
@@ -172,8 +169,7 @@ bool IsScriptComponentClass(ScriptingClassPtr klass)
     return base != nullptr && klass != nullptr && ScriptingClassIsSubclassOf(klass, base);
 }
 
-void AddObjectRuleScriptServices(ScriptClassServices& classes, ScriptComponentServices& components,
-                                 ScriptHeapServices& heap)
+void AddObjectRuleScriptServices(ScriptClassServices& classes, ScriptComponentServices& components, ScriptHeapServices& heap)
 {
     classes.getClassNamespace = &GetScriptingClassNamespace;
     classes.isSubclassOf = &ScriptingClassIsSubclassOf;

@@ -15,5 +15,4 @@ Object* FindScriptAssetForClass(ScriptingClassPtr klass);
 bool IsScriptComponentClass(ScriptingClassPtr klass);
 
 // Sets the entries this bridge can answer; the caller fills the slots.
-void AddObjectRuleScriptServices(ScriptClassServices& classes, ScriptComponentServices& components,
-                                 ScriptHeapServices& heap);
+void AddObjectRuleScriptServices(ScriptClassServices& classes, ScriptComponentServices& components, ScriptHeapServices& heap);

@@ -51,15 +51,40 @@ enum : uint32_t
 // What a field or array element holds.
 enum class FieldKind : uint8_t
 {
-    None, Bool, UInt8, SInt8, UInt16, SInt16, Int32, UInt32, Int64, UInt64, Float, Double, String,
-    Vector2, Vector3, Vector4, Rect, Quaternion, Matrix4x4, Bounds, Color, Color32, LayerMask, Reference,
-    AnimationCurve, Gradient, RectOffset, GUIStyle,   // thin managed wrappers of a native value
+    None,
+    Bool,
+    UInt8,
+    SInt8,
+    UInt16,
+    SInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Float,
+    Double,
+    String,
+    Vector2,
+    Vector3,
+    Vector4,
+    Rect,
+    Quaternion,
+    Matrix4x4,
+    Bounds,
+    Color,
+    Color32,
+    LayerMask,
+    Reference,
+    AnimationCurve,
+    Gradient,
+    RectOffset,
+    GUIStyle, // thin managed wrappers of a native value
 };
 
 struct KindLayout
 {
-    uint8_t byteSize;    // of the value (0: variable)
-    uint8_t memberSize;  // each member is written and read at this size
+    uint8_t byteSize;   // of the value (0: variable)
+    uint8_t memberSize; // each member is written and read at this size
     bool alignAfter;
     uint32_t minimumBinarySize;
 };
@@ -70,28 +95,40 @@ KindLayout Layout(FieldKind kind)
     {
     case FieldKind::Bool:
     case FieldKind::UInt8:
-    case FieldKind::SInt8: return {1, 1, true, 1};
+    case FieldKind::SInt8:
+        return {1, 1, true, 1};
     case FieldKind::UInt16:
-    case FieldKind::SInt16: return {2, 2, true, 2};
+    case FieldKind::SInt16:
+        return {2, 2, true, 2};
     case FieldKind::Int32:
     case FieldKind::UInt32:
     case FieldKind::Float:
     case FieldKind::Color32:
-    case FieldKind::LayerMask: return {4, 4, false, 4};
+    case FieldKind::LayerMask:
+        return {4, 4, false, 4};
     case FieldKind::Int64:
     case FieldKind::UInt64:
-    case FieldKind::Double: return {8, 8, false, 8};
-    case FieldKind::Vector2: return {8, 4, false, 8};
-    case FieldKind::Vector3: return {12, 4, false, 12};
+    case FieldKind::Double:
+        return {8, 8, false, 8};
+    case FieldKind::Vector2:
+        return {8, 4, false, 8};
+    case FieldKind::Vector3:
+        return {12, 4, false, 12};
     case FieldKind::Vector4:
     case FieldKind::Rect:
     case FieldKind::Quaternion:
-    case FieldKind::Color: return {16, 4, false, 16};
-    case FieldKind::Bounds: return {24, 4, false, 24};
-    case FieldKind::Matrix4x4: return {64, 4, false, 64};
-    case FieldKind::String: return {0, 0, true, 4};
-    case FieldKind::Reference: return {0, 0, false, 8};
-    default: return {0, 0, false, 1};
+    case FieldKind::Color:
+        return {16, 4, false, 16};
+    case FieldKind::Bounds:
+        return {24, 4, false, 24};
+    case FieldKind::Matrix4x4:
+        return {64, 4, false, 64};
+    case FieldKind::String:
+        return {0, 0, true, 4};
+    case FieldKind::Reference:
+        return {0, 0, false, 8};
+    default:
+        return {0, 0, false, 1};
     }
 }
 
@@ -115,9 +152,9 @@ struct SerializedFieldDescriptor
     const char* typeName;
     MonoClass* fieldClass;
     int typeCode;
-    int offset;             // from the object start, header included
+    int offset; // from the object start, header included
     uint32_t metaFlags;
-    MonoClass* valueClass;  // the element class for arrays and lists
+    MonoClass* valueClass; // the element class for arrays and lists
     int valueTypeCode;
 };
 
@@ -132,7 +169,7 @@ struct SerializationCommand
     int elementSize;                 // array fields: bytes per element in a managed array
     int listItemsOffset;             // list fields: the items array and the size in the list object
     int listSizeOffset;
-    MonoMethod* method;              // callback commands; the style hook of GUIStyle commands
+    MonoMethod* method; // callback commands; the style hook of GUIStyle commands
     uint8_t before;
     uint8_t after;
 };
@@ -140,20 +177,20 @@ struct SerializationCommand
 struct ArrayTarget
 {
     MonoArray* array;
-    int length;   // -1: no array
+    int length; // -1: no array
 };
 
 struct SerializationFrame
 {
-    bool isObject;       // the base is a managed object, else raw value data
-    void* base;          // may be null (type trees without an instance)
+    bool isObject; // the base is a managed object, else raw value data
+    void* base;    // may be null (type trees without an instance)
     MonoClass* klass;
     const SerializationCommand* first;
     const SerializationCommand* current;
     const SerializationCommand* end;
     void* transfer;
     ArrayTarget* arrayTarget;
-    bool quiet;          // serialization callbacks are not run
+    bool quiet; // serialization callbacks are not run
 };
 
 struct SerializationCommandList
@@ -165,7 +202,10 @@ struct SerializationCommandList
 
 struct SerializationCommandCache
 {
-    enum { kEntries = 7 };
+    enum
+    {
+        kEntries = 7
+    };
     TransferKey keys[kEntries] = {};
     SerializationCommandList lists[kEntries];
     int count = 0;
@@ -189,10 +229,7 @@ inline uint8_t* ElementAddress(MonoArray* array, int elementSize, int index)
     return reinterpret_cast<uint8_t*>(mono_array_addr_with_size(array, elementSize, static_cast<uintptr_t>(index)));
 }
 
-inline void StoreReference(void* slot, void* value)
-{
-    mono_gc_wbarrier_generic_store(slot, static_cast<MonoObject*>(value));
-}
+inline void StoreReference(void* slot, void* value) { mono_gc_wbarrier_generic_store(slot, static_cast<MonoObject*>(value)); }
 
 MonoObject* NewConstructedObject(MonoClass* klass)
 {
@@ -272,9 +309,9 @@ SerializationFrame ElementFrame(const SerializationFrame& frame, MonoClass* elem
 struct ArrayFieldAccess
 {
     bool isArray = true;
-    void* arraySlot = nullptr;     // where the managed array is held
-    int32_t* sizeSlot = nullptr;   // the list's size
-    void* listSlot = nullptr;      // the list field in its container
+    void* arraySlot = nullptr;   // where the managed array is held
+    int32_t* sizeSlot = nullptr; // the list's size
+    void* listSlot = nullptr;    // the list field in its container
     MonoObject* listObject = nullptr;
 
     void Init(const SerializationFrame& frame, const SerializationCommand& command)
@@ -400,10 +437,18 @@ void WriteFixedValue(CachedBlockWriter& writer, FieldKind kind, const uint8_t* s
     ForEachStreamUnit(kind, [&](int at, int size) {
         switch (size)
         {
-        case 1: WriteUnit<uint8_t>(writer, source + at); break;
-        case 2: WriteUnit<uint16_t>(writer, source + at); break;
-        case 4: WriteUnit<uint32_t>(writer, source + at); break;
-        default: WriteUnit<uint64_t>(writer, source + at); break;
+        case 1:
+            WriteUnit<uint8_t>(writer, source + at);
+            break;
+        case 2:
+            WriteUnit<uint16_t>(writer, source + at);
+            break;
+        case 4:
+            WriteUnit<uint32_t>(writer, source + at);
+            break;
+        default:
+            WriteUnit<uint64_t>(writer, source + at);
+            break;
         }
     });
 }
@@ -413,10 +458,18 @@ void ReadFixedValue(CachedBlockReader& reader, FieldKind kind, uint8_t* destinat
     ForEachStreamUnit(kind, [&](int at, int size) {
         switch (size)
         {
-        case 1: ReadUnit<uint8_t>(reader, destination + at); break;
-        case 2: ReadUnit<uint16_t>(reader, destination + at); break;
-        case 4: ReadUnit<uint32_t>(reader, destination + at); break;
-        default: ReadUnit<uint64_t>(reader, destination + at); break;
+        case 1:
+            ReadUnit<uint8_t>(reader, destination + at);
+            break;
+        case 2:
+            ReadUnit<uint16_t>(reader, destination + at);
+            break;
+        case 4:
+            ReadUnit<uint32_t>(reader, destination + at);
+            break;
+        default:
+            ReadUnit<uint64_t>(reader, destination + at);
+            break;
         }
     });
 }
@@ -454,11 +507,20 @@ void VisitBuiltinClass(FieldKind kind, Visit visit)
 {
     switch (kind)
     {
-    case FieldKind::AnimationCurve: visit(static_cast<AnimationCurve*>(nullptr)); return;
-    case FieldKind::Gradient: visit(static_cast<GradientNEW*>(nullptr)); return;
-    case FieldKind::RectOffset: visit(static_cast<RectOffset*>(nullptr)); return;
-    case FieldKind::GUIStyle: visit(static_cast<GUIStyle*>(nullptr)); return;
-    default: return;
+    case FieldKind::AnimationCurve:
+        visit(static_cast<AnimationCurve*>(nullptr));
+        return;
+    case FieldKind::Gradient:
+        visit(static_cast<GradientNEW*>(nullptr));
+        return;
+    case FieldKind::RectOffset:
+        visit(static_cast<RectOffset*>(nullptr));
+        return;
+    case FieldKind::GUIStyle:
+        visit(static_cast<GUIStyle*>(nullptr));
+        return;
+    default:
+        return;
     }
 }
 
@@ -526,11 +588,16 @@ uint32_t BuiltinMinimumBinarySize(FieldKind kind)
 {
     switch (kind)
     {
-    case FieldKind::AnimationCurve: return 12;   // no keys, two wrap modes
-    case FieldKind::Gradient: return 68;         // 8 keys, 16 times, 2 counts, aligned
-    case FieldKind::RectOffset: return 16;
-    case FieldKind::GUIStyle: return 312;        // empty name and fixed members
-    default: return 1;
+    case FieldKind::AnimationCurve:
+        return 12; // no keys, two wrap modes
+    case FieldKind::Gradient:
+        return 68; // 8 keys, 16 times, 2 counts, aligned
+    case FieldKind::RectOffset:
+        return 16;
+    case FieldKind::GUIStyle:
+        return 312; // empty name and fixed members
+    default:
+        return 1;
     }
 }
 
@@ -613,8 +680,7 @@ void WriteElementsCommand(const SerializationCommand& command, SerializationFram
     writer.WriteValue(count);
     for (int i = 0; i < count; ++i)
     {
-        const uint8_t* element =
-            reinterpret_cast<const uint8_t*>(ElementAddress(target.array, command.elementSize, i));
+        const uint8_t* element = reinterpret_cast<const uint8_t*>(ElementAddress(target.array, command.elementSize, i));
         if (command.kind == FieldKind::String)
             WriteString(transfer, *reinterpret_cast<MonoString* const*>(element));
         else if (command.kind == FieldKind::Reference)
@@ -722,7 +788,8 @@ void ReadBuiltinElements(const SerializationCommand& command, const Serializatio
         VectorToWrapperArray(values, target, command.descriptor.valueClass, command.elementSize);
         if (command.kind == FieldKind::GUIStyle && !frame.quiet)
             for (int i = 0; i < target.length; ++i)
-                CallGUIStyleAfterDeserialize(command, *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
+                CallGUIStyleAfterDeserialize(
+                    command, *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
     });
 }
 
@@ -804,10 +871,7 @@ void ReadNestedElementsCommand(const SerializationCommand& command, Serializatio
 PPtrRemapTransfer& Remapper(SerializationFrame& frame) { return *static_cast<PPtrRemapTransfer*>(frame.transfer); }
 
 // The eight backgrounds, then the font, under the field's meta flags.
-void RemapStyleReferences(PPtrRemapTransfer& transfer, GUIStyle& style)
-{
-    style.Transfer(transfer);
-}
+void RemapStyleReferences(PPtrRemapTransfer& transfer, GUIStyle& style) { style.Transfer(transfer); }
 
 // Through a native copy and back into the field's wrapper (created when null), then the style's hook.
 void RemapStyleField(const SerializationCommand& command, PPtrRemapTransfer& transfer, uint8_t* address)
@@ -870,7 +934,8 @@ void RemapStyleElements(const SerializationCommand& command, PPtrRemapTransfer& 
         transfer.PopMetaFlag();
     VectorToWrapperArray(styles, target, klass, command.elementSize);
     for (int i = 0; i < target.length; ++i)
-        CallGUIStyleAfterDeserialize(command, *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
+        CallGUIStyleAfterDeserialize(command,
+                                     *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
 }
 
 void RemapElementsCommand(const SerializationCommand& command, SerializationFrame& frame)
@@ -884,7 +949,8 @@ void RemapElementsCommand(const SerializationCommand& command, SerializationFram
     const ArrayTarget& target = *frame.arrayTarget;
     std::vector<InstanceID> ids(static_cast<size_t>(target.length));
     for (int i = 0; i < target.length; ++i)
-        ids[i] = GetInstanceIDFromScriptingWrapper(*reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
+        ids[i] = GetInstanceIDFromScriptingWrapper(
+            *reinterpret_cast<MonoObject**>(ElementAddress(target.array, command.elementSize, i)));
     const uint32_t metaFlags = command.descriptor.metaFlags;
     if (metaFlags != 0)
         transfer.PushMetaFlag(metaFlags);
@@ -1008,7 +1074,8 @@ void DescribeBuiltin(TypeTreeTransfer& transfer, FieldKind kind, const char* nam
         transfer.Transfer(style, name, metaFlags);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -1025,25 +1092,48 @@ void DescribeKind(TypeTreeTransfer& transfer, FieldKind kind, MonoClass* valueCl
     switch (kind)
     {
     case FieldKind::Bool:
-    case FieldKind::UInt8: simple("UInt8"); return;
-    case FieldKind::SInt8: simple("SInt8"); return;
-    case FieldKind::SInt16: simple("SInt16"); return;
-    case FieldKind::UInt16: simple("UInt16"); return;
-    case FieldKind::Int32: simple("int"); return;
-    case FieldKind::UInt32: simple("unsigned int"); return;
-    case FieldKind::Int64: simple("SInt64"); return;
-    case FieldKind::UInt64: simple("UInt64"); return;
-    case FieldKind::Float: simple("float"); return;
-    case FieldKind::Double: simple("double"); return;
-    case FieldKind::String: DescribeString(transfer, name, metaFlags); return;
+    case FieldKind::UInt8:
+        simple("UInt8");
+        return;
+    case FieldKind::SInt8:
+        simple("SInt8");
+        return;
+    case FieldKind::SInt16:
+        simple("SInt16");
+        return;
+    case FieldKind::UInt16:
+        simple("UInt16");
+        return;
+    case FieldKind::Int32:
+        simple("int");
+        return;
+    case FieldKind::UInt32:
+        simple("unsigned int");
+        return;
+    case FieldKind::Int64:
+        simple("SInt64");
+        return;
+    case FieldKind::UInt64:
+        simple("UInt64");
+        return;
+    case FieldKind::Float:
+        simple("float");
+        return;
+    case FieldKind::Double:
+        simple("double");
+        return;
+    case FieldKind::String:
+        DescribeString(transfer, name, metaFlags);
+        return;
     case FieldKind::Vector2:
     case FieldKind::Vector3:
     case FieldKind::Vector4:
     case FieldKind::Quaternion:
     {
-        const char* type = kind == FieldKind::Vector2 ? "Vector2f"
+        const char* type = kind == FieldKind::Vector2   ? "Vector2f"
                            : kind == FieldKind::Vector3 ? "Vector3f"
-                           : kind == FieldKind::Vector4 ? "Vector4f" : "Quaternionf";
+                           : kind == FieldKind::Vector4 ? "Vector4f"
+                                                        : "Quaternionf";
         transfer.BeginField(name, type, nullptr, metaFlags | kTransferAsVectorMetaFlag);
         FloatChildren(transfer, kXYZW, layout.byteSize / 4);
         transfer.EndField();
@@ -1118,7 +1208,8 @@ void DescribeKind(TypeTreeTransfer& transfer, FieldKind kind, MonoClass* valueCl
         transfer.EndField();
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -1242,20 +1333,40 @@ struct BackendCallbacks
 
 const BackendCallbacks& CallbacksFor(uint8_t backend)
 {
-    static const BackendCallbacks read = {ReadFieldCommand, ReadArrayWrapper, ReadElementsCommand, ReadNestedElementsCommand,
-                                          NestedFieldCommand<BinaryReadTransfer>, CallbackCommand<BinaryReadTransfer>};
-    static const BackendCallbacks write = {WriteFieldCommand, WriteArrayWrapper, WriteElementsCommand, WriteNestedElementsCommand,
-                                           NestedFieldCommand<BinaryWriteTransfer>, CallbackCommand<BinaryWriteTransfer>};
-    static const BackendCallbacks tree = {TreeFieldCommand, TreeArrayWrapper, TreeElementsCommand, TreeNestedElementsCommand,
-                                          NestedFieldCommand<TypeTreeTransfer>, CallbackCommand<TypeTreeTransfer>};
-    static const BackendCallbacks remap = {RemapFieldCommand, RemapArrayWrapper, RemapElementsCommand, RemapNestedElementsCommand,
-                                           NestedFieldCommand<PPtrRemapTransfer>, CallbackCommand<PPtrRemapTransfer>};
+    static const BackendCallbacks read = {ReadFieldCommand,
+                                          ReadArrayWrapper,
+                                          ReadElementsCommand,
+                                          ReadNestedElementsCommand,
+                                          NestedFieldCommand<BinaryReadTransfer>,
+                                          CallbackCommand<BinaryReadTransfer>};
+    static const BackendCallbacks write = {WriteFieldCommand,
+                                           WriteArrayWrapper,
+                                           WriteElementsCommand,
+                                           WriteNestedElementsCommand,
+                                           NestedFieldCommand<BinaryWriteTransfer>,
+                                           CallbackCommand<BinaryWriteTransfer>};
+    static const BackendCallbacks tree = {TreeFieldCommand,
+                                          TreeArrayWrapper,
+                                          TreeElementsCommand,
+                                          TreeNestedElementsCommand,
+                                          NestedFieldCommand<TypeTreeTransfer>,
+                                          CallbackCommand<TypeTreeTransfer>};
+    static const BackendCallbacks remap = {RemapFieldCommand,
+                                           RemapArrayWrapper,
+                                           RemapElementsCommand,
+                                           RemapNestedElementsCommand,
+                                           NestedFieldCommand<PPtrRemapTransfer>,
+                                           CallbackCommand<PPtrRemapTransfer>};
     switch (backend)
     {
-    case kScriptTransferBinaryRead: return read;
-    case kScriptTransferBinaryWrite: return write;
-    case kScriptTransferTypeTree: return tree;
-    default: return remap;
+    case kScriptTransferBinaryRead:
+        return read;
+    case kScriptTransferBinaryWrite:
+        return write;
+    case kScriptTransferTypeTree:
+        return tree;
+    default:
+        return remap;
     }
 }
 
@@ -1279,10 +1390,7 @@ bool IsArrayOrListType(MonoClass* klass)
     return IsCoreLibraryGenericList(klass);
 }
 
-bool IsSkippedNumberCode(int code)
-{
-    return code >= 0 && code < 32 && ((0x0EC8u >> code) & 1u) != 0;
-}
+bool IsSkippedNumberCode(int code) { return code >= 0 && code < 32 && ((0x0EC8u >> code) & 1u) != 0; }
 
 int TypeCodeOfClass(MonoClass* klass) { return mono_type_get_type(mono_class_get_type(klass)); }
 
@@ -1382,7 +1490,8 @@ bool IsFieldSerializable(SerializationCommandList& list, const BuildContext& con
         return false;
     if (IsPublicFieldAccess(flags))
         return true;
-    if (common.serializePrivateVariables != nullptr && ScriptingClassHasAttribute(context.walked, common.serializePrivateVariables))
+    if (common.serializePrivateVariables != nullptr &&
+        ScriptingClassHasAttribute(context.walked, common.serializePrivateVariables))
         return true;
     return common.serializeField != nullptr && ScriptingFieldHasAttribute(context.walked, field, common.serializeField);
 }
@@ -1394,27 +1503,52 @@ FieldKind SelectKind(const CommonScriptingClasses& common, MonoClass* valueClass
     holdsReferences = false;
     switch (code)
     {
-    case MONO_TYPE_BOOLEAN: return FieldKind::Bool;
-    case MONO_TYPE_U1: return FieldKind::UInt8;
+    case MONO_TYPE_BOOLEAN:
+        return FieldKind::Bool;
+    case MONO_TYPE_U1:
+        return FieldKind::UInt8;
     case MONO_TYPE_CHAR:
-    case MONO_TYPE_U2: return FieldKind::UInt16;
-    case MONO_TYPE_I1: return FieldKind::SInt8;
-    case MONO_TYPE_I2: return FieldKind::SInt16;
-    case MONO_TYPE_I4: return FieldKind::Int32;
-    case MONO_TYPE_U4: return FieldKind::UInt32;
-    case MONO_TYPE_I8: return FieldKind::Int64;
-    case MONO_TYPE_U8: return FieldKind::UInt64;
-    case MONO_TYPE_R4: return FieldKind::Float;
-    case MONO_TYPE_R8: return FieldKind::Double;
-    case MONO_TYPE_STRING: return FieldKind::String;
-    default: break;
+    case MONO_TYPE_U2:
+        return FieldKind::UInt16;
+    case MONO_TYPE_I1:
+        return FieldKind::SInt8;
+    case MONO_TYPE_I2:
+        return FieldKind::SInt16;
+    case MONO_TYPE_I4:
+        return FieldKind::Int32;
+    case MONO_TYPE_U4:
+        return FieldKind::UInt32;
+    case MONO_TYPE_I8:
+        return FieldKind::Int64;
+    case MONO_TYPE_U8:
+        return FieldKind::UInt64;
+    case MONO_TYPE_R4:
+        return FieldKind::Float;
+    case MONO_TYPE_R8:
+        return FieldKind::Double;
+    case MONO_TYPE_STRING:
+        return FieldKind::String;
+    default:
+        break;
     }
-    const struct { MonoClass* klass; FieldKind kind; } builtins[] = {
-        {common.vector3, FieldKind::Vector3}, {common.vector2, FieldKind::Vector2}, {common.vector4, FieldKind::Vector4},
-        {common.rect, FieldKind::Rect}, {common.quaternion, FieldKind::Quaternion}, {common.matrix4x4, FieldKind::Matrix4x4},
-        {common.bounds, FieldKind::Bounds}, {common.color, FieldKind::Color}, {common.color32, FieldKind::Color32},
-        {common.layerMask, FieldKind::LayerMask}, {common.animationCurve, FieldKind::AnimationCurve},
-        {common.gradient, FieldKind::Gradient}, {common.rectOffset, FieldKind::RectOffset},
+    const struct
+    {
+        MonoClass* klass;
+        FieldKind kind;
+    } builtins[] = {
+        {common.vector3, FieldKind::Vector3},
+        {common.vector2, FieldKind::Vector2},
+        {common.vector4, FieldKind::Vector4},
+        {common.rect, FieldKind::Rect},
+        {common.quaternion, FieldKind::Quaternion},
+        {common.matrix4x4, FieldKind::Matrix4x4},
+        {common.bounds, FieldKind::Bounds},
+        {common.color, FieldKind::Color},
+        {common.color32, FieldKind::Color32},
+        {common.layerMask, FieldKind::LayerMask},
+        {common.animationCurve, FieldKind::AnimationCurve},
+        {common.gradient, FieldKind::Gradient},
+        {common.rectOffset, FieldKind::RectOffset},
     };
     for (const auto& builtin : builtins)
         if (builtin.klass != nullptr && builtin.klass == valueClass)
@@ -1436,7 +1570,8 @@ FieldKind SelectKind(const CommonScriptingClasses& common, MonoClass* valueClass
         LogError(text, kUnsupportedEnumLine);
         return FieldKind::None;
     }
-    if (code == MONO_TYPE_CLASS && common.engineObject != nullptr && mono_class_is_subclass_of(valueClass, common.engineObject, false))
+    if (code == MONO_TYPE_CLASS && common.engineObject != nullptr &&
+        mono_class_is_subclass_of(valueClass, common.engineObject, false))
     {
         holdsReferences = true;
         return FieldKind::Reference;
@@ -1543,7 +1678,8 @@ void EmitFieldCommands(const BuildContext& context, SerializationCommandList& li
             list.commands.push_back(command);
             return;
         }
-        if ((d.valueTypeCode == MONO_TYPE_VALUETYPE || d.valueTypeCode == MONO_TYPE_CLASS) && IsNestedSerializableClass(elementClass))
+        if ((d.valueTypeCode == MONO_TYPE_VALUETYPE || d.valueTypeCode == MONO_TYPE_CLASS) &&
+            IsNestedSerializableClass(elementClass))
         {
             command.elementCallback = callbacks.nestedElements;
             command.elementTypeName = mono_class_get_name(elementClass);
@@ -1580,8 +1716,9 @@ void BuildSerializationCommands(const BuildContext& context, SerializationComman
     if (!baseWalk)
         AddCallbackCommand(context, list, true);
     MonoClass* parent = mono_class_get_parent(context.walked);
-    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject && parent != common.systemObject &&
-        parent != mono_get_object_class() && parent != mono_get_enum_class() && !mono_class_is_valuetype(context.walked))
+    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject &&
+        parent != common.systemObject && parent != mono_get_object_class() && parent != mono_get_enum_class() &&
+        !mono_class_is_valuetype(context.walked))
     {
         BuildContext base = context;
         base.walked = parent;
@@ -1599,8 +1736,8 @@ void BuildSerializationCommands(const BuildContext& context, SerializationComman
         AddCallbackCommand(context, list, false);
 }
 
-const TransferKey kCacheKeys[] = {{kScriptTransferBinaryRead, 0}, {kScriptTransferBinaryWrite, 0},
-                                  {kScriptTransferTypeTree, 0}, {kScriptTransferRemap, 1}};
+const TransferKey kCacheKeys[] = {
+    {kScriptTransferBinaryRead, 0}, {kScriptTransferBinaryWrite, 0}, {kScriptTransferTypeTree, 0}, {kScriptTransferRemap, 1}};
 
 const SerializationCommandList* FindCommands(const SerializationCommandCache& cache, TransferKey key)
 {
@@ -1643,8 +1780,8 @@ void RunScriptTransfer(TransferType& transfer, MonoObject* instance, MonoClass* 
 {
     const TransferKey key{backend, static_cast<uint8_t>(backend == kScriptTransferRemap ? 1 : 0)};
     uint8_t depthError = 0;
-    const SerializationCommandList* list = cache != nullptr && cache->klass == klass ? GetSerializationCommands(cache, key, depthError)
-                                                                                     : nullptr;
+    const SerializationCommandList* list =
+        cache != nullptr && cache->klass == klass ? GetSerializationCommands(cache, key, depthError) : nullptr;
     SerializationCommandList local;
     if (list == nullptr)
     {
@@ -1666,26 +1803,25 @@ void RunScriptTransfer(TransferType& transfer, MonoObject* instance, MonoClass* 
 }
 }
 
-void DestroySerializationCommandCache(SerializationCommandCache* cache)
-{
-    delete cache;
-}
+void DestroySerializationCommandCache(SerializationCommandCache* cache) { delete cache; }
 
 int CountSerializationCommands(MonoScriptCache* cache, ScriptTransferBackend backend)
 {
     uint8_t depthError = 0;
-    const SerializationCommandList* list =
-        GetSerializationCommands(cache, TransferKey{backend, static_cast<uint8_t>(backend == kScriptTransferRemap ? 1 : 0)}, depthError);
+    const SerializationCommandList* list = GetSerializationCommands(
+        cache, TransferKey{backend, static_cast<uint8_t>(backend == kScriptTransferRemap ? 1 : 0)}, depthError);
     return list != nullptr ? static_cast<int>(list->commands.size()) : -1;
 }
 
-void TransferScriptingObject(BinaryWriteTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptingObject(BinaryWriteTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                             MonoScriptCache* cache)
 {
     if (instance != nullptr)
         RunScriptTransfer(transfer, instance, klass, cache, kScriptTransferBinaryWrite);
 }
 
-void TransferScriptingObject(BinaryReadTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptingObject(BinaryReadTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                             MonoScriptCache* cache)
 {
     if (instance == nullptr)
         return;
@@ -1708,13 +1844,15 @@ void TransferScriptingObject(BinaryReadTransfer& transfer, ScriptingObjectPtr in
     RunScriptTransfer(transfer, instance, klass, cache, kScriptTransferBinaryRead);
 }
 
-void TransferScriptingObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptingObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                             MonoScriptCache* cache)
 {
     if (instance != nullptr)
         RunScriptTransfer(transfer, instance, klass, cache, kScriptTransferRemap);
 }
 
-void TransferScriptingObject(TypeTreeTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptingObject(TypeTreeTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                             MonoScriptCache* cache)
 {
     if (klass != nullptr)
         RunScriptTransfer(transfer, instance, klass, cache, kScriptTransferTypeTree);

@@ -61,10 +61,7 @@ bool FindNorvaExceptionImage(MonoImage*& image)
     return false;
 }
 
-bool IsDriveLetterPath(const std::string& file)
-{
-    return file.size() >= 2 && file[1] == ':';
-}
+bool IsDriveLetterPath(const std::string& file) { return file.size() >= 2 && file[1] == ':'; }
 
 // The file of one "(at file:line)" frame; false when the frame has no colon.
 bool ReadFrameLocation(const char* at, std::string& file, int& line, const char*& next)
@@ -97,11 +94,11 @@ void RaiseSystemException(const char* name, const char* format, va_list args)
     Raise(MakeException(mono_get_corlib(), "System", name, format, args));
 }
 
-#define NORVA_RAISE_FROM_CORLIB(nameSpace, name)                                       \
-    va_list args;                                                                     \
-    va_start(args, format);                                                           \
+#define NORVA_RAISE_FROM_CORLIB(nameSpace, name)                                                \
+    va_list args;                                                                               \
+    va_start(args, format);                                                                     \
     MonoException* exception = MakeException(mono_get_corlib(), nameSpace, name, format, args); \
-    va_end(args);                                                                     \
+    va_end(args);                                                                               \
     Raise(exception)
 
 void RaiseNullException(const char* format, ...) { NORVA_RAISE_FROM_CORLIB("System", "NullReferenceException"); }
@@ -141,7 +138,8 @@ void SetPendingScriptingException(const char* nameSpace, const char* name, const
 void PostprocessStacktrace(const char* text, std::string& result)
 {
     const ScriptingRuntimeHooks& hooks = GetScriptingRuntimeHooks();
-    const ScriptingMethod postprocess = hooks.postprocessStacktrace != nullptr ? hooks.postprocessStacktrace() : ScriptingMethod();
+    const ScriptingMethod postprocess =
+        hooks.postprocessStacktrace != nullptr ? hooks.postprocessStacktrace() : ScriptingMethod();
     if (postprocess.IsNull())
         return;
     if (!CheckCurrentThreadAttachedToScriptRuntime())

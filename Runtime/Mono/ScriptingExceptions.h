@@ -7,7 +7,10 @@
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 // Raised messages are cut to this many bytes, terminator included.
-enum { kScriptingExceptionMessageSize = 5120 };
+enum
+{
+    kScriptingExceptionMessageSize = 5120
+};
 
 // The raise family never returns: the managed exception unwinds straight through
 // the native frames up to the calling script, running no destructors and releasing
@@ -42,10 +45,10 @@ void SetPendingScriptingException(const char* nameSpace, const char* name, const
 struct ScriptingExceptionInfo
 {
     std::string message;
-    std::string strippedStackTrace;   // after post-processing
-    std::string stackTrace;           // as the managed code gave it
+    std::string strippedStackTrace; // after post-processing
+    std::string stackTrace;         // as the managed code gave it
     int errorNum = 0;
-    std::string file;                 // of the first frame that names one; "" when none
+    std::string file; // of the first frame that names one; "" when none
     int line = -1;
 };
 

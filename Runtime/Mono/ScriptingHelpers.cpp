@@ -57,10 +57,7 @@ bool IsOpenGenericMethod(ScriptingMethodPtr method)
     return ReadReflectionFlag(info, "get_IsGenericMethodDefinition");
 }
 
-ScriptingStringPtr EmptyScriptingString()
-{
-    return mono_string_empty(mono_domain_get());
-}
+ScriptingStringPtr EmptyScriptingString() { return mono_string_empty(mono_domain_get()); }
 }
 
 // Classes ------------------------------------------------------------------
@@ -77,10 +74,7 @@ int GetScriptingClassInstanceSize(ScriptingClassPtr klass) { return mono_class_i
 bool IsScriptingClassValueType(ScriptingClassPtr klass) { return mono_class_is_valuetype(klass) != 0; }
 bool IsScriptingClassEnum(ScriptingClassPtr klass) { return mono_class_is_enum(klass) != 0; }
 
-bool IsScriptingClassAbstract(ScriptingClassPtr klass)
-{
-    return (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0;
-}
+bool IsScriptingClassAbstract(ScriptingClassPtr klass) { return (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0; }
 
 bool IsScriptingClassInterface(ScriptingClassPtr klass)
 {
@@ -196,10 +190,7 @@ ScriptingClassPtr GetScriptingFieldTypeClass(ScriptingFieldPtr field)
     return mono_class_from_mono_type(mono_field_get_type(field));
 }
 
-bool IsPublicFieldAccess(uint32_t fieldFlags)
-{
-    return (fieldFlags & 0xF) == MONO_FIELD_ATTR_PUBLIC;
-}
+bool IsPublicFieldAccess(uint32_t fieldFlags) { return (fieldFlags & 0xF) == MONO_FIELD_ATTR_PUBLIC; }
 
 bool ScriptingFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
 {
@@ -350,20 +341,15 @@ namespace
 thread_local int tManagedConstructorCounter = 0;
 }
 
-int GetManagedConstructorCounter()
-{
-    return tManagedConstructorCounter;
-}
+int GetManagedConstructorCounter() { return tManagedConstructorCounter; }
 
-ManagedConstructorScope::ManagedConstructorScope() : m_Previous(tManagedConstructorCounter)
+ManagedConstructorScope::ManagedConstructorScope()
+    : m_Previous(tManagedConstructorCounter)
 {
     ++tManagedConstructorCounter;
 }
 
-ManagedConstructorScope::~ManagedConstructorScope()
-{
-    tManagedConstructorCounter = m_Previous;
-}
+ManagedConstructorScope::~ManagedConstructorScope() { tManagedConstructorCounter = m_Previous; }
 
 void RunScriptingDefaultConstructorLogged(ScriptingObjectPtr object)
 {
@@ -381,7 +367,10 @@ void RunScriptingObjectInit(ScriptingObjectPtr object) { mono_runtime_object_ini
 
 ScriptingObjectPtr ScriptingInstantiateObject(ScriptingClassPtr klass) { return mono_object_new(mono_domain_get(), klass); }
 ScriptingClassPtr GetScriptingObjectClass(ScriptingObjectPtr object) { return mono_object_get_class(object); }
-ScriptingObjectPtr BoxScriptingValue(ScriptingClassPtr klass, void* value) { return mono_value_box(mono_domain_get(), klass, value); }
+ScriptingObjectPtr BoxScriptingValue(ScriptingClassPtr klass, void* value)
+{
+    return mono_value_box(mono_domain_get(), klass, value);
+}
 void* UnboxScriptingObject(ScriptingObjectPtr object) { return mono_object_unbox(object); }
 
 bool ScriptingObjectToBool(ScriptingObjectPtr object)
@@ -411,7 +400,8 @@ ScriptingStringPtr CreateScriptingStringFromStdString(const std::string& text) {
 
 ScriptingStringPtr CreateScriptingStringWithLength(const char* utf8, int lengthInBytes)
 {
-    ScriptingStringPtr result = utf8 != nullptr ? mono_string_new_len(mono_domain_get(), utf8, static_cast<unsigned>(lengthInBytes)) : nullptr;
+    ScriptingStringPtr result =
+        utf8 != nullptr ? mono_string_new_len(mono_domain_get(), utf8, static_cast<unsigned>(lengthInBytes)) : nullptr;
     return result != nullptr ? result : EmptyScriptingString();
 }
 

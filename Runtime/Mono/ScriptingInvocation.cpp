@@ -15,10 +15,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 
-ScriptingArguments::ScriptingArguments()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-}
+ScriptingArguments::ScriptingArguments() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void ScriptingArguments::AddBoolean(bool value)
 {
@@ -74,7 +71,10 @@ void ScriptingArguments::AddArray(ScriptingArrayPtr array)
 
 ScriptingInvocationNoArgs::ScriptingInvocationNoArgs() = default;
 
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const ScriptingMethod& m) : method(m) {}
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const ScriptingMethod& m)
+    : method(m)
+{
+}
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWithArguments(void** arguments, ScriptingExceptionPtr* raised)
 {
@@ -108,10 +108,7 @@ bool ScriptingInvocationNoArgs::InvokeReturningBool(ScriptingExceptionPtr* raise
     return *raised == nullptr && ScriptingObjectToBool(result);
 }
 
-bool ScriptingInvocationNoArgs::Check()
-{
-    return CheckMethodAndTarget() != nullptr;
-}
+bool ScriptingInvocationNoArgs::Check() { return CheckMethodAndTarget() != nullptr; }
 
 MonoMethodSignature* ScriptingInvocationNoArgs::CheckMethodAndTarget()
 {
@@ -131,8 +128,8 @@ MonoMethodSignature* ScriptingInvocationNoArgs::CheckMethodAndTarget()
     }
     if (!isInstance && object != nullptr)
     {
-        std::string text = FormatString("Failed to call static function %s because an object was provided",
-                                        mono_method_get_name(method.method));
+        std::string text =
+            FormatString("Failed to call static function %s because an object was provided", mono_method_get_name(method.method));
         LogError(text, __LINE__, objectInstanceIDContextForException);
         return nullptr;
     }
@@ -149,13 +146,17 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::CheckAndInvoke()
 
 ScriptingInvocation::ScriptingInvocation() = default;
 
-ScriptingInvocation::ScriptingInvocation(const ScriptingMethod& m) : ScriptingInvocationNoArgs(m) {}
+ScriptingInvocation::ScriptingInvocation(const ScriptingMethod& m)
+    : ScriptingInvocationNoArgs(m)
+{
+}
 
 ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className,
                                          const char* methodName)
-    : ScriptingInvocationNoArgs(GetScriptingRuntimeHooks().findMethodInAssembly != nullptr
-                                    ? GetScriptingRuntimeHooks().findMethodInAssembly(assemblyName, nameSpace, className, methodName)
-                                    : ScriptingMethod())
+    : ScriptingInvocationNoArgs(
+          GetScriptingRuntimeHooks().findMethodInAssembly != nullptr
+              ? GetScriptingRuntimeHooks().findMethodInAssembly(assemblyName, nameSpace, className, methodName)
+              : ScriptingMethod())
 {
 }
 
@@ -212,8 +213,8 @@ ScriptingObjectPtr CallStaticMethod(ScriptingClassPtr klass, const char* methodN
     ScriptingMethod method = FindScriptingMethod(klass, methodName, -1, 0);
     if (method.IsNull())
     {
-        std::string text = FormatString("Couldn't call method %s in class %s because it wasn't found.", methodName,
-                                        mono_class_get_name(klass));
+        std::string text =
+            FormatString("Couldn't call method %s in class %s because it wasn't found.", methodName, mono_class_get_name(klass));
         LogError(text, __LINE__);
         return nullptr;
     }
@@ -226,8 +227,8 @@ ScriptingObjectPtr CallStaticMethod(const char* className, const char* methodNam
     ScriptingMethodPtr method = hooks.findEngineMethod != nullptr ? hooks.findEngineMethod(className, methodName) : nullptr;
     if (method == nullptr)
     {
-        std::string text = FormatString("Couldn't call method %s because the class %s or method couldn't be found.", methodName,
-                                        className);
+        std::string text =
+            FormatString("Couldn't call method %s because the class %s or method couldn't be found.", methodName, className);
         LogError(text, __LINE__);
         return nullptr;
     }

@@ -9,16 +9,19 @@
 // pointer per argument (to the inline value, to a caller's value, or the object).
 struct ScriptingArguments
 {
-    enum { kMaxArguments = 10 };
+    enum
+    {
+        kMaxArguments = 10
+    };
 
     enum ArgumentKind : int
     {
         kArgumentBoolean = 0,
         kArgumentInt = 1,
         kArgumentFloat = 2,
-        kArgumentString = 3,        // made into a managed string when added
+        kArgumentString = 3, // made into a managed string when added
         kArgumentObject = 4,
-        kArgumentValuePointer = 5,  // address of a value owned by the caller
+        kArgumentValuePointer = 5, // address of a value owned by the caller
         kArgumentArray = 6,
         kArgumentInt64 = 8,
     };
@@ -71,10 +74,10 @@ public:
     ScriptingObjectPtr CheckAndInvoke();
 
     ScriptingMethod method;
-    ScriptingObjectPtr object = nullptr;            // the target; null for a static method
-    int objectInstanceIDContextForException = 0;    // context of logged messages
+    ScriptingObjectPtr object = nullptr;         // the target; null for a static method
+    int objectInstanceIDContextForException = 0; // context of logged messages
     bool logException = true;
-    ScriptingExceptionPtr exception = nullptr;      // raised by the last Invoke
+    ScriptingExceptionPtr exception = nullptr; // raised by the last Invoke
 
 protected:
     // The method's signature when method and target agree; null (logged) otherwise.

@@ -13,12 +13,12 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene" };
+const char* const kDependencies[] = {"objects", "serialization", "scene"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<TextAsset>(),
     EngineClassRow<MonoManager>(),
-    EngineClassRow<MonoBehaviour>({ .postInitialize = PostInitializeClass_MonoBehaviour }),
+    EngineClassRow<MonoBehaviour>({.postInitialize = PostInitializeClass_MonoBehaviour}),
     EngineClassRow<MonoScript>(),
 };
 
@@ -61,11 +61,8 @@ void CleanupScripting()
 }
 
 const HookSlotAccessor kFilledHooks[] = {
-    &FilledHook<&ScriptClassServicesSlot>,
-    &FilledHook<&ScriptComponentServicesSlot>,
-    &FilledHook<&ScriptHeapServicesSlot>,
-    &FilledHook<&ScriptingRuntimeHooksSlot>,
-    &FilledHook<&ScriptExecutionOrderSlot>,
+    &FilledHook<&ScriptClassServicesSlot>,   &FilledHook<&ScriptComponentServicesSlot>, &FilledHook<&ScriptHeapServicesSlot>,
+    &FilledHook<&ScriptingRuntimeHooksSlot>, &FilledHook<&ScriptExecutionOrderSlot>,
 };
 
 const ModuleDescription kScriptingModule = {

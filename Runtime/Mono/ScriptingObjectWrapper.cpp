@@ -30,10 +30,7 @@ struct WrapperLayout
 };
 WrapperLayout gWrapperLayout;
 
-char* FieldAddress(ScriptingObjectPtr wrapper, size_t offset)
-{
-    return reinterpret_cast<char*>(wrapper) + offset;
-}
+char* FieldAddress(ScriptingObjectPtr wrapper, size_t offset) { return reinterpret_cast<char*>(wrapper) + offset; }
 
 // Offset of the class's first instance field; the header size when it has none.
 size_t FirstInstanceFieldOffset(ScriptingClassPtr klass)
@@ -41,7 +38,7 @@ size_t FirstInstanceFieldOffset(ScriptingClassPtr klass)
     void* iterator = nullptr;
     while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
     {
-        if ((mono_field_get_flags(field) & 0x10) == 0)   // not static
+        if ((mono_field_get_flags(field) & 0x10) == 0) // not static
             return mono_field_get_offset(field);
     }
     return sizeof(MonoObject);
@@ -49,7 +46,10 @@ size_t FirstInstanceFieldOffset(ScriptingClassPtr klass)
 
 uint32_t BridgeHandleNew(void* wrapper) { return NewScriptingGCHandle(static_cast<ScriptingObjectPtr>(wrapper)); }
 void BridgeHandleFree(uint32_t handle) { FreeScriptingGCHandle(handle); }
-void BridgeSetNativeObject(void* wrapper, Object* native) { SetScriptingWrapperNativePointer(static_cast<ScriptingObjectPtr>(wrapper), native); }
+void BridgeSetNativeObject(void* wrapper, Object* native)
+{
+    SetScriptingWrapperNativePointer(static_cast<ScriptingObjectPtr>(wrapper), native);
+}
 
 const ScriptingWrapperBridge kWrapperBridge = {BridgeHandleNew, BridgeHandleFree, BridgeSetNativeObject};
 
@@ -224,9 +224,9 @@ void InstallScriptingWrapperServices(bool install)
         ScriptHeapServicesSlot().Clear();
         return;
     }
-    ScriptClassServices classes = { .getClassName = &GetScriptingClassName };
-    ScriptComponentServices components = { .findScriptForClass = &FindScriptAssetForClass };
-    ScriptHeapServices heap = { .getInstanceID = &GetInstanceIDFromScriptingWrapper };
+    ScriptClassServices classes = {.getClassName = &GetScriptingClassName};
+    ScriptComponentServices components = {.findScriptForClass = &FindScriptAssetForClass};
+    ScriptHeapServices heap = {.getInstanceID = &GetInstanceIDFromScriptingWrapper};
     AddObjectRuleScriptServices(classes, components, heap);
     AddHeapWalkScriptServices(heap);
     ScriptClassServicesSlot().Fill(classes);

@@ -21,5 +21,5 @@ struct ScriptingRuntimeHooks
     ScriptingMethodPtr (*findEngineMethod)(const char* className, const char* methodName) = nullptr;
 };
 
-HookSlot<ScriptingRuntimeHooks>& ScriptingRuntimeHooksSlot();   // "scripting"
+HookSlot<ScriptingRuntimeHooks>& ScriptingRuntimeHooksSlot(); // "scripting"
 inline const ScriptingRuntimeHooks& GetScriptingRuntimeHooks() { return ScriptingRuntimeHooksSlot().Table(); }

@@ -96,7 +96,8 @@ bool CheckCurrentThreadAttachedToScriptRuntime()
 }
 
 ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain)
-    : m_OnMainThread(CurrentThreadIsMainThread()), m_Attached(false)
+    : m_OnMainThread(CurrentThreadIsMainThread())
+    , m_Attached(false)
 {
     if (!m_OnMainThread)
         m_Attached = AttachCurrentThreadToScriptRuntime(domain) != 0;
@@ -132,7 +133,4 @@ void FinalizerCallGate::Close()
         m_InFlight.wait(inFlight);
 }
 
-FinalizerCallGate& GetFinalizerCallGate()
-{
-    return gFinalizerCalls;
-}
+FinalizerCallGate& GetFinalizerCallGate() { return gFinalizerCalls; }

@@ -7,7 +7,10 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
 
-enum { kMaxAttachedScriptingThreads = 4 };
+enum
+{
+    kMaxAttachedScriptingThreads = 4
+};
 
 ScriptingThreadPtr AttachScriptingThread(ScriptingDomainPtr domain);
 void DetachScriptingThread(ScriptingThreadPtr thread);
@@ -69,7 +72,10 @@ FinalizerCallGate& GetFinalizerCallGate();
 class FinalizerCallScope
 {
 public:
-    FinalizerCallScope() : m_Entered(GetFinalizerCallGate().Enter()) {}
+    FinalizerCallScope()
+        : m_Entered(GetFinalizerCallGate().Enter())
+    {
+    }
     ~FinalizerCallScope()
     {
         if (m_Entered)

@@ -16,7 +16,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 
-TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
+TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
 {
 }
 
@@ -92,6 +93,6 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 
 const InternalCallEntry kTextAssetInternalCalls[2] = {
     // Both create managed objects.
-    { "NorvaEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText), true },
-    { "NorvaEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes), true },
+    {"NorvaEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText), true},
+    {"NorvaEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes), true},
 };

@@ -8,7 +8,7 @@
 enum EngineClassFlags : int
 {
     kEngineClassNoFlags = 0,
-    kEngineClassAbstract = 1 << 0,   // registered without a factory: never produced
+    kEngineClassAbstract = 1 << 0, // registered without a factory: never produced
 };
 
 // The base of a class with none (Object).
@@ -187,13 +187,13 @@ template<int ClassID>
 struct ClassTableRow;
 
 #define NORVA_CLASS_TABLE_ID(name, id, base, flags) kClass##name = id,
-#define NORVA_CLASS_TABLE_ROW(name, id, base, flags)                           \
-    template<>                                                                 \
-    struct ClassTableRow<id>                                                   \
-    {                                                                          \
-        static constexpr const char* kName = #name;                            \
-        static constexpr int kBaseClassID = kClass##base;                      \
-        static constexpr int kFlags = kEngineClass##flags;                     \
+#define NORVA_CLASS_TABLE_ROW(name, id, base, flags)       \
+    template<>                                             \
+    struct ClassTableRow<id>                               \
+    {                                                      \
+        static constexpr const char* kName = #name;        \
+        static constexpr int kBaseClassID = kClass##base;  \
+        static constexpr int kFlags = kEngineClass##flags; \
     };
 
 // Turns a class table into the constants kClass<ClassName> (an enum named

@@ -10,75 +10,75 @@
 
 namespace
 {
-    // Lines the log reports of this file carry; logs and tests rely on them.
-    constexpr int kDuplicateClassIDLine = 1255;
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kDuplicateClassIDLine = 1255;
 
-    struct CStringLess
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+struct ClassCallbacks
+{
+    ClassCallback registration;
+    ClassCallback initialization;
+    ClassCallback postInitialization;
+    ClassCallback cleanup;
+};
+
+typedef std::map<int, RTTI> RTTIMap;
+typedef std::map<const char*, int, CStringLess> NameToClassIDMap;
+typedef std::vector<ClassCallbacks> ClassCallbackTable;
+
+RTTIMap* gRTTI = nullptr;
+NameToClassIDMap* gNameToClassID = nullptr;
+ClassCallbackTable* gClassCallbacks = nullptr;
+
+// Bit (derived * kLargestClassIDPlusOne + base) is set when base is derived or one of its ancestors.
+const size_t kClassCount = kLargestClassIDPlusOne;
+const size_t kMatrixWords = (kClassCount * kClassCount + 31) / 32;
+const size_t kRegisteredWords = (kClassCount + 31) / 32;
+uint32_t* gDerivationMatrix = nullptr;
+uint32_t* gRegisteredClasses = nullptr;
+// Records of the IDs below kClassCount by index, so that making an object
+// needs no tree walk; map nodes never move, so the pointers stay valid.
+RTTI** gRTTIByClassID = nullptr;
+
+const std::string& EmptyString()
+{
+    static const std::string empty;
+    return empty;
+}
+
+void SetBit(uint32_t* bits, size_t index, bool value)
+{
+    if (value)
+        bits[index >> 5] |= 1u << (index & 31);
+    else
+        bits[index >> 5] &= ~(1u << (index & 31));
+}
+
+bool TestBit(const uint32_t* bits, size_t index) { return (bits[index >> 5] >> (index & 31)) & 1u; }
+
+void EnsureTables()
+{
+    if (gRTTI == nullptr)
+        CreateClassRegistryTables();
+}
+
+template<class Member>
+void CallPhase(Member member)
+{
+    if (gClassCallbacks == nullptr)
+        return;
+    // The size is re-read on every step: a callback may add records.
+    for (size_t i = 0; i < gClassCallbacks->size(); ++i)
     {
-        bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-    };
-
-    struct ClassCallbacks
-    {
-        ClassCallback registration;
-        ClassCallback initialization;
-        ClassCallback postInitialization;
-        ClassCallback cleanup;
-    };
-
-    typedef std::map<int, RTTI> RTTIMap;
-    typedef std::map<const char*, int, CStringLess> NameToClassIDMap;
-    typedef std::vector<ClassCallbacks> ClassCallbackTable;
-
-    RTTIMap* gRTTI = nullptr;
-    NameToClassIDMap* gNameToClassID = nullptr;
-    ClassCallbackTable* gClassCallbacks = nullptr;
-
-    // Bit (derived * kLargestClassIDPlusOne + base) is set when base is derived or one of its ancestors.
-    const size_t kClassCount = kLargestClassIDPlusOne;
-    const size_t kMatrixWords = (kClassCount * kClassCount + 31) / 32;
-    const size_t kRegisteredWords = (kClassCount + 31) / 32;
-    uint32_t* gDerivationMatrix = nullptr;
-    uint32_t* gRegisteredClasses = nullptr;
-    // Records of the IDs below kClassCount by index, so that making an object
-    // needs no tree walk; map nodes never move, so the pointers stay valid.
-    RTTI** gRTTIByClassID = nullptr;
-
-    const std::string& EmptyString()
-    {
-        static const std::string empty;
-        return empty;
+        ClassCallback callback = (*gClassCallbacks)[i].*member;
+        if (callback != nullptr)
+            callback();
     }
-
-    void SetBit(uint32_t* bits, size_t index, bool value)
-    {
-        if (value)
-            bits[index >> 5] |= 1u << (index & 31);
-        else
-            bits[index >> 5] &= ~(1u << (index & 31));
-    }
-
-    bool TestBit(const uint32_t* bits, size_t index) { return (bits[index >> 5] >> (index & 31)) & 1u; }
-
-    void EnsureTables()
-    {
-        if (gRTTI == nullptr)
-            CreateClassRegistryTables();
-    }
-
-    template<class Member>
-    void CallPhase(Member member)
-    {
-        if (gClassCallbacks == nullptr)
-            return;
-        // The size is re-read on every step: a callback may add records.
-        for (size_t i = 0; i < gClassCallbacks->size(); ++i)
-        {
-            ClassCallback callback = (*gClassCallbacks)[i].*member;
-            if (callback != nullptr)
-                callback();
-        }
-    }
+}
 }
 
 void CreateClassRegistryTables()
@@ -147,10 +147,7 @@ int StringToClassIDCStr(const char* name)
     return it != gNameToClassID->end() ? it->second : -1;
 }
 
-int StringToClassID(const std::string& name)
-{
-    return StringToClassIDCStr(name.c_str());
-}
+int StringToClassID(const std::string& name) { return StringToClassIDCStr(name.c_str()); }
 
 int GetSuperClassID(int classID)
 {
@@ -256,7 +253,7 @@ namespace
 {
 // Calls visit(instanceID, object) for every live object derived from the class;
 // answers how many there were.
-template <class Visit>
+template<class Visit>
 size_t ForEachDerivedObject(int baseClassID, Visit visit)
 {
     InstanceIDMap* map = GetInstanceIDMap();
@@ -298,7 +295,4 @@ size_t FindAllDerivedObjects(int baseClassID, std::vector<Object*>* out, bool so
     return found;
 }
 
-void RegisterClass_Object()
-{
-    RegisterClass(0, -1, "Object", static_cast<int>(sizeof(Object)), nullptr, true);
-}
+void RegisterClass_Object() { RegisterClass(0, -1, "Object", static_cast<int>(sizeof(Object)), nullptr, true); }

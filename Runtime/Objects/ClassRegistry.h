@@ -9,16 +9,19 @@
 // One registered class.
 struct RTTI
 {
-    RTTI* base;              // null for Object, or when the base was not registered
-    ObjectFactory factory;   // null for abstract classes
+    RTTI* base;            // null for Object, or when the base was not registered
+    ObjectFactory factory; // null for abstract classes
     int classID;
     std::string className;
-    int size;                // object size in bytes
+    int size; // object size in bytes
     bool isAbstract;
 };
 
 // One more than the largest class ID; every class ID stays below it.
-enum { kLargestClassIDPlusOne = 236 };
+enum
+{
+    kLargestClassIDPlusOne = 236
+};
 
 typedef void (*ClassCallback)();
 

@@ -10,15 +10,9 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 
-GameObject* Component::GetGameObjectPtr() const
-{
-    return m_GameObject.ResolveAs<GameObject>();
-}
+GameObject* Component::GetGameObjectPtr() const { return m_GameObject.ResolveAs<GameObject>(); }
 
-void Component::SetGameObjectInternal(GameObject* gameObject)
-{
-    m_GameObject.SetObject(gameObject);
-}
+void Component::SetGameObjectInternal(GameObject* gameObject) { m_GameObject.SetObject(gameObject); }
 
 const char* Component::GetName() const
 {

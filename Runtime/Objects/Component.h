@@ -15,7 +15,10 @@ class Component : public EditorExtension
     DECLARE_ENGINE_CLASS(Component, EditorExtension)
 
 public:
-    Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    Component(MemLabelId label, ObjectCreationMode mode)
+        : EditorExtension(label, mode)
+    {
+    }
 
     // The game object's name when attached, else the class name.
     const char* GetName() const override;
@@ -47,4 +50,3 @@ public:
 private:
     mutable LazyObjectRef m_GameObject;
 };
-

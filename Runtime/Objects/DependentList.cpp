@@ -7,10 +7,7 @@
 namespace
 {
 // Both records start with the owner pointer.
-Object* OwnerOf(void* target)
-{
-    return *static_cast<Object**>(target);
-}
+Object* OwnerOf(void* target) { return *static_cast<Object**>(target); }
 }
 
 void DependentLink::Unlink()

@@ -14,7 +14,10 @@ class MessageDescriptor;
 // Embedded by a dependent object to sit in one list.
 struct DependentLink
 {
-    explicit DependentLink(Object* owner_ = nullptr) : owner(owner_) {}
+    explicit DependentLink(Object* owner_ = nullptr)
+        : owner(owner_)
+    {
+    }
     ~DependentLink() { Unlink(); }
     DependentLink(const DependentLink&) = delete;
     DependentLink& operator=(const DependentLink&) = delete;
@@ -22,7 +25,7 @@ struct DependentLink
     // Removes the link from its list, if any.
     void Unlink();
 
-    Object* owner;               // first field, as in DependentList
+    Object* owner; // first field, as in DependentList
     DependentList* list = nullptr;
     int index = -1;
 };
@@ -38,7 +41,11 @@ struct DependentEntry
 class DependentList
 {
 public:
-    explicit DependentList(Object* owner_ = nullptr, MemLabelId label = kMemDefault) : owner(owner_), m_Label(label) {}
+    explicit DependentList(Object* owner_ = nullptr, MemLabelId label = kMemDefault)
+        : owner(owner_)
+        , m_Label(label)
+    {
+    }
     ~DependentList() { Clear(); }
     DependentList(const DependentList&) = delete;
     DependentList& operator=(const DependentList&) = delete;
@@ -59,7 +66,7 @@ public:
     size_t size() const { return m_Size; }
     const DependentEntry& operator[](size_t i) const { return m_Entries[i]; }
 
-    Object* owner;               // first field, as in DependentLink
+    Object* owner; // first field, as in DependentLink
 
 private:
     void Append(void* target, int32_t backIndex);

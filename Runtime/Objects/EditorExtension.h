@@ -9,8 +9,14 @@ class EditorExtension : public Object
     DECLARE_ENGINE_CLASS(EditorExtension, Object)
 
 public:
-    EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    EditorExtension(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+    }
 };
-

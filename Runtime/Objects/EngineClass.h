@@ -22,9 +22,9 @@ public:                                                                        \
     static void RegisterClassStatic();
 
 // In the class's .cpp.
-#define IMPLEMENT_ENGINE_CLASS(ClassName)                                                          \
+#define IMPLEMENT_ENGINE_CLASS(ClassName)                                                                 \
     static_assert(ClassName::Super::GetClassIDStatic() == ClassTableRow<kClass##ClassName>::kBaseClassID, \
-                  #ClassName ": DECLARE_ENGINE_CLASS names another base than the class table");   \
+                  #ClassName ": DECLARE_ENGINE_CLASS names another base than the class table");           \
     void ClassName::RegisterClassStatic() { RegisterEngineClassOf<ClassName>(); }
 
 template<class T>

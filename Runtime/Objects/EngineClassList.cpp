@@ -13,14 +13,15 @@
 namespace
 {
 #define NORVA_CLASS_INFO_ROW(Name, ID, Base, Flags) \
-    { .classID = ID, .name = #Name, .baseClassID = kClass##Base, .flags = kEngineClass##Flags },
-constexpr EngineClassInfo kEngineClasses[] = { NORVA_ENGINE_CLASSES(NORVA_CLASS_INFO_ROW) };
+    {.classID = ID, .name = #Name, .baseClassID = kClass##Base, .flags = kEngineClass##Flags},
+constexpr EngineClassInfo kEngineClasses[] = {NORVA_ENGINE_CLASSES(NORVA_CLASS_INFO_ROW)};
 #undef NORVA_CLASS_INFO_ROW
 
 constexpr bool IsAscendingAndBounded()
 {
     for (size_t i = 0; i < std::size(kEngineClasses); i++)
-        if (kEngineClasses[i].classID >= kLargestClassIDPlusOne || (i > 0 && kEngineClasses[i - 1].classID >= kEngineClasses[i].classID))
+        if (kEngineClasses[i].classID >= kLargestClassIDPlusOne ||
+            (i > 0 && kEngineClasses[i - 1].classID >= kEngineClasses[i].classID))
             return false;
     return true;
 }
@@ -29,8 +30,8 @@ static_assert(IsAscendingAndBounded(), "the class table is in ascending class ID
 // Classes whose code is linked into the object model itself. Modules built on top
 // of it (scene, scripting, ...) link theirs with LinkEngineClass.
 const ModuleClassEntry kObjectModelClasses[] = {
-    { .classID = kClassObject, .registration = &RegisterClass_Object },
-    EngineClassRow<GameObject>({ .initialize = InitializeClass_GameObject, .cleanup = CleanupClass_GameObject }),
+    {.classID = kClassObject, .registration = &RegisterClass_Object},
+    EngineClassRow<GameObject>({.initialize = InitializeClass_GameObject, .cleanup = CleanupClass_GameObject}),
     EngineClassRow<Component>(),
     EngineClassRow<LevelGameManager>(),
     EngineClassRow<GlobalGameManager>(),
@@ -76,7 +77,7 @@ void RegisterNameOnlyCallback()
 }
 
 #define NORVA_NAME_ONLY_CALLBACK(name, id, base, flags) &RegisterNameOnlyCallback<id>,
-constexpr ClassCallback kNameOnlyCallbacks[] = { NORVA_ENGINE_CLASSES(NORVA_NAME_ONLY_CALLBACK) };
+constexpr ClassCallback kNameOnlyCallbacks[] = {NORVA_ENGINE_CLASSES(NORVA_NAME_ONLY_CALLBACK)};
 #undef NORVA_NAME_ONLY_CALLBACK
 
 void RecordCallbacks(const ModuleClassEntry& entry)
@@ -86,21 +87,15 @@ void RecordCallbacks(const ModuleClassEntry& entry)
 }
 }
 
-std::span<const ModuleClassEntry> GetObjectModelClasses()
-{
-    return kObjectModelClasses;
-}
+std::span<const ModuleClassEntry> GetObjectModelClasses() { return kObjectModelClasses; }
 
-std::span<const EngineClassInfo> GetEngineClassList()
-{
-    return kEngineClasses;
-}
+std::span<const EngineClassInfo> GetEngineClassList() { return kEngineClasses; }
 
 const EngineClassInfo* FindEngineClassInfo(int classID)
 {
     const EngineClassInfo* end = std::end(kEngineClasses);
     const EngineClassInfo* found = std::lower_bound(std::begin(kEngineClasses), end, classID,
-        [](const EngineClassInfo& info, int id) { return info.classID < id; });
+                                                    [](const EngineClassInfo& info, int id) { return info.classID < id; });
     return (found != end && found->classID == classID) ? found : nullptr;
 }
 

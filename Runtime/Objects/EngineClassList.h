@@ -12,8 +12,8 @@ struct EngineClassInfo
 {
     int classID;
     const char* name;
-    int baseClassID;   // kClassNone for Object
-    int flags;         // EngineClassFlags
+    int baseClassID; // kClassNone for Object
+    int flags;       // EngineClassFlags
 
     bool IsAbstract() const { return (flags & kEngineClassAbstract) != 0; }
 };
@@ -26,9 +26,9 @@ const EngineClassInfo* FindEngineClassInfo(int classID);
 // The phase callbacks of a class beyond its registration; any may be null.
 struct EngineClassPhases
 {
-    ClassCallback initialize = nullptr;       // after every class is registered
-    ClassCallback postInitialize = nullptr;   // after the modules' initialisation
-    ClassCallback cleanup = nullptr;          // at shut-down
+    ClassCallback initialize = nullptr;     // after every class is registered
+    ClassCallback postInitialize = nullptr; // after the modules' initialisation
+    ClassCallback cleanup = nullptr;        // at shut-down
 };
 
 // One class whose code a module links: its ID, its registration and its phases.
@@ -45,7 +45,7 @@ struct ModuleClassEntry
 template<class T>
 constexpr ModuleClassEntry EngineClassRow(EngineClassPhases phases = {})
 {
-    return { .classID = T::GetClassIDStatic(), .registration = &T::RegisterClassStatic, .phases = phases };
+    return {.classID = T::GetClassIDStatic(), .registration = &T::RegisterClassStatic, .phases = phases};
 }
 
 // The object model's own classes (Object, GameObject, Component, the manager

@@ -60,7 +60,4 @@ void CleanupEngine()
     g_EngineInitialized = false;
 }
 
-bool IsEngineInitialized()
-{
-    return g_EngineInitialized;
-}
+bool IsEngineInitialized() { return g_EngineInitialized; }

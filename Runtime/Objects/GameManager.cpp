@@ -13,15 +13,9 @@ GameManager::~GameManager()
             SetManagerInContext(slot, nullptr);
 }
 
-const char* LevelGameManager::GetName() const
-{
-    return ClassIDToString(GetClassID()).c_str();
-}
+const char* LevelGameManager::GetName() const { return ClassIDToString(GetClassID()).c_str(); }
 
-const char* GlobalGameManager::GetName() const
-{
-    return ClassIDToString(GetClassID()).c_str();
-}
+const char* GlobalGameManager::GetName() const { return ClassIDToString(GetClassID()).c_str(); }
 
 void TransferGameManagerBase(TypeTreeTransfer& transfer, const char* typeName)
 {
@@ -29,15 +23,9 @@ void TransferGameManagerBase(TypeTreeTransfer& transfer, const char* typeName)
     transfer.EndField();
 }
 
-void LevelGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
-{
-    Transfer(transfer);
-}
+void LevelGameManager::TransferTypeTree(TypeTreeTransfer& transfer) { Transfer(transfer); }
 
-void GlobalGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
-{
-    Transfer(transfer);
-}
+void GlobalGameManager::TransferTypeTree(TypeTreeTransfer& transfer) { Transfer(transfer); }
 
 IMPLEMENT_ENGINE_CLASS(GameManager)
 
@@ -45,7 +33,4 @@ IMPLEMENT_ENGINE_CLASS(LevelGameManager)
 
 IMPLEMENT_ENGINE_CLASS(GlobalGameManager)
 
-Object* GetManagerIfPresent(int index)
-{
-    return GetManagerFromContext(index);
-}
+Object* GetManagerIfPresent(int index) { return GetManagerFromContext(index); }

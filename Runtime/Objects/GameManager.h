@@ -17,7 +17,10 @@ class GameManager : public Object
     DECLARE_ENGINE_CLASS(GameManager, Object)
 
 public:
-    GameManager(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    GameManager(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     // Clears every slot of the global manager table that holds this manager.
     ~GameManager() override;
 
@@ -31,10 +34,14 @@ class LevelGameManager : public GameManager
     DECLARE_ENGINE_CLASS(LevelGameManager, GameManager)
 
 public:
-    LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
+    LevelGameManager(MemLabelId label, ObjectCreationMode mode)
+        : GameManager(label, mode)
+    {
+    }
 
     // The binary forms add nothing; the type tree adds the "Base" node.
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
             TransferGameManagerBase(transfer, "LevelGameManager");
@@ -52,10 +59,14 @@ class GlobalGameManager : public GameManager
     DECLARE_ENGINE_CLASS(GlobalGameManager, GameManager)
 
 public:
-    GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
+    GlobalGameManager(MemLabelId label, ObjectCreationMode mode)
+        : GameManager(label, mode)
+    {
+    }
 
     // The binary forms add nothing; the type tree adds the "Base" node.
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
             TransferGameManagerBase(transfer, "GlobalGameManager");

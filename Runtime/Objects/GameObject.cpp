@@ -18,14 +18,14 @@
 
 namespace
 {
-enum { kActiveCacheUnknown = 255 };
+enum
+{
+    kActiveCacheUnknown = 255
+};
 
 GameObjectLists* g_GameObjectLists = nullptr;
 
-bool IsTransformLike(int classID)
-{
-    return classID == kClassTransform || classID == kClassRectTransform;
-}
+bool IsTransformLike(int classID) { return classID == kClassTransform || classID == kClassRectTransform; }
 
 // An entry read from a file may name any object under any class ID: only a component
 // of the entry's class is taken, anything else resolves to null.
@@ -121,10 +121,7 @@ void CopyTransformLinks(Component& source, Component& target, bool classesDiffer
 }
 }
 
-GameObjectLists* GetGameObjectLists()
-{
-    return g_GameObjectLists;
-}
+GameObjectLists* GetGameObjectLists() { return g_GameObjectLists; }
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode)
@@ -139,10 +136,7 @@ GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     m_ActiveGONode.owner = this;
 }
 
-GameObject::~GameObject()
-{
-    m_ActiveGONode.Unlink();
-}
+GameObject::~GameObject() { m_ActiveGONode.Unlink(); }
 
 void GameObject::Reset()
 {
@@ -151,10 +145,7 @@ void GameObject::Reset()
     m_Tag = 0;
 }
 
-void GameObject::SetName(const char* name)
-{
-    m_Name.Assign(name != nullptr ? name : "", GetMemoryLabel());
-}
+void GameObject::SetName(const char* name) { m_Name.Assign(name != nullptr ? name : "", GetMemoryLabel()); }
 
 void GameObject::SetHideFlags(int flags)
 {
@@ -177,10 +168,7 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 
 // ---- Component list ----
 
-Component* GameObject::GetComponentAtIndex(int index)
-{
-    return ResolveEntry(m_Component[index]);
-}
+Component* GameObject::GetComponentAtIndex(int index) { return ResolveEntry(m_Component[index]); }
 
 Component* GameObject::QueryComponentExactType(int classID)
 {
@@ -565,7 +553,8 @@ void GameObject::RepairComponentLinks()
         if (!IsObjectAvailable(m_Component[i].component.GetInstanceID()))
         {
             ErrorStringObject(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
-                                           ClassIDToString(m_Component[i].classID).c_str()), selfID);
+                                           ClassIDToString(m_Component[i].classID).c_str()),
+                              selfID);
             m_Component.erase(m_Component.begin() + i);
         }
         else
@@ -600,7 +589,8 @@ void GameObject::RepairComponentLinks()
         else if (owner == nullptr)
         {
             component->SetGameObjectInternal(this);
-            ErrorStringObject(std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", selfID);
+            ErrorStringObject(
+                std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", selfID);
             i++;
         }
         else
@@ -788,7 +778,7 @@ void CleanupClass_GameObject()
 {
     if (g_GameObjectLists != nullptr)
     {
-        for (GameObjectListNode* head : { &g_GameObjectLists->taggedHead, &g_GameObjectLists->untaggedHead })
+        for (GameObjectListNode* head : {&g_GameObjectLists->taggedHead, &g_GameObjectLists->untaggedHead})
             while (head->next != head)
                 head->next->Unlink();
         delete g_GameObjectLists;

@@ -68,7 +68,6 @@ class GameObject : public EditorExtension
     DECLARE_ENGINE_CLASS(GameObject, EditorExtension)
 
 public:
-
     struct ComponentPair
     {
         int classID;
@@ -165,7 +164,7 @@ private:
     uint32_t m_Layer;
     uint16_t m_Tag;
     uint8_t m_IsActive;
-    uint8_t m_IsActiveCached;     // 0, 1, or 255: to be computed
+    uint8_t m_IsActiveCached; // 0, 1, or 255: to be computed
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;
     uint32_t m_SupportedMessages;

@@ -16,10 +16,7 @@ namespace
 // Header word before the text: count in the low 16 bits, label in the high 16.
 const uint32_t kMaxRefCount = 0xFFFF;
 
-uint32_t* HeaderOf(uintptr_t word)
-{
-    return reinterpret_cast<uint32_t*>((word & ~uintptr_t(1)) - sizeof(uint32_t));
-}
+uint32_t* HeaderOf(uintptr_t word) { return reinterpret_cast<uint32_t*>((word & ~uintptr_t(1)) - sizeof(uint32_t)); }
 
 // The common strings: the empty string and the engine class names (managers
 // and components are named after their class). Kept as 16-aligned copies: a
@@ -76,7 +73,8 @@ const char* InternedString::FindCommonString(const char* text)
     return found != table.map.end() ? found->second->text : nullptr;
 }
 
-InternedString::InternedString(const InternedString& other) : m_Word(reinterpret_cast<uintptr_t>(kEmpty))
+InternedString::InternedString(const InternedString& other)
+    : m_Word(reinterpret_cast<uintptr_t>(kEmpty))
 {
     *this = other;
 }
@@ -117,10 +115,7 @@ void InternedString::Assign(const char* text, MemLabelId label)
     m_Word = reinterpret_cast<uintptr_t>(block + sizeof(uint32_t)) | 1;
 }
 
-int InternedString::GetRefCount() const
-{
-    return (m_Word & 1) ? (int)(*HeaderOf(m_Word) & kMaxRefCount) : 0;
-}
+int InternedString::GetRefCount() const { return (m_Word & 1) ? (int)(*HeaderOf(m_Word) & kMaxRefCount) : 0; }
 
 void InternedString::Release()
 {

@@ -9,7 +9,10 @@
 class InternedString
 {
 public:
-    InternedString() : m_Word(reinterpret_cast<uintptr_t>(kEmpty)) {}
+    InternedString()
+        : m_Word(reinterpret_cast<uintptr_t>(kEmpty))
+    {
+    }
     InternedString(const InternedString& other);
     InternedString& operator=(const InternedString& other);
     ~InternedString() { Release(); }

@@ -9,8 +9,14 @@
 class LazyObjectRef
 {
 public:
-    LazyObjectRef() : m_Word(0) {}
-    explicit LazyObjectRef(Object* object) : m_Word(reinterpret_cast<uintptr_t>(object)) {}
+    LazyObjectRef()
+        : m_Word(0)
+    {
+    }
+    explicit LazyObjectRef(Object* object)
+        : m_Word(reinterpret_cast<uintptr_t>(object))
+    {
+    }
 
     // Looks an unresolved ID up (loading the object when needed) and keeps the address.
     // An ID read from a file may name an object of any class: one that is not of classID
@@ -28,7 +34,10 @@ public:
         return reinterpret_cast<Object*>(m_Word);
     }
     template<class T>
-    T* ResolveAs() { return static_cast<T*>(ResolveAs(T::GetClassIDStatic())); }
+    T* ResolveAs()
+    {
+        return static_cast<T*>(ResolveAs(T::GetClassIDStatic()));
+    }
 
     // As ResolveAs, but loads nothing: the ID of an object that is not in memory stays
     // unresolved and answers null.
@@ -64,10 +73,7 @@ public:
     uintptr_t& GetStorage() { return m_Word; }
 
 private:
-    static InstanceID IDFromWord(uintptr_t word)
-    {
-        return static_cast<InstanceID>(static_cast<intptr_t>(word & ~uintptr_t(1)));
-    }
+    static InstanceID IDFromWord(uintptr_t word) { return static_cast<InstanceID>(static_cast<intptr_t>(word & ~uintptr_t(1))); }
 
     uintptr_t m_Word;
 };

@@ -19,13 +19,14 @@ ManagerContext g_ManagerContext = {};
 const uint8_t g_IsWorldPlaying = 1;
 
 const char* const kManagerClassNames[kManagerCount] = {
-    "PlayerSettings", "InputManager", "TagManager", "AudioManager", "ScriptMapper", "MonoManager",
-    "GraphicsSettings", "TimeManager", "DelayedCallManager", "PhysicsManager", "BuildSettings",
-    "QualitySettings", "ResourceManager", "NetworkManager", "MasterServerInterface", "NavMeshLayers",
-    "Physics2DSettings", "SceneSettings", "RenderSettings", "HaloManager", "LightmapSettings", "NavMeshSettings",
+    "PlayerSettings",   "InputManager",      "TagManager",      "AudioManager",       "ScriptMapper",
+    "MonoManager",      "GraphicsSettings",  "TimeManager",     "DelayedCallManager", "PhysicsManager",
+    "BuildSettings",    "QualitySettings",   "ResourceManager", "NetworkManager",     "MasterServerInterface",
+    "NavMeshLayers",    "Physics2DSettings", "SceneSettings",   "RenderSettings",     "HaloManager",
+    "LightmapSettings", "NavMeshSettings",
 };
 
-const int kPreloadSlots[5] = { kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings };
+const int kPreloadSlots[5] = {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings};
 
 // Produces, resets, awakens and names a manager of the class; null when the class has no factory.
 Object* CreateManagerFromCode(int classID)
@@ -40,35 +41,17 @@ Object* CreateManagerFromCode(int classID)
 }
 }
 
-Object* GetManagerPtrFromContext(int slot)
-{
-    return g_ManagerContext.m_Managers[slot];
-}
+Object* GetManagerPtrFromContext(int slot) { return g_ManagerContext.m_Managers[slot]; }
 
-bool IsManagerLoaded(int slot)
-{
-    return g_ManagerContext.m_Managers[slot] != nullptr;
-}
+bool IsManagerLoaded(int slot) { return g_ManagerContext.m_Managers[slot] != nullptr; }
 
-void SetManagerInContext(int slot, Object* manager)
-{
-    g_ManagerContext.m_Managers[slot] = manager;
-}
+void SetManagerInContext(int slot, Object* manager) { g_ManagerContext.m_Managers[slot] = manager; }
 
-ManagerContext& GetManagerContext()
-{
-    return g_ManagerContext;
-}
+ManagerContext& GetManagerContext() { return g_ManagerContext; }
 
-const char* GetManagerSlotClassName(int slot)
-{
-    return kManagerClassNames[slot];
-}
+const char* GetManagerSlotClassName(int slot) { return kManagerClassNames[slot]; }
 
-bool IsWorldPlaying()
-{
-    return g_IsWorldPlaying != 0;
-}
+bool IsWorldPlaying() { return g_IsWorldPlaying != 0; }
 
 void InitializeManagerContext()
 {
@@ -97,7 +80,7 @@ std::vector<FileManagerEntry> CollectFileManagers(const char* path)
         {
             const int classID = file->GetClassID(localID);
             if (classID >= 0 && IsDerivedFromClassID(classID, kClassGlobalGameManager))
-                managers.push_back({ classID, persistent->GetInstanceIDFromPathAndLocalID(path, localID) });
+                managers.push_back({classID, persistent->GetInstanceIDFromPathAndLocalID(path, localID)});
         }
     }
     persistent->Unlock();

@@ -39,7 +39,7 @@ enum ManagerSlot
 struct ManagerContext
 {
     Object* m_Managers[kManagerCount];
-    int m_ManagerClassIDs[kManagerCount];   // -1: the class is not in this build
+    int m_ManagerClassIDs[kManagerCount]; // -1: the class is not in this build
 };
 
 // Slots are 0..21; no range check.
@@ -75,7 +75,4 @@ struct FileManagerEntry
 std::vector<FileManagerEntry> CollectFileManagers(const char* path);
 Object* FindFileManager(const std::vector<FileManagerEntry>& managers, int classID);
 
-inline Object* GetManagerFromContext(int slot)
-{
-    return GetManagerContext().m_Managers[slot];
-}
+inline Object* GetManagerFromContext(int slot) { return GetManagerContext().m_Managers[slot]; }

@@ -136,7 +136,7 @@ void MessageDispatchTable::AssignMessageNumbers()
         }
         const MessageDescriptor& first = *found->second;
         const std::string conflict = std::string("There are conflicting definitions of the message: ") + descriptor->name +
-            ". The parameter of one message has to be the same across all definitions of that message.";
+                                     ". The parameter of one message has to be the same across all definitions of that message.";
         if (first.parameterType != descriptor->parameterType)
             ErrorString(conflict);
         if (!SameScriptParameterName(first.scriptParameterName, descriptor->scriptParameterName))
@@ -253,8 +253,10 @@ void BuildMessageDispatchTable()
             }
             else
             {
-                ErrorString(FormatString("The message: %s in the class with classID: %d uses a parameter type that is different from the message's parameter type: %d != %d.",
-                                         descriptor.name, classID, registered, descriptor.parameterType));
+                ErrorString(
+                    FormatString("The message: %s in the class with classID: %d uses a parameter type that is different from the "
+                                 "message's parameter type: %d != %d.",
+                                 descriptor.name, classID, registered, descriptor.parameterType));
             }
         }
     }
@@ -271,15 +273,9 @@ void CleanupMessageDispatchTable()
     g_RegistrationList = nullptr;
 }
 
-MessageDispatchTable* GetMessageHandler()
-{
-    return g_MessageHandler;
-}
+MessageDispatchTable* GetMessageHandler() { return g_MessageHandler; }
 
-MessageDispatchTable& GetMessageHandlerRef()
-{
-    return *g_MessageHandler;
-}
+MessageDispatchTable& GetMessageHandlerRef() { return *g_MessageHandler; }
 
 void SendMessageToObject(Object* object, const MessageDescriptor& descriptor, MessageArgs& args)
 {

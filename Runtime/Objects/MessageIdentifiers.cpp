@@ -10,7 +10,11 @@ MessageDescriptorNode* g_DescriptorListTail = nullptr;
 }
 
 MessageDescriptor::MessageDescriptor(const char* name_, int parameterType_, int options_, const char* scriptParameterName_)
-    : name(name_), scriptParameterName(scriptParameterName_), messageID(-1), parameterType(parameterType_), options(options_)
+    : name(name_)
+    , scriptParameterName(scriptParameterName_)
+    , messageID(-1)
+    , parameterType(parameterType_)
+    , options(options_)
 {
     MessageDescriptorNode* node = static_cast<MessageDescriptorNode*>(NORVA_MALLOC(kMemPermanent, sizeof(MessageDescriptorNode)));
     node->descriptor = this;
@@ -22,10 +26,7 @@ MessageDescriptor::MessageDescriptor(const char* name_, int parameterType_, int 
     g_DescriptorListTail = node;
 }
 
-MessageDescriptorNode* GetMessageDescriptorList()
-{
-    return g_DescriptorListHead;
-}
+MessageDescriptorNode* GetMessageDescriptorList() { return g_DescriptorListHead; }
 
 void DestroyMessageDescriptorList()
 {
@@ -84,8 +85,10 @@ MessageDescriptor kOnConnectedToServer("OnConnectedToServer", kMessageParamNone,
 MessageDescriptor kOnPlayerDisconnected("OnPlayerDisconnected", kMessageParamInt, kSendToScripts, "NetworkPlayer");
 MessageDescriptor kOnDisconnectedFromServer("OnDisconnectedFromServer", kMessageParamInt, kSendToScripts, "NetworkDisconnection");
 MessageDescriptor kOnFailedToConnect("OnFailedToConnect", kMessageParamInt, kSendToScripts, "NetworkConnectionError");
-MessageDescriptor kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", kMessageParamInt, kSendToScripts, "NetworkConnectionError");
-MessageDescriptor kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", kMessageParamInt, kSendToScripts, "NetworkDisconnection");
+MessageDescriptor kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", kMessageParamInt, kSendToScripts,
+                                                   "NetworkConnectionError");
+MessageDescriptor kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", kMessageParamInt, kSendToScripts,
+                                                  "NetworkDisconnection");
 MessageDescriptor kOnMasterServerEvent("OnMasterServerEvent", kMessageParamInt, kSendToScripts, "MasterServerEvent");
 MessageDescriptor kOnLevelWasLoaded("OnLevelWasLoaded", kMessageParamInt, kSendToScripts);
 MessageDescriptor kOnApplicationPause("OnApplicationPause", kMessageParamBool, kSendToScripts);

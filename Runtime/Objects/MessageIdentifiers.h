@@ -11,9 +11,9 @@ enum MessageParameterType : int
     kMessageParamInt = 100000,
     kMessageParamBool = 100001,
     kMessageParamFloat = 100002,
-    kMessageParamScriptObject = 100003,   // carried in MessageArgs::scriptObject
-    kMessageParamCollision = 100004,      // 3D collision record
-    kMessageParamVelocity = 100005,       // three floats
+    kMessageParamScriptObject = 100003, // carried in MessageArgs::scriptObject
+    kMessageParamCollision = 100004,    // 3D collision record
+    kMessageParamVelocity = 100005,     // three floats
     kMessageParamRootMotion = 100006,
     kMessageParamCollision2D = 100007,
 };
@@ -21,9 +21,9 @@ enum MessageParameterType : int
 // Option bits of a descriptor.
 enum MessageOptions : int
 {
-    kSendToScripts = 1,               // delivered to script components
-    kDontSendToBehaviours = 2,        // not part of the dispatch table; gets no number
-    kSendToScriptsOnlyIfEnabled = 4,  // not delivered to disabled script components
+    kSendToScripts = 1,              // delivered to script components
+    kDontSendToBehaviours = 2,       // not part of the dispatch table; gets no number
+    kSendToScriptsOnlyIfEnabled = 4, // not delivered to disabled script components
 };
 
 // One named message. Constructed statically; construction appends it to the
@@ -44,13 +44,31 @@ public:
 // The data sent with a message. An empty record is all zero.
 struct MessageArgs
 {
-    int parameterType = 0;    // 0: no data
-    intptr_t data = 0;        // integer or pointer, meaning given by the type
+    int parameterType = 0; // 0: no data
+    intptr_t data = 0;     // integer or pointer, meaning given by the type
     intptr_t scriptObject = 0;
 
-    static MessageArgs Int(int value) { MessageArgs a; a.parameterType = kMessageParamInt; a.data = value; return a; }
-    static MessageArgs Bool(bool value) { MessageArgs a; a.parameterType = kMessageParamBool; a.data = value ? 1 : 0; return a; }
-    static MessageArgs Pointer(int type, const void* p) { MessageArgs a; a.parameterType = type; a.data = reinterpret_cast<intptr_t>(p); return a; }
+    static MessageArgs Int(int value)
+    {
+        MessageArgs a;
+        a.parameterType = kMessageParamInt;
+        a.data = value;
+        return a;
+    }
+    static MessageArgs Bool(bool value)
+    {
+        MessageArgs a;
+        a.parameterType = kMessageParamBool;
+        a.data = value ? 1 : 0;
+        return a;
+    }
+    static MessageArgs Pointer(int type, const void* p)
+    {
+        MessageArgs a;
+        a.parameterType = type;
+        a.data = reinterpret_cast<intptr_t>(p);
+        return a;
+    }
 };
 
 // The global descriptor list, in construction order.

@@ -68,12 +68,12 @@ public:
 };
 
 // One slot per interface, named after it, with its provider module.
-HookSlot<IAudio*>& IAudioSlot();                                        // "audio"
-HookSlot<IPhysics*>& IPhysicsSlot();                                    // "physics"
-HookSlot<IRaycast*>& IRaycastSlot();                                    // "physics"
-HookSlot<IPhysics2D*>& IPhysics2DSlot();                                // "physics2d"
-HookSlot<ITerrainManager*>& ITerrainManagerSlot();                      // "terrain"
-HookSlot<IAnimation*>& IAnimationSlot();                                // "animator"
+HookSlot<IAudio*>& IAudioSlot();                                                 // "audio"
+HookSlot<IPhysics*>& IPhysicsSlot();                                             // "physics"
+HookSlot<IRaycast*>& IRaycastSlot();                                             // "physics"
+HookSlot<IPhysics2D*>& IPhysics2DSlot();                                         // "physics2d"
+HookSlot<ITerrainManager*>& ITerrainManagerSlot();                               // "terrain"
+HookSlot<IAnimation*>& IAnimationSlot();                                         // "animator"
 HookSlot<IAnimationStateNetworkProvider*>& IAnimationStateNetworkProviderSlot(); // "animation"
 
 // The stored interfaces (null when the module is absent or has not started).

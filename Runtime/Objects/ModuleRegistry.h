@@ -30,9 +30,9 @@ struct InternalCallEntry
 //     };
 struct ModuleDescription
 {
-    const char* name = nullptr;                         // "objects", "scene", "scripting", ...
-    std::span<const char* const> dependencies = {};     // modules that start before this one
-    std::span<const ModuleClassEntry> classes = {};     // EngineClassRow<Class>() rows
+    const char* name = nullptr;                     // "objects", "scene", "scripting", ...
+    std::span<const char* const> dependencies = {}; // modules that start before this one
+    std::span<const ModuleClassEntry> classes = {}; // EngineClassRow<Class>() rows
     std::span<const InternalCallEntry> internalCalls = {};
     void (*initialize)() = nullptr;                     // after the class initialisation
     void (*cleanup)() = nullptr;                        // before the class clean-up
@@ -49,11 +49,11 @@ public:
 // In the module's description file. Identifier is the module's CMake name as
 // given to norva_engine_module(): its anchor keeps this file in every program
 // that links the module, though nothing calls into it.
-#define NORVA_REGISTER_MODULE(Identifier, description)                         \
-    extern "C" void NorvaModuleAnchor_##Identifier() {}                        \
-    namespace                                                                  \
-    {                                                                          \
-    const ModuleRegistration s_ModuleRegistration_##Identifier(description);   \
+#define NORVA_REGISTER_MODULE(Identifier, description)                       \
+    extern "C" void NorvaModuleAnchor_##Identifier() {}                      \
+    namespace                                                                \
+    {                                                                        \
+    const ModuleRegistration s_ModuleRegistration_##Identifier(description); \
     }
 
 // Enters a description at run time: a test's stand-in for a module this program

@@ -11,7 +11,10 @@ class NamedObject : public EditorExtension
     DECLARE_ENGINE_CLASS(NamedObject, EditorExtension)
 
 public:
-    NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    NamedObject(MemLabelId label, ObjectCreationMode mode)
+        : EditorExtension(label, mode)
+    {
+    }
 
     const char* GetName() const override { return m_Name.c_str(); }
     // Nothing happens when the text equals the current name.
@@ -22,4 +25,3 @@ public:
 protected:
     InternedString m_Name;
 };
-

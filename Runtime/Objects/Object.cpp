@@ -17,36 +17,36 @@
 
 namespace
 {
-    // Guards the counter and the map for writers and off-main-thread readers.
-    Mutex gObjectCreationMutex;
-    InstanceIDMap* gInstanceIDMap = nullptr;
-    InstanceID gLowestInstanceID = -10;
-    MemoryPool* gEventPool = nullptr;
-    PersistentObjectProvider* gPersistentObjectProvider = nullptr;
-    const ScriptingWrapperBridge* gScriptingWrapperBridge = nullptr;
-    bool gDisableImmediateDestruction = false;
+// Guards the counter and the map for writers and off-main-thread readers.
+Mutex gObjectCreationMutex;
+InstanceIDMap* gInstanceIDMap = nullptr;
+InstanceID gLowestInstanceID = -10;
+MemoryPool* gEventPool = nullptr;
+PersistentObjectProvider* gPersistentObjectProvider = nullptr;
+const ScriptingWrapperBridge* gScriptingWrapperBridge = nullptr;
+bool gDisableImmediateDestruction = false;
 
-    const size_t kInstanceIDMapExpectedSize = 131072;
-    const int kEventPoolChunkSize = 4096;
+const size_t kInstanceIDMapExpectedSize = 131072;
+const int kEventPoolChunkSize = 4096;
 
-    bool AllocatorReturnsHeader(MemLabelId label, const void* object)
+bool AllocatorReturnsHeader(MemLabelId label, const void* object)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
+    return allocator != nullptr && allocator->GetAllocationHeader(object) != nullptr;
+}
+
+void ReleaseEventList(Object* object, ObjectEventEntry* head)
+{
+    for (ObjectEventEntry* entry = head; entry != nullptr;)
     {
-        BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
-        return allocator != nullptr && allocator->GetAllocationHeader(object) != nullptr;
+        ObjectEventEntry* next = entry->next;
+        gEventPool->Deallocate(entry);
+        entry = next;
     }
+}
 
-    void ReleaseEventList(Object* object, ObjectEventEntry* head)
-    {
-        for (ObjectEventEntry* entry = head; entry != nullptr;)
-        {
-            ObjectEventEntry* next = entry->next;
-            gEventPool->Deallocate(entry);
-            entry = next;
-        }
-    }
-
-    // Registered with the static initialisation list.
-    RegisterInitAndCleanup gObjectSystemRegistration(&InitializeObjectSystem, &CleanupObjectSystem);
+// Registered with the static initialisation list.
+RegisterInitAndCleanup gObjectSystemRegistration(&InitializeObjectSystem, &CleanupObjectSystem);
 }
 
 Object::Object(MemLabelId label, ObjectCreationMode mode)
@@ -60,10 +60,7 @@ Object::Object(MemLabelId label, ObjectCreationMode mode)
         m_Flags |= kHasAllocationHeaderFlag;
 }
 
-Object::~Object()
-{
-    SetCachedScriptingObject(nullptr);
-}
+Object::~Object() { SetCachedScriptingObject(nullptr); }
 
 void Object::SetHideFlags(int flags)
 {
@@ -83,10 +80,7 @@ void Object::SetClassIDBits(int classID)
     m_Flags = (m_Flags & ~kClassIDMask) | ((static_cast<uint32_t>(classID) << kClassIDShift) & kClassIDMask);
 }
 
-const char* Object::GetClassName() const
-{
-    return ClassIDToString(GetClassID()).c_str();
-}
+const char* Object::GetClassName() const { return ClassIDToString(GetClassID()).c_str(); }
 
 void Object::SetCachedScriptingObject(void* wrapper)
 {
@@ -191,10 +185,7 @@ Object* FindObjectByInstanceIDLocked(InstanceID id)
     return FindObjectByInstanceID(id);
 }
 
-size_t GetLoadedObjectCount()
-{
-    return gInstanceIDMap != nullptr ? gInstanceIDMap->Size() : 0;
-}
+size_t GetLoadedObjectCount() { return gInstanceIDMap != nullptr ? gInstanceIDMap->Size() : 0; }
 
 Object* LoadPersistentObject(InstanceID id)
 {

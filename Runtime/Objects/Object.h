@@ -20,23 +20,26 @@ typedef int32_t InstanceID;
 // How ProduceObject registers a new object.
 enum ObjectCreationMode : int
 {
-    kCreateObjectDefault = 0,              // registered in the map under the object creation lock
-    kCreateObjectFromNonMainThread = 1,    // a given ID is left unregistered; the caller registers it later
-    kCreateObjectDefaultNoLock = 2,        // the caller already holds the object creation lock
+    kCreateObjectDefault = 0,           // registered in the map under the object creation lock
+    kCreateObjectFromNonMainThread = 1, // a given ID is left unregistered; the caller registers it later
+    kCreateObjectDefaultNoLock = 2,     // the caller already holds the object creation lock
 };
 
 // Why Object::AwakeFromLoad is called.
 enum AwakeFromLoadMode : int
 {
-    kDefaultAwakeFromLoad = 0,            // created from code
-    kDidLoadFromDisk = 1,                 // loaded on the main thread
-    kDidLoadThreaded = 3,                 // integrated after a loading-thread read
-    kInstantiateOrStateChangeAwake = 4,   // after a clone or a serialized-state copy
-    kActivateAwakeFromLoad = 8,           // added to an active game object
+    kDefaultAwakeFromLoad = 0,          // created from code
+    kDidLoadFromDisk = 1,               // loaded on the main thread
+    kDidLoadThreaded = 3,               // integrated after a loading-thread read
+    kInstantiateOrStateChangeAwake = 4, // after a clone or a serialized-state copy
+    kActivateAwakeFromLoad = 8,         // added to an active game object
 };
 
 // Event code sent to object event listeners when the object is being destroyed.
-enum { kObjectWillBeDestroyedEvent = 2 };
+enum
+{
+    kObjectWillBeDestroyedEvent = 2
+};
 
 typedef void (*ObjectEventCallback)(void* userData, Object* object, int eventCode);
 
@@ -62,14 +65,14 @@ public:
     // Flags word, from bit 0.
     enum : uint32_t
     {
-        kMemLabelBits = 13,                              // bits 0-12: label the object was allocated with
+        kMemLabelBits = 13, // bits 0-12: label the object was allocated with
         kMemLabelMask = (1u << kMemLabelBits) - 1,
-        kHasAllocationHeaderFlag = 1u << 13,             // the label's allocator returned a header for the object
-        kReservedFlag14 = 1u << 14,                      // cleared at construction
-        kHideFlagsShift = 15,                            // bits 15-18: hide flags
+        kHasAllocationHeaderFlag = 1u << 13, // the label's allocator returned a header for the object
+        kReservedFlag14 = 1u << 14,          // cleared at construction
+        kHideFlagsShift = 15,                // bits 15-18: hide flags
         kHideFlagsMask = 0xFu << kHideFlagsShift,
-        kIsPersistentFlag = 1u << 19,                    // the object belongs to a serialized file
-        kClassIDShift = 20,                              // bits 20-31: class ID, written at registration
+        kIsPersistentFlag = 1u << 19, // the object belongs to a serialized file
+        kClassIDShift = 20,           // bits 20-31: class ID, written at registration
         kClassIDMask = 0xFFFu << kClassIDShift,
     };
 
@@ -103,9 +106,12 @@ public:
     virtual void TransferTypeTree(TypeTreeTransfer& transfer) {}
 
     // The shared field visit of derived classes starts by calling Super::Transfer.
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+    }
 
-    static constexpr int GetClassIDStatic() { return 0; }   // kClassObject
+    static constexpr int GetClassIDStatic() { return 0; } // kClassObject
     static const char* GetClassStringStatic() { return "Object"; }
 
     InstanceID GetInstanceID() const { return m_InstanceID; }
@@ -170,9 +176,9 @@ PersistentObjectProvider* GetPersistentObjectProvider();
 // Installed by the bridge at start; without it no wrapper is ever attached.
 struct ScriptingWrapperBridge
 {
-    uint32_t (*gcHandleNew)(void* wrapper);                         // pinned, strong handle
+    uint32_t (*gcHandleNew)(void* wrapper); // pinned, strong handle
     void (*gcHandleFree)(uint32_t handle);
-    void (*setWrapperNativeObject)(void* wrapper, Object* native);  // null detaches
+    void (*setWrapperNativeObject)(void* wrapper, Object* native); // null detaches
 };
 
 void SetScriptingWrapperBridge(const ScriptingWrapperBridge* bridge);
@@ -185,11 +191,11 @@ void CleanupObjectSystem();
 
 // Instance IDs and the map.
 void AllocateAndAssignInstanceID(Object* object);
-void AssignClassIDAndRegister(Object* object);          // caller holds the lock
-void RegisterObjectInIDMap(Object* object);             // caller holds the lock (or is single-threaded)
-void RegisterObjectInIDMapLocked(Object* object);       // takes the lock
-Object* FindObjectByInstanceID(InstanceID id);          // main thread, no lock
-Object* FindObjectByInstanceIDLocked(InstanceID id);    // takes the lock
+void AssignClassIDAndRegister(Object* object);       // caller holds the lock
+void RegisterObjectInIDMap(Object* object);          // caller holds the lock (or is single-threaded)
+void RegisterObjectInIDMapLocked(Object* object);    // takes the lock
+Object* FindObjectByInstanceID(InstanceID id);       // main thread, no lock
+Object* FindObjectByInstanceIDLocked(InstanceID id); // takes the lock
 Object* InstanceIDToObjectThreadSafe(InstanceID id);
 Object* DereferencePPtr(InstanceID id);
 Object* LoadPersistentObject(InstanceID id);

@@ -1,7 +1,7 @@
 // What game objects, managers and the object rules need from parts of the
 // engine that live above them (transforms, component rules, destruction, the
-// script bridge): one hook slot per concern, filled by its provider module. A built provider must fill its slot (checked at start-up); when the
-// provider is not built the slot is absent and callers answer "none".
+// script bridge): one hook slot per concern, filled by its provider module. A built provider must fill its slot (checked at
+// start-up); when the provider is not built the slot is absent and callers answer "none".
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ class GameObject;
 // Transform hierarchy (class 4 and 224). Every operation takes the transform component.
 struct TransformServices
 {
-    Component* (*getParent)(Component* transform) = nullptr;                      // parent transform or null
+    Component* (*getParent)(Component* transform) = nullptr; // parent transform or null
     int (*getChildCount)(Component* transform) = nullptr;
     Component* (*getChild)(Component* transform, int index) = nullptr;
     // Raw edits used by the single-transform repair; no messages are sent.
@@ -26,15 +26,16 @@ struct TransformServices
     void (*removeChildAt)(Component* parent, int index) = nullptr;
     void (*setChildAt)(Component* parent, int index, Component* child) = nullptr;
     void (*appendChild)(Component* parent, Component* child) = nullptr;
-    void (*clearChildren)(Component* transform) = nullptr;                        // empties and frees the child list
+    void (*clearChildren)(Component* transform) = nullptr; // empties and frees the child list
     // The cached byte: some component of the game object handles transform changes.
     bool (*getHandlesTransformChanged)(Component* transform) = nullptr;
     void (*setHandlesTransformChanged)(Component* transform, bool value) = nullptr;
     Vector3f (*getLocalPosition)(Component* transform) = nullptr;
     Quaternionf (*getLocalRotation)(Component* transform) = nullptr;
     Vector3f (*getLocalScale)(Component* transform) = nullptr;
-    void (*setLocalTRSRaw)(Component* transform, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale) = nullptr;
-    void (*markChanged)(Component* transform, int changeBits) = nullptr;          // 1 position, 2 rotation, 8 scale
+    void (*setLocalTRSRaw)(Component* transform, const Vector3f& position, const Quaternionf& rotation,
+                           const Vector3f& scale) = nullptr;
+    void (*markChanged)(Component* transform, int changeBits) = nullptr; // 1 position, 2 rotation, 8 scale
     void (*updateScaleType)(Component* transform) = nullptr;
     void (*setAnchoredPosition)(Component* rectTransform, float x, float y) = nullptr;
 };
@@ -63,7 +64,7 @@ struct ScriptClassServices
     bool (*isSubclassOf)(ScriptingClassPtr klass, ScriptingClassPtr parent) = nullptr;
     // The script class standing for an engine class (its own or its nearest base's).
     ScriptingClassPtr (*getCommonClass)(int classID) = nullptr;
-    ScriptingClassPtr (*findScriptClassByName)(const char* className) = nullptr;   // a script's class or null
+    ScriptingClassPtr (*findScriptClassByName)(const char* className) = nullptr; // a script's class or null
     // The classes the class's required-component attributes name, in order (null entries kept).
     void (*getRequiredComponentClasses)(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& classes) = nullptr;
     // The class in the ancestry that forbids a second instance per game object, or null.
@@ -73,13 +74,13 @@ struct ScriptClassServices
 // Script components (class 114) and script assets, for the object rules.
 struct ScriptComponentServices
 {
-    Object* (*findScriptForClass)(ScriptingClassPtr klass) = nullptr;           // registered script asset or null
-    ScriptingClassPtr (*getScriptAssetClass)(Object* script) = nullptr;         // a script asset's class or null
-    int (*getScriptType)(Object* script) = nullptr;                             // -1 without a cache
+    Object* (*findScriptForClass)(ScriptingClassPtr klass) = nullptr;   // registered script asset or null
+    ScriptingClassPtr (*getScriptAssetClass)(Object* script) = nullptr; // a script asset's class or null
+    int (*getScriptType)(Object* script) = nullptr;                     // -1 without a cache
     bool (*isEditorScript)(Object* script) = nullptr;
-    const char* (*getScriptAssetClassName)(Object* script) = nullptr;           // the asset's class name
-    ScriptingClassPtr (*getComponentScriptClass)(Component* scriptComponent) = nullptr;   // null when none
-    bool (*isScriptComponentDestroying)(Component* scriptComponent) = nullptr;  // its being-destroyed byte
+    const char* (*getScriptAssetClassName)(Object* script) = nullptr;                   // the asset's class name
+    ScriptingClassPtr (*getComponentScriptClass)(Component* scriptComponent) = nullptr; // null when none
+    bool (*isScriptComponentDestroying)(Component* scriptComponent) = nullptr;          // its being-destroyed byte
     // Gives a fresh script component the source's script before its data is copied.
     void (*copyScriptFrom)(Component* clone, Component* source) = nullptr;
     // Binds the component to the script asset when one is given, else to the class.
@@ -94,15 +95,14 @@ struct ScriptComponentServices
 struct ScriptHeapServices
 {
     void* (*beginHeapWalk)(ScriptingClassPtr filterClass, size_t capacityHint,
-                           void (*report)(ScriptingObjectPtr* objects, size_t count, void* userData),
-                           void* userData) = nullptr;
+                           void (*report)(ScriptingObjectPtr* objects, size_t count, void* userData), void* userData) = nullptr;
     void (*walkHeapFromStatics)(void* walk) = nullptr;
     void (*walkHeapFromObject)(void* walk, ScriptingObjectPtr managedObject) = nullptr;
     void (*endHeapWalk)(void* walk) = nullptr;
-    InstanceID (*getInstanceID)(ScriptingObjectPtr wrapper) = nullptr;          // 0 for null
+    InstanceID (*getInstanceID)(ScriptingObjectPtr wrapper) = nullptr; // 0 for null
     // The enumerator objects of a script component's running coroutines.
     void (*getCoroutineEnumerators)(Component* scriptComponent, std::vector<ScriptingObjectPtr>& enumerators) = nullptr;
-    InstanceID (*getScriptReference)(Component* scriptComponent) = nullptr;     // its script asset's ID
+    InstanceID (*getScriptReference)(Component* scriptComponent) = nullptr; // its script asset's ID
     void (*callDisableForUnload)(Component* scriptComponent) = nullptr;
 };
 

@@ -10,18 +10,24 @@ template<class T>
 class PPtr
 {
 public:
-    PPtr() : m_InstanceID(0) {}
-    PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
-    explicit PPtr(InstanceID id) : m_InstanceID(id) {}
+    PPtr()
+        : m_InstanceID(0)
+    {
+    }
+    PPtr(const T* object)
+        : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0)
+    {
+    }
+    explicit PPtr(InstanceID id)
+        : m_InstanceID(id)
+    {
+    }
 
     InstanceID GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(InstanceID id) { m_InstanceID = id; }
 
     // The object, loaded when needed; null for 0, for unloadable IDs and for objects of another class.
-    T* Resolve() const
-    {
-        return CheckedObjectCast<T>(DereferencePPtr(m_InstanceID));
-    }
+    T* Resolve() const { return CheckedObjectCast<T>(DereferencePPtr(m_InstanceID)); }
     operator T*() const { return Resolve(); }
     T* operator->() const { return Resolve(); }
     T& operator*() const { return *Resolve(); }

@@ -76,10 +76,7 @@ int FindSortingLayer(Predicate predicate)
 }
 
 // The tables live from engine start to exit.
-static void InitializeTagsAndLayers()
-{
-    Tables();
-}
+static void InitializeTagsAndLayers() { Tables(); }
 static RegisterInitAndCleanup s_TagTablesRegistration(&InitializeTagsAndLayers, &CleanupTagsAndLayers);
 
 // ---- Name tables ----
@@ -182,7 +179,8 @@ void SortingLayerEntry::Transfer(TransferFunction& transfer)
 }
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_DefaultSortingLayerIndex(0)
+    : GlobalGameManager(label, mode)
+    , m_DefaultSortingLayerIndex(0)
 {
     ResetSortingLayers();
 }

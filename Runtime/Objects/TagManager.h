@@ -13,11 +13,12 @@
 struct SortingLayerEntry
 {
     std::string name;
-    uint32_t userID = 0;     // 0 marks the default layer
-    uint32_t uniqueID = 0;   // 0 means the default layer in lookups
+    uint32_t userID = 0;   // 0 marks the default layer
+    uint32_t uniqueID = 0; // 0 means the default layer in lookups
 
     static const char* GetTypeString() { return "SortingLayerEntry"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 template<>
@@ -27,7 +28,10 @@ struct SerializeTraits<SortingLayerEntry>
     // Name length word, user ID, unique ID.
     static constexpr uint32_t kMinimumBinarySize = 12;
     template<class TransferFunction>
-    static void Transfer(SortingLayerEntry& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(SortingLayerEntry& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 class TagManager : public GlobalGameManager

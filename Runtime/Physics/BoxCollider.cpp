@@ -15,10 +15,7 @@ BoxCollider::BoxCollider(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-BoxCollider::~BoxCollider()
-{
-    Cleanup();
-}
+BoxCollider::~BoxCollider() { Cleanup(); }
 
 template<class TransferFunction>
 void BoxCollider::Transfer(TransferFunction& transfer)
@@ -69,7 +66,8 @@ void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 Vector3f BoxCollider::GetGlobalExtents()
 {
     const Vector3f scale = GetTransform().GetLossyScale();
-    return Vector3f(std::fabs(scale.x * m_Size.x * 0.5f), std::fabs(scale.y * m_Size.y * 0.5f), std::fabs(scale.z * m_Size.z * 0.5f));
+    return Vector3f(std::fabs(scale.x * m_Size.x * 0.5f), std::fabs(scale.y * m_Size.y * 0.5f),
+                    std::fabs(scale.z * m_Size.z * 0.5f));
 }
 
 void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
@@ -111,18 +109,15 @@ bool BoxCollider::ComputeLocalPose(Transform& colliderTransform, Transform& body
     return ComputeLocalPoseWithCenter(colliderTransform, bodyTransform, m_Center, pose);
 }
 
-void BoxCollider::ApplyWorldPose()
-{
-    ApplyWorldPoseWithCenter(m_Center);
-}
+void BoxCollider::ApplyWorldPose() { ApplyWorldPoseWithCenter(m_Center); }
 
 NxCCDSkeleton* BoxCollider::CreateCCDSkeleton(float scale)
 {
     const Vector3f e = GetGlobalExtents();
     const float u = scale * e.x, v = scale * e.y, w = scale * e.z;
-    const Vector3f vertices[8] = { Vector3f(u, -v, -w), Vector3f(u, -v, w), Vector3f(u, v, -w), Vector3f(u, v, w),
-                                   Vector3f(-u, -v, -w), Vector3f(-u, -v, w), Vector3f(-u, v, -w), Vector3f(-u, v, w) };
-    const uint32_t triangles[36] = { 0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
-                                     4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6 };
+    const Vector3f vertices[8] = {Vector3f(u, -v, -w),  Vector3f(u, -v, w),  Vector3f(u, v, -w),  Vector3f(u, v, w),
+                                  Vector3f(-u, -v, -w), Vector3f(-u, -v, w), Vector3f(-u, v, -w), Vector3f(-u, v, w)};
+    const uint32_t triangles[36] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                    4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
     return MakeCCDSkeleton(vertices, 8, triangles, 12);
 }

@@ -16,9 +16,12 @@ Quaternionf CapsuleDirectionTurn(int direction)
     const float half = 0.70710677f;
     switch (direction)
     {
-        case 0: return Quaternionf(0.0f, 0.0f, half, half);   // 90 degrees about Z
-        case 2: return Quaternionf(half, 0.0f, 0.0f, half);   // 90 degrees about X
-        default: return Quaternionf(1.0f, 0.0f, 0.0f, 0.0f);  // 180 degrees about X
+    case 0:
+        return Quaternionf(0.0f, 0.0f, half, half); // 90 degrees about Z
+    case 2:
+        return Quaternionf(half, 0.0f, 0.0f, half); // 90 degrees about X
+    default:
+        return Quaternionf(1.0f, 0.0f, 0.0f, 0.0f); // 180 degrees about X
     }
 }
 
@@ -31,10 +34,7 @@ CapsuleCollider::CapsuleCollider(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-CapsuleCollider::~CapsuleCollider()
-{
-    Cleanup();
-}
+CapsuleCollider::~CapsuleCollider() { Cleanup(); }
 
 template<class TransferFunction>
 void CapsuleCollider::Transfer(TransferFunction& transfer)
@@ -197,10 +197,10 @@ NxCCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)
 {
     const float a = scale * GetGlobalRadius();
     const float b = scale * GetGlobalHeight();
-    const Vector3f vertices[10] = { Vector3f(0, -a - b, 0), Vector3f(-a, -b, 0), Vector3f(0, -b, -a), Vector3f(a, -b, 0),
-                                    Vector3f(0, -b, a),     Vector3f(-a, b, 0),  Vector3f(0, b, -a),  Vector3f(a, b, 0),
-                                    Vector3f(0, b, a),      Vector3f(0, a + b, 0) };
-    const uint32_t triangles[48] = { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
-                                     3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8 };
+    const Vector3f vertices[10] = {Vector3f(0, -a - b, 0), Vector3f(-a, -b, 0),  Vector3f(0, -b, -a), Vector3f(a, -b, 0),
+                                   Vector3f(0, -b, a),     Vector3f(-a, b, 0),   Vector3f(0, b, -a),  Vector3f(a, b, 0),
+                                   Vector3f(0, b, a),      Vector3f(0, a + b, 0)};
+    const uint32_t triangles[48] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
+                                    3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8};
     return MakeCCDSkeleton(vertices, 10, triangles, 16);
 }

@@ -54,10 +54,7 @@ public:
 
 ControllerHitReport* s_HitReport = nullptr;
 
-Vector3f ToVector(const NxExtendedVec3& v)
-{
-    return Vector3f(float(v.x), float(v.y), float(v.z));
-}
+Vector3f ToVector(const NxExtendedVec3& v) { return Vector3f(float(v.x), float(v.y), float(v.z)); }
 
 void SetTransformMessagesFor(int classID, bool enabled)
 {
@@ -85,10 +82,7 @@ CharacterController::CharacterController(MemLabelId label, ObjectCreationMode mo
 {
 }
 
-CharacterController::~CharacterController()
-{
-    Cleanup();
-}
+CharacterController::~CharacterController() { Cleanup(); }
 
 // Its own layout (no trigger flag, material or enabled flag).
 template<class TransferFunction>
@@ -110,12 +104,13 @@ IMPLEMENT_ENGINE_CLASS(CharacterController)
 
 void CharacterController::InitializeClass()
 {
-    RegisterMessageCallback(kClassCharacterController, kOnAnimatorMoveBuiltin,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<CharacterController*>(static_cast<Object*>(receiver))
-                                    ->AnimatorMoveBuiltin(*reinterpret_cast<RootMotionData*>(args.data));
-                            },
-                            kMessageParamRootMotion);
+    RegisterMessageCallback(
+        kClassCharacterController, kOnAnimatorMoveBuiltin,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<CharacterController*>(static_cast<Object*>(receiver))
+                ->AnimatorMoveBuiltin(*reinterpret_cast<RootMotionData*>(args.data));
+        },
+        kMessageParamRootMotion);
 }
 
 void CharacterController::Reset()
@@ -154,10 +149,7 @@ void CharacterController::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-Vector3f CharacterController::CentreInWorld()
-{
-    return GetTransform().TransformPoint(m_Center);
-}
+Vector3f CharacterController::CentreInWorld() { return GetTransform().TransformPoint(m_Center); }
 
 float CharacterController::GetGlobalRadius()
 {
@@ -235,8 +227,8 @@ int CharacterController::Move(const Vector3f& displacement)
     {
         MessageArgs args;
         args.parameterType = kMessageParamScriptObject;
-        args.scriptObject = reinterpret_cast<intptr_t>(
-            CreateControllerColliderHit(*this, record.collider, record.point, record.normal, record.moveDirection, record.moveLength));
+        args.scriptObject = reinterpret_cast<intptr_t>(CreateControllerColliderHit(
+            *this, record.collider, record.point, record.normal, record.moveDirection, record.moveLength));
         SendMessageAny(kOnControllerColliderHit, args);
         // A handler that disabled or destroyed the controller ends the move here.
         if (m_Controller == nullptr)

@@ -125,7 +125,8 @@ void CharacterJoint::Create()
     SetDrives(desc);
     if (!FinalizeDescriptor(desc, 0))
         return;
-    LoadOrCreate(desc, [this](const NxJointDesc& d) { return m_Joint->isD6Joint()->loadFromDesc(static_cast<const NxD6JointDesc&>(d)); });
+    LoadOrCreate(
+        desc, [this](const NxJointDesc& d) { return m_Joint->isD6Joint()->loadFromDesc(static_cast<const NxD6JointDesc&>(d)); });
     SetTargetRotation(GetTransform().GetRotation());
 }
 

@@ -21,12 +21,10 @@ namespace
 {
 const char* const kIllegalParameters =
     "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
-const char* const kCouldNotCreateActor = "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
+const char* const kCouldNotCreateActor =
+    "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
 
-Collider& ColliderOf(void* receiver)
-{
-    return *static_cast<Collider*>(static_cast<Object*>(receiver));
-}
+Collider& ColliderOf(void* receiver) { return *static_cast<Collider*>(static_cast<Object*>(receiver)); }
 }
 
 Rigidbody* RigidbodyOfShape(const NxShape* shape)
@@ -39,10 +37,7 @@ Collider::Collider(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Collider::~Collider()
-{
-    Collider::Cleanup();
-}
+Collider::~Collider() { Collider::Cleanup(); }
 
 template<class TransferFunction>
 void Collider::Transfer(TransferFunction& transfer)
@@ -60,24 +55,23 @@ IMPLEMENT_ENGINE_CLASS(Collider)
 
 void Collider::InitializeClass()
 {
-    RegisterMessageCallback(kClassCollider, kOnLayersChanged,
-                            [](void* receiver, int, MessageArgs&) { ColliderOf(receiver).SetShapeGroupFromLayer(); }, 0);
-    RegisterMessageCallback(kClassCollider, kForceRecreateCollider,
-                            [](void* receiver, int, MessageArgs&) {
-                                Collider& collider = ColliderOf(receiver);
-                                if (collider.IsActiveAndEnabled())
-                                    collider.Create(nullptr);
-                            },
-                            0);
-    RegisterMessageCallback(kClassCollider, kOnTransformChanged,
-                            [](void* receiver, int, MessageArgs& args) { ColliderOf(receiver).TransformChanged(int(args.data)); },
-                            kMessageParamInt);
+    RegisterMessageCallback(
+        kClassCollider, kOnLayersChanged,
+        [](void* receiver, int, MessageArgs&) { ColliderOf(receiver).SetShapeGroupFromLayer(); }, 0);
+    RegisterMessageCallback(
+        kClassCollider, kForceRecreateCollider,
+        [](void* receiver, int, MessageArgs&) {
+            Collider& collider = ColliderOf(receiver);
+            if (collider.IsActiveAndEnabled())
+                collider.Create(nullptr);
+        },
+        0);
+    RegisterMessageCallback(
+        kClassCollider, kOnTransformChanged,
+        [](void* receiver, int, MessageArgs& args) { ColliderOf(receiver).TransformChanged(int(args.data)); }, kMessageParamInt);
 }
 
-Transform& Collider::GetTransform() const
-{
-    return *static_cast<Transform*>(GetGameObject().QueryTransform());
-}
+Transform& Collider::GetTransform() const { return *static_cast<Transform*>(GetGameObject().QueryTransform()); }
 
 bool Collider::IsActiveAndEnabled() const
 {
@@ -110,10 +104,7 @@ void Collider::AwakeFromLoad(AwakeFromLoadMode mode)
     CreateIfNeeded();
 }
 
-void Collider::Deactivate(int)
-{
-    Cleanup();
-}
+void Collider::Deactivate(int) { Cleanup(); }
 
 Rigidbody* Collider::FindRigidbody(const Rigidbody* ignoreRigidbody) const
 {
@@ -260,7 +251,8 @@ void Collider::SetMaterial(PPtr<PhysicMaterial> material)
 {
     if (!SupportsMaterial())
     {
-        ErrorStringObject(std::string("Setting the Material property is not supported for Colliders of type ") + GetClassName() + ".",
+        ErrorStringObject(std::string("Setting the Material property is not supported for Colliders of type ") + GetClassName() +
+                              ".",
                           GetInstanceID());
         return;
     }
@@ -275,10 +267,7 @@ uint16_t Collider::GetMaterialIndex() const
     return material != nullptr && material->GetMaterialIndex() >= 0 ? uint16_t(material->GetMaterialIndex()) : uint16_t(0);
 }
 
-Rigidbody* Collider::GetAttachedRigidbody() const
-{
-    return RigidbodyOfShape(m_Shape);
-}
+Rigidbody* Collider::GetAttachedRigidbody() const { return RigidbodyOfShape(m_Shape); }
 
 void Collider::SupportedMessagesDidChange(uint32_t mask)
 {
@@ -350,7 +339,8 @@ bool Collider::ComputeLocalPose(Transform& colliderTransform, Transform& bodyTra
 bool Collider::ComputeLocalPoseWithCenter(Transform& colliderTransform, Transform& bodyTransform, const Vector3f& center,
                                           NxMat34& pose)
 {
-    return ComputeRelativePose(bodyTransform, physics::WorldPoseAt(colliderTransform, colliderTransform.TransformPoint(center)), pose);
+    return ComputeRelativePose(bodyTransform, physics::WorldPoseAt(colliderTransform, colliderTransform.TransformPoint(center)),
+                               pose);
 }
 
 void Collider::ApplyWorldPose()

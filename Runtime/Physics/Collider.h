@@ -61,7 +61,11 @@ public:
     virtual bool ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, NxMat34& pose);
     virtual void TransformChanged(int mask);
     virtual void ApplyWorldPose();
-    virtual NxCCDSkeleton* CreateCCDSkeleton(float scale) { (void)scale; return nullptr; }
+    virtual NxCCDSkeleton* CreateCCDSkeleton(float scale)
+    {
+        (void)scale;
+        return nullptr;
+    }
 
     PPtr<PhysicMaterial> GetMaterial() const { return m_Material; }
     void SetMaterial(PPtr<PhysicMaterial> material);
@@ -81,7 +85,8 @@ public:
     void CreateIgnoringRigidbody(const Rigidbody* body);
     void UpdateRigidbodyMass();
     void UpdateCCDSkeleton();
-    bool ComputeLocalPoseWithCenter(Transform& colliderTransform, Transform& bodyTransform, const Vector3f& center, NxMat34& pose);
+    bool ComputeLocalPoseWithCenter(Transform& colliderTransform, Transform& bodyTransform, const Vector3f& center,
+                                    NxMat34& pose);
     void ApplyWorldPoseWithCenter(const Vector3f& center);
     // The pose check of both helpers: false, with the error logged, for an infinite or NaN entry.
     static bool CheckPose(const NxMat34& pose);
@@ -100,7 +105,8 @@ protected:
     void UpdatePose(int mask, bool massOnInternalChange);
     void SetShapeGroupFromLayer();
     // A kit CCD skeleton of the mesh (32-bit indices, three per triangle); null without an SDK.
-    static NxCCDSkeleton* MakeCCDSkeleton(const Vector3f* vertices, int vertexCount, const uint32_t* triangles, int triangleCount);
+    static NxCCDSkeleton* MakeCCDSkeleton(const Vector3f* vertices, int vertexCount, const uint32_t* triangles,
+                                          int triangleCount);
 
     PPtr<PhysicMaterial> m_Material;
     NxShape* m_Shape = nullptr;

@@ -60,10 +60,7 @@ ScriptingObjectPtr Collider_get_material(ScriptingObjectPtr self)
     return ObjectToScriptingObject(instance);
 }
 
-void Collider_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
-{
-    *bounds = Self<Collider>(self).GetBounds();
-}
+void Collider_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = Self<Collider>(self).GetBounds(); }
 
 Vector3f Collider_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr self, const Vector3f* position)
 {
@@ -217,7 +214,7 @@ const InternalCallEntry kColliderInternalCalls[] = {
     PHYSICS_VALUE_PAIR(MATERIAL, "bounceCombine", &PhysicMaterial::GetBounceCombine, &PhysicMaterial::SetBounceCombine),
 };
 
-const char* const kDependencies[] = { "physics", "scripting" };
+const char* const kDependencies[] = {"physics", "scripting"};
 
 const ModuleDescription kColliderBindingsModule = {
     .name = "colliderbindings",

@@ -12,7 +12,8 @@
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
-bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& vertices, std::vector<uint16_t>& indices, std::vector<uint16_t>& remap)
+bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& vertices, std::vector<uint16_t>& indices,
+                          std::vector<uint16_t>& remap)
 {
     const uint32_t vertexCount = mesh.GetVertexCount();
     if (vertexCount == 0)
@@ -76,7 +77,7 @@ bool CookCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& scale, int sca
             v = scale.MultiplyPoint3(v);
     // The kit cooks no mesh of one triangle: the triangle twice.
     if (indices.size() == 3)
-        indices.insert(indices.end(), { indices[0], indices[1], indices[2] });
+        indices.insert(indices.end(), {indices[0], indices[1], indices[2]});
 
     if (convex)
     {
@@ -138,7 +139,8 @@ Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const 
         set = kShaderChannelTexCoord0;
     if (set < 0)
         return Vector2f(0.0f, 0.0f);
-    const uint32_t i0 = triangles[size_t(triangle) * 3], i1 = triangles[size_t(triangle) * 3 + 1], i2 = triangles[size_t(triangle) * 3 + 2];
+    const uint32_t i0 = triangles[size_t(triangle) * 3], i1 = triangles[size_t(triangle) * 3 + 1],
+                   i2 = triangles[size_t(triangle) * 3 + 2];
     const uint32_t vertexCount = mesh->GetVertexCount();
     if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
         return Vector2f(0.0f, 0.0f);

@@ -12,10 +12,7 @@ ConstantForce::ConstantForce(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-ConstantForce::~ConstantForce()
-{
-    BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
-}
+ConstantForce::~ConstantForce() { BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode); }
 
 template<class TransferFunction>
 void ConstantForce::Transfer(TransferFunction& transfer)
@@ -36,15 +33,9 @@ void ConstantForce::Reset()
     m_Force = m_RelativeForce = m_Torque = m_RelativeTorque = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-void ConstantForce::AddToManager()
-{
-    GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, 0);
-}
+void ConstantForce::AddToManager() { GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, 0); }
 
-void ConstantForce::RemoveFromManager()
-{
-    BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
-}
+void ConstantForce::RemoveFromManager() { BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode); }
 
 void ConstantForce::FixedUpdate()
 {

@@ -28,7 +28,8 @@ void FixedJoint::Create()
     desc.swing1Motion = desc.swing2Motion = desc.twistMotion = NX_D6JOINT_MOTION_LOCKED;
     if (!FinalizeDescriptor(desc, 0))
         return;
-    LoadOrCreate(desc, [this](const NxJointDesc& d) { return m_Joint->isD6Joint()->loadFromDesc(static_cast<const NxD6JointDesc&>(d)); });
+    LoadOrCreate(
+        desc, [this](const NxJointDesc& d) { return m_Joint->isD6Joint()->loadFromDesc(static_cast<const NxD6JointDesc&>(d)); });
 }
 
 bool FixedJoint::ModifyLiveJoint(const std::function<void(NxJointDesc&)>& change)

@@ -9,7 +9,10 @@ class FixedJoint : public Joint
     DECLARE_ENGINE_CLASS(FixedJoint, Joint)
 
 public:
-    FixedJoint(MemLabelId label, ObjectCreationMode mode) : Joint(label, mode) {}
+    FixedJoint(MemLabelId label, ObjectCreationMode mode)
+        : Joint(label, mode)
+    {
+    }
 
     // Only the connected body and the break settings are serialized.
     DECLARE_OBJECT_SERIALIZE()

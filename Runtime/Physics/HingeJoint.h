@@ -9,7 +9,10 @@ class HingeJoint : public Joint
     DECLARE_ENGINE_CLASS(HingeJoint, Joint)
 
 public:
-    HingeJoint(MemLabelId label, ObjectCreationMode mode) : Joint(label, mode) {}
+    HingeJoint(MemLabelId label, ObjectCreationMode mode)
+        : Joint(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
     void Create() override;

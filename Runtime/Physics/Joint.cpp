@@ -41,15 +41,9 @@ Joint::Joint(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Joint::~Joint()
-{
-    ReleaseJoint();
-}
+Joint::~Joint() { ReleaseJoint(); }
 
-Transform& Joint::GetTransform() const
-{
-    return *static_cast<Transform*>(GetGameObject().QueryTransform());
-}
+Transform& Joint::GetTransform() const { return *static_cast<Transform*>(GetGameObject().QueryTransform()); }
 
 bool Joint::IsGameObjectActive() const
 {
@@ -103,10 +97,7 @@ void Joint::CheckConsistency()
         m_ConnectedBody = PPtr<Rigidbody>();
 }
 
-void Joint::Deactivate(int)
-{
-    ReleaseJoint();
-}
+void Joint::Deactivate(int) { ReleaseJoint(); }
 
 void Joint::ReleaseJoint()
 {

@@ -88,8 +88,10 @@ protected:
     // The first (creates) or reloading (keeps) step after the descriptor is final.
     void LoadOrCreate(const NxJointDesc& desc, const std::function<bool(const NxJointDesc&)>& reload);
 
-    template<class TransferFunction> void TransferHead(TransferFunction& transfer, bool anchors, bool axis);
-    template<class TransferFunction> void TransferTail(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferHead(TransferFunction& transfer, bool anchors, bool axis);
+    template<class TransferFunction>
+    void TransferTail(TransferFunction& transfer);
 
     NxJoint* m_Joint = nullptr;
     bool m_AutoConfigureConnectedAnchor = true;

@@ -61,12 +61,12 @@ void SetSettingByPointer(ScriptingObjectPtr self, const SettingOf<Field>* value)
     Self<ConfigurableJoint>(self).SetSetting(Field, *value);
 }
 
-#define SETTING_VALUE(name, field)                                                                      \
-    PHYSICS_CALL(CONFIGURABLE "get_" name, GetSettingByValue<&ConfigurableJoint::Settings::field>),   \
-    PHYSICS_CALL(CONFIGURABLE "set_" name, SetSettingByValue<&ConfigurableJoint::Settings::field>)
-#define SETTING_POINTER(name, field)                                                                             \
+#define SETTING_VALUE(name, field)                                                                  \
+    PHYSICS_CALL(CONFIGURABLE "get_" name, GetSettingByValue<&ConfigurableJoint::Settings::field>), \
+        PHYSICS_CALL(CONFIGURABLE "set_" name, SetSettingByValue<&ConfigurableJoint::Settings::field>)
+#define SETTING_POINTER(name, field)                                                                           \
     PHYSICS_CALL(CONFIGURABLE "INTERNAL_get_" name, GetSettingByPointer<&ConfigurableJoint::Settings::field>), \
-    PHYSICS_CALL(CONFIGURABLE "INTERNAL_set_" name, SetSettingByPointer<&ConfigurableJoint::Settings::field>)
+        PHYSICS_CALL(CONFIGURABLE "INTERNAL_set_" name, SetSettingByPointer<&ConfigurableJoint::Settings::field>)
 
 #define JOINT "NorvaEngine.Joint::"
 #define HINGE "NorvaEngine.HingeJoint::"
@@ -111,7 +111,8 @@ const InternalCallEntry kJointInternalCalls[] = {
                          &CharacterJoint::SetTargetAngularVelocity),
     PHYSICS_POINTER_PAIR(CHARACTER, "rotationDrive", &CharacterJoint::GetRotationDrive, &CharacterJoint::SetRotationDrive),
 
-    PHYSICS_POINTER_PAIR(CONFIGURABLE, "secondaryAxis", &ConfigurableJoint::GetSecondaryAxis, &ConfigurableJoint::SetSecondaryAxis),
+    PHYSICS_POINTER_PAIR(CONFIGURABLE, "secondaryAxis", &ConfigurableJoint::GetSecondaryAxis,
+                         &ConfigurableJoint::SetSecondaryAxis),
     SETTING_VALUE("xMotion", xMotion),
     SETTING_VALUE("yMotion", yMotion),
     SETTING_VALUE("zMotion", zMotion),
@@ -123,12 +124,15 @@ const InternalCallEntry kJointInternalCalls[] = {
     SETTING_POINTER("highAngularXLimit", highAngularXLimit),
     SETTING_POINTER("angularYLimit", angularYLimit),
     SETTING_POINTER("angularZLimit", angularZLimit),
-    PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetPosition", &ConfigurableJoint::GetTargetPosition, &ConfigurableJoint::SetTargetPosition),
-    PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetVelocity", &ConfigurableJoint::GetTargetVelocity, &ConfigurableJoint::SetTargetVelocity),
+    PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetPosition", &ConfigurableJoint::GetTargetPosition,
+                         &ConfigurableJoint::SetTargetPosition),
+    PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetVelocity", &ConfigurableJoint::GetTargetVelocity,
+                         &ConfigurableJoint::SetTargetVelocity),
     SETTING_POINTER("xDrive", xDrive),
     SETTING_POINTER("yDrive", yDrive),
     SETTING_POINTER("zDrive", zDrive),
-    PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetRotation", &ConfigurableJoint::GetTargetRotation, &ConfigurableJoint::SetTargetRotation),
+    PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetRotation", &ConfigurableJoint::GetTargetRotation,
+                         &ConfigurableJoint::SetTargetRotation),
     PHYSICS_POINTER_PAIR(CONFIGURABLE, "targetAngularVelocity", &ConfigurableJoint::GetTargetAngularVelocity,
                          &ConfigurableJoint::SetTargetAngularVelocity),
     SETTING_VALUE("rotationDriveMode", rotationDriveMode),
@@ -143,7 +147,7 @@ const InternalCallEntry kJointInternalCalls[] = {
     PHYSICS_VALUE_PAIR(CONFIGURABLE, "swapBodies", &ConfigurableJoint::GetSwapBodies, &ConfigurableJoint::SetSwapBodies),
 };
 
-const char* const kDependencies[] = { "physics", "scripting" };
+const char* const kDependencies[] = {"physics", "scripting"};
 
 const ModuleDescription kJointBindingsModule = {
     .name = "jointbindings",

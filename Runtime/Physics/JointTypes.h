@@ -23,9 +23,9 @@ struct JointSpring
 
 struct JointMotor
 {
-    float targetVelocity = 0.0f;    // degrees per second
+    float targetVelocity = 0.0f; // degrees per second
     float force = 0.0f;
-    int32_t freeSpin = 0;           // a bool
+    int32_t freeSpin = 0; // a bool
 
     static const char* GetTypeString() { return "JointMotor"; }
     template<class TransferFunction>

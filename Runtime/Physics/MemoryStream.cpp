@@ -13,7 +13,7 @@ MemoryStream::MemoryStream(uint8_t* memory, int capacity)
     if (m_OwnsBuffer)
         m_Buffer = m_Capacity > 0 ? static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemPhysics, size_t(m_Capacity), 16)) : nullptr;
     else
-        m_WriteSize = m_Capacity;   // the caller's bytes are the data
+        m_WriteSize = m_Capacity; // the caller's bytes are the data
 }
 
 MemoryStream::~MemoryStream()

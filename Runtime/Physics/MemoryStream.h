@@ -43,7 +43,8 @@ public:
     void Rewind() { m_ReadPosition = 0; }
 
 private:
-    template<class T> T Read();
+    template<class T>
+    T Read();
 
     bool m_OwnsBuffer;
     int m_ReadPosition = 0;

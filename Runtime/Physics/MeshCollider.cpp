@@ -19,10 +19,7 @@ MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-MeshCollider::~MeshCollider()
-{
-    Cleanup();
-}
+MeshCollider::~MeshCollider() { Cleanup(); }
 
 template<class TransferFunction>
 void MeshCollider::Transfer(TransferFunction& transfer)
@@ -40,11 +37,10 @@ IMPLEMENT_ENGINE_CLASS(MeshCollider)
 
 void MeshCollider::InitializeClass()
 {
-    RegisterMessageCallback(kClassMeshCollider, kOnDidModifyMeshDelete,
-                            [](void* receiver, int, MessageArgs&) {
-                                static_cast<MeshCollider*>(static_cast<Object*>(receiver))->Cleanup();
-                            },
-                            kOnDidModifyMeshDelete.parameterType);
+    RegisterMessageCallback(
+        kClassMeshCollider, kOnDidModifyMeshDelete,
+        [](void* receiver, int, MessageArgs&) { static_cast<MeshCollider*>(static_cast<Object*>(receiver))->Cleanup(); },
+        kOnDidModifyMeshDelete.parameterType);
 }
 
 void MeshCollider::Reset()
@@ -166,10 +162,7 @@ void MeshCollider::ReCreate()
     CreateShapeFromMesh(kitMesh, nullptr);
 }
 
-void MeshCollider::ScaleChanged()
-{
-    Create(nullptr);
-}
+void MeshCollider::ScaleChanged() { Create(nullptr); }
 
 void MeshCollider::TransformChanged(int mask)
 {

@@ -15,12 +15,9 @@
 namespace
 {
 // Script combine value to the kit's code and back (the map is its own inverse).
-const int kCombineMap[4] = { 0, 2, 1, 3 };
+const int kCombineMap[4] = {0, 2, 1, 3};
 
-int CombineCode(int value)
-{
-    return value >= 0 && value <= 3 ? kCombineMap[value] : 0;
-}
+int CombineCode(int value) { return value >= 0 && value <= 3 ? kCombineMap[value] : 0; }
 }
 
 PhysicMaterial::PhysicMaterial(MemLabelId label, ObjectCreationMode mode)
@@ -141,15 +138,9 @@ void PhysicMaterial::ReportBad(const char* field, float value)
     ErrorString(FormatString("Physics material %s cannot have %s = %f", GetName(), field, double(value)));
 }
 
-int PhysicMaterial::GetFrictionCombine() const
-{
-    return CombineCode(m_FrictionCombine);
-}
+int PhysicMaterial::GetFrictionCombine() const { return CombineCode(m_FrictionCombine); }
 
-int PhysicMaterial::GetBounceCombine() const
-{
-    return CombineCode(m_BounceCombine);
-}
+int PhysicMaterial::GetBounceCombine() const { return CombineCode(m_BounceCombine); }
 
 namespace
 {
@@ -249,7 +240,8 @@ PhysicMaterial* PhysicMaterial::GetInstantiatedMaterial(PhysicMaterial* material
 {
     if (material != nullptr && material->m_Owner == collider.GetInstanceID())
         return material;
-    PhysicMaterial* instance = static_cast<PhysicMaterial*>(ProduceObject(kClassPhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+    PhysicMaterial* instance =
+        static_cast<PhysicMaterial*>(ProduceObject(kClassPhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
     instance->Reset();
     if (material != nullptr)
     {
@@ -289,7 +281,4 @@ void PhysicMaterial::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(PhysicMaterial)
 IMPLEMENT_ENGINE_CLASS(PhysicMaterial)
 
-void PhysicMaterial::InitializeClass()
-{
-    RegisterFieldNameConversion("PhysicMaterial", "bouncyness", "bounciness");
-}
+void PhysicMaterial::InitializeClass() { RegisterFieldNameConversion("PhysicMaterial", "bouncyness", "bounciness"); }

@@ -69,7 +69,7 @@ private:
     void ReportBad(const char* field, float value);
 
     Vector3f m_FrictionDirection2;
-    int m_FrictionCombine = 0;      // the kit's combine code
+    int m_FrictionCombine = 0; // the kit's combine code
     int m_BounceCombine = 0;
     float m_DynamicFriction = 0.4f;
     float m_StaticFriction = 0.4f;

@@ -65,7 +65,8 @@ uint8_t Physics_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vec
     return 1;
 }
 
-uint8_t Physics_INTERNAL_CALL_Internal_RaycastTest(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask)
+uint8_t Physics_INTERNAL_CALL_Internal_RaycastTest(const Vector3f* origin, const Vector3f* direction, float distance,
+                                                   int layerMask)
 {
     Ray ray;
     return MakeRay(*origin, *direction, ray) && RaycastTest(ray, distance, uint32_t(layerMask));
@@ -85,7 +86,8 @@ uint8_t Physics_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, const
     return 1;
 }
 
-ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask)
+ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance,
+                                                   int layerMask)
 {
     Ray ray;
     if (!MakeRay(*origin, *direction, ray))
@@ -118,9 +120,9 @@ uint8_t Physics_INTERNAL_CALL_CheckCapsule(const Vector3f* start, const Vector3f
 }
 
 #define PHYSICS "NorvaEngine.Physics::"
-#define SETTING(name, getter, setter)                                                      \
-    PHYSICS_CALL(PHYSICS "get_" name, GetSetting<&PhysicsManager::getter>),               \
-    PHYSICS_CALL(PHYSICS "set_" name, SetSetting<&PhysicsManager::setter>)
+#define SETTING(name, getter, setter)                                       \
+    PHYSICS_CALL(PHYSICS "get_" name, GetSetting<&PhysicsManager::getter>), \
+        PHYSICS_CALL(PHYSICS "set_" name, SetSetting<&PhysicsManager::setter>)
 
 const InternalCallEntry kPhysicsInternalCalls[] = {
     PHYSICS_CALL(PHYSICS "INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
@@ -145,7 +147,7 @@ const InternalCallEntry kPhysicsInternalCalls[] = {
     PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CheckCapsule", Physics_INTERNAL_CALL_CheckCapsule),
 };
 
-const char* const kDependencies[] = { "physics", "scripting" };
+const char* const kDependencies[] = {"physics", "scripting"};
 
 const ModuleDescription kPhysicsBindingsModule = {
     .name = "physicsbindings",

@@ -74,8 +74,8 @@ void CreateScenes()
     scene.setGravity(kDefaultGravity);
     scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
     // Actor group 0 reports nothing, 1 the start and end of touch, 2 also persisting touch.
-    const uint32_t reports[3] = { 0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH,
-                                  NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH };
+    const uint32_t reports[3] = {0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH,
+                                 NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH};
     for (uint16_t i = 0; i < 3; ++i)
         for (uint16_t j = 0; j < 3; ++j)
             scene.setActorGroupPairFlags(i, j, reports[i] | reports[j]);
@@ -90,25 +90,13 @@ void CreateScenes()
 
 // ---- World ----
 
-NxPhysicsSDK* GetDynamicsSDK()
-{
-    return s_World.sdk;
-}
+NxPhysicsSDK* GetDynamicsSDK() { return s_World.sdk; }
 
-NxScene* GetDynamicsScene()
-{
-    return s_World.mainScene;
-}
+NxScene* GetDynamicsScene() { return s_World.mainScene; }
 
-NxScene* GetHoldingScene()
-{
-    return s_World.holdingScene;
-}
+NxScene* GetHoldingScene() { return s_World.holdingScene; }
 
-NxControllerManager* GetControllerManager()
-{
-    return s_World.controllers;
-}
+NxControllerManager* GetControllerManager() { return s_World.controllers; }
 
 void InitializePhysicsWorld()
 {
@@ -440,10 +428,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
 IMPLEMENT_ENGINE_CLASS(PhysicsManager)
 
-PhysicsManager* GetPhysicsManagerPtr()
-{
-    return static_cast<PhysicsManager*>(GetManagerFromContext(kPhysicsManager));
-}
+PhysicsManager* GetPhysicsManagerPtr() { return static_cast<PhysicsManager*>(GetManagerFromContext(kPhysicsManager)); }
 
 PhysicsManager& GetPhysicsManager()
 {

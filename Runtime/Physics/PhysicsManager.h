@@ -23,13 +23,19 @@ class PhysicMaterial;
 class Rigidbody;
 
 // The engine's intrusive list (the mesh user list serves every owner type).
-template<class T> using PhysicsListNode = MeshUserNode<T>;
-template<class T> using PhysicsList = MeshUserList<T>;
+template<class T>
+using PhysicsListNode = MeshUserNode<T>;
+template<class T>
+using PhysicsList = MeshUserList<T>;
 
 // A body's record for the frame's interpolation (owned by the body).
 struct RigidbodyInterpolationRecord
 {
-    explicit RigidbodyInterpolationRecord(Rigidbody* owner) : node(this), body(owner) {}
+    explicit RigidbodyInterpolationRecord(Rigidbody* owner)
+        : node(this)
+        , body(owner)
+    {
+    }
 
     PhysicsListNode<RigidbodyInterpolationRecord> node;
     Vector3f previousPosition = Vector3f(0.0f, 0.0f, 0.0f);
@@ -44,7 +50,11 @@ class PhysicsManager : public GlobalGameManager
     DECLARE_ENGINE_CLASS(PhysicsManager, GlobalGameManager)
 
 public:
-    enum { kBodyDepthLists = 64, kLayerCount = 32 };
+    enum
+    {
+        kBodyDepthLists = 64,
+        kLayerCount = 32
+    };
 
     PhysicsManager(MemLabelId label, ObjectCreationMode mode);
     ~PhysicsManager() override;

@@ -24,21 +24,21 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene", "scripting", "playerloop", "mesh", "camera" };
+const char* const kDependencies[] = {"objects", "serialization", "scene", "scripting", "playerloop", "mesh", "camera"};
 
 // Bases before the classes that derive from them.
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<PhysicsManager>(),
-    EngineClassRow<PhysicMaterial>({ .initialize = &PhysicMaterial::InitializeClass }),
-    EngineClassRow<Rigidbody>({ .initialize = &Rigidbody::InitializeClass }),
-    EngineClassRow<Collider>({ .initialize = &Collider::InitializeClass }),
+    EngineClassRow<PhysicMaterial>({.initialize = &PhysicMaterial::InitializeClass}),
+    EngineClassRow<Rigidbody>({.initialize = &Rigidbody::InitializeClass}),
+    EngineClassRow<Collider>({.initialize = &Collider::InitializeClass}),
     EngineClassRow<BoxCollider>(),
     EngineClassRow<SphereCollider>(),
     EngineClassRow<CapsuleCollider>(),
     EngineClassRow<RaycastCollider>(),
-    EngineClassRow<MeshCollider>({ .initialize = &MeshCollider::InitializeClass }),
+    EngineClassRow<MeshCollider>({.initialize = &MeshCollider::InitializeClass}),
     EngineClassRow<WheelCollider>(),
-    EngineClassRow<CharacterController>({ .initialize = &CharacterController::InitializeClass }),
+    EngineClassRow<CharacterController>({.initialize = &CharacterController::InitializeClass}),
     EngineClassRow<ConstantForce>(),
     EngineClassRow<Joint>(),
     EngineClassRow<HingeJoint>(),
@@ -48,20 +48,11 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<ConfigurableJoint>(),
 };
 
-void PhysicsFixedStep()
-{
-    GetPhysicsManager().FixedUpdate(GetTimeManager().GetFixedDeltaTime());
-}
+void PhysicsFixedStep() { GetPhysicsManager().FixedUpdate(GetTimeManager().GetFixedDeltaTime()); }
 
-void PhysicsZeroTimeStep()
-{
-    GetPhysicsManager().SimulateZeroTime();
-}
+void PhysicsZeroTimeStep() { GetPhysicsManager().SimulateZeroTime(); }
 
-void PhysicsPreFixedSync()
-{
-    GetPhysicsManager().ResetInterpolatedPoses();
-}
+void PhysicsPreFixedSync() { GetPhysicsManager().ResetInterpolatedPoses(); }
 
 // The time since the latest fixed step is taken in double: both clocks grow
 // large over a long run and their float difference would jitter.
@@ -76,10 +67,10 @@ void InitializePhysics()
 {
     InitializePhysicsWorld();
     CreateControllerHitReport();
-    PhysicsLoopHooksSlot().Fill({ .preFixedSync = &PhysicsPreFixedSync,
-                                  .fixedStep = &PhysicsFixedStep,
-                                  .interpolate = &PhysicsInterpolate,
-                                  .zeroTimeStep = &PhysicsZeroTimeStep });
+    PhysicsLoopHooksSlot().Fill({.preFixedSync = &PhysicsPreFixedSync,
+                                 .fixedStep = &PhysicsFixedStep,
+                                 .interpolate = &PhysicsInterpolate,
+                                 .zeroTimeStep = &PhysicsZeroTimeStep});
     IPhysicsSlot().Fill(nullptr);
     IRaycastSlot().Fill(nullptr);
 }

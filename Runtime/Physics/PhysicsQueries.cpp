@@ -17,15 +17,9 @@ std::vector<RaycastHit> s_CapsuleHits;
 std::vector<Collider*> s_OverlapColliders;
 
 // The kit's rays stop at the largest finite distance.
-float RayLength(float distance)
-{
-    return std::isinf(distance) && distance > 0.0f ? NX_MAX_REAL : distance;
-}
+float RayLength(float distance) { return std::isinf(distance) && distance > 0.0f ? NX_MAX_REAL : distance; }
 
-float SweepLength(float distance)
-{
-    return std::isinf(distance) && distance > 0.0f ? kEndlessSweep : distance;
-}
+float SweepLength(float distance) { return std::isinf(distance) && distance > 0.0f ? kEndlessSweep : distance; }
 
 NxRay KitRay(const Ray& ray)
 {
@@ -107,8 +101,8 @@ bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, c
         return false;
     const float length = SweepLength(distance);
     NxSweepQueryHit kitHit;
-    if (scene->linearCapsuleSweep(KitCapsule(point1, point2, radius), direction * length, NX_SF_STATICS | NX_SF_DYNAMICS,
-                                  nullptr, 1, &kitHit, nullptr, layerMask) == 0)
+    if (scene->linearCapsuleSweep(KitCapsule(point1, point2, radius), direction * length, NX_SF_STATICS | NX_SF_DYNAMICS, nullptr,
+                                  1, &kitHit, nullptr, layerMask) == 0)
         return false;
     SweepHitToRaycastHit(kitHit, length, hit);
     return true;
@@ -124,8 +118,8 @@ const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vect
     const float length = SweepLength(distance);
     NxSweepQueryHit kitHits[kMaxCapsuleHits];
     const uint32_t count = scene->linearCapsuleSweep(KitCapsule(point1, point2, radius), direction * length,
-                                                     NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr,
-                                                     kMaxCapsuleHits, kitHits, nullptr, layerMask);
+                                                     NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, kMaxCapsuleHits,
+                                                     kitHits, nullptr, layerMask);
     for (uint32_t i = 0; i < count && i < kMaxCapsuleHits; ++i)
     {
         RaycastHit hit;

@@ -71,7 +71,8 @@ ScriptingArrayPtr CreateScriptingRaycastHitArray(const std::vector<RaycastHit>& 
     for (size_t i = 0; i < hits.size(); ++i)
     {
         const ScriptingRaycastHit managed = ToScriptingRaycastHit(hits[i]);
-        std::memcpy(GetScriptingArrayElementAddressSized(array, int(i), int(sizeof(ScriptingRaycastHit))), &managed, sizeof(managed));
+        std::memcpy(GetScriptingArrayElementAddressSized(array, int(i), int(sizeof(ScriptingRaycastHit))), &managed,
+                    sizeof(managed));
     }
     return array;
 }
@@ -86,12 +87,12 @@ ScriptingObjectPtr CreateControllerColliderHit(CharacterController& controller, 
     ScriptingObjectPtr hit = manager->CreateInstanceOfClass(klass);
     if (hit == nullptr)
         return nullptr;
-    Store(hit, FieldOffset(klass, { "m_Controller", "controller" }), ObjectToScriptingObject(&controller));
-    Store(hit, FieldOffset(klass, { "m_Collider", "collider" }), ObjectToScriptingObject(reinterpret_cast<Object*>(collider)));
-    Store(hit, FieldOffset(klass, { "m_Point", "point" }), point);
-    Store(hit, FieldOffset(klass, { "m_Normal", "normal" }), normal);
-    Store(hit, FieldOffset(klass, { "m_MoveDirection", "moveDirection" }), moveDirection);
-    Store(hit, FieldOffset(klass, { "m_MoveLength", "moveLength" }), moveLength);
-    Store(hit, FieldOffset(klass, { "m_Push", "push" }), int32_t(0));
+    Store(hit, FieldOffset(klass, {"m_Controller", "controller"}), ObjectToScriptingObject(&controller));
+    Store(hit, FieldOffset(klass, {"m_Collider", "collider"}), ObjectToScriptingObject(reinterpret_cast<Object*>(collider)));
+    Store(hit, FieldOffset(klass, {"m_Point", "point"}), point);
+    Store(hit, FieldOffset(klass, {"m_Normal", "normal"}), normal);
+    Store(hit, FieldOffset(klass, {"m_MoveDirection", "moveDirection"}), moveDirection);
+    Store(hit, FieldOffset(klass, {"m_MoveLength", "moveLength"}), moveLength);
+    Store(hit, FieldOffset(klass, {"m_Push", "push"}), int32_t(0));
     return hit;
 }

@@ -13,10 +13,7 @@
 
 namespace
 {
-Transform& TransformOf(Rigidbody& body)
-{
-    return *static_cast<Transform*>(body.GetGameObject().QueryTransform());
-}
+Transform& TransformOf(Rigidbody& body) { return *static_cast<Transform*>(body.GetGameObject().QueryTransform()); }
 
 // simulate, flushStream, fetchResults: every result is in place afterwards.
 void StepScene(NxScene& scene, float elapsed)

@@ -23,10 +23,7 @@ RaycastCollider::RaycastCollider(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-RaycastCollider::~RaycastCollider()
-{
-    Cleanup();
-}
+RaycastCollider::~RaycastCollider() { Cleanup(); }
 
 template<class TransferFunction>
 void RaycastCollider::Transfer(TransferFunction& transfer)
@@ -73,10 +70,7 @@ void RaycastCollider::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-float RaycastCollider::GetGlobalLength()
-{
-    return std::max(1e-5f, std::fabs(m_Length * GetTransform().GetLossyScale().y));
-}
+float RaycastCollider::GetGlobalLength() { return std::max(1e-5f, std::fabs(m_Length * GetTransform().GetLossyScale().y)); }
 
 NxMat34 RaycastCollider::GetWorldPose()
 {

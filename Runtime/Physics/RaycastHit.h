@@ -14,9 +14,9 @@ struct RaycastHit
 {
     Vector3f point;
     Vector3f normal;
-    uint32_t faceID = 0;        // the triangle the kit reports
+    uint32_t faceID = 0; // the triangle the kit reports
     float distance = 0.0f;
-    Vector2f uv;                // barycentric coordinates in the triangle
+    Vector2f uv; // barycentric coordinates in the triangle
     Collider* collider = nullptr;
 };
 

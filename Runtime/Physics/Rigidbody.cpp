@@ -51,17 +51,19 @@ IMPLEMENT_ENGINE_CLASS(Rigidbody)
 
 void Rigidbody::InitializeClass()
 {
-    RegisterMessageCallback(kClassRigidbody, kOnTransformChanged,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<Rigidbody*>(static_cast<Object*>(receiver))->TransformChanged(int(args.data));
-                            },
-                            kMessageParamInt);
-    RegisterMessageCallback(kClassRigidbody, kOnAnimatorMoveBuiltin,
-                            [](void* receiver, int, MessageArgs& args) {
-                                static_cast<Rigidbody*>(static_cast<Object*>(receiver))
-                                    ->AnimatorMoveBuiltin(*reinterpret_cast<RootMotionData*>(args.data));
-                            },
-                            kMessageParamRootMotion);
+    RegisterMessageCallback(
+        kClassRigidbody, kOnTransformChanged,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<Rigidbody*>(static_cast<Object*>(receiver))->TransformChanged(int(args.data));
+        },
+        kMessageParamInt);
+    RegisterMessageCallback(
+        kClassRigidbody, kOnAnimatorMoveBuiltin,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<Rigidbody*>(static_cast<Object*>(receiver))
+                ->AnimatorMoveBuiltin(*reinterpret_cast<RootMotionData*>(args.data));
+        },
+        kMessageParamRootMotion);
 }
 
 Transform* Rigidbody::GetTransformPtr() const
@@ -371,10 +373,7 @@ void Rigidbody::SetMass(float mass)
         m_Actor->setMass(mass);
 }
 
-float Rigidbody::GetMass() const
-{
-    return m_Actor != nullptr ? m_Actor->getMass() : m_Mass;
-}
+float Rigidbody::GetMass() const { return m_Actor != nullptr ? m_Actor->getMass() : m_Mass; }
 
 void Rigidbody::SetDrag(float drag)
 {
@@ -383,10 +382,7 @@ void Rigidbody::SetDrag(float drag)
         m_Actor->setLinearDamping(drag);
 }
 
-float Rigidbody::GetDrag() const
-{
-    return m_Actor != nullptr ? m_Actor->getLinearDamping() : m_Drag;
-}
+float Rigidbody::GetDrag() const { return m_Actor != nullptr ? m_Actor->getLinearDamping() : m_Drag; }
 
 void Rigidbody::SetAngularDrag(float drag)
 {
@@ -395,10 +391,7 @@ void Rigidbody::SetAngularDrag(float drag)
         m_Actor->setAngularDamping(drag);
 }
 
-float Rigidbody::GetAngularDrag() const
-{
-    return m_Actor != nullptr ? m_Actor->getAngularDamping() : m_AngularDrag;
-}
+float Rigidbody::GetAngularDrag() const { return m_Actor != nullptr ? m_Actor->getAngularDamping() : m_AngularDrag; }
 
 void Rigidbody::SetUseGravity(bool use)
 {
@@ -434,10 +427,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_KinematicPoseFromTransform = false;
 }
 
-bool Rigidbody::GetIsKinematic() const
-{
-    return m_Actor != nullptr ? m_Actor->readBodyFlag(NX_BF_KINEMATIC) : m_IsKinematic;
-}
+bool Rigidbody::GetIsKinematic() const { return m_Actor != nullptr ? m_Actor->readBodyFlag(NX_BF_KINEMATIC) : m_IsKinematic; }
 
 void Rigidbody::SetConstraints(int constraints)
 {
@@ -472,10 +462,7 @@ void Rigidbody::SetFreezeRotation(bool freeze)
     SetConstraints(freeze ? (current | kFreezeRotation) : (current & ~kFreezeRotation));
 }
 
-bool Rigidbody::GetFreezeRotation() const
-{
-    return (GetConstraints() & kFreezeRotation) == kFreezeRotation;
-}
+bool Rigidbody::GetFreezeRotation() const { return (GetConstraints() & kFreezeRotation) == kFreezeRotation; }
 
 void Rigidbody::SetCollisionDetectionMode(int mode)
 {

@@ -35,8 +35,8 @@ enum RigidbodyConstraints : int
 enum CollisionDetectionMode : int
 {
     kCollisionDetectionDiscrete = 0,
-    kCollisionDetectionContinuous = 1,          // shapes get a continuous-collision skeleton
-    kCollisionDetectionContinuousDynamic = 2,   // also against other moving bodies
+    kCollisionDetectionContinuous = 1,        // shapes get a continuous-collision skeleton
+    kCollisionDetectionContinuousDynamic = 2, // also against other moving bodies
 };
 
 enum RigidbodyInterpolation : uint8_t

@@ -11,10 +11,7 @@ using namespace physicsbindings;
 
 namespace
 {
-void Rigidbody_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float density)
-{
-    Self<Rigidbody>(self).SetDensity(density);
-}
+void Rigidbody_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float density) { Self<Rigidbody>(self).SetDensity(density); }
 
 template<void (Rigidbody::*Add)(const Vector3f&, int)>
 void AddVector(ScriptingObjectPtr self, const Vector3f* value, int mode)
@@ -22,7 +19,8 @@ void AddVector(ScriptingObjectPtr self, const Vector3f* value, int mode)
     (Self<Rigidbody>(self).*Add)(*value, mode);
 }
 
-void Rigidbody_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector3f* force, const Vector3f* position, int mode)
+void Rigidbody_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector3f* force, const Vector3f* position,
+                                                int mode)
 {
     Self<Rigidbody>(self).AddForceAtPosition(*force, *position, mode);
 }
@@ -66,7 +64,8 @@ void Rigidbody_INTERNAL_CALL_Sleep(ScriptingObjectPtr self) { Self<Rigidbody>(se
 uint8_t Rigidbody_INTERNAL_CALL_IsSleeping(ScriptingObjectPtr self) { return Self<Rigidbody>(self).IsSleeping(); }
 void Rigidbody_INTERNAL_CALL_WakeUp(ScriptingObjectPtr self) { Self<Rigidbody>(self).WakeUp(); }
 
-uint8_t Rigidbody_INTERNAL_CALL_SweepTest(ScriptingObjectPtr self, const Vector3f* direction, ScriptingRaycastHit* hit, float distance)
+uint8_t Rigidbody_INTERNAL_CALL_SweepTest(ScriptingObjectPtr self, const Vector3f* direction, ScriptingRaycastHit* hit,
+                                          float distance)
 {
     Rigidbody& body = Self<Rigidbody>(self);
     hit->collider = nullptr;
@@ -103,7 +102,8 @@ const InternalCallEntry kRigidbodyInternalCalls[] = {
     PHYSICS_VALUE_PAIR(BODY, "isKinematic", &Rigidbody::GetIsKinematic, &Rigidbody::SetIsKinematic),
     PHYSICS_VALUE_PAIR(BODY, "freezeRotation", &Rigidbody::GetFreezeRotation, &Rigidbody::SetFreezeRotation),
     PHYSICS_VALUE_PAIR(BODY, "constraints", &Rigidbody::GetConstraints, &Rigidbody::SetConstraints),
-    PHYSICS_VALUE_PAIR(BODY, "collisionDetectionMode", &Rigidbody::GetCollisionDetectionMode, &Rigidbody::SetCollisionDetectionMode),
+    PHYSICS_VALUE_PAIR(BODY, "collisionDetectionMode", &Rigidbody::GetCollisionDetectionMode,
+                       &Rigidbody::SetCollisionDetectionMode),
     PHYSICS_CALL(BODY "INTERNAL_CALL_AddForce", AddVector<&Rigidbody::AddForce>),
     PHYSICS_CALL(BODY "INTERNAL_CALL_AddRelativeForce", AddVector<&Rigidbody::AddRelativeForce>),
     PHYSICS_CALL(BODY "INTERNAL_CALL_AddTorque", AddVector<&Rigidbody::AddTorque>),
@@ -115,7 +115,8 @@ const InternalCallEntry kRigidbodyInternalCalls[] = {
     PHYSICS_CALL(BODY "INTERNAL_CALL_GetPointVelocity", Rigidbody_INTERNAL_CALL_GetPointVelocity),
     PHYSICS_POINTER_PAIR(BODY, "centerOfMass", &Rigidbody::GetCenterOfMass, &Rigidbody::SetCenterOfMass),
     PHYSICS_CALL(BODY "INTERNAL_get_worldCenterOfMass", GetByPointer<&Rigidbody::GetWorldCenterOfMass>),
-    PHYSICS_POINTER_PAIR(BODY, "inertiaTensorRotation", &Rigidbody::GetInertiaTensorRotation, &Rigidbody::SetInertiaTensorRotation),
+    PHYSICS_POINTER_PAIR(BODY, "inertiaTensorRotation", &Rigidbody::GetInertiaTensorRotation,
+                         &Rigidbody::SetInertiaTensorRotation),
     PHYSICS_POINTER_PAIR(BODY, "inertiaTensor", &Rigidbody::GetInertiaTensor, &Rigidbody::SetInertiaTensor),
     PHYSICS_VALUE_PAIR(BODY, "detectCollisions", &Rigidbody::GetDetectCollisions, &Rigidbody::SetDetectCollisions),
     PHYSICS_VALUE_PAIR(BODY, "useConeFriction", &Rigidbody::GetUseConeFriction, &Rigidbody::SetUseConeFriction),
@@ -140,7 +141,7 @@ const InternalCallEntry kRigidbodyInternalCalls[] = {
     PHYSICS_POINTER_PAIR(FORCE, "relativeTorque", &ConstantForce::GetRelativeTorque, &ConstantForce::SetRelativeTorque),
 };
 
-const char* const kDependencies[] = { "physics", "scripting" };
+const char* const kDependencies[] = {"physics", "scripting"};
 
 const ModuleDescription kRigidbodyBindingsModule = {
     .name = "rigidbodybindings",

@@ -24,7 +24,10 @@ Matrix3x3f ToMatrix(const Quaternionf& q)
 class SweepCollector : public NxUserEntityReport<NxSweepQueryHit>
 {
 public:
-    explicit SweepCollector(std::vector<NxSweepQueryHit>& out) : m_Out(out) {}
+    explicit SweepCollector(std::vector<NxSweepQueryHit>& out)
+        : m_Out(out)
+    {
+    }
     bool onEvent(uint32_t count, NxSweepQueryHit* hits) override
     {
         m_Out.insert(m_Out.end(), hits, hits + count);
@@ -49,25 +52,13 @@ void Rigidbody::ApplyForce(const Vector3f& vector, int mode, bool torque, bool r
         relative ? m_Actor->addLocalForce(vector, kitMode, true) : m_Actor->addForce(vector, kitMode, true);
 }
 
-void Rigidbody::AddForce(const Vector3f& force, int mode)
-{
-    ApplyForce(force, mode, false, false);
-}
+void Rigidbody::AddForce(const Vector3f& force, int mode) { ApplyForce(force, mode, false, false); }
 
-void Rigidbody::AddRelativeForce(const Vector3f& force, int mode)
-{
-    ApplyForce(force, mode, false, true);
-}
+void Rigidbody::AddRelativeForce(const Vector3f& force, int mode) { ApplyForce(force, mode, false, true); }
 
-void Rigidbody::AddTorque(const Vector3f& torque, int mode)
-{
-    ApplyForce(torque, mode, true, false);
-}
+void Rigidbody::AddTorque(const Vector3f& torque, int mode) { ApplyForce(torque, mode, true, false); }
 
-void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode)
-{
-    ApplyForce(torque, mode, true, true);
-}
+void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode) { ApplyForce(torque, mode, true, true); }
 
 void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode)
 {
@@ -102,10 +93,7 @@ void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float r
 
 // ---- State ----
 
-Vector3f Rigidbody::GetVelocity() const
-{
-    return m_Actor != nullptr ? m_Actor->getLinearVelocity() : Vector3f();
-}
+Vector3f Rigidbody::GetVelocity() const { return m_Actor != nullptr ? m_Actor->getLinearVelocity() : Vector3f(); }
 
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
@@ -113,10 +101,7 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
         m_Actor->setLinearVelocity(velocity);
 }
 
-Vector3f Rigidbody::GetAngularVelocity() const
-{
-    return m_Actor != nullptr ? m_Actor->getAngularVelocity() : Vector3f();
-}
+Vector3f Rigidbody::GetAngularVelocity() const { return m_Actor != nullptr ? m_Actor->getAngularVelocity() : Vector3f(); }
 
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
@@ -130,10 +115,7 @@ void Rigidbody::SetDensity(float density)
         m_Actor->updateMassFromShapes(density, 0.0f);
 }
 
-Vector3f Rigidbody::GetPosition() const
-{
-    return m_Actor != nullptr ? m_Actor->getGlobalPosition() : Vector3f();
-}
+Vector3f Rigidbody::GetPosition() const { return m_Actor != nullptr ? m_Actor->getGlobalPosition() : Vector3f(); }
 
 Quaternionf Rigidbody::GetRotation() const
 {
@@ -198,10 +180,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
 
 // ---- Mass properties ----
 
-Vector3f Rigidbody::GetCenterOfMass() const
-{
-    return m_Actor != nullptr ? m_Actor->getCMassLocalPosition() : Vector3f();
-}
+Vector3f Rigidbody::GetCenterOfMass() const { return m_Actor != nullptr ? m_Actor->getCMassLocalPosition() : Vector3f(); }
 
 void Rigidbody::SetCenterOfMass(const Vector3f& center)
 {
@@ -210,15 +189,9 @@ void Rigidbody::SetCenterOfMass(const Vector3f& center)
         m_Actor->setCMassOffsetLocalPosition(center);
 }
 
-Vector3f Rigidbody::GetWorldCenterOfMass() const
-{
-    return m_Actor != nullptr ? m_Actor->getCMassGlobalPosition() : Vector3f();
-}
+Vector3f Rigidbody::GetWorldCenterOfMass() const { return m_Actor != nullptr ? m_Actor->getCMassGlobalPosition() : Vector3f(); }
 
-Vector3f Rigidbody::GetInertiaTensor() const
-{
-    return m_Actor != nullptr ? m_Actor->getMassSpaceInertiaTensor() : Vector3f();
-}
+Vector3f Rigidbody::GetInertiaTensor() const { return m_Actor != nullptr ? m_Actor->getMassSpaceInertiaTensor() : Vector3f(); }
 
 void Rigidbody::SetInertiaTensor(const Vector3f& tensor)
 {
@@ -261,10 +234,7 @@ Vector3f Rigidbody::GetRelativePointVelocity(const Vector3f& localPoint) const
 
 // ---- Sleeping and tuning ----
 
-bool Rigidbody::IsSleeping() const
-{
-    return m_Actor != nullptr && m_Actor->isSleeping();
-}
+bool Rigidbody::IsSleeping() const { return m_Actor != nullptr && m_Actor->isSleeping(); }
 
 void Rigidbody::Sleep()
 {
@@ -278,10 +248,7 @@ void Rigidbody::WakeUp()
         m_Actor->wakeUp(0.4f);
 }
 
-int Rigidbody::GetSolverIterationCount() const
-{
-    return m_Actor != nullptr ? int(m_Actor->getSolverIterationCount()) : 0;
-}
+int Rigidbody::GetSolverIterationCount() const { return m_Actor != nullptr ? int(m_Actor->getSolverIterationCount()) : 0; }
 
 void Rigidbody::SetSolverIterationCount(int count)
 {
@@ -289,10 +256,7 @@ void Rigidbody::SetSolverIterationCount(int count)
         m_Actor->setSolverIterationCount(uint32_t(count));
 }
 
-float Rigidbody::GetSleepVelocity() const
-{
-    return m_Actor != nullptr ? m_Actor->getSleepLinearVelocity() : 0.0f;
-}
+float Rigidbody::GetSleepVelocity() const { return m_Actor != nullptr ? m_Actor->getSleepLinearVelocity() : 0.0f; }
 
 void Rigidbody::SetSleepVelocity(float velocity)
 {
@@ -300,10 +264,7 @@ void Rigidbody::SetSleepVelocity(float velocity)
         m_Actor->setSleepLinearVelocity(velocity);
 }
 
-float Rigidbody::GetSleepAngularVelocity() const
-{
-    return m_Actor != nullptr ? m_Actor->getSleepAngularVelocity() : 0.0f;
-}
+float Rigidbody::GetSleepAngularVelocity() const { return m_Actor != nullptr ? m_Actor->getSleepAngularVelocity() : 0.0f; }
 
 void Rigidbody::SetSleepAngularVelocity(float velocity)
 {
@@ -311,10 +272,7 @@ void Rigidbody::SetSleepAngularVelocity(float velocity)
         m_Actor->setSleepAngularVelocity(velocity);
 }
 
-float Rigidbody::GetMaxAngularVelocity() const
-{
-    return m_Actor != nullptr ? m_Actor->getMaxAngularVelocity() : 0.0f;
-}
+float Rigidbody::GetMaxAngularVelocity() const { return m_Actor != nullptr ? m_Actor->getMaxAngularVelocity() : 0.0f; }
 
 void Rigidbody::SetMaxAngularVelocity(float velocity)
 {
@@ -322,10 +280,7 @@ void Rigidbody::SetMaxAngularVelocity(float velocity)
         m_Actor->setMaxAngularVelocity(velocity);
 }
 
-bool Rigidbody::GetDetectCollisions() const
-{
-    return m_Actor == nullptr || !m_Actor->readActorFlag(NX_AF_DISABLE_COLLISION);
-}
+bool Rigidbody::GetDetectCollisions() const { return m_Actor == nullptr || !m_Actor->readActorFlag(NX_AF_DISABLE_COLLISION); }
 
 void Rigidbody::SetDetectCollisions(bool detect)
 {
@@ -338,10 +293,7 @@ void Rigidbody::SetDetectCollisions(bool detect)
 }
 
 // True turns cone friction on: the kit flag is raised.
-bool Rigidbody::GetUseConeFriction() const
-{
-    return m_Actor != nullptr && m_Actor->readActorFlag(NX_AF_FORCE_CONE_FRICTION);
-}
+bool Rigidbody::GetUseConeFriction() const { return m_Actor != nullptr && m_Actor->readActorFlag(NX_AF_FORCE_CONE_FRICTION); }
 
 void Rigidbody::SetUseConeFriction(bool use)
 {

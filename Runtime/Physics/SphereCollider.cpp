@@ -16,10 +16,7 @@ SphereCollider::SphereCollider(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-SphereCollider::~SphereCollider()
-{
-    Cleanup();
-}
+SphereCollider::~SphereCollider() { Cleanup(); }
 
 template<class TransferFunction>
 void SphereCollider::Transfer(TransferFunction& transfer)
@@ -121,16 +118,13 @@ bool SphereCollider::ComputeLocalPose(Transform& colliderTransform, Transform& b
     return ComputeLocalPoseWithCenter(colliderTransform, bodyTransform, m_Center, pose);
 }
 
-void SphereCollider::ApplyWorldPose()
-{
-    ApplyWorldPoseWithCenter(m_Center);
-}
+void SphereCollider::ApplyWorldPose() { ApplyWorldPoseWithCenter(m_Center); }
 
 NxCCDSkeleton* SphereCollider::CreateCCDSkeleton(float scale)
 {
     const float a = scale * GetGlobalRadius();
-    const Vector3f vertices[6] = { Vector3f(0, -a, 0), Vector3f(-a, 0, 0), Vector3f(0, 0, -a),
-                                   Vector3f(a, 0, 0), Vector3f(0, 0, a), Vector3f(0, a, 0) };
-    const uint32_t triangles[24] = { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4 };
+    const Vector3f vertices[6] = {Vector3f(0, -a, 0), Vector3f(-a, 0, 0), Vector3f(0, 0, -a),
+                                  Vector3f(a, 0, 0),  Vector3f(0, 0, a),  Vector3f(0, a, 0)};
+    const uint32_t triangles[24] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
     return MakeCCDSkeleton(vertices, 6, triangles, 8);
 }

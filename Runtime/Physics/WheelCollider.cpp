@@ -27,10 +27,7 @@ NxTireFunctionDesc ToTireFunction(const WheelFrictionCurve& curve)
 
 namespace
 {
-NxSpringDesc ToSpring(const JointSpring& spring)
-{
-    return NxSpringDesc(spring.spring, spring.damper, spring.targetPosition);
-}
+NxSpringDesc ToSpring(const JointSpring& spring) { return NxSpringDesc(spring.spring, spring.damper, spring.targetPosition); }
 }
 
 WheelCollider::WheelCollider(MemLabelId label, ObjectCreationMode mode)
@@ -43,10 +40,7 @@ WheelCollider::WheelCollider(MemLabelId label, ObjectCreationMode mode)
     m_SuspensionSpring.spring = 1.0f;
 }
 
-WheelCollider::~WheelCollider()
-{
-    Cleanup();
-}
+WheelCollider::~WheelCollider() { Cleanup(); }
 
 // Its own layout: Component's fields, the wheel's, then the enabled flag.
 template<class TransferFunction>
@@ -115,10 +109,7 @@ void WheelCollider::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
 }
 
-float WheelCollider::GetGlobalRadius()
-{
-    return std::max(1e-5f, std::fabs(m_Radius * GetTransform().GetLossyScale().y));
-}
+float WheelCollider::GetGlobalRadius() { return std::max(1e-5f, std::fabs(m_Radius * GetTransform().GetLossyScale().y)); }
 
 float WheelCollider::GetGlobalSuspensionDistance()
 {
@@ -318,10 +309,7 @@ bool WheelCollider::ComputeLocalPose(Transform& colliderTransform, Transform& bo
     return ComputeLocalPoseWithCenter(colliderTransform, bodyTransform, m_Center, pose);
 }
 
-void WheelCollider::ApplyWorldPose()
-{
-    ApplyWorldPoseWithCenter(m_Center);
-}
+void WheelCollider::ApplyWorldPose() { ApplyWorldPoseWithCenter(m_Center); }
 
 void WheelCollider::TransformChanged(int mask)
 {

@@ -338,8 +338,8 @@ float PhysicsMaterial2D_get_bounciness(ScriptingObjectPtr self) { return Materia
 void PhysicsMaterial2D_set_bounciness(ScriptingObjectPtr self, float value) { Material(self).SetBounciness(value); }
 
 #define PHYSICS2D_CALL(name, function) NORVA_BINDING("NorvaEngine.Physics2D::" name, function)
-#define SOLVER_CALLS(name, value)                                                                                                \
-    PHYSICS2D_CALL("get_" name, GetSolver<Physics2DSettings::value>),                                                            \
+#define SOLVER_CALLS(name, value)                                     \
+    PHYSICS2D_CALL("get_" name, GetSolver<Physics2DSettings::value>), \
         PHYSICS2D_CALL("set_" name, SetSolver<Physics2DSettings::value>)
 
 const InternalCallEntry kPhysics2DInternalCalls[] = {

@@ -40,10 +40,7 @@ struct LevelState
 
 LevelState g_LevelState;
 
-bool IsKept(const Object& object)
-{
-    return (object.GetHideFlags() & kKeptHideFlag) != 0;
-}
+bool IsKept(const Object& object) { return (object.GetHideFlags() & kKeptHideFlag) != 0; }
 
 void SetKept(Object& object, bool kept)
 {
@@ -79,10 +76,7 @@ void ResetLevelState(int index)
     g_LevelState.pendingLevelName.clear();
 }
 
-int GetLoadedLevelIndex()
-{
-    return g_LevelState.currentLevelIndex;
-}
+int GetLoadedLevelIndex() { return g_LevelState.currentLevelIndex; }
 
 std::string GetLoadedLevelName()
 {
@@ -106,10 +100,7 @@ bool IsLoadingLevel()
     return loading.isLoadingLevel != nullptr && loading.isLoadingLevel();
 }
 
-const std::vector<InstanceID>& GetKeepList()
-{
-    return g_LevelState.keepList;
-}
+const std::vector<InstanceID>& GetKeepList() { return g_LevelState.keepList; }
 
 bool IsStreamedLevel(const std::string& name)
 {
@@ -117,8 +108,7 @@ bool IsStreamedLevel(const std::string& name)
     return persistent != nullptr && persistent->IsStreamLoaded("BuildPlayer-" + name);
 }
 
-bool GetLevelPathAndAssetPath(const std::string& name, int index, std::string& levelPath, std::string& assetPath,
-                              int& levelIndex)
+bool GetLevelPathAndAssetPath(const std::string& name, int index, std::string& levelPath, std::string& assetPath, int& levelIndex)
 {
     levelPath.clear();
     assetPath.clear();
@@ -143,9 +133,10 @@ bool GetLevelPathAndAssetPath(const std::string& name, int index, std::string& l
         assetPath = FormatString("sharedassets%d.assets", index);
         return true;
     }
-    ErrorString(FormatString("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
-                             "To add a level to the build settings use the menu File->Build Settings...",
-                             name.c_str(), index));
+    ErrorString(
+        FormatString("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
+                     "To add a level to the build settings use the menu File->Build Settings...",
+                     name.c_str(), index));
     return false;
 }
 

@@ -39,7 +39,11 @@ uint64_t ReadTicks()
 class TimedStep
 {
 public:
-    explicit TimedStep(uint64_t& field) : m_Field(field), m_Start(ReadTicks()) {}
+    explicit TimedStep(uint64_t& field)
+        : m_Field(field)
+        , m_Start(ReadTicks())
+    {
+    }
     ~TimedStep() { m_Field += ReadTicks() - m_Start; }
 
 private:
@@ -65,7 +69,7 @@ void UpdateDelayedCalls(int mask)
 
 void UpdateNetworkManagers()
 {
-    for (int slot : { kNetworkManager, kMasterServerInterface })
+    for (int slot : {kNetworkManager, kMasterServerInterface})
         if (Object* manager = GetManagerFromContext(slot))
             static_cast<GameManager*>(manager)->UpdateNetworking();
 }
@@ -73,8 +77,8 @@ void UpdateNetworkManagers()
 enum DeviceRecovery
 {
     kDeviceValid,
-    kDeviceLost,          // the invalid-state handler gave up
-    kDeviceStillInvalid,  // the handler kept claiming recovery without it
+    kDeviceLost,         // the invalid-state handler gave up
+    kDeviceStillInvalid, // the handler kept claiming recovery without it
 };
 
 // The device's valid-state query with its invalid-state handler. Before the
@@ -334,10 +338,7 @@ void PresentPlayerFrame()
     g_FrameStats = FrameStats{};
 }
 
-void FinishPlayerFrame()
-{
-    PresentPlayerFrame();
-}
+void FinishPlayerFrame() { PresentPlayerFrame(); }
 
 void UpdateMouseInsideWindow()
 {
@@ -350,27 +351,12 @@ void UpdateMouseInsideWindow()
                           mouse.y <= static_cast<float>(screen->GetHeight());
 }
 
-bool IsMouseInsideWindow()
-{
-    return g_MouseInsideWindow;
-}
+bool IsMouseInsideWindow() { return g_MouseInsideWindow; }
 
-const FrameStats& GetFrameStats()
-{
-    return g_FrameStats;
-}
+const FrameStats& GetFrameStats() { return g_FrameStats; }
 
-void SetEarlyFrameHook(PlayerLoopHook hook)
-{
-    g_EarlyFrameHook = hook;
-}
+void SetEarlyFrameHook(PlayerLoopHook hook) { g_EarlyFrameHook = hook; }
 
-bool IsInPlayerLoop()
-{
-    return g_InPlayerLoop;
-}
+bool IsInPlayerLoop() { return g_InPlayerLoop; }
 
-uint32_t GetPlayerFrameIndex()
-{
-    return g_FrameIndex;
-}
+uint32_t GetPlayerFrameIndex() { return g_FrameIndex; }

@@ -35,4 +35,7 @@ bool IsInPlayerLoop();
 uint32_t GetPlayerFrameIndex();
 
 // Recovery attempts of a lost device per frame before the frame is skipped.
-enum { kMaxDeviceRecoveryAttempts = 8 };
+enum
+{
+    kMaxDeviceRecoveryAttempts = 8
+};

@@ -15,29 +15,29 @@ typedef void (*PlayerLoopHook)();
 // Provider "animator": the animators' passes, per frame and per fixed step.
 struct AnimatorLoopHooks
 {
-    PlayerLoopHook fixedPass1 = nullptr;          // first pass of the fixed-step animators
-    PlayerLoopHook fixedPass2 = nullptr;          // second pass of the fixed-step animators
-    PlayerLoopHook pass1 = nullptr;               // first pass of the per-frame animators
-    PlayerLoopHook pass2 = nullptr;               // second pass of the per-frame animators
+    PlayerLoopHook fixedPass1 = nullptr; // first pass of the fixed-step animators
+    PlayerLoopHook fixedPass2 = nullptr; // second pass of the fixed-step animators
+    PlayerLoopHook pass1 = nullptr;      // first pass of the per-frame animators
+    PlayerLoopHook pass2 = nullptr;      // second pass of the per-frame animators
 };
 HookSlot<AnimatorLoopHooks>& AnimatorLoopHooksSlot();
 
 // Provider "animation": legacy animations.
 struct LegacyAnimationLoopHooks
 {
-    PlayerLoopHook update = nullptr;              // the fixed-step or the per-frame list
-    PlayerLoopHook fixedHook = nullptr;           // the same routine; filled, never called by the loop
+    PlayerLoopHook update = nullptr;    // the fixed-step or the per-frame list
+    PlayerLoopHook fixedHook = nullptr; // the same routine; filled, never called by the loop
 };
 HookSlot<LegacyAnimationLoopHooks>& LegacyAnimationLoopHooksSlot();
 
 // Provider "physics": the 3D physics scene.
 struct PhysicsLoopHooks
 {
-    PlayerLoopHook preFixedSync = nullptr;        // poses into bodies before the first fixed step
-    PlayerLoopHook fixedStep = nullptr;           // one fixed step
-    PlayerLoopHook interpolate = nullptr;         // after the fixed steps
-    PlayerLoopHook zeroTimeStep = nullptr;        // a zero-length step while the time scale is 0
-    PlayerLoopHook sceneJobs = nullptr;           // extra scenes as one job group
+    PlayerLoopHook preFixedSync = nullptr; // poses into bodies before the first fixed step
+    PlayerLoopHook fixedStep = nullptr;    // one fixed step
+    PlayerLoopHook interpolate = nullptr;  // after the fixed steps
+    PlayerLoopHook zeroTimeStep = nullptr; // a zero-length step while the time scale is 0
+    PlayerLoopHook sceneJobs = nullptr;    // extra scenes as one job group
 };
 HookSlot<PhysicsLoopHooks>& PhysicsLoopHooksSlot();
 
@@ -59,12 +59,12 @@ HookSlot<NavigationLoopHooks>& NavigationLoopHooksSlot();
 // Provider "canvas": the UI canvases.
 struct CanvasLoopHooks
 {
-    PlayerLoopHook earlyUpdate = nullptr;         // early per-canvas update
-    PlayerLoopHook updateCamera = nullptr;        // render-mode-1 canvases
-    PlayerLoopHook willRender = nullptr;          // the managed "SendWillRenderCanvases"
-    PlayerLoopHook prepareWorld = nullptr;        // render mode 2 before rendering
-    PlayerLoopHook prepareCamera = nullptr;       // render mode 1 before rendering
-    PlayerLoopHook renderOverlay = nullptr;       // screen overlays, inside the render step
+    PlayerLoopHook earlyUpdate = nullptr;   // early per-canvas update
+    PlayerLoopHook updateCamera = nullptr;  // render-mode-1 canvases
+    PlayerLoopHook willRender = nullptr;    // the managed "SendWillRenderCanvases"
+    PlayerLoopHook prepareWorld = nullptr;  // render mode 2 before rendering
+    PlayerLoopHook prepareCamera = nullptr; // render mode 1 before rendering
+    PlayerLoopHook renderOverlay = nullptr; // screen overlays, inside the render step
 };
 HookSlot<CanvasLoopHooks>& CanvasLoopHooksSlot();
 
@@ -74,10 +74,10 @@ void SetEarlyFrameHook(PlayerLoopHook hook);
 // Provider "loading": the preload manager, the level-load operation and web streams.
 struct LoadingLoopHooks
 {
-    void (*updateWebStreams)() = nullptr;                 // pending downloads, under their list's lock
-    void (*updatePreloading)() = nullptr;                 // integrate finished operations on the main thread
-    void (*stopPreloading)() = nullptr;                   // stop background work (quit)
-    void (*destroyPreloadManager)() = nullptr;            // clean-up
+    void (*updateWebStreams)() = nullptr;      // pending downloads, under their list's lock
+    void (*updatePreloading)() = nullptr;      // integrate finished operations on the main thread
+    void (*stopPreloading)() = nullptr;        // stop background work (quit)
+    void (*destroyPreloadManager)() = nullptr; // clean-up
     // Queues level 0 ("mainData" with "sharedassets0.assets") and waits until every
     // queued operation is integrated (the integration runs PlayerLoadLevel).
     void (*loadFirstLevel)() = nullptr;
@@ -93,18 +93,18 @@ HookSlot<LoadingLoopHooks>& LoadingLoopHooksSlot();
 // behaviour managers and delayed calls (which are the scene module's).
 struct ScriptLoopHooks
 {
-    void (*sendMouseEvents)(int mouseUsed, int flag) = nullptr;    // managed "SendMouseEvents.DoSendMouseEvents"
-    void (*collectGarbage)() = nullptr;                           // a full collection of the script heap
-    void (*cleanupScriptRuntime)() = nullptr;                     // at shut-down, after the engine clean-up
+    void (*sendMouseEvents)(int mouseUsed, int flag) = nullptr; // managed "SendMouseEvents.DoSendMouseEvents"
+    void (*collectGarbage)() = nullptr;                         // a full collection of the script heap
+    void (*cleanupScriptRuntime)() = nullptr;                   // at shut-down, after the engine clean-up
 };
 HookSlot<ScriptLoopHooks>& ScriptLoopHooksSlot();
 
 // Provider "appshell": the application layer's side of the frame and of shut-down.
 struct AppShellLoopHooks
 {
-    void (*deliverNotifications)() = nullptr;                     // pending notifications to scripts
-    void (*dispatchScriptMessages)() = nullptr;                   // queued native-to-script messages
-    void (*deliverGameCenterResult)() = nullptr;                  // at most one queued result
+    void (*deliverNotifications)() = nullptr;    // pending notifications to scripts
+    void (*dispatchScriptMessages)() = nullptr;  // queued native-to-script messages
+    void (*deliverGameCenterResult)() = nullptr; // at most one queued result
     void (*savePreferences)() = nullptr;
     void (*teardownInput)() = nullptr;
     void (*framerateChanged)(int targetFrameRate) = nullptr;
@@ -120,8 +120,8 @@ HookSlot<AppShellLoopHooks>& AppShellLoopHooksSlot();
 struct RenderingLoopHooks
 {
     void (*updateProceduralMaterials)(bool force) = nullptr;
-    void (*rendererSceneVisibility)() = nullptr;                  // visible-this-frame bits move to last frame
-    void (*renderCameras)() = nullptr;                            // both camera lists
+    void (*rendererSceneVisibility)() = nullptr; // visible-this-frame bits move to last frame
+    void (*renderCameras)() = nullptr;           // both camera lists
     void (*updateSkinnedMeshes)() = nullptr;
     void (*rendererSceneEndOfFrame)() = nullptr;
     void (*materialEndOfFrame)() = nullptr;
@@ -138,7 +138,7 @@ HookSlot<RenderTextureLoopHooks>& RenderTextureLoopHooksSlot();
 // Provider "gui": the immediate-mode GUI manager and its text cache.
 struct GuiLoopHooks
 {
-    void (*textCacheUpkeep)(int frameLimit) = nullptr;            // destroy entries unused for longer
+    void (*textCacheUpkeep)(int frameLimit) = nullptr; // destroy entries unused for longer
     void (*clearTextCache)() = nullptr;
     void (*feedInputEvents)() = nullptr;
     bool (*getMouseUsed)() = nullptr;
@@ -150,7 +150,7 @@ HookSlot<GuiLoopHooks>& GuiLoopHooksSlot();
 struct ParticleLoopHooks
 {
     void (*beginUpdate)() = nullptr;
-    void (*endUpdate)() = nullptr;                                // also syncs jobs and the deferred renderers
+    void (*endUpdate)() = nullptr; // also syncs jobs and the deferred renderers
     void (*updateLegacyEmitters)(float deltaTime) = nullptr;
 };
 HookSlot<ParticleLoopHooks>& ParticleLoopHooksSlot();

@@ -5,7 +5,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "scene", "input", "settings" };
+const char* const kDependencies[] = {"objects", "serialization", "scene", "input", "settings"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<TimeManager>(),

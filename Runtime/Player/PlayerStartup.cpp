@@ -51,7 +51,6 @@ std::string ToLowerASCII(std::string text)
     return text;
 }
 
-
 // Deletes every live object for which the test answers true.
 template<class Test>
 void DeleteObjectsWhere(Test test)
@@ -67,10 +66,7 @@ void DeleteObjectsWhere(Test test)
             DeleteObjectInternal(object);
 }
 
-bool IsKept(const Object& object)
-{
-    return (object.GetHideFlags() & 4) != 0;
-}
+bool IsKept(const Object& object) { return (object.GetHideFlags() & 4) != 0; }
 
 void CleanupPlayerEngine()
 {
@@ -88,10 +84,7 @@ void CleanupPlayerEngine()
 }
 }
 
-const char* GetEngineFullVersion()
-{
-    return "4.6.3f1 (0e9c2d1a7b34)";
-}
+const char* GetEngineFullVersion() { return "4.6.3f1 (0e9c2d1a7b34)"; }
 
 void InitializeRuntime()
 {
@@ -128,8 +121,7 @@ void InitializeBuiltinResourcePaths(const std::string& appFolder)
     persistent.SetPathRemap(ToLowerASCII(extra), extra);
 }
 
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& appFolder,
-                                const PlayerStartOptions& options)
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& appFolder, const PlayerStartOptions& options)
 {
     if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
     {
@@ -247,7 +239,7 @@ bool PlayerQuit()
     SendMessageToAllGameObjects(kOnApplicationQuit, none);
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
-    for (int slot : { kNetworkManager, kMasterServerInterface })
+    for (int slot : {kNetworkManager, kMasterServerInterface})
         if (Object* manager = GetManagerFromContext(slot))
             static_cast<GameManager*>(manager)->OnApplicationQuitting();
     if (ScreenManager* screen = GetScreenManagerPtr())

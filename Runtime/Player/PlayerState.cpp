@@ -21,10 +21,7 @@ int g_TargetFrameRate = -1;
 int g_SendFocusMessages = -1;
 }
 
-int GetPlayerState()
-{
-    return g_PlayerState;
-}
+int GetPlayerState() { return g_PlayerState; }
 
 void SetPlayerPause(int state)
 {
@@ -76,10 +73,7 @@ void SetRunInBackground(bool value)
         SetPlayerPause(kPlayerRunning);
 }
 
-int GetTargetFrameRate()
-{
-    return g_TargetFrameRate;
-}
+int GetTargetFrameRate() { return g_TargetFrameRate; }
 
 void SetTargetFrameRate(int fps)
 {

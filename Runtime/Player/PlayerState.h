@@ -8,8 +8,8 @@
 enum PlayerStateValue : int
 {
     kPlayerRunning = 0,
-    kPlayerPausing = 1,   // never requested
-    kPlayerPaused = 2,    // in background
+    kPlayerPausing = 1, // never requested
+    kPlayerPaused = 2,  // in background
 };
 
 int GetPlayerState();
@@ -21,7 +21,6 @@ bool GetRunInBackground();
 void SetRunInBackground(bool value);
 int GetTargetFrameRate();
 void SetTargetFrameRate(int fps);
-
 
 // Back to the state of a fresh process (tests start several players in one).
 void ResetPlayerStateForNewPlayer();

@@ -67,8 +67,7 @@ void ClearPendingPath()
 // A file name only: no separator, no "..", not absolute.
 bool IsPlainFileName(const std::string& name)
 {
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
 }
 
 int SaveScreenshotJob(void* userData)
@@ -81,10 +80,7 @@ int SaveScreenshotJob(void* userData)
     return 0;
 }
 
-bool StartWithThread(Thread& thread, int (*entry)(void*), void* request)
-{
-    return thread.Run(entry, request, 0, -1);
-}
+bool StartWithThread(Thread& thread, int (*entry)(void*), void* request) { return thread.Run(entry, request, 0, -1); }
 
 bool CaptureNormalSize(CaptureImage& image, int x, int y, int w, int h)
 {
@@ -134,13 +130,10 @@ bool CaptureSuperSize(CaptureImage& result, int x, int y, int w, int h, int supe
 }
 }
 
-void SetScreenCaptureRenderer(ScreenCaptureRenderer* renderer)
-{
-    g_Renderer = renderer;
-}
+void SetScreenCaptureRenderer(ScreenCaptureRenderer* renderer) { g_Renderer = renderer; }
 
-void ApplyCaptureProjectionJitter(Matrix4x4f& projection, bool orthographic, float offsetX, float offsetY,
-                                  float cameraPixelWidth, float cameraPixelHeight)
+void ApplyCaptureProjectionJitter(Matrix4x4f& projection, bool orthographic, float offsetX, float offsetY, float cameraPixelWidth,
+                                  float cameraPixelHeight)
 {
     const float jitterX = offsetX / (cameraPixelWidth * 0.5f);
     const float jitterY = offsetY / (cameraPixelHeight * 0.5f);
@@ -171,20 +164,11 @@ void QueueScreenshot(const std::string& fileName, int superSize)
     g_SuperSize = std::clamp(superSize, 0, kMaxSuperSize);
 }
 
-bool IsScreenshotPending()
-{
-    return g_PendingPath != nullptr;
-}
+bool IsScreenshotPending() { return g_PendingPath != nullptr; }
 
-std::string GetPendingScreenshotPath()
-{
-    return g_PendingPath != nullptr ? std::string(g_PendingPath) : std::string();
-}
+std::string GetPendingScreenshotPath() { return g_PendingPath != nullptr ? std::string(g_PendingPath) : std::string(); }
 
-int GetPendingScreenshotSuperSize()
-{
-    return g_PendingPath != nullptr ? g_SuperSize : 0;
-}
+int GetPendingScreenshotSuperSize() { return g_PendingPath != nullptr ? g_SuperSize : 0; }
 
 void CaptureScreenshotNow()
 {
@@ -198,8 +182,7 @@ void CaptureScreenshotNow()
         float rx = 0.0f, ry = 0.0f, rw = 0.0f, rh = 0.0f;
         g_Renderer->GetWindowRect(rx, ry, rw, rh);
         const int x = (int)rx, y = (int)ry, w = (int)rw, h = (int)rh;
-        captured = g_SuperSize < 2 ? CaptureNormalSize(image, x, y, w, h)
-                                   : CaptureSuperSize(image, x, y, w, h, g_SuperSize);
+        captured = g_SuperSize < 2 ? CaptureNormalSize(image, x, y, w, h) : CaptureSuperSize(image, x, y, w, h, g_SuperSize);
     }
 
     if (captured)
@@ -223,15 +206,9 @@ void CaptureScreenshotNow()
     ClearPendingPath();
 }
 
-void WaitForScreenshotSave()
-{
-    g_SaveThread.WaitForExit();
-}
+void WaitForScreenshotSave() { g_SaveThread.WaitForExit(); }
 
-void SetScreenshotSaveStarter(ScreenshotSaveStarter starter)
-{
-    g_SaveStarter = starter;
-}
+void SetScreenshotSaveStarter(ScreenshotSaveStarter starter) { g_SaveStarter = starter; }
 
 bool WriteScreenshotPNG(const uint8_t* rgba32, int width, int height, const std::string& path)
 {

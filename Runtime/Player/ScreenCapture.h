@@ -32,8 +32,8 @@ public:
 void SetScreenCaptureRenderer(ScreenCaptureRenderer* renderer);
 
 // The projection jitter of one super-size tile for a camera of cw x ch pixels.
-void ApplyCaptureProjectionJitter(Matrix4x4f& projection, bool orthographic, float offsetX, float offsetY,
-                                  float cameraPixelWidth, float cameraPixelHeight);
+void ApplyCaptureProjectionJitter(Matrix4x4f& projection, bool orthographic, float offsetX, float offsetY, float cameraPixelWidth,
+                                  float cameraPixelHeight);
 
 // Remembers fileName in the documents folder and the super-size clamped to 0..16,
 // replacing an earlier request. A name with a path separator or "..", an

@@ -28,10 +28,7 @@ const float kMinimumStep = 0.00001f;
 const uint32_t kTimeSettingMetaFlag = 0x800;
 }
 
-void SetRealTimeClock(const RealTimeClock* clock)
-{
-    g_RealTimeClock = clock;
-}
+void SetRealTimeClock(const RealTimeClock* clock) { g_RealTimeClock = clock; }
 
 double GetTimeSinceStartup()
 {
@@ -41,10 +38,7 @@ double GetTimeSinceStartup()
     return MonotonicNow() - s_Start;
 }
 
-float SafeInverse(float x)
-{
-    return x > 0.00001f ? 1.0f / x : 1.0f;
-}
+float SafeInverse(float x) { return x > 0.00001f ? 1.0f / x : 1.0f; }
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
@@ -160,10 +154,7 @@ void TimeManager::DidLoadLevel()
     m_FirstFrameAfterReset = true;
 }
 
-void TimeManager::SetPause()
-{
-    m_FirstFrameAfterReset = true;
-}
+void TimeManager::SetPause() { m_FirstFrameAfterReset = true; }
 
 void TimeManager::SetFixedDeltaTime(float x)
 {
@@ -173,10 +164,7 @@ void TimeManager::SetFixedDeltaTime(float x)
     m_MaximumTimestep = std::max(m_MaximumTimestep, value);
 }
 
-void TimeManager::SetMaximumDeltaTime(float x)
-{
-    m_MaximumTimestep = std::max(x, m_FixedTime.deltaTime);
-}
+void TimeManager::SetMaximumDeltaTime(float x) { m_MaximumTimestep = std::max(x, m_FixedTime.deltaTime); }
 
 void TimeManager::SetTimeScale(float x)
 {
@@ -186,10 +174,7 @@ void TimeManager::SetTimeScale(float x)
         ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");
 }
 
-double TimeManager::GetRealtime() const
-{
-    return GetTimeSinceStartup() - m_RealtimeStart;
-}
+double TimeManager::GetRealtime() const { return GetTimeSinceStartup() - m_RealtimeStart; }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -223,15 +208,9 @@ void TimeManager::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
 IMPLEMENT_ENGINE_CLASS(TimeManager)
 
-TimeManager* GetTimeManagerPtr()
-{
-    return static_cast<TimeManager*>(GetManagerFromContext(kTimeManager));
-}
+TimeManager* GetTimeManagerPtr() { return static_cast<TimeManager*>(GetManagerFromContext(kTimeManager)); }
 
-TimeManager& GetTimeManager()
-{
-    return *GetTimeManagerPtr();
-}
+TimeManager& GetTimeManager() { return *GetTimeManagerPtr(); }
 
 namespace
 {
@@ -263,10 +242,7 @@ public:
 const TimeManagerDelayedCallClock s_DelayedCallClock;
 const TimeManagerInputClock s_InputClock;
 
-double MonotonicTimeSource()
-{
-    return MonotonicNow();
-}
+double MonotonicTimeSource() { return MonotonicNow(); }
 }
 
 void ConnectTimeManagerClocks()

@@ -23,10 +23,7 @@ void SetError(std::string* error, const std::string& text)
         *error = text;
 }
 
-bool HasComponentDerivedFrom(GameObject& gameObject, int classID)
-{
-    return gameObject.CountComponentsDerivedFrom(classID) > 0;
-}
+bool HasComponentDerivedFrom(GameObject& gameObject, int classID) { return gameObject.CountComponentsDerivedFrom(classID) > 0; }
 
 bool PendingDerivesFrom(const ComponentToAddList& pending, int classID)
 {
@@ -74,16 +71,28 @@ bool CheckRequiredClassNotAbstract(GameObject& gameObject, int classID, std::str
 std::string ScriptRefusal(int scriptType, bool editorScript, const char* name)
 {
     if (scriptType == -3)
-        return FormatString("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!", name);
+        return FormatString(
+            "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!",
+            name);
     if (editorScript)
-        return FormatString("Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.", name);
+        return FormatString(
+            "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the "
+            "'Editor' folder.",
+            name);
     switch (scriptType)
     {
-    case -5: return FormatString("Can't add script behaviour %s. The script can't be an interface!", name);
-    case -4: return FormatString("Can't add script behaviour %s. The script class can't be abstract!", name);
-    case -1: return FormatString("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.", name);
-    case -6: return FormatString("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
-    default: return FormatString("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
+    case -5:
+        return FormatString("Can't add script behaviour %s. The script can't be an interface!", name);
+    case -4:
+        return FormatString("Can't add script behaviour %s. The script class can't be abstract!", name);
+    case -1:
+        return FormatString(
+            "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.",
+            name);
+    case -6:
+        return FormatString("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
+    default:
+        return FormatString("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
     }
 }
 
@@ -139,12 +148,13 @@ bool FindDisallowingConflict(GameObject& gameObject, ScriptingClassPtr scriptCla
                                              ? components.getScriptAssetClassName(script)
                                              : ClassNameOf(scriptClass);
             if (disallowing == existing)
-                *error = FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                                      assetClassName, gameObject.GetName(), ClassNameOf(existing));
+                *error = FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!", assetClassName,
+                                      gameObject.GetName(), ClassNameOf(existing));
             else
-                *error = FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!\n"
-                                      "A GameObject can only contain one '%s' component",
-                                      assetClassName, gameObject.GetName(), ClassNameOf(existing), ClassNameOf(disallowing));
+                *error = FormatString(
+                    "Can't add '%s' to %s because a '%s' is already added to the game object!\n"
+                    "A GameObject can only contain one '%s' component",
+                    assetClassName, gameObject.GetName(), ClassNameOf(existing), ClassNameOf(disallowing));
         }
         return true;
     }
@@ -235,8 +245,9 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassP
     }
     if (Component* existing = gameObject.FindConflictingComponent(classID))
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                                     className.c_str(), goName, ClassIDToString(existing->GetClassID()).c_str()));
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                              className.c_str(), goName, ClassIDToString(existing->GetClassID()).c_str()));
         return false;
     }
     const std::vector<int>& conflicts = GetConflictingClasses(classID);
@@ -244,30 +255,34 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassP
         for (int conflicting : conflicts)
             if (IsDerivedFromClassID(entry.classID, conflicting))
             {
-                SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
-                                             className.c_str(), goName, ClassIDToString(conflicting).c_str()));
+                SetError(error,
+                         FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                      className.c_str(), goName, ClassIDToString(conflicting).c_str()));
                 return false;
             }
     if (!CanAddAnotherComponent(gameObject, classID))
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because such a component is already added to the game object!",
-                                     className.c_str(), goName));
+        SetError(error,
+                 FormatString("Can't add component '%s' to %s because such a component is already added to the game object!",
+                              className.c_str(), goName));
         return false;
     }
     if ((gameObject.GetFlags() & kGeneratedPrefabFlags) == kGeneratedPrefabFlags)
     {
-        SetError(error, FormatString("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+        SetError(error, FormatString("Can't add component '%s' to %s because the game object is a generated prefab and can only "
+                                     "be modified through an AssetPostprocessor.",
                                      className.c_str(), goName));
         return false;
     }
     if (IsAbstractClass(classID))
     {
-        SetError(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+        SetError(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type that is "
+                                     "derived from '%s' instead.",
                                      className.c_str(), className.c_str()));
         return false;
     }
 
-    pending.push_back(ComponentToAdd{ classID, scriptClass });
+    pending.push_back(ComponentToAdd{classID, scriptClass});
 
     // The list may grow while it is walked: iterate over a copy.
     const std::vector<int> required = GetRequiredComponentsEntry(classID);
@@ -283,12 +298,13 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassP
 
     if (classID != kClassMonoBehaviour)
     {
-        creation.push_back(ComponentToAdd{ classID, scriptClass });
+        creation.push_back(ComponentToAdd{classID, scriptClass});
         return true;
     }
 
     ScriptComponentServices& components = GetScriptComponentServices();
-    Object* script = scriptClass != nullptr && components.findScriptForClass != nullptr ? components.findScriptForClass(scriptClass) : nullptr;
+    Object* script =
+        scriptClass != nullptr && components.findScriptForClass != nullptr ? components.findScriptForClass(scriptClass) : nullptr;
     if (script != nullptr)
     {
         const int scriptType = components.getScriptType != nullptr ? components.getScriptType(script) : 0;
@@ -306,11 +322,12 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassP
         if (!CollectScriptRequirements(gameObject, scriptClass, creation, pending, error))
             return false;
     }
-    creation.push_back(ComponentToAdd{ kClassMonoBehaviour, scriptClass });
+    creation.push_back(ComponentToAdd{kClassMonoBehaviour, scriptClass});
     return true;
 }
 
-Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, Object* script, std::string* error)
+Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, Object* script,
+                            std::string* error)
 {
     if (classID == kClassTransform && gameObject.QueryComponentExactType(kClassTransform) != nullptr)
     {
@@ -320,7 +337,8 @@ Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassP
     Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
     {
-        SetError(error, FormatString("Can't add component because the component '%s' can't be produced.", ClassIDToString(classID).c_str()));
+        SetError(error, FormatString("Can't add component because the component '%s' can't be produced.",
+                                     ClassIDToString(classID).c_str()));
         return nullptr;
     }
     Component* component = static_cast<Component*>(object);

@@ -40,6 +40,7 @@ void ResetAndAwakeNewObject(Object& object);
 bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, ComponentToAddList& creation,
                             ComponentToAddList& pending, std::string* error);
 // Creates one planned component; null with the reason on failure.
-Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, Object* script, std::string* error);
+Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, Object* script,
+                            std::string* error);
 // Whether the component (by its script class, else the engine class's script class) is the class or derives from it.
 bool ComponentSatisfiesClass(Component& component, ScriptingClassPtr scriptClass);

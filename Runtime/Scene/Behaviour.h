@@ -12,7 +12,12 @@ class Behaviour : public Component
     DECLARE_ENGINE_CLASS(Behaviour, Component)
 
 public:
-    Behaviour(MemLabelId label, ObjectCreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0) {}
+    Behaviour(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+        , m_Enabled(1)
+        , m_IsAdded(0)
+    {
+    }
 
     // Resolves the game object, then registers when active and enabled.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -44,4 +49,3 @@ private:
     uint8_t m_Enabled;
     uint8_t m_IsAdded;
 };
-

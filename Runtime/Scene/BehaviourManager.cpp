@@ -18,10 +18,7 @@ BehaviourListNode* NewListHead()
     return head;
 }
 
-bool IsEmpty(const BehaviourListNode& head)
-{
-    return head.next == &head;
-}
+bool IsEmpty(const BehaviourListNode& head) { return head.next == &head; }
 
 void Unlink(BehaviourListNode& node)
 {

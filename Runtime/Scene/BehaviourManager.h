@@ -14,7 +14,10 @@ struct BehaviourListNode
     BehaviourListNode* next = nullptr;
     Behaviour* behaviour = nullptr;
 
-    explicit BehaviourListNode(Behaviour* owner = nullptr) : behaviour(owner) {}
+    explicit BehaviourListNode(Behaviour* owner = nullptr)
+        : behaviour(owner)
+    {
+    }
     BehaviourListNode(const BehaviourListNode&) = delete;
     BehaviourListNode& operator=(const BehaviourListNode&) = delete;
 
@@ -44,7 +47,8 @@ public:
 
 protected:
     // Runs the member function on every active behaviour.
-    template<void (Behaviour::*Call)()> void CommonUpdate();
+    template<void (Behaviour::*Call)()>
+    void CommonUpdate();
 
 private:
     // Circular lists; a head points to itself when empty.
@@ -59,26 +63,26 @@ private:
 class BehaviourManager : public BaseBehaviourManager
 {
 public:
-    void Update() override;    // Behaviour::Update
+    void Update() override; // Behaviour::Update
 };
 
 class FixedBehaviourManager : public BaseBehaviourManager
 {
 public:
-    void Update() override;    // Behaviour::FixedUpdate
+    void Update() override; // Behaviour::FixedUpdate
 };
 
 class LateBehaviourManager : public BaseBehaviourManager
 {
 public:
-    void Update() override;    // Behaviour::LateUpdate
+    void Update() override; // Behaviour::LateUpdate
 };
 
 // A second Update list that the frame runs late.
 class UpdateManager : public BaseBehaviourManager
 {
 public:
-    void Update() override;    // Behaviour::Update
+    void Update() override; // Behaviour::Update
 };
 
 BehaviourManager& GetBehaviourManager();

@@ -10,10 +10,7 @@
 namespace
 {
 // A NaN due time would break the queue's ordering: such a record waits forever instead.
-double SanitizeDueTime(double time)
-{
-    return std::isnan(time) ? HUGE_VAL : time;
-}
+double SanitizeDueTime(double time) { return std::isnan(time) ? HUGE_VAL : time; }
 
 void RunCleanup(CleanupUserData* cleanup, void* userData)
 {
@@ -37,20 +34,11 @@ DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode
 {
 }
 
-DelayedCallManager::~DelayedCallManager()
-{
-    ClearAll();
-}
+DelayedCallManager::~DelayedCallManager() { ClearAll(); }
 
-double DelayedCallManager::GetCurrentTime() const
-{
-    return m_Clock != nullptr ? m_Clock->GetCurrentTime() : 0.0;
-}
+double DelayedCallManager::GetCurrentTime() const { return m_Clock != nullptr ? m_Clock->GetCurrentTime() : 0.0; }
 
-int DelayedCallManager::GetFrameCount() const
-{
-    return m_Clock != nullptr ? m_Clock->GetFrameCount() : 0;
-}
+int DelayedCallManager::GetFrameCount() const { return m_Clock != nullptr ? m_Clock->GetFrameCount() : 0; }
 
 const DelayedCallRecord* DelayedCallManager::CallDelayed(DelayedCall* call, Object* object, float delay, void* userData,
                                                          float repeatRate, CleanupUserData* cleanup, int mode)

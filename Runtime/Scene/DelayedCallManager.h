@@ -17,11 +17,11 @@ typedef int ShouldCancelCall(void* userData, void* matchData);
 // The passes a record may run in (the frame passes one of these as its mask).
 enum DelayedCallMode : int
 {
-    kRunFixedFrameRate = 0x01,     // at the end of each fixed time step
-    kRunDynamicFrameRate = 0x02,   // after the Update phase and after the LateUpdate phase
-    kRunStartupFrame = 0x04,       // the early pass after input, before the fixed steps
-    kWaitForNextFrame = 0x08,      // a condition, not a pass: not before the next frame
-    kEndOfFrame = 0x20,            // after rendering
+    kRunFixedFrameRate = 0x01,   // at the end of each fixed time step
+    kRunDynamicFrameRate = 0x02, // after the Update phase and after the LateUpdate phase
+    kRunStartupFrame = 0x04,     // the early pass after input, before the fixed steps
+    kWaitForNextFrame = 0x08,    // a condition, not a pass: not before the next frame
+    kEndOfFrame = 0x20,          // after rendering
 };
 
 // Where the manager reads the clock: the time manager's time and frame count.
@@ -38,15 +38,15 @@ struct DelayedCallRecord
 {
     // Kept in double: a small repeat rate added after long play must still move the record.
     double time;
-    int frame;                   // not before this frame count; -1: no condition
+    int frame; // not before this frame count; -1: no condition
     float repeatRate;
     bool repeat;
     void* userData;
     DelayedCall* call;
-    CleanupUserData* cleanup;    // may be null
+    CleanupUserData* cleanup; // may be null
     InstanceID object;
     int mode;
-    int timeStamp;               // the pass stamp when queued
+    int timeStamp; // the pass stamp when queued
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -54,15 +54,14 @@ class DelayedCallManager : public GlobalGameManager
     DECLARE_ENGINE_CLASS(DelayedCallManager, GlobalGameManager)
 
 public:
-
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     // Runs every record's clean-up.
     ~DelayedCallManager() override;
 
     // Queues call(object, userData) after delay seconds (0 means "before anything due now"),
     // then every repeatRate seconds when it is not 0.
-    const DelayedCallRecord* CallDelayed(DelayedCall* call, Object* object, float delay, void* userData,
-                                         float repeatRate, CleanupUserData* cleanup, int mode);
+    const DelayedCallRecord* CallDelayed(DelayedCall* call, Object* object, float delay, void* userData, float repeatRate,
+                                         CleanupUserData* cleanup, int mode);
     // Removes the object's records with that callback whose match function (when given) answers 1.
     void CancelCallDelayed(Object* object, DelayedCall* call, ShouldCancelCall* match, void* matchData);
     // Removes the object's records whose callback is either one.
@@ -100,4 +99,3 @@ private:
 
 // The manager in global manager slot 8.
 DelayedCallManager& GetDelayedCallManager();
-

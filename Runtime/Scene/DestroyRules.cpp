@@ -18,7 +18,8 @@
 
 namespace
 {
-const char kMultipleDestroy[] = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kMultipleDestroy[] =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 const char kGameObjectActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
 
 bool IsScriptComponentDestroying(Component& component)
@@ -70,8 +71,10 @@ void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
     }
     if (GetDisableImmediateDestruction())
     {
-        ErrorStringObject("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
-                          component.GetInstanceID());
+        ErrorStringObject(
+            "Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or "
+            "OnValidate. You must use Destroy instead.",
+            component.GetInstanceID());
         return;
     }
     if (gameObject->IsDestroying())
@@ -81,7 +84,8 @@ void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
     }
     if (gameObject->IsActivating())
     {
-        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.", gameObject->GetInstanceID());
+        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.",
+                          gameObject->GetInstanceID());
         return;
     }
     if (!skipDependencyCheck)
@@ -95,9 +99,11 @@ void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
     }
     if (component.GetClassID() == kClassRectTransform)
     {
-        ErrorStringObject(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
-                                       gameObject->GetName()),
-                          component.GetInstanceID());
+        ErrorStringObject(
+            FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call "
+                         "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
+                         gameObject->GetName()),
+            component.GetInstanceID());
         return;
     }
 
@@ -135,8 +141,10 @@ void DestroyGameObjectHighLevel(GameObject& gameObject)
 {
     if (GetDisableImmediateDestruction())
     {
-        ErrorStringObject("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
-                          gameObject.GetInstanceID());
+        ErrorStringObject(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or "
+            "OnValidate. You must use Destroy instead.",
+            gameObject.GetInstanceID());
         return;
     }
     if (gameObject.IsDestroying())
@@ -271,10 +279,7 @@ void DisableBehaviours(GameObject& gameObject)
                 static_cast<Behaviour*>(component)->SetEnabled(false);
 }
 
-void DestroyDelayedCallback(Object* object, void*)
-{
-    DestroyObjectHighLevel(object, false);
-}
+void DestroyDelayedCallback(Object* object, void*) { DestroyObjectHighLevel(object, false); }
 }
 
 void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
@@ -287,8 +292,9 @@ void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
     else if (IsDerivedFromClassID(classID, kClassGameObject))
         DestroyGameObjectHighLevel(*static_cast<GameObject*>(object));
     else if (IsDerivedFromClassID(classID, kClassAssetBundle))
-        ErrorStringObject("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
-                          object->GetInstanceID());
+        ErrorStringObject(
+            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
+            object->GetInstanceID());
     else
         DestroyObject(object);
 }
@@ -297,15 +303,17 @@ void DestroyObjectDelayed(Object* object, float delay)
 {
     DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(kDelayedCallManager));
     if (manager != nullptr)
-        manager->CallDelayed(&DestroyDelayedCallback, object, delay, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate);
+        manager->CallDelayed(&DestroyDelayedCallback, object, delay, nullptr, 0.0f, nullptr,
+                             kRunFixedFrameRate | kRunDynamicFrameRate);
 }
 
 void DestroyFromScript(InstanceID id, float time)
 {
     if (!IsWorldPlaying())
     {
-        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really "
-                    "want to destroy something in edit mode. Since this will destroy objects permanently.");
+        ErrorString(
+            "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really "
+            "want to destroy something in edit mode. Since this will destroy objects permanently.");
         return;
     }
     Object* object = DereferencePPtr(id);
@@ -353,8 +361,10 @@ bool CanRemoveComponent(Component& component, std::string* error)
     if (component.GetClassID() == kClassTransform)
     {
         if (error != nullptr)
-            *error = FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
-                                  gameObject->GetName());
+            *error = FormatString(
+                "Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the "
+                "game object instead. Destroying the transform component is not allowed.",
+                gameObject->GetName());
         return false;
     }
 
@@ -392,7 +402,8 @@ bool CanRemoveComponent(Component& component, std::string* error)
                     for (int j = 0; j < gameObject->GetComponentCount() && !otherSatisfies; j++)
                     {
                         Component* other = gameObject->GetComponentAtIndex(j);
-                        if (other != nullptr && other != &component && other != entry && ComponentSatisfiesClass(*other, requiredClass))
+                        if (other != nullptr && other != &component && other != entry &&
+                            ComponentSatisfiesClass(*other, requiredClass))
                             otherSatisfies = true;
                     }
                     if (!otherSatisfies)
@@ -412,8 +423,9 @@ bool CanRemoveComponent(Component& component, std::string* error)
     {
         if (error != nullptr)
         {
-            const std::string name = removedClass == kClassMonoBehaviour ? std::string(ScriptClassName(removedScriptClass)) + " (Script)"
-                                                                          : ClassIDToString(removedClass);
+            const std::string name = removedClass == kClassMonoBehaviour
+                                         ? std::string(ScriptClassName(removedScriptClass)) + " (Script)"
+                                         : ClassIDToString(removedClass);
             *error = FormatString("Can't remove %s because %s depends on it", name.c_str(), dependents.c_str());
         }
         return false;

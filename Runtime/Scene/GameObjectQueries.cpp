@@ -87,7 +87,8 @@ Component* FindComponentOfClass(GameObject& gameObject, int classID, Object* scr
     ScriptClassServices& classes = GetScriptClassServices();
 
     ScriptComponentServices& components = GetScriptComponentServices();
-    ScriptingClassPtr scriptClass = script != nullptr && components.getScriptAssetClass != nullptr ? components.getScriptAssetClass(script) : nullptr;
+    ScriptingClassPtr scriptClass =
+        script != nullptr && components.getScriptAssetClass != nullptr ? components.getScriptAssetClass(script) : nullptr;
     if (scriptClass == nullptr || components.getComponentScriptClass == nullptr)
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); i++)
@@ -98,7 +99,8 @@ Component* FindComponentOfClass(GameObject& gameObject, int classID, Object* scr
         if (component == nullptr || component->GetCachedScriptingObject() == nullptr)
             continue;
         ScriptingClassPtr klass = components.getComponentScriptClass(component);
-        if (klass == scriptClass || (klass != nullptr && classes.isSubclassOf != nullptr && classes.isSubclassOf(klass, scriptClass)))
+        if (klass == scriptClass ||
+            (klass != nullptr && classes.isSubclassOf != nullptr && classes.isSubclassOf(klass, scriptClass)))
             return component;
     }
     return nullptr;
@@ -140,7 +142,8 @@ void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, int c
 
 Component* FindExactComponentInParents(GameObject& gameObject, int classID)
 {
-    for (Transform* transform = static_cast<Transform*>(gameObject.QueryTransform()); transform != nullptr; transform = transform->GetParent())
+    for (Transform* transform = static_cast<Transform*>(gameObject.QueryTransform()); transform != nullptr;
+         transform = transform->GetParent())
     {
         GameObject* level = transform->GetGameObjectPtr();
         if (level == nullptr)
@@ -161,7 +164,4 @@ void GetExactComponentsInChildren(GameObject& gameObject, int classID, std::vect
     });
 }
 
-void OpenConsoleFile()
-{
-    ErrorString("Opening Console File is not supported on this platform.");
-}
+void OpenConsoleFile() { ErrorString("Opening Console File is not supported on this platform."); }

@@ -30,10 +30,7 @@ void InsertPair(CloneRemapTable& table, InstanceID source, InstanceID clone)
     table.insert(it, std::make_pair(source, clone));
 }
 
-Component* AsComponent(Object* object)
-{
-    return static_cast<Component*>(CheckedObjectCast(object, kClassComponent));
-}
+Component* AsComponent(Object* object) { return static_cast<Component*>(CheckedObjectCast(object, kClassComponent)); }
 
 // The source's name followed by "(Clone)"; a component renames its game object.
 void AppendCloneSuffix(Object& clone)
@@ -54,10 +51,7 @@ Transform* TransformToPlace(Object& clone)
 }
 }
 
-Object* ResolveInstanceID(InstanceID id)
-{
-    return DereferencePPtr(id);
-}
+Object* ResolveInstanceID(InstanceID id) { return DereferencePPtr(id); }
 
 Object* ProduceClone(Object& source)
 {

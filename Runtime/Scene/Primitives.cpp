@@ -24,28 +24,25 @@ struct PrimitiveKind
 };
 
 const PrimitiveKind kKinds[] = {
-    { "Sphere", "SphereCollider", "New-Sphere.fbx", kKeepDefaults },
-    { "Capsule", "CapsuleCollider", "New-Capsule.fbx", kCapsuleHeight },
-    { "Cylinder", "CapsuleCollider", "New-Cylinder.fbx", kCapsuleHeight },
-    { "Cube", "BoxCollider", "Cube.fbx", kResetAndAwake },
-    { "Plane", "MeshCollider", "New-Plane.fbx", kResetAndAwake },
-    { "Quad", "MeshCollider", "Quad.fbx", kResetAndAwake },
+    {"Sphere", "SphereCollider", "New-Sphere.fbx", kKeepDefaults},
+    {"Capsule", "CapsuleCollider", "New-Capsule.fbx", kCapsuleHeight},
+    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx", kCapsuleHeight},
+    {"Cube", "BoxCollider", "Cube.fbx", kResetAndAwake},
+    {"Plane", "MeshCollider", "New-Plane.fbx", kResetAndAwake},
+    {"Quad", "MeshCollider", "Quad.fbx", kResetAndAwake},
 };
 
 PrimitiveServices gPrimitiveServices = {};
 }
 
-PrimitiveServices& GetPrimitiveServices()
-{
-    return gPrimitiveServices;
-}
+PrimitiveServices& GetPrimitiveServices() { return gPrimitiveServices; }
 
 GameObject* CreatePrimitive(int kind)
 {
     if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])))
         return nullptr;
     const PrimitiveKind& primitive = kKinds[kind];
-    GameObject* gameObject = CreateGameObject(primitive.name, { "MeshFilter", primitive.collider, "MeshRenderer" });
+    GameObject* gameObject = CreateGameObject(primitive.name, {"MeshFilter", primitive.collider, "MeshRenderer"});
     if (gameObject == nullptr)
         return nullptr;
     PrimitiveServices& services = GetPrimitiveServices();

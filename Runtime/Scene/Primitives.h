@@ -11,9 +11,9 @@ class Object;
 // the collider's default height).
 struct PrimitiveServices
 {
-    Object* (*getBuiltinMesh)(const char* name);                   // null when missing
+    Object* (*getBuiltinMesh)(const char* name); // null when missing
     void (*setSharedMesh)(Component* meshFilter, Object* mesh);
-    Object* (*getDefaultDiffuseMaterial)();                        // null when missing
+    Object* (*getDefaultDiffuseMaterial)(); // null when missing
     void (*setMaterial)(Component* renderer, Object* material, int index);
     void (*setCapsuleColliderHeight)(Component* collider, float height);
 };

@@ -18,7 +18,8 @@ struct RectTransformHooks
     // Records the rectangle and world position before a parent change.
     void (*captureBeforeReparent)(Transform& rectTransform, Vector3f& worldPosition, RectTransformRect& rect) = nullptr;
     // Adjusts the anchored values so the recorded rectangle and position stay put, and refreshes.
-    void (*restoreAfterReparent)(Transform& rectTransform, const Vector3f& worldPosition, const RectTransformRect& rect) = nullptr;
+    void (*restoreAfterReparent)(Transform& rectTransform, const Vector3f& worldPosition,
+                                 const RectTransformRect& rect) = nullptr;
 };
 
-HookSlot<RectTransformHooks>& RectTransformHooksSlot();   // "canvas"
+HookSlot<RectTransformHooks>& RectTransformHooksSlot(); // "canvas"

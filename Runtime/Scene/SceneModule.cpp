@@ -13,25 +13,23 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization" };
+const char* const kDependencies[] = {"objects", "serialization"};
 
 const ModuleClassEntry kClasses[] = {
-    EngineClassRow<Transform>({ .initialize = InitializeClass_Transform, .cleanup = CleanupClass_Transform }),
-    EngineClassRow<Behaviour>({ .initialize = CreateBehaviourManagers, .cleanup = DestroyBehaviourManagers }),
+    EngineClassRow<Transform>({.initialize = InitializeClass_Transform, .cleanup = CleanupClass_Transform}),
+    EngineClassRow<Behaviour>({.initialize = CreateBehaviourManagers, .cleanup = DestroyBehaviourManagers}),
     EngineClassRow<DelayedCallManager>(),
 };
 
 Component* AddComponentWithScript(GameObject& gameObject, int classID, Object* script, std::string* error)
 {
     ScriptComponentServices& components = GetScriptComponentServices();
-    ScriptingClassPtr scriptClass = script != nullptr && components.getScriptAssetClass != nullptr ? components.getScriptAssetClass(script) : nullptr;
+    ScriptingClassPtr scriptClass =
+        script != nullptr && components.getScriptAssetClass != nullptr ? components.getScriptAssetClass(script) : nullptr;
     return AddComponent(gameObject, classID, scriptClass, error);
 }
 
-const std::vector<int>* ConflictingClasses(int classID)
-{
-    return &GetConflictingClasses(classID);
-}
+const std::vector<int>* ConflictingClasses(int classID) { return &GetConflictingClasses(classID); }
 
 void InitializeScene()
 {
@@ -49,7 +47,7 @@ void CleanupScene()
     DestroyComponentRequirementTables();
 }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&TransformServicesSlot>, &FilledHook<&ComponentServicesSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&TransformServicesSlot>, &FilledHook<&ComponentServicesSlot>};
 
 const ModuleDescription kSceneModule = {
     .name = "scene",

@@ -28,10 +28,7 @@ bool RefersTo(const LazyObjectRef& entry, const Transform* transform)
     return entry.GetInstanceID() == transform->GetInstanceID();
 }
 
-bool IsRectTransform(const Transform& transform)
-{
-    return transform.GetClassID() == kClassRectTransform;
-}
+bool IsRectTransform(const Transform& transform) { return transform.GetClassID() == kClassRectTransform; }
 
 void SendToGameObject(Transform* transform, const MessageDescriptor& message)
 {
@@ -47,10 +44,7 @@ void SendToGameObject(Transform* transform, const MessageDescriptor& message)
 
 NORVA_DEFINE_HOOK_SLOT(RectTransformHooksSlot, RectTransformHooks, "RectTransformHooks", "canvas")
 
-Transform* ResolveTransformReference(LazyObjectRef& reference)
-{
-    return reference.ResolveAs<Transform>();
-}
+Transform* ResolveTransformReference(LazyObjectRef& reference) { return reference.ResolveAs<Transform>(); }
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
@@ -132,20 +126,11 @@ void Transform::UpdateScaleType()
 
 // ---- Hierarchy ----
 
-Transform* Transform::GetParent()
-{
-    return ResolveTransformReference(m_Father);
-}
+Transform* Transform::GetParent() { return ResolveTransformReference(m_Father); }
 
-Transform* Transform::ResolveChildAt(size_t index)
-{
-    return ResolveTransformReference(m_Children[index]);
-}
+Transform* Transform::ResolveChildAt(size_t index) { return ResolveTransformReference(m_Children[index]); }
 
-Transform* Transform::GetChild(int index)
-{
-    return ResolveChildAt(static_cast<size_t>(index));
-}
+Transform* Transform::GetChild(int index) { return ResolveChildAt(static_cast<size_t>(index)); }
 
 // The walks up stop after kMaxHierarchyDepth steps: loads never keep a deeper or cyclic
 // chain, and the raw link edits of the transform repair must not make these loop either.
@@ -733,10 +718,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 namespace
 {
-Transform* T(Component* component)
-{
-    return static_cast<Transform*>(component);
-}
+Transform* T(Component* component) { return static_cast<Transform*>(component); }
 
 const TransformServices kTransformServices = {
     [](Component* t) -> Component* { return T(t)->GetParent(); },
@@ -772,7 +754,4 @@ void InitializeClass_Transform()
     TransformServicesSlot().Fill(services);
 }
 
-void CleanupClass_Transform()
-{
-    TransformServicesSlot().Clear();
-}
+void CleanupClass_Transform() { TransformServicesSlot().Clear(); }

@@ -18,20 +18,20 @@
 enum TransformTypeBits : int
 {
     kNoScaleTransformType = 0,
-    kUniformScaleTransformType = 1,      // the same factor on all axes
-    kNonUniformScaleTransformType = 2,   // axes scaled differently
-    kOddNegativeScaleTransformType = 4,  // an odd number of mirrored axes; always comes with bit 2
+    kUniformScaleTransformType = 1,     // the same factor on all axes
+    kNonUniformScaleTransformType = 2,  // axes scaled differently
+    kOddNegativeScaleTransformType = 4, // an odd number of mirrored axes; always comes with bit 2
 };
 
 // The change mask of SendTransformChanged and of the message "OnTransformChanged".
 enum TransformChangeMask : int
 {
-    kPositionChanged = 0x01,             // also added for every descendant of a changed transform
+    kPositionChanged = 0x01, // also added for every descendant of a changed transform
     kRotationChanged = 0x02,
-    kScaleChanged = 0x08,                // scale setters send position, rotation and scale together
-    kAnimatedChange = 0x10,              // passed through from the animation system
-    kParentChanged = 0x20,               // reaches all descendants
-    kRefreshedChange = 0x40,             // awake, and rect transforms that move themselves
+    kScaleChanged = 0x08,    // scale setters send position, rotation and scale together
+    kAnimatedChange = 0x10,  // passed through from the animation system
+    kParentChanged = 0x20,   // reaches all descendants
+    kRefreshedChange = 0x40, // awake, and rect transforms that move themselves
     kSiblingOrderChanged = 0x80,
     kPositionRotationScaleChanged = kPositionChanged | kRotationChanged | kScaleChanged,
 };
@@ -39,8 +39,8 @@ enum TransformChangeMask : int
 // How SetParent treats the transform's values.
 enum TransformReparentMode : int
 {
-    kWorldPositionStays = 1,    // world position, rotation and scale are kept
-    kLocalPositionStays = 2,    // local values are kept
+    kWorldPositionStays = 1, // world position, rotation and scale are kept
+    kLocalPositionStays = 2, // local values are kept
 };
 
 class GameObject;
@@ -52,10 +52,16 @@ class Transform : public Component
 
 public:
     // How deep the matrix cache walk goes before it falls back to the iterative form.
-    enum { kMaxCachedAncestors = 30 };
+    enum
+    {
+        kMaxCachedAncestors = 30
+    };
     // Deepest hierarchy a load keeps: links that would make a chain deeper are removed,
     // so the recursive walks over children stay within this many levels.
-    enum { kMaxHierarchyDepth = 2000 };
+    enum
+    {
+        kMaxHierarchyDepth = 2000
+    };
 
     Transform(MemLabelId label, ObjectCreationMode mode);
     ~Transform() override;
@@ -140,7 +146,7 @@ public:
     void UpdateScaleType();
 
     void SetLocalPosition(const Vector3f& position);
-    void SetLocalRotation(const Quaternionf& rotation);       // normalised
+    void SetLocalRotation(const Quaternionf& rotation); // normalised
     void SetLocalScale(const Vector3f& scale);
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void SetLocalEulerAngles(const Vector3f& degrees);
@@ -216,7 +222,8 @@ private:
     // One level of SendTransformChanged; answers the mask with this level's pending changes.
     int AnnounceTransformChange(int mask);
     static uint32_t NextWalkMark();
-    template<class TransferFunction> void TransferHierarchy(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferHierarchy(TransferFunction& transfer);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
@@ -228,9 +235,9 @@ private:
     uint8_t m_PendingChangeMask;
     uint8_t m_ScaleType;
     uint8_t m_HasChangeListeners;
-    uint32_t m_WalkMark;          // the last hierarchy walk that reached this transform
-    uint32_t m_DepthEpoch;        // the epoch in which m_CheckedDepth was found
-    int32_t m_CheckedDepth;       // ancestors, as the load check found them
+    uint32_t m_WalkMark;    // the last hierarchy walk that reached this transform
+    uint32_t m_DepthEpoch;  // the epoch in which m_CheckedDepth was found
+    int32_t m_CheckedDepth; // ancestors, as the load check found them
     TransformChildList m_Children;
     mutable LazyObjectRef m_Father;
 };

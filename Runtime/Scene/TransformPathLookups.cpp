@@ -107,7 +107,7 @@ Transform* FindActiveTransformWithPath(const char* path)
     GameObjectLists* lists = GetGameObjectLists();
     if (lists == nullptr)
         return nullptr;
-    for (GameObjectListNode* head : { &lists->taggedHead, &lists->untaggedHead })
+    for (GameObjectListNode* head : {&lists->taggedHead, &lists->untaggedHead})
         for (GameObjectListNode* node = head->next; node != head; node = node->next)
             if (Transform* found = MatchRootTransformPath(path, *node->owner, absolute))
                 return found;

@@ -40,8 +40,7 @@ void Multiply3x3(const Matrix3x3f& a, const Matrix3x3f& b, Matrix3x3f& out)
 // OR of bits 1 and 2, XOR of bit 4.
 int CombineScaleTypes(int type, int levelType)
 {
-    return ((type | levelType) & ~kOddNegativeScaleTransformType) |
-           ((type ^ levelType) & kOddNegativeScaleTransformType);
+    return ((type | levelType) & ~kOddNegativeScaleTransformType) | ((type ^ levelType) & kOddNegativeScaleTransformType);
 }
 
 int DropUniformBesideNonUniform(int type)
@@ -88,15 +87,9 @@ void Transform::SetLocalTRSSilently(const Vector3f& position, const Quaternionf&
     UpdateScaleType();
 }
 
-void Transform::SetLocalEulerAngles(const Vector3f& degrees)
-{
-    SetLocalRotation(EulerToQuaternion(degrees * kDegToRad));
-}
+void Transform::SetLocalEulerAngles(const Vector3f& degrees) { SetLocalRotation(EulerToQuaternion(degrees * kDegToRad)); }
 
-Vector3f Transform::GetLocalEulerAngles() const
-{
-    return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * kRadToDeg;
-}
+Vector3f Transform::GetLocalEulerAngles() const { return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * kRadToDeg; }
 
 // ---- World values ----
 
@@ -188,10 +181,7 @@ Vector3f Transform::TransformVector(const Vector3f& vector)
     return v;
 }
 
-Vector3f Transform::TransformDirection(const Vector3f& direction)
-{
-    return RotateVectorByQuat(GetRotation(), direction);
-}
+Vector3f Transform::TransformDirection(const Vector3f& direction) { return RotateVectorByQuat(GetRotation(), direction); }
 
 Vector3f Transform::InverseTransformDirection(const Vector3f& direction)
 {

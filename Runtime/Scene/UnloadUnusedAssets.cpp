@@ -33,7 +33,7 @@ struct CollectorEntry
 {
     Object* object;
     uint32_t word;
-    InstanceID id;   // kept beside the word: the mapping reads it without touching the object
+    InstanceID id; // kept beside the word: the mapping reads it without touching the object
 
     int ClassID() const { return static_cast<int>(word & kClassIDMaskBits); }
     bool IsMarked() const { return (word & kMarkedBit) != 0; }
@@ -45,7 +45,10 @@ struct CollectorState;
 class GenericSlowGarbageCollector : public GenerateIDFunctor
 {
 public:
-    explicit GenericSlowGarbageCollector(CollectorState& state) : m_State(state) {}
+    explicit GenericSlowGarbageCollector(CollectorState& state)
+        : m_State(state)
+    {
+    }
     InstanceID GenerateInstanceID(InstanceID oldInstanceID, uint32_t metaFlags) override;
 
 private:
@@ -63,7 +66,10 @@ struct CollectorState
     PPtrRemapTransfer transfer;
     GenericSlowGarbageCollector functor;
 
-    CollectorState() : idMap(32), transfer(0x2002000, false), functor(*this)
+    CollectorState()
+        : idMap(32)
+        , transfer(0x2002000, false)
+        , functor(*this)
     {
         idMap.SetEmptyKey(-1);
         idMap.SetDeletedKey(-2);
@@ -76,8 +82,21 @@ bool IsLeafClass(int classID)
 {
     switch (classID)
     {
-    case 27: case 28: case 43: case 78: case 84: case 89: case 94: case 115:
-    case 117: case 142: case 147: case 149: case 150: case 158: case 171:
+    case 27:
+    case 28:
+    case 43:
+    case 78:
+    case 84:
+    case 89:
+    case 94:
+    case 115:
+    case 117:
+    case 142:
+    case 147:
+    case 149:
+    case 150:
+    case 158:
+    case 171:
         return true;
     default:
         return false;
@@ -203,7 +222,7 @@ void FindLiveObjects(CollectorState& state, size_t objectCount)
         uint32_t word = static_cast<uint32_t>(object->GetClassID()) & kClassIDMaskBits;
         if (object->IsPersistent())
             word |= kPersistentBit;
-        state.entries.push_back(CollectorEntry{ object, word, it->first });
+        state.entries.push_back(CollectorEntry{object, word, it->first});
     }
 
     size_t j = 0;
@@ -221,7 +240,8 @@ void FindLiveObjects(CollectorState& state, size_t objectCount)
         bool root;
         if (classID == kClassAssetBundle)
             root = true;
-        else if (!persistent && classID == kClassMonoBehaviour && static_cast<Component*>(entry.object)->GetGameObjectPtr() != nullptr)
+        else if (!persistent && classID == kClassMonoBehaviour &&
+                 static_cast<Component*>(entry.object)->GetGameObjectPtr() != nullptr)
             root = true;
         else if (!persistent && classID != kClassMonoBehaviour && IsDerivedFromClassID(classID, kClassComponent))
             root = true;
@@ -286,8 +306,8 @@ void MarkObjects(CollectorState& state)
     ScriptHeapServices& heap = GetScriptHeapServices();
     if (state.walkScriptHeap && heap.beginHeapWalk != nullptr && classes.getCommonClass != nullptr)
     {
-        state.walk = heap.beginHeapWalk(classes.getCommonClass(kClassObject), state.entries.size() * 2,
-                                             &ReportScriptHeapObjects, &state);
+        state.walk =
+            heap.beginHeapWalk(classes.getCommonClass(kClassObject), state.entries.size() * 2, &ReportScriptHeapObjects, &state);
         if (state.walk != nullptr && heap.walkHeapFromStatics != nullptr)
             heap.walkHeapFromStatics(state.walk);
     }

@@ -9,8 +9,8 @@
 
 namespace
 {
-    // Items ahead of the current one whose objects are asked into cache.
-    const size_t kPrefetchDistance = 8;
+// Items ahead of the current one whose objects are asked into cache.
+const size_t kPrefetchDistance = 8;
 }
 
 NORVA_DEFINE_HOOK_SLOT(ScriptExecutionOrderSlot, ScriptExecutionOrderProvider, "ScriptExecutionOrder", "scripting")
@@ -52,15 +52,9 @@ int LoadAwakeQueue::GetBucketForClassID(int classID)
     return 1;
 }
 
-void LoadAwakeQueue::Reserve(size_t count)
-{
-    m_ReserveCount = count;
-}
+void LoadAwakeQueue::Reserve(size_t count) { m_ReserveCount = count; }
 
-void LoadAwakeQueue::Add(Object& object)
-{
-    Add(object, object.GetInstanceID(), object.QueryClassID());
-}
+void LoadAwakeQueue::Add(Object& object) { Add(object, object.GetInstanceID(), object.QueryClassID()); }
 
 void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
 {
@@ -179,10 +173,7 @@ size_t LoadAwakeQueue::GetItemCount() const
     return count;
 }
 
-void LoadAwakeQueue::ClearBucket(int index)
-{
-    std::vector<Item>().swap(m_Buckets[index]);
-}
+void LoadAwakeQueue::ClearBucket(int index) { std::vector<Item>().swap(m_Buckets[index]); }
 
 void LoadAwakeQueue::Clear()
 {

@@ -12,7 +12,11 @@
 class LoadAwakeQueue
 {
 public:
-    enum { kBucketCount = 8, kScriptComponentBucket = 7 };
+    enum
+    {
+        kBucketCount = 8,
+        kScriptComponentBucket = 7
+    };
 
     struct Item
     {
@@ -59,5 +63,5 @@ private:
 // The execution order of a script component's script, 0 for everything else
 // (and for every object while the scripting module's slot is empty).
 typedef int (*ScriptExecutionOrderProvider)(Object& scriptComponent);
-HookSlot<ScriptExecutionOrderProvider>& ScriptExecutionOrderSlot();   // "scripting"
+HookSlot<ScriptExecutionOrderProvider>& ScriptExecutionOrderSlot(); // "scripting"
 int GetScriptExecutionOrder(InstanceID instanceID);

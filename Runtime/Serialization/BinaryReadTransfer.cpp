@@ -39,10 +39,7 @@ void BinaryReadTransfer::TransferSTLStyleArray(std::string& data)
     Align();
 }
 
-void BinaryReadTransfer::TransferPPtrInstanceID(int32_t& instanceID)
-{
-    TransferPPtrRead(instanceID, *this);
-}
+void BinaryReadTransfer::TransferPPtrInstanceID(int32_t& instanceID) { TransferPPtrRead(instanceID, *this); }
 
 void TransferPPtrRead(int32_t& instanceID, BinaryReadTransfer& transfer)
 {

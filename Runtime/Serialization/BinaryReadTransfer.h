@@ -11,7 +11,10 @@
 class BinaryReadTransfer : public TransferBase
 {
 public:
-    explicit BinaryReadTransfer(uint32_t flags = 0) : TransferBase(flags) {}
+    explicit BinaryReadTransfer(uint32_t flags = 0)
+        : TransferBase(flags)
+    {
+    }
 
     CachedBlockReader& GetCachedReader() { return m_Cache; }
 
@@ -25,7 +28,10 @@ public:
     }
 
     template<class T>
-    void TransferBasicData(T& data) { m_Cache.ReadValue(data); }
+    void TransferBasicData(T& data)
+    {
+        m_Cache.ReadValue(data);
+    }
     // Files may hold any byte where a bool is stored: read as a byte, non-zero is true.
     void TransferBasicData(bool& data)
     {

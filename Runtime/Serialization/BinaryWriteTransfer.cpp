@@ -20,10 +20,7 @@ void BinaryWriteTransfer::TransferSTLStyleArray(std::string& data)
     Align();
 }
 
-void BinaryWriteTransfer::TransferPPtrInstanceID(int32_t& instanceID)
-{
-    TransferPPtrWrite(instanceID, *this);
-}
+void BinaryWriteTransfer::TransferPPtrInstanceID(int32_t& instanceID) { TransferPPtrWrite(instanceID, *this); }
 
 void TransferPPtrWrite(int32_t instanceID, BinaryWriteTransfer& transfer)
 {

@@ -12,7 +12,10 @@ class BinaryWriteTransfer : public TransferBase
 public:
     // Target platform -2: no particular target.
     explicit BinaryWriteTransfer(uint32_t flags = 0, int targetPlatform = -2)
-        : TransferBase(flags), m_TargetPlatform(targetPlatform) {}
+        : TransferBase(flags)
+        , m_TargetPlatform(targetPlatform)
+    {
+    }
 
     CachedBlockWriter& GetCachedWriter() { return m_Cache; }
     int GetTargetPlatform() const { return m_TargetPlatform; }
@@ -27,7 +30,10 @@ public:
     }
 
     template<class T>
-    void TransferBasicData(T& data) { m_Cache.WriteValue(data); }
+    void TransferBasicData(T& data)
+    {
+        m_Cache.WriteValue(data);
+    }
     // One byte, 0 or 1.
     void TransferBasicData(bool& data)
     {

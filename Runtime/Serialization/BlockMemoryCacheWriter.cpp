@@ -3,7 +3,12 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
-BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemLabelId label) : m_Size(0), m_LockCount(0), m_Label(label) {}
+BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemLabelId label)
+    : m_Size(0)
+    , m_LockCount(0)
+    , m_Label(label)
+{
+}
 
 BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
 {

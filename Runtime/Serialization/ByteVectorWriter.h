@@ -9,7 +9,11 @@
 class ByteVectorWriter
 {
 public:
-    explicit ByteVectorWriter(std::vector<uint8_t>& bytes, size_t offset = 0) : m_Bytes(&bytes), m_Offset(offset) {}
+    explicit ByteVectorWriter(std::vector<uint8_t>& bytes, size_t offset = 0)
+        : m_Bytes(&bytes)
+        , m_Offset(offset)
+    {
+    }
 
     // 32-bit length then the bytes, no terminator and no alignment; grows the
     // vector (zero-filled) to exactly what is needed when it is too short.

@@ -7,14 +7,11 @@
 
 namespace
 {
-    // Stands in for a block that the source could not give (past its end), so the
-    // cursor arithmetic never starts from null.
-    uint8_t gNoBlockData[4];
+// Stands in for a block that the source could not give (past its end), so the
+// cursor arithmetic never starts from null.
+uint8_t gNoBlockData[4];
 
-    size_t AddSaturated(size_t a, size_t b)
-    {
-        return a > static_cast<size_t>(-1) - b ? static_cast<size_t>(-1) : a + b;
-    }
+size_t AddSaturated(size_t a, size_t b) { return a > static_cast<size_t>(-1) - b ? static_cast<size_t>(-1) : a + b; }
 }
 
 CachedBlockReader::CachedBlockReader()
@@ -55,10 +52,7 @@ void CachedBlockReader::LockCurrentBlock()
     m_End = end;
 }
 
-void CachedBlockReader::UnlockCurrentBlock()
-{
-    m_Source->UnlockBlock(m_Block);
-}
+void CachedBlockReader::UnlockCurrentBlock() { m_Source->UnlockBlock(m_Block); }
 
 void CachedBlockReader::Attach(CacheReaderBase* source, size_t position, size_t size)
 {

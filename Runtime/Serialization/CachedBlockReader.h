@@ -11,7 +11,10 @@
 class CachedBlockReader
 {
 public:
-    enum : size_t { kNoBlock = static_cast<size_t>(-1) };
+    enum : size_t
+    {
+        kNoBlock = static_cast<size_t>(-1)
+    };
 
     CachedBlockReader();
     ~CachedBlockReader();

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 CachedBlockWriter::CachedBlockWriter()
-    : m_Cursor(nullptr), m_Begin(nullptr), m_End(nullptr), m_Block(0), m_Sink(nullptr)
+    : m_Cursor(nullptr)
+    , m_Begin(nullptr)
+    , m_End(nullptr)
+    , m_Block(0)
+    , m_Sink(nullptr)
 {
 }
 

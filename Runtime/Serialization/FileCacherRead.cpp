@@ -8,7 +8,11 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maxCachedBlocks)
-    : m_LastFound(m_Blocks.end()), m_BlockSize(blockSize), m_MaxCachedBlocks(maxCachedBlocks), m_UseClock(0), m_FileSize(0)
+    : m_LastFound(m_Blocks.end())
+    , m_BlockSize(blockSize)
+    , m_MaxCachedBlocks(maxCachedBlocks)
+    , m_UseClock(0)
+    , m_FileSize(0)
 {
     m_Path = PathToAbsolutePath(path);
     int length = GetFileLength(m_Path);

@@ -7,12 +7,19 @@
 #include <vector>
 #include "Runtime/Serialization/CacheReaderBase.h"
 
-enum { kMemoryCacheBlockSize = 256 };
+enum
+{
+    kMemoryCacheBlockSize = 256
+};
 
 class MemoryCacheReader : public CacheReaderBase
 {
 public:
-    explicit MemoryCacheReader(std::vector<uint8_t>& data) : m_Data(&data), m_LockCount(0) {}
+    explicit MemoryCacheReader(std::vector<uint8_t>& data)
+        : m_Data(&data)
+        , m_LockCount(0)
+    {
+    }
     ~MemoryCacheReader() override;
 
     void ReadRange(void* destination, size_t position, size_t size) override;
@@ -32,7 +39,11 @@ private:
 class MemoryCacheWriter : public CacheWriterBase
 {
 public:
-    explicit MemoryCacheWriter(std::vector<uint8_t>& data) : m_Data(&data), m_LockCount(0) {}
+    explicit MemoryCacheWriter(std::vector<uint8_t>& data)
+        : m_Data(&data)
+        , m_LockCount(0)
+    {
+    }
     ~MemoryCacheWriter() override;
 
     // Sets the array's size and trims its capacity to it.

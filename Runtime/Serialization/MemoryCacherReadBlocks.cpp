@@ -5,7 +5,9 @@
 #include <cstring>
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize)
-    : m_Blocks(blocks), m_Length(length), m_BlockSize(blockSize)
+    : m_Blocks(blocks)
+    , m_Length(length)
+    , m_BlockSize(blockSize)
 {
 }
 

@@ -7,20 +7,11 @@
 
 namespace
 {
-    size_t RoundUp(size_t value, size_t alignment)
-    {
-        return (value + alignment - 1) & ~(alignment - 1);
-    }
+size_t RoundUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
-    uint32_t SwapBytes32(uint32_t value)
-    {
-        return __builtin_bswap32(value);
-    }
+uint32_t SwapBytes32(uint32_t value) { return __builtin_bswap32(value); }
 
-    void Store32(std::vector<uint8_t>& array, size_t position, uint32_t value)
-    {
-        std::memcpy(array.data() + position, &value, 4);
-    }
+void Store32(std::vector<uint8_t>& array, size_t position, uint32_t value) { std::memcpy(array.data() + position, &value, 4); }
 }
 
 OffsetBlobWriter::OffsetBlobWriter(std::vector<uint8_t>& output, uint32_t flags, int targetPlatform)

@@ -13,7 +13,10 @@
 class OffsetBlobWriter : public TransferBase
 {
 public:
-    enum : uint32_t { kNoTargetPosition = 0xFFFFF };
+    enum : uint32_t
+    {
+        kNoTargetPosition = 0xFFFFF
+    };
 
     // One open structure: where it starts in the array and how much of it is written.
     struct Context

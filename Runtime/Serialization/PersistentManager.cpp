@@ -18,73 +18,75 @@
 
 namespace
 {
-    const char* const kBuiltinResourceFiles[] = {
-        "library/norva default resources",
-        "library/norva_web_old",
-        "library/norva editor resources",
-    };
+const char* const kBuiltinResourceFiles[] = {
+    "library/norva default resources",
+    "library/norva_web_old",
+    "library/norva editor resources",
+};
 
-    double MonotonicSeconds()
+double MonotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// What the object system asks of the persistent manager.
+class PersistentManagerObjectProvider : public PersistentObjectProvider
+{
+public:
+    Object* LoadObject(InstanceID id) override { return GetPersistentManager().LoadObject(id); }
+    Object* LoadObjectThreadSafe(InstanceID id) override { return GetPersistentManager().LoadObjectThreaded(id); }
+    bool IsObjectLoadable(InstanceID id) override { return GetPersistentManager().IsObjectAvailable(id); }
+    void MakeObjectUnpersistent(InstanceID id, int mode) override
     {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+        GetPersistentManager().MakeObjectUnpersistent(id, mode == 1);
     }
-
-
-    // What the object system asks of the persistent manager.
-    class PersistentManagerObjectProvider : public PersistentObjectProvider
+    LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
     {
-    public:
-        Object* LoadObject(InstanceID id) override { return GetPersistentManager().LoadObject(id); }
-        Object* LoadObjectThreadSafe(InstanceID id) override { return GetPersistentManager().LoadObjectThreaded(id); }
-        bool IsObjectLoadable(InstanceID id) override { return GetPersistentManager().IsObjectAvailable(id); }
-        void MakeObjectUnpersistent(InstanceID id, int mode) override { GetPersistentManager().MakeObjectUnpersistent(id, mode == 1); }
-        LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
-        {
-            return GetPersistentManager().InstanceIDToFileIDAndPathID(id);
-        }
-        InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
-        {
-            return GetPersistentManager().FileIDAndPathIDToInstanceID(fileID, pathID);
-        }
-    };
-
-    // Thread-loaded list and map nodes: links plus a record or an (ID, list position) entry.
-    const int kThreadLoadedNodeSize = 48;
-    const int kPoolChunkSize = 16384;
-
-    PersistentManager* s_PersistentManager = nullptr;
-    PersistentManagerObjectProvider s_ObjectProvider;
-
-    // The awake running on this thread for an object loaded on demand, and the objects
-    // loaded while it runs, awoken after it in load order.
-    thread_local int t_AwakeDepth = 0;
-    thread_local std::vector<std::pair<InstanceID, AwakeFromLoadMode>> t_DeferredAwakes;
+        return GetPersistentManager().InstanceIDToFileIDAndPathID(id);
     }
-
-    void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
+    InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
     {
-        // An awake that resolves a reference loads that object here again: its awake waits, so
-        // a chain of references (a deep hierarchy) is loaded one object after another instead
-        // of one inside the other.
-        if (t_AwakeDepth > 0)
-        {
-            t_DeferredAwakes.emplace_back(object.GetInstanceID(), mode);
-            return;
-        }
-        t_AwakeDepth++;
-        object.AwakeFromLoad(mode);
-        // By index: each awake may add more. An object destroyed meanwhile is skipped.
-        for (size_t i = 0; i < t_DeferredAwakes.size(); ++i)
-        {
-            const std::pair<InstanceID, AwakeFromLoadMode> deferred = t_DeferredAwakes[i];
-            if (Object* loaded = FindObjectByInstanceID(deferred.first))
-                loaded->AwakeFromLoad(deferred.second);
-        }
-        t_DeferredAwakes.clear();
-        t_AwakeDepth--;
+        return GetPersistentManager().FileIDAndPathIDToInstanceID(fileID, pathID);
     }
+};
+
+// Thread-loaded list and map nodes: links plus a record or an (ID, list position) entry.
+const int kThreadLoadedNodeSize = 48;
+const int kPoolChunkSize = 16384;
+
+PersistentManager* s_PersistentManager = nullptr;
+PersistentManagerObjectProvider s_ObjectProvider;
+
+// The awake running on this thread for an object loaded on demand, and the objects
+// loaded while it runs, awoken after it in load order.
+thread_local int t_AwakeDepth = 0;
+thread_local std::vector<std::pair<InstanceID, AwakeFromLoadMode>> t_DeferredAwakes;
+}
+
+void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
+{
+    // An awake that resolves a reference loads that object here again: its awake waits, so
+    // a chain of references (a deep hierarchy) is loaded one object after another instead
+    // of one inside the other.
+    if (t_AwakeDepth > 0)
+    {
+        t_DeferredAwakes.emplace_back(object.GetInstanceID(), mode);
+        return;
+    }
+    t_AwakeDepth++;
+    object.AwakeFromLoad(mode);
+    // By index: each awake may add more. An object destroyed meanwhile is skipped.
+    for (size_t i = 0; i < t_DeferredAwakes.size(); ++i)
+    {
+        const std::pair<InstanceID, AwakeFromLoadMode> deferred = t_DeferredAwakes[i];
+        if (Object* loaded = FindObjectByInstanceID(deferred.first))
+            loaded->AwakeFromLoad(deferred.second);
+    }
+    t_DeferredAwakes.clear();
+    t_AwakeDepth--;
+}
 
 void LoadProgress::Advance()
 {
@@ -132,8 +134,9 @@ void PersistentManager::AddStreamForNewPath()
 void PersistentManager::SetPathRemap(const std::string& path, const std::string& realPath)
 {
     Mutex::AutoLock lock(m_LoadingMutex);
-    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
-                                  [](const std::pair<std::string, std::string>& entry, const std::string& key) { return entry.first < key; });
+    auto found = std::lower_bound(
+        m_PathRemap.begin(), m_PathRemap.end(), path,
+        [](const std::pair<std::string, std::string>& entry, const std::string& key) { return entry.first < key; });
     const bool exists = found != m_PathRemap.end() && found->first == path;
     if (realPath.empty())
     {
@@ -151,8 +154,9 @@ void PersistentManager::SetPathRemap(const std::string& path, const std::string&
 std::string PersistentManager::GetRealPath(const std::string& path)
 {
     const std::string key = ToLowerASCII(path);
-    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key,
-                                  [](const std::pair<std::string, std::string>& entry, const std::string& k) { return entry.first < k; });
+    auto found =
+        std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key,
+                         [](const std::pair<std::string, std::string>& entry, const std::string& k) { return entry.first < k; });
     if (found != m_PathRemap.end() && found->first == key)
         return found->second;
     return PathToAbsolutePath(path);
@@ -204,9 +208,11 @@ PersistentManager::StreamEntry& PersistentManager::GetStream(int fileIndex)
     {
         if (entry.resourceImages[kind] == nullptr)
         {
-            const std::string imagePath = AppendPathExtension(realPath, GetResourceImageExtension(static_cast<ResourceImageKind>(kind)));
+            const std::string imagePath =
+                AppendPathExtension(realPath, GetResourceImageExtension(static_cast<ResourceImageKind>(kind)));
             if (IsFileCreated(imagePath))
-                entry.resourceImages[kind] = NORVA_NEW(ResourceImage, kMemSerialization, imagePath, kind == kResourceImageStreamed);
+                entry.resourceImages[kind] =
+                    NORVA_NEW(ResourceImage, kMemSerialization, imagePath, kind == kResourceImageStreamed);
         }
         images.images[kind] = entry.resourceImages[kind];
     }
@@ -244,7 +250,8 @@ void PersistentManager::SetupNameSpace(int fileIndex)
     m_LocalToGlobalNameSpace[fileIndex][0] = fileIndex;
 }
 
-SerializedFile* PersistentManager::OpenForRead(const std::string& realPath, const ResourceImageSet& images, uint32_t options, size_t startOffset)
+SerializedFile* PersistentManager::OpenForRead(const std::string& realPath, const ResourceImageSet& images, uint32_t options,
+                                               size_t startOffset)
 {
     SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
     if (!file->InitializeRead(realPath, images, kSerializedFileBlockSize, m_MaxCachedBlocks, options, startOffset))
@@ -303,7 +310,8 @@ bool PersistentManager::LoadExternalStream(const std::string& path, const std::s
     return true;
 }
 
-bool PersistentManager::LoadExternalStreamWithOptions(const std::string& path, const std::string& realPath, uint32_t options, size_t startOffset)
+bool PersistentManager::LoadExternalStreamWithOptions(const std::string& path, const std::string& realPath, uint32_t options,
+                                                      size_t startOffset)
 {
     Mutex::AutoLock lock(m_LoadingMutex);
     const int fileIndex = InsertPathName(path, true);
@@ -323,7 +331,8 @@ bool PersistentManager::LoadMemoryBlockStream(const std::string& path, uint8_t**
     Mutex::AutoLock lock(m_LoadingMutex);
     const int fileIndex = InsertPathName(path, true);
     SerializedFile* file = NORVA_NEW(SerializedFile, kMemSerialization);
-    const uint32_t options = IsBuiltinResourceFile(path) ? (kBuiltinResourceFileFlag | kReadFromSerializedFile) : kReadFromSerializedFile;
+    const uint32_t options =
+        IsBuiltinResourceFile(path) ? (kBuiltinResourceFileFlag | kReadFromSerializedFile) : kReadFromSerializedFile;
     if (!file->InitializeReadFromMemory(blocks, length, startOffset, options))
     {
         NORVA_DELETE(file, kMemSerialization);
@@ -369,7 +378,8 @@ void PersistentManager::UnloadNonDirtyStreams()
         DestroyStream(static_cast<int>(i));
         ++destroyed;
     }
-    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n", destroyed, kept, 0);
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+                 destroyed, kept, 0);
 }
 
 InstanceID PersistentManager::GetInstanceIDFromPathAndLocalID(const std::string& path, int32_t localIdentifierInFile)
@@ -459,7 +469,8 @@ void PersistentManager::MakeObjectUnpersistent(InstanceID instanceID, bool destr
     {
         ObjectFileKey key;
         if (m_Remapper->LookupInstanceID(instanceID, key) && key.serializedFileIndex >= 0 &&
-            static_cast<size_t>(key.serializedFileIndex) < m_Streams.size() && m_Streams[key.serializedFileIndex].stream != nullptr)
+            static_cast<size_t>(key.serializedFileIndex) < m_Streams.size() &&
+            m_Streams[key.serializedFileIndex].stream != nullptr)
             m_Streams[key.serializedFileIndex].stream->MarkObjectDestroyed(key.localIdentifierInFile);
     }
     m_Remapper->Remove(instanceID);
@@ -565,7 +576,8 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoa
     return record;
 }
 
-Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress)
+Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
+                                              LoadProgress* progress)
 {
     ClaimedRecord claim;
     {
@@ -604,8 +616,8 @@ PersistentManager::ThreadLoadedRecord* PersistentManager::FindClaimedRecord(Inst
     return found != m_ThreadLoadedMap.end() ? &*found->second : nullptr;
 }
 
-Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
-                                                     LoadProgress* progress, const ClaimedRecord& claim)
+Object* PersistentManager::ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID,
+                                                     bool persistent, LoadProgress* progress, const ClaimedRecord& claim)
 {
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
@@ -655,7 +667,8 @@ Object* PersistentManager::LoadObjectThreaded(InstanceID instanceID)
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_LoadingSet.insert(instanceID);
     }
-    Object* object = ReadObjectThreaded(*file, key.localIdentifierInFile, instanceID, !m_Remapper->IsInPreallocatedRange(instanceID), nullptr);
+    Object* object =
+        ReadObjectThreaded(*file, key.localIdentifierInFile, instanceID, !m_Remapper->IsInPreallocatedRange(instanceID), nullptr);
     PopActiveFile();
     return object;
 }
@@ -724,8 +737,9 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int c
     m_LoadingSet.clear();
 }
 
-bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::vector<int32_t>& localIDs, std::vector<InstanceID>& instanceIDs,
-                                                   int count, bool preallocate, LoadProgress* progress)
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::vector<int32_t>& localIDs,
+                                                   std::vector<InstanceID>& instanceIDs, int count, bool preallocate,
+                                                   LoadProgress* progress)
 {
     Mutex::AutoLock lock(m_LoadingMutex);
     const int fileIndex = InsertPathName(path, true);
@@ -955,12 +969,10 @@ void PersistentManager::AwakeAllThreadLoadedObjects()
     queue.Clear();
 }
 
-void PersistentManager::AwakeQueueAfterThreadedLoad(LoadAwakeQueue& queue)
-{
-    queue.AwakeAll(kDidLoadThreaded);
-}
+void PersistentManager::AwakeQueueAfterThreadedLoad(LoadAwakeQueue& queue) { queue.AwakeAll(kDidLoadThreaded); }
 
-bool PersistentManager::WriteFile(const std::string& path, const std::string& realPath, const SerializedFileWriteSettings& settings)
+bool PersistentManager::WriteFile(const std::string& path, const std::string& realPath,
+                                  const SerializedFileWriteSettings& settings)
 {
     Mutex::AutoLock lock(m_LoadingMutex);
     const int fileIndex = InsertPathName(path, true);
@@ -1046,15 +1058,9 @@ void InitPersistentManager()
     SetPersistentObjectProvider(&s_ObjectProvider);
 }
 
-PersistentManager& GetPersistentManager()
-{
-    return *s_PersistentManager;
-}
+PersistentManager& GetPersistentManager() { return *s_PersistentManager; }
 
-PersistentManager* GetPersistentManagerPtr()
-{
-    return s_PersistentManager;
-}
+PersistentManager* GetPersistentManagerPtr() { return s_PersistentManager; }
 
 void CleanupPersistentManager()
 {

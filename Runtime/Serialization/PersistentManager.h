@@ -41,7 +41,7 @@ class PersistentManager
 public:
     struct StreamEntry
     {
-        SerializedFile* stream = nullptr;       // null while not open
+        SerializedFile* stream = nullptr; // null while not open
         int32_t highestLocalID = 0;
         ResourceImage* resourceImages[kResourceImageKindCount] = {nullptr, nullptr, nullptr};
     };
@@ -68,7 +68,8 @@ public:
     SerializedFile* GetSerializedFile(const std::string& path);
     bool IsFileOpen(const std::string& path);
     bool LoadExternalStream(const std::string& path, const std::string& realPath);
-    bool LoadExternalStreamWithOptions(const std::string& path, const std::string& realPath, uint32_t options, size_t startOffset);
+    bool LoadExternalStreamWithOptions(const std::string& path, const std::string& realPath, uint32_t options,
+                                       size_t startOffset);
     bool LoadMemoryBlockStream(const std::string& path, uint8_t** blocks, size_t length, size_t startOffset);
     bool IsStreamLoaded(const std::string& path);
     void UnloadStream(const std::string& path);
@@ -128,7 +129,7 @@ private:
     struct ThreadLoadedRecord
     {
         InstanceID instanceID;
-        int classID;            // taken with the object, while it is still in cache
+        int classID; // taken with the object, while it is still in cache
         Object* object;
         bool completed;
     };
@@ -138,7 +139,8 @@ private:
 
     void SetupNameSpace(int fileIndex);
     // A file opened for reading with the manager's block settings; null when it cannot be read.
-    SerializedFile* OpenForRead(const std::string& realPath, const ResourceImageSet& images, uint32_t options, size_t startOffset);
+    SerializedFile* OpenForRead(const std::string& realPath, const ResourceImageSet& images, uint32_t options,
+                                size_t startOffset);
     // Makes an opened file the stream of the index and records its path as loaded.
     void InstallLoadedStream(int fileIndex, SerializedFile* file, const std::string& path);
     void DestroyStream(int fileIndex);
@@ -157,7 +159,8 @@ private:
     // True for 0 and for an ID this load has read already.
     bool SkipThreadedRead(InstanceID id);
     // Reads one object on the loading thread into a fresh record.
-    Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress);
+    Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
+                               LoadProgress* progress);
     // A fresh record and the count of wholesale moves when it was made.
     struct ClaimedRecord
     {
@@ -173,15 +176,15 @@ private:
     // Callers hold the integration lock.
     void MoveRecordsToQueue(LoadAwakeQueue& queue);
     // ReadObjectThreaded once the record exists.
-    Object* ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent, LoadProgress* progress,
-                                      const ClaimedRecord& claim);
+    Object* ReadClaimedObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
+                                      LoadProgress* progress, const ClaimedRecord& claim);
 
-    std::deque<StreamEntry> m_Streams;      // a deque: entries stay in place while paths are added
+    std::deque<StreamEntry> m_Streams; // a deque: entries stay in place while paths are added
     StreamEntry m_NoStream;
     std::vector<std::map<int, int>> m_GlobalToLocalNameSpace;
     std::vector<std::map<int, int>> m_LocalToGlobalNameSpace;
     Remapper* m_Remapper;
-    std::vector<std::pair<std::string, std::string>> m_PathRemap;   // sorted by path
+    std::vector<std::pair<std::string, std::string>> m_PathRemap; // sorted by path
     int m_MaxCachedBlocks;
     std::deque<int> m_ActiveFiles;
     std::set<std::string> m_LoadedStreamNames;
@@ -189,10 +192,10 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
     std::atomic<bool> m_AllowIntegration;
-    MemoryPool m_ListPool;                  // thread-loaded list nodes
+    MemoryPool m_ListPool; // thread-loaded list nodes
     ThreadLoadedList m_ThreadLoadedList;
     ThreadLoadedMap m_ThreadLoadedMap;
-    uint64_t m_RecordMoves = 0;             // times the records were moved out wholesale
+    uint64_t m_RecordMoves = 0; // times the records were moved out wholesale
     std::unordered_set<InstanceID> m_LoadingSet;
     TimeSource m_TimeSource;
 };

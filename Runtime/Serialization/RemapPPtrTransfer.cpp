@@ -62,7 +62,8 @@ InstanceID IDCollectorFunctor::GenerateInstanceID(InstanceID oldInstanceID, uint
     return oldInstanceID;
 }
 
-RemapFunctorTempRemapTable::RemapTable::const_iterator RemapFunctorTempRemapTable::Find(const RemapTable& table, InstanceID oldInstanceID)
+RemapFunctorTempRemapTable::RemapTable::const_iterator RemapFunctorTempRemapTable::Find(const RemapTable& table,
+                                                                                        InstanceID oldInstanceID)
 {
     auto found = std::lower_bound(table.begin(), table.end(), oldInstanceID,
                                   [](const std::pair<InstanceID, InstanceID>& entry, InstanceID id) { return entry.first < id; });

@@ -47,7 +47,10 @@ public:
             PopMetaFlag();
     }
 
-    template<class T> void TransferBasicData(T&) {}
+    template<class T>
+    void TransferBasicData(T&)
+    {
+    }
     void TransferSTLStyleArray(std::string&) {}
     template<class T, class A>
     void TransferSTLStyleArray(std::vector<T, A>& data)
@@ -84,7 +87,10 @@ private:
 class IDCollectorFunctor : public GenerateIDFunctor
 {
 public:
-    explicit IDCollectorFunctor(std::set<InstanceID>& ids) : m_IDs(ids) {}
+    explicit IDCollectorFunctor(std::set<InstanceID>& ids)
+        : m_IDs(ids)
+    {
+    }
     InstanceID GenerateInstanceID(InstanceID oldInstanceID, uint32_t metaFlags) override;
 
 private:
@@ -97,7 +103,10 @@ class RemapFunctorTempRemapTable : public GenerateIDFunctor
 public:
     typedef std::vector<std::pair<InstanceID, InstanceID>> RemapTable;
 
-    explicit RemapFunctorTempRemapTable(const RemapTable& table) : m_RemapTable(table) {}
+    explicit RemapFunctorTempRemapTable(const RemapTable& table)
+        : m_RemapTable(table)
+    {
+    }
     InstanceID GenerateInstanceID(InstanceID oldInstanceID, uint32_t metaFlags) override;
 
     // Lower-bound search of the table for the old ID; table.end() when absent.

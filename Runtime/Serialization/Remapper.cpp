@@ -7,9 +7,9 @@
 
 namespace
 {
-    // Below any 32-bit ID widened to 64 bits.
-    const int64_t kEmptyKey = INT64_MIN;
-    const int64_t kDeletedKey = INT64_MIN + 1;
+// Below any 32-bit ID widened to 64 bits.
+const int64_t kEmptyKey = INT64_MIN;
+const int64_t kDeletedKey = INT64_MIN + 1;
 }
 
 template<typename TValue, typename TPolicy>

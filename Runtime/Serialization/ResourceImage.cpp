@@ -13,7 +13,9 @@ const char* GetResourceImageExtension(ResourceImageKind kind)
     return kind >= 0 && kind < kResourceImageKindCount ? kExtensions[kind] : "";
 }
 
-ResourceImage::ResourceImage(const std::string& path, bool streamed) : m_Data(nullptr), m_Size(0)
+ResourceImage::ResourceImage(const std::string& path, bool streamed)
+    : m_Data(nullptr)
+    , m_Size(0)
 {
     if (streamed)
     {
@@ -29,7 +31,4 @@ ResourceImage::ResourceImage(const std::string& path, bool streamed) : m_Data(nu
         ErrorString("Resource image couldn't be loaded completely");
 }
 
-ResourceImage::~ResourceImage()
-{
-    NORVA_FREE(kMemResource, m_Data);
-}
+ResourceImage::~ResourceImage() { NORVA_FREE(kMemResource, m_Data); }

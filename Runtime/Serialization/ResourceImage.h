@@ -32,7 +32,7 @@ public:
 private:
     void* m_Data;
     size_t m_Size;
-    std::string m_Path;   // empty for loaded images
+    std::string m_Path; // empty for loaded images
 };
 
 // The images of one serialized file, indexed by kind; the set does not own them.

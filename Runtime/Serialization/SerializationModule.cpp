@@ -5,7 +5,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects" };
+const char* const kDependencies[] = {"objects"};
 
 const ModuleDescription kSerializationModule = {
     .name = "serialization",

@@ -18,133 +18,142 @@ const char* const kSerializedFileEngineVersion = "4.6.3f1";
 
 namespace
 {
-    enum
-    {
-        kOldEditorClassID = 1012,
-        kRemappedEditorClassID = 1011,
-        kWriteObjectAlignment = 8,
-    };
+enum
+{
+    kOldEditorClassID = 1012,
+    kRemappedEditorClassID = 1011,
+    kWriteObjectAlignment = 8,
+};
 
-    uint32_t SwapBytes32(uint32_t value) { return __builtin_bswap32(value); }
-    uint16_t SwapBytes16(uint16_t value) { return static_cast<uint16_t>((value >> 8) | (value << 8)); }
+uint32_t SwapBytes32(uint32_t value) { return __builtin_bswap32(value); }
+uint16_t SwapBytes16(uint16_t value) { return static_cast<uint16_t>((value >> 8) | (value << 8)); }
 
-    uint32_t ReadBigEndian32(const uint8_t* bytes)
+uint32_t ReadBigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// Bounded reader over the metadata block. A field that does not fit marks the
+// reader failed and reads nothing; strings end at their zero byte or the block end.
+class MetadataReader
+{
+public:
+    MetadataReader(const uint8_t* data, size_t size, bool swap)
+        : m_Cursor(data)
+        , m_End(data + size)
+        , m_Swap(swap)
+        , m_Failed(false)
     {
-        return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
     }
 
-    // Bounded reader over the metadata block. A field that does not fit marks the
-    // reader failed and reads nothing; strings end at their zero byte or the block end.
-    class MetadataReader
+    size_t Remaining() const { return static_cast<size_t>(m_End - m_Cursor); }
+    bool Failed() const { return m_Failed; }
+    void Fail() { m_Failed = true; }
+
+    uint32_t Read32()
     {
-    public:
-        MetadataReader(const uint8_t* data, size_t size, bool swap)
-            : m_Cursor(data), m_End(data + size), m_Swap(swap), m_Failed(false) {}
-
-        size_t Remaining() const { return static_cast<size_t>(m_End - m_Cursor); }
-        bool Failed() const { return m_Failed; }
-        void Fail() { m_Failed = true; }
-
-        uint32_t Read32()
-        {
-            uint32_t value = 0;
-            if (!Take(&value, 4))
-                return 0;
-            return m_Swap ? SwapBytes32(value) : value;
-        }
-        uint16_t Read16()
-        {
-            uint16_t value = 0;
-            if (!Take(&value, 2))
-                return 0;
-            return m_Swap ? SwapBytes16(value) : value;
-        }
-        void ReadString(std::string& out)
-        {
-            const uint8_t* end = static_cast<const uint8_t*>(std::memchr(m_Cursor, 0, Remaining()));
-            if (end == nullptr)
-            {
-                out.assign(reinterpret_cast<const char*>(m_Cursor), Remaining());
-                m_Cursor = m_End;
-                return;
-            }
-            out.assign(reinterpret_cast<const char*>(m_Cursor), static_cast<size_t>(end - m_Cursor));
-            m_Cursor = end + 1;
-        }
-        // Refuses (failing the reader) a count that the rest of the block cannot hold.
-        bool CheckCount(int32_t count, size_t minimumEntrySize)
-        {
-            if (count < 0 || uint64_t(count) * minimumEntrySize > Remaining())
-                m_Failed = true;
-            return !m_Failed;
-        }
-
-    private:
-        bool Take(void* destination, size_t size)
-        {
-            if (m_Failed || Remaining() < size)
-            {
-                m_Failed = true;
-                return false;
-            }
-            std::memcpy(destination, m_Cursor, size);
-            m_Cursor += size;
-            return true;
-        }
-
-        const uint8_t* m_Cursor;
-        const uint8_t* m_End;
-        bool m_Swap;
-        bool m_Failed;
-    };
-
-    class MetadataWriter
+        uint32_t value = 0;
+        if (!Take(&value, 4))
+            return 0;
+        return m_Swap ? SwapBytes32(value) : value;
+    }
+    uint16_t Read16()
     {
-    public:
-        MetadataWriter(std::vector<uint8_t>& out, bool swap) : m_Out(out), m_Swap(swap) {}
-        void Write32(uint32_t value)
-        {
-            if (m_Swap)
-                value = SwapBytes32(value);
-            Append(&value, 4);
-        }
-        void Write16(uint16_t value)
-        {
-            if (m_Swap)
-                value = SwapBytes16(value);
-            Append(&value, 2);
-        }
-        void WriteString(const std::string& text) { Append(text.c_str(), text.size() + 1); }
-
-    private:
-        void Append(const void* data, size_t size)
-        {
-            const uint8_t* bytes = static_cast<const uint8_t*>(data);
-            m_Out.insert(m_Out.end(), bytes, bytes + size);
-        }
-        std::vector<uint8_t>& m_Out;
-        bool m_Swap;
-    };
-
-    void StoreBigEndian32(uint8_t* bytes, uint32_t value)
+        uint16_t value = 0;
+        if (!Take(&value, 2))
+            return 0;
+        return m_Swap ? SwapBytes16(value) : value;
+    }
+    void ReadString(std::string& out)
     {
-        bytes[0] = uint8_t(value >> 24);
-        bytes[1] = uint8_t(value >> 16);
-        bytes[2] = uint8_t(value >> 8);
-        bytes[3] = uint8_t(value);
+        const uint8_t* end = static_cast<const uint8_t*>(std::memchr(m_Cursor, 0, Remaining()));
+        if (end == nullptr)
+        {
+            out.assign(reinterpret_cast<const char*>(m_Cursor), Remaining());
+            m_Cursor = m_End;
+            return;
+        }
+        out.assign(reinterpret_cast<const char*>(m_Cursor), static_cast<size_t>(end - m_Cursor));
+        m_Cursor = end + 1;
+    }
+    // Refuses (failing the reader) a count that the rest of the block cannot hold.
+    bool CheckCount(int32_t count, size_t minimumEntrySize)
+    {
+        if (count < 0 || uint64_t(count) * minimumEntrySize > Remaining())
+            m_Failed = true;
+        return !m_Failed;
     }
 
-    bool IsVersionAccepted(const std::string& version)
+private:
+    bool Take(void* destination, size_t size)
     {
-        size_t newline = version.find('\n');
-        if (newline != std::string::npos)
-            return version.compare(newline + 1, std::string::npos, "1") == 0;
-        return version == kSerializedFileEngineVersion;
+        if (m_Failed || Remaining() < size)
+        {
+            m_Failed = true;
+            return false;
+        }
+        std::memcpy(destination, m_Cursor, size);
+        m_Cursor += size;
+        return true;
     }
 
-    size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+    const uint8_t* m_Cursor;
+    const uint8_t* m_End;
+    bool m_Swap;
+    bool m_Failed;
+};
 
-    bool IsFormatVersionSupported(uint32_t version) { return version != 1 && version <= kLatestSerializedFileVersion; }
+class MetadataWriter
+{
+public:
+    MetadataWriter(std::vector<uint8_t>& out, bool swap)
+        : m_Out(out)
+        , m_Swap(swap)
+    {
+    }
+    void Write32(uint32_t value)
+    {
+        if (m_Swap)
+            value = SwapBytes32(value);
+        Append(&value, 4);
+    }
+    void Write16(uint16_t value)
+    {
+        if (m_Swap)
+            value = SwapBytes16(value);
+        Append(&value, 2);
+    }
+    void WriteString(const std::string& text) { Append(text.c_str(), text.size() + 1); }
+
+private:
+    void Append(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_Out.insert(m_Out.end(), bytes, bytes + size);
+    }
+    std::vector<uint8_t>& m_Out;
+    bool m_Swap;
+};
+
+void StoreBigEndian32(uint8_t* bytes, uint32_t value)
+{
+    bytes[0] = uint8_t(value >> 24);
+    bytes[1] = uint8_t(value >> 16);
+    bytes[2] = uint8_t(value >> 8);
+    bytes[3] = uint8_t(value);
+}
+
+bool IsVersionAccepted(const std::string& version)
+{
+    size_t newline = version.find('\n');
+    if (newline != std::string::npos)
+        return version.compare(newline + 1, std::string::npos, "1") == 0;
+    return version == kSerializedFileEngineVersion;
+}
+
+size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+
+bool IsFormatVersionSupported(uint32_t version) { return version != 1 && version <= kLatestSerializedFileVersion; }
 }
 
 SerializedFile::SerializedFile()
@@ -161,15 +170,9 @@ SerializedFile::SerializedFile()
 {
 }
 
-SerializedFile::~SerializedFile()
-{
-    NORVA_DELETE(m_ReadFile, kMemFile);
-}
+SerializedFile::~SerializedFile() { NORVA_DELETE(m_ReadFile, kMemFile); }
 
-std::string SerializedFile::GetSourceName() const
-{
-    return m_ReadFile != nullptr ? m_ReadFile->GetSourceName() : std::string();
-}
+std::string SerializedFile::GetSourceName() const { return m_ReadFile != nullptr ? m_ReadFile->GetSourceName() : std::string(); }
 
 bool SerializedFile::InitializeRead(const std::string& path, const ResourceImageSet& resourceImages, size_t blockSize,
                                     size_t maxCachedBlocks, uint32_t options, size_t startOffset)
@@ -269,7 +272,8 @@ bool SerializedFile::ReadHeader()
     return true;
 }
 
-bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_t version, uint64_t dataOffset, uint64_t objectLimit)
+bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_t version, uint64_t dataOffset,
+                                   uint64_t objectLimit)
 {
     static const uint8_t kEmpty = 0;
     MetadataReader reader(metadata != nullptr ? metadata : &kEmpty, size, m_FileEndianess == 1);
@@ -285,9 +289,12 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
             return false;
         if (m_TargetPlatform != kSerializedFileTargetPlatform)
         {
-            ErrorString(FormatString("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
-                                     "Please make sure to build asset bundles using the build target platform that it is used by.\n"
-                                     "File's Build target is: %d\n", m_TargetPlatform));
+            ErrorString(
+                FormatString("The file can not be loaded because it was created for another build target that is not compatible "
+                             "with this platform.\n"
+                             "Please make sure to build asset bundles using the build target platform that it is used by.\n"
+                             "File's Build target is: %d\n",
+                             m_TargetPlatform));
             return false;
         }
     }
@@ -339,7 +346,8 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         m_Objects.push_back(entry);
     }
 
-    if (typeTreesPresent == 0 && !m_Objects.empty() && (m_Options & kBuiltinResourceFileFlag) == 0 && !IsVersionAccepted(engineVersion))
+    if (typeTreesPresent == 0 && !m_Objects.empty() && (m_Options & kBuiltinResourceFileFlag) == 0 &&
+        !IsVersionAccepted(engineVersion))
     {
         ErrorString(FormatString("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
                                  GetSourceName().c_str(), kSerializedFileEngineVersion, engineVersion.c_str()));
@@ -382,7 +390,8 @@ const ObjectTableEntry* SerializedFile::FindEntry(int32_t localIdentifierInFile)
     // Path IDs strictly increase through the table: in a file numbered without
     // gaps, an entry sits at its ID's distance from the first one.
     const int64_t guess = int64_t(localIdentifierInFile) - m_Objects.front().localIdentifierInFile;
-    if (guess >= 0 && guess < int64_t(m_Objects.size()) && m_Objects[size_t(guess)].localIdentifierInFile == localIdentifierInFile)
+    if (guess >= 0 && guess < int64_t(m_Objects.size()) &&
+        m_Objects[size_t(guess)].localIdentifierInFile == localIdentifierInFile)
         return &m_Objects[size_t(guess)];
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifierInFile,
                                   [](const ObjectTableEntry& entry, int32_t id) { return entry.localIdentifierInFile < id; });
@@ -415,10 +424,7 @@ void SerializedFile::GetAllLoadableObjectIDs(std::vector<int32_t>& out) const
     }
 }
 
-int32_t SerializedFile::GetHighestPathID() const
-{
-    return m_Objects.empty() ? 0 : m_Objects.back().localIdentifierInFile;
-}
+int32_t SerializedFile::GetHighestPathID() const { return m_Objects.empty() ? 0 : m_Objects.back().localIdentifierInFile; }
 
 bool SerializedFile::MarkObjectDestroyed(int32_t localIdentifierInFile)
 {
@@ -441,8 +447,8 @@ int SerializedFile::AddExternal(const ExternalReference& reference)
     return static_cast<int>(m_Externals.size());
 }
 
-void SerializedFile::ReadObject(int32_t localIdentifierInFile, InstanceID instanceID, ObjectCreationMode mode,
-                                bool isPersistent, Object*& object)
+void SerializedFile::ReadObject(int32_t localIdentifierInFile, InstanceID instanceID, ObjectCreationMode mode, bool isPersistent,
+                                Object*& object)
 {
     const ObjectTableEntry* entry = FindEntry(localIdentifierInFile);
     if (entry == nullptr || entry->isDestroyed != 0 || m_ReadFile == nullptr)
@@ -451,8 +457,9 @@ void SerializedFile::ReadObject(int32_t localIdentifierInFile, InstanceID instan
     // The binary transfers have no byte-swapping form: refuse rather than make an object of zeros.
     if (m_FileEndianess != 0)
     {
-        ErrorString(FormatString("Could not read object %d of file '%s': its data is big-endian, which this platform can not read.",
-                                 localIdentifierInFile, GetSourceName().c_str()));
+        ErrorString(
+            FormatString("Could not read object %d of file '%s': its data is big-endian, which this platform can not read.",
+                         localIdentifierInFile, GetSourceName().c_str()));
         return;
     }
 
@@ -485,12 +492,14 @@ void SerializedFile::ReadObject(int32_t localIdentifierInFile, InstanceID instan
     if (bytesRead != int64_t(entry->byteSize))
     {
         if (entry->classID == kClassMonoBehaviour)
-            ErrorString(FormatString("A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
-                                     "Did you #ifdef NORVA_EDITOR a section of your serialized properties in any of your scripts?",
-                                     static_cast<int>(bytesRead), static_cast<int>(entry->byteSize)));
+            ErrorString(FormatString(
+                "A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
+                "Did you #ifdef NORVA_EDITOR a section of your serialized properties in any of your scripts?",
+                static_cast<int>(bytesRead), static_cast<int>(entry->byteSize)));
         else
             ErrorString(FormatString("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                                     ClassIDToString(entry->classID).c_str(), static_cast<int>(bytesRead), static_cast<int>(entry->byteSize)));
+                                     ClassIDToString(entry->classID).c_str(), static_cast<int>(bytesRead),
+                                     static_cast<int>(entry->byteSize)));
     }
 
     // Data that ran out of its window left the object partly zero: do not hand it out.
@@ -530,8 +539,12 @@ bool SerializedFile::WriteObject(Object& object, int32_t localIdentifierInFile)
     m_WriteData.insert(m_WriteData.end(), bytes.begin(), bytes.end());
 
     const int classID = object.QueryClassID();
-    ObjectTableEntry entry = {localIdentifierInFile, static_cast<uint32_t>(start), static_cast<uint32_t>(bytes.size()),
-                              classID, static_cast<int16_t>(classID), 0};
+    ObjectTableEntry entry = {localIdentifierInFile,
+                              static_cast<uint32_t>(start),
+                              static_cast<uint32_t>(bytes.size()),
+                              classID,
+                              static_cast<int16_t>(classID),
+                              0};
     m_Objects.insert(found, entry);
     return true;
 }

@@ -17,8 +17,8 @@ enum
 {
     kSerializedFileHeaderSize = 20,
     kLatestSerializedFileVersion = 9,
-    kSerializedFileTargetPlatform = 9,      // the only build target whose files load here
-    kSerializedFileBlockSize = 7168,        // file sources of the persistent manager
+    kSerializedFileTargetPlatform = 9, // the only build target whose files load here
+    kSerializedFileBlockSize = 7168,   // file sources of the persistent manager
     kSerializedFileMemoryBlockSize = 102400,
 };
 
@@ -26,12 +26,12 @@ extern const char* const kSerializedFileEngineVersion; // "4.6.3f1"
 
 struct ObjectTableEntry
 {
-    int32_t localIdentifierInFile;  // path ID
-    uint32_t byteStart;             // relative to the file's start offset (data offset added)
+    int32_t localIdentifierInFile; // path ID
+    uint32_t byteStart;            // relative to the file's start offset (data offset added)
     uint32_t byteSize;
     int32_t typeID;
     int16_t classID;
-    int16_t isDestroyed;            // non-zero: stripped, not in the file
+    int16_t isDestroyed; // non-zero: stripped, not in the file
 };
 
 struct ExternalReference
@@ -45,12 +45,12 @@ struct ExternalReference
 struct SerializedFileWriteSettings
 {
     uint32_t formatVersion = kLatestSerializedFileVersion;
-    uint8_t metadataEndianess = 0;          // 0 little-endian, 1 big-endian metadata
-    bool longPathIDs = false;               // 8-byte path IDs (format 7 and later)
+    uint8_t metadataEndianess = 0; // 0 little-endian, 1 big-endian metadata
+    bool longPathIDs = false;      // 8-byte path IDs (format 7 and later)
     std::string engineVersion = kSerializedFileEngineVersion;
     int32_t targetPlatform = kSerializedFileTargetPlatform;
     std::string userText;
-    std::vector<int32_t> strippedLocalIDs;  // written as destroyed entries without data
+    std::vector<int32_t> strippedLocalIDs; // written as destroyed entries without data
 };
 
 class SerializedFile
@@ -62,8 +62,8 @@ public:
     SerializedFile& operator=(const SerializedFile&) = delete;
 
     // Opens the file at path through a block cache; false when the header or metadata is refused.
-    bool InitializeRead(const std::string& path, const ResourceImageSet& resourceImages, size_t blockSize,
-                        size_t maxCachedBlocks, uint32_t options, size_t startOffset);
+    bool InitializeRead(const std::string& path, const ResourceImageSet& resourceImages, size_t blockSize, size_t maxCachedBlocks,
+                        uint32_t options, size_t startOffset);
     // Opens an image held in equal memory blocks of 102400 bytes; the blocks stay the caller's.
     bool InitializeReadFromMemory(uint8_t** blocks, size_t length, size_t startOffset, uint32_t options);
     // An empty file whose objects are added with WriteObject.
@@ -71,8 +71,8 @@ public:
 
     // Produces the object when none is passed, then reads its data. The object stays as
     // passed (possibly null) when the path ID is absent, destroyed or cannot be read.
-    void ReadObject(int32_t localIdentifierInFile, InstanceID instanceID, ObjectCreationMode mode,
-                    bool isPersistent, Object*& object);
+    void ReadObject(int32_t localIdentifierInFile, InstanceID instanceID, ObjectCreationMode mode, bool isPersistent,
+                    Object*& object);
 
     bool IsAvailable(int32_t localIdentifierInFile) const;
     // Callers check availability first; -1 for an absent path ID.
@@ -125,5 +125,5 @@ private:
     std::vector<ExternalReference> m_Externals;
     CacheReaderBase* m_ReadFile;
     ResourceImageSet m_ResourceImages;
-    std::vector<uint8_t> m_WriteData;       // objects written so far, 8-byte aligned
+    std::vector<uint8_t> m_WriteData; // objects written so far, 8-byte aligned
 };

@@ -10,23 +10,23 @@
 enum TransferInstructionFlags : uint32_t
 {
     kNoTransferInstructionFlags = 0,
-    kReadWriteFromSerializedFile = 0x1,        // references convert between instance IDs and file/path IDs
-    kTypeTreeSkipUnnumberedNodes = 0x20,       // nodes with meta flag 0x1000 get no index
-    kReadFromSerializedFile = 0x100,           // every read from a serialized file
-    kSwapEndianess = 0x200,                    // the data is in the opposite byte order
-    kCopyObjectStateInMemory = 0x4000,         // copy between objects of one class; file-only base fields skipped
-    kThreadedLoadFlag = 0x800000,              // read on the loading thread
-    kBuiltinResourceFileFlag = 0x1000000,      // the file is a builtin resource file
+    kReadWriteFromSerializedFile = 0x1,   // references convert between instance IDs and file/path IDs
+    kTypeTreeSkipUnnumberedNodes = 0x20,  // nodes with meta flag 0x1000 get no index
+    kReadFromSerializedFile = 0x100,      // every read from a serialized file
+    kSwapEndianess = 0x200,               // the data is in the opposite byte order
+    kCopyObjectStateInMemory = 0x4000,    // copy between objects of one class; file-only base fields skipped
+    kThreadedLoadFlag = 0x800000,         // read on the loading thread
+    kBuiltinResourceFileFlag = 0x1000000, // the file is a builtin resource file
 };
 
 // Meta flags: one word per field. Bits not named here travel untouched.
 enum TransferMetaFlags : uint32_t
 {
     kNoTransferMetaFlags = 0,
-    kStrongReferenceMetaFlag = 0x40,           // followed when collecting an object's dependencies
-    kUnnumberedNodeMetaFlag = 0x1000,          // no index when the transfer flags hold 0x20
-    kAlignBytesMetaFlag = 0x4000,              // the stream is aligned to 4 bytes after this field
-    kAnyChildUsesAlignBytesMetaFlag = 0x8000,  // some descendant carries 0x4000
+    kStrongReferenceMetaFlag = 0x40,          // followed when collecting an object's dependencies
+    kUnnumberedNodeMetaFlag = 0x1000,         // no index when the transfer flags hold 0x20
+    kAlignBytesMetaFlag = 0x4000,             // the stream is aligned to 4 bytes after this field
+    kAnyChildUsesAlignBytesMetaFlag = 0x8000, // some descendant carries 0x4000
 };
 
 inline TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b)
@@ -49,7 +49,10 @@ inline TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b)
 class TransferBase
 {
 public:
-    explicit TransferBase(uint32_t flags = 0) : m_Flags(flags) {}
+    explicit TransferBase(uint32_t flags = 0)
+        : m_Flags(flags)
+    {
+    }
 
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
@@ -75,17 +78,23 @@ struct SerializeTraits
     // counts read from files before anything is allocated.
     static constexpr uint32_t kMinimumBinarySize = 1;
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
-#define NORVA_BASIC_SERIALIZE_TRAITS(Type, Name)                                           \
-    template<>                                                                           \
-    struct SerializeTraits<Type>                                                         \
-    {                                                                                    \
-        static const char* GetTypeString() { return Name; }                              \
-        static constexpr uint32_t kMinimumBinarySize = sizeof(Type);                     \
-        template<class TransferFunction>                                                 \
-        static void Transfer(Type& data, TransferFunction& transfer) { transfer.TransferBasicData(data); } \
+#define NORVA_BASIC_SERIALIZE_TRAITS(Type, Name)                     \
+    template<>                                                       \
+    struct SerializeTraits<Type>                                     \
+    {                                                                \
+        static const char* GetTypeString() { return Name; }          \
+        static constexpr uint32_t kMinimumBinarySize = sizeof(Type); \
+        template<class TransferFunction>                             \
+        static void Transfer(Type& data, TransferFunction& transfer) \
+        {                                                            \
+            transfer.TransferBasicData(data);                        \
+        }                                                            \
     };
 
 NORVA_BASIC_SERIALIZE_TRAITS(int32_t, "int")
@@ -109,7 +118,10 @@ struct SerializeTraits<std::string>
     static const char* GetTypeString() { return "string"; }
     static constexpr uint32_t kMinimumBinarySize = 4;
     template<class TransferFunction>
-    static void Transfer(std::string& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
+    static void Transfer(std::string& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+    }
 };
 
 template<class T, class A>
@@ -118,10 +130,14 @@ struct SerializeTraits<std::vector<T, A>>
     static const char* GetTypeString() { return "vector"; }
     static constexpr uint32_t kMinimumBinarySize = 4;
     template<class TransferFunction>
-    static void Transfer(std::vector<T, A>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
+    static void Transfer(std::vector<T, A>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+    }
 };
 
-template<class T> class PPtr;
+template<class T>
+class PPtr;
 
 // References: "PPtr<ClassName>" with "m_FileID" and "m_PathID".
 template<class T>
@@ -144,25 +160,27 @@ struct SerializeTraits<PPtr<T>>
 
 // In a class derived from Object: the template field visit plus the four
 // virtual transfers that instantiate it.
-#define DECLARE_OBJECT_SERIALIZE()                                             \
-    template<class TransferFunction> void Transfer(TransferFunction& transfer); \
-    void TransferWrite(BinaryWriteTransfer& transfer) override;                \
-    void TransferRead(BinaryReadTransfer& transfer) override;                  \
-    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;             \
+#define DECLARE_OBJECT_SERIALIZE()                                 \
+    template<class TransferFunction>                               \
+    void Transfer(TransferFunction& transfer);                     \
+    void TransferWrite(BinaryWriteTransfer& transfer) override;    \
+    void TransferRead(BinaryReadTransfer& transfer) override;      \
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override; \
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
 // In the .cpp of a class that others derive from, after its Transfer template:
 // compiles the field visit for the four visitors so that a derived class in any
 // module can call Super::Transfer.
-#define INSTANTIATE_OBJECT_TRANSFER(ClassName)                                            \
-    template void ClassName::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);        \
-    template void ClassName::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);          \
-    template void ClassName::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);            \
+#define INSTANTIATE_OBJECT_TRANSFER(ClassName)                                    \
+    template void ClassName::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&); \
+    template void ClassName::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);   \
+    template void ClassName::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);     \
     template void ClassName::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
 
-// In the class's .cpp, after its Transfer template and TransferImplementation.h. The type tree opens the class's "Base" root when no node is open.
-#define IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                                                \
-    void ClassName::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }                     \
-    void ClassName::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }                       \
-    void ClassName::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); }                  \
+// In the class's .cpp, after its Transfer template and TransferImplementation.h. The type tree opens the class's "Base" root when
+// no node is open.
+#define IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                               \
+    void ClassName::TransferWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }    \
+    void ClassName::TransferRead(BinaryReadTransfer& transfer) { Transfer(transfer); }      \
+    void ClassName::TransferRemapPPtrs(PPtrRemapTransfer& transfer) { Transfer(transfer); } \
     void ClassName::TransferTypeTree(TypeTreeTransfer& transfer) { TransferTypeTreeWithRoot(*this, transfer); }

@@ -15,7 +15,8 @@ TypeTree::TypeTree()
 {
 }
 
-TypeTree::TypeTree(const TypeTree& other) : TypeTree()
+TypeTree::TypeTree(const TypeTree& other)
+    : TypeTree()
 {
     *this = other;
 }
@@ -53,8 +54,7 @@ TypeTree& TypeTree::operator=(const TypeTree& other)
     while (m_Children.size() < other.m_Children.size())
         m_Children.emplace_back();
     TypeTreeList::iterator target = m_Children.begin();
-    for (TypeTreeList::const_iterator source = other.m_Children.begin(); source != other.m_Children.end();
-         ++source, ++target)
+    for (TypeTreeList::const_iterator source = other.m_Children.begin(); source != other.m_Children.end(); ++source, ++target)
     {
         *target = *source;
         target->m_Father = this;
@@ -64,9 +64,8 @@ TypeTree& TypeTree::operator=(const TypeTree& other)
 
 bool TypeTree::operator==(const TypeTree& other) const
 {
-    if (m_ByteSize != other.m_ByteSize || m_Name != other.m_Name || m_Type != other.m_Type ||
-        m_Version != other.m_Version || ((m_MetaFlag ^ other.m_MetaFlag) & kAlignBytesMetaFlag) != 0 ||
-        m_Children.size() != other.m_Children.size())
+    if (m_ByteSize != other.m_ByteSize || m_Name != other.m_Name || m_Type != other.m_Type || m_Version != other.m_Version ||
+        ((m_MetaFlag ^ other.m_MetaFlag) & kAlignBytesMetaFlag) != 0 || m_Children.size() != other.m_Children.size())
         return false;
     TypeTreeList::const_iterator a = m_Children.begin();
     TypeTreeList::const_iterator b = other.m_Children.begin();

@@ -29,13 +29,13 @@ public:
     TypeTree* m_Father;
     std::string m_Type;
     std::string m_Name;
-    int32_t m_ByteSize;       // -1 when the binary size varies
-    int32_t m_Index;          // opening order, -1 when unnumbered
-    int32_t m_IsArray;        // 1 on the array part of a vector or string
+    int32_t m_ByteSize; // -1 when the binary size varies
+    int32_t m_Index;    // opening order, -1 when unnumbered
+    int32_t m_IsArray;  // 1 on the array part of a vector or string
     int32_t m_Version;
     uint32_t m_MetaFlag;
-    int32_t m_ByteOffset;     // offset of the field in the object, -1 when unknown
-    void* m_DirectPtr;        // field address at generation time
+    int32_t m_ByteOffset; // offset of the field in the object, -1 when unknown
+    void* m_DirectPtr;    // field address at generation time
 };
 
 // The node reached from the root by field names separated by ".", or null.

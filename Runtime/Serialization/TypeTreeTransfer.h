@@ -35,7 +35,10 @@ public:
 
     // Fixed-size values: the node's size is the value's size.
     template<class T>
-    void TransferBasicData(T& data) { m_ActiveFather->m_ByteSize = static_cast<int32_t>(sizeof(T)); }
+    void TransferBasicData(T& data)
+    {
+        m_ActiveFather->m_ByteSize = static_cast<int32_t>(sizeof(T));
+    }
 
     void TransferSTLStyleArray(std::string& data);
     template<class T, class A>

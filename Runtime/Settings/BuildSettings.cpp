@@ -82,12 +82,6 @@ void BuildSettings::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 IMPLEMENT_ENGINE_CLASS(BuildSettings)
 
-BuildSettings* GetBuildSettingsPtr()
-{
-    return static_cast<BuildSettings*>(GetManagerFromContext(kBuildSettings));
-}
+BuildSettings* GetBuildSettingsPtr() { return static_cast<BuildSettings*>(GetManagerFromContext(kBuildSettings)); }
 
-BuildSettings& GetBuildSettings()
-{
-    return *GetBuildSettingsPtr();
-}
+BuildSettings& GetBuildSettings() { return *GetBuildSettingsPtr(); }

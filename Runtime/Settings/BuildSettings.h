@@ -15,7 +15,8 @@ struct ClassHashEntry
     uint32_t second = 0;
 
     static const char* GetTypeString() { return "pair"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(first, "first");
         transfer.Transfer(second, "second");
@@ -28,7 +29,10 @@ struct SerializeTraits<ClassHashEntry>
     static const char* GetTypeString() { return "pair"; }
     static constexpr uint32_t kMinimumBinarySize = 8;
     template<class TransferFunction>
-    static void Transfer(ClassHashEntry& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(ClassHashEntry& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 class BuildSettings : public GlobalGameManager
@@ -61,7 +65,7 @@ public:
     bool usesOnMouseEvents = true;
     bool hasOculusPlugin = false;
     std::string m_Version = "1.6.0";
-    std::vector<ClassHashEntry> runtimeClassHashes;   // sorted by class ID
+    std::vector<ClassHashEntry> runtimeClassHashes; // sorted by class ID
 
 private:
     std::vector<std::string> m_LevelFileNames;

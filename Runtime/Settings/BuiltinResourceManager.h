@@ -47,4 +47,4 @@ struct BuiltinResourceHooks
 {
     void (*loadBuiltinShaders)() = nullptr;
 };
-HookSlot<BuiltinResourceHooks>& BuiltinResourceHooksSlot();   // "shaders"
+HookSlot<BuiltinResourceHooks>& BuiltinResourceHooksSlot(); // "shaders"

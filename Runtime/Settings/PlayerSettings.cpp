@@ -34,10 +34,14 @@ bool PlayerSettings::GetAutoRotationAllowed(int orientation) const
 {
     switch (orientation)
     {
-    case 0: return allowedAutorotateToPortrait;
-    case 1: return allowedAutorotateToPortraitUpsideDown;
-    case 2: return allowedAutorotateToLandscapeRight;
-    case 3: return allowedAutorotateToLandscapeLeft;
+    case 0:
+        return allowedAutorotateToPortrait;
+    case 1:
+        return allowedAutorotateToPortraitUpsideDown;
+    case 2:
+        return allowedAutorotateToLandscapeRight;
+    case 3:
+        return allowedAutorotateToLandscapeLeft;
     default:
         ErrorString("orientation out of range");
         return false;
@@ -145,12 +149,6 @@ void InitializePlayerSettingsClass()
     RegisterFieldNameConversion("int", "defaultWebScreenHeight", "defaultScreenHeightWeb");
 }
 
-PlayerSettings* GetPlayerSettingsPtr()
-{
-    return static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettings));
-}
+PlayerSettings* GetPlayerSettingsPtr() { return static_cast<PlayerSettings*>(GetManagerFromContext(kPlayerSettings)); }
 
-PlayerSettings& GetPlayerSettings()
-{
-    return *GetPlayerSettingsPtr();
-}
+PlayerSettings& GetPlayerSettings() { return *GetPlayerSettingsPtr(); }

@@ -19,7 +19,8 @@ struct CursorHotspot
     float x = 0.0f;
     float y = 0.0f;
     static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -34,7 +35,8 @@ struct AspectRatios
     bool ratio16x9 = true;
     bool others = true;
     static const char* GetTypeString() { return "AspectRatios"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(ratio4x3, "4:3");
         transfer.Transfer(ratio5x4, "5:4");

@@ -68,12 +68,12 @@ std::vector<QualitySetting> MakeDefaultQualityLevels()
         int raycastBudget;
     };
     const Row rows[] = {
-        { "Fastest", 0, 0, 0, 1, 15.0f, 1, 1, 0, 0, false, false, 0, 0.3f, 4 },
-        { "Fast", 0, 0, 0, 1, 20.0f, 2, 0, 0, 0, false, false, 0, 0.4f, 16 },
-        { "Simple", 1, 1, 0, 1, 20.0f, 2, 0, 1, 0, false, false, 0, 0.7f, 64 },
-        { "Good", 2, 2, 1, 2, 40.0f, 2, 0, 1, 0, false, true, 1, 1.0f, 256 },
-        { "Beautiful", 3, 2, 2, 2, 70.0f, 4, 0, 2, 2, true, true, 1, 1.5f, 1024 },
-        { "Fantastic", 4, 2, 2, 4, 150.0f, 4, 0, 2, 2, true, true, 1, 2.0f, 4096 },
+        {"Fastest", 0, 0, 0, 1, 15.0f, 1, 1, 0, 0, false, false, 0, 0.3f, 4},
+        {"Fast", 0, 0, 0, 1, 20.0f, 2, 0, 0, 0, false, false, 0, 0.4f, 16},
+        {"Simple", 1, 1, 0, 1, 20.0f, 2, 0, 1, 0, false, false, 0, 0.7f, 64},
+        {"Good", 2, 2, 1, 2, 40.0f, 2, 0, 1, 0, false, true, 1, 1.0f, 256},
+        {"Beautiful", 3, 2, 2, 2, 70.0f, 4, 0, 2, 2, true, true, 1, 1.5f, 1024},
+        {"Fantastic", 4, 2, 2, 4, 150.0f, 4, 0, 2, 2, true, true, 1, 2.0f, 4096},
     };
     std::vector<QualitySetting> levels;
     for (const Row& row : rows)
@@ -213,15 +213,9 @@ const QualitySetting& QualitySettings::GetCurrent() const
     return m_QualitySettings[m_CurrentQuality];
 }
 
-void QualitySettings::SetShadowProjection(int value)
-{
-    Current().shadowProjection = std::clamp(value, 0, 1);
-}
+void QualitySettings::SetShadowProjection(int value) { Current().shadowProjection = std::clamp(value, 0, 1); }
 
-void QualitySettings::SetShadowCascades(int value)
-{
-    Current().shadowCascades = ClampToOneTwoFour(value);
-}
+void QualitySettings::SetShadowCascades(int value) { Current().shadowCascades = ClampToOneTwoFour(value); }
 
 template<class T>
 void QualitySettings::SetAndApply(T& field, T value)
@@ -268,12 +262,6 @@ void QualitySettings::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
 IMPLEMENT_ENGINE_CLASS(QualitySettings)
 
-QualitySettings* GetQualitySettingsPtr()
-{
-    return static_cast<QualitySettings*>(GetManagerFromContext(kQualitySettings));
-}
+QualitySettings* GetQualitySettingsPtr() { return static_cast<QualitySettings*>(GetManagerFromContext(kQualitySettings)); }
 
-QualitySettings& GetQualitySettings()
-{
-    return *GetQualitySettingsPtr();
-}
+QualitySettings& GetQualitySettings() { return *GetQualitySettingsPtr(); }

@@ -30,7 +30,8 @@ struct QualitySetting
     int particleRaycastBudget = 4;
 
     static const char* GetTypeString() { return "QualitySettings"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 template<>
@@ -40,7 +41,10 @@ struct SerializeTraits<QualitySetting>
     // The name's length word and fifteen 4-byte fields with the two bools aligned.
     static constexpr uint32_t kMinimumBinarySize = 4 + 15 * 4;
     template<class TransferFunction>
-    static void Transfer(QualitySetting& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(QualitySetting& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // What applying a quality level reaches outside this class, one slot per
@@ -50,20 +54,20 @@ struct QualityTextureTargets
     void (*setAnisotropicFiltering)(int mode) = nullptr;
     void (*setMasterTextureLimit)(int limit, bool reloadTextures) = nullptr;
 };
-HookSlot<QualityTextureTargets>& QualityTextureTargetsSlot();   // "textures"
+HookSlot<QualityTextureTargets>& QualityTextureTargetsSlot(); // "textures"
 
 struct QualityLODTargets
 {
     void (*setLODBias)(float bias) = nullptr;
     void (*setMaximumLODLevel)(int level) = nullptr;
 };
-HookSlot<QualityLODTargets>& QualityLODTargetsSlot();           // "camera"
+HookSlot<QualityLODTargets>& QualityLODTargetsSlot(); // "camera"
 
 struct QualityScreenTargets
 {
-    void (*requestCurrentResolution)() = nullptr;       // rebuild the rendering surfaces
+    void (*requestCurrentResolution)() = nullptr; // rebuild the rendering surfaces
 };
-HookSlot<QualityScreenTargets>& QualityScreenTargetsSlot();     // "rendering"
+HookSlot<QualityScreenTargets>& QualityScreenTargetsSlot(); // "rendering"
 
 // The integer preference store of "NorvaGraphicsQuality"; unset: nothing is stored.
 typedef int (*QualityPreferenceGet)(const char* key, int defaultValue);
@@ -120,7 +124,8 @@ public:
 private:
     // A fresh object without levels gets the one default level first.
     QualitySetting& Current();
-    template<class T> void SetAndApply(T& field, T value);
+    template<class T>
+    void SetAndApply(T& field, T value);
 
     int m_CurrentQuality = 0;
     std::vector<QualitySetting> m_QualitySettings;

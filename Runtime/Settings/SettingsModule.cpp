@@ -6,11 +6,11 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization" };
+const char* const kDependencies[] = {"objects", "serialization"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<QualitySettings>(),
-    EngineClassRow<PlayerSettings>({ .initialize = InitializePlayerSettingsClass }),
+    EngineClassRow<PlayerSettings>({.initialize = InitializePlayerSettingsClass}),
     EngineClassRow<BuildSettings>(),
 };
 

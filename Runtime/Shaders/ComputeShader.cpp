@@ -75,10 +75,7 @@ ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-ComputeShader::~ComputeShader()
-{
-    DestroyGpuPrograms();
-}
+ComputeShader::~ComputeShader() { DestroyGpuPrograms(); }
 
 template<class TransferFunction>
 void ComputeShader::Transfer(TransferFunction& transfer)
@@ -150,7 +147,8 @@ void ComputeShader::CreateGpuPrograms()
         for (size_t i = 0; i < kernel.textures.size(); ++i)
             bindings.textureBindPoints[i] = kernel.textures[i].bindPoint;
         for (size_t i = 0; i < kernel.builtinSamplers.size(); ++i)
-            bindings.samplers[i] = uint32_t(kernel.builtinSamplers[i].bindPoint) | (uint32_t(kernel.builtinSamplers[i].sampler) << 16);
+            bindings.samplers[i] =
+                uint32_t(kernel.builtinSamplers[i].bindPoint) | (uint32_t(kernel.builtinSamplers[i].sampler) << 16);
         for (size_t i = 0; i < kernel.inBuffers.size(); ++i)
             bindings.inBindPoints[i] = kernel.inBuffers[i].bindPoint;
         for (size_t i = 0; i < kernel.outBuffers.size(); ++i)
@@ -279,7 +277,9 @@ void ComputeShader::Dispatch(int kernel, int x, int y, int z)
 }
 
 ComputeBuffer::ComputeBuffer(int count, int stride, uint32_t type)
-    : m_Count(count), m_Stride(stride), m_Type(type)
+    : m_Count(count)
+    , m_Stride(stride)
+    , m_Type(type)
 {
     m_Next = s_FirstLiveBuffer;
     if (m_Next != nullptr)
@@ -294,10 +294,7 @@ ComputeBuffer::ComputeBuffer(int count, int stride, uint32_t type)
     }
 }
 
-ComputeBuffer::~ComputeBuffer()
-{
-    Release();
-}
+ComputeBuffer::~ComputeBuffer() { Release(); }
 
 void ComputeBuffer::Release()
 {
@@ -320,10 +317,7 @@ void ComputeBuffer::Release()
     m_Linked = false;
 }
 
-ComputeBuffer* ComputeBuffer::GetFirstLive()
-{
-    return s_FirstLiveBuffer;
-}
+ComputeBuffer* ComputeBuffer::GetFirstLive() { return s_FirstLiveBuffer; }
 
 size_t ComputeBuffer::TransferSize(size_t byteCount) const
 {

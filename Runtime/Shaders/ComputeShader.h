@@ -19,7 +19,8 @@ struct ComputeShaderResource
     int32_t bindPoint = 0;
 
     static const char* GetTypeString() { return "ComputeShaderResource"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct ComputeShaderBuiltinSampler
@@ -28,7 +29,8 @@ struct ComputeShaderBuiltinSampler
     int32_t bindPoint = 0;
 
     static const char* GetTypeString() { return "ComputeShaderBuiltinSampler"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct ComputeShaderKernel
@@ -42,7 +44,8 @@ struct ComputeShaderKernel
     std::vector<uint8_t> code;
 
     static const char* GetTypeString() { return "ComputeShaderKernel"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Only the name and the offset are read at run time.
@@ -56,7 +59,8 @@ struct ComputeShaderParam
     int32_t colCount = 0;
 
     static const char* GetTypeString() { return "ComputeShaderParam"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct ComputeShaderCB
@@ -66,7 +70,8 @@ struct ComputeShaderCB
     std::vector<ComputeShaderParam> params;
 
     static const char* GetTypeString() { return "ComputeShaderCB"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 class ComputeShader : public NamedObject
@@ -75,7 +80,10 @@ class ComputeShader : public NamedObject
 
 public:
     // Entries of one kind per kernel, and constant buffers per shader.
-    enum { kMaxSlots = 16 };
+    enum
+    {
+        kMaxSlots = 16
+    };
     // Bit 31 of an output bind point: the slot holds a texture.
     static const uint32_t kOutputIsTexture = 0x80000000u;
 
@@ -138,7 +146,10 @@ class ComputeBuffer
 {
 public:
     // Type bits whose buffers keep a count that CopyCount can copy.
-    enum { kCountedTypes = 2 | 4 };
+    enum
+    {
+        kCountedTypes = 2 | 4
+    };
 
     ComputeBuffer(int count, int stride, uint32_t type);
     ~ComputeBuffer();

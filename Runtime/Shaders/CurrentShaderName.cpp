@@ -12,12 +12,6 @@ std::string& Name()
 }
 }
 
-void SetCurrentShaderName(const char* name)
-{
-    Name() = name ? name : "";
-}
+void SetCurrentShaderName(const char* name) { Name() = name ? name : ""; }
 
-const char* GetCurrentShaderName()
-{
-    return Name().c_str();
-}
+const char* GetCurrentShaderName() { return Name().c_str(); }

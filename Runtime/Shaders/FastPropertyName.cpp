@@ -98,9 +98,15 @@ const char* FastPropertyName::GetName(int id)
         const char* name = nullptr;
         switch (bits & kShaderPropBuiltinMask)
         {
-            case kShaderPropBuiltinVector: name = BuiltinShaderParamNames::GetVectorParamName(index); break;
-            case kShaderPropBuiltinMatrix: name = BuiltinShaderParamNames::GetMatrixParamName(index); break;
-            default: name = BuiltinShaderParamNames::GetTexEnvParamName(index); break;
+        case kShaderPropBuiltinVector:
+            name = BuiltinShaderParamNames::GetVectorParamName(index);
+            break;
+        case kShaderPropBuiltinMatrix:
+            name = BuiltinShaderParamNames::GetMatrixParamName(index);
+            break;
+        default:
+            name = BuiltinShaderParamNames::GetTexEnvParamName(index);
+            break;
         }
         // An index beyond its list names nothing.
         return name != nullptr ? name : kNonInitName;

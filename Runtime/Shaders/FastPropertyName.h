@@ -29,8 +29,14 @@ struct FastPropertyName
 {
     int index;
 
-    FastPropertyName() : index(-1) {}
-    explicit FastPropertyName(const char* name) : index(GetFastPropertyNameID(name)) {}
+    FastPropertyName()
+        : index(-1)
+    {
+    }
+    explicit FastPropertyName(const char* name)
+        : index(GetFastPropertyNameID(name))
+    {
+    }
 
     void Init(const char* name) { index = GetFastPropertyNameID(name); }
     bool IsValid() const { return index != -1; }

@@ -32,16 +32,10 @@ void ReleaseObject(ThreadSharedObject*& object)
 }
 
 // The runtime shader of the shader, or null.
-Tintscript::RuntimeShader* RuntimeOf(Shader* shader)
-{
-    return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-}
+Tintscript::RuntimeShader* RuntimeOf(Shader* shader) { return shader != nullptr ? shader->GetRuntimeShader() : nullptr; }
 }
 
-ImmediatePass& GetCurrentImmediatePass()
-{
-    return s_ImmediatePass;
-}
+ImmediatePass& GetCurrentImmediatePass() { return s_ImmediatePass; }
 
 Material::Material(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
@@ -166,9 +160,10 @@ Material* Material::GetInstantiatedMaterial(Material* shared, Object* renderer, 
     if (shared->m_OwnerRenderer == rendererID)
         return shared;
     if (!allowInEditMode && !IsWorldPlaying())
-        ErrorStringObject("Instantiating material due to calling renderer.material during edit mode. This will leak materials into "
-                          "the scene. You most likely want to use renderer.sharedMaterial instead.",
-                          rendererID);
+        ErrorStringObject(
+            "Instantiating material due to calling renderer.material during edit mode. This will leak materials into "
+            "the scene. You most likely want to use renderer.sharedMaterial instead.",
+            rendererID);
     // A procedural material clones itself; this build has no procedural materials,
     // so every shared material is instanced as a plain one.
     (void)kClassProceduralMaterialID;
@@ -515,10 +510,7 @@ void Material::UpdateStateHashes()
     UpdateHashes(true, -1);
 }
 
-void Material::UpdateStateHashesForProperty(int nameID)
-{
-    UpdateHashes(false, nameID);
-}
+void Material::UpdateStateHashesForProperty(int nameID) { UpdateHashes(false, nameID); }
 
 void Material::UpdateHashes(bool all, int nameID)
 {

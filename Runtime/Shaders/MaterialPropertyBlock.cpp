@@ -37,15 +37,9 @@ uint32_t FloatBits(float value)
 }
 }
 
-MaterialPropertyBlock::~MaterialPropertyBlock()
-{
-    Free();
-}
+MaterialPropertyBlock::~MaterialPropertyBlock() { Free(); }
 
-MaterialPropertyBlock::MaterialPropertyBlock(const MaterialPropertyBlock& other)
-{
-    *this = other;
-}
+MaterialPropertyBlock::MaterialPropertyBlock(const MaterialPropertyBlock& other) { *this = other; }
 
 MaterialPropertyBlock& MaterialPropertyBlock::operator=(const MaterialPropertyBlock& other)
 {
@@ -75,7 +69,8 @@ void MaterialPropertyBlock::Free()
     m_OwnsProperties = m_OwnsValues = true;
 }
 
-void MaterialPropertyBlock::InitFromArrays(const Property* properties, size_t propertyCount, const uint32_t* values, size_t valueCount)
+void MaterialPropertyBlock::InitFromArrays(const Property* properties, size_t propertyCount, const uint32_t* values,
+                                           size_t valueCount)
 {
     Free();
     m_Properties = const_cast<Property*>(properties);

@@ -16,9 +16,9 @@ public:
         int32_t nameID;
         uint8_t rows;
         uint8_t columns;
-        uint8_t textureDimension;   // 0 for values that are no texture
+        uint8_t textureDimension; // 0 for values that are no texture
         int32_t arraySize;
-        int32_t offset;             // index of the first value word
+        int32_t offset; // index of the first value word
     };
 
     MaterialPropertyBlock() = default;

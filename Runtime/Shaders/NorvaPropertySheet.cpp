@@ -19,7 +19,8 @@ struct StoredColor
     float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
 
     static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(r, "r");
         transfer.Transfer(g, "g");
@@ -35,7 +36,8 @@ struct NamedPair
     Value second;
 
     static const char* GetTypeString() { return "pair"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(first);
         TRANSFER(second);
@@ -51,7 +53,8 @@ struct NamedMap
 // Ordered by ID in memory, by name on disk: a stored map goes through a list so
 // that reading keeps the first of two equal names.
 template<class Value, class Stored, class TransferFunction, class ToStored, class FromStored>
-void TransferNamedMap(std::map<int, Value>& map, const char* name, TransferFunction& transfer, ToStored toStored, FromStored fromStored)
+void TransferNamedMap(std::map<int, Value>& map, const char* name, TransferFunction& transfer, ToStored toStored,
+                      FromStored fromStored)
 {
     NamedMap<Stored> stored;
     if constexpr (!TransferFunction::IsReading())
@@ -78,7 +81,10 @@ struct SerializeTraits<NamedMap<Value>>
     static const char* GetTypeString() { return "map"; }
     static constexpr uint32_t kMinimumBinarySize = 4;
     template<class TransferFunction>
-    static void Transfer(NamedMap<Value>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data.entries); }
+    static void Transfer(NamedMap<Value>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data.entries);
+    }
 };
 
 template<class TransferFunction>
@@ -99,7 +105,9 @@ void NorvaPropertySheet::Transfer(TransferFunction& transfer)
         m_Floats, "m_Floats", transfer, [](float value) { return value; }, [](float value) { return value; });
     TransferNamedMap<ColorRGBAf, StoredColor>(
         m_Colors, "m_Colors", transfer,
-        [](const ColorRGBAf& color) { return StoredColor{color.r, color.g, color.b, color.a}; },
+        [](const ColorRGBAf& color) {
+            return StoredColor{color.r, color.g, color.b, color.a};
+        },
         [](const StoredColor& color) { return ColorRGBAf(color.r, color.g, color.b, color.a); });
 }
 
@@ -108,10 +116,7 @@ template void NorvaPropertySheet::Transfer(BinaryReadTransfer&);
 template void NorvaPropertySheet::Transfer(PPtrRemapTransfer&);
 template void NorvaPropertySheet::Transfer(TypeTreeTransfer&);
 
-bool IsLinearColorSpace()
-{
-    return GetActiveColorSpace() == 1;
-}
+bool IsLinearColorSpace() { return GetActiveColorSpace() == 1; }
 
 ColorRGBAf ColorToActiveSpace(const ColorRGBAf& color)
 {

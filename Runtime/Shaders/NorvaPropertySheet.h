@@ -23,7 +23,8 @@ struct NorvaTexEnv
     PPtr<Texture> m_Texture;
 
     static const char* GetTypeString() { return "NorvaTexEnv"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 class NorvaPropertySheet
@@ -44,7 +45,8 @@ public:
     void Clear();
 
     static const char* GetTypeString() { return "NorvaPropertySheet"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     TexEnvs m_TexEnvs;
     Floats m_Floats;

@@ -25,7 +25,10 @@ int s_GlobalFogMode = kFogDisabled;
 bool s_StencilSuspended = false;
 
 // Parameter buffers up to this size stay on the stack.
-enum { kStackValueBytes = 1984 };
+enum
+{
+    kStackValueBytes = 1984
+};
 
 float ResolveValue(const FloatValue& value, const PropertySheet* sheet)
 {
@@ -48,10 +51,7 @@ int ToClampedInt(float value, int low, int high)
     return int(t);
 }
 
-int ToInt(float value)
-{
-    return ToClampedInt(value, -2147483647 - 1, 2147483647);
-}
+int ToInt(float value) { return ToClampedInt(value, -2147483647 - 1, 2147483647); }
 
 bool IsUnset(const FloatValue (&block)[kStencilOpCount])
 {
@@ -61,10 +61,7 @@ bool IsUnset(const FloatValue (&block)[kStencilOpCount])
     return true;
 }
 
-bool IsOrdinaryID(int nameID)
-{
-    return nameID != -1 && uint32_t(nameID) <= 0x3FFFFFFFu;
-}
+bool IsOrdinaryID(int nameID) { return nameID != -1 && uint32_t(nameID) <= 0x3FFFFFFFu; }
 
 void AddOnce(std::vector<int>& list, int nameID)
 {
@@ -151,10 +148,7 @@ PassState::PassState()
         color->components[3].constant = 1.0f;
 }
 
-PassState::~PassState()
-{
-    ReleasePrograms();
-}
+PassState::~PassState() { ReleasePrograms(); }
 
 int PassState::CreateDeviceStates(uint32_t key, const PropertySheet* sheet)
 {
@@ -287,8 +281,8 @@ bool PassState::SelectVariants(uint64_t keywords, SubProgram* out[kProgramSlotCo
             missing = true;
     }
     const SubProgram* fragment = out[kFragmentProgramSlot];
-    const bool fragmentOnly = out[kVertexProgramSlot] == nullptr && fragment != nullptr &&
-                              fragment->GetGpuProgram() != nullptr && fragment->GetGpuProgram()->GetProgramType() == 6;
+    const bool fragmentOnly = out[kVertexProgramSlot] == nullptr && fragment != nullptr && fragment->GetGpuProgram() != nullptr &&
+                              fragment->GetGpuProgram()->GetProgramType() == 6;
     return !missing && !fragmentOnly;
 }
 
@@ -302,8 +296,7 @@ void PassState::SelectPrograms(Shader* owner, SubProgram* out[kProgramSlotCount]
         out[slot] = nullptr;
     Shader* errorShader = Shader::GetDefault();
     const RuntimeShader* errorRuntime = errorShader ? errorShader->GetRuntimeShaderIfParsed() : nullptr;
-    if (errorRuntime != nullptr && errorRuntime->GetSubShaderCount() > 0 &&
-        errorRuntime->GetActiveSubShader().GetPassCount() > 0)
+    if (errorRuntime != nullptr && errorRuntime->GetSubShaderCount() > 0 && errorRuntime->GetActiveSubShader().GetPassCount() > 0)
     {
         const PassState& errorState = errorRuntime->GetActiveSubShader().GetPass(0).state;
         for (int slot = 0; slot < kProgramSlotCount; ++slot)
@@ -335,8 +328,8 @@ void PassState::TakeConstantValues()
     };
     m_Constants = ConstantValues();
     m_Constants.taken = true;
-    m_Constants.material = ambient.IsConstant() && diffuse.IsConstant() && specular.IsConstant() && emission.IsConstant() &&
-                           shininess.IsConstant();
+    m_Constants.material =
+        ambient.IsConstant() && diffuse.IsConstant() && specular.IsConstant() && emission.IsConstant() && shininess.IsConstant();
     if (m_Constants.material)
     {
         m_Constants.ambientValue = constant(ambient);
@@ -410,8 +403,9 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
     if (lightingOn || m_Programs[kVertexProgramSlot] != nullptr)
     {
         if (m_Constants.material)
-            device.SetFixedFunctionMaterial(&m_Constants.ambientValue.x, &m_Constants.diffuseValue.x, &m_Constants.specularValue.x,
-                                            &m_Constants.emissionValue.x, m_Constants.shininessValue);
+            device.SetFixedFunctionMaterial(&m_Constants.ambientValue.x, &m_Constants.diffuseValue.x,
+                                            &m_Constants.specularValue.x, &m_Constants.emissionValue.x,
+                                            m_Constants.shininessValue);
         else
             ApplyDeviceFixedFunctionMaterial(ambient, diffuse, specular, emission, shininess, sheet);
     }
@@ -441,7 +435,7 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
     device.SetRasterState(states.raster);
     if (!s_StencilSuspended)
         device.SetStencilState(states.stencil, m_Constants.stencilReference ? m_Constants.stencilReferenceValue
-                                                                          : ToInt(ResolveValue(stencilReference, sheet)));
+                                                                            : ToInt(ResolveValue(stencilReference, sheet)));
 
     return vertex != nullptr ? &vertex->GetChannels() : nullptr;
 }

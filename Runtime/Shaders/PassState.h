@@ -22,7 +22,12 @@ class PropertySheet;
 class Program;
 class SubProgram;
 
-enum { kProgramSlotCount = 6, kVertexProgramSlot = 1, kFragmentProgramSlot = 2 };
+enum
+{
+    kProgramSlotCount = 6,
+    kVertexProgramSlot = 1,
+    kFragmentProgramSlot = 2
+};
 
 // Blend values in order.
 enum PassBlendValue
@@ -39,12 +44,41 @@ enum PassBlendValue
     kBlendValueCount
 };
 
-enum PassDepthValue { kDepthWrite = 0, kDepthFunc, kDepthValueCount };
-enum PassRasterValue { kRasterCull = 0, kRasterDepthBias, kRasterSlopeDepthBias, kRasterValueCount };
-enum PassStencilMask { kStencilReadMask = 0, kStencilWriteMask, kStencilMaskCount };
+enum PassDepthValue
+{
+    kDepthWrite = 0,
+    kDepthFunc,
+    kDepthValueCount
+};
+enum PassRasterValue
+{
+    kRasterCull = 0,
+    kRasterDepthBias,
+    kRasterSlopeDepthBias,
+    kRasterValueCount
+};
+enum PassStencilMask
+{
+    kStencilReadMask = 0,
+    kStencilWriteMask,
+    kStencilMaskCount
+};
 // Stencil blocks: both faces, front faces, back faces; each (compare, pass, fail, depth-fail).
-enum PassStencilFace { kStencilBothFaces = 0, kStencilFrontFaces, kStencilBackFaces, kStencilFaceCount };
-enum PassStencilOp { kStencilCompare = 0, kStencilPass, kStencilFail, kStencilDepthFail, kStencilOpCount };
+enum PassStencilFace
+{
+    kStencilBothFaces = 0,
+    kStencilFrontFaces,
+    kStencilBackFaces,
+    kStencilFaceCount
+};
+enum PassStencilOp
+{
+    kStencilCompare = 0,
+    kStencilPass,
+    kStencilFail,
+    kStencilDepthFail,
+    kStencilOpCount
+};
 
 // The device state objects made for one set of resolved values.
 struct PassDeviceStates
@@ -116,7 +150,7 @@ public:
     FloatValue fogEnd;
     FloatValue fogDensity;
     VectorValue fogColor;
-    int fogMode = -1;           // -1: the global fog mode
+    int fogMode = -1; // -1: the global fog mode
     int colorMaterialMode = 0;
     FloatValue blend[kBlendValueCount];
     FloatValue depth[kDepthValueCount];

@@ -21,20 +21,11 @@ const BuiltinPropertyValues* s_BuiltinValues = nullptr;
 const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
 const Vector4f kUnitTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
 
-bool IsBuiltinID(int nameID)
-{
-    return nameID != -1 && uint32_t(nameID) > kShaderPropBuiltinIndexMask;
-}
+bool IsBuiltinID(int nameID) { return nameID != -1 && uint32_t(nameID) > kShaderPropBuiltinIndexMask; }
 
-uint32_t BuiltinKind(int nameID)
-{
-    return uint32_t(nameID) & kShaderPropBuiltinMask;
-}
+uint32_t BuiltinKind(int nameID) { return uint32_t(nameID) & kShaderPropBuiltinMask; }
 
-int BuiltinIndex(int nameID)
-{
-    return int(uint32_t(nameID) & kShaderPropBuiltinIndexMask);
-}
+int BuiltinIndex(int nameID) { return int(uint32_t(nameID) & kShaderPropBuiltinIndexMask); }
 
 template<class Map>
 const typename Map::mapped_type* FindIn(const Map& map, int nameID)
@@ -98,10 +89,7 @@ namespace detail
 uint64_t g_SharedLayout = 0;
 }
 
-PropertySheet::PropertySheet()
-{
-    TouchLayout();
-}
+PropertySheet::PropertySheet() { TouchLayout(); }
 
 void PropertySheet::TouchLayout()
 {
@@ -132,8 +120,14 @@ ValueBinding& PropertySheet::GetValueBinding(uint64_t parametersSerial) const
 }
 
 PropertySheet::PropertySheet(const PropertySheet& source)
-    : ThreadSharedObject(), m_Floats(source.m_Floats), m_Vectors(source.m_Vectors), m_Arrays(source.m_Arrays),
-      m_FloatStore(source.m_FloatStore), m_ColorIDs(source.m_ColorIDs), m_Buffers(source.m_Buffers), m_Owner(nullptr)
+    : ThreadSharedObject()
+    , m_Floats(source.m_Floats)
+    , m_Vectors(source.m_Vectors)
+    , m_Arrays(source.m_Arrays)
+    , m_FloatStore(source.m_FloatStore)
+    , m_ColorIDs(source.m_ColorIDs)
+    , m_Buffers(source.m_Buffers)
+    , m_Owner(nullptr)
 {
     TouchLayout();
     m_FloatIndex.Rebuild(m_Floats);
@@ -392,7 +386,7 @@ void PropertySheet::LerpFrom(const PropertySheet& start, const PropertySheet& en
     {
         const Vector4f to = end.GetVector(nameID);
         VectorEntry(nameID, Vector4f(0, 0, 0, 0)) = Vector4f((1.0f - t) * from.x + t * to.x, (1.0f - t) * from.y + t * to.y,
-                                     (1.0f - t) * from.z + t * to.z, (1.0f - t) * from.w + t * to.w);
+                                                             (1.0f - t) * from.z + t * to.z, (1.0f - t) * from.w + t * to.w);
     }
 }
 
@@ -516,7 +510,8 @@ Vector4f ResolveVectorProperty(const PropertySheet* sheet, int nameID, PropertyS
     return value ? *value : Vector4f(0, 0, 0, 0);
 }
 
-void ResolveArrayProperty(const PropertySheet* sheet, int nameID, float* out, int count, PropertySource* source, const void** where)
+void ResolveArrayProperty(const PropertySheet* sheet, int nameID, float* out, int count, PropertySource* source,
+                          const void** where)
 {
     std::fill(out, out + count, 0.0f);
     const int capped = std::min(count, 16);

@@ -47,7 +47,12 @@ protected:
 // block are the ones it was made for.
 struct ValueBinding
 {
-    enum Kind : int { kFloat = 0, kVector = 1, kUnbound = 2 };
+    enum Kind : int
+    {
+        kFloat = 0,
+        kVector = 1,
+        kUnbound = 2
+    };
     struct Source
     {
         const float* from;
@@ -268,7 +273,10 @@ struct BuiltinPropertyValues
 void SetBuiltinPropertyValues(const BuiltinPropertyValues* values);
 const BuiltinPropertyValues* GetBuiltinPropertyValues();
 
-namespace detail { extern uint64_t g_SharedLayout; }
+namespace detail
+{
+extern uint64_t g_SharedLayout;
+}
 // Changes whenever the global sheet gains a name, is emptied, made or freed, or
 // builtin values are set: bindings through the global sheet or the builtin
 // block are stale then.
@@ -290,7 +298,8 @@ Vector4f ResolveVectorProperty(const PropertySheet* sheet, int nameID, PropertyS
 // values (zeros past its end), else the identity matrix.
 void ResolveArrayProperty(const PropertySheet* sheet, int nameID, float* out, int count, PropertySource* source,
                           const void** where = nullptr);
-ComputeBufferID ResolveBufferProperty(const PropertySheet* sheet, int nameID, PropertySource* source, const void** where = nullptr);
+ComputeBufferID ResolveBufferProperty(const PropertySheet* sheet, int nameID, PropertySource* source,
+                                      const void** where = nullptr);
 // An environment with a texture of the required dimension (5: any), trying the
 // property's default texture; else the default environment of that dimension.
 TexEnv* ResolveTexEnvProperty(const PropertySheet* sheet, int nameID, int requiredDimension, PropertySource* source);

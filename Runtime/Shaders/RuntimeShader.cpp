@@ -28,8 +28,8 @@ namespace Tintscript
 namespace
 {
 const char* const kLightModeNames[kLightModeCount] = {
-    "ALWAYS", "VERTEX", "VERTEXLM", "VERTEXLMRGBM", "FORWARDBASE", "FORWARDADD", "PREPASSBASE", "PREPASSFINAL",
-    "SHADOWCASTER", "SHADOWCOLLECTOR",
+    "ALWAYS",     "VERTEX",      "VERTEXLM",     "VERTEXLMRGBM", "FORWARDBASE",
+    "FORWARDADD", "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR",
 };
 
 struct QueueName
@@ -38,22 +38,22 @@ struct QueueName
     int value;
 };
 const QueueName kQueueNames[] = {
-    {"BACKGROUND", kQueueBackground}, {"GEOMETRY", kQueueGeometry}, {"ALPHATEST", kQueueAlphaTest},
+    {"BACKGROUND", kQueueBackground},   {"GEOMETRY", kQueueGeometry}, {"ALPHATEST", kQueueAlphaTest},
     {"TRANSPARENT", kQueueTransparent}, {"OVERLAY", kQueueOverlay},
 };
 
 const uint32_t kHashSeed = 0x9747B28Cu;
 // Hash blocks up to this size stay on the stack.
-enum { kStackHashBytes = 1984 };
+enum
+{
+    kStackHashBytes = 1984
+};
 
 int s_GlobalMaximumLOD = INT_MAX;
 RenderTexture* s_GrabTexture = nullptr;
 std::vector<std::pair<int, RenderTexture*>> s_NamedGrabTextures;
 
-int TagID(const char* text)
-{
-    return GetShaderTagID(text);
-}
+int TagID(const char* text) { return GetShaderTagID(text); }
 
 const char* TagValueOf(const ShaderTagMap& tags, const char* name)
 {
@@ -90,7 +90,8 @@ class HashBlock
 {
 public:
     explicit HashBlock(size_t size)
-        : m_Data(size <= kStackHashBytes ? m_Stack : static_cast<uint8_t*>(NORVA_MALLOC(kMemTempAlloc, size))), m_Size(size)
+        : m_Data(size <= kStackHashBytes ? m_Stack : static_cast<uint8_t*>(NORVA_MALLOC(kMemTempAlloc, size)))
+        , m_Size(size)
     {
     }
     ~HashBlock()
@@ -165,7 +166,8 @@ void ResetGrabTextures()
 // ---- passes ----
 
 RuntimePass::RuntimePass(int passKind)
-    : kind(passKind), m_RefCount(1)
+    : kind(passKind)
+    , m_RefCount(1)
 {
 }
 
@@ -309,7 +311,8 @@ const ShaderChannelBinding* RuntimePass::ExecuteGrab()
     TexEnv* env = services->SetGlobalProperty(texture, grabTextureID != -1 ? grabTextureID : kGrabTexture);
     if (env != nullptr)
     {
-        const bool upright = (IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix()) || services->KeepsRenderTexturesUpright();
+        const bool upright =
+            (IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix()) || services->KeepsRenderTexturesUpright();
         Matrix4x4f scaleBias;
         scaleBias.SetIdentity();
         scaleBias.Get(0, 0) = 0.5f;
@@ -401,19 +404,30 @@ void AnalyseSubShaderPasses(RuntimeSubShader& subShader)
     {
         switch (int(pass->ComputeLightMode() >> 16))
         {
-        case kLightModeAlways: hasAlways = true; break;
-        case kLightModeVertex: subShader.renderPaths |= 1; break;
+        case kLightModeAlways:
+            hasAlways = true;
+            break;
+        case kLightModeVertex:
+            subShader.renderPaths |= 1;
+            break;
         case kLightModeVertexLM:
-        case kLightModeVertexLMRGBM: subShader.renderPaths |= 2; break;
-        case kLightModeForwardBase: subShader.renderPaths |= 4; break;
+        case kLightModeVertexLMRGBM:
+            subShader.renderPaths |= 2;
+            break;
+        case kLightModeForwardBase:
+            subShader.renderPaths |= 4;
+            break;
         case kLightModePrepassBase:
-        case kLightModePrepassFinal: subShader.renderPaths |= 8; break;
+        case kLightModePrepassFinal:
+            subShader.renderPaths |= 8;
+            break;
         case kLightModeForwardAdd:
             subShader.hasForwardAdd = true;
-            subShader.forwardAddShadows = subShader.forwardAddShadows || pass->state.HasShadowVariantProgram() ||
-                                          pass->GetTag(shadowSupport) != -1;
+            subShader.forwardAddShadows =
+                subShader.forwardAddShadows || pass->state.HasShadowVariantProgram() || pass->GetTag(shadowSupport) != -1;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (subShader.renderPaths == 0 && hasAlways)
@@ -626,10 +640,7 @@ int RuntimeShader::GetSubShaderRenderQueue(int subShaderIndex) const
     return queue != -1 ? queue : m_RenderQueue;
 }
 
-PropertySheet* RuntimeShader::CreateMaterialSheet() const
-{
-    return new PropertySheet(*m_Defaults);
-}
+PropertySheet* RuntimeShader::CreateMaterialSheet() const { return new PropertySheet(*m_Defaults); }
 
 void RuntimeShader::ResolveFallback(const char* shaderName, std::vector<PPtr<Shader>>& dependencyList, bool baked)
 {

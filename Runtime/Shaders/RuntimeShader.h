@@ -27,7 +27,7 @@ class TexEnv;
 enum PassKind
 {
     kPassNormal = 0,
-    kPassUse = 1,   // a UsePass placeholder, never drawn
+    kPassUse = 1, // a UsePass placeholder, never drawn
     kPassGrab = 2,
 };
 
@@ -64,7 +64,10 @@ bool ParseRenderQueue(const char* text, int& queue);
 
 // Render-path bits of a sub-shader: 0 vertex-lit, 1 lightmapped vertex-lit, 2
 // forward, 3 deferred lighting.
-enum { kRenderPathCount = 4 };
+enum
+{
+    kRenderPathCount = 4
+};
 
 // The sorted property IDs a pass reads, with their byte total.
 struct PassPropertyUse
@@ -152,7 +155,7 @@ public:
     bool castsShadows = true;
     int shadowCasterPass = -1;
     int shadowCollectorPass = -1;
-    int renderQueue = -1;       // -1: the shader's
+    int renderQueue = -1; // -1: the shader's
 };
 
 class RuntimeShader

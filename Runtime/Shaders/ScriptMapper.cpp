@@ -65,7 +65,8 @@ struct ShaderNamePair
     PPtr<Shader> first;
     std::string second;
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(first);
         TRANSFER(second);
@@ -81,7 +82,8 @@ struct NameToObjectMap
 {
     ShaderNameList objectToName;
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(objectToName, "m_ObjectToName");
     }
@@ -94,7 +96,10 @@ struct SerializeTraits<ShaderNamePair>
     static const char* GetTypeString() { return "pair"; }
     static constexpr uint32_t kMinimumBinarySize = 12;
     template<class TransferFunction>
-    static void Transfer(ShaderNamePair& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(ShaderNamePair& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 template<>
@@ -103,7 +108,10 @@ struct SerializeTraits<ShaderNameList>
     static const char* GetTypeString() { return "map"; }
     static constexpr uint32_t kMinimumBinarySize = 4;
     template<class TransferFunction>
-    static void Transfer(ShaderNameList& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data.entries); }
+    static void Transfer(ShaderNameList& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data.entries);
+    }
 };
 
 template<>
@@ -112,7 +120,10 @@ struct SerializeTraits<NameToObjectMap>
     static const char* GetTypeString() { return "NameToObjectMap"; }
     static constexpr uint32_t kMinimumBinarySize = 4;
     template<class TransferFunction>
-    static void Transfer(NameToObjectMap& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(NameToObjectMap& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 int CompareStrings(const std::string& a, const std::string& b)
@@ -203,7 +214,4 @@ Shader* ScriptMapper::FindShader(const std::string& name)
     return nullptr;
 }
 
-ScriptMapper* GetScriptMapperPtr()
-{
-    return static_cast<ScriptMapper*>(GetManagerFromContext(kScriptMapper));
-}
+ScriptMapper* GetScriptMapperPtr() { return static_cast<ScriptMapper*>(GetManagerFromContext(kScriptMapper)); }

@@ -54,7 +54,10 @@ void ClearAllMaterialPassCaches()
 class CurrentShaderNameScope
 {
 public:
-    CurrentShaderNameScope() : m_Saved(Tintscript::GetCurrentShaderName()) {}
+    CurrentShaderNameScope()
+        : m_Saved(Tintscript::GetCurrentShaderName())
+    {
+    }
     ~CurrentShaderNameScope() { Tintscript::SetCurrentShaderName(m_Saved.c_str()); }
 
 private:
@@ -109,10 +112,7 @@ void Shader::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(Shader)
 IMPLEMENT_ENGINE_CLASS(Shader)
 
-bool Shader::OwnsRuntimeShader() const
-{
-    return m_RuntimeShader != nullptr && m_RuntimeShader != s_DefaultRuntimeShader;
-}
+bool Shader::OwnsRuntimeShader() const { return m_RuntimeShader != nullptr && m_RuntimeShader != s_DefaultRuntimeShader; }
 
 void Shader::DestroyOwnedRuntimeShader()
 {
@@ -246,10 +246,7 @@ bool Shader::ReleaseDeviceResources()
     return true;
 }
 
-bool Shader::IsSupported() const
-{
-    return m_RuntimeShader != s_DefaultRuntimeShader;
-}
+bool Shader::IsSupported() const { return m_RuntimeShader != s_DefaultRuntimeShader; }
 
 Tintscript::RuntimeShader* Shader::GetRuntimeShader()
 {
@@ -316,10 +313,7 @@ void Shader::SetMaximumLOD(int lod)
         runtime->SetMaximumLOD(lod);
 }
 
-int Shader::GetGlobalMaximumLOD()
-{
-    return Tintscript::GetGlobalMaximumLOD();
-}
+int Shader::GetGlobalMaximumLOD() { return Tintscript::GetGlobalMaximumLOD(); }
 
 void Shader::SetGlobalMaximumLOD(int lod)
 {

@@ -23,25 +23,13 @@
 
 namespace
 {
-int ID(ScriptingStringPtr name)
-{
-    return PropertyNameIDFromScriptString(name);
-}
+int ID(ScriptingStringPtr name) { return PropertyNameIDFromScriptString(name); }
 
-Shader& ShaderOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Shader>(self);
-}
+Shader& ShaderOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Shader>(self); }
 
-Material& MaterialOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Material>(self);
-}
+Material& MaterialOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Material>(self); }
 
-ComputeShader& ComputeShaderOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<ComputeShader>(self);
-}
+ComputeShader& ComputeShaderOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<ComputeShader>(self); }
 
 // The device handle of a managed compute buffer, 0 for null or a released one.
 ComputeBufferID BufferHandleOf(ScriptingObjectPtr buffer)
@@ -66,7 +54,10 @@ void Shader_EnableKeyword(ICallString name) { GetGlobalShaderKeywords().Enable(G
 // A name never seen is off already: it is not registered for that.
 void Shader_DisableKeyword(ICallString name) { GetGlobalShaderKeywords().Disable(FindShaderKeywordIndex(name.ToUTF8().c_str())); }
 int Shader_PropertyToID(ScriptingStringPtr name) { return ID(name); }
-void Shader_SetGlobalFloat(ScriptingStringPtr name, float value) { Tintscript::GetGlobalPropertySheet().SetFloat(ID(name), value); }
+void Shader_SetGlobalFloat(ScriptingStringPtr name, float value)
+{
+    Tintscript::GetGlobalPropertySheet().SetFloat(ID(name), value);
+}
 void Shader_INTERNAL_CALL_SetGlobalColor(ScriptingStringPtr name, const ColorRGBAf* color)
 {
     Tintscript::GetGlobalPropertySheet().SetVector(ID(name), Vector4f(color->r, color->g, color->b, color->a));
@@ -135,7 +126,10 @@ void Material_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, ScriptingStringPt
     MaterialOf(self).SetMatrix(ID(name), *matrix);
 }
 Matrix4x4f Material_GetMatrix(ScriptingObjectPtr self, ScriptingStringPtr name) { return MaterialOf(self).GetMatrix(ID(name)); }
-void Material_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value) { MaterialOf(self).SetFloat(ID(name), value); }
+void Material_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+{
+    MaterialOf(self).SetFloat(ID(name), value);
+}
 float Material_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name) { return MaterialOf(self).GetFloat(ID(name)); }
 void Material_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr buffer)
 {
@@ -222,21 +216,22 @@ void Material_Set_shaderKeywords(ScriptingObjectPtr self, ScriptingArrayPtr name
     std::vector<std::string> keywords;
     const int count = GetScriptingArrayLengthOrZero(names);
     for (int i = 0; i < count; ++i)
-        if (ScriptingStringPtr name = *static_cast<ScriptingStringPtr*>(GetScriptingArrayElementAddressSized(names, i, sizeof(ScriptingStringPtr))))
+        if (ScriptingStringPtr name =
+                *static_cast<ScriptingStringPtr*>(GetScriptingArrayElementAddressSized(names, i, sizeof(ScriptingStringPtr))))
             keywords.push_back(ScriptingStringToStdString(name));
     material.SetShaderKeywords(keywords);
 }
 
 // ---- MaterialPropertyBlock ----
 
-MaterialPropertyBlock& BlockOf(ScriptingObjectPtr self)
-{
-    return GetWrapperNativeOrRaise<MaterialPropertyBlock>(self);
-}
+MaterialPropertyBlock& BlockOf(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<MaterialPropertyBlock>(self); }
 
 void MaterialPropertyBlock_InitBlock(ScriptingObjectPtr self) { AttachNewWrapperNative<MaterialPropertyBlock>(self); }
 void MaterialPropertyBlock_DestroyBlock(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
-void MaterialPropertyBlock_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value) { BlockOf(self).SetFloat(ID(name), value, 1, 0); }
+void MaterialPropertyBlock_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+{
+    BlockOf(self).SetFloat(ID(name), value, 1, 0);
+}
 void MaterialPropertyBlock_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector4f* value)
 {
     BlockOf(self).SetVector(ID(name), *value);
@@ -320,7 +315,10 @@ void MaterialPropertyBlock_Clear(ScriptingObjectPtr self) { BlockOf(self).Clear(
 
 // ---- ComputeShader and ComputeBuffer ----
 
-int ComputeShader_FindKernel(ScriptingObjectPtr self, ScriptingStringPtr name) { return ComputeShaderOf(self).FindKernel(ID(name)); }
+int ComputeShader_FindKernel(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return ComputeShaderOf(self).FindKernel(ID(name));
+}
 void ComputeShader_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
 {
     ComputeShaderOf(self).SetParam(ID(name), 4, &value);
@@ -340,8 +338,14 @@ void SetArrayParam(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingAr
     const void* data = count > 0 ? GetScriptingArrayElementAddressSized(values, 0, 4) : nullptr;
     shader.SetParam(ID(name), 4 * count, data);
 }
-void ComputeShader_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values) { SetArrayParam(self, name, values); }
-void ComputeShader_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values) { SetArrayParam(self, name, values); }
+void ComputeShader_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+{
+    SetArrayParam(self, name, values);
+}
+void ComputeShader_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+{
+    SetArrayParam(self, name, values);
+}
 void ComputeShader_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr texture)
 {
     ComputeShader& shader = ComputeShaderOf(self);
@@ -354,7 +358,10 @@ void ComputeShader_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStrin
     ComputeBuffer& native = GetWrapperNativeOrRaise<ComputeBuffer>(buffer);
     shader.SetBuffer(kernel, ID(name), uint32_t(native.GetBufferHandle()));
 }
-void ComputeShader_Dispatch(ScriptingObjectPtr self, int kernel, int x, int y, int z) { ComputeShaderOf(self).Dispatch(kernel, x, y, z); }
+void ComputeShader_Dispatch(ScriptingObjectPtr self, int kernel, int x, int y, int z)
+{
+    ComputeShaderOf(self).Dispatch(kernel, x, y, z);
+}
 
 void ComputeBuffer_InitBuffer(ScriptingObjectPtr self, int count, int stride, int type)
 {
@@ -385,7 +392,10 @@ void ComputeBuffer_CopyCount(ScriptingObjectPtr source, ScriptingObjectPtr desti
     ComputeBuffer::CopyCount(from, to, uint32_t(offset));
 }
 
-#define SHADER_CALL(klass, name, native) { "NorvaEngine." klass "::" name, reinterpret_cast<const void*>(&native), true }
+#define SHADER_CALL(klass, name, native)                                             \
+    {                                                                                \
+        "NorvaEngine." klass "::" name, reinterpret_cast<const void*>(&native), true \
+    }
 
 const InternalCallEntry kShaderInternalCalls[] = {
     SHADER_CALL("Shader", "Find", Shader_Find),
@@ -473,7 +483,4 @@ const InternalCallEntry kShaderInternalCalls[] = {
 };
 }
 
-std::span<const InternalCallEntry> GetShaderInternalCalls()
-{
-    return kShaderInternalCalls;
-}
+std::span<const InternalCallEntry> GetShaderInternalCalls() { return kShaderInternalCalls; }

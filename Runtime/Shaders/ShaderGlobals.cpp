@@ -48,15 +48,9 @@ void CleanupShaderGlobals()
     s_Initialized = false;
 }
 
-bool AreShaderGlobalsInitialized()
-{
-    return s_Initialized;
-}
+bool AreShaderGlobalsInitialized() { return s_Initialized; }
 
-bool IsTextureDimensionSupported(int dimension)
-{
-    return dimension != kTexDim3D || GetGraphicsCaps().hasVolumeTextures;
-}
+bool IsTextureDimensionSupported(int dimension) { return dimension != kTexDim3D || GetGraphicsCaps().hasVolumeTextures; }
 
 void PrintShaderWarning(const char* format, ...)
 {

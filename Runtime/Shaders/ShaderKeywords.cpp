@@ -14,9 +14,11 @@ bool s_ReportedFull = false;
 ShaderKeywordSet s_GlobalKeywords;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
-    "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "SHADOWS_OFF", "SHADOWS_DEPTH",
-    "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE", "LIGHTMAP_OFF",
-    "LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DIRLIGHTMAP_ON", "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON",
+    "SPOT",           "DIRECTIONAL",      "DIRECTIONAL_COOKIE",    "POINT",
+    "POINT_COOKIE",   "SHADOWS_OFF",      "SHADOWS_DEPTH",         "SHADOWS_SCREEN",
+    "SHADOWS_CUBE",   "SHADOWS_SOFT",     "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE",
+    "LIGHTMAP_OFF",   "LIGHTMAP_ON",      "DIRLIGHTMAP_OFF",       "DIRLIGHTMAP_ON",
+    "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON",
 };
 }
 
@@ -70,7 +72,4 @@ void CleanupShaderKeywords()
     s_ReportedFull = false;
 }
 
-ShaderKeywordSet& GetGlobalShaderKeywords()
-{
-    return s_GlobalKeywords;
-}
+ShaderKeywordSet& GetGlobalShaderKeywords() { return s_GlobalKeywords; }

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
-enum { kMaxShaderKeywords = 64 };
+enum
+{
+    kMaxShaderKeywords = 64
+};
 
 // Indices of the builtin keywords, registered first in this order.
 enum BuiltinShaderKeyword

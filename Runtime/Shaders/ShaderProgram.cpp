@@ -42,10 +42,7 @@ uint32_t Mix(uint32_t h)
 const uint64_t kAllKeywords = ~uint64_t(0);
 }
 
-uint32_t ShaderKeywordSetHash::operator()(uint64_t key) const
-{
-    return Mix(uint32_t(key) ^ Mix(uint32_t(key >> 32)));
-}
+uint32_t ShaderKeywordSetHash::operator()(uint64_t key) const { return Mix(uint32_t(key) ^ Mix(uint32_t(key >> 32))); }
 
 SubProgram::SubProgram(const std::string& programText)
 {
@@ -106,7 +103,8 @@ void SubProgram::BindTextureChannels(ShaderChannelBinding& channels, const Prope
 }
 
 Program::Program(int capacity, int kind)
-    : m_VariantCache(0), m_Kind(kind)
+    : m_VariantCache(0)
+    , m_Kind(kind)
 {
     m_SubPrograms.reserve(size_t(capacity > 0 ? capacity : 0));
     m_KeywordMasks.reserve(size_t(capacity > 0 ? capacity : 0));

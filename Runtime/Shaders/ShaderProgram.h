@@ -22,7 +22,10 @@ class PropertySheet;
 class SubProgram
 {
 public:
-    enum { kParameterSetCount = 4 };
+    enum
+    {
+        kParameterSetCount = 4
+    };
 
     // Creates the GPU program on the current device; the device's parsed
     // parameters and channel binding are kept. Without a device nothing is made.

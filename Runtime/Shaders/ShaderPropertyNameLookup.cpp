@@ -3,7 +3,4 @@
 
 #include "Runtime/Shaders/FastPropertyName.h"
 
-const char* GetShaderPropertyNameByID(int id)
-{
-    return FastPropertyName::GetName(id);
-}
+const char* GetShaderPropertyNameByID(int id) { return FastPropertyName::GetName(id); }

@@ -36,8 +36,5 @@ const char* GetShaderTagName(int id)
     return "<unknown tag>";
 }
 
-void CleanupShaderTags()
-{
-    Registry().clear();
-}
+void CleanupShaderTags() { Registry().clear(); }
 }

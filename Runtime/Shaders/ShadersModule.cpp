@@ -16,14 +16,11 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "settings", "scripting", "textures" };
+const char* const kDependencies[] = {"objects", "serialization", "settings", "scripting", "textures"};
 
 const ModuleClassEntry kClasses[] = {
-    EngineClassRow<Material>(),
-    EngineClassRow<Shader>(),
-    EngineClassRow<ComputeShader>(),
-    EngineClassRow<ScriptMapper>(),
-    EngineClassRow<CGProgram>(),
+    EngineClassRow<Material>(),     EngineClassRow<Shader>(),    EngineClassRow<ComputeShader>(),
+    EngineClassRow<ScriptMapper>(), EngineClassRow<CGProgram>(),
 };
 
 void InitializeShaders()

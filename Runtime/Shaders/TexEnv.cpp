@@ -11,15 +11,9 @@ namespace
 {
 const float kPlacementEpsilon = 0.000001f;
 
-bool IsBuiltinID(int nameID)
-{
-    return nameID != -1 && uint32_t(nameID) > kShaderPropBuiltinIndexMask;
-}
+bool IsBuiltinID(int nameID) { return nameID != -1 && uint32_t(nameID) > kShaderPropBuiltinIndexMask; }
 
-int BuiltinIndex(int nameID)
-{
-    return int(uint32_t(nameID) & kShaderPropBuiltinIndexMask);
-}
+int BuiltinIndex(int nameID) { return int(uint32_t(nameID) & kShaderPropBuiltinIndexMask); }
 
 // The effective handle of the environment a default-texture property names.
 TextureID DefaultTextureHandleOf(int nameID)
@@ -42,7 +36,7 @@ TextureID DefaultTextureHandleOf(int nameID)
 
 const char* TextureDimensionName(int dimension)
 {
-    static const char* const kNames[] = { "NONE", "1D", "2D", "3D", "cubemap", "any" };
+    static const char* const kNames[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
     return dimension >= kTexDimNone && dimension <= kTexDimAny ? kNames[dimension] : "";
 }
 
@@ -51,12 +45,15 @@ namespace Tintscript
 TexEnv::TexEnv() = default;
 
 TexEnv::TexEnv(int dimension)
-    : m_BoundDimension(dimension), m_DeclaredDimension(dimension)
+    : m_BoundDimension(dimension)
+    , m_DeclaredDimension(dimension)
 {
 }
 
 TexEnv::TexEnv(const TextureDefault& textureDefault)
-    : m_BoundDimension(textureDefault.dimension), m_DeclaredDimension(textureDefault.dimension), m_TexGen(textureDefault.texGen)
+    : m_BoundDimension(textureDefault.dimension)
+    , m_DeclaredDimension(textureDefault.dimension)
+    , m_TexGen(textureDefault.texGen)
 {
     if (!textureDefault.defaultTextureName.empty())
         m_DefaultTexture = GetFastPropertyNameID(textureDefault.defaultTextureName.c_str());
@@ -67,10 +64,7 @@ TexEnv::TexEnv(const TextureDefault& textureDefault)
     }
 }
 
-TexEnv::~TexEnv()
-{
-    JoinTexture(nullptr);
-}
+TexEnv::~TexEnv() { JoinTexture(nullptr); }
 
 void TexEnv::CopyFrom(const TexEnv& other)
 {
@@ -205,11 +199,20 @@ void TexEnv::SetMatrixComponent(int index, float value)
     m_Identity = false;
     switch (index)
     {
-    case 0: m_ScaleX = value; break;
-    case 1: m_ScaleY = value; break;
-    case 2: m_OffsetX = value; break;
-    case 3: m_OffsetY = value; break;
-    default: return;
+    case 0:
+        m_ScaleX = value;
+        break;
+    case 1:
+        m_ScaleY = value;
+        break;
+    case 2:
+        m_OffsetX = value;
+        break;
+    case 3:
+        m_OffsetY = value;
+        break;
+    default:
+        return;
     }
     m_Matrix.m_Data[0] = m_ScaleX;
     m_Matrix.m_Data[5] = m_ScaleY;

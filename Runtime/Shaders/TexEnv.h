@@ -33,7 +33,7 @@ struct TexEnvBinding
     TextureID textureID = 0;
     int32_t samplerUnit = 0;
     float bias = 0.0f;
-    uint16_t flags = 0;     // bits 0-3 dimension, 4-7 texture-coordinate generation, 8 identity matrix
+    uint16_t flags = 0; // bits 0-3 dimension, 4-7 texture-coordinate generation, 8 identity matrix
     Matrix4x4f matrix;
 };
 

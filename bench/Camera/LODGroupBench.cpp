@@ -68,8 +68,10 @@ void BM_LODMasksPerspectiveGlm(benchmark::State& state)
     for (size_t k = 0; k < source.size(); ++k)
     {
         const LODGroupManager::Entry& e = source[k];
-        entries[k] = GlmEntry{ glm::vec3(e.worldReferencePoint.x, e.worldReferencePoint.y, e.worldReferencePoint.z),
-                               e.cullDistanceSqr, { e.distances[0], e.distances[1], e.distances[2] }, e.fadeDistance };
+        entries[k] = GlmEntry{glm::vec3(e.worldReferencePoint.x, e.worldReferencePoint.y, e.worldReferencePoint.z),
+                              e.cullDistanceSqr,
+                              {e.distances[0], e.distances[1], e.distances[2]},
+                              e.fadeDistance};
     }
     std::vector<uint32_t> masks(entries.size());
     std::vector<float> fades(entries.size());

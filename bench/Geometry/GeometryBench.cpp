@@ -33,7 +33,8 @@ void CameraPlanes(Plane planes[6])
         const int row = i / 2;
         const float sign = i % 2 == 0 ? 1.0f : -1.0f;
         Plane& plane = planes[i];
-        plane.m_Normal = Vector3f(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1), m.Get(3, 2) + sign * m.Get(row, 2));
+        plane.m_Normal =
+            Vector3f(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1), m.Get(3, 2) + sign * m.Get(row, 2));
         plane.m_Distance = m.Get(3, 3) + sign * m.Get(row, 3);
     }
 }
@@ -44,7 +45,8 @@ std::vector<AABB> RandomBoxes(int count)
     std::uniform_real_distribution<float> position(-60.0f, 60.0f), size(0.1f, 3.0f);
     std::vector<AABB> boxes(count);
     for (AABB& box : boxes)
-        box = AABB(Vector3f(position(random), position(random), position(random) - 50.0f), Vector3f(size(random), size(random), size(random)));
+        box = AABB(Vector3f(position(random), position(random), position(random) - 50.0f),
+                   Vector3f(size(random), size(random), size(random)));
     return boxes;
 }
 
@@ -79,10 +81,11 @@ void BM_TestPlanesAABBOverGlm(benchmark::State& state)
     const std::vector<AABB> boxes = RandomBoxes(100000);
     GlmPlane glmPlanes[6];
     for (int i = 0; i < 6; ++i)
-        glmPlanes[i] = { glm::vec3(planes[i].m_Normal.x, planes[i].m_Normal.y, planes[i].m_Normal.z), planes[i].m_Distance };
+        glmPlanes[i] = {glm::vec3(planes[i].m_Normal.x, planes[i].m_Normal.y, planes[i].m_Normal.z), planes[i].m_Distance};
     std::vector<GlmBox> glmBoxes;
     for (const AABB& box : boxes)
-        glmBoxes.push_back({ glm::vec3(box.m_Center.x, box.m_Center.y, box.m_Center.z), glm::vec3(box.m_Extent.x, box.m_Extent.y, box.m_Extent.z) });
+        glmBoxes.push_back({glm::vec3(box.m_Center.x, box.m_Center.y, box.m_Center.z),
+                            glm::vec3(box.m_Extent.x, box.m_Extent.y, box.m_Extent.z)});
 
     std::vector<double> own, anchor;
     int visible = 0, glmVisible = 0;
@@ -119,7 +122,7 @@ std::vector<uint32_t> GridTriangles(uint32_t w, uint32_t h)
         for (uint32_t x = 0; x < w; ++x)
         {
             const uint32_t a = y * (w + 1) + x, b = a + 1, c = a + w + 1, d = c + 1;
-            triangles.insert(triangles.end(), { a, b, c, c, b, d });
+            triangles.insert(triangles.end(), {a, b, c, c, b, d});
         }
     }
     return triangles;

@@ -61,7 +61,8 @@ void BM_DynamicBatch1000Meshes(benchmark::State& state)
         device.calls.clear();
         device.BeginDynamicBatching(channels, 0x0B, kMeshCount * kMeshVertices, kMeshCount * kMeshIndices, kPrimitiveTriangles);
         for (int m = 0; m < kMeshCount; ++m)
-            device.DynamicBatchMesh(meshes.matrices[m], meshes.source, m * kMeshVertices, kMeshVertices, meshes.indices.data(), 0, kMeshIndices);
+            device.DynamicBatchMesh(meshes.matrices[m], meshes.source, m * kMeshVertices, kMeshVertices, meshes.indices.data(), 0,
+                                    kMeshIndices);
         device.EndDynamicBatching(0);
         benchmark::DoNotOptimize(device.GetRecordingDynamicVBO().vertices.data());
     }

@@ -133,7 +133,8 @@ void DecodeJPEGAlone(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& ou
     jpeg_destroy_decompress(&info);
 }
 
-void LoadAgainstLibrary(benchmark::State& state, const std::vector<uint8_t>& bytes, void (*alone)(const std::vector<uint8_t>&, std::vector<uint8_t>&))
+void LoadAgainstLibrary(benchmark::State& state, const std::vector<uint8_t>& bytes,
+                        void (*alone)(const std::vector<uint8_t>&, std::vector<uint8_t>&))
 {
     Texture2D* texture = NewTexture();
     if (texture == nullptr || bytes.empty())

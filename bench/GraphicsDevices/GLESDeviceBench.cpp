@@ -46,8 +46,10 @@ struct Fixture
         device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
         std::mt19937 rng(3);
         GfxBlendState b[3];
-        b[1].srcBlend = 5; b[1].dstBlend = 10;
-        b[2].srcBlend = 1; b[2].dstBlend = 1;
+        b[1].srcBlend = 5;
+        b[1].dstBlend = 10;
+        b[2].srcBlend = 1;
+        b[2].dstBlend = 1;
         GfxDepthState d[2];
         d[1].depthWrite = 0;
         int blend = 0, depth = 0;
@@ -96,8 +98,16 @@ void BM_StateChangesUnfilteredGL(benchmark::State& state)
     Fixture& f = GetFixture();
     if (!f.device)
         return state.SkipWithError("no GLES device");
-    static const GLenum kFactors[11] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-                                        GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+    static const GLenum kFactors[11] = {GL_ZERO,
+                                        GL_ONE,
+                                        GL_DST_COLOR,
+                                        GL_SRC_COLOR,
+                                        GL_ONE_MINUS_DST_COLOR,
+                                        GL_SRC_ALPHA,
+                                        GL_ONE_MINUS_SRC_COLOR,
+                                        GL_DST_ALPHA,
+                                        GL_ONE_MINUS_DST_ALPHA,
+                                        GL_SRC_ALPHA_SATURATE,
                                         GL_ONE_MINUS_SRC_ALPHA};
     for (auto _ : state)
     {
@@ -111,7 +121,8 @@ void BM_StateChangesUnfilteredGL(benchmark::State& state)
             }
             else
             {
-                glBlendFuncSeparate(kFactors[b.srcBlend], kFactors[b.dstBlend], kFactors[b.srcBlendAlpha], kFactors[b.dstBlendAlpha]);
+                glBlendFuncSeparate(kFactors[b.srcBlend], kFactors[b.dstBlend], kFactors[b.srcBlendAlpha],
+                                    kFactors[b.dstBlendAlpha]);
                 glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
                 glEnable(GL_BLEND);
             }

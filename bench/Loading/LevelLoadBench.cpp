@@ -76,7 +76,8 @@ void BM_LoadLevelThroughPreloadThread(benchmark::State& state)
     BenchFolder();
     for (auto _ : state)
     {
-        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
         GetPreloadManager().UpdatePreloading();
         state.PauseTiming();
         if (!operation->IsDone() || GetLoadedObjectCount() < size_t(kObjectCount))

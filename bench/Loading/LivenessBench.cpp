@@ -11,9 +11,10 @@
 #include "Runtime/Mono/NorvaLiveness.h"
 #include "Runtime/Objects/EngineStart.h"
 
-extern "C" {
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+extern "C"
+{
+    void* mono_threads_enter_gc_unsafe_region(void** stackData);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }
 
 namespace
@@ -28,7 +29,8 @@ struct Runtime
     {
         if (!InitializeEngine() || !InitializeScriptRuntime({NORVA_LIVENESS_BENCH_DIR}, NORVA_LIVENESS_BENCH_DIR))
             std::abort();
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), NORVA_LIVENESS_BENCH_DIR "/NorvaLivenessBenchHeap.dll");
+        MonoAssembly* assembly =
+            mono_domain_assembly_open(mono_domain_get(), NORVA_LIVENESS_BENCH_DIR "/NorvaLivenessBenchHeap.dll");
         MonoImage* image = mono_assembly_get_image(assembly);
         asset = mono_class_from_name(image, "Norva.Bench", "Asset");
         MonoMethod* fill = mono_class_get_method_from_name(mono_class_from_name(image, "Norva.Bench", "Heap"), "Fill", 1);
@@ -44,10 +46,7 @@ Runtime& GetRuntime()
     return runtime;
 }
 
-void CountReported(ScriptingObjectPtr*, int count, void* userData)
-{
-    *static_cast<int*>(userData) += count;
-}
+void CountReported(ScriptingObjectPtr*, int count, void* userData) { *static_cast<int*>(userData) += count; }
 
 // The collector is entered from the runtime's unsafe state, as the script manager does.
 __attribute__((noinline)) void CollectFully()

@@ -91,7 +91,8 @@ void BM_TransformVerticesPNT(benchmark::State& state)
     const Matrix4x4f m = RandomMatrix(4);
     for (auto _ : state)
     {
-        TransformVerticesKernelTable[kTransformVerticesPNT + 2](in.data(), in.data() + in.size(), in.data() + 6, m, out.data(), 48, in.data() + 8);
+        TransformVerticesKernelTable[kTransformVerticesPNT + 2](in.data(), in.data() + in.size(), in.data() + 6, m, out.data(),
+                                                                48, in.data() + 8);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -118,9 +119,10 @@ void BM_SkinVerticesPNT(benchmark::State& state)
     for (int v = 0; v < count; ++v)
     {
         one[v] = int32_t(engine() % boneCount);
-        two[v] = BoneWeights2{ { 0.6f, 0.4f }, { int32_t(engine() % boneCount), int32_t(engine() % boneCount) } };
-        four[v] = BoneWeights4{ { 0.4f, 0.3f, 0.2f, 0.1f },
-                                { int32_t(engine() % boneCount), int32_t(engine() % boneCount), int32_t(engine() % boneCount), int32_t(engine() % boneCount) } };
+        two[v] = BoneWeights2{{0.6f, 0.4f}, {int32_t(engine() % boneCount), int32_t(engine() % boneCount)}};
+        four[v] = BoneWeights4{{0.4f, 0.3f, 0.2f, 0.1f},
+                               {int32_t(engine() % boneCount), int32_t(engine() % boneCount), int32_t(engine() % boneCount),
+                                int32_t(engine() % boneCount)}};
     }
     for (auto _ : state)
     {

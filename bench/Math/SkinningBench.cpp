@@ -19,11 +19,15 @@ struct Scene
 {
     std::vector<Matrix4x4f> bones;
     std::vector<glm::mat4> glmBones;
-    std::vector<float> in;      // 6 floats per vertex
+    std::vector<float> in; // 6 floats per vertex
     std::vector<float> out;
     std::vector<BoneWeights4> influences;
 
-    Scene() : bones(kBones), glmBones(kBones), in(size_t(kVertices) * 6), out(in.size())
+    Scene()
+        : bones(kBones)
+        , glmBones(kBones)
+        , in(size_t(kVertices) * 6)
+        , out(in.size())
     {
         std::mt19937 engine(3);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -38,7 +42,7 @@ struct Scene
         influences.resize(kVertices);
         for (BoneWeights4& r : influences)
         {
-            r = BoneWeights4{ { 0.4f, 0.3f, 0.2f, 0.1f }, {} };
+            r = BoneWeights4{{0.4f, 0.3f, 0.2f, 0.1f}, {}};
             for (int k = 0; k < 4; ++k)
                 r.boneIndex[k] = int32_t(engine() % kBones);
         }
@@ -66,8 +70,9 @@ void BM_SkinGlmLoop(benchmark::State& state)
         for (int v = 0; v < kVertices; ++v)
         {
             const BoneWeights4& r = s.influences[size_t(v)];
-            const glm::mat4 m = s.glmBones[size_t(r.boneIndex[0])] * r.weight[0] + s.glmBones[size_t(r.boneIndex[1])] * r.weight[1] +
-                                s.glmBones[size_t(r.boneIndex[2])] * r.weight[2] + s.glmBones[size_t(r.boneIndex[3])] * r.weight[3];
+            const glm::mat4 m =
+                s.glmBones[size_t(r.boneIndex[0])] * r.weight[0] + s.glmBones[size_t(r.boneIndex[1])] * r.weight[1] +
+                s.glmBones[size_t(r.boneIndex[2])] * r.weight[2] + s.glmBones[size_t(r.boneIndex[3])] * r.weight[3];
             const float* p = &s.in[size_t(v) * 6];
             const glm::vec4 position = m * glm::vec4(p[0], p[1], p[2], 1.0f);
             const glm::vec3 normal = glm::mat3(m) * glm::vec3(p[3], p[4], p[5]);
@@ -91,7 +96,8 @@ void BM_SkinGeneric(benchmark::State& state)
     layout.inStride = layout.outStride = 24;
     for (auto _ : state)
     {
-        SkinVerticesGeneric(4, kSkinPositionNormal, s.bones.data(), s.in.data(), s.influences.data(), s.out.data(), kVertices, layout);
+        SkinVerticesGeneric(4, kSkinPositionNormal, s.bones.data(), s.in.data(), s.influences.data(), s.out.data(), kVertices,
+                            layout);
         benchmark::ClobberMemory();
     }
     Finish(state, s);

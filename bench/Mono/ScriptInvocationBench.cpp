@@ -39,10 +39,7 @@ Runtime& GetRuntime()
     return runtime;
 }
 
-int Unbox(ScriptingObjectPtr result)
-{
-    return *static_cast<int*>(UnboxScriptingObject(result));
-}
+int Unbox(ScriptingObjectPtr result) { return *static_cast<int*>(UnboxScriptingObject(result)); }
 }
 
 // Baseline: the runtime's own invoke with a prepared argument array.
@@ -63,7 +60,7 @@ static void BM_BareRuntimeInvoke(benchmark::State& state)
 BENCHMARK(BM_BareRuntimeInvoke);
 
 // The host's invocation as the engine makes it: arguments added, then invoke(call).
-template <class Invoke>
+template<class Invoke>
 static void AddThroughHostInvocation(benchmark::State& state, Invoke invoke)
 {
     const ScriptingMethod add = GetRuntime().add;

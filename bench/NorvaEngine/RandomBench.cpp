@@ -31,7 +31,7 @@ void BM_XorShift128CLoop(benchmark::State& state)
 BENCHMARK(BM_XorShift128CLoop);
 
 // kDraws results of draw(rand) per iteration, summed so that none is dropped.
-template <typename Result, typename Draw>
+template<typename Result, typename Draw>
 void RunDraws(benchmark::State& state, Draw draw)
 {
     Rand rand(0);

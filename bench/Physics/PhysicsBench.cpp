@@ -28,11 +28,11 @@
 
 namespace
 {
-const int kColumns = 10;   // a 10 x 10 grid of columns
+const int kColumns = 10; // a 10 x 10 grid of columns
 const int kHeight = 10;
 const int kSteps = 600;
 const float kDt = 0.02f;
-const int kGrid = 255;     // 255 x 255 = 65,025 vertices
+const int kGrid = 255; // 255 x 255 = 65,025 vertices
 
 double ThreadSeconds()
 {
@@ -59,14 +59,14 @@ struct ComponentStack
 {
     ComponentStack()
     {
-        ground = CreateGameObject("Ground", { "Transform", "BoxCollider" });
+        ground = CreateGameObject("Ground", {"Transform", "BoxCollider"});
         static_cast<Transform*>(ground->QueryTransform())->SetPosition(Vector3f(7, -0.5f, 7));
         static_cast<BoxCollider*>(ground->QueryComponentImplementation(kClassBoxCollider))->SetSize(Vector3f(40, 1, 40));
         for (int i = 0; i < kColumns * kColumns * kHeight; ++i)
         {
-            GameObject* box = CreateGameObject("Box", { "Transform" });
+            GameObject* box = CreateGameObject("Box", {"Transform"});
             static_cast<Transform*>(box->QueryTransform())->SetPosition(BoxPosition(i));
-            AddComponentsByNames(*box, { "Rigidbody", "BoxCollider" });
+            AddComponentsByNames(*box, {"Rigidbody", "BoxCollider"});
             boxes.push_back(box);
         }
     }
@@ -185,7 +185,7 @@ struct Grid
             for (int x = 0; x + 1 < kGrid; ++x)
             {
                 const int i = z * kGrid + x;
-                triangles.insert(triangles.end(), { i, i + kGrid, i + 1, i + 1, i + kGrid, i + kGrid + 1 });
+                triangles.insert(triangles.end(), {i, i + kGrid, i + 1, i + 1, i + kGrid, i + kGrid + 1});
             }
     }
     std::vector<Vector3f> points;

@@ -86,7 +86,8 @@ std::vector<GameObject*>& LevelObjects()
         for (int i = 0; i < kGameObjectCount; ++i)
         {
             GameObject* gameObject = ProduceDefault<GameObject>();
-            Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+            Component* transform =
+                static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
             gameObject->AttachComponent(*transform);
             gameObject->SetActive(false);
             s_Objects.push_back(gameObject);

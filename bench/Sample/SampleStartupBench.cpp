@@ -37,7 +37,7 @@ namespace
 const double kRssBound = 1.25;
 std::string s_Scratch;
 std::string s_GodotProject;
-std::string s_GodotDisplay;     // "" while Godot runs without one
+std::string s_GodotDisplay; // "" while Godot runs without one
 std::string s_GodotHeadlessMessage;
 pid_t s_Xvfb = 0;
 
@@ -45,7 +45,7 @@ struct ChildRun
 {
     bool started = false;
     int status = -1;
-    double toMarker = -1.0;     // seconds from spawn to the marker line; -1 when absent
+    double toMarker = -1.0;      // seconds from spawn to the marker line; -1 when absent
     double peakAtMarkerMB = 0.0; // the process's peak resident memory when the marker arrived
     double toExit = 0.0;
     double peakMB = 0.0;
@@ -138,8 +138,8 @@ std::vector<std::string> ChildEnvironment(const std::string& display)
 // "Gardener: the Pet is in the House" is printed in the first frame.
 ChildRun RunSample(int frames, const char* marker)
 {
-    return RunChild({"stdbuf", "-oL", NORVA_PLAYER_PATH, "--headless", "--frames", std::to_string(frames), "--size",
-                     "640x960", NORVA_SAMPLE_DATA_PATH},
+    return RunChild({"stdbuf", "-oL", NORVA_PLAYER_PATH, "--headless", "--frames", std::to_string(frames), "--size", "640x960",
+                     NORVA_SAMPLE_DATA_PATH},
                     ChildEnvironment(""), marker);
 }
 
@@ -149,8 +149,7 @@ ChildRun RunGodot()
     std::vector<std::string> env = ChildEnvironment(s_GodotDisplay);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
-    return RunChild({"godot3", "--no-window", "--audio-driver", "Dummy", "--path", s_GodotProject, "--quit"}, env,
-                    nullptr);
+    return RunChild({"godot3", "--no-window", "--audio-driver", "Dummy", "--path", s_GodotProject, "--quit"}, env, nullptr);
 }
 
 // A sample run that exits 0 and prints the marker; otherwise the benchmark
@@ -218,8 +217,8 @@ void BM_PeakRss600Frames_Sample(benchmark::State& state)
     state.counters["first_frame_peak_MB"] = first;
     state.counters["600_frames_peak_MB"] = whole;
     state.counters["growth_ratio"] = whole / first;
-    std::fprintf(stderr, "600 frames: peak %.1f MB, first frame %.1f MB, ratio %.3f (bound %.2f)\n", whole, first,
-                 whole / first, kRssBound);
+    std::fprintf(stderr, "600 frames: peak %.1f MB, first frame %.1f MB, ratio %.3f (bound %.2f)\n", whole, first, whole / first,
+                 kRssBound);
     if (whole > first * kRssBound)
         state.SkipWithError("the 600-frame peak exceeds the first frame's beyond the bound");
 }

@@ -31,7 +31,10 @@ template<class Base, int kClassID>
 class BenchObject : public Base
 {
 public:
-    BenchObject(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}
+    BenchObject(MemLabelId label, ObjectCreationMode mode)
+        : Base(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
     template<class T>

@@ -90,7 +90,7 @@ std::vector<int> ChainParents(int depth)
 // Breadth-first: every node has four children down to the given number of levels.
 std::vector<int> TreeParents(int levels)
 {
-    std::vector<int> parents = { -1 };
+    std::vector<int> parents = {-1};
     size_t levelBegin = 0;
     for (int level = 1; level < levels; level++)
     {
@@ -199,7 +199,11 @@ void BM_GlmSubtreeMatrices(benchmark::State& state)
 class CountingBehaviour : public Behaviour
 {
 public:
-    CountingBehaviour() : Behaviour(kMemBaseObject, kCreateObjectDefault), node(this) {}
+    CountingBehaviour()
+        : Behaviour(kMemBaseObject, kCreateObjectDefault)
+        , node(this)
+    {
+    }
     void Update() override { counter++; }
     void AddToManager() override {}
     void RemoveFromManager() override {}
@@ -221,7 +225,7 @@ void BM_BehaviourManagerPass(benchmark::State& state)
     auto behaviours = MakeBehaviours((int)state.range(0));
     BehaviourManager manager;
     for (size_t i = 0; i < behaviours.size(); i++)
-        manager.AddBehaviour(behaviours[i]->node, (int)(i % 4) - 1);   // engine (-1) and script orders
+        manager.AddBehaviour(behaviours[i]->node, (int)(i % 4) - 1); // engine (-1) and script orders
     for (auto _ : state)
         manager.Update();
     benchmark::DoNotOptimize(behaviours[0]->counter);

@@ -38,16 +38,32 @@ struct NativeTwenty
     template<class T>
     void Transfer(T& transfer)
     {
-        TRANSFER(i1); TRANSFER(i2); TRANSFER(i3); TRANSFER(i4); TRANSFER(i5);
-        TRANSFER(f1); TRANSFER(f2); TRANSFER(f3); TRANSFER(f4); TRANSFER(f5);
-        TRANSFER(b1); transfer.Align();
-        TRANSFER(b2); transfer.Align();
-        TRANSFER(s1); TRANSFER(s2);
-        for (float& x : v1) transfer.Transfer(x, "x");
-        for (float& x : v2) transfer.Transfer(x, "x");
-        for (float& x : q) transfer.Transfer(x, "x");
-        for (float& x : c) transfer.Transfer(x, "x");
-        TRANSFER(e); TRANSFER(d);
+        TRANSFER(i1);
+        TRANSFER(i2);
+        TRANSFER(i3);
+        TRANSFER(i4);
+        TRANSFER(i5);
+        TRANSFER(f1);
+        TRANSFER(f2);
+        TRANSFER(f3);
+        TRANSFER(f4);
+        TRANSFER(f5);
+        TRANSFER(b1);
+        transfer.Align();
+        TRANSFER(b2);
+        transfer.Align();
+        TRANSFER(s1);
+        TRANSFER(s2);
+        for (float& x : v1)
+            transfer.Transfer(x, "x");
+        for (float& x : v2)
+            transfer.Transfer(x, "x");
+        for (float& x : q)
+            transfer.Transfer(x, "x");
+        for (float& x : c)
+            transfer.Transfer(x, "x");
+        TRANSFER(e);
+        TRANSFER(d);
     }
 };
 
@@ -105,8 +121,8 @@ void WriteEach(benchmark::State& state, const std::vector<MonoBehaviour*>& objec
 }
 
 // Every object's stored form read back into it once per iteration.
-void ReadEach(benchmark::State& state, const std::vector<MonoBehaviour*>& objects,
-              const std::vector<std::vector<uint8_t>>& forms, uint32_t flags, int64_t itemsPerPass)
+void ReadEach(benchmark::State& state, const std::vector<MonoBehaviour*>& objects, const std::vector<std::vector<uint8_t>>& forms,
+              uint32_t flags, int64_t itemsPerPass)
 {
     for (auto _ : state)
         for (size_t i = 0; i < objects.size(); ++i)
@@ -117,10 +133,7 @@ void ReadEach(benchmark::State& state, const std::vector<MonoBehaviour*>& object
 void BM_ScriptFieldsWrite(benchmark::State& state) { WriteEach(state, GetWorld().objects, kObjects); }
 BENCHMARK(BM_ScriptFieldsWrite)->Unit(benchmark::kMillisecond);
 
-void ReadAll(benchmark::State& state, uint32_t flags)
-{
-    ReadEach(state, GetWorld().objects, GetWorld().forms, flags, kObjects);
-}
+void ReadAll(benchmark::State& state, uint32_t flags) { ReadEach(state, GetWorld().objects, GetWorld().forms, flags, kObjects); }
 
 // A copy between live objects: one pass.
 void BM_ScriptFieldsReadCopy(benchmark::State& state) { ReadAll(state, kCopyObjectStateInMemory); }

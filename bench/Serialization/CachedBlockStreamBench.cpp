@@ -12,190 +12,190 @@
 
 namespace
 {
-    const size_t kBytes = 1 << 20;
-    const size_t kValues = kBytes / 4;
+const size_t kBytes = 1 << 20;
+const size_t kValues = kBytes / 4;
 
-    std::vector<uint8_t>& Source()
-    {
-        static std::vector<uint8_t> s_Source = [] {
-            std::vector<uint8_t> bytes(kBytes);
-            for (size_t i = 0; i < kBytes; ++i)
-                bytes[i] = static_cast<uint8_t>(i * 31);
-            return bytes;
-        }();
-        return s_Source;
-    }
+std::vector<uint8_t>& Source()
+{
+    static std::vector<uint8_t> s_Source = [] {
+        std::vector<uint8_t> bytes(kBytes);
+        for (size_t i = 0; i < kBytes; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 31);
+        return bytes;
+    }();
+    return s_Source;
+}
 
-    void BM_MemcpyReadValues(benchmark::State& state)
+void BM_MemcpyReadValues(benchmark::State& state)
+{
+    const uint8_t* data = Source().data();
+    for (auto _ : state)
     {
-        const uint8_t* data = Source().data();
-        for (auto _ : state)
+        uint32_t sum = 0;
+        for (size_t i = 0; i < kValues; ++i)
         {
-            uint32_t sum = 0;
-            for (size_t i = 0; i < kValues; ++i)
-            {
-                uint32_t value;
-                std::memcpy(&value, data + i * 4, 4);
-                sum += value;
-                benchmark::DoNotOptimize(data);
-            }
-            benchmark::DoNotOptimize(sum);
+            uint32_t value;
+            std::memcpy(&value, data + i * 4, 4);
+            sum += value;
+            benchmark::DoNotOptimize(data);
         }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        benchmark::DoNotOptimize(sum);
     }
-    BENCHMARK(BM_MemcpyReadValues);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_MemcpyReadValues);
 
-    // Every 4-byte value of the buffer through a block reader over source.
-    template <class Source>
-    void ReadValuesThroughBlocks(benchmark::State& state, Source& source)
+// Every 4-byte value of the buffer through a block reader over source.
+template<class Source>
+void ReadValuesThroughBlocks(benchmark::State& state, Source& source)
+{
+    for (auto _ : state)
     {
-        for (auto _ : state)
+        CachedBlockReader reader;
+        reader.Attach(&source, 0, kBytes);
+        uint32_t sum = 0;
+        for (size_t i = 0; i < kValues; ++i)
         {
-            CachedBlockReader reader;
-            reader.Attach(&source, 0, kBytes);
-            uint32_t sum = 0;
-            for (size_t i = 0; i < kValues; ++i)
-            {
-                uint32_t value;
-                reader.ReadValue(value);
-                sum += value;
-                benchmark::DoNotOptimize(source);
-            }
-            reader.Detach();
-            benchmark::DoNotOptimize(sum);
+            uint32_t value;
+            reader.ReadValue(value);
+            sum += value;
+            benchmark::DoNotOptimize(source);
         }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        reader.Detach();
+        benchmark::DoNotOptimize(sum);
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
 
-    void BM_BlockReaderReadValues(benchmark::State& state)
+void BM_BlockReaderReadValues(benchmark::State& state)
+{
+    MemoryCacheReader source(Source());
+    ReadValuesThroughBlocks(state, source);
+}
+BENCHMARK(BM_BlockReaderReadValues);
+
+// The in-memory serialized-file source with its 102,400-byte blocks.
+void BM_BlockArrayReaderReadValues(benchmark::State& state)
+{
+    const size_t blockSize = 102400;
+    std::vector<uint8_t*> blocks;
+    for (size_t start = 0; start < kBytes; start += blockSize)
+        blocks.push_back(Source().data() + start);
+    MemoryCacherReadBlocks source(blocks.data(), kBytes, blockSize);
+    ReadValuesThroughBlocks(state, source);
+}
+BENCHMARK(BM_BlockArrayReaderReadValues);
+
+// The bulk baseline, for reads and writes alike.
+void MemcpyBulk(benchmark::State& state)
+{
+    std::vector<uint8_t> destination(kBytes);
+    for (auto _ : state)
     {
-        MemoryCacheReader source(Source());
-        ReadValuesThroughBlocks(state, source);
+        std::memcpy(destination.data(), Source().data(), kBytes);
+        benchmark::DoNotOptimize(destination.data());
     }
-    BENCHMARK(BM_BlockReaderReadValues);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(MemcpyBulk)->Name("BM_MemcpyReadBulk");
 
-    // The in-memory serialized-file source with its 102,400-byte blocks.
-    void BM_BlockArrayReaderReadValues(benchmark::State& state)
+void BM_BlockReaderReadBulk(benchmark::State& state)
+{
+    MemoryCacheReader source(Source());
+    std::vector<uint8_t> destination(kBytes);
+    for (auto _ : state)
     {
-        const size_t blockSize = 102400;
-        std::vector<uint8_t*> blocks;
-        for (size_t start = 0; start < kBytes; start += blockSize)
-            blocks.push_back(Source().data() + start);
-        MemoryCacherReadBlocks source(blocks.data(), kBytes, blockSize);
-        ReadValuesThroughBlocks(state, source);
+        CachedBlockReader reader;
+        reader.Attach(&source, 0, kBytes);
+        reader.Read(destination.data(), kBytes);
+        reader.Detach();
+        benchmark::DoNotOptimize(destination.data());
     }
-    BENCHMARK(BM_BlockArrayReaderReadValues);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_BlockReaderReadBulk);
 
-    // The bulk baseline, for reads and writes alike.
-    void MemcpyBulk(benchmark::State& state)
+void BM_MemcpyWriteValues(benchmark::State& state)
+{
+    std::vector<uint8_t> destination(kBytes);
+    for (auto _ : state)
     {
-        std::vector<uint8_t> destination(kBytes);
-        for (auto _ : state)
+        uint8_t* out = destination.data();
+        for (uint32_t i = 0; i < kValues; ++i)
         {
-            std::memcpy(destination.data(), Source().data(), kBytes);
-            benchmark::DoNotOptimize(destination.data());
+            std::memcpy(out + i * 4, &i, 4);
+            benchmark::DoNotOptimize(out);
         }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        benchmark::ClobberMemory();
     }
-    BENCHMARK(MemcpyBulk)->Name("BM_MemcpyReadBulk");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_MemcpyWriteValues);
 
-    void BM_BlockReaderReadBulk(benchmark::State& state)
+// Into a byte array that keeps its capacity between rounds, as a reused buffer would.
+void BM_BlockWriterWriteValues(benchmark::State& state)
+{
+    std::vector<uint8_t> destination;
+    destination.reserve(kBytes + 256);
+    for (auto _ : state)
     {
-        MemoryCacheReader source(Source());
-        std::vector<uint8_t> destination(kBytes);
-        for (auto _ : state)
+        destination.clear();
+        MemoryCacheWriter sink(destination);
+        CachedBlockWriter writer;
+        writer.Attach(&sink);
+        for (uint32_t i = 0; i < kValues; ++i)
         {
-            CachedBlockReader reader;
-            reader.Attach(&source, 0, kBytes);
-            reader.Read(destination.data(), kBytes);
-            reader.Detach();
-            benchmark::DoNotOptimize(destination.data());
+            writer.WriteValue(i);
+            benchmark::DoNotOptimize(destination);
         }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
-    }
-    BENCHMARK(BM_BlockReaderReadBulk);
-
-    void BM_MemcpyWriteValues(benchmark::State& state)
-    {
-        std::vector<uint8_t> destination(kBytes);
-        for (auto _ : state)
-        {
-            uint8_t* out = destination.data();
-            for (uint32_t i = 0; i < kValues; ++i)
-            {
-                std::memcpy(out + i * 4, &i, 4);
-                benchmark::DoNotOptimize(out);
-            }
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
-    }
-    BENCHMARK(BM_MemcpyWriteValues);
-
-    // Into a byte array that keeps its capacity between rounds, as a reused buffer would.
-    void BM_BlockWriterWriteValues(benchmark::State& state)
-    {
-        std::vector<uint8_t> destination;
+        writer.Finish();
         destination.reserve(kBytes + 256);
-        for (auto _ : state)
-        {
-            destination.clear();
-            MemoryCacheWriter sink(destination);
-            CachedBlockWriter writer;
-            writer.Attach(&sink);
-            for (uint32_t i = 0; i < kValues; ++i)
-            {
-                writer.WriteValue(i);
-                benchmark::DoNotOptimize(destination);
-            }
-            writer.Finish();
-            destination.reserve(kBytes + 256);
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        benchmark::ClobberMemory();
     }
-    BENCHMARK(BM_BlockWriterWriteValues);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_BlockWriterWriteValues);
 
-    // The clone path: owned 256-byte blocks, allocated as the writer goes.
-    void BM_BlockListWriterWriteValues(benchmark::State& state)
+// The clone path: owned 256-byte blocks, allocated as the writer goes.
+void BM_BlockListWriterWriteValues(benchmark::State& state)
+{
+    for (auto _ : state)
     {
-        for (auto _ : state)
+        BlockMemoryCacheWriter sink(kMemTempAlloc);
+        CachedBlockWriter writer;
+        writer.Attach(&sink);
+        for (uint32_t i = 0; i < kValues; ++i)
         {
-            BlockMemoryCacheWriter sink(kMemTempAlloc);
-            CachedBlockWriter writer;
-            writer.Attach(&sink);
-            for (uint32_t i = 0; i < kValues; ++i)
-            {
-                writer.WriteValue(i);
-                benchmark::DoNotOptimize(sink);
-            }
-            writer.Finish();
-            benchmark::ClobberMemory();
+            writer.WriteValue(i);
+            benchmark::DoNotOptimize(sink);
         }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        writer.Finish();
+        benchmark::ClobberMemory();
     }
-    BENCHMARK(BM_BlockListWriterWriteValues);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_BlockListWriterWriteValues);
 
-    BENCHMARK(MemcpyBulk)->Name("BM_MemcpyWriteBulk");
+BENCHMARK(MemcpyBulk)->Name("BM_MemcpyWriteBulk");
 
-    void BM_BlockWriterWriteBulk(benchmark::State& state)
+void BM_BlockWriterWriteBulk(benchmark::State& state)
+{
+    std::vector<uint8_t> destination;
+    destination.reserve(kBytes + 256);
+    for (auto _ : state)
     {
-        std::vector<uint8_t> destination;
+        destination.clear();
+        MemoryCacheWriter sink(destination);
+        CachedBlockWriter writer;
+        writer.Attach(&sink);
+        writer.Write(Source().data(), kBytes);
+        writer.Finish();
         destination.reserve(kBytes + 256);
-        for (auto _ : state)
-        {
-            destination.clear();
-            MemoryCacheWriter sink(destination);
-            CachedBlockWriter writer;
-            writer.Attach(&sink);
-            writer.Write(Source().data(), kBytes);
-            writer.Finish();
-            destination.reserve(kBytes + 256);
-            benchmark::DoNotOptimize(destination.data());
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+        benchmark::DoNotOptimize(destination.data());
     }
-    BENCHMARK(BM_BlockWriterWriteBulk);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_BlockWriterWriteBulk);
 }
 
 BENCHMARK_MAIN();

@@ -99,7 +99,8 @@ struct Fixture
                 {
                     if (base->GetKind() != Tintscript::kParserPassNormal)
                         continue;
-                    for (const std::unique_ptr<Tintscript::ParserProgram>& program : static_cast<Tintscript::ParserPass&>(*base).programs)
+                    for (const std::unique_ptr<Tintscript::ParserProgram>& program :
+                         static_cast<Tintscript::ParserPass&>(*base).programs)
                         for (size_t i = 0; program && i < program->subPrograms.size(); ++i)
                         {
                             const std::string body = program->subPrograms[i]->text.substr(6);
@@ -122,8 +123,8 @@ struct Fixture
         {
             Tintscript::ShaderErrors errors;
             Tintscript::ParserShader* parsed = nullptr;
-            Tintscript::RuntimeShader* shader = Tintscript::ParseAndBuildShader(
-                source.data(), source.size(), dependencies, true, parsed, errors, kGfxRendererOpenGLES20, nullptr);
+            Tintscript::RuntimeShader* shader = Tintscript::ParseAndBuildShader(source.data(), source.size(), dependencies, true,
+                                                                                parsed, errors, kGfxRendererOpenGLES20, nullptr);
             built += shader != nullptr ? 1 : 0;
             delete shader;
             Tintscript::DestroyParserShader(parsed);

@@ -5,15 +5,15 @@
 #include <benchmark/benchmark.h>
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-#define NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()                  \
-    int main(int argc, char** argv)                                \
-    {                                                              \
-        ThreadInitializeMemory();                                  \
-        benchmark::Initialize(&argc, argv);                        \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))    \
-            return 1;                                              \
-        benchmark::RunSpecifiedBenchmarks();                       \
-        benchmark::Shutdown();                                     \
-        ThreadCleanupMemory();                                     \
-        return 0;                                                  \
+#define NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()               \
+    int main(int argc, char** argv)                             \
+    {                                                           \
+        ThreadInitializeMemory();                               \
+        benchmark::Initialize(&argc, argv);                     \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) \
+            return 1;                                           \
+        benchmark::RunSpecifiedBenchmarks();                    \
+        benchmark::Shutdown();                                  \
+        ThreadCleanupMemory();                                  \
+        return 0;                                               \
     }

@@ -17,9 +17,8 @@ inline double Median(std::vector<double> values)
 
 // Counters ownName and anchorName (the medians) and "ratio" (own over anchor).
 // A benchmark on several threads passes kAvgThreads to report their mean.
-inline void SetTurnCounters(benchmark::State& state, const char* ownName, const std::vector<double>& own,
-                            const char* anchorName, const std::vector<double>& anchor,
-                            benchmark::Counter::Flags flags = benchmark::Counter::kDefaults)
+inline void SetTurnCounters(benchmark::State& state, const char* ownName, const std::vector<double>& own, const char* anchorName,
+                            const std::vector<double>& anchor, benchmark::Counter::Flags flags = benchmark::Counter::kDefaults)
 {
     const double ownMedian = Median(own);
     const double anchorMedian = Median(anchor);

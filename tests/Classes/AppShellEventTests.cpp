@@ -35,19 +35,34 @@
 namespace
 {
 const char* const kObserved[] = {
-    "UIApplicationDidFinishLaunchingNotification", "UIApplicationDidBecomeActiveNotification",
-    "UIApplicationWillResignActiveNotification", "UIApplicationDidEnterBackgroundNotification",
-    "UIApplicationWillEnterForegroundNotification", "UIApplicationDidReceiveMemoryWarningNotification",
-    "UIApplicationWillTerminateNotification", "UIDeviceOrientationDidChangeNotification", "kNorvaViewWillRotate",
-    "kNorvaViewDidRotate", "kNorvaMainViewWillAppear", "kNorvaMainViewDidAppear", "kNorvaMainViewWillDisappear",
+    "UIApplicationDidFinishLaunchingNotification",
+    "UIApplicationDidBecomeActiveNotification",
+    "UIApplicationWillResignActiveNotification",
+    "UIApplicationDidEnterBackgroundNotification",
+    "UIApplicationWillEnterForegroundNotification",
+    "UIApplicationDidReceiveMemoryWarningNotification",
+    "UIApplicationWillTerminateNotification",
+    "UIDeviceOrientationDidChangeNotification",
+    "kNorvaViewWillRotate",
+    "kNorvaViewDidRotate",
+    "kNorvaMainViewWillAppear",
+    "kNorvaMainViewDidAppear",
+    "kNorvaMainViewWillDisappear",
     "kNorvaMainViewDidDisappear",
 };
 
 struct RecordingDelegate : ApplicationDelegate
 {
     std::vector<std::string>& log;
-    explicit RecordingDelegate(std::vector<std::string>& l) : log(l) {}
-    bool applicationDidFinishLaunching(const LaunchOptions&) override { log.push_back("launch"); return true; }
+    explicit RecordingDelegate(std::vector<std::string>& l)
+        : log(l)
+    {
+    }
+    bool applicationDidFinishLaunching(const LaunchOptions&) override
+    {
+        log.push_back("launch");
+        return true;
+    }
     void applicationDidBecomeActive() override { log.push_back("activate"); }
     void applicationWillResignActive() override { log.push_back("resign"); }
     void applicationWillEnterForeground() override { log.push_back("foreground"); }
@@ -82,7 +97,8 @@ protected:
         NorvaRenderingView::InitializeForAPI(0);
         ShellDevice::Current().Reset();
         for (const char* name : kObserved)
-            NotificationCenter::Default().AddObserver(name, nullptr, [this](const Notification& n) { log.push_back(n.name); }, this);
+            NotificationCenter::Default().AddObserver(
+                name, nullptr, [this](const Notification& n) { log.push_back(n.name); }, this);
     }
     void TearDown() override
     {
@@ -133,17 +149,29 @@ TEST_F(AppShellEvents, DelegateHearsEachEventBeforeItsNotificationAndTurnsRotate
 
     Play("0:resign,0:background,1:foreground,1:activate,2:memory,2:landscapeleft,2:faceup,3:terminate");
     const std::vector<std::string> want = {
-        "launch", "UIApplicationDidFinishLaunchingNotification",
-        "kNorvaMainViewWillAppear", "kNorvaMainViewDidAppear",
-        "resign", "UIApplicationWillResignActiveNotification",
-        "background", "UIApplicationDidEnterBackgroundNotification",
-        "foreground", "UIApplicationWillEnterForegroundNotification",
-        "activate", "UIApplicationDidBecomeActiveNotification",
-        "memory", "UIApplicationDidReceiveMemoryWarningNotification",
-        "UIDeviceOrientationDidChangeNotification", "will-rotate 3", "kNorvaViewWillRotate", "did-rotate from 1", "kNorvaViewDidRotate",
+        "launch",
+        "UIApplicationDidFinishLaunchingNotification",
+        "kNorvaMainViewWillAppear",
+        "kNorvaMainViewDidAppear",
+        "resign",
+        "UIApplicationWillResignActiveNotification",
+        "background",
+        "UIApplicationDidEnterBackgroundNotification",
+        "foreground",
+        "UIApplicationWillEnterForegroundNotification",
+        "activate",
+        "UIApplicationDidBecomeActiveNotification",
+        "memory",
+        "UIApplicationDidReceiveMemoryWarningNotification",
+        "UIDeviceOrientationDidChangeNotification",
+        "will-rotate 3",
+        "kNorvaViewWillRotate",
+        "did-rotate from 1",
+        "kNorvaViewDidRotate",
         // Face up is no interface orientation: nothing turns.
         "UIDeviceOrientationDidChangeNotification",
-        "terminate", "UIApplicationWillTerminateNotification",
+        "terminate",
+        "UIApplicationWillTerminateNotification",
     };
     EXPECT_EQ(want, log);
     EXPECT_EQ(3, controller.interfaceOrientation());
@@ -181,8 +209,8 @@ TEST_F(AppShellEvents, LockedControllerIgnoresTurnsAndRootChangesTellAppearance)
         EXPECT_TRUE(log.empty());
         ShellDevice::Current().beginGeneratingDeviceOrientationNotifications();
         window.setRootViewController(&turning);
-        const std::vector<std::string> swap = {"kNorvaMainViewWillDisappear", "kNorvaMainViewWillAppear", "kNorvaMainViewDidDisappear",
-                                               "kNorvaMainViewDidAppear"};
+        const std::vector<std::string> swap = {"kNorvaMainViewWillDisappear", "kNorvaMainViewWillAppear",
+                                               "kNorvaMainViewDidDisappear", "kNorvaMainViewDidAppear"};
         EXPECT_EQ(swap, log);
     }
     // A hidden window tells no controller.
@@ -196,7 +224,11 @@ TEST(OrientationSupport, TransformsAndOrientView)
 {
     InitializeAppEnvironment("8.2", "");
     const float half = std::numbers::pi_v<float> / 2.0f;
-    const struct { int from, to; float angle; } cases[] = {
+    const struct
+    {
+        int from, to;
+        float angle;
+    } cases[] = {
         {1, 1, 0.0f}, {1, 3, half}, {1, 4, -half}, {1, 2, 2.0f * half}, {3, 4, -2.0f * half}, {4, 1, half}, {7, 3, half},
     };
     for (const auto& c : cases)
@@ -279,8 +311,9 @@ protected:
 
 TEST_F(SplashScreenTest, PhoneShowsItsSizedLaunchImageAndSupportsOnlyPortraitWhileShown)
 {
-    WritePlist("UISupportedInterfaceOrientations = UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft, "
-               "UIInterfaceOrientationLandscapeRight\nNorva_LoadingActivityIndicatorStyle = 2\n");
+    WritePlist(
+        "UISupportedInterfaceOrientations = UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft, "
+        "UIInterfaceOrientationLandscapeRight\nNorva_LoadingActivityIndicatorStyle = 2\n");
     WriteImage("LaunchImage-800-667h@2x", 100);
     NorvaScreen screen{375, 667, 2.0f, 0.0f, 0};
     ShellWindow window(&screen);
@@ -329,8 +362,9 @@ TEST_F(SplashScreenTest, RotatingPadSplashFollowsTheTurnAndAMissingImageLeavesIt
 
 TEST_F(SplashScreenTest, LandscapeOnlyLaunchScreenIsTurnedAndKeepsOneLandscape)
 {
-    WritePlist("UILaunchStoryboardName = LaunchScreen\n"
-               "UISupportedInterfaceOrientations = UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationLandscapeLeft\n");
+    WritePlist(
+        "UILaunchStoryboardName = LaunchScreen\n"
+        "UISupportedInterfaceOrientations = UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationLandscapeLeft\n");
     WriteImage("LaunchScreen", 30);
     NorvaScreen screen{320, 568, 2.0f, 0.0f, 0};
     ShellWindow window(&screen);
@@ -491,7 +525,8 @@ TEST_F(AppShellEvents, RenderDelegateListensToTheApplicationOnceGraphicsAreReady
     NorvaDisplaySurfaceBase surface{};
     listener.mainDisplayInited(&surface);
     Play("0:resign,0:background,1:foreground,1:activate,2:memory");
-    EXPECT_EQ((std::vector<int>{RenderPluginDelegate::kWillResignActive, RenderPluginDelegate::kDidBecomeActive}), listener.heard);
+    EXPECT_EQ((std::vector<int>{RenderPluginDelegate::kWillResignActive, RenderPluginDelegate::kDidBecomeActive}),
+              listener.heard);
 }
 
 TEST_F(SplashScreenTest, LaunchImageIsDrawnScaledIntoTheLayerTopUp)
@@ -573,7 +608,8 @@ TEST_F(SplashScreenTest, LaunchImageIsDrawnTurnedWithTheInterface)
         const uint8_t* topRight = at(5, 0);
         EXPECT_EQ(255, topLeft[0]) << c.version << " " << c.orientations;
         EXPECT_EQ(255, bottomRight[2]) << c.version << " " << c.orientations;
-        EXPECT_EQ(c.turned ? 255 : 0, topRight[0]) << c.version << " " << c.orientations << ": the left edge is on top when turned";
+        EXPECT_EQ(c.turned ? 255 : 0, topRight[0])
+            << c.version << " " << c.orientations << ": the left edge is on top when turned";
         HideSplashScreen();
     }
     InitializeAppEnvironment("8.2", "");
@@ -592,7 +628,12 @@ TEST_F(SplashScreenTest, ActivityIndicatorIsDrawnOverTheSplash)
     GLESContext* context = GLESContext::Create(3, nullptr);
     ASSERT_NE(nullptr, context);
     // style, the grey drawn, the height above the centre where the upper spoke is.
-    const struct { int style; int grey; int above; } cases[] = {{-1, 0, 7}, {2, 128, 7}, {1, 255, 7}, {0, 255, 13}};
+    const struct
+    {
+        int style;
+        int grey;
+        int above;
+    } cases[] = {{-1, 0, 7}, {2, 128, 7}, {1, 255, 7}, {0, 255, 13}};
     for (const auto& c : cases)
     {
         NorvaScreen screen{320, 480, 1.0f, 0.0f, 0};
@@ -667,7 +708,8 @@ TEST_F(SplashScreenTest, MutatedLaunchImagesLoadWholeOrNotAtAll)
     for (int round = 0; round < 2000; ++round)
     {
         const std::vector<uint8_t> bytes = MutateSeed(good, random, 8);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         ShellImage image;
         if (LoadPNGImage(path, image))
         {

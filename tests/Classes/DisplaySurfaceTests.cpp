@@ -58,8 +58,13 @@ protected:
 
 TEST_F(DisplaySurfaceTest, BuildsTheFramebuffersTheWishNeedsAndPresentsThem)
 {
-    const struct { int samples, width, height; bool target, msaa; } cases[] = {
-        {0, -1, -1, false, false}, {4, -1, -1, false, true}, {0, 32, 24, true, false}, {4, 32, 24, true, true}, {0, -1, -1, false, false},
+    const struct
+    {
+        int samples, width, height;
+        bool target, msaa;
+    } cases[] = {
+        {0, -1, -1, false, false}, {4, -1, -1, false, true},  {0, 32, 24, true, false},
+        {4, 32, 24, true, true},   {0, -1, -1, false, false},
     };
     for (const auto& c : cases)
     {
@@ -93,7 +98,8 @@ TEST_F(DisplaySurfaceTest, AnUnchangedWishRebuildsNothing)
     const RenderingSurfaceParams params{4, 32, 24, true, true, false};
     main->recreateSurface(params);
     NorvaDisplaySurfaceGLES* s = main->surfaceGLES();
-    const unsigned system = s->systemFramebuffer, target = s->targetColorTexture, msaa = s->msaaColorRenderbuffer, depth = s->depthRenderbuffer;
+    const unsigned system = s->systemFramebuffer, target = s->targetColorTexture, msaa = s->msaaColorRenderbuffer,
+                   depth = s->depthRenderbuffer;
     RenderSurfaceHandle color = s->engineColorBuffer;
     main->recreateSurface(params);
     EXPECT_EQ(system, s->systemFramebuffer);

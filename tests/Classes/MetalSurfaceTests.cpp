@@ -39,8 +39,14 @@ int CountCalls(const std::string& call)
     return int(std::count(calls.begin(), calls.end(), call));
 }
 
-MetalTexture* TextureOf(RenderSurfaceHandle handle) { return handle ? static_cast<RenderSurfaceMTL*>(handle)->texture.get() : nullptr; }
-MetalTexture* ResolveOf(RenderSurfaceHandle handle) { return handle ? static_cast<RenderSurfaceMTL*>(handle)->resolveTexture.get() : nullptr; }
+MetalTexture* TextureOf(RenderSurfaceHandle handle)
+{
+    return handle ? static_cast<RenderSurfaceMTL*>(handle)->texture.get() : nullptr;
+}
+MetalTexture* ResolveOf(RenderSurfaceHandle handle)
+{
+    return handle ? static_cast<RenderSurfaceMTL*>(handle)->resolveTexture.get() : nullptr;
+}
 
 class MetalSurfaceTest : public testing::Test
 {
@@ -85,7 +91,8 @@ protected:
     }
 
     // One frame as the frame tick runs it; check runs while the frame's drawable is held.
-    template <class F> void Frame(F check)
+    template<class F>
+    void Frame(F check)
     {
         DisplayManager::Instance().prepareRendering();
         MetalCommandBuffer* buffer = GetCurrentCommandBufferMTL();
@@ -100,7 +107,10 @@ protected:
             buffer->release();
         }
     }
-    void Frame() { Frame([] {}); }
+    void Frame()
+    {
+        Frame([] {});
+    }
 
     int liveAtStart = 0;
     NorvaScreen screen;
@@ -161,8 +171,14 @@ TEST_F(MetalSurfaceTest, ScreenSizedSurfaceRendersIntoEachFramesDrawable)
 
 TEST_F(MetalSurfaceTest, TargetsForAntiAliasingAndScaling)
 {
-    const struct { int samples, width, height; bool target, aa; } cases[] = {
-        {4, -1, -1, false, true}, {0, 32, 24, true, false}, {4, 32, 24, true, true},
+    const struct
+    {
+        int samples, width, height;
+        bool target, aa;
+    } cases[] = {
+        {4, -1, -1, false, true},
+        {0, 32, 24, true, false},
+        {4, 32, 24, true, true},
     };
     for (const auto& c : cases)
     {
@@ -205,7 +221,8 @@ TEST_F(MetalSurfaceTest, TargetsForAntiAliasingAndScaling)
         });
         // A scaled frame is drawn onto the drawable at present, through the system handles.
         const std::vector<std::string> calls = MetalRecorder::Calls();
-        const bool blitted = std::find(calls.begin(), calls.end(), "encode blit targetColorRT 32x24 onto drawable 64x48") != calls.end();
+        const bool blitted =
+            std::find(calls.begin(), calls.end(), "encode blit targetColorRT 32x24 onto drawable 64x48") != calls.end();
         EXPECT_EQ(c.target, blitted);
         if (c.target)
         {

@@ -21,11 +21,16 @@
 
 TEST(DeviceSettings, GenerationAndDensityTable)
 {
-    const struct { const char* model; int generation; float dpi; } cases[] = {
-        {"iPhone2,1", 3, 163}, {"iPhone3,3", 8, 326}, {"iPhone5,2", 13, 326}, {"iPhone5,3", 17, 326},
-        {"iPhone7,2", 21, 326}, {"iPhone7,1", 22, 401}, {"iPod4,1", 9, 326}, {"iPad1,1", 7, 132},
-        {"iPad2,4", 10, 132}, {"iPad2,5", 15, 163}, {"iPad3,3", 12, 264}, {"iPad3,4", 16, 264},
-        {"iPad4,3", 19, 264}, {"iPad4,4", 20, 326}, {"iPad4,7", 23, 326}, {"iPad5,3", 24, 264},
+    const struct
+    {
+        const char* model;
+        int generation;
+        float dpi;
+    } cases[] = {
+        {"iPhone2,1", 3, 163},   {"iPhone3,3", 8, 326},     {"iPhone5,2", 13, 326},  {"iPhone5,3", 17, 326},
+        {"iPhone7,2", 21, 326},  {"iPhone7,1", 22, 401},    {"iPod4,1", 9, 326},     {"iPad1,1", 7, 132},
+        {"iPad2,4", 10, 132},    {"iPad2,5", 15, 163},      {"iPad3,3", 12, 264},    {"iPad3,4", 16, 264},
+        {"iPad4,3", 19, 264},    {"iPad4,4", 20, 326},      {"iPad4,7", 23, 326},    {"iPad5,3", 24, 264},
         {"iPad5,1", 10002, 264}, {"iPhone1,2", 10001, 326}, {"iPod9,9", 10003, 326}, {"x86_64", 0, -1},
     };
     for (const auto& c : cases)
@@ -37,10 +42,13 @@ TEST(DeviceSettings, GenerationAndDensityTable)
 
 TEST(DeviceSettings, TargetResolution)
 {
-    const struct { int t, generation, w, h, outW, outH; } cases[] = {
+    const struct
+    {
+        int t, generation, w, h, outW, outH;
+    } cases[] = {
         {3, 8, 640, 960, 384, 576}, {3, 7, 768, 1024, 384, 512}, {3, 0, 640, 960, 480, 720},
-        {4, 8, 640, 960, 512, 768}, {4, 0, 640, 960, 640, 960}, {5, 0, 1000, 1000, 320, 480},
-        {6, 0, 10, 10, 640, 960}, {7, 0, 10, 10, 768, 1024}, {0, 8, 641, 961, 641, 961},
+        {4, 8, 640, 960, 512, 768}, {4, 0, 640, 960, 640, 960},  {5, 0, 1000, 1000, 320, 480},
+        {6, 0, 10, 10, 640, 960},   {7, 0, 10, 10, 768, 1024},   {0, 8, 641, 961, 641, 961},
     };
     for (const auto& c : cases)
     {
@@ -136,8 +144,8 @@ TEST(LifeCycleScript, ParsesAndRejects)
 
 TEST(PlayerCommandLine, SwitchesAndErrors)
 {
-    const char* good[] = {"norva-player", "--headless", "--frames", "10", "--screenshot", "a.png", "--size", "64x48",
-                          "--lifecycle", "2:resign", "-targetIOSGraphics", "2", "-antiAliasing", "4", "DATA"};
+    const char* good[] = {"norva-player", "--headless", "--frames",           "10", "--screenshot",  "a.png", "--size", "64x48",
+                          "--lifecycle",  "2:resign",   "-targetIOSGraphics", "2",  "-antiAliasing", "4",     "DATA"};
     PlayerOptions o;
     std::string error;
     ASSERT_TRUE(ParsePlayerCommandLine(int(std::size(good)), good, o, error)) << error;
@@ -152,8 +160,15 @@ TEST(PlayerCommandLine, SwitchesAndErrors)
     EXPECT_EQ("DATA", o.dataFolder);
 
     const std::vector<std::vector<const char*>> bad = {
-        {"p"}, {"p", "--bogus", "D"}, {"p", "--frames"}, {"p", "--frames", "x", "D"}, {"p", "--size", "10", "D"},
-        {"p", "--size", "0x10", "D"}, {"p", "--lifecycle", "1:nap", "D"}, {"p", "D", "E"}, {"p", "-antiAliasing", "9", "D"},
+        {"p"},
+        {"p", "--bogus", "D"},
+        {"p", "--frames"},
+        {"p", "--frames", "x", "D"},
+        {"p", "--size", "10", "D"},
+        {"p", "--size", "0x10", "D"},
+        {"p", "--lifecycle", "1:nap", "D"},
+        {"p", "D", "E"},
+        {"p", "-antiAliasing", "9", "D"},
     };
     for (const auto& args : bad)
     {
@@ -226,7 +241,8 @@ TEST(AppController, OpenURLPostsOnlyTheGivenKeys)
     NorvaScreen screen;
     NorvaAppController app(&screen, "unused");
     std::map<std::string, std::string> seen;
-    const int token = NotificationCenter::Default().AddObserver("kNorvaOnOpenURL", &app, [&](const Notification& n) { seen = n.userInfo; });
+    const int token =
+        NotificationCenter::Default().AddObserver("kNorvaOnOpenURL", &app, [&](const Notification& n) { seen = n.userInfo; });
     const std::string url = "norva://pet", annotation = "a";
     EXPECT_TRUE(app.openURL(&url, nullptr, &annotation));
     NotificationCenter::Default().RemoveObserver(token);
@@ -241,7 +257,10 @@ struct CountingDelegate : RenderPluginDelegate
 {
     int answers;
     int frames = 0, orientations = 0, lifeCycles = 0;
-    explicit CountingDelegate(int a) : answers(a) {}
+    explicit CountingDelegate(int a)
+        : answers(a)
+    {
+    }
     bool RespondsTo(RenderDelegateCallback c) const override { return (answers & c) != 0; }
     void onFrameResolved() override { ++frames; }
     void onOrientationChange(int) override { ++orientations; }

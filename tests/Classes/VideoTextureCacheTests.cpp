@@ -208,9 +208,15 @@ TEST_F(VideoTextureCacheTest, WithoutACacheFramesAlternateBetweenTwoTextures)
 
 TEST(VideoBuffers, PixelBufferRefusesBadFormatsAndSizes)
 {
-    const struct { uint32_t format; int width, height, status; } cases[] = {
-        {kVideoPixelFormatBGRA, 4, 4, kVideoReturnSuccess}, {0x52474241, 4, 4, kVideoReturnInvalidPixelFormat},
-        {kVideoPixelFormatBGRA, 0, 4, kVideoReturnInvalidSize}, {kVideoPixelFormatBGRA, 4, -1, kVideoReturnInvalidSize},
+    const struct
+    {
+        uint32_t format;
+        int width, height, status;
+    } cases[] = {
+        {kVideoPixelFormatBGRA, 4, 4, kVideoReturnSuccess},
+        {0x52474241, 4, 4, kVideoReturnInvalidPixelFormat},
+        {kVideoPixelFormatBGRA, 0, 4, kVideoReturnInvalidSize},
+        {kVideoPixelFormatBGRA, 4, -1, kVideoReturnInvalidSize},
         {kVideoPixelFormatBGRA, 1 << 20, 1 << 20, kVideoReturnInvalidSize},
     };
     for (const auto& c : cases)

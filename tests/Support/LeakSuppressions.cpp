@@ -12,7 +12,4 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 // The list of matched suppressions printed at exit is noise in passing runs.
-extern "C" const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -13,7 +13,7 @@
 struct CapturedLogEntry
 {
     std::string message;
-    LogMode mode{};             // LogString's mode word; none for an entry dispatched without it
+    LogMode mode{}; // LogString's mode word; none for an entry dispatched without it
     std::string file;
     int line = 0;
     int context = 0;            // instance ID of the object concerned
@@ -149,8 +149,8 @@ private:
     static inline thread_local size_t t_Pending = 0;
     static inline thread_local bool t_HasPending = false;
 
-    static void AddEntry(const std::string& message, std::string&, std::string&, int, std::string& file, int& line,
-                         LogMode mode, int context)
+    static void AddEntry(const std::string& message, std::string&, std::string&, int, std::string& file, int& line, LogMode mode,
+                         int context)
     {
         CapturedLogEntry entry;
         entry.message = message;

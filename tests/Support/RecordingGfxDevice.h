@@ -24,13 +24,16 @@ class RecordingGfxDevice;
 class RecordingVBO : public BufferedVBO
 {
 public:
-    explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
+    explicit RecordingVBO(RecordingGfxDevice& device)
+        : m_Device(device)
+    {
+    }
     // Uploads keep a copy of the vertex streams (BufferedVBO) and of the indices.
     void UpdateVertexData(const VertexBufferData& data) override;
     void UpdateIndexData(const IndexBufferData& data) override;
     // Recorded as "DrawVBO" (first index byte, index count, topology, first vertex, vertex count).
-    void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
-              uint32_t firstVertex, uint32_t vertexCount) override;
+    void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology, uint32_t firstVertex,
+              uint32_t vertexCount) override;
     bool IsVertexBufferLost() const override { return vertexBufferLost; }
     bool IsUsingSourceVertices() const override { return usingSourceVertices; }
     bool IsUsingSourceIndices() const override { return usingSourceIndices; }
@@ -58,8 +61,12 @@ private:
 class RecordingDynamicVBO : public DynamicVBO
 {
 public:
-    explicit RecordingDynamicVBO(RecordingGfxDevice& device) : m_Device(device) {}
-    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int topology, void** outVertices, void** outIndices) override;
+    explicit RecordingDynamicVBO(RecordingGfxDevice& device)
+        : m_Device(device)
+    {
+    }
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int topology, void** outVertices,
+                  void** outIndices) override;
     void ReleaseChunk(int actualVertices, int actualIndices) override
     {
         vertexCount = actualVertices;
@@ -121,7 +128,11 @@ public:
     }
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return m_DynamicVBO; }
 
-    void InvalidateState() override { m_States.Invalidate(); Record("InvalidateState"); }
+    void InvalidateState() override
+    {
+        m_States.Invalidate();
+        Record("InvalidateState");
+    }
     void Clear(uint32_t flags, const float c[4], float depth, int stencil) override
     {
         Record("Clear", {double(flags), c[0], c[1], c[2], c[3], depth, double(stencil)});
@@ -150,13 +161,25 @@ public:
         if (m_States.ChangeStencilState(s, ref) || !filterRedundantState)
             Record("SetStencilState", {double(ref)});
     }
-    void SetSRGBWrite(bool enable) override { m_SRGB = enable; Record("SetSRGBWrite", {double(enable)}); }
+    void SetSRGBWrite(bool enable) override
+    {
+        m_SRGB = enable;
+        Record("SetSRGBWrite", {double(enable)});
+    }
     bool GetSRGBWrite() override { return m_SRGB; }
     void SetUserBackfaceMode(bool enable) override { Record("SetUserBackfaceMode", {double(enable)}); }
-    void SetWireframe(bool wire) override { m_Wireframe = wire; Record("SetWireframe", {double(wire)}); }
+    void SetWireframe(bool wire) override
+    {
+        m_Wireframe = wire;
+        Record("SetWireframe", {double(wire)});
+    }
     bool GetWireframe() const override { return m_Wireframe; }
 
-    void SetWorldMatrix(const Matrix4x4f& m) override { m_World = m; Record("SetWorldMatrix"); }
+    void SetWorldMatrix(const Matrix4x4f& m) override
+    {
+        m_World = m;
+        Record("SetWorldMatrix");
+    }
     void SetViewMatrix(const Matrix4x4f& m) override
     {
         m_View = m;
@@ -169,12 +192,19 @@ public:
         m_BuiltinParamValues.GetMatrix(kShaderMatProj) = m;
         Record("SetProjectionMatrix");
     }
-    void GetWorldViewMatrix(Matrix4x4f& out) const override { out = m_View; out *= m_World; }
+    void GetWorldViewMatrix(Matrix4x4f& out) const override
+    {
+        out = m_View;
+        out *= m_World;
+    }
     const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
     const Matrix4x4f& GetViewMatrix() const override { return m_View; }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
-    void SetNormalizationBackface(int mode, bool backface) override { Record("SetNormalizationBackface", {double(mode), double(backface)}); }
+    void SetNormalizationBackface(int mode, bool backface) override
+    {
+        Record("SetNormalizationBackface", {double(mode), double(backface)});
+    }
     void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override
     {
         Record("SetFixedFunctionLighting", {double(on), double(separateSpecular), double(colorMaterial)});
@@ -185,10 +215,23 @@ public:
         Record("SetFixedFunctionMaterial", {a[0], d[0], s[0], e[0], shininess});
     }
     void SetColor(const float c[4]) override { Record("SetColor", {c[0], c[1], c[2], c[3]}); }
-    void SetViewport(int x, int y, int w, int h) override { m_Viewport = GfxRect{x, y, w, h}; Record("SetViewport", {double(x), double(y), double(w), double(h)}); }
+    void SetViewport(int x, int y, int w, int h) override
+    {
+        m_Viewport = GfxRect{x, y, w, h};
+        Record("SetViewport", {double(x), double(y), double(w), double(h)});
+    }
     GfxRect GetViewport() const override { return m_Viewport; }
-    void SetScissorRect(int x, int y, int w, int h) override { m_Scissor = GfxRect{x, y, w, h}; m_ScissorOn = true; Record("SetScissorRect"); }
-    void DisableScissor() override { m_ScissorOn = false; Record("DisableScissor"); }
+    void SetScissorRect(int x, int y, int w, int h) override
+    {
+        m_Scissor = GfxRect{x, y, w, h};
+        m_ScissorOn = true;
+        Record("SetScissorRect");
+    }
+    void DisableScissor() override
+    {
+        m_ScissorOn = false;
+        Record("DisableScissor");
+    }
     bool IsScissorEnabled() const override { return m_ScissorOn; }
     GfxRect GetScissorRect() const override { return m_Scissor; }
 
@@ -211,7 +254,11 @@ public:
         delete parameters;
     }
     void DisableLights(int start) override { Record("DisableLights", {double(start)}); }
-    void SetLight(int light, const GfxVertexLight& data) override { SetLightBuiltinValues(*this, light, data); Record("SetLight", {double(light)}); }
+    void SetLight(int light, const GfxVertexLight& data) override
+    {
+        SetLightBuiltinValues(*this, light, data);
+        Record("SetLight", {double(light)});
+    }
     void SetAmbient(const float*) override { Record("SetAmbient"); }
     void EnableFog(const GfxFogParams& fog) override { Record("EnableFog", {double(fog.mode), fog.density, fog.start, fog.end}); }
     void DisableFog() override { Record("DisableFog"); }
@@ -229,7 +276,8 @@ public:
     }
     DynamicVBO& GetDynamicVBO() override { return m_DynamicVBO; }
 
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID id, int w, int h, int samples, int depth, int dim, int format, uint32_t flags) override
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID id, int w, int h, int samples, int depth, int dim, int format,
+                                                 uint32_t flags) override
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
         s->Describe(id, w, h, samples, depth, dim, format, flags, true);
@@ -237,7 +285,8 @@ public:
                {double(w), double(h), double(id), double(samples), double(depth), double(dim), double(format), double(flags)});
         return s;
     }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int w, int h, int samples, int dim, int format, uint32_t flags) override
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int w, int h, int samples, int dim, int format,
+                                                 uint32_t flags) override
     {
         RenderSurfaceBase* s = new RenderSurfaceBase();
         s->Describe(id, w, h, samples, 1, dim, format, flags, false);
@@ -278,12 +327,16 @@ public:
     void DiscardContents(RenderSurfaceHandle&) override { Record("DiscardContents"); }
     RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return m_ActiveColor; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
-    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t flags, uint32_t keep) override { Record("SetSurfaceFlags", {double(flags), double(keep)}); }
+    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t flags, uint32_t keep) override
+    {
+        Record("SetSurfaceFlags", {double(flags), double(keep)});
+    }
     void DeleteTexture(TextureID id) override { Record("DeleteTexture", {double(id)}); }
     void FreeTextureID(TextureID id) override { Record("FreeTextureID", {double(id)}); }
     void SetTextureParams(TextureID id, int dim, int filter, int wrap, int aniso, bool mips, int colorSpace) override
     {
-        Record("SetTextureParams", {double(id), double(dim), double(filter), double(wrap), double(aniso), double(mips), double(colorSpace)});
+        Record("SetTextureParams",
+               {double(id), double(dim), double(filter), double(wrap), double(aniso), double(mips), double(colorSpace)});
     }
     void SetTextureName(TextureID id, const char* name) override
     {
@@ -304,17 +357,19 @@ public:
         Record("UploadTextureSubData2D", {double(id), double(size), double(mip), double(x), double(y), double(w), double(h),
                                           double(format), double(colorSpace)});
     }
-    void UploadTextureCube(TextureID id, const uint8_t* data, int size, int faceSize, int edge, int format, int mips, uint32_t flags,
-                           int colorSpace) override
+    void UploadTextureCube(TextureID id, const uint8_t* data, int size, int faceSize, int edge, int format, int mips,
+                           uint32_t flags, int colorSpace) override
     {
         lastUpload.assign(data, data + (data ? size : 0));
         Record("UploadTextureCube", {double(id), double(size), double(faceSize), double(edge), double(format), double(mips),
                                      double(flags), double(colorSpace)});
     }
-    void UploadTexture3D(TextureID id, const uint8_t* data, int size, int w, int h, int d, int format, int mips, uint32_t flags) override
+    void UploadTexture3D(TextureID id, const uint8_t* data, int size, int w, int h, int d, int format, int mips,
+                         uint32_t flags) override
     {
         lastUpload.assign(data, data + (data ? size : 0));
-        Record("UploadTexture3D", {double(id), double(size), double(w), double(h), double(d), double(format), double(mips), double(flags)});
+        Record("UploadTexture3D",
+               {double(id), double(size), double(w), double(h), double(d), double(format), double(mips), double(flags)});
     }
     SparseTileSize CreateSparseTexture(TextureID id, int w, int h, int format, int mips, int colorSpace) override
     {
@@ -329,11 +384,20 @@ public:
     }
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
     {
-        Record("SetShadersMainThread", {double(programs[kShaderVertex] != nullptr), double(programs[kShaderFragment] != nullptr)});
+        Record("SetShadersMainThread",
+               {double(programs[kShaderVertex] != nullptr), double(programs[kShaderFragment] != nullptr)});
     }
 
-    void BeginFrame() override { m_InsideFrame = true; Record("BeginFrame"); }
-    void EndFrame() override { m_InsideFrame = false; Record("EndFrame"); }
+    void BeginFrame() override
+    {
+        m_InsideFrame = true;
+        Record("BeginFrame");
+    }
+    void EndFrame() override
+    {
+        m_InsideFrame = false;
+        Record("EndFrame");
+    }
     void PresentFrame() override { Record("PresentFrame"); }
     bool IsValidState() const override { return true; }
     void FinishRendering() override { Record("FinishRendering"); }
@@ -402,7 +466,8 @@ inline void RecordingVBO::DrawCustomIndexed(const ChannelAssigns&, const void* i
 {
     const uint16_t* i = static_cast<const uint16_t*>(indices);
     lastIndices.assign(i, i + indexCount);
-    m_Device.Record("DrawCustomIndexed", {double(indexCount), double(topology), double(vertexRangeBegin), double(vertexRangeEnd), double(drawVertexCount)});
+    m_Device.Record("DrawCustomIndexed", {double(indexCount), double(topology), double(vertexRangeBegin), double(vertexRangeEnd),
+                                          double(drawVertexCount)});
 }
 
 inline void RecordingVBO::UpdateVertexData(const VertexBufferData& data)
@@ -427,10 +492,12 @@ inline void RecordingVBO::UpdateIndexData(const IndexBufferData& data)
 inline void RecordingVBO::Draw(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                                uint32_t firstVertex, uint32_t vertexCount)
 {
-    m_Device.Record("DrawVBO", {double(firstIndexByte), double(indexCount), double(topology), double(firstVertex), double(vertexCount)});
+    m_Device.Record("DrawVBO",
+                    {double(firstIndexByte), double(indexCount), double(topology), double(firstVertex), double(vertexCount)});
 }
 
-inline bool RecordingDynamicVBO::GetChunk(uint32_t mask, int maxVertices, int maxIndices, int topo, void** outVertices, void** outIndices)
+inline bool RecordingDynamicVBO::GetChunk(uint32_t mask, int maxVertices, int maxIndices, int topo, void** outVertices,
+                                          void** outIndices)
 {
     if (refuseChunks)
         return false;

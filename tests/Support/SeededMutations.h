@@ -16,10 +16,18 @@ inline std::vector<uint8_t> MutateSeed(const std::vector<uint8_t>& seed, std::mt
         const size_t at = firstEditable + random() % (input.size() - firstEditable);
         switch (random() % 4)
         {
-        case 0: input[at] = (uint8_t)random(); break;
-        case 1: input.resize(at + 1); break;
-        case 2: input[at] = 0xFF; break;
-        default: input.insert(input.begin() + (long)at, (uint8_t)random()); break;
+        case 0:
+            input[at] = (uint8_t)random();
+            break;
+        case 1:
+            input.resize(at + 1);
+            break;
+        case 2:
+            input[at] = 0xFF;
+            break;
+        default:
+            input.insert(input.begin() + (long)at, (uint8_t)random());
+            break;
         }
     }
     return input;

@@ -70,7 +70,7 @@ bool StartDataWriterScripts(const std::string& managedFolder, std::string& error
         return false;
     }
     // Every other assembly of the folder is a script assembly, in name order.
-    std::vector<std::string> names = { kEngineAssemblyName, kEditorAssemblyName };
+    std::vector<std::string> names = {kEngineAssemblyName, kEditorAssemblyName};
     std::vector<std::string> scripts;
     for (const auto& entry : std::filesystem::directory_iterator(managed, failure))
     {
@@ -88,7 +88,7 @@ bool StartDataWriterScripts(const std::string& managedFolder, std::string& error
 
     const std::string folder = managed.string();
     SetConsolePrintHook(&QuietConsole);
-    gRuntimeStarted = InitializeScriptRuntime({ folder }, folder);
+    gRuntimeStarted = InitializeScriptRuntime({folder}, folder);
     if (gRuntimeStarted)
     {
         const std::string baseDirectory = GetBaseDirectory();
@@ -123,10 +123,7 @@ bool StartDataWriterScripts(const std::string& managedFolder, std::string& error
     return true;
 }
 
-bool AreDataWriterScriptsRunning()
-{
-    return gWriterManager != nullptr;
-}
+bool AreDataWriterScriptsRunning() { return gWriterManager != nullptr; }
 
 void UseDataWriterScriptManager()
 {

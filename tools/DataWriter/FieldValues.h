@@ -32,13 +32,14 @@ bool TokenizeReadableLine(const std::string& text, int line, std::vector<Describ
 
 // Finds the instance ID of a named object for a reference field of the given type
 // ("PPtr<Transform>"); false with error set when the name is unknown or of another class.
-typedef std::function<bool(const DescribedToken& name, const std::string& referenceType, int32_t& instanceID, std::string& error)> ReferenceResolver;
+typedef std::function<bool(const DescribedToken& name, const std::string& referenceType, int32_t& instanceID, std::string& error)>
+    ReferenceResolver;
 
 struct FieldValue
 {
     const TypeTree* type = nullptr;
-    std::vector<uint8_t> data;          // the bytes of a basic value
-    std::vector<FieldValue> children;   // a structure's fields, or an array's elements
+    std::vector<uint8_t> data;        // the bytes of a basic value
+    std::vector<FieldValue> children; // a structure's fields, or an array's elements
 };
 
 class ObjectFieldValues
@@ -51,7 +52,8 @@ public:
 
     // Assigns the value tokens to the field at path ("m_LocalPosition.x", "m_Children[1]",
     // "\"name with spaces\""). Errors name the field; the caller adds the line.
-    bool Assign(const std::string& path, const std::vector<DescribedToken>& value, const ReferenceResolver& resolve, std::string& error);
+    bool Assign(const std::string& path, const std::vector<DescribedToken>& value, const ReferenceResolver& resolve,
+                std::string& error);
 
     // The top-level field of that name, or null.
     FieldValue* FindField(const char* name);

@@ -12,9 +12,9 @@
 #include "Runtime/Objects/EngineClass.h"
 
 // The sample classes' own class table, on class IDs the engine leaves unused.
-#define NORVA_SAMPLE_CLASSES(X)                     \
-    X(SampleAsset, 172, NamedObject, NoFlags)       \
-    X(SampleImage, 173, NamedObject, NoFlags)       \
+#define NORVA_SAMPLE_CLASSES(X)               \
+    X(SampleAsset, 172, NamedObject, NoFlags) \
+    X(SampleImage, 173, NamedObject, NoFlags) \
     X(SampleManager, 174, GlobalGameManager, NoFlags)
 NORVA_DEFINE_CLASS_TABLE(SampleClassID, NORVA_SAMPLE_CLASSES)
 
@@ -24,7 +24,10 @@ class SampleAsset : public NamedObject
     DECLARE_ENGINE_CLASS(SampleAsset, NamedObject)
 
 public:
-    SampleAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    SampleAsset(MemLabelId label, ObjectCreationMode mode)
+        : NamedObject(label, mode)
+    {
+    }
 
     // Kept in the object, as a real asset's awake allocates nothing per object.
     void AwakeFromLoad(AwakeFromLoadMode mode) override
@@ -47,7 +50,7 @@ public:
     int32_t m_Value = 0;
     float m_Scale = 0.0f;
     bool m_Enabled = false;
-    PPtr<Object> m_Reference;                 // followed when collecting dependencies
+    PPtr<Object> m_Reference; // followed when collecting dependencies
     std::vector<PPtr<Object>> m_References;
     std::string m_Text;
 
@@ -63,15 +66,18 @@ class SampleImage : public NamedObject
     DECLARE_ENGINE_CLASS(SampleImage, NamedObject)
 
 public:
-    SampleImage(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    SampleImage(MemLabelId label, ObjectCreationMode mode)
+        : NamedObject(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 
     int32_t m_ImageKind = 0;
     uint32_t m_ByteSize = 0;
     uint32_t m_Offset = 0;
-    const void* m_Data = nullptr;             // into a loaded image (kinds 0 and 1), not owned
-    StreamingInfo m_StreamInfo;               // the streamed image (kind 2)
+    const void* m_Data = nullptr; // into a loaded image (kinds 0 and 1), not owned
+    StreamingInfo m_StreamInfo;   // the streamed image (kind 2)
 };
 
 // A global manager with one value, for the global-manager files.
@@ -80,7 +86,10 @@ class SampleManager : public GlobalGameManager
     DECLARE_ENGINE_CLASS(SampleManager, GlobalGameManager)
 
 public:
-    SampleManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    SampleManager(MemLabelId label, ObjectCreationMode mode)
+        : GlobalGameManager(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

@@ -11,16 +11,16 @@
 
 namespace
 {
-    void PrintUsage(FILE* out)
-    {
-        std::fprintf(out,
-                     "usage: norva-datawriter [--out FOLDER] [--managed DIR] DESCRIPTION\n"
-                     "Writes the serialized files (and resource images) of DESCRIPTION into FOLDER\n"
-                     "(default: the current folder). DESCRIPTION is a file name, or - for standard input.\n"
-                     "--managed DIR: the built assemblies (NorvaEngine.dll and the scripts' assemblies);\n"
-                     "script components' fields are then their script class's, checked and written.\n\n%s",
-                     GetDataWriterFormatHelp());
-    }
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out,
+                 "usage: norva-datawriter [--out FOLDER] [--managed DIR] DESCRIPTION\n"
+                 "Writes the serialized files (and resource images) of DESCRIPTION into FOLDER\n"
+                 "(default: the current folder). DESCRIPTION is a file name, or - for standard input.\n"
+                 "--managed DIR: the built assemblies (NorvaEngine.dll and the scripts' assemblies);\n"
+                 "script components' fields are then their script class's, checked and written.\n\n%s",
+                 GetDataWriterFormatHelp());
+}
 }
 
 int main(int argc, char** argv)

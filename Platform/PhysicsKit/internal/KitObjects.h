@@ -45,7 +45,7 @@ void ReportError(NxErrorCode code, const char* message, const char* file, int li
 struct ObjectTag
 {
     Actor* actor = nullptr;
-    ShapeState* trigger = nullptr;      // null for the actor's body
+    ShapeState* trigger = nullptr; // null for the actor's body
 };
 
 // Mass properties of one shape in its own frame: mass, centre, inertia about the centre.
@@ -196,8 +196,8 @@ public:
     void setSleepAngularVelocity(float threshold) override;
     float getSleepAngularVelocity() const override;
     bool saveBodyToDesc(NxBodyDesc& desc) const override;
-    uint32_t linearSweep(const Vector3f& motion, uint32_t flags, void* userData, uint32_t maxHits,
-                         NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback) override;
+    uint32_t linearSweep(const Vector3f& motion, uint32_t flags, void* userData, uint32_t maxHits, NxSweepQueryHit* hits,
+                         NxUserEntityReport<NxSweepQueryHit>* callback) override;
 
     // ---- Kit side ----
     Scene& GetScene() const { return m_Scene; }
@@ -248,14 +248,14 @@ private:
     std::unique_ptr<KinematicMotionState> m_MotionState;
     std::unique_ptr<btCompoundShape> m_Compound;
     ObjectTag m_Tag;
-    std::vector<ShapeState*> m_Shapes;      // owned
-    std::vector<NxShape*> m_ShapeList;      // the same, as the interface sees them
+    std::vector<ShapeState*> m_Shapes; // owned
+    std::vector<NxShape*> m_ShapeList; // the same, as the interface sees them
     std::map<const ShapeState*, WheelRuntime> m_Wheels;
     std::vector<std::unique_ptr<btCollisionShape>> m_Retired;
-    std::vector<ShapeState*> m_Children;    // compound children in order
+    std::vector<ShapeState*> m_Children; // compound children in order
     ShapeState* m_Direct = nullptr;
-    NxMat34 m_BodyFrame;                    // F: body transform = pose * F
-    NxMat34 m_MassFrame;                    // centre of mass and inertia axes
+    NxMat34 m_BodyFrame; // F: body transform = pose * F
+    NxMat34 m_MassFrame; // centre of mass and inertia axes
     Vector3f m_Inertia = Vector3f(1.0f, 1.0f, 1.0f);
     float m_Mass = 0.0f;
     float m_LinearDamping = 0.0f;
@@ -338,12 +338,12 @@ public:
     bool raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist) const override;
     NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapesType, NxRaycastHit& hit, uint32_t groups,
                                  float maxDist, uint32_t hintFlags) const override;
-    uint32_t raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapesType,
-                              uint32_t groups, float maxDist, uint32_t hintFlags) const override;
-    uint32_t overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapesType, uint32_t maxShapes,
-                                 NxShape** shapes, NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups) const override;
-    uint32_t overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shapesType, uint32_t maxShapes,
-                               NxShape** shapes, NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups) const override;
+    uint32_t raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapesType, uint32_t groups,
+                              float maxDist, uint32_t hintFlags) const override;
+    uint32_t overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapesType, uint32_t maxShapes, NxShape** shapes,
+                                 NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups) const override;
+    uint32_t overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shapesType, uint32_t maxShapes, NxShape** shapes,
+                               NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups) const override;
     bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapesType, uint32_t activeGroups) const override;
     bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapesType, uint32_t activeGroups) const override;
     uint32_t linearCapsuleSweep(const NxCapsule& worldCapsule, const Vector3f& motion, uint32_t flags, void* userData,
@@ -354,7 +354,11 @@ public:
     SDK& GetSDK() const { return m_SDK; }
     btDiscreteDynamicsWorld& GetWorld() const { return *m_World; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
-    void ActorMoved(Actor& actor) { (void)actor; m_DirtyQueries = true; }
+    void ActorMoved(Actor& actor)
+    {
+        (void)actor;
+        m_DirtyQueries = true;
+    }
     // Some actor or joint waits for a rebuild.
     void NoteDirty() { m_AnyDirty = true; }
     // Rebuilds the actors and joints that changed; queries and steps call it first.
@@ -376,8 +380,8 @@ public:
         uint32_t groups = 0xFFFFFFFF;
         const Actor* ignoreActor = nullptr;
     };
-    void SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& motion,
-                     const SweepFilter& filter, bool allHits, std::vector<NxSweepQueryHit>& hits) const;
+    void SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& motion, const SweepFilter& filter,
+                     bool allHits, std::vector<NxSweepQueryHit>& hits) const;
     bool RayCastShape(const ShapeState& shape, const btVector3& from, const btVector3& to, NxRaycastHit& hit) const;
 
 private:
@@ -386,11 +390,11 @@ private:
     void GatherContacts(float dt);
     void CheckJointBreaks(float dt);
     void DeliverReports();
-    uint32_t CastRay(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist, bool closest,
-                     bool any, NxRaycastHit* closestHit, NxUserRaycastReport* report) const;
-    uint32_t OverlapShapes(btCollisionObject& query, const btVector3& aabbMin, const btVector3& aabbMax,
-                           NxShapesType shapesType, uint32_t maxShapes, NxShape** shapes,
-                           NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups, bool stopAtFirst) const;
+    uint32_t CastRay(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist, bool closest, bool any,
+                     NxRaycastHit* closestHit, NxUserRaycastReport* report) const;
+    uint32_t OverlapShapes(btCollisionObject& query, const btVector3& aabbMin, const btVector3& aabbMax, NxShapesType shapesType,
+                           uint32_t maxShapes, NxShape** shapes, NxUserEntityReport<NxShape*>* callback, uint32_t activeGroups,
+                           bool stopAtFirst) const;
 
     SDK& m_SDK;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
@@ -414,7 +418,7 @@ private:
     std::vector<std::unique_ptr<Actor>> m_Actors;
     std::vector<NxActor*> m_ActorList;
     std::vector<std::unique_ptr<Joint>> m_Joints;
-    std::vector<std::unique_ptr<NxMaterial>> m_Materials;   // by index; null slots are free
+    std::vector<std::unique_ptr<NxMaterial>> m_Materials; // by index; null slots are free
     uint32_t m_GroupCollision[32];
     std::set<std::pair<const ShapeState*, const ShapeState*>> m_IgnoredPairs;
     std::map<std::pair<uint16_t, uint16_t>, uint32_t> m_ActorGroupPairFlags;
@@ -467,7 +471,7 @@ protected:
 
     Scene& m_Scene;
     NxJoint& m_Self;
-    Actor* m_Actors[2] = { nullptr, nullptr };
+    Actor* m_Actors[2] = {nullptr, nullptr};
     NxJointState m_State = NX_JS_SIMULATING;
     std::unique_ptr<btTypedConstraint> m_Constraint;
     btJointFeedback m_Feedback;
@@ -480,9 +484,17 @@ Joint* JointOf(NxJoint* joint);
 class Material : public NxMaterial
 {
 public:
-    Material(NxMaterialIndex index, const NxMaterialDesc& desc) : m_Index(index), m_Desc(desc) {}
+    Material(NxMaterialIndex index, const NxMaterialDesc& desc)
+        : m_Index(index)
+        , m_Desc(desc)
+    {
+    }
     NxMaterialIndex getMaterialIndex() const override { return m_Index; }
-    void loadFromDesc(const NxMaterialDesc& desc) override { if (desc.isValid()) m_Desc = desc; }
+    void loadFromDesc(const NxMaterialDesc& desc) override
+    {
+        if (desc.isValid())
+            m_Desc = desc;
+    }
     void saveToDesc(NxMaterialDesc& desc) const override { desc = m_Desc; }
     const NxMaterialDesc& GetDesc() const { return m_Desc; }
 
@@ -517,7 +529,10 @@ private:
 class ConvexMesh : public NxConvexMesh
 {
 public:
-    explicit ConvexMesh(std::vector<Vector3f>&& vertices) : m_Vertices(std::move(vertices)) {}
+    explicit ConvexMesh(std::vector<Vector3f>&& vertices)
+        : m_Vertices(std::move(vertices))
+    {
+    }
     uint32_t getNbVertices() const override { return (uint32_t)m_Vertices.size(); }
     const Vector3f* getVertices() const override { return m_Vertices.data(); }
     uint32_t getReferenceCount() const override { return m_References; }
@@ -533,7 +548,10 @@ class CCDSkeleton : public NxCCDSkeleton
 {
 public:
     CCDSkeleton(std::vector<Vector3f>&& vertices, std::vector<uint32_t>&& triangles)
-        : m_Vertices(std::move(vertices)), m_Triangles(std::move(triangles)) {}
+        : m_Vertices(std::move(vertices))
+        , m_Triangles(std::move(triangles))
+    {
+    }
     const std::vector<Vector3f>& getVertices() const override { return m_Vertices; }
     const std::vector<uint32_t>& getTriangles() const override { return m_Triangles; }
     // Radius of the sphere inside the skeleton's bounds, for Bullet's swept sphere.
@@ -580,13 +598,12 @@ private:
 NxUserOutputStream*& CurrentOutputStream();
 
 // Cooked stream format.
-constexpr uint32_t kCookedMagic = 0x4B4D564Eu;   // "NVMK" little-endian
+constexpr uint32_t kCookedMagic = 0x4B4D564Eu; // "NVMK" little-endian
 constexpr uint32_t kCookedVersion = 1;
 constexpr uint32_t kCookedTriangleMesh = 1;
 constexpr uint32_t kCookedConvexMesh = 2;
 // Reads a cooked mesh; false when the stream ends early or does not hold the kind.
-bool ReadCookedTriangleMesh(NxStream& stream, std::vector<Vector3f>& vertices, std::vector<uint32_t>& triangles,
-                            uint32_t& flags);
+bool ReadCookedTriangleMesh(NxStream& stream, std::vector<Vector3f>& vertices, std::vector<uint32_t>& triangles, uint32_t& flags);
 bool ReadCookedConvexMesh(NxStream& stream, std::vector<Vector3f>& vertices);
 
 // Controller actors are kinematic actors of their scene.

@@ -5,15 +5,15 @@
 
 namespace
 {
-    int gArgc;
-    const char* const* gArgv;
-    bool gBatchMode;
-    bool gAutomated;
+int gArgc;
+const char* const* gArgv;
+bool gBatchMode;
+bool gAutomated;
 
-    bool IsOption(const char* argument, const std::string& name)
-    {
-        return argument && argument[0] == '-' && StrICmp(argument + 1, name.c_str()) == 0;
-    }
+bool IsOption(const char* argument, const std::string& name)
+{
+    return argument && argument[0] == '-' && StrICmp(argument + 1, name.c_str()) == 0;
+}
 }
 
 void SetupArgv(int argc, const char* const* argv)
@@ -54,7 +54,4 @@ std::string GetFirstValueForARGV(const std::string& name)
     return values.empty() ? std::string() : values[0];
 }
 
-bool IsHumanControllingUs()
-{
-    return !(gBatchMode || gAutomated);
-}
+bool IsHumanControllingUs() { return !(gBatchMode || gAutomated); }

@@ -3,19 +3,13 @@
 
 namespace
 {
-    std::string& CopyBufferText()
-    {
-        static std::string s_Text;
-        return s_Text;
-    }
+std::string& CopyBufferText()
+{
+    static std::string s_Text;
+    return s_Text;
+}
 }
 
-std::string GetSystemCopyBuffer()
-{
-    return CopyBufferText();
-}
+std::string GetSystemCopyBuffer() { return CopyBufferText(); }
 
-void SetSystemCopyBuffer(const std::string& text)
-{
-    CopyBufferText() = text;
-}
+void SetSystemCopyBuffer(const std::string& text) { CopyBufferText() = text; }

@@ -9,24 +9,21 @@
 
 namespace
 {
-    const int kOpenAttempts = 5;
-    const double kOpenRetryPause = 0.2;
+const int kOpenAttempts = 5;
+const double kOpenRetryPause = 0.2;
 
-    FileRetrySleepFunction gRetrySleep = nullptr;
+FileRetrySleepFunction gRetrySleep = nullptr;
 
-    void PauseBeforeRetry()
-    {
-        if (gRetrySleep)
-            gRetrySleep(kOpenRetryPause);
-        else
-            SleepSeconds(kOpenRetryPause);
-    }
-}
-
-void SetFileOpenRetrySleepForTests(FileRetrySleepFunction sleep)
+void PauseBeforeRetry()
 {
-    gRetrySleep = sleep;
+    if (gRetrySleep)
+        gRetrySleep(kOpenRetryPause);
+    else
+        SleepSeconds(kOpenRetryPause);
 }
+}
+
+void SetFileOpenRetrySleepForTests(FileRetrySleepFunction sleep) { gRetrySleep = sleep; }
 
 bool File::Open(const std::string& path, int modeIndex, int flags)
 {
@@ -103,10 +100,7 @@ int File::Read(int position, void* buffer, int size)
     return ReadSequential(buffer, size);
 }
 
-bool File::Write(const void* data, int size)
-{
-    return WriteAt(m_Position, data, size);
-}
+bool File::Write(const void* data, int size) { return WriteAt(m_Position, data, size); }
 
 bool File::WriteAt(int position, const void* data, int size)
 {

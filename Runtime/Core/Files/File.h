@@ -17,8 +17,8 @@ enum FilePermission : int
 // File::Open flags.
 enum FileOpenFlags : int
 {
-    kSilentReturnOnOpenFail = 1 << 0,  // no report when the file can not be opened
-    kRetryOnOpenFail = 1 << 1,         // five attempts, 0.2 s apart
+    kSilentReturnOnOpenFail = 1 << 0, // no report when the file can not be opened
+    kRetryOnOpenFail = 1 << 1,        // five attempts, 0.2 s apart
 };
 
 class File

@@ -15,105 +15,102 @@
 
 namespace
 {
-    const char* const kOpenModes[] = { "rb", "wb", "r+b", "ab" };
+const char* const kOpenModes[] = {"rb", "wb", "r+b", "ab"};
 
-    std::string& BaseDirectory()
-    {
-        static std::string s_BaseDirectory;
-        return s_BaseDirectory;
-    }
+std::string& BaseDirectory()
+{
+    static std::string s_BaseDirectory;
+    return s_BaseDirectory;
+}
 
-    bool EqualsIgnoreCaseASCII(const char* a, size_t length, const char* b)
+bool EqualsIgnoreCaseASCII(const char* a, size_t length, const char* b)
+{
+    if (strlen(b) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
     {
-        if (strlen(b) != length)
+        if (ToLowerASCII(a[i]) != ToLowerASCII(b[i]))
             return false;
-        for (size_t i = 0; i < length; ++i)
-        {
-            if (ToLowerASCII(a[i]) != ToLowerASCII(b[i]))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    bool StatAbsolute(const std::string& path, struct stat& info)
+bool StatAbsolute(const std::string& path, struct stat& info) { return stat(PathToAbsolutePath(path).c_str(), &info) == 0; }
+
+// Directories already walked (device, inode): a link back up the tree must not loop.
+typedef std::set<std::pair<dev_t, ino_t>> VisitedDirectories;
+
+bool IsPathInUse(const std::string& path, VisitedDirectories& visited)
+{
+    struct stat info;
+    if (!StatAbsolute(path, info))
+        return false;
+
+    if (S_ISDIR(info.st_mode))
     {
-        return stat(PathToAbsolutePath(path).c_str(), &info) == 0;
-    }
-
-    // Directories already walked (device, inode): a link back up the tree must not loop.
-    typedef std::set<std::pair<dev_t, ino_t>> VisitedDirectories;
-
-    bool IsPathInUse(const std::string& path, VisitedDirectories& visited)
-    {
-        struct stat info;
-        if (!StatAbsolute(path, info))
+        if (!visited.insert(std::make_pair(info.st_dev, info.st_ino)).second)
             return false;
-
-        if (S_ISDIR(info.st_mode))
-        {
-            if (!visited.insert(std::make_pair(info.st_dev, info.st_ino)).second)
-                return false;
-            std::set<std::string> entries;
-            if (!ListDirectory(path, entries))
-                return false;
-            for (const std::string& entry : entries)
-            {
-                if (IsPathInUse(entry, visited))
-                    return true;
-            }
+        std::set<std::string> entries;
+        if (!ListDirectory(path, entries))
             return false;
-        }
-
-        if (S_ISREG(info.st_mode))
+        for (const std::string& entry : entries)
         {
-            File file;
-            if (!file.Open(path, kReadPermission, 0))
+            if (IsPathInUse(entry, visited))
                 return true;
-            const int fd = fileno(file.GetStream());
-            const bool inUse = flock(fd, LOCK_EX | LOCK_NB) != 0;
-            if (!inUse)
-                flock(fd, LOCK_UN);
-            file.Close();
-            return inUse;
         }
         return false;
     }
 
-    // 0 on success, else the first failure's errno; links are removed, never followed.
-    int DeleteRecursive(const std::string& path)
+    if (S_ISREG(info.st_mode))
     {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0)
-            return errno;
-        if (!S_ISDIR(info.st_mode))
-            return unlink(path.c_str()) == 0 ? 0 : errno;
+        File file;
+        if (!file.Open(path, kReadPermission, 0))
+            return true;
+        const int fd = fileno(file.GetStream());
+        const bool inUse = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!inUse)
+            flock(fd, LOCK_UN);
+        file.Close();
+        return inUse;
+    }
+    return false;
+}
 
-        DIR* dir = opendir(path.c_str());
-        if (!dir)
-            return errno;
-        int result = 0;
-        while (struct dirent* entry = readdir(dir))
-        {
-            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-                continue;
-            result = DeleteRecursive(AppendPathName(path, entry->d_name));
-            if (result != 0)
-                break;
-        }
-        closedir(dir);
+// 0 on success, else the first failure's errno; links are removed, never followed.
+int DeleteRecursive(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(path.c_str()) == 0 ? 0 : errno;
+
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return errno;
+    int result = 0;
+    while (struct dirent* entry = readdir(dir))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        result = DeleteRecursive(AppendPathName(path, entry->d_name));
         if (result != 0)
-            return result;
-        return rmdir(path.c_str()) == 0 ? 0 : errno;
+            break;
     }
+    closedir(dir);
+    if (result != 0)
+        return result;
+    return rmdir(path.c_str()) == 0 ? 0 : errno;
+}
 
-    std::string EnsureUserFolder(const std::string& folder)
-    {
-        if (folder.empty())
-            return std::string();
-        if (!IsDirectoryCreated(folder) && !CreateDirectoryWithParents(folder))
-            return std::string();
-        return folder;
-    }
+std::string EnsureUserFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return std::string();
+    if (!IsDirectoryCreated(folder) && !CreateDirectoryWithParents(folder))
+        return std::string();
+    return folder;
+}
 }
 
 void SetBaseDirectory(const std::string& path) { BaseDirectory() = path; }
@@ -127,9 +124,7 @@ std::string PathToAbsolutePath(const std::string& path)
     return AppendPathName(BaseDirectory(), path);
 }
 
-void ToPlatformPath(std::string& path)
-{
-}
+void ToPlatformPath(std::string& path) {}
 
 FILE* OpenFileWithMode(const std::string& path, int modeIndex)
 {
@@ -270,32 +265,14 @@ bool CreateDirectoryWithParents(const std::string& path)
     return CreateDirectoryWithParents(path);
 }
 
-bool DeleteFileOrDirectory(const std::string& path)
-{
-    return DeleteRecursive(PathToAbsolutePath(path)) == 0;
-}
+bool DeleteFileOrDirectory(const std::string& path) { return DeleteRecursive(PathToAbsolutePath(path)) == 0; }
 
-bool RenamePath(const std::string& from, const std::string& to)
-{
-    return rename(from.c_str(), to.c_str()) == 0;
-}
+bool RenamePath(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
-std::string GetDataPath()
-{
-    return AppendPathName(GetApplicationBundlePath(), "Data");
-}
+std::string GetDataPath() { return AppendPathName(GetApplicationBundlePath(), "Data"); }
 
-std::string GetStreamingAssetsPath()
-{
-    return AppendPathName(GetDataPath(), "Raw");
-}
+std::string GetStreamingAssetsPath() { return AppendPathName(GetDataPath(), "Raw"); }
 
-std::string GetPersistentDataPath()
-{
-    return EnsureUserFolder(GetUserDocumentsDirectory());
-}
+std::string GetPersistentDataPath() { return EnsureUserFolder(GetUserDocumentsDirectory()); }
 
-std::string GetTemporaryCachePath()
-{
-    return EnsureUserFolder(GetUserCachesDirectory());
-}
+std::string GetTemporaryCachePath() { return EnsureUserFolder(GetUserCachesDirectory()); }

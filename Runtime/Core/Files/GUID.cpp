@@ -35,7 +35,4 @@ std::string GUIDToString(const uint32_t data[4])
     return text;
 }
 
-std::string GUIDToString(const NorvaGUID& guid)
-{
-    return GUIDToString(guid.data);
-}
+std::string GUIDToString(const NorvaGUID& guid) { return GUIDToString(guid.data); }

@@ -9,48 +9,60 @@
 
 namespace
 {
-    struct PlatformFolder
-    {
-        bool known;
-        std::string path;
-    };
+struct PlatformFolder
+{
+    bool known;
+    std::string path;
+};
 
-    PlatformFolder& BundleFolder() { static PlatformFolder s_Folder; return s_Folder; }
-    PlatformFolder& DocumentsFolder() { static PlatformFolder s_Folder; return s_Folder; }
-    PlatformFolder& CachesFolder() { static PlatformFolder s_Folder; return s_Folder; }
+PlatformFolder& BundleFolder()
+{
+    static PlatformFolder s_Folder;
+    return s_Folder;
+}
+PlatformFolder& DocumentsFolder()
+{
+    static PlatformFolder s_Folder;
+    return s_Folder;
+}
+PlatformFolder& CachesFolder()
+{
+    static PlatformFolder s_Folder;
+    return s_Folder;
+}
 
-    std::string FromEnvironment(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? std::string(value) : std::string();
-    }
+std::string FromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
 
-    std::string ExecutableFolder()
-    {
-        char buffer[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-        if (length <= 0)
-            return std::string();
-        return GetParentPath(std::string(buffer, static_cast<size_t>(length)));
-    }
+std::string ExecutableFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return std::string();
+    return GetParentPath(std::string(buffer, static_cast<size_t>(length)));
+}
 
-    std::string Resolve(PlatformFolder& folder, const char* environmentName, bool useExecutableFolder)
+std::string Resolve(PlatformFolder& folder, const char* environmentName, bool useExecutableFolder)
+{
+    if (!folder.known)
     {
-        if (!folder.known)
-        {
-            folder.path = FromEnvironment(environmentName);
-            if (folder.path.empty() && useExecutableFolder)
-                folder.path = ExecutableFolder();
-            folder.known = true;
-        }
-        return folder.path;
-    }
-
-    void Set(PlatformFolder& folder, const std::string& path)
-    {
-        folder.path = path;
+        folder.path = FromEnvironment(environmentName);
+        if (folder.path.empty() && useExecutableFolder)
+            folder.path = ExecutableFolder();
         folder.known = true;
     }
+    return folder.path;
+}
+
+void Set(PlatformFolder& folder, const std::string& path)
+{
+    folder.path = path;
+    folder.known = true;
+}
 }
 
 std::string GetApplicationBundlePath() { return Resolve(BundleFolder(), "NORVA_BUNDLE_PATH", true); }

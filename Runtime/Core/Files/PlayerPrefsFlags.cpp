@@ -26,7 +26,4 @@ bool GetPlayerPrefsBool(const std::string& key, bool defaultValue)
     return defaultValue;
 }
 
-void SetPlayerPrefsBool(const std::string& key, bool value)
-{
-    SetPlayerPrefsString(key, value ? "yes" : "no");
-}
+void SetPlayerPrefsBool(const std::string& key, bool value) { SetPlayerPrefsString(key, value ? "yes" : "no"); }

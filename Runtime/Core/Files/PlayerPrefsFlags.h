@@ -13,7 +13,7 @@ struct PlayerPrefsStringStore
     PlayerPrefsGetStringFunction getString = nullptr;
     PlayerPrefsSetStringFunction setString = nullptr;
 };
-HookSlot<PlayerPrefsStringStore>& PlayerPrefsStringStoreSlot();   // "appshell"
+HookSlot<PlayerPrefsStringStore>& PlayerPrefsStringStoreSlot(); // "appshell"
 
 // Absent keys read as "".
 std::string GetPlayerPrefsString(const std::string& key);

@@ -7,25 +7,25 @@
 
 namespace
 {
-    struct InitAndCleanupEntry
-    {
-        int order;
-        RegistryCallback* init;
-        RegistryCallback* cleanup;
-    };
+struct InitAndCleanupEntry
+{
+    int order;
+    RegistryCallback* init;
+    RegistryCallback* cleanup;
+};
 
-    // Plain data, zero at load: registrations may come from any static
-    // constructor, before or after this file's own.
-    InitAndCleanupEntry gEntries[kMaxInitAndCleanupEntries];
-    int gEntryCount;
-    int gDroppedCount;
-    bool gInitsStarted;  // from RunRegisteredInits on, the reporter is up
+// Plain data, zero at load: registrations may come from any static
+// constructor, before or after this file's own.
+InitAndCleanupEntry gEntries[kMaxInitAndCleanupEntries];
+int gEntryCount;
+int gDroppedCount;
+bool gInitsStarted; // from RunRegisteredInits on, the reporter is up
 
-    void ReportDropped(int dropped)
-    {
-        ErrorString(FormatString("RegisterInitAndCleanup: the registry holds %d entries; %d registration(s) were dropped",
-                                 kMaxInitAndCleanupEntries, dropped));
-    }
+void ReportDropped(int dropped)
+{
+    ErrorString(FormatString("RegisterInitAndCleanup: the registry holds %d entries; %d registration(s) were dropped",
+                             kMaxInitAndCleanupEntries, dropped));
+}
 }
 
 RegisterInitAndCleanup::RegisterInitAndCleanup(RegistryCallback* init, RegistryCallback* cleanup, int order)
@@ -85,7 +85,4 @@ void ClearInitAndCleanupRegistryForTests()
     gInitsStarted = false;
 }
 
-int GetInitAndCleanupEntryCountForTests()
-{
-    return gEntryCount;
-}
+int GetInitAndCleanupEntryCountForTests() { return gEntryCount; }

@@ -6,42 +6,45 @@
 
 namespace
 {
-    inline bool IsDigit(char c)
-    {
-        return c >= '0' && c <= '9';
-    }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    inline int HexNibble(char c)
+inline int HexNibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    return 0;
+}
+
+int ReleaseTypeCode(char c)
+{
+    switch (ToLowerASCII(c))
     {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 10;
+    case 'd':
+        return 0x2;
+    case 'a':
+        return 0x4;
+    case 'b':
+        return 0x6;
+    case 'f':
+    case 'r':
+        return 0x8;
+    case 'p':
+        return 0xA;
+    default:
         return 0;
     }
+}
 
-    int ReleaseTypeCode(char c)
-    {
-        switch (ToLowerASCII(c))
-        {
-            case 'd': return 0x2;
-            case 'a': return 0x4;
-            case 'b': return 0x6;
-            case 'f':
-            case 'r': return 0x8;
-            case 'p': return 0xA;
-            default: return 0;
-        }
-    }
-
-    // The last decimal digits of a part, never negative, so that no part spills into its neighbour.
-    inline unsigned int LastDigits(int value, int modulo)
-    {
-        int r = value % modulo;
-        return static_cast<unsigned int>(r < 0 ? r + modulo : r);
-    }
+// The last decimal digits of a part, never negative, so that no part spills into its neighbour.
+inline unsigned int LastDigits(int value, int modulo)
+{
+    int r = value % modulo;
+    return static_cast<unsigned int>(r < 0 ? r + modulo : r);
+}
 }
 
 std::string ToLowerASCII(const std::string& text)
@@ -74,15 +77,9 @@ int StrCmp(const char* a, const char* b)
     }
 }
 
-bool BeginsWith(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
+bool BeginsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
-int StringToInt(const char* text)
-{
-    return static_cast<int>(strtol(text, nullptr, 10));
-}
+int StringToInt(const char* text) { return static_cast<int>(strtol(text, nullptr, 10)); }
 
 float SimpleStringToFloat(const char* text, int* consumed)
 {
@@ -143,10 +140,7 @@ std::string ConcatStrings(const char* a, const char* b)
     return result;
 }
 
-std::string ConcatStrings(const std::string& a, const char* b)
-{
-    return a + b;
-}
+std::string ConcatStrings(const std::string& a, const char* b) { return a + b; }
 
 void ReplaceAllFrom(std::string& text, const std::string& search, const std::string& replacement, size_t startPosition)
 {
@@ -200,7 +194,7 @@ int GetNumericVersion(const char* version)
     int patch = 0;
     int type = 'r';
     int number = 0;
-    int* const dottedParts[] = { &minor, &patch };
+    int* const dottedParts[] = {&minor, &patch};
     bool ended = false;
     for (int* part : dottedParts)
     {
@@ -225,11 +219,10 @@ int GetNumericVersion(const char* version)
 
     const unsigned int majorDigits = LastDigits(major, 100);
     const unsigned int numberDigits = LastDigits(number, 1000);
-    const unsigned int packed =
-        ((majorDigits / 10) << 28) | ((majorDigits % 10) << 24) |
-        (LastDigits(minor, 10) << 20) | (LastDigits(patch, 10) << 16) |
-        (static_cast<unsigned int>(ReleaseTypeCode(static_cast<char>(type))) << 12) |
-        ((numberDigits / 100) << 8) | (((numberDigits / 10) % 10) << 4) | (numberDigits % 10);
+    const unsigned int packed = ((majorDigits / 10) << 28) | ((majorDigits % 10) << 24) | (LastDigits(minor, 10) << 20) |
+                                (LastDigits(patch, 10) << 16) |
+                                (static_cast<unsigned int>(ReleaseTypeCode(static_cast<char>(type))) << 12) |
+                                ((numberDigits / 100) << 8) | (((numberDigits / 10) % 10) << 4) | (numberDigits % 10);
     return static_cast<int>(packed);
 }
 

@@ -8,10 +8,7 @@
 #include <vector>
 
 // ASCII A-Z folded to lower case; every other byte unchanged.
-inline char ToLowerASCII(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ToLowerASCII(const std::string& text);
 
 // Difference of the first differing characters (ASCII A-Z folded to lower case), 0 when equal.

@@ -8,60 +8,60 @@
 
 namespace
 {
-    // Mode bits that decide the log type and the console printer.
-    const int kModeExceptionMask = 0x20000;
-    const int kModeErrorMask = 0x102951;      // 0x1 0x10 0x40 0x100 0x800 0x2000 0x100000
-    const int kModeAssertMask = 0x2;
-    const int kModeWarningMask = 0x1280;      // 0x80 0x200 0x1000
-    const int kModeLogPrinterMask = 0x404;    // 0x4 0x400
-    const int kModeWarningPrinterMask = 0x280;
+// Mode bits that decide the log type and the console printer.
+const int kModeExceptionMask = 0x20000;
+const int kModeErrorMask = 0x102951; // 0x1 0x10 0x40 0x100 0x800 0x2000 0x100000
+const int kModeAssertMask = 0x2;
+const int kModeWarningMask = 0x1280;   // 0x80 0x200 0x1000
+const int kModeLogPrinterMask = 0x404; // 0x4 0x400
+const int kModeWarningPrinterMask = 0x280;
 
-    const int kFormatBufferSize = 10240;
-    const int kDefaultMaxLineLength = 1023;
+const int kFormatBufferSize = 10240;
+const int kDefaultMaxLineLength = 1023;
 
-    // Hooks are installed during start-up and shut-down, so plain pointers will do.
-    struct LoggingState
-    {
-        bool scriptCallbackFromAnyThread;
-        ConsolePrintHook consolePrintHook;
-        ScriptLogCallback scriptLogCallback;
-        LogPreprocessCallback preprocessCallback;
-    } gLogging;
+// Hooks are installed during start-up and shut-down, so plain pointers will do.
+struct LoggingState
+{
+    bool scriptCallbackFromAnyThread;
+    ConsolePrintHook consolePrintHook;
+    ScriptLogCallback scriptLogCallback;
+    LogPreprocessCallback preprocessCallback;
+} gLogging;
 
-    // This platform keeps no console log file.
-    const std::string gConsoleLogPath;
-    FILE* gConsoleFile = nullptr;
+// This platform keeps no console log file.
+const std::string gConsoleLogPath;
+FILE* gConsoleFile = nullptr;
 
-    // 1 while this thread is inside DispatchLogEntry.
-    thread_local int tDispatching = 0;
+// 1 while this thread is inside DispatchLogEntry.
+thread_local int tDispatching = 0;
 
-    LogType LogTypeFromMode(LogMode modeWord)
-    {
-        const int mode = LogModeBits(modeWord);
-        if (mode & kModeExceptionMask)
-            return kLogTypeException;
-        if (mode & kModeErrorMask)
-            return kLogTypeError;
-        if (mode & kModeAssertMask)
-            return kLogTypeAssert;
-        if (mode & kModeWarningMask)
-            return kLogTypeWarning;
-        return kLogTypeLog;
-    }
+LogType LogTypeFromMode(LogMode modeWord)
+{
+    const int mode = LogModeBits(modeWord);
+    if (mode & kModeExceptionMask)
+        return kLogTypeException;
+    if (mode & kModeErrorMask)
+        return kLogTypeError;
+    if (mode & kModeAssertMask)
+        return kLogTypeAssert;
+    if (mode & kModeWarningMask)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
 
-    typedef void (*ConsolePrinter)(const char* format, ...);
+typedef void (*ConsolePrinter)(const char* format, ...);
 
-    ConsolePrinter ConsolePrinterFromMode(LogMode modeWord)
-    {
-        const int mode = LogModeBits(modeWord);
-        if (mode & kModeLogPrinterMask)
-            return PrintConsoleLog;
-        if (mode & kModeWarningPrinterMask)
-            return PrintConsoleWarning;
-        if (mode & kModeAssertMask)
-            return PrintConsoleAssert;
-        return PrintConsoleError;
-    }
+ConsolePrinter ConsolePrinterFromMode(LogMode modeWord)
+{
+    const int mode = LogModeBits(modeWord);
+    if (mode & kModeLogPrinterMask)
+        return PrintConsoleLog;
+    if (mode & kModeWarningPrinterMask)
+        return PrintConsoleWarning;
+    if (mode & kModeAssertMask)
+        return PrintConsoleAssert;
+    return PrintConsoleError;
+}
 }
 
 void LogString(const char* message, int errorNum, const char* file, int line, LogMode mode, int context, int identifier)
@@ -75,11 +75,12 @@ void LogString(const char* message, int errorNum, const char* file, int line, Lo
         const std::string messageString = message;
         gLogging.preprocessCallback(messageString, callbackTrace, consoleTrace, errorNum, fileString, line, mode, context);
     }
-    DispatchLogEntry(message, callbackTrace.c_str(), consoleTrace.c_str(), errorNum, fileString.c_str(), line, mode, context, identifier);
+    DispatchLogEntry(message, callbackTrace.c_str(), consoleTrace.c_str(), errorNum, fileString.c_str(), line, mode, context,
+                     identifier);
 }
 
-void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                      int errorNum, const char* file, int line, LogMode mode, int context, int identifier)
+void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace, int errorNum,
+                      const char* file, int line, LogMode mode, int context, int identifier)
 {
     LogType type = LogTypeFromMode(mode);
 
@@ -113,18 +114,17 @@ void DispatchLogEntry(const char* message, const char* callbackStackTrace, const
     else
     {
         if (hasLineFeed)
-            printer("%s \n(Error: %li Filename: %s Line: %li)\n\n", text.c_str(), static_cast<long>(errorNum), fileText, static_cast<long>(line));
+            printer("%s \n(Error: %li Filename: %s Line: %li)\n\n", text.c_str(), static_cast<long>(errorNum), fileText,
+                    static_cast<long>(line));
         else
-            printer("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), static_cast<long>(errorNum), fileText, static_cast<long>(line));
+            printer("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), static_cast<long>(errorNum), fileText,
+                    static_cast<long>(line));
     }
 
     tDispatching = 0;
 }
 
-void SetLogPreprocessCallback(LogPreprocessCallback hook)
-{
-    gLogging.preprocessCallback = hook;
-}
+void SetLogPreprocessCallback(LogPreprocessCallback hook) { gLogging.preprocessCallback = hook; }
 
 void SetScriptLogCallback(ScriptLogCallback callback, bool callableFromAnyThread)
 {
@@ -132,15 +132,9 @@ void SetScriptLogCallback(ScriptLogCallback callback, bool callableFromAnyThread
     gLogging.scriptCallbackFromAnyThread = callableFromAnyThread;
 }
 
-void SetConsolePrintHook(ConsolePrintHook hook)
-{
-    gLogging.consolePrintHook = hook;
-}
+void SetConsolePrintHook(ConsolePrintHook hook) { gLogging.consolePrintHook = hook; }
 
-ConsolePrintHook GetConsolePrintHook()
-{
-    return gLogging.consolePrintHook;
-}
+ConsolePrintHook GetConsolePrintHook() { return gLogging.consolePrintHook; }
 
 void PrintConsoleV(LogType type, const char* format, va_list args)
 {
@@ -225,7 +219,4 @@ std::string IntToString(int value)
     return std::string(buffer);
 }
 
-std::string GetConsoleLogPath()
-{
-    return gConsoleLogPath;
-}
+std::string GetConsoleLogPath() { return gConsoleLogPath; }

@@ -10,18 +10,18 @@
 // the hooks. These are the words engine code reports with.
 enum class LogMode : int
 {
-    Error = 0x1,                   // engine error
-    Assert = 0x2,                  // engine assertion
-    Info = 0x4,                    // information
-    CorruptedFile = 0x11,          // a corrupted data file (error)
-    ScriptAssemblyError = 0x44,    // a script assembly that failed to load (error, log printer)
-    ScriptingWarning = 0x200,      // warning raised by a script-facing engine call
-    ScriptCacheError = 0x804,      // a problem found while caching script methods (error, log printer)
-    ScriptApiError = 0x4100,       // the script API's error log call
-    ScriptApiWarning = 0x4200,     // the script API's warning log call
-    ScriptApiLog = 0x4400,         // the script API's plain log call
-    FailedCheck = 0x8011,          // the text of a failed engine check (error)
-    ScriptException = 0x20104,     // an exception raised by a script
+    Error = 0x1,                      // engine error
+    Assert = 0x2,                     // engine assertion
+    Info = 0x4,                       // information
+    CorruptedFile = 0x11,             // a corrupted data file (error)
+    ScriptAssemblyError = 0x44,       // a script assembly that failed to load (error, log printer)
+    ScriptingWarning = 0x200,         // warning raised by a script-facing engine call
+    ScriptCacheError = 0x804,         // a problem found while caching script methods (error, log printer)
+    ScriptApiError = 0x4100,          // the script API's error log call
+    ScriptApiWarning = 0x4200,        // the script API's warning log call
+    ScriptApiLog = 0x4400,            // the script API's plain log call
+    FailedCheck = 0x8011,             // the text of a failed engine check (error)
+    ScriptException = 0x20104,        // an exception raised by a script
     ErrorWithoutStackTrace = 0x40001, // error that must not ask for a managed stack trace
 };
 
@@ -41,8 +41,8 @@ enum LogType : int
 // The reporter's entry. Engine code reports through the short calls at the end
 // of this file, never with these positional arguments.
 void LogString(const char* message, int errorNum, const char* file, int line, LogMode mode, int context, int identifier);
-void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                      int errorNum, const char* file, int line, LogMode mode, int context, int identifier);
+void DispatchLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace, int errorNum,
+                      const char* file, int line, LogMode mode, int context, int identifier);
 
 typedef void (*LogPreprocessCallback)(const std::string& message, std::string& callbackStackTrace, std::string& consoleStackTrace,
                                       int errorNum, std::string& file, int& line, LogMode mode, int context);
@@ -70,13 +70,25 @@ std::string GetConsoleLogPath();
 // Short calls for each kind engine code reports. Engine code reports with an
 // empty file name, as the shipped engine does, and the given line; context is the
 // instance ID of the object concerned (0: none).
-inline void LogError(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::Error, context, 0); }
+inline void LogError(const char* message, int line, int context = 0)
+{
+    LogString(message, 0, "", line, LogMode::Error, context, 0);
+}
 inline void LogError(const std::string& message, int line, int context = 0) { LogError(message.c_str(), line, context); }
-inline void LogWarning(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::ScriptingWarning, context, 0); }
+inline void LogWarning(const char* message, int line, int context = 0)
+{
+    LogString(message, 0, "", line, LogMode::ScriptingWarning, context, 0);
+}
 inline void LogWarning(const std::string& message, int line, int context = 0) { LogWarning(message.c_str(), line, context); }
-inline void LogInfo(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::Info, context, 0); }
+inline void LogInfo(const char* message, int line, int context = 0)
+{
+    LogString(message, 0, "", line, LogMode::Info, context, 0);
+}
 inline void LogInfo(const std::string& message, int line, int context = 0) { LogInfo(message.c_str(), line, context); }
-inline void LogAssertion(const char* message, int line, int context = 0) { LogString(message, 0, "", line, LogMode::Assert, context, 0); }
+inline void LogAssertion(const char* message, int line, int context = 0)
+{
+    LogString(message, 0, "", line, LogMode::Assert, context, 0);
+}
 inline void LogAssertion(const std::string& message, int line, int context = 0) { LogAssertion(message.c_str(), line, context); }
 inline void LogFailedCheck(const char* message, int line) { LogString(message, 0, "", line, LogMode::FailedCheck, 0, 0); }
 inline void LogFailedCheck(const std::string& message, int line) { LogFailedCheck(message.c_str(), line); }
@@ -97,8 +109,8 @@ struct LogOrigin
 {
     const char* file = "";
     int line = 0;
-    int context = 0;      // instance ID of the object concerned (0: none)
-    int identifier = 0;   // instance ID the report is filed under (0: none)
+    int context = 0;    // instance ID of the object concerned (0: none)
+    int identifier = 0; // instance ID the report is filed under (0: none)
 };
 inline void LogReport(LogMode mode, const std::string& message, const LogOrigin& origin)
 {

@@ -14,7 +14,11 @@ struct AABB
     static const AABB zero;
 
     AABB() = default;
-    AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
+    AABB(const Vector3f& center, const Vector3f& extent)
+        : m_Center(center)
+        , m_Extent(extent)
+    {
+    }
 
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
@@ -47,8 +51,16 @@ struct MinMaxAABB
     Vector3f m_Min;
     Vector3f m_Max;
 
-    MinMaxAABB() : m_Min(kInfinity, kInfinity, kInfinity), m_Max(-kInfinity, -kInfinity, -kInfinity) {}
-    MinMaxAABB(const Vector3f& min, const Vector3f& max) : m_Min(min), m_Max(max) {}
+    MinMaxAABB()
+        : m_Min(kInfinity, kInfinity, kInfinity)
+        , m_Max(-kInfinity, -kInfinity, -kInfinity)
+    {
+    }
+    MinMaxAABB(const Vector3f& min, const Vector3f& max)
+        : m_Min(min)
+        , m_Max(max)
+    {
+    }
 
     // Valid unless the min is all +infinity or the max all -infinity.
     bool IsValid() const

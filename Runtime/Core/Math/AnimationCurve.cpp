@@ -8,12 +8,16 @@
 
 namespace
 {
-template<class T> struct CurveValueTraits;
+template<class T>
+struct CurveValueTraits;
 
 template<>
 struct CurveValueTraits<float>
 {
-    enum { kCount = 1 };
+    enum
+    {
+        kCount = 1
+    };
     static constexpr bool kStepsWhole = false;
     static float Zero() { return 0.0f; }
     static float& Component(float& v, int) { return v; }
@@ -23,7 +27,10 @@ struct CurveValueTraits<float>
 template<>
 struct CurveValueTraits<Vector3f>
 {
-    enum { kCount = 3 };
+    enum
+    {
+        kCount = 3
+    };
     static constexpr bool kStepsWhole = false;
     static Vector3f Zero() { return Vector3f(0.0f, 0.0f, 0.0f); }
     static float& Component(Vector3f& v, int i) { return v[i]; }
@@ -34,7 +41,10 @@ struct CurveValueTraits<Vector3f>
 template<>
 struct CurveValueTraits<Quaternionf>
 {
-    enum { kCount = 4 };
+    enum
+    {
+        kCount = 4
+    };
     static constexpr bool kStepsWhole = true;
     static Quaternionf Zero() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
     static float& Component(Quaternionf& v, int i) { return v[i]; }
@@ -107,13 +117,19 @@ int InternalToPublicWrap(int code)
 
 template<class T>
 KeyframeTpl<T>::KeyframeTpl()
-    : time(0.0f), value(CurveValueTraits<T>::Zero()), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero())
+    : time(0.0f)
+    , value(CurveValueTraits<T>::Zero())
+    , inSlope(CurveValueTraits<T>::Zero())
+    , outSlope(CurveValueTraits<T>::Zero())
 {
 }
 
 template<class T>
 KeyframeTpl<T>::KeyframeTpl(float inTime, const T& inValue)
-    : time(inTime), value(inValue), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero())
+    : time(inTime)
+    , value(inValue)
+    , inSlope(CurveValueTraits<T>::Zero())
+    , outSlope(CurveValueTraits<T>::Zero())
 {
 }
 
@@ -135,7 +151,8 @@ void AnimationCurveTpl<T>::Cache::Invalidate()
 
 template<class T>
 AnimationCurveTpl<T>::AnimationCurveTpl()
-    : m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp)
+    : m_PreInfinity(kInternalClamp)
+    , m_PostInfinity(kInternalClamp)
 {
 }
 
@@ -169,8 +186,8 @@ void AnimationCurveTpl<T>::GetRange(float& first, float& last) const
 template<class T>
 int AnimationCurveTpl<T>::LowerBoundIndex(float t) const
 {
-    const auto it = std::lower_bound(m_Curve.begin(), m_Curve.end(), t,
-                                     [](const Keyframe& key, float time) { return key.time < time; });
+    const auto it =
+        std::lower_bound(m_Curve.begin(), m_Curve.end(), t, [](const Keyframe& key, float time) { return key.time < time; });
     return int(it - m_Curve.begin());
 }
 
@@ -285,8 +302,8 @@ void AnimationCurveTpl<T>::FindIndexForSampling(const Cache& cache, float t, int
         }
     }
 
-    const auto it = std::upper_bound(m_Curve.begin(), m_Curve.end(), t,
-                                     [](float time, const Keyframe& key) { return time < key.time; });
+    const auto it =
+        std::upper_bound(m_Curve.begin(), m_Curve.end(), t, [](float time, const Keyframe& key) { return time < key.time; });
     const int k = int(it - m_Curve.begin());
     // Never before the first key, whatever the comparisons made of the time.
     lhs = std::max(k - 1, 0);
@@ -499,12 +516,30 @@ int AnimationCurveTpl<T>::FindIndexWithHint(int hint, float t) const
     return std::clamp(LowerBoundIndex(t) - 1, 0, std::max(n - 2, 0));
 }
 
-void HandleSteppedCurve(const KeyframeTpl<float>& key0, const KeyframeTpl<float>& key1, float& value) { HandleSteppedCurveTpl(key0, key1, value); }
-void HandleSteppedCurve(const KeyframeTpl<Vector3f>& key0, const KeyframeTpl<Vector3f>& key1, Vector3f& value) { HandleSteppedCurveTpl(key0, key1, value); }
-void HandleSteppedCurve(const KeyframeTpl<Quaternionf>& key0, const KeyframeTpl<Quaternionf>& key1, Quaternionf& value) { HandleSteppedCurveTpl(key0, key1, value); }
-void HandleSteppedTangent(const KeyframeTpl<float>& key0, const KeyframeTpl<float>& key1, float& tangent) { HandleSteppedTangentTpl(key0, key1, tangent); }
-void HandleSteppedTangent(const KeyframeTpl<Vector3f>& key0, const KeyframeTpl<Vector3f>& key1, Vector3f& tangent) { HandleSteppedTangentTpl(key0, key1, tangent); }
-void HandleSteppedTangent(const KeyframeTpl<Quaternionf>& key0, const KeyframeTpl<Quaternionf>& key1, Quaternionf& tangent) { HandleSteppedTangentTpl(key0, key1, tangent); }
+void HandleSteppedCurve(const KeyframeTpl<float>& key0, const KeyframeTpl<float>& key1, float& value)
+{
+    HandleSteppedCurveTpl(key0, key1, value);
+}
+void HandleSteppedCurve(const KeyframeTpl<Vector3f>& key0, const KeyframeTpl<Vector3f>& key1, Vector3f& value)
+{
+    HandleSteppedCurveTpl(key0, key1, value);
+}
+void HandleSteppedCurve(const KeyframeTpl<Quaternionf>& key0, const KeyframeTpl<Quaternionf>& key1, Quaternionf& value)
+{
+    HandleSteppedCurveTpl(key0, key1, value);
+}
+void HandleSteppedTangent(const KeyframeTpl<float>& key0, const KeyframeTpl<float>& key1, float& tangent)
+{
+    HandleSteppedTangentTpl(key0, key1, tangent);
+}
+void HandleSteppedTangent(const KeyframeTpl<Vector3f>& key0, const KeyframeTpl<Vector3f>& key1, Vector3f& tangent)
+{
+    HandleSteppedTangentTpl(key0, key1, tangent);
+}
+void HandleSteppedTangent(const KeyframeTpl<Quaternionf>& key0, const KeyframeTpl<Quaternionf>& key1, Quaternionf& tangent)
+{
+    HandleSteppedTangentTpl(key0, key1, tangent);
+}
 
 template struct KeyframeTpl<float>;
 template struct KeyframeTpl<Vector3f>;

@@ -10,8 +10,20 @@ struct ColorRGBAf
 {
     float r, g, b, a;
 
-    ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
-    ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA) {}
+    ColorRGBAf()
+        : r(0.0f)
+        , g(0.0f)
+        , b(0.0f)
+        , a(0.0f)
+    {
+    }
+    ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f)
+        : r(inR)
+        , g(inG)
+        , b(inB)
+        , a(inA)
+    {
+    }
 
     float* GetPtr() { return &r; }
     const float* GetPtr() const { return &r; }
@@ -23,15 +35,24 @@ struct ColorRGBA32
 {
     uint8_t r, g, b, a;
 
-    ColorRGBA32() : r(0), g(0), b(0), a(0) {}
-    ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
+    ColorRGBA32()
+        : r(0)
+        , g(0)
+        , b(0)
+        , a(0)
+    {
+    }
+    ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA)
+        : r(inR)
+        , g(inG)
+        , b(inB)
+        , a(inA)
+    {
+    }
     explicit ColorRGBA32(uint32_t packed) { SetPacked(packed); }
 
     // The bytes as one word in the engine's (little-endian) layout.
-    uint32_t GetPacked() const
-    {
-        return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24);
-    }
+    uint32_t GetPacked() const { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24); }
     void SetPacked(uint32_t packed)
     {
         r = uint8_t(packed);

@@ -65,9 +65,9 @@ private:
     void PadColorKeys();
     void PadAlphaKeys();
 
-    ColorRGBA32 key[kGradientMaxNumKeys];   // colour key i: r, g, b; alpha key i: a
-    uint16_t ctime[kGradientMaxNumKeys];    // colour key times, 65535 = 1
-    uint16_t atime[kGradientMaxNumKeys];    // alpha key times
+    ColorRGBA32 key[kGradientMaxNumKeys]; // colour key i: r, g, b; alpha key i: a
+    uint16_t ctime[kGradientMaxNumKeys];  // colour key times, 65535 = 1
+    uint16_t atime[kGradientMaxNumKeys];  // alpha key times
     uint8_t m_NumColorKeys;
     uint8_t m_NumAlphaKeys;
 };
@@ -75,9 +75,11 @@ private:
 template<class TransferFunction>
 void GradientNEW::Transfer(TransferFunction& transfer)
 {
-    static const char* const kKeyNames[kGradientMaxNumKeys] = { "key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7" };
-    static const char* const kColorTimeNames[kGradientMaxNumKeys] = { "ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7" };
-    static const char* const kAlphaTimeNames[kGradientMaxNumKeys] = { "atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7" };
+    static const char* const kKeyNames[kGradientMaxNumKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+    static const char* const kColorTimeNames[kGradientMaxNumKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                                     "ctime4", "ctime5", "ctime6", "ctime7"};
+    static const char* const kAlphaTimeNames[kGradientMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                                     "atime4", "atime5", "atime6", "atime7"};
 
     for (int i = 0; i < kGradientMaxNumKeys; ++i)
         transfer.Transfer(key[i], kKeyNames[i], 1);

@@ -7,10 +7,7 @@
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
-Matrix3x3f::Matrix3x3f(const Matrix4x4f& m)
-{
-    Matrix3x3FromMatrix4x4(m, *this);
-}
+Matrix3x3f::Matrix3x3f(const Matrix4x4f& m) { Matrix3x3FromMatrix4x4(m, *this); }
 
 void Matrix3x3FromMatrix4x4(const Matrix4x4f& m4, Matrix3x3f& out)
 {
@@ -35,7 +32,7 @@ Matrix3x3f& Matrix3x3f::SetZero()
 
 Matrix3x3f& Matrix3x3f::SetBasisTransposed(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
-    const Vector3f* rows[3] = { &a, &b, &c };
+    const Vector3f* rows[3] = {&a, &b, &c};
     for (int r = 0; r < 3; ++r)
     {
         Get(r, 0) = rows[r]->x;

@@ -41,12 +41,16 @@ public:
 
     Vector3f MultiplyVector3(const Vector3f& v) const
     {
-        return Vector3f(m_Data[0] * v.x + m_Data[3] * v.y + m_Data[6] * v.z,
-                        m_Data[1] * v.x + m_Data[4] * v.y + m_Data[7] * v.z,
+        return Vector3f(m_Data[0] * v.x + m_Data[3] * v.y + m_Data[6] * v.z, m_Data[1] * v.x + m_Data[4] * v.y + m_Data[7] * v.z,
                         m_Data[2] * v.x + m_Data[5] * v.y + m_Data[8] * v.z);
     }
     Vector3f GetColumn(int c) const { return Vector3f(m_Data[c * 3], m_Data[c * 3 + 1], m_Data[c * 3 + 2]); }
-    void SetColumn(int c, const Vector3f& v) { m_Data[c * 3] = v.x; m_Data[c * 3 + 1] = v.y; m_Data[c * 3 + 2] = v.z; }
+    void SetColumn(int c, const Vector3f& v)
+    {
+        m_Data[c * 3] = v.x;
+        m_Data[c * 3 + 1] = v.y;
+        m_Data[c * 3 + 2] = v.z;
+    }
 };
 
 // Copies the upper-left 3x3 block of m4.

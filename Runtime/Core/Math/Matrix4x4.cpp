@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
 
-static const float kIdentity4x4[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+static const float kIdentity4x4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 Matrix4x4f& Matrix4x4f::SetIdentity()
 {
@@ -109,9 +109,10 @@ Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& pos, const Quaternionf& q)
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& pos, const Vector3f& x, const Vector3f& y, const Vector3f& z)
+Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& pos, const Vector3f& x, const Vector3f& y,
+                                                       const Vector3f& z)
 {
-    const Vector3f* columns[4] = { &x, &y, &z, &pos };
+    const Vector3f* columns[4] = {&x, &y, &z, &pos};
     for (int c = 0; c < 4; ++c)
     {
         Get(0, c) = columns[c]->x;
@@ -125,7 +126,7 @@ Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& pos, cons
 
 Matrix4x4f& Matrix4x4f::SetOrthoNormalBasisInverse(const Vector3f& x, const Vector3f& y, const Vector3f& z)
 {
-    const Vector3f* rows[3] = { &x, &y, &z };
+    const Vector3f* rows[3] = {&x, &y, &z};
     SetIdentity();
     for (int r = 0; r < 3; ++r)
     {
@@ -223,10 +224,8 @@ double Matrix4x4f::GetDeterminant() const
     const double s4 = m20 * m32 - m22 * m30;
     const double s5 = m20 * m31 - m21 * m30;
 
-    return m00 * (m11 * s0 - m12 * s1 + m13 * s2)
-         - m01 * (m10 * s0 - m12 * s3 + m13 * s4)
-         + m02 * (m10 * s1 - m11 * s3 + m13 * s5)
-         - m03 * (m10 * s2 - m11 * s4 + m12 * s5);
+    return m00 * (m11 * s0 - m12 * s1 + m13 * s2) - m01 * (m10 * s0 - m12 * s3 + m13 * s4) +
+           m02 * (m10 * s1 - m11 * s3 + m13 * s5) - m03 * (m10 * s2 - m11 * s4 + m12 * s5);
 }
 
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
@@ -282,9 +281,12 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     };
 
     // Column 0.
-    if (std::fabs(r3[0]) > std::fabs(r2[0])) std::swap(r3, r2);
-    if (std::fabs(r2[0]) > std::fabs(r1[0])) std::swap(r2, r1);
-    if (std::fabs(r1[0]) > std::fabs(r0[0])) std::swap(r1, r0);
+    if (std::fabs(r3[0]) > std::fabs(r2[0]))
+        std::swap(r3, r2);
+    if (std::fabs(r2[0]) > std::fabs(r1[0]))
+        std::swap(r2, r1);
+    if (std::fabs(r1[0]) > std::fabs(r0[0]))
+        std::swap(r1, r0);
     if (r0[0] == 0.0f)
         return fail();
 
@@ -310,8 +312,10 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     }
 
     // Column 1.
-    if (std::fabs(r3[1]) > std::fabs(r2[1])) std::swap(r3, r2);
-    if (std::fabs(r2[1]) > std::fabs(r1[1])) std::swap(r2, r1);
+    if (std::fabs(r3[1]) > std::fabs(r2[1]))
+        std::swap(r3, r2);
+    if (std::fabs(r2[1]) > std::fabs(r1[1]))
+        std::swap(r2, r1);
     if (r1[1] == 0.0f)
         return fail();
 
@@ -333,7 +337,8 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     }
 
     // Column 2.
-    if (std::fabs(r3[2]) > std::fabs(r2[2])) std::swap(r3, r2);
+    if (std::fabs(r3[2]) > std::fabs(r2[2]))
+        std::swap(r3, r2);
     if (r2[2] == 0.0f)
         return fail();
 
@@ -373,7 +378,7 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     for (int j = 4; j < 8; ++j)
         r0[j] = s * (r0[j] - r1[j] * m0);
 
-    const float* rows[4] = { r0, r1, r2, r3 };
+    const float* rows[4] = {r0, r1, r2, r3};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             out[i + 4 * j] = rows[i][4 + j];
@@ -463,7 +468,7 @@ void TransformPointArray(const Matrix4x4f& m, const Vector3f* in, Vector3f* out,
 }
 
 // Applies transform to count vectors read and written at byte strides (unaligned).
-template <class Transform>
+template<class Transform>
 static void TransformArrayStrided(const void* in, int inStride, void* out, int outStride, int count, Transform transform)
 {
     const char* src = static_cast<const char*>(in);

@@ -67,7 +67,12 @@ public:
     double GetDeterminant() const;
 
     Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }
-    void SetPosition(const Vector3f& v) { m_Data[12] = v.x; m_Data[13] = v.y; m_Data[14] = v.z; }
+    void SetPosition(const Vector3f& v)
+    {
+        m_Data[12] = v.x;
+        m_Data[13] = v.y;
+        m_Data[14] = v.z;
+    }
     Vector3f GetAxisX() const { return Vector3f(m_Data[0], m_Data[1], m_Data[2]); }
     Vector3f GetAxisY() const { return Vector3f(m_Data[4], m_Data[5], m_Data[6]); }
     Vector3f GetAxisZ() const { return Vector3f(m_Data[8], m_Data[9], m_Data[10]); }

@@ -32,7 +32,7 @@ void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
 namespace
 {
 // out[i] = finish(a[i] * b[i]); the next pair is loaded while the current product is formed.
-template <class Finish>
+template<class Finish>
 void MultiplyPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count, Finish finish)
 {
     if (count <= 0)

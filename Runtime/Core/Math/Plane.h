@@ -10,9 +10,20 @@ struct Plane
     Vector3f m_Normal;
     float m_Distance;
 
-    Plane() : m_Distance(0.0f) {}
-    Plane(float nx, float ny, float nz, float d) : m_Normal(nx, ny, nz), m_Distance(d) {}
-    Plane(const Vector3f& normal, float d) : m_Normal(normal), m_Distance(d) {}
+    Plane()
+        : m_Distance(0.0f)
+    {
+    }
+    Plane(float nx, float ny, float nz, float d)
+        : m_Normal(nx, ny, nz)
+        , m_Distance(d)
+    {
+    }
+    Plane(const Vector3f& normal, float d)
+        : m_Normal(normal)
+        , m_Distance(d)
+    {
+    }
 
     float GetDistanceToPoint(const Vector3f& p) const { return Dot(m_Normal, p) + m_Distance; }
 };

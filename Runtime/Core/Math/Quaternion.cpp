@@ -32,10 +32,7 @@ void QuaternionToRotationBlock(const Quaternionf& q, float* m, int stride)
 }
 }
 
-void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out)
-{
-    QuaternionToRotationBlock(q, out.m_Data, 3);
-}
+void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out) { QuaternionToRotationBlock(q, out.m_Data, 3); }
 
 void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& out)
 {
@@ -63,7 +60,7 @@ void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& q)
     }
     else
     {
-        static const int kNext[3] = { 1, 2, 0 };
+        static const int kNext[3] = {1, 2, 0};
         int i = 0;
         if (m.Get(1, 1) > m.Get(0, 0))
             i = 1;

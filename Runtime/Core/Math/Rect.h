@@ -5,8 +5,20 @@ struct Rectf
 {
     float x, y, width, height;
 
-    Rectf() : x(0.0f), y(0.0f), width(0.0f), height(0.0f) {}
-    Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
+    Rectf()
+        : x(0.0f)
+        , y(0.0f)
+        , width(0.0f)
+        , height(0.0f)
+    {
+    }
+    Rectf(float inX, float inY, float inWidth, float inHeight)
+        : x(inX)
+        , y(inY)
+        , width(inWidth)
+        , height(inHeight)
+    {
+    }
 
     float GetXMax() const { return x + width; }
     float GetYMax() const { return y + height; }

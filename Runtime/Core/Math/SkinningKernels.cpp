@@ -19,7 +19,7 @@ enum Channels
 inline Columns ScaledColumns(const Matrix4x4f& m, float4 w)
 {
     const Columns c = LoadColumns(m.m_Data);
-    return Columns{ Mul(c.c0, w), Mul(c.c1, w), Mul(c.c2, w), Mul(c.c3, w) };
+    return Columns{Mul(c.c0, w), Mul(c.c1, w), Mul(c.c2, w), Mul(c.c3, w)};
 }
 
 inline void AddScaledColumns(Columns& sum, const Matrix4x4f& m, float4 w)
@@ -105,15 +105,42 @@ void Skin(const Matrix4x4f* matrices, const void* inBegin, const void* inEnd, co
 }
 }
 
-void SkinVertices1BoneP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<1, kChannelsP>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices1BonePN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<1, kChannelsPN>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices1BonePNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<1, kChannelsPNT>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices2BonesP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<2, kChannelsP>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices2BonesPN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<2, kChannelsPN>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices2BonesPNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<2, kChannelsPNT>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices4BonesP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<4, kChannelsP>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices4BonesPN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<4, kChannelsPN>(bones, inBegin, inEnd, influences, out); }
-void SkinVertices4BonesPNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out) { Skin<4, kChannelsPNT>(bones, inBegin, inEnd, influences, out); }
+void SkinVertices1BoneP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<1, kChannelsP>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices1BonePN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<1, kChannelsPN>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices1BonePNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<1, kChannelsPNT>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices2BonesP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<2, kChannelsP>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices2BonesPN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<2, kChannelsPN>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices2BonesPNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<2, kChannelsPNT>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices4BonesP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<4, kChannelsP>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices4BonesPN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<4, kChannelsPN>(bones, inBegin, inEnd, influences, out);
+}
+void SkinVertices4BonesPNT(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    Skin<4, kChannelsPNT>(bones, inBegin, inEnd, influences, out);
+}
 
 namespace
 {
@@ -193,23 +220,23 @@ void SkinVerticesGeneric(int bonesPerVertex, SkinChannels channels, const Matrix
                          const void* influences, void* out, int vertexCount, const SkinStreamLayout& layout)
 {
     static const SkinGenericFunc kGeneric[3][3] = {
-        { SkinGeneric<1, kSkinPosition>, SkinGeneric<1, kSkinPositionNormal>, SkinGeneric<1, kSkinPositionNormalTangent> },
-        { SkinGeneric<2, kSkinPosition>, SkinGeneric<2, kSkinPositionNormal>, SkinGeneric<2, kSkinPositionNormalTangent> },
-        { SkinGeneric<4, kSkinPosition>, SkinGeneric<4, kSkinPositionNormal>, SkinGeneric<4, kSkinPositionNormalTangent> },
+        {SkinGeneric<1, kSkinPosition>, SkinGeneric<1, kSkinPositionNormal>, SkinGeneric<1, kSkinPositionNormalTangent>},
+        {SkinGeneric<2, kSkinPosition>, SkinGeneric<2, kSkinPositionNormal>, SkinGeneric<2, kSkinPositionNormalTangent>},
+        {SkinGeneric<4, kSkinPosition>, SkinGeneric<4, kSkinPositionNormal>, SkinGeneric<4, kSkinPositionNormalTangent>},
     };
     const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
     if (row < 0)
         return;
-    kGeneric[row][channels](bones, static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(influences), static_cast<uint8_t*>(out),
-                            vertexCount, layout);
+    kGeneric[row][channels](bones, static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(influences),
+                            static_cast<uint8_t*>(out), vertexCount, layout);
 }
 
 SkinVerticesFunc GetSkinVerticesKernelSSE2(int bonesPerVertex, SkinChannels channels)
 {
     static const SkinVerticesFunc kKernels[3][3] = {
-        { SkinVertices1BoneP, SkinVertices1BonePN, SkinVertices1BonePNT },
-        { SkinVertices2BonesP, SkinVertices2BonesPN, SkinVertices2BonesPNT },
-        { SkinVertices4BonesP, SkinVertices4BonesPN, SkinVertices4BonesPNT },
+        {SkinVertices1BoneP, SkinVertices1BonePN, SkinVertices1BonePNT},
+        {SkinVertices2BonesP, SkinVertices2BonesPN, SkinVertices2BonesPNT},
+        {SkinVertices4BonesP, SkinVertices4BonesPN, SkinVertices4BonesPNT},
     };
     const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
     return row < 0 ? nullptr : kKernels[row][channels];

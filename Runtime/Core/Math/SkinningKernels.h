@@ -23,7 +23,8 @@ struct BoneWeights4
 
 // Blends the bones by the vertex's weights (as given, not renormalised) and writes
 // one record per input record; inEnd must be inBegin plus a whole number of records.
-typedef void (*SkinVerticesFunc)(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out);
+typedef void (*SkinVerticesFunc)(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences,
+                                 void* out);
 
 void SkinVertices1BoneP(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out);
 void SkinVertices1BonePN(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const void* influences, void* out);

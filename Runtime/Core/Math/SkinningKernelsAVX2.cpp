@@ -21,13 +21,13 @@ struct Halves
 
 NORVA_AVX2 inline Halves LoadHalves(const Matrix4x4f& m)
 {
-    return Halves{ _mm256_loadu_ps(m.m_Data), _mm256_loadu_ps(m.m_Data + 8) };
+    return Halves{_mm256_loadu_ps(m.m_Data), _mm256_loadu_ps(m.m_Data + 8)};
 }
 
 NORVA_AVX2 inline Halves Scaled(const Matrix4x4f& m, __m256 w)
 {
     const Halves h = LoadHalves(m);
-    return Halves{ _mm256_mul_ps(h.c01, w), _mm256_mul_ps(h.c23, w) };
+    return Halves{_mm256_mul_ps(h.c01, w), _mm256_mul_ps(h.c23, w)};
 }
 
 NORVA_AVX2 inline void AddScaled(Halves& sum, const Matrix4x4f& m, __m256 w)
@@ -119,9 +119,9 @@ NORVA_AVX2 void Skin(const Matrix4x4f* matrices, const void* inBegin, const void
 SkinVerticesFunc GetSkinVerticesKernelAVX2(int bonesPerVertex, SkinChannels channels)
 {
     static const SkinVerticesFunc kKernels[3][3] = {
-        { Skin<1, 12>, Skin<1, 24>, Skin<1, 40> },
-        { Skin<2, 12>, Skin<2, 24>, Skin<2, 40> },
-        { Skin<4, 12>, Skin<4, 24>, Skin<4, 40> },
+        {Skin<1, 12>, Skin<1, 24>, Skin<1, 40>},
+        {Skin<2, 12>, Skin<2, 24>, Skin<2, 40>},
+        {Skin<4, 12>, Skin<4, 24>, Skin<4, 40>},
     };
     const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
     if (row < 0 || !CpuHasAVX2())
@@ -131,9 +131,6 @@ SkinVerticesFunc GetSkinVerticesKernelAVX2(int bonesPerVertex, SkinChannels chan
 
 #else
 
-SkinVerticesFunc GetSkinVerticesKernelAVX2(int, SkinChannels)
-{
-    return nullptr;
-}
+SkinVerticesFunc GetSkinVerticesKernelAVX2(int, SkinChannels) { return nullptr; }
 
 #endif

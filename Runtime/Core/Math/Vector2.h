@@ -5,8 +5,16 @@ struct Vector2f
 {
     float x, y;
 
-    Vector2f() : x(0.0f), y(0.0f) {}
-    Vector2f(float inX, float inY) : x(inX), y(inY) {}
+    Vector2f()
+        : x(0.0f)
+        , y(0.0f)
+    {
+    }
+    Vector2f(float inX, float inY)
+        : x(inX)
+        , y(inY)
+    {
+    }
 
     bool operator==(const Vector2f& v) const { return x == v.x && y == v.y; }
     bool operator!=(const Vector2f& v) const { return !(*this == v); }

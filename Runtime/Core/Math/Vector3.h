@@ -7,18 +7,52 @@ struct Vector3f
 {
     float x, y, z;
 
-    Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
-    Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
+    Vector3f()
+        : x(0.0f)
+        , y(0.0f)
+        , z(0.0f)
+    {
+    }
+    Vector3f(float inX, float inY, float inZ)
+        : x(inX)
+        , y(inY)
+        , z(inZ)
+    {
+    }
 
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
 
-    Vector3f& operator+=(const Vector3f& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3f& operator-=(const Vector3f& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3f& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3f& operator+=(const Vector3f& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3f& operator-=(const Vector3f& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3f& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3f& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
 
     bool operator==(const Vector3f& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3f& v) const { return !(*this == v); }

@@ -7,9 +7,27 @@ struct Vector4f
 {
     float x, y, z, w;
 
-    Vector4f() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
-    Vector4f(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
-    Vector4f(const Vector3f& v, float inW) : x(v.x), y(v.y), z(v.z), w(inW) {}
+    Vector4f()
+        : x(0.0f)
+        , y(0.0f)
+        , z(0.0f)
+        , w(0.0f)
+    {
+    }
+    Vector4f(float inX, float inY, float inZ, float inW)
+        : x(inX)
+        , y(inY)
+        , z(inZ)
+        , w(inW)
+    {
+    }
+    Vector4f(const Vector3f& v, float inW)
+        : x(v.x)
+        , y(v.y)
+        , z(v.z)
+        , w(inW)
+    {
+    }
 
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }

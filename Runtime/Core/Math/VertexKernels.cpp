@@ -17,8 +17,8 @@ enum Channels
 };
 
 template<Channels channels, int copySize>
-void TransformVertices(const void* positionBegin, const void* positionEnd, const void* copyPointer,
-                       const Matrix4x4f& matrix, void* out, int stride, const void* tangentPointer)
+void TransformVertices(const void* positionBegin, const void* positionEnd, const void* copyPointer, const Matrix4x4f& matrix,
+                       void* out, int stride, const void* tangentPointer)
 {
     const Columns m = LoadColumns(matrix.m_Data);
     const char* position = static_cast<const char*>(positionBegin);
@@ -69,8 +69,8 @@ template<SpriteChannels channels>
 void BuildSpriteVertices(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out, ColorRGBA32 color)
 {
     const Columns m = LoadColumns(matrix.m_Data);
-    const float normal[3] = { -matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10] };
-    const float tangent[4] = { matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f };
+    const float normal[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
+    const float tangent[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f};
     const uint32_t packedColor = color.GetPacked();
     const char* in = static_cast<const char*>(inBegin);
     const char* end = static_cast<const char*>(inEnd);
@@ -102,11 +102,11 @@ void BuildSpriteVertices(const void* inBegin, const void* inEnd, const Matrix4x4
 }
 
 const TransformVerticesFunc TransformVerticesKernelTable[kTransformVerticesKernelCount] = {
-    TransformVertices<kChannelsP, 0>, TransformVertices<kChannelsP, 4>, TransformVertices<kChannelsP, 8>,
-    TransformVertices<kChannelsP, 12>, TransformVertices<kChannelsP, 16>, TransformVertices<kChannelsP, 20>,
-    TransformVertices<kChannelsPN, 0>, TransformVertices<kChannelsPN, 4>, TransformVertices<kChannelsPN, 8>,
-    TransformVertices<kChannelsPN, 12>, TransformVertices<kChannelsPN, 16>, TransformVertices<kChannelsPN, 20>,
-    TransformVertices<kChannelsPNT, 0>, TransformVertices<kChannelsPNT, 4>, TransformVertices<kChannelsPNT, 8>,
+    TransformVertices<kChannelsP, 0>,    TransformVertices<kChannelsP, 4>,    TransformVertices<kChannelsP, 8>,
+    TransformVertices<kChannelsP, 12>,   TransformVertices<kChannelsP, 16>,   TransformVertices<kChannelsP, 20>,
+    TransformVertices<kChannelsPN, 0>,   TransformVertices<kChannelsPN, 4>,   TransformVertices<kChannelsPN, 8>,
+    TransformVertices<kChannelsPN, 12>,  TransformVertices<kChannelsPN, 16>,  TransformVertices<kChannelsPN, 20>,
+    TransformVertices<kChannelsPNT, 0>,  TransformVertices<kChannelsPNT, 4>,  TransformVertices<kChannelsPNT, 8>,
     TransformVertices<kChannelsPNT, 12>, TransformVertices<kChannelsPNT, 16>, TransformVertices<kChannelsPNT, 20>,
 };
 

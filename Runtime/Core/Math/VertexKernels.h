@@ -21,7 +21,10 @@ enum TransformVerticesFamily
     kTransformVerticesPN = 6,   // position (12) + normal (12) + copy
     kTransformVerticesPNT = 12, // position (12) + normal (12) + copy + tangent (16)
 };
-enum { kTransformVerticesKernelCount = 18 };
+enum
+{
+    kTransformVerticesKernelCount = 18
+};
 
 extern const TransformVerticesFunc TransformVerticesKernelTable[kTransformVerticesKernelCount];
 

@@ -19,15 +19,9 @@ BaseAllocator::BaseAllocator(const char* name)
 
 BaseAllocator::~BaseAllocator() {}
 
-void* BaseAllocator::operator new(size_t size)
-{
-    return NewWithLabel(size, kMemNewDelete, true, 16, __FILE__, __LINE__);
-}
+void* BaseAllocator::operator new(size_t size) { return NewWithLabel(size, kMemNewDelete, true, 16, __FILE__, __LINE__); }
 
-void BaseAllocator::operator delete(void* ptr)
-{
-    FreeWithLabel(ptr, kMemNewDelete);
-}
+void BaseAllocator::operator delete(void* ptr) { FreeWithLabel(ptr, kMemNewDelete); }
 
 void* BaseAllocator::Reallocate(void*, size_t, size_t) { return nullptr; }
 bool BaseAllocator::TryDeallocate(void* ptr)

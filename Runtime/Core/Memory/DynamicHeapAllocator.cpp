@@ -12,56 +12,53 @@
 
 namespace
 {
-    // Lines the log reports of this file carry; logs and tests rely on them.
-    constexpr int kLostLargeAllocationLine = 307;
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kLostLargeAllocationLine = 307;
 
-    inline int FloorLog2(size_t value) { return int(sizeof(size_t) * 8 - 1) - __builtin_clzl(value); }
+inline int FloorLog2(size_t value) { return int(sizeof(size_t) * 8 - 1) - __builtin_clzl(value); }
 
-    void CountBlock(void*, size_t size, int used, void* user)
+void CountBlock(void*, size_t size, int used, void* user)
+{
+    auto* counter = static_cast<std::pair<int*, int>*>(user);
+    if (used == 0 && counter->second > 0 && size > 0)
+        ++counter->first[std::min(FloorLog2(size), counter->second - 1)];
+}
+
+void CountUsedBlock(void* ptr, size_t size, int used, void* user) { CountBlock(ptr, size, !used, user); }
+
+void IgnoreBlock(void*, size_t, int, void*) {}
+
+// A thread takes the pool set with the fewest live threads, the same set
+// for every allocator, and gives it up when it ends: threads that come and
+// go do not pile up on one set while others stay idle.
+constexpr int kPoolSetSlots = 16;
+std::atomic<int> s_PoolSetUsers[kPoolSetSlots];
+__attribute__((tls_model("initial-exec"))) constinit thread_local unsigned t_PoolSet = ~0u;
+
+struct PoolSetRelease
+{
+    ~PoolSetRelease()
     {
-        auto* counter = static_cast<std::pair<int*, int>*>(user);
-        if (used == 0 && counter->second > 0 && size > 0)
-            ++counter->first[std::min(FloorLog2(size), counter->second - 1)];
+        if (t_PoolSet != ~0u)
+            s_PoolSetUsers[t_PoolSet].fetch_sub(1, std::memory_order_relaxed);
+        // Requests made later in the thread's exit share set 0, uncounted.
+        t_PoolSet = 0;
     }
+};
+thread_local PoolSetRelease t_PoolSetRelease;
 
-    void CountUsedBlock(void* ptr, size_t size, int used, void* user)
-    {
-        CountBlock(ptr, size, !used, user);
-    }
-
-    void IgnoreBlock(void*, size_t, int, void*) {}
-
-    // A thread takes the pool set with the fewest live threads, the same set
-    // for every allocator, and gives it up when it ends: threads that come and
-    // go do not pile up on one set while others stay idle.
-    constexpr int kPoolSetSlots = 16;
-    std::atomic<int> s_PoolSetUsers[kPoolSetSlots];
-    __attribute__((tls_model("initial-exec"))) constinit thread_local unsigned t_PoolSet = ~0u;
-
-    struct PoolSetRelease
-    {
-        ~PoolSetRelease()
-        {
-            if (t_PoolSet != ~0u)
-                s_PoolSetUsers[t_PoolSet].fetch_sub(1, std::memory_order_relaxed);
-            // Requests made later in the thread's exit share set 0, uncounted.
-            t_PoolSet = 0;
-        }
-    };
-    thread_local PoolSetRelease t_PoolSetRelease;
-
-    __attribute__((noinline)) unsigned TakePoolSet()
-    {
-        unsigned best = 0;
-        for (unsigned i = 1; i < unsigned(kPoolSetSlots); ++i)
-            if (s_PoolSetUsers[i].load(std::memory_order_relaxed) < s_PoolSetUsers[best].load(std::memory_order_relaxed))
-                best = i;
-        s_PoolSetUsers[best].fetch_add(1, std::memory_order_relaxed);
-        t_PoolSet = best;
-        // Touching the release registers its destructor for this thread.
-        (void)&t_PoolSetRelease;
-        return best;
-    }
+__attribute__((noinline)) unsigned TakePoolSet()
+{
+    unsigned best = 0;
+    for (unsigned i = 1; i < unsigned(kPoolSetSlots); ++i)
+        if (s_PoolSetUsers[i].load(std::memory_order_relaxed) < s_PoolSetUsers[best].load(std::memory_order_relaxed))
+            best = i;
+    s_PoolSetUsers[best].fetch_add(1, std::memory_order_relaxed);
+    t_PoolSet = best;
+    // Touching the release registers its destructor for this thread.
+    (void)&t_PoolSetRelease;
+    return best;
+}
 }
 
 void DynamicHeapAllocator::SpinLock::Wait()
@@ -538,21 +535,12 @@ void DynamicHeapAllocator::GetUsedBlockSizeHistogram(int* counters, int count)
     ForEachPool([&](HeapPool* pool) { tlsf_walk_heap(pool->tlsfPool, CountUsedBlock, &counter); });
 }
 
-size_t DynamicHeapAllocator::GetPtrSize(const void* ptr) const
-{
-    return AllocationHeader::GetSize(ptr);
-}
+size_t DynamicHeapAllocator::GetPtrSize(const void* ptr) const { return AllocationHeader::GetSize(ptr); }
 
-void* DynamicHeapAllocator::GetAllocationHeader(const void* ptr) const
-{
-    return const_cast<void*>(ptr);
-}
+void* DynamicHeapAllocator::GetAllocationHeader(const void* ptr) const { return const_cast<void*>(ptr); }
 
 // Every live allocation carries kBookkeepingBytes of header and pad.
-size_t DynamicHeapAllocator::GetAllocatedMemorySize() const
-{
-    return m_Counters.Read().bytes;
-}
+size_t DynamicHeapAllocator::GetAllocatedMemorySize() const { return m_Counters.Read().bytes; }
 
 size_t DynamicHeapAllocator::GetAllocatorSizeTotalUsed() const
 {
@@ -560,25 +548,16 @@ size_t DynamicHeapAllocator::GetAllocatorSizeTotalUsed() const
     return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes;
 }
 
-size_t DynamicHeapAllocator::GetReservedMemorySize() const
-{
-    return m_Reserved.load(std::memory_order_relaxed);
-}
+size_t DynamicHeapAllocator::GetReservedMemorySize() const { return m_Reserved.load(std::memory_order_relaxed); }
 
-size_t DynamicHeapAllocator::GetPeakAllocatedMemorySize() const
-{
-    return m_Counters.Read().peak;
-}
+size_t DynamicHeapAllocator::GetPeakAllocatedMemorySize() const { return m_Counters.Read().peak; }
 
 size_t DynamicHeapAllocator::GetBookKeepingMemorySize() const
 {
     return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes;
 }
 
-size_t DynamicHeapAllocator::GetNumberOfAllocations() const
-{
-    return m_Counters.Read().count;
-}
+size_t DynamicHeapAllocator::GetNumberOfAllocations() const { return m_Counters.Read().count; }
 
 int DynamicHeapAllocator::GetPoolCount() const
 {
@@ -587,7 +566,4 @@ int DynamicHeapAllocator::GetPoolCount() const
     return count;
 }
 
-int DynamicHeapAllocator::GetLargeAllocationCount() const
-{
-    return m_LargeAllocationCount.load(std::memory_order_relaxed);
-}
+int DynamicHeapAllocator::GetLargeAllocationCount() const { return m_LargeAllocationCount.load(std::memory_order_relaxed); }

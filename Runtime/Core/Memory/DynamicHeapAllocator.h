@@ -57,17 +57,17 @@ private:
     struct alignas(64) HeapPool
     {
         PoolAddressMap::Range range;
-        void* recordMemory;  // what the record was carved from
+        void* recordMemory; // what the record was carved from
         HeapPool* prev;
         HeapPool* next;
         PoolSet* set;
-        PoolList* list;  // in its set
+        PoolList* list; // in its set
         void* tlsfPool;
         void* block;
         size_t blockSize;
         size_t allocationCount;
         size_t requestedBytes;
-        size_t cachedCount;  // freed blocks held in the set's cache
+        size_t cachedCount; // freed blocks held in the set's cache
     };
 
     struct LargeAllocation
@@ -84,7 +84,11 @@ private:
         HeapPool* head = nullptr;
         void PushFront(HeapPool* pool);
         void Remove(HeapPool* pool);
-        void MoveToFront(HeapPool* pool) { Remove(pool); PushFront(pool); }
+        void MoveToFront(HeapPool* pool)
+        {
+            Remove(pool);
+            PushFront(pool);
+        }
     };
 
     // Freed blocks kept for reuse, by size class of 16 bytes.
@@ -111,6 +115,7 @@ private:
                 Wait();
         }
         void unlock() { m_Held.store(false, std::memory_order_release); }
+
     private:
         void Wait();
         std::atomic<bool> m_Held{false};
@@ -124,14 +129,22 @@ private:
         SpinLock mutex;
         PoolList smallPools;
         PoolList largePools;
-        BlockCache* cache = nullptr;  // made on the set's first free
+        BlockCache* cache = nullptr; // made on the set's first free
         char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*)];
     };
     static constexpr int kPoolSetCount = 16;
 
     PoolSet& SetForThread();
-    void Lock(PoolSet& set) { if (m_UseLocking) set.mutex.lock(); }
-    void Unlock(PoolSet& set) { if (m_UseLocking) set.mutex.unlock(); }
+    void Lock(PoolSet& set)
+    {
+        if (m_UseLocking)
+            set.mutex.lock();
+    }
+    void Unlock(PoolSet& set)
+    {
+        if (m_UseLocking)
+            set.mutex.unlock();
+    }
 
     HeapPool* CreatePool(PoolSet& set, PoolList& list, size_t size, size_t requestedSize);
     static HeapPool* NewRecord();
@@ -145,7 +158,8 @@ private:
     inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
     // Visits every pool, one set at a time under its lock.
-    template<class Visit> void ForEachPool(Visit visit) const;
+    template<class Visit>
+    void ForEachPool(Visit visit) const;
 
     size_t m_SplitSize;
     bool m_UseLocking;

@@ -37,7 +37,8 @@ void RegisterExternalAllocation(uintptr_t key, size_t size, const void* owner, c
     std::string clash;
     {
         std::lock_guard<std::mutex> guard(tracker.lock);
-        auto inserted = tracker.records.emplace(key, Record{size, owner ? owner : reinterpret_cast<const void*>(key), file, line});
+        auto inserted =
+            tracker.records.emplace(key, Record{size, owner ? owner : reinterpret_cast<const void*>(key), file, line});
         if (inserted.second)
             tracker.total += size;
         else

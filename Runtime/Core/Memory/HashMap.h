@@ -67,14 +67,25 @@ public:
         iterator() = default;
         value_type& operator*() const { return *m_Pos; }
         value_type* operator->() const { return m_Pos; }
-        iterator& operator++() { ++m_Pos; SkipEmptyAndDeleted(); return *this; }
+        iterator& operator++()
+        {
+            ++m_Pos;
+            SkipEmptyAndDeleted();
+            return *this;
+        }
         bool operator==(const iterator& o) const { return m_Pos == o.m_Pos; }
         bool operator!=(const iterator& o) const { return m_Pos != o.m_Pos; }
 
     private:
         friend class DenseHashMap;
         iterator(const DenseHashMap* map, value_type* pos, value_type* end, bool skip)
-            : m_Map(map), m_Pos(pos), m_End(end) { if (skip) SkipEmptyAndDeleted(); }
+            : m_Map(map)
+            , m_Pos(pos)
+            , m_End(end)
+        {
+            if (skip)
+                SkipEmptyAndDeleted();
+        }
         void SkipEmptyAndDeleted()
         {
             while (m_Pos != m_End && (m_Map->IsEmptyBucket(*m_Pos) || m_Map->IsDeletedBucket(*m_Pos)))
@@ -239,10 +250,7 @@ private:
     static constexpr double kShrinkFactor = 0.2;
 
     bool IsEmptyBucket(const value_type& b) const { return b.first == m_EmptyKey; }
-    bool IsDeletedBucket(const value_type& b) const
-    {
-        return m_UseDeleted && m_TombstoneCount > 0 && b.first == m_DeletedKey;
-    }
+    bool IsDeletedBucket(const value_type& b) const { return m_UseDeleted && m_TombstoneCount > 0 && b.first == m_DeletedKey; }
     bool IsReservedKey(const TKey& key) const
     {
         return (m_UseEmpty && key == m_EmptyKey) || (m_UseDeleted && key == m_DeletedKey);
@@ -345,7 +353,8 @@ private:
     void RebuildInPlace()
     {
         const size_t live = Size();
-        value_type* kept = live != 0 ? static_cast<value_type*>(NORVA_MALLOC_ALIGNED(kMemSTL, live * sizeof(value_type), 16)) : nullptr;
+        value_type* kept =
+            live != 0 ? static_cast<value_type*>(NORVA_MALLOC_ALIGNED(kMemSTL, live * sizeof(value_type), 16)) : nullptr;
         size_t keptCount = 0;
         for (size_t i = 0; i < m_BucketCount && keptCount < live; ++i)
         {

@@ -8,27 +8,12 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
 {
 }
 
-void* IphoneNewLabelAllocator::Allocate(size_t size, size_t)
-{
-    return SystemHeap::Malloc(size);
-}
+void* IphoneNewLabelAllocator::Allocate(size_t size, size_t) { return SystemHeap::Malloc(size); }
 
-void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t)
-{
-    return SystemHeap::Realloc(ptr, size);
-}
+void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t) { return SystemHeap::Realloc(ptr, size); }
 
-void IphoneNewLabelAllocator::Deallocate(void* ptr)
-{
-    SystemHeap::Free(ptr);
-}
+void IphoneNewLabelAllocator::Deallocate(void* ptr) { SystemHeap::Free(ptr); }
 
-bool IphoneNewLabelAllocator::Contains(const void* ptr)
-{
-    return SystemHeap::BlockSize(ptr) != 0;
-}
+bool IphoneNewLabelAllocator::Contains(const void* ptr) { return SystemHeap::BlockSize(ptr) != 0; }
 
-size_t IphoneNewLabelAllocator::GetSystemBlockSize(const void* ptr) const
-{
-    return SystemHeap::BlockSize(ptr);
-}
+size_t IphoneNewLabelAllocator::GetSystemBlockSize(const void* ptr) const { return SystemHeap::BlockSize(ptr); }

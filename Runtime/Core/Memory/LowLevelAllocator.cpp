@@ -11,37 +11,37 @@
 
 namespace
 {
-    const size_t kMaxRequest = SIZE_MAX - LowLevelAllocator::kHeaderSize;
-    const size_t kMaxCachedRequest = SmallBlockCache::kMaxBlockBytes - LowLevelAllocator::kHeaderSize;
+const size_t kMaxRequest = SIZE_MAX - LowLevelAllocator::kHeaderSize;
+const size_t kMaxCachedRequest = SmallBlockCache::kMaxBlockBytes - LowLevelAllocator::kHeaderSize;
 
-    struct Header
-    {
-        uintptr_t owner;
-        size_t size;
-    };
-    static_assert(sizeof(Header) == LowLevelAllocator::kHeaderSize, "header layout");
+struct Header
+{
+    uintptr_t owner;
+    size_t size;
+};
+static_assert(sizeof(Header) == LowLevelAllocator::kHeaderSize, "header layout");
 
-    inline Header* HeaderOf(const void* ptr)
-    {
-        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - LowLevelAllocator::kHeaderSize);
-    }
+inline Header* HeaderOf(const void* ptr)
+{
+    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - LowLevelAllocator::kHeaderSize);
+}
 
-    inline void* ToUser(void* raw, size_t size)
-    {
-        static_cast<Header*>(raw)->size = size;
-        return static_cast<char*>(raw) + LowLevelAllocator::kHeaderSize;
-    }
+inline void* ToUser(void* raw, size_t size)
+{
+    static_cast<Header*>(raw)->size = size;
+    return static_cast<char*>(raw) + LowLevelAllocator::kHeaderSize;
+}
 
-    void* SystemBlock(size_t size, bool zeroed)
-    {
-        const size_t bytes = size + LowLevelAllocator::kHeaderSize;
-        void* raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-        if (raw == nullptr)
-            return nullptr;
-        SystemHeap::OfferHugePages(raw, bytes);
-        static_cast<Header*>(raw)->owner = 0;
-        return ToUser(raw, size);
-    }
+void* SystemBlock(size_t size, bool zeroed)
+{
+    const size_t bytes = size + LowLevelAllocator::kHeaderSize;
+    void* raw = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (raw == nullptr)
+        return nullptr;
+    SystemHeap::OfferHugePages(raw, bytes);
+    static_cast<Header*>(raw)->owner = 0;
+    return ToUser(raw, size);
+}
 }
 
 void* LowLevelAllocator::Malloc(size_t size)
@@ -113,7 +113,4 @@ void LowLevelAllocator::Free(void* ptr)
         std::free(header);
 }
 
-size_t LowLevelAllocator::GetSize(const void* ptr)
-{
-    return HeaderOf(ptr)->size;
-}
+size_t LowLevelAllocator::GetSize(const void* ptr) { return HeaderOf(ptr)->size; }

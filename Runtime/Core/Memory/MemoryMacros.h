@@ -19,8 +19,10 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, i
 void FreeWithLabel(void* ptr, MemLabelId label);
 
 #define NORVA_MALLOC(label, size) MallocWithLabel((size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define NORVA_MALLOC_ALIGNED(label, size, align) MallocWithLabel((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define NORVA_MALLOC_NULL(label, size) MallocWithLabel((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
+#define NORVA_MALLOC_ALIGNED(label, size, align) \
+    MallocWithLabel((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
+#define NORVA_MALLOC_NULL(label, size) \
+    MallocWithLabel((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
 #define NORVA_REALLOC(label, ptr, size) ReallocWithLabel((ptr), (size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define NORVA_FREE(label, ptr) FreeWithLabel((ptr), (label))
 
@@ -41,5 +43,5 @@ void NorvaDeleteWithLabel(T* object, MemLabelId label)
     FreeWithLabel(const_cast<void*>(static_cast<const void*>(object)), label);
 }
 
-#define NORVA_NEW(type, label, ...) NorvaNewWithLabel<type>((label), __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__)
+#define NORVA_NEW(type, label, ...) NorvaNewWithLabel<type>((label), __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 #define NORVA_DELETE(ptr, label) NorvaDeleteWithLabel((ptr), (label))

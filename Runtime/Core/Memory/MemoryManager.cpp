@@ -21,80 +21,84 @@
 
 namespace
 {
-    // Lines the log reports of this file carry; logs and tests rely on them.
-    constexpr int kAllocationFailedLine = 920;
-    constexpr int kAllocationRegisteredTwiceLine = 1151;
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kAllocationFailedLine = 920;
+constexpr int kAllocationRegisteredTwiceLine = 1151;
 
-    const size_t kFallbackPoolBlockSize = 1024 * 1024;
+const size_t kFallbackPoolBlockSize = 1024 * 1024;
 
-    constexpr size_t ArenaSlot(size_t size) { return (size + 15) & ~size_t(15); }
+constexpr size_t ArenaSlot(size_t size) { return (size + 15) & ~size_t(15); }
 
-    // The manager and the built-in allocators, in construction order. Nothing
-    // placed here is ever returned.
-    constexpr size_t kArenaSize = ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(DynamicHeapAllocator)) +
-                                  ArenaSlot(sizeof(TLSAllocator)) + 4 * ArenaSlot(sizeof(NorvaDefaultAllocator)) +
-                                  ArenaSlot(sizeof(IphoneNewLabelAllocator));
+// The manager and the built-in allocators, in construction order. Nothing
+// placed here is ever returned.
+constexpr size_t kArenaSize = ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(DynamicHeapAllocator)) +
+                              ArenaSlot(sizeof(TLSAllocator)) + 4 * ArenaSlot(sizeof(NorvaDefaultAllocator)) +
+                              ArenaSlot(sizeof(IphoneNewLabelAllocator));
 
-    alignas(16) char s_Arena[kArenaSize];
-    size_t s_ArenaUsed = 0;
+alignas(16) char s_Arena[kArenaSize];
+size_t s_ArenaUsed = 0;
 
-    template<class T, class... Args>
-    T* ArenaNew(Args&&... args)
+template<class T, class... Args>
+T* ArenaNew(Args&&... args)
+{
+    static_assert(alignof(T) <= 16, "arena slots are 16-byte aligned");
+    if (s_ArenaUsed + ArenaSlot(sizeof(T)) > kArenaSize)
+        __builtin_trap();
+    void* where = s_Arena + s_ArenaUsed;
+    s_ArenaUsed += ArenaSlot(sizeof(T));
+    return ::new (where) T(std::forward<Args>(args)...);
+}
+
+std::atomic<MemoryManager*> s_MemoryManager{nullptr};
+std::atomic_flag s_MemoryManagerCreating = ATOMIC_FLAG_INIT;
+
+// Growable text under one label that never reports running out: a report
+// about memory exhaustion must not fail on its own allocations.
+class LabelledText
+{
+public:
+    LabelledText(MemLabelId label, size_t reserve)
+        : m_Label(label)
     {
-        static_assert(alignof(T) <= 16, "arena slots are 16-byte aligned");
-        if (s_ArenaUsed + ArenaSlot(sizeof(T)) > kArenaSize)
-            __builtin_trap();
-        void* where = s_Arena + s_ArenaUsed;
-        s_ArenaUsed += ArenaSlot(sizeof(T));
-        return ::new (where) T(std::forward<Args>(args)...);
+        Grow(reserve);
+    }
+    ~LabelledText() { FreeWithLabel(m_Data, m_Label); }
+
+    void append(const char* text)
+    {
+        size_t length = std::strlen(text);
+        if (m_Size + length + 1 > m_Capacity && !Grow(std::max(m_Capacity * 2, m_Size + length + 1)))
+            length = m_Capacity > m_Size + 1 ? m_Capacity - m_Size - 1 : 0;
+        if (length == 0)
+            return;
+        std::memcpy(m_Data + m_Size, text, length);
+        m_Size += length;
+        m_Data[m_Size] = '\0';
+    }
+    const char* c_str() const { return m_Data ? m_Data : ""; }
+
+private:
+    bool Grow(size_t capacity)
+    {
+        char* data = static_cast<char*>(
+            ReallocWithLabel(m_Data, capacity, 16, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        if (data == nullptr)
+            return false;
+        if (m_Data == nullptr)
+            data[0] = '\0';
+        m_Data = data;
+        m_Capacity = capacity;
+        return true;
     }
 
-    std::atomic<MemoryManager*> s_MemoryManager{nullptr};
-    std::atomic_flag s_MemoryManagerCreating = ATOMIC_FLAG_INIT;
+    MemLabelId m_Label;
+    char* m_Data = nullptr;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
+};
 
-    // Growable text under one label that never reports running out: a report
-    // about memory exhaustion must not fail on its own allocations.
-    class LabelledText
-    {
-    public:
-        LabelledText(MemLabelId label, size_t reserve) : m_Label(label) { Grow(reserve); }
-        ~LabelledText() { FreeWithLabel(m_Data, m_Label); }
-
-        void append(const char* text)
-        {
-            size_t length = std::strlen(text);
-            if (m_Size + length + 1 > m_Capacity && !Grow(std::max(m_Capacity * 2, m_Size + length + 1)))
-                length = m_Capacity > m_Size + 1 ? m_Capacity - m_Size - 1 : 0;
-            if (length == 0)
-                return;
-            std::memcpy(m_Data + m_Size, text, length);
-            m_Size += length;
-            m_Data[m_Size] = '\0';
-        }
-        const char* c_str() const { return m_Data ? m_Data : ""; }
-
-    private:
-        bool Grow(size_t capacity)
-        {
-            char* data = static_cast<char*>(ReallocWithLabel(m_Data, capacity, 16, m_Label,
-                                                             kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-            if (data == nullptr)
-                return false;
-            if (m_Data == nullptr)
-                data[0] = '\0';
-            m_Data = data;
-            m_Capacity = capacity;
-            return true;
-        }
-
-        MemLabelId m_Label;
-        char* m_Data = nullptr;
-        size_t m_Size = 0;
-        size_t m_Capacity = 0;
-    };
-
-    const size_t kOutOfMemoryReportReserve = 30720;
-    const size_t kOutOfMemoryLineBuffer = 10240;
+const size_t kOutOfMemoryReportReserve = 30720;
+const size_t kOutOfMemoryLineBuffer = 10240;
 }
 
 MemoryManager& GetMemoryManager()
@@ -150,7 +154,8 @@ void MemoryManager::InitializeDefaultAllocators()
     m_AllocatorMap[kMemStaticString] = m_InitialFallbackAllocator;
     m_AllocatorMap[kMemNewDelete] = newDeleteAllocator;
     m_AllocatorMap[kMemBaseObject] = gameObjectAllocator;
-    for (MemLabelId label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture})
+    for (MemLabelId label :
+         {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture})
         m_AllocatorMap[label] = gfxAllocator;
     for (MemLabelId label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_AllocatorMap[label] = profilerAllocator;
@@ -181,7 +186,8 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
         NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
-        void* ptr = heap ? heap->AllocateDirect(size, RoundAlignment(align)) : m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
+        void* ptr = heap ? heap->AllocateDirect(size, RoundAlignment(align))
+                         : m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
         if (ptr != nullptr) [[likely]]
             return ptr;
         return AllocationFailed(size, align, label, options, file, line);
@@ -325,9 +331,9 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
         BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
         size_t oldSize;
         if (owner == nullptr)
-            oldSize = malloc_usable_size(ptr);  // a system block: the unowned free path releases it too
+            oldSize = malloc_usable_size(ptr); // a system block: the unowned free path releases it too
         else if (IphoneNewLabelAllocator* system = dynamic_cast<IphoneNewLabelAllocator*>(owner))
-            oldSize = system->GetSystemBlockSize(ptr);  // keeps no header of its own
+            oldSize = system->GetSystemBlockSize(ptr); // keeps no header of its own
         else
             oldSize = owner->GetPtrSize(ptr);
         std::memcpy(moved, ptr, std::min(oldSize, size));
@@ -412,10 +418,7 @@ size_t MemoryManager::GetTotalReservedMemory()
     return total;
 }
 
-size_t MemoryManager::GetTotalUnusedReservedMemory()
-{
-    return GetTotalReservedMemory() - GetTotalAllocatedMemory();
-}
+size_t MemoryManager::GetTotalUnusedReservedMemory() { return GetTotalReservedMemory() - GetTotalAllocatedMemory(); }
 
 template<class Text>
 void MemoryManager::AppendMemoryOverviewTo(Text& out)
@@ -434,10 +437,7 @@ void MemoryManager::AppendMemoryOverviewTo(Text& out)
     }
 }
 
-void MemoryManager::AppendMemoryOverview(std::string& out)
-{
-    AppendMemoryOverviewTo(out);
-}
+void MemoryManager::AppendMemoryOverview(std::string& out) { AppendMemoryOverviewTo(out); }
 
 void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, const char* file)
 {
@@ -470,55 +470,58 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, i
     return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemLabelId label)
-{
-    GetMemoryManager().DeallocateInline(ptr, label);
-}
+void FreeWithLabel(void* ptr, MemLabelId label) { GetMemoryManager().DeallocateInline(ptr, label); }
 
-void ThreadInitializeMemory(size_t tempSize)
-{
-    GetMemoryManager().ThreadInitialize(tempSize);
-}
+void ThreadInitializeMemory(size_t tempSize) { GetMemoryManager().ThreadInitialize(tempSize); }
 
-void ThreadCleanupMemory()
-{
-    GetMemoryManager().ThreadCleanup();
-}
+void ThreadCleanupMemory() { GetMemoryManager().ThreadCleanup(); }
 
 // Allocation tracking: memory the engine obtains outside its allocators.
 namespace
 {
-    template<class T>
-    struct TrackingNodeAllocator
+template<class T>
+struct TrackingNodeAllocator
+{
+    typedef T value_type;
+    TrackingNodeAllocator() = default;
+    template<class U>
+    TrackingNodeAllocator(const TrackingNodeAllocator<U>&)
     {
-        typedef T value_type;
-        TrackingNodeAllocator() = default;
-        template<class U> TrackingNodeAllocator(const TrackingNodeAllocator<U>&) {}
-        T* allocate(size_t count)
-        {
-            void* ptr = MallocWithLabel(count * sizeof(T), alignof(T), kMemMemoryProfiler, kAllocateOptionNone, __FILE__, __LINE__);
-            if (ptr == nullptr)
-                throw std::bad_alloc();
-            return static_cast<T*>(ptr);
-        }
-        void deallocate(T* ptr, size_t) { FreeWithLabel(ptr, kMemMemoryProfiler); }
-        template<class U> bool operator==(const TrackingNodeAllocator<U>&) const { return true; }
-        template<class U> bool operator!=(const TrackingNodeAllocator<U>&) const { return false; }
-    };
-
-    struct TrackedAllocation
+    }
+    T* allocate(size_t count)
     {
-        size_t size;
-        const void* realPtr;
-        const char* file;
-        int line;
-    };
+        void* ptr = MallocWithLabel(count * sizeof(T), alignof(T), kMemMemoryProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        if (ptr == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(ptr);
+    }
+    void deallocate(T* ptr, size_t) { FreeWithLabel(ptr, kMemMemoryProfiler); }
+    template<class U>
+    bool operator==(const TrackingNodeAllocator<U>&) const
+    {
+        return true;
+    }
+    template<class U>
+    bool operator!=(const TrackingNodeAllocator<U>&) const
+    {
+        return false;
+    }
+};
 
-    typedef std::map<const void*, TrackedAllocation, std::less<const void*>,
-                     TrackingNodeAllocator<std::pair<const void* const, TrackedAllocation>>> TrackedAllocationMap;
+struct TrackedAllocation
+{
+    size_t size;
+    const void* realPtr;
+    const char* file;
+    int line;
+};
 
-    TrackedAllocationMap* s_TrackedAllocations = nullptr;
-    Mutex s_TrackedAllocationsMutex;
+typedef std::map<const void*, TrackedAllocation, std::less<const void*>,
+                 TrackingNodeAllocator<std::pair<const void* const, TrackedAllocation>>>
+    TrackedAllocationMap;
+
+TrackedAllocationMap* s_TrackedAllocations = nullptr;
+Mutex s_TrackedAllocationsMutex;
 }
 
 void RegisterAllocation(const void* ptr, size_t size, const void* realPtr, const char* file, int line)
@@ -533,8 +536,8 @@ void RegisterAllocation(const void* ptr, size_t size, const void* realPtr, const
     if (found != s_TrackedAllocations->end())
     {
         const TrackedAllocation& old = found->second;
-        LogError(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
-                              ptr, old.file, old.line, static_cast<int>(old.size), file, line, static_cast<int>(size)),
+        LogError(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?", ptr,
+                              old.file, old.line, static_cast<int>(old.size), file, line, static_cast<int>(size)),
                  kAllocationRegisteredTwiceLine);
         return;
     }

@@ -26,8 +26,8 @@ public:
     MemoryManager();
 
     // Options: kAllocateOption* bits. Alignments are rounded up to a multiple of 16.
-    void* Allocate(size_t size, size_t align, MemLabelId label, int options = kAllocateOptionNone,
-                   const char* file = nullptr, int line = 0);
+    void* Allocate(size_t size, size_t align, MemLabelId label, int options = kAllocateOptionNone, const char* file = nullptr,
+                   int line = 0);
     void* Reallocate(void* ptr, size_t size, size_t align, MemLabelId label, int options = kAllocateOptionNone,
                      const char* file = nullptr, int line = 0);
     void Deallocate(void* ptr, MemLabelId label);
@@ -65,7 +65,8 @@ public:
     static size_t RoundAlignment(size_t align) { return ((align - 1) | 15) + 1; }
 
 private:
-    template<class Text> void AppendMemoryOverviewTo(Text& out);
+    template<class Text>
+    void AppendMemoryOverviewTo(Text& out);
     friend void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
     friend void* NewWithLabel(size_t size, MemLabelId label, bool ignored, size_t align, const char* file, int line);
     friend void FreeWithLabel(void* ptr, MemLabelId label);
@@ -74,8 +75,8 @@ private:
     inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
     inline void DeallocateInline(void* ptr, MemLabelId label);
     // Allocate for the temp label, an inactive manager or no label.
-    __attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemLabelId label, int options,
-                                                   const char* file, int line);
+    __attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file,
+                                                   int line);
     // The out-of-memory report unless the options ask for null; returns null.
     __attribute__((noinline, cold)) void* AllocationFailed(size_t size, size_t align, MemLabelId label, int options,
                                                            const char* file, int line);

@@ -8,19 +8,16 @@
 
 namespace
 {
-    // Free blocks need not be pointer-aligned (any block size from the minimum
-    // up is allowed), so the links are copied bytewise.
-    inline void* NextOf(const void* block)
-    {
-        void* next;
-        std::memcpy(&next, block, sizeof(next));
-        return next;
-    }
+// Free blocks need not be pointer-aligned (any block size from the minimum
+// up is allowed), so the links are copied bytewise.
+inline void* NextOf(const void* block)
+{
+    void* next;
+    std::memcpy(&next, block, sizeof(next));
+    return next;
+}
 
-    inline void SetNext(void* block, void* next)
-    {
-        std::memcpy(block, &next, sizeof(next));
-    }
+inline void SetNext(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
 }
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int chunkSize, MemLabelId label)
@@ -50,17 +47,14 @@ void MemoryPool::DeallocateAll()
     m_FreeList = nullptr;
 }
 
-void* MemoryPool::Allocate()
-{
-    return Allocate(static_cast<size_t>(m_BlockSize));
-}
+void* MemoryPool::Allocate() { return Allocate(static_cast<size_t>(m_BlockSize)); }
 
 void* MemoryPool::Allocate(size_t size)
 {
     if (size > static_cast<size_t>(m_BlockSize))
     {
-        ErrorString(FormatString("requested larger amount than block size! requested: %d, blocksize: %d",
-                                 static_cast<int>(size), m_BlockSize));
+        ErrorString(FormatString("requested larger amount than block size! requested: %d, blocksize: %d", static_cast<int>(size),
+                                 m_BlockSize));
         return nullptr;
     }
     if (m_FreeList == nullptr)
@@ -85,8 +79,8 @@ void MemoryPool::AllocNewChunk()
     if (!m_GrowAutomatically)
         return;
 
-    char* chunk = static_cast<char*>(MallocWithLabel(static_cast<size_t>(m_ChunkSize), 16, m_Label,
-                                                     kAllocateOptionNone, __FILE__, __LINE__));
+    char* chunk = static_cast<char*>(
+        MallocWithLabel(static_cast<size_t>(m_ChunkSize), 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
     if (chunk == nullptr)
     {
         ErrorString("out of memory!");
@@ -95,8 +89,8 @@ void MemoryPool::AllocNewChunk()
     if (m_ChunkCount == m_ChunkCapacity)
     {
         size_t capacity = m_ChunkCapacity == 0 ? 1 : m_ChunkCapacity * 2;
-        void** chunks = static_cast<void**>(ReallocWithLabel(m_Chunks, capacity * sizeof(void*), 16, m_Label,
-                                                             kAllocateOptionNone, __FILE__, __LINE__));
+        void** chunks = static_cast<void**>(
+            ReallocWithLabel(m_Chunks, capacity * sizeof(void*), 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
         if (chunks == nullptr)
         {
             FreeWithLabel(chunk, m_Label);
@@ -123,38 +117,38 @@ void MemoryPool::AllocNewChunk()
 // The process-wide pool list: owned pools, destroyed in the registry's clean-up.
 namespace
 {
-    struct MemoryPoolList
-    {
-        MemoryPool** pools = nullptr;
-        size_t size = 0;
-        size_t capacity = 0;
-    };
+struct MemoryPoolList
+{
+    MemoryPool** pools = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+};
 
-    MemoryPoolList* s_MemoryPools = nullptr;
+MemoryPoolList* s_MemoryPools = nullptr;
 
-    void InitializeMemoryPools()
+void InitializeMemoryPools()
+{
+    if (s_MemoryPools == nullptr)
+        s_MemoryPools = NORVA_NEW(MemoryPoolList, kMemPoolAlloc);
+}
+
+void CleanupMemoryPools()
+{
+    if (s_MemoryPools == nullptr)
+        return;
+    for (size_t i = 0; i < s_MemoryPools->size; ++i)
     {
-        if (s_MemoryPools == nullptr)
-            s_MemoryPools = NORVA_NEW(MemoryPoolList, kMemPoolAlloc);
+        MemoryPool* pool = s_MemoryPools->pools[i];
+        if (pool != nullptr)
+            NORVA_DELETE(pool, pool->GetLabel());
+        s_MemoryPools->pools[i] = nullptr;
     }
+    FreeWithLabel(s_MemoryPools->pools, kMemPoolAlloc);
+    NORVA_DELETE(s_MemoryPools, kMemPoolAlloc);
+    s_MemoryPools = nullptr;
+}
 
-    void CleanupMemoryPools()
-    {
-        if (s_MemoryPools == nullptr)
-            return;
-        for (size_t i = 0; i < s_MemoryPools->size; ++i)
-        {
-            MemoryPool* pool = s_MemoryPools->pools[i];
-            if (pool != nullptr)
-                NORVA_DELETE(pool, pool->GetLabel());
-            s_MemoryPools->pools[i] = nullptr;
-        }
-        FreeWithLabel(s_MemoryPools->pools, kMemPoolAlloc);
-        NORVA_DELETE(s_MemoryPools, kMemPoolAlloc);
-        s_MemoryPools = nullptr;
-    }
-
-    RegisterInitAndCleanup s_MemoryPoolsRegistration(&InitializeMemoryPools, &CleanupMemoryPools);
+RegisterInitAndCleanup s_MemoryPoolsRegistration(&InitializeMemoryPools, &CleanupMemoryPools);
 }
 
 void RegisterMemoryPool(MemoryPool* pool)
@@ -166,7 +160,7 @@ void RegisterMemoryPool(MemoryPool* pool)
     {
         size_t capacity = list.capacity == 0 ? 1 : list.capacity * 2;
         MemoryPool** pools = static_cast<MemoryPool**>(ReallocWithLabel(list.pools, capacity * sizeof(MemoryPool*), 16,
-                                                                       kMemPoolAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+                                                                        kMemPoolAlloc, kAllocateOptionNone, __FILE__, __LINE__));
         if (pools == nullptr)
             return;
         list.pools = pools;

@@ -7,24 +7,21 @@
 
 namespace
 {
-    inline void* NewAllocate(size_t size, const char* file)
-    {
-        return GetMemoryManager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, file, 0);
-    }
+inline void* NewAllocate(size_t size, const char* file)
+{
+    return GetMemoryManager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, file, 0);
+}
 
-    inline void* NewAllocateOrThrow(size_t size, const char* file)
-    {
-        // A zero-byte request still gets a distinct block.
-        void* ptr = NewAllocate(size == 0 ? 4 : size, file);
-        if (ptr == nullptr)
-            throw std::bad_alloc();
-        return ptr;
-    }
+inline void* NewAllocateOrThrow(size_t size, const char* file)
+{
+    // A zero-byte request still gets a distinct block.
+    void* ptr = NewAllocate(size == 0 ? 4 : size, file);
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
+}
 
-    inline void DeleteFree(void* ptr)
-    {
-        GetMemoryManager().Deallocate(ptr, kMemNewDelete);
-    }
+inline void DeleteFree(void* ptr) { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
 }
 
 void* operator new(size_t size) { return NewAllocateOrThrow(size, "Overloaded New"); }

@@ -32,10 +32,7 @@ void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
     m_PointerTable.Remove(ptr);
 }
 
-void* NorvaDefaultAllocator::Allocate(size_t size, size_t align)
-{
-    return AllocateDirect(size, align);
-}
+void* NorvaDefaultAllocator::Allocate(size_t size, size_t align) { return AllocateDirect(size, align); }
 
 void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
 {
@@ -64,10 +61,7 @@ void NorvaDefaultAllocator::Deallocate(void* ptr)
     ReleaseBlock(ptr);
 }
 
-bool NorvaDefaultAllocator::TryDeallocate(void* ptr)
-{
-    return TryDeallocateDirect(ptr);
-}
+bool NorvaDefaultAllocator::TryDeallocate(void* ptr) { return TryDeallocateDirect(ptr); }
 
 void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, size_t align)
 {
@@ -95,7 +89,8 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
     if (IsCachedBlock(ptr))
     {
         // Stays in place while its class holds the size.
-        if (align <= 16 && size + kCachedHeaderBytes <= SmallBlockCache::BlockBytes(SmallBlockCache::OwnerWordOf(CachedBlockOf(ptr))))
+        if (align <= 16 &&
+            size + kCachedHeaderBytes <= SmallBlockCache::BlockBytes(SmallBlockCache::OwnerWordOf(CachedBlockOf(ptr))))
         {
             m_Counters.Remove(oldSize);
             m_Counters.Add(size);
@@ -139,17 +134,11 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
     return newPtr;
 }
 
-bool NorvaDefaultAllocator::Contains(const void* ptr)
-{
-    return m_PointerTable.Contains(ptr);
-}
+bool NorvaDefaultAllocator::Contains(const void* ptr) { return m_PointerTable.Contains(ptr); }
 
 // Every live allocation carries kBookkeepingBytes of header and pad, reserved
 // together with its bytes; the table storage is bookkeeping too.
-size_t NorvaDefaultAllocator::GetAllocatedMemorySize() const
-{
-    return m_Counters.Read().bytes;
-}
+size_t NorvaDefaultAllocator::GetAllocatedMemorySize() const { return m_Counters.Read().bytes; }
 
 size_t NorvaDefaultAllocator::GetAllocatorSizeTotalUsed() const
 {
@@ -163,27 +152,15 @@ size_t NorvaDefaultAllocator::GetReservedMemorySize() const
     return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes;
 }
 
-size_t NorvaDefaultAllocator::GetPeakAllocatedMemorySize() const
-{
-    return m_Counters.Read().peak;
-}
+size_t NorvaDefaultAllocator::GetPeakAllocatedMemorySize() const { return m_Counters.Read().peak; }
 
 size_t NorvaDefaultAllocator::GetBookKeepingMemorySize() const
 {
     return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
 }
 
-size_t NorvaDefaultAllocator::GetNumberOfAllocations() const
-{
-    return m_Counters.Read().count;
-}
+size_t NorvaDefaultAllocator::GetNumberOfAllocations() const { return m_Counters.Read().count; }
 
-size_t NorvaDefaultAllocator::GetPtrSize(const void* ptr) const
-{
-    return AllocationHeader::GetSize(ptr);
-}
+size_t NorvaDefaultAllocator::GetPtrSize(const void* ptr) const { return AllocationHeader::GetSize(ptr); }
 
-void* NorvaDefaultAllocator::GetAllocationHeader(const void* ptr) const
-{
-    return const_cast<void*>(ptr);
-}
+void* NorvaDefaultAllocator::GetAllocationHeader(const void* ptr) const { return const_cast<void*>(ptr); }

@@ -8,7 +8,7 @@
 
 namespace
 {
-    inline uintptr_t AlignUp(uintptr_t value, size_t align) { return (value + align - 1) & ~uintptr_t(align - 1); }
+inline uintptr_t AlignUp(uintptr_t value, size_t align) { return (value + align - 1) & ~uintptr_t(align - 1); }
 }
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
@@ -20,20 +20,11 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     m_TotalReservedMemory = m_BlockSize;
 }
 
-StackAllocator::~StackAllocator()
-{
-    LowLevelAllocator::Free(m_Block);
-}
+StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block); }
 
-BaseAllocator* StackAllocator::OverflowAllocator()
-{
-    return GetMemoryManager().GetAllocator(kMemTempOverflow);
-}
+BaseAllocator* StackAllocator::OverflowAllocator() { return GetMemoryManager().GetAllocator(kMemTempOverflow); }
 
-char* StackAllocator::GetTop() const
-{
-    return m_LastAlloc ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
-}
+char* StackAllocator::GetTop() const { return m_LastAlloc ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block; }
 
 void* StackAllocator::Allocate(size_t size, size_t align)
 {

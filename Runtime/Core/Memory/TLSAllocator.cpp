@@ -7,13 +7,13 @@
 
 namespace
 {
-    // Lines the log reports of this file carry; logs and tests rely on them.
-    constexpr int kSecondInstanceLine = 18;
+// Lines the log reports of this file carry; logs and tests rely on them.
+constexpr int kSecondInstanceLine = 18;
 
-    // Constant-initialised: valid on every thread before any static set-up runs.
-    // The engine links statically, so the slot can use the fast initial-exec model.
-    __attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_StackAllocator = nullptr;
-    int s_NumberOfInstances = 0;
+// Constant-initialised: valid on every thread before any static set-up runs.
+// The engine links statically, so the slot can use the fast initial-exec model.
+__attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_StackAllocator = nullptr;
+int s_NumberOfInstances = 0;
 }
 
 TLSAllocator::TLSAllocator(const char* name)
@@ -26,15 +26,9 @@ TLSAllocator::TLSAllocator(const char* name)
         slot.store(nullptr, std::memory_order_relaxed);
 }
 
-TLSAllocator::~TLSAllocator()
-{
-    --s_NumberOfInstances;
-}
+TLSAllocator::~TLSAllocator() { --s_NumberOfInstances; }
 
-StackAllocator* TLSAllocator::GetCurrentAllocator() const
-{
-    return t_StackAllocator;
-}
+StackAllocator* TLSAllocator::GetCurrentAllocator() const { return t_StackAllocator; }
 
 bool TLSAllocator::OwnsTempMemory(StackAllocator* stack, const void* ptr) const
 {
@@ -68,10 +62,7 @@ bool TLSAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-void TLSAllocator::Deallocate(void* ptr)
-{
-    TryDeallocate(ptr);
-}
+void TLSAllocator::Deallocate(void* ptr) { TryDeallocate(ptr); }
 
 bool TLSAllocator::Contains(const void* ptr)
 {
@@ -79,15 +70,9 @@ bool TLSAllocator::Contains(const void* ptr)
     return stack != nullptr && stack->Contains(ptr);
 }
 
-bool TLSAllocator::IsAssigned() const
-{
-    return t_StackAllocator != nullptr;
-}
+bool TLSAllocator::IsAssigned() const { return t_StackAllocator != nullptr; }
 
-bool TLSAllocator::CheckIntegrity()
-{
-    return true;
-}
+bool TLSAllocator::CheckIntegrity() { return true; }
 
 size_t TLSAllocator::GetPtrSize(const void* ptr) const
 {

@@ -29,7 +29,7 @@ size_t tlsf_block_size(const void* ptr);
 // The limits and overheads that follow from the host's word size.
 size_t tlsf_pool_size_min();
 size_t tlsf_pool_size_max();
-size_t tlsf_block_size_min();   // smallest payload handed out
-size_t tlsf_block_size_max();   // requests must stay below this
+size_t tlsf_block_size_min(); // smallest payload handed out
+size_t tlsf_block_size_max(); // requests must stay below this
 size_t tlsf_control_size();
-size_t tlsf_pool_overhead();    // first block's size word plus the end sentinel
+size_t tlsf_pool_overhead(); // first block's size word plus the end sentinel

@@ -41,7 +41,4 @@ HookSlotBase::HookSlotBase(const char* name, const char* provider, HookFillTime 
     Slots().push_back(this);
 }
 
-const std::vector<HookSlotBase*>& GetHookSlots()
-{
-    return Slots();
-}
+const std::vector<HookSlotBase*>& GetHookSlots() { return Slots(); }

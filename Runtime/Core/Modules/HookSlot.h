@@ -79,12 +79,12 @@ private:
 //     NORVA_DEFINE_HOOK_SLOT(PhysicsLoopHooksSlot, PhysicsLoopHooks, "PhysicsLoopHooks", "physics")
 // The slot exists from static initialisation on, so the start-up check sees it
 // before anything has called it. An optional last argument is the HookFillTime.
-#define NORVA_DEFINE_HOOK_SLOT(Accessor, T, name, provider, ...)                \
-    HookSlot<T>& Accessor()                                                     \
-    {                                                                           \
-        static HookSlot<T> s_Slot(name, provider __VA_OPT__(, ) __VA_ARGS__);  \
-        return s_Slot;                                                          \
-    }                                                                           \
+#define NORVA_DEFINE_HOOK_SLOT(Accessor, T, name, provider, ...)              \
+    HookSlot<T>& Accessor()                                                   \
+    {                                                                         \
+        static HookSlot<T> s_Slot(name, provider __VA_OPT__(, ) __VA_ARGS__); \
+        return s_Slot;                                                        \
+    }                                                                         \
     [[maybe_unused]] static HookSlotBase& s_HookSlotAtStart_##Accessor = Accessor();
 
 // The entry of a module description's filledHooks for a slot:

@@ -44,7 +44,11 @@ struct ScriptingMethod
     uint8_t isInstance = 0;
 
     ScriptingMethod() = default;
-    ScriptingMethod(ScriptingMethodPtr m, uint8_t instance) : method(m), isInstance(instance) {}
+    ScriptingMethod(ScriptingMethodPtr m, uint8_t instance)
+        : method(m)
+        , isInstance(instance)
+    {
+    }
 
     bool IsNull() const { return method == nullptr; }
     bool operator==(const ScriptingMethod& other) const { return method == other.method && isInstance == other.isInstance; }

@@ -11,32 +11,29 @@
 
 namespace
 {
-    const int kMaxJobWorkers = 128;
-    const int kJobGroupCount = 16;
-    const int kJobReserveGranularity = 256;
-    // How long an idle worker polls for work before it sleeps: long enough to
-    // bridge the gaps between the batches of one frame, short enough not to
-    // burn a core when there is nothing to do.
-    const std::chrono::microseconds kIdleSpinTime(50);
-    // A group's pending count while it is open and its owner has not waited:
-    // above any number of jobs a group can hold.
-    const int64_t kOwnerShare = int64_t(1) << 40;
-    // A claim takes this share of the queued jobs (per thread that may take
-    // jobs), at most kMaxJobsPerClaim: the last jobs of a group go one by one.
-    const int kClaimShareDivisor = 4;
-    const int kMaxJobsPerClaim = 16;
-    // Jobs taking longer than this each are claimed one by one: the claim
-    // costs little next to them, and a batch held by a preempted thread
-    // would hold up the end of the group.
-    const std::chrono::nanoseconds kSingleClaimJobTime(2000);
+const int kMaxJobWorkers = 128;
+const int kJobGroupCount = 16;
+const int kJobReserveGranularity = 256;
+// How long an idle worker polls for work before it sleeps: long enough to
+// bridge the gaps between the batches of one frame, short enough not to
+// burn a core when there is nothing to do.
+const std::chrono::microseconds kIdleSpinTime(50);
+// A group's pending count while it is open and its owner has not waited:
+// above any number of jobs a group can hold.
+const int64_t kOwnerShare = int64_t(1) << 40;
+// A claim takes this share of the queued jobs (per thread that may take
+// jobs), at most kMaxJobsPerClaim: the last jobs of a group go one by one.
+const int kClaimShareDivisor = 4;
+const int kMaxJobsPerClaim = 16;
+// Jobs taking longer than this each are claimed one by one: the claim
+// costs little next to them, and a batch held by a preempted thread
+// would hold up the end of the group.
+const std::chrono::nanoseconds kSingleClaimJobTime(2000);
 
-    JobScheduler* gJobScheduler = nullptr;
+JobScheduler* gJobScheduler = nullptr;
 }
 
-int GetJobWorkerCountForProcessors(int processorCount)
-{
-    return std::clamp(processorCount - 1, 0, kMaxJobWorkers);
-}
+int GetJobWorkerCountForProcessors(int processorCount) { return std::clamp(processorCount - 1, 0, kMaxJobWorkers); }
 
 void CreateJobScheduler()
 {
@@ -49,10 +46,7 @@ void DestroyJobScheduler()
     gJobScheduler = nullptr;
 }
 
-JobScheduler* GetJobScheduler()
-{
-    return gJobScheduler;
-}
+JobScheduler* GetJobScheduler() { return gJobScheduler; }
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     : m_Groups(nullptr)
@@ -156,9 +150,11 @@ int JobScheduler::FindFreeGroup(int maxJobs, bool takeBusy)
     group.claimLimit.store(kMaxJobsPerClaim, std::memory_order_relaxed);
     if (group.jobsCapacity < maxJobs)
     {
-        long long rounded = (static_cast<long long>(maxJobs) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
+        long long rounded =
+            (static_cast<long long>(maxJobs) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
         int capacity = rounded > 0x7fffffff ? maxJobs : static_cast<int>(rounded);
-        group.jobs = static_cast<JobInfo*>(NORVA_REALLOC(kMemDynamicArray, group.jobs, sizeof(JobInfo) * static_cast<size_t>(capacity)));
+        group.jobs =
+            static_cast<JobInfo*>(NORVA_REALLOC(kMemDynamicArray, group.jobs, sizeof(JobInfo) * static_cast<size_t>(capacity)));
         group.jobsCapacity = capacity;
     }
     group.jobsSize = maxJobs;

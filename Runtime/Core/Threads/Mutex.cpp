@@ -7,17 +7,17 @@
 
 namespace
 {
-    // Holders keep a lock for a few hundred cycles at most on the hot paths.
-    const int kSpinRounds = 64;
+// Holders keep a lock for a few hundred cycles at most on the hot paths.
+const int kSpinRounds = 64;
 
-    void CpuRelax()
-    {
+void CpuRelax()
+{
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #elif defined(__aarch64__)
-        asm volatile("yield");
+    asm volatile("yield");
 #endif
-    }
+}
 }
 
 void Mutex::LockContended()
@@ -35,7 +35,4 @@ void Mutex::LockContended()
         syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAIT_PRIVATE, int(kLockedWithWaiters), nullptr, nullptr, 0);
 }
 
-void Mutex::WakeOneWaiter()
-{
-    syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
+void Mutex::WakeOneWaiter() { syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }

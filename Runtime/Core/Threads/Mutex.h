@@ -13,10 +13,15 @@ public:
     class AutoLock
     {
     public:
-        explicit AutoLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
+        explicit AutoLock(Mutex& mutex)
+            : m_Mutex(mutex)
+        {
+            m_Mutex.Lock();
+        }
         ~AutoLock() { m_Mutex.Unlock(); }
         AutoLock(const AutoLock&) = delete;
         AutoLock& operator=(const AutoLock&) = delete;
+
     private:
         Mutex& m_Mutex;
     };
@@ -77,7 +82,12 @@ public:
     }
 
 private:
-    enum : int { kFree = 0, kLocked = 1, kLockedWithWaiters = 2 };
+    enum : int
+    {
+        kFree = 0,
+        kLocked = 1,
+        kLockedWithWaiters = 2
+    };
 
     // A per-thread address: never 0 and never another live thread's.
     static uintptr_t CurrentThreadTag()

@@ -13,187 +13,184 @@
 
 namespace
 {
-    const uint32_t kDefaultGrowStep = 8192;
-    const uint32_t kStreamingChunkMarker = 1234;
-    const MemLabelId kStreamRingBufferLabel = kMemUtility;
+const uint32_t kDefaultGrowStep = 8192;
+const uint32_t kStreamingChunkMarker = 1234;
+const MemLabelId kStreamRingBufferLabel = kMemUtility;
 
-    // Published fields: a release store pairs with an acquire load, so the
-    // records behind a published position are visible with it.
-    uint32_t LoadShared(const uint32_t& field)
+// Published fields: a release store pairs with an acquire load, so the
+// records behind a published position are visible with it.
+uint32_t LoadShared(const uint32_t& field) { return std::atomic_ref<const uint32_t>(field).load(std::memory_order_acquire); }
+
+// The order is a template argument: a compiler may treat an order known
+// only at run time as sequentially consistent (a locked exchange).
+template<std::memory_order Order = std::memory_order_release>
+void StoreShared(uint32_t& field, uint32_t value)
+{
+    std::atomic_ref<uint32_t>(field).store(value, Order);
+}
+
+// How long a side polls the other's published state before it announces a
+// wait and sleeps: about one large chunk of the other side's work.
+const std::chrono::microseconds kPollBeforeSleep(50);
+
+// A side that has to wait first asks for this much more than it needs (at
+// most a quarter of the ring), while the other side keeps publishing, for
+// at most kBatchWait. Taking each record as soon as it is published makes
+// the two sides pull the published state's line and the record's lines
+// between their cores at every record; a batch lets the other side run
+// ahead on lines of its own.
+const size_t kWaitBatch = 16384;
+const std::chrono::microseconds kBatchWait(10);
+
+// Each look at the other side's published state takes its line from that
+// side, and its next publication pays to take it back. While holding out,
+// looks that find progress come twice as far apart each time, up to this
+// many pauses (about two microseconds), so a batch costs the publishing
+// side a few such transfers instead of one a record.
+const int kMaxPollPauses = 64;
+// Holding out ends once the other side has published nothing for the last
+// look's spacing and this many pauses more (a quarter of a microsecond
+// while looks are close): it may be done for now.
+const int kQuietPauses = 8;
+
+// The spin policy of a side that came up short: how it looks at the other
+// side's published state before it gives up and sleeps. After a first look
+// it holds out for a batch (see kWaitBatch), spacing its looks out while
+// the other side keeps publishing, then takes what is there; without a
+// batch to hold out for it looks until kPollBeforeSleep has passed.
+class RoomPoll
+{
+public:
+    // end: what the side needs; batchEnd: the end of the batch it would rather have.
+    RoomPoll(size_t end, size_t batchEnd, bool batching)
+        : m_End(end)
+        , m_BatchEnd(batchEnd)
+        , m_WantEnd(end)
+        , m_Batching(batching)
     {
-        return std::atomic_ref<const uint32_t>(field).load(std::memory_order_acquire);
     }
 
-    // The order is a template argument: a compiler may treat an order known
-    // only at run time as sequentially consistent (a locked exchange).
-    template<std::memory_order Order = std::memory_order_release>
-    void StoreShared(uint32_t& field, uint32_t value)
+    // The end the next look must find published.
+    size_t WantedEnd() const { return m_WantEnd; }
+
+    // After look number round found only limit: false once the side should
+    // stop looking; otherwise it pauses for a moment and looks again.
+    bool KeepLooking(int round, uint32_t limit)
     {
-        std::atomic_ref<uint32_t>(field).store(value, Order);
-    }
-
-    // How long a side polls the other's published state before it announces a
-    // wait and sleeps: about one large chunk of the other side's work.
-    const std::chrono::microseconds kPollBeforeSleep(50);
-
-    // A side that has to wait first asks for this much more than it needs (at
-    // most a quarter of the ring), while the other side keeps publishing, for
-    // at most kBatchWait. Taking each record as soon as it is published makes
-    // the two sides pull the published state's line and the record's lines
-    // between their cores at every record; a batch lets the other side run
-    // ahead on lines of its own.
-    const size_t kWaitBatch = 16384;
-    const std::chrono::microseconds kBatchWait(10);
-
-    // Each look at the other side's published state takes its line from that
-    // side, and its next publication pays to take it back. While holding out,
-    // looks that find progress come twice as far apart each time, up to this
-    // many pauses (about two microseconds), so a batch costs the publishing
-    // side a few such transfers instead of one a record.
-    const int kMaxPollPauses = 64;
-    // Holding out ends once the other side has published nothing for the last
-    // look's spacing and this many pauses more (a quarter of a microsecond
-    // while looks are close): it may be done for now.
-    const int kQuietPauses = 8;
-
-    // The spin policy of a side that came up short: how it looks at the other
-    // side's published state before it gives up and sleeps. After a first look
-    // it holds out for a batch (see kWaitBatch), spacing its looks out while
-    // the other side keeps publishing, then takes what is there; without a
-    // batch to hold out for it looks until kPollBeforeSleep has passed.
-    class RoomPoll
-    {
-    public:
-        // end: what the side needs; batchEnd: the end of the batch it would rather have.
-        RoomPoll(size_t end, size_t batchEnd, bool batching)
-            : m_End(end)
-            , m_BatchEnd(batchEnd)
-            , m_WantEnd(end)
-            , m_Batching(batching)
+        if (round == 0)
         {
+            const auto now = std::chrono::steady_clock::now();
+            m_BatchUntil = now + kBatchWait;
+            m_PollEnd = now + kPollBeforeSleep;
+            m_LastLimit = limit;
+            if (m_Batching)
+                m_WantEnd = m_BatchEnd;
         }
-
-        // The end the next look must find published.
-        size_t WantedEnd() const { return m_WantEnd; }
-
-        // After look number round found only limit: false once the side should
-        // stop looking; otherwise it pauses for a moment and looks again.
-        bool KeepLooking(int round, uint32_t limit)
+        else if (m_Batching)
         {
-            if (round == 0)
+            bool stop = false;
+            if (limit != m_LastLimit)
             {
-                const auto now = std::chrono::steady_clock::now();
-                m_BatchUntil = now + kBatchWait;
-                m_PollEnd = now + kPollBeforeSleep;
                 m_LastLimit = limit;
-                if (m_Batching)
-                    m_WantEnd = m_BatchEnd;
+                m_QuietPauses = 0;
+                m_Pauses = std::min(2 * m_Pauses, kMaxPollPauses);
             }
-            else if (m_Batching)
+            else
             {
-                bool stop = false;
-                if (limit != m_LastLimit)
-                {
-                    m_LastLimit = limit;
-                    m_QuietPauses = 0;
-                    m_Pauses = std::min(2 * m_Pauses, kMaxPollPauses);
-                }
-                else
-                {
-                    m_QuietPauses += m_Pauses;
-                    stop = m_QuietPauses >= m_Pauses + kQuietPauses;
-                }
-                // Spaced-out looks read the clock every time, close ones every eighth.
-                if (!stop && (m_Pauses >= 16 || (round & 7) == 7))
-                    stop = std::chrono::steady_clock::now() >= m_BatchUntil;
-                if (stop)
-                {
-                    // Take what is there.
-                    m_Batching = false;
-                    m_WantEnd = m_End;
-                    m_Pauses = 1;
-                }
+                m_QuietPauses += m_Pauses;
+                stop = m_QuietPauses >= m_Pauses + kQuietPauses;
             }
-            else if ((round & 63) == 7 && std::chrono::steady_clock::now() >= m_PollEnd)
+            // Spaced-out looks read the clock every time, close ones every eighth.
+            if (!stop && (m_Pauses >= 16 || (round & 7) == 7))
+                stop = std::chrono::steady_clock::now() >= m_BatchUntil;
+            if (stop)
             {
-                return false;
+                // Take what is there.
+                m_Batching = false;
+                m_WantEnd = m_End;
+                m_Pauses = 1;
             }
-            for (int i = 0; i < m_Pauses; ++i)
-                CpuRelax();
-            return true;
         }
+        else if ((round & 63) == 7 && std::chrono::steady_clock::now() >= m_PollEnd)
+        {
+            return false;
+        }
+        for (int i = 0; i < m_Pauses; ++i)
+            CpuRelax();
+        return true;
+    }
 
-    private:
-        const size_t m_End;
-        const size_t m_BatchEnd;
-        size_t m_WantEnd;
-        bool m_Batching;
-        uint32_t m_LastLimit = 0;
-        int m_Pauses = 1;
-        int m_QuietPauses = 0;
-        std::chrono::steady_clock::time_point m_BatchUntil{};
-        std::chrono::steady_clock::time_point m_PollEnd{};
-    };
+private:
+    const size_t m_End;
+    const size_t m_BatchEnd;
+    size_t m_WantEnd;
+    bool m_Batching;
+    uint32_t m_LastLimit = 0;
+    int m_Pauses = 1;
+    int m_QuietPauses = 0;
+    std::chrono::steady_clock::time_point m_BatchUntil{};
+    std::chrono::steady_clock::time_point m_PollEnd{};
+};
 
-    // A streamed block at least this large is written into a threaded ring
-    // past the writer's caches. The reader then takes its lines from memory:
-    // taking them modified out of another core's cache costs more on machines
-    // whose cores sit on several dies, and the block would only push out what
-    // the writer still needs.
-    const uint32_t kStreamingStoreBytes = 4u << 20;
+// A streamed block at least this large is written into a threaded ring
+// past the writer's caches. The reader then takes its lines from memory:
+// taking them modified out of another core's cache costs more on machines
+// whose cores sit on several dies, and the block would only push out what
+// the writer still needs.
+const uint32_t kStreamingStoreBytes = 4u << 20;
 
-    // Copies with stores that bypass the caches, then orders them before any
-    // later store (the chunk's marker and its publication): streamed stores are
-    // weakly ordered even against a release store.
-    void CopyPastCaches(uint8_t* destination, const uint8_t* source, size_t size)
-    {
+// Copies with stores that bypass the caches, then orders them before any
+// later store (the chunk's marker and its publication): streamed stores are
+// weakly ordered even against a release store.
+void CopyPastCaches(uint8_t* destination, const uint8_t* source, size_t size)
+{
 #if defined(__SSE2__)
-        const size_t head = std::min(size, static_cast<size_t>(-reinterpret_cast<uintptr_t>(destination) & 15));
-        std::memcpy(destination, source, head);
-        size_t offset = head;
-        for (; offset + 64 <= size; offset += 64)
-        {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 48), d);
-        }
-        std::memcpy(destination + offset, source + offset, size - offset);
-        _mm_sfence();
-#else
-        std::memcpy(destination, source, size);
-#endif
-    }
-
-    // At each submit of small records, a threaded ring's writer asks for the
-    // released lines up to this far ahead of it. Each one sits in the
-    // reader's cache, where the reader left it a lap ago; taking it for
-    // writing only when a store reaches it stalls the writer for a transfer
-    // between the two cores at every line, which costs most when they sit on
-    // different dies.
-    const uint32_t kWarmAheadBytes = 4096;
-
-    void PrefetchForWriting(uint8_t* begin, uint8_t* end)
+    const size_t head = std::min(size, static_cast<size_t>(-reinterpret_cast<uintptr_t>(destination) & 15));
+    std::memcpy(destination, source, head);
+    size_t offset = head;
+    for (; offset + 64 <= size; offset += 64)
     {
-        for (uint8_t* line = begin; line < end; line += 64)
-        {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + offset + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(destination + offset + 48), d);
+    }
+    std::memcpy(destination + offset, source + offset, size - offset);
+    _mm_sfence();
+#else
+    std::memcpy(destination, source, size);
+#endif
+}
+
+// At each submit of small records, a threaded ring's writer asks for the
+// released lines up to this far ahead of it. Each one sits in the
+// reader's cache, where the reader left it a lap ago; taking it for
+// writing only when a store reaches it stalls the writer for a transfer
+// between the two cores at every line, which costs most when they sit on
+// different dies.
+const uint32_t kWarmAheadBytes = 4096;
+
+void PrefetchForWriting(uint8_t* begin, uint8_t* end)
+{
+    for (uint8_t* line = begin; line < end; line += 64)
+    {
 #if defined(__x86_64__) || defined(__i386__)
-            // Processors without the instruction run it as a no-op.
-            asm volatile("prefetchw %0" : : "m"(*line));
+        // Processors without the instruction run it as a no-op.
+        asm volatile("prefetchw %0" : : "m"(*line));
 #else
-            __builtin_prefetch(line, 1, 3);
+        __builtin_prefetch(line, 1, 3);
 #endif
-        }
     }
+}
 
-    double SecondsSince(std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 }
 
 StreamRingBuffer::StreamRingBuffer()
@@ -215,10 +212,7 @@ StreamRingBuffer::StreamRingBuffer()
 {
 }
 
-StreamRingBuffer::~StreamRingBuffer()
-{
-    Destroy();
-}
+StreamRingBuffer::~StreamRingBuffer() { Destroy(); }
 
 void StreamRingBuffer::CreateSynchronisation()
 {
@@ -344,10 +338,7 @@ void StreamRingBuffer::LoadCursors()
     LoadCursor(*m_Writer, m_WriteCursor);
 }
 
-uint32_t StreamRingBuffer::GetCurrentSize() const
-{
-    return m_Mode == kModeGrowable ? m_WriteCursor.position : m_Size;
-}
+uint32_t StreamRingBuffer::GetCurrentSize() const { return m_Mode == kModeGrowable ? m_WriteCursor.position : m_Size; }
 
 // A side announcing its wait must either see the new position or be seen by
 // the read of its waiting flag that follows. Where the system has a
@@ -396,8 +387,8 @@ void StreamRingBuffer::SignalWriter()
         m_WriterSemaphore->Signal();
 }
 
-uint32_t StreamRingBuffer::LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
-                                    uint32_t* seenLap, uint32_t* seenPosition) const
+uint32_t StreamRingBuffer::LimitFor(const PositionState& own, const PositionState& other, bool isWriter, uint32_t* seenLap,
+                                    uint32_t* seenPosition) const
 {
     // Lap first: a position published with a newer lap is visible with it. A
     // newer position read with an older lap only ever gives a smaller limit.

@@ -15,9 +15,9 @@ class StreamRingBuffer
 public:
     enum Mode : int
     {
-        kModeThreaded = 0,  // one writer thread, one reader thread
-        kModeReadOnly = 1,  // reads a buffer owned by someone else
-        kModeGrowable = 2,  // one thread writes; the buffer grows instead of wrapping
+        kModeThreaded = 0, // one writer thread, one reader thread
+        kModeReadOnly = 1, // reads a buffer owned by someone else
+        kModeGrowable = 2, // one thread writes; the buffer grows instead of wrapping
     };
 
     // One per side. Position and limit belong to that side's thread; the
@@ -133,8 +133,8 @@ private:
     uint32_t SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end);
     // How far a side may advance, from the other side's published state (which
     // is passed back when asked for).
-    uint32_t LimitFor(const PositionState& own, const PositionState& other, bool isWriter,
-                      uint32_t* seenLap = nullptr, uint32_t* seenPosition = nullptr) const;
+    uint32_t LimitFor(const PositionState& own, const PositionState& other, bool isWriter, uint32_t* seenLap = nullptr,
+                      uint32_t* seenPosition = nullptr) const;
 
     // The other side polls a state's published fields: each side's state
     // lives on a cache line of its own. The position and limit a side moves
@@ -167,8 +167,8 @@ private:
     Cursor m_ReadCursor;
     Cursor m_WriteCursor;
     std::optional<Mutex> m_Mutex;
-    std::optional<Semaphore> m_WriterSemaphore;  // signalled when space is released
-    std::optional<Semaphore> m_ReaderSemaphore;  // signalled when data is submitted
+    std::optional<Semaphore> m_WriterSemaphore; // signalled when space is released
+    std::optional<Semaphore> m_ReaderSemaphore; // signalled when data is submitted
     alignas(kCacheLine) std::atomic<int> m_WriterWaiting;
     alignas(kCacheLine) std::atomic<int> m_ReaderWaiting;
     double m_ReaderWaitTime;

@@ -13,30 +13,18 @@
 
 namespace
 {
-    ThreadID gMainThreadID;
+ThreadID gMainThreadID;
 
-    // Static initialisation runs on the main thread; go early so that other
-    // static constructors already see the answer.
-    __attribute__((constructor(101))) void RecordMainThreadAtStart()
-    {
-        RecordMainThread();
-    }
+// Static initialisation runs on the main thread; go early so that other
+// static constructors already see the answer.
+__attribute__((constructor(101))) void RecordMainThreadAtStart() { RecordMainThread(); }
 }
 
-void RecordMainThread()
-{
-    gMainThreadID = pthread_self();
-}
+void RecordMainThread() { gMainThreadID = pthread_self(); }
 
-ThreadID GetMainThreadID()
-{
-    return gMainThreadID;
-}
+ThreadID GetMainThreadID() { return gMainThreadID; }
 
-ThreadID GetCurrentThreadID()
-{
-    return pthread_self();
-}
+ThreadID GetCurrentThreadID() { return pthread_self(); }
 
 bool HasProcessWideMemoryBarrier()
 {
@@ -57,10 +45,7 @@ void ProcessWideMemoryBarrier()
         syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 }
 
-bool CurrentThreadIsMainThread()
-{
-    return pthread_equal(pthread_self(), gMainThreadID) != 0;
-}
+bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), gMainThreadID) != 0; }
 
 void SleepSeconds(double seconds)
 {
@@ -88,10 +73,14 @@ int ComputeSchedulingPriority(int priority, int minPriority, int maxPriority, in
 {
     switch (priority)
     {
-        case kHighPriority: return maxPriority;
-        case kNormalPriority: return defaultPriority;
-        case kBelowNormalPriority: return minPriority + (defaultPriority - minPriority) / 2;
-        default: return minPriority;
+    case kHighPriority:
+        return maxPriority;
+    case kNormalPriority:
+        return defaultPriority;
+    case kBelowNormalPriority:
+        return minPriority + (defaultPriority - minPriority) / 2;
+    default:
+        return minPriority;
     }
 }
 

@@ -34,8 +34,8 @@ public:
 private:
     pthread_t m_Thread{};
     bool m_HasThread = false;
-    int m_DefaultPriority = 0;  // scheduling priority the thread had at creation
-    int m_Processor = -1;       // recorded only: no affinity is applied
+    int m_DefaultPriority = 0; // scheduling priority the thread had at creation
+    int m_Processor = -1;      // recorded only: no affinity is applied
 };
 
 class Thread

@@ -7,7 +7,10 @@
 class ThreadSharedObject
 {
 public:
-    ThreadSharedObject() : m_RefCount(1) {}
+    ThreadSharedObject()
+        : m_RefCount(1)
+    {
+    }
     virtual ~ThreadSharedObject() = default;
     ThreadSharedObject(const ThreadSharedObject&) = delete;
     ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;

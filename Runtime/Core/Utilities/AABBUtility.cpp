@@ -42,9 +42,7 @@ void GetAABBCorners(const AABB& box, Vector3f corners[8])
     const Vector3f& e = box.m_Extent;
     for (int i = 0; i < 8; ++i)
     {
-        corners[i] = Vector3f((i & 1) ? c.x + e.x : c.x - e.x,
-                              (i & 2) ? c.y + e.y : c.y - e.y,
-                              (i & 4) ? c.z + e.z : c.z - e.z);
+        corners[i] = Vector3f((i & 1) ? c.x + e.x : c.x - e.x, (i & 2) ? c.y + e.y : c.y - e.y, (i & 4) ? c.z + e.z : c.z - e.z);
     }
 }
 
@@ -67,7 +65,8 @@ AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix)
     const Vector3f& e = box.m_Extent;
     Vector3f extent;
     for (int row = 0; row < 3; ++row)
-        extent[row] = std::fabs(matrix.Get(row, 0) * e.x) + std::fabs(matrix.Get(row, 1) * e.y) + std::fabs(matrix.Get(row, 2) * e.z);
+        extent[row] =
+            std::fabs(matrix.Get(row, 0) * e.x) + std::fabs(matrix.Get(row, 1) * e.y) + std::fabs(matrix.Get(row, 2) * e.z);
     return AABB(matrix.MultiplyPoint3(box.m_Center), extent);
 }
 

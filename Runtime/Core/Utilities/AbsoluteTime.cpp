@@ -4,7 +4,7 @@
 const AbsoluteTimebase& GetAbsoluteTimebase()
 {
     // A function-local static fills the timebase once, race-free.
-    static const AbsoluteTimebase timebase = { 1, 1 };
+    static const AbsoluteTimebase timebase = {1, 1};
     return timebase;
 }
 
@@ -13,7 +13,4 @@ uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks, const AbsoluteTimebase& timeb
     return ticks * timebase.numerator / timebase.denominator;
 }
 
-uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
-{
-    return AbsoluteTimeToNanoseconds(ticks, GetAbsoluteTimebase());
-}
+uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks) { return AbsoluteTimeToNanoseconds(ticks, GetAbsoluteTimebase()); }

@@ -10,15 +10,9 @@ namespace
 {
 int s_MaxVaryingVectors = 8; // the smallest value OpenGL ES 2 allows
 
-bool IsGLSLWhitespace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsGLSLWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool IsIdentifierChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool IsIdentifierChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
 size_t SkipWhitespace(const std::string& s, size_t pos)
 {
@@ -50,16 +44,18 @@ struct FogDeclarations
 // [vertex-colour variant][in/out declarations]
 const FogDeclarations kFogDeclarations[2][2] = {
     {
-        { "uniform highp vec4 _norva_FogParams;\nvarying lowp float _norva_FogVar;\n",
-          "uniform lowp vec4 _norva_FogColor;\nvarying lowp float _norva_FogVar;\n" },
-        { "uniform highp vec4 _norva_FogParams;\nout lowp float _norva_FogVar;\n",
-          "uniform lowp vec4 _norva_FogColor;\nin lowp float _norva_FogVar;\n" },
+        {"uniform highp vec4 _norva_FogParams;\nvarying lowp float _norva_FogVar;\n",
+         "uniform lowp vec4 _norva_FogColor;\nvarying lowp float _norva_FogVar;\n"},
+        {"uniform highp vec4 _norva_FogParams;\nout lowp float _norva_FogVar;\n",
+         "uniform lowp vec4 _norva_FogColor;\nin lowp float _norva_FogVar;\n"},
     },
     {
-        { "uniform highp vec4 _norva_FogParams;\nuniform lowp vec4 _norva_FogColor;\nvarying lowp vec4 _norva_FogColorPreMul;\nvarying lowp vec4 _norva_FogVar;\n",
-          "varying lowp vec4 _norva_FogColorPreMul;\nvarying lowp vec4 _norva_FogVar;\n" },
-        { "uniform highp vec4 _norva_FogParams;\nuniform lowp vec4 _norva_FogColor;\nout lowp vec4 _norva_FogColorPreMul;\nout lowp vec4 _norva_FogVar;\n",
-          "in lowp vec4 _norva_FogColorPreMul;\nin lowp vec4 _norva_FogVar;\n" },
+        {"uniform highp vec4 _norva_FogParams;\nuniform lowp vec4 _norva_FogColor;\nvarying lowp vec4 "
+         "_norva_FogColorPreMul;\nvarying lowp vec4 _norva_FogVar;\n",
+         "varying lowp vec4 _norva_FogColorPreMul;\nvarying lowp vec4 _norva_FogVar;\n"},
+        {"uniform highp vec4 _norva_FogParams;\nuniform lowp vec4 _norva_FogColor;\nout lowp vec4 _norva_FogColorPreMul;\nout "
+         "lowp vec4 _norva_FogVar;\n",
+         "in lowp vec4 _norva_FogColorPreMul;\nin lowp vec4 _norva_FogVar;\n"},
     },
 };
 
@@ -68,19 +64,23 @@ const char* const kFogComputation[2][3] = {
     {
         "  _norva_FogVar = clamp (_norva_FogParams.z * gl_Position.z + _norva_FogParams.w, 0.0, 1.0);\n",
         "  float _patchFog = _norva_FogParams.y * gl_Position.z;\n  _norva_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n",
-        "  float _patchFog = _norva_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n  _norva_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n",
+        "  float _patchFog = _norva_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n  _norva_FogVar = clamp "
+        "(exp2(-_patchFog), 0.0, 1.0);\n",
     },
     {
-        "  _norva_FogVar = vec4(clamp (_norva_FogParams.z * gl_Position.z + _norva_FogParams.w, 0.0, 1.0)); _norva_FogVar.a = 1.0;\n"
+        "  _norva_FogVar = vec4(clamp (_norva_FogParams.z * gl_Position.z + _norva_FogParams.w, 0.0, 1.0)); _norva_FogVar.a = "
+        "1.0;\n"
         "  _norva_FogColorPreMul = _norva_FogColor * (vec4(1.0)-_norva_FogVar);\n",
-        "  float _patchFog = _norva_FogParams.y * gl_Position.z;\n  _norva_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _norva_FogVar.a = 1.0;\n"
+        "  float _patchFog = _norva_FogParams.y * gl_Position.z;\n  _norva_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); "
+        "_norva_FogVar.a = 1.0;\n"
         "  _norva_FogColorPreMul = _norva_FogColor * (vec4(1.0)-_norva_FogVar);\n",
-        "  float _patchFog = _norva_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n  _norva_FogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _norva_FogVar.a = 1.0;\n"
+        "  float _patchFog = _norva_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n  _norva_FogVar = "
+        "vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _norva_FogVar.a = 1.0;\n"
         "  _norva_FogColorPreMul = _norva_FogColor * (vec4(1.0)-_norva_FogVar);\n",
     },
 };
 
-const char* const kFragmentOutputNames[] = { "gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor" };
+const char* const kFragmentOutputNames[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"};
 }
 
 int GetGLSLVersion(const std::string& source)
@@ -172,7 +172,8 @@ bool PatchShaderForFog(std::string& vertexSource, std::string& fragmentSource, i
     if (roomForTwoVaryings)
         blend = std::string("\n  ") + outputName + " = _patchFragColor * _norva_FogVar + _norva_FogColorPreMul;\n";
     else
-        blend = std::string("\n  _patchFragColor.rgb = mix (_norva_FogColor.rgb, _patchFragColor.rgb, _norva_FogVar); ") + outputName + " = _patchFragColor;\n";
+        blend = std::string("\n  _patchFragColor.rgb = mix (_norva_FogColor.rgb, _patchFragColor.rgb, _norva_FogVar); ") +
+                outputName + " = _patchFragColor;\n";
     fragmentSource.insert(closing, blend);
     return true;
 }
@@ -185,20 +186,11 @@ bool CanAddFogVaryings(const std::string& vertexSource, int maxVaryingVectors)
     return maxVaryingVectors >= count + 2;
 }
 
-bool CanAddFogVaryings(const std::string& vertexSource)
-{
-    return CanAddFogVaryings(vertexSource, s_MaxVaryingVectors);
-}
+bool CanAddFogVaryings(const std::string& vertexSource) { return CanAddFogVaryings(vertexSource, s_MaxVaryingVectors); }
 
-void SetMaxVaryingVectors(int count)
-{
-    s_MaxVaryingVectors = count;
-}
+void SetMaxVaryingVectors(int count) { s_MaxVaryingVectors = count; }
 
-int GetMaxVaryingVectors()
-{
-    return s_MaxVaryingVectors;
-}
+int GetMaxVaryingVectors() { return s_MaxVaryingVectors; }
 
 bool IsArrayUniformName(const char* name, int length, int arraySize, bool* endsWithElementZero)
 {

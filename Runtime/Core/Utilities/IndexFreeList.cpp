@@ -4,17 +4,17 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 IndexFreeList::IndexFreeList()
-    : m_Data(nullptr), m_Size(0), m_Capacity(0), m_Head(1)
+    : m_Data(nullptr)
+    , m_Size(0)
+    , m_Capacity(0)
+    , m_Head(1)
 {
     // One element holding 2 with the head at 1: index 0 is never handed out, and
     // the first allocation appends the link from 1 to 2.
     Append(2);
 }
 
-IndexFreeList::~IndexFreeList()
-{
-    NORVA_FREE(kMemDynamicArray, m_Data);
-}
+IndexFreeList::~IndexFreeList() { NORVA_FREE(kMemDynamicArray, m_Data); }
 
 void IndexFreeList::Append(int value)
 {

@@ -4,7 +4,7 @@
 UserAuthorizationManager::UserAuthorizationManager()
     : m_AuthorizedModes(kUserAuthorizationWebCam | kUserAuthorizationMicrophone)
     , m_RequestedModes(0)
-    , m_Pending{ nullptr, nullptr, nullptr }
+    , m_Pending{nullptr, nullptr, nullptr}
 {
 }
 
@@ -17,7 +17,7 @@ void UserAuthorizationManager::ReplyToRequest(bool allow, bool /*remember*/)
     if (m_Pending.operation != nullptr)
     {
         const PendingOperation pending = m_Pending;
-        m_Pending = PendingOperation{ nullptr, nullptr, nullptr };
+        m_Pending = PendingOperation{nullptr, nullptr, nullptr};
         if (pending.complete != nullptr)
             pending.complete(pending.operation);
         if (pending.release != nullptr)
@@ -37,7 +37,4 @@ UserAuthorizationManager& GetUserAuthorizationManager()
     return s_Manager;
 }
 
-bool HasUserAuthorization(int mode)
-{
-    return GetUserAuthorizationManager().HasUserAuthorization(mode);
-}
+bool HasUserAuthorization(int mode) { return GetUserAuthorizationManager().HasUserAuthorization(mode); }

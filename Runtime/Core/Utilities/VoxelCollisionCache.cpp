@@ -33,7 +33,7 @@ uint32_t DirectionIndex(const Vector3f& d)
 
 uint64_t VoxelCollisionCache::CellKey(int32_t x, int32_t y, int32_t z, uint32_t directionIndex)
 {
-    const int32_t cell[3] = { x, y, z };
+    const int32_t cell[3] = {x, y, z};
     const uint64_t hash = ComputeMurmurHash64(cell, sizeof(cell), kSeed);
     return hash ^ directionIndex;
 }
@@ -44,24 +44,21 @@ uint64_t VoxelCollisionCache::ComputeKey(const Vector3f& position, const Vector3
                    DirectionIndex(direction));
 }
 
-VoxelCollisionCache::VoxelCollisionCache()
-{
-    m_Table.SetEmptyKey(CellKey(2147483647, 2147483647, 2147483647, 0));
-}
+VoxelCollisionCache::VoxelCollisionCache() { m_Table.SetEmptyKey(CellKey(2147483647, 2147483647, 2147483647, 0)); }
 
 bool VoxelCollisionCache::Insert(const Vector3f& position, const Vector3f& direction, const VoxelCollisionResult& result,
                                  int value1, int value2, float voxelSize)
 {
     const uint64_t key = ComputeKey(position, direction, voxelSize);
-    const Payload payload = { result, value1, value2 };
+    const Payload payload = {result, value1, value2};
     auto inserted = m_Table.Insert(key, payload);
     if (!inserted.second && inserted.first != m_Table.end())
         inserted.first->second = payload;
     return true;
 }
 
-bool VoxelCollisionCache::Find(const Vector3f& position, const Vector3f& direction, VoxelCollisionResult& result,
-                               int& value1, int& value2, float voxelSize) const
+bool VoxelCollisionCache::Find(const Vector3f& position, const Vector3f& direction, VoxelCollisionResult& result, int& value1,
+                               int& value2, float voxelSize) const
 {
     auto it = m_Table.Find(ComputeKey(position, direction, voxelSize));
     if (it == m_Table.end())

@@ -18,8 +18,8 @@ public:
     VoxelCollisionCache();
 
     // Stores or overwrites the entry of the position's cell and direction; true.
-    bool Insert(const Vector3f& position, const Vector3f& direction, const VoxelCollisionResult& result, int value1,
-                int value2, float voxelSize);
+    bool Insert(const Vector3f& position, const Vector3f& direction, const VoxelCollisionResult& result, int value1, int value2,
+                float voxelSize);
     // Copies the stored values out when the cell and direction have an entry.
     bool Find(const Vector3f& position, const Vector3f& direction, VoxelCollisionResult& result, int& value1, int& value2,
               float voxelSize) const;

@@ -12,7 +12,7 @@
 
 struct BlendShapeVertex
 {
-    Vector3f vertex;    // position delta
+    Vector3f vertex; // position delta
     Vector3f normal;
     Vector3f tangent;
     uint32_t index = 0; // the vertex the deltas apply to
@@ -36,14 +36,15 @@ struct MeshBlendShapeChannel
     int32_t frameCount = 0;
 };
 
-template<class T> using BlendShapeArray = std::vector<T, LabelAllocator<T, kMemDynamicArray>>;
+template<class T>
+using BlendShapeArray = std::vector<T, LabelAllocator<T, kMemDynamicArray>>;
 
 struct BlendShapeData
 {
     BlendShapeArray<BlendShapeVertex> vertices;
     BlendShapeArray<MeshBlendShape> shapes;
     BlendShapeArray<MeshBlendShapeChannel> channels;
-    BlendShapeArray<float> fullWeights;     // per frame: the channel weight at which it applies in full
+    BlendShapeArray<float> fullWeights; // per frame: the channel weight at which it applies in full
 
     // The name of the channel, "" outside 0..count-1.
     const char* GetChannelName(int index) const;
@@ -67,7 +68,7 @@ uint32_t ComputeBlendShapeNameHash(const char* name);
 // Where the deformed stream's channels lie: the record of one deformation.
 struct BlendShapeTarget
 {
-    uint8_t* vertices = nullptr;    // the stream's first vertex
+    uint8_t* vertices = nullptr; // the stream's first vertex
     int stride = 0;
     int vertexCount = 0;
     bool hasNormals = false;

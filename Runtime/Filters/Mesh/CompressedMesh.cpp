@@ -12,9 +12,9 @@
 
 namespace
 {
-const int kPositionBits[4] = { 0, 20, 16, 10 };
-const int kUVBits[4] = { 0, 16, 10, 8 };
-const int kNormalBits[4] = { 0, 8, 8, 6 };
+const int kPositionBits[4] = {0, 20, 16, 10};
+const int kUVBits[4] = {0, 16, 10, 8};
+const int kNormalBits[4] = {0, 8, 8, 6};
 // A vector of 0-bit items costs no bytes whatever its count: these bound what a
 // damaged file can make the decoder allocate.
 const uint32_t kMaxPackedIndices = 1u << 24;
@@ -52,7 +52,8 @@ bool CompressedMesh::Compress(Mesh& mesh, int level)
 
     const StrideIterator<Vector3f> positions = data.MakeVector3ChannelIterator(kShaderChannelVertex);
     if (positions.GetPointer() != nullptr)
-        m_Vertices.PackFloats(reinterpret_cast<const float*>(positions.GetPointer()), 3, positions.GetStride(), V, kPositionBits[level], false);
+        m_Vertices.PackFloats(reinterpret_cast<const float*>(positions.GetPointer()), 3, positions.GetStride(), V,
+                              kPositionBits[level], false);
 
     const MeshIndexBuffer& indices = mesh.GetIndexBuffer();
     std::vector<uint16_t> index16(indices.size() / 2);
@@ -75,7 +76,8 @@ bool CompressedMesh::Compress(Mesh& mesh, int level)
     else if (uv0.GetPointer() != nullptr)
         m_UV.PackFloats(reinterpret_cast<const float*>(uv0.GetPointer()), 2, uv0.GetStride(), V, kUVBits[level], true);
     else if (uv1.GetPointer() != nullptr)
-        ErrorString("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped.");
+        ErrorString(
+            "Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped.");
 
     const StrideIterator<Vector3f> normals = data.MakeVector3ChannelIterator(kShaderChannelNormal);
     if (normals.GetPointer() != nullptr)
@@ -157,16 +159,17 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     const uint32_t V = m_Vertices.m_NumItems / 3;
     // Every vector must describe the V vertices; a hostile one would otherwise
     // write past the channels it fills.
-    const bool consistent =
-        m_Vertices.m_NumItems % 3 == 0 && m_Vertices.m_BitSize <= 32 && m_Vertices.m_Data.size() * 8 >= uint64_t(m_Vertices.m_NumItems) * m_Vertices.m_BitSize &&
-        (m_UV.IsEmpty() || m_UV.m_NumItems == 2 * V || m_UV.m_NumItems == 4 * V) &&
-        (m_Normals.IsEmpty() || (m_Normals.m_NumItems == 2 * V && m_NormalSigns.m_NumItems == V)) &&
-        (m_Tangents.IsEmpty() || (m_Tangents.m_NumItems == 2 * V && m_TangentSigns.m_NumItems == 2 * V)) &&
-        (m_Colors.IsEmpty() || m_Colors.m_NumItems == V) && m_BindPoses.m_NumItems % 16 == 0 &&
-        m_Triangles.IsConsistent() && m_NormalSigns.IsConsistent() && m_TangentSigns.IsConsistent() && m_Colors.IsConsistent() &&
-        m_Weights.IsConsistent() && m_BoneIndices.IsConsistent() && m_Weights.m_NumItems <= 4 * V && m_BoneIndices.m_NumItems <= 4 * V &&
-        V <= 65535 && m_Triangles.m_NumItems <= kMaxPackedIndices && m_BindPoses.m_NumItems <= 16 * kMaxPackedBindPoses;
-    for (const PackedBitVectorFloat* f : { &m_UV, &m_Normals, &m_Tangents, &m_BindPoses })
+    const bool consistent = m_Vertices.m_NumItems % 3 == 0 && m_Vertices.m_BitSize <= 32 &&
+                            m_Vertices.m_Data.size() * 8 >= uint64_t(m_Vertices.m_NumItems) * m_Vertices.m_BitSize &&
+                            (m_UV.IsEmpty() || m_UV.m_NumItems == 2 * V || m_UV.m_NumItems == 4 * V) &&
+                            (m_Normals.IsEmpty() || (m_Normals.m_NumItems == 2 * V && m_NormalSigns.m_NumItems == V)) &&
+                            (m_Tangents.IsEmpty() || (m_Tangents.m_NumItems == 2 * V && m_TangentSigns.m_NumItems == 2 * V)) &&
+                            (m_Colors.IsEmpty() || m_Colors.m_NumItems == V) && m_BindPoses.m_NumItems % 16 == 0 &&
+                            m_Triangles.IsConsistent() && m_NormalSigns.IsConsistent() && m_TangentSigns.IsConsistent() &&
+                            m_Colors.IsConsistent() && m_Weights.IsConsistent() && m_BoneIndices.IsConsistent() &&
+                            m_Weights.m_NumItems <= 4 * V && m_BoneIndices.m_NumItems <= 4 * V && V <= 65535 &&
+                            m_Triangles.m_NumItems <= kMaxPackedIndices && m_BindPoses.m_NumItems <= 16 * kMaxPackedBindPoses;
+    for (const PackedBitVectorFloat* f : {&m_UV, &m_Normals, &m_Tangents, &m_BindPoses})
         if (f->m_BitSize > 32 || f->m_Data.size() * 8 < uint64_t(f->m_NumItems) * f->m_BitSize)
             return false;
     if (!consistent)

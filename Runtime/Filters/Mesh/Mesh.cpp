@@ -43,18 +43,35 @@ uint16_t ReadIndex(const uint8_t* bytes, size_t i)
     return value;
 }
 
-size_t ChannelBytes(const ChannelInfo& info)
-{
-    return size_t(kVertexChannelFormatSizes[info.format & 3]) * info.dimension;
-}
+size_t ChannelBytes(const ChannelInfo& info) { return size_t(kVertexChannelFormatSizes[info.format & 3]) * info.dimension; }
 }
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true), m_KeepVertices(false),
-      m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(1), m_RootBoneNameHash(0), m_MaxBoneIndex(-1), m_HasNegativeBoneIndex(false),
-      m_LocalAABB(AABB::zero), m_CpuFence(0), m_WaitOnCpuFence(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0),
-      m_VertexCountInVBO(0), m_IndexCountInVBO(0),
-      m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false), m_VBOTag(false), m_ColorsInDeviceOrder(false)
+    : NamedObject(label, mode)
+    , m_MeshCompression(0)
+    , m_StreamCompression(0)
+    , m_IsReadable(true)
+    , m_KeepVertices(false)
+    , m_KeepIndices(false)
+    , m_MeshID(0)
+    , m_MeshUsageFlags(0)
+    , m_SubMeshes(1)
+    , m_RootBoneNameHash(0)
+    , m_MaxBoneIndex(-1)
+    , m_HasNegativeBoneIndex(false)
+    , m_LocalAABB(AABB::zero)
+    , m_CpuFence(0)
+    , m_WaitOnCpuFence(false)
+    , m_Owner(0)
+    , m_VBO(nullptr)
+    , m_ChannelsInVBO(0)
+    , m_VertexCountInVBO(0)
+    , m_IndexCountInVBO(0)
+    , m_VerticesDirty(true)
+    , m_IndicesDirty(true)
+    , m_IsDynamic(false)
+    , m_VBOTag(false)
+    , m_ColorsInDeviceOrder(false)
 {
 }
 
@@ -130,8 +147,8 @@ uint32_t Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const 
     for (int c = 0; unchanged && c < kShaderChannelCount; ++c)
     {
         const ChannelInfo& info = m_VertexData.GetChannel(c);
-        unchanged = !info.IsValid() ||
-                    (info.format == channels.channels[c].format && info.dimension == channels.channels[c].dimension);
+        unchanged =
+            !info.IsValid() || (info.format == channels.channels[c].format && info.dimension == channels.channels[c].dimension);
     }
     if (unchanged)
         return 0;
@@ -151,7 +168,7 @@ void Mesh::InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channe
         return;
     // Filled in this order: position, normal, colour, TexCoord0, tangent, TexCoord1.
     static const int kOrder[kShaderChannelCount] = {
-        kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor,
+        kShaderChannelVertex,    kShaderChannelNormal,  kShaderChannelColor,
         kShaderChannelTexCoord0, kShaderChannelTangent, kShaderChannelTexCoord1,
     };
     for (int channel : kOrder)
@@ -163,10 +180,11 @@ void Mesh::InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channe
         const int stride = m_VertexData.GetStream(info.stream).stride;
         uint8_t* p = m_VertexData.GetChannelPointer(channel) + size_t(first) * stride;
         const ChannelInfo& uv0 = m_VertexData.GetChannel(kShaderChannelTexCoord0);
-        const bool copyUV0 = channel == kShaderChannelTexCoord1 && uv0.IsValid() && uv0.format == info.format &&
-                             uv0.dimension == info.dimension;
+        const bool copyUV0 =
+            channel == kShaderChannelTexCoord1 && uv0.IsValid() && uv0.format == info.format && uv0.dimension == info.dimension;
         const int uvStride = copyUV0 ? m_VertexData.GetStream(uv0.stream).stride : 0;
-        const uint8_t* uvSource = copyUV0 ? m_VertexData.GetChannelPointer(kShaderChannelTexCoord0) + size_t(first) * uvStride : nullptr;
+        const uint8_t* uvSource =
+            copyUV0 ? m_VertexData.GetChannelPointer(kShaderChannelTexCoord0) + size_t(first) * uvStride : nullptr;
         for (uint32_t v = first; v < end; ++v, p += stride)
         {
             if (channel == kShaderChannelColor)
@@ -230,7 +248,8 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int
         const uint32_t vertexCount = GetVertexCount();
         for (uint32_t i = 0; i < count; ++i)
         {
-            const uint32_t index = (flags & kMeshIndices16Bit) != 0 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+            const uint32_t index = (flags & kMeshIndices16Bit) != 0 ? static_cast<const uint16_t*>(indices)[i]
+                                                                    : static_cast<const uint32_t*>(indices)[i];
             if (index >= vertexCount)
             {
                 ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
@@ -284,7 +303,7 @@ void Mesh::SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, i
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint16_t index = (flags & kMeshIndices16Bit) != 0 ? static_cast<const uint16_t*>(indices)[i]
-                                                                 : uint16_t(static_cast<const uint32_t*>(indices)[i]);
+                                                                : uint16_t(static_cast<const uint32_t*>(indices)[i]);
         std::memcpy(out + 2 * size_t(i), &index, 2);
     }
 }
@@ -316,8 +335,9 @@ void Mesh::AppendSubMeshTriangles(TriangleIndices32& out, uint32_t subMesh) cons
     {
         for (uint32_t q = 0; q + 3 < count; q += 4)
         {
-            const uint32_t a = ReadIndex(bytes, q), b = ReadIndex(bytes, q + 1), c = ReadIndex(bytes, q + 2), d = ReadIndex(bytes, q + 3);
-            out.insert(out.end(), { a, b, c, a, c, d });
+            const uint32_t a = ReadIndex(bytes, q), b = ReadIndex(bytes, q + 1), c = ReadIndex(bytes, q + 2),
+                           d = ReadIndex(bytes, q + 3);
+            out.insert(out.end(), {a, b, c, a, c, d});
         }
     }
     else

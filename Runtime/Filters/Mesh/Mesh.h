@@ -26,11 +26,11 @@ struct Vector4f;
 
 struct SubMesh
 {
-    uint32_t firstByte = 0;     // of the first index inside the index buffer
+    uint32_t firstByte = 0; // of the first index inside the index buffer
     uint32_t indexCount = 0;
     int32_t topology = kPrimitiveTriangles;
-    uint32_t firstVertex = 0;   // smallest index referenced
-    uint32_t vertexCount = 0;   // largest - smallest + 1; 0 when empty
+    uint32_t firstVertex = 0; // smallest index referenced
+    uint32_t vertexCount = 0; // largest - smallest + 1; 0 when empty
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 };
 
@@ -46,7 +46,8 @@ struct BoneInfluence2
     int32_t boneIndex[2];
 };
 
-template<class T> using MeshArray = std::vector<T, LabelAllocator<T, kMemGeometry>>;
+template<class T>
+using MeshArray = std::vector<T, LabelAllocator<T, kMemGeometry>>;
 
 typedef std::vector<uint8_t, LabelAllocator<uint8_t, kMemVertexData>> MeshIndexBuffer;
 typedef std::vector<SubMesh, LabelAllocator<SubMesh, kMemGeometry>> MeshSubMeshes;
@@ -55,18 +56,18 @@ typedef std::vector<SubMesh, LabelAllocator<SubMesh, kMemGeometry>> MeshSubMeshe
 enum MeshStreamCompression : uint8_t
 {
     kStreamCompressionNone = 0,
-    kStreamCompressionFloat16 = 1,       // half-float channels
-    kStreamCompressionByteNormals = 2,   // byte normals and tangents
+    kStreamCompressionFloat16 = 1,     // half-float channels
+    kStreamCompressionByteNormals = 2, // byte normals and tangents
 };
 
 // Flags of Mesh::SetIndices.
 enum MeshSetIndicesFlags : uint32_t
 {
-    kMeshIndices16Bit = 0x01,              // the indices are 16-bit (else 32-bit)
-    kMeshIndicesCollisionStale = 0x04,     // the collision data built from the mesh is out of date
-    kMeshIndicesReserveOnly = 0x08,        // size the sub-mesh only: nothing copied or checked
-    kMeshIndicesWholeMesh = 0x10,          // sub-mesh 0 covers every vertex and takes the mesh bounds
-    kMeshIndicesNoSubMeshBounds = 0x20,    // leave the sub-mesh bounds and the users alone
+    kMeshIndices16Bit = 0x01,           // the indices are 16-bit (else 32-bit)
+    kMeshIndicesCollisionStale = 0x04,  // the collision data built from the mesh is out of date
+    kMeshIndicesReserveOnly = 0x08,     // size the sub-mesh only: nothing copied or checked
+    kMeshIndicesWholeMesh = 0x10,       // sub-mesh 0 covers every vertex and takes the mesh bounds
+    kMeshIndicesNoSubMeshBounds = 0x20, // leave the sub-mesh bounds and the users alone
 };
 
 // Events of Mesh::NotifyUsers.
@@ -290,7 +291,7 @@ private:
     bool m_KeepVertices;
     bool m_KeepIndices;
     int32_t m_MeshID;
-    int32_t m_MeshUsageFlags;     // 0x02 convex and 0x04 triangle collision mesh wanted at load
+    int32_t m_MeshUsageFlags; // 0x02 convex and 0x04 triangle collision mesh wanted at load
     MeshIndexBuffer m_IndexBuffer;
     MeshSubMeshes m_SubMeshes;
     MeshArray<Matrix4x4f> m_BindPose;

@@ -66,7 +66,8 @@ ScriptingArrayPtr Mesh_GetTriangleStrip(ScriptingObjectPtr self, int subMesh)
     GetSubMeshTriangleStrip(mesh, uint32_t(subMesh), strip);
     ScriptingArrayPtr array = CreateScriptingArray(mono_get_int32_class(), sizeof(int32_t), int(strip.size()));
     if (!strip.empty())
-        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(int32_t)), strip.data(), strip.size() * sizeof(int32_t));
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(int32_t)), strip.data(),
+                    strip.size() * sizeof(int32_t));
     return array;
 }
 
@@ -75,14 +76,12 @@ void Mesh_SetTriangleStrip(ScriptingObjectPtr self, ScriptingArrayPtr triangles,
 {
     Mesh& mesh = *ScriptingObjectToObjectOrRaise<Mesh>(self);
     const int count = GetScriptingArrayLengthOrZero(triangles);
-    const uint32_t* strip = count != 0 ? static_cast<const uint32_t*>(GetScriptingArrayElementAddressSized(triangles, 0, sizeof(int32_t))) : nullptr;
+    const uint32_t* strip =
+        count != 0 ? static_cast<const uint32_t*>(GetScriptingArrayElementAddressSized(triangles, 0, sizeof(int32_t))) : nullptr;
     SetSubMeshTriangleStrip(mesh, strip, count, uint32_t(subMesh));
 }
 
-Mesh& MeshOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Mesh>(self);
-}
+Mesh& MeshOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Mesh>(self); }
 
 // The gate of the array calls: a mesh whose data went to the device only.
 Mesh* ReadableMeshOrLog(ScriptingObjectPtr self, const char* what)
@@ -125,10 +124,7 @@ ScriptingArrayPtr GetChannelArray(ScriptingObjectPtr self, const char* refusal, 
     return NewArray(klass, items);
 }
 
-const CommonScriptingClasses& Classes()
-{
-    return GetScriptingManager().GetCommonClasses();
-}
+const CommonScriptingClasses& Classes() { return GetScriptingManager().GetCommonClasses(); }
 
 void Mesh_Internal_Create(ScriptingObjectPtr mono)
 {
@@ -212,8 +208,14 @@ void SetUvSet(ScriptingObjectPtr self, ScriptingArrayPtr values, int set, const 
     }
 }
 
-void Mesh_Set_uv(ScriptingObjectPtr self, ScriptingArrayPtr values) { SetUvSet(self, values, 0, "Not allowed to access uv on mesh '%s'"); }
-void Mesh_Set_uv2(ScriptingObjectPtr self, ScriptingArrayPtr values) { SetUvSet(self, values, 1, "Not allowed to access uv2 on mesh '%s'"); }
+void Mesh_Set_uv(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    SetUvSet(self, values, 0, "Not allowed to access uv on mesh '%s'");
+}
+void Mesh_Set_uv2(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    SetUvSet(self, values, 1, "Not allowed to access uv2 on mesh '%s'");
+}
 
 ScriptingArrayPtr Mesh_Get_colors(ScriptingObjectPtr self)
 {
@@ -251,7 +253,8 @@ ScriptingArrayPtr IndexArray(const TriangleIndices32& indices)
 {
     ScriptingArrayPtr array = CreateScriptingArray(mono_get_int32_class(), sizeof(int32_t), int(indices.size()));
     if (!indices.empty())
-        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(int32_t)), indices.data(), indices.size() * sizeof(int32_t));
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(int32_t)), indices.data(),
+                    indices.size() * sizeof(int32_t));
     return array;
 }
 
@@ -442,14 +445,17 @@ void Mesh_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadable)
         mesh.UploadMeshData(markNoLongerReadable);
 }
 
-#define MESH_CALL(name, native) { "NorvaEngine.Mesh::" name, reinterpret_cast<const void*>(&native), true }
+#define MESH_CALL(name, native)                                                 \
+    {                                                                           \
+        "NorvaEngine.Mesh::" name, reinterpret_cast<const void*>(&native), true \
+    }
 
 // A null or destroyed mesh raises, so the calls are entered raw.
 const InternalCallEntry kMeshInternalCalls[] = {
-    { "NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
-      reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1), true },
-    { "NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
-      reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2), true },
+    {"NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
+     reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1), true},
+    {"NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+     reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2), true},
     MESH_CALL("GetTriangleStrip", Mesh_GetTriangleStrip),
     MESH_CALL("SetTriangleStrip", Mesh_SetTriangleStrip),
     MESH_CALL("Internal_Create", Mesh_Internal_Create),
@@ -493,16 +499,13 @@ const InternalCallEntry kMeshInternalCalls[] = {
     MESH_CALL("GetBlendShapeName", Mesh_GetBlendShapeName),
     MESH_CALL("GetBlendShapeIndex", Mesh_GetBlendShapeIndex),
     MESH_CALL("CombineMeshes", Mesh_CombineMeshes),
-    { "NorvaEngine.CombineInstance::InternalGetMesh", reinterpret_cast<const void*>(&CombineInstance_InternalGetMesh), true },
+    {"NorvaEngine.CombineInstance::InternalGetMesh", reinterpret_cast<const void*>(&CombineInstance_InternalGetMesh), true},
     MESH_CALL("MarkDynamic", Mesh_MarkDynamic),
     MESH_CALL("UploadMeshData", Mesh_UploadMeshData),
 };
 }
 
-std::span<const InternalCallEntry> GetMeshInternalCalls()
-{
-    return kMeshInternalCalls;
-}
+std::span<const InternalCallEntry> GetMeshInternalCalls() { return kMeshInternalCalls; }
 
 void GetSubMeshTriangleStrip(const Mesh& mesh, uint32_t subMesh, TriangleIndices32& strip)
 {
@@ -517,6 +520,6 @@ bool SetSubMeshTriangleStrip(Mesh& mesh, const uint32_t* strip, int count, uint3
 {
     TriangleIndices32 triangles;
     StripToTriangles(strip, count, triangles);
-    return mesh.SetIndices(triangles.empty() ? nullptr : triangles.data(), uint32_t(triangles.size()), subMesh, kPrimitiveTriangles,
-                           kMeshIndicesCollisionStale);
+    return mesh.SetIndices(triangles.empty() ? nullptr : triangles.data(), uint32_t(triangles.size()), subMesh,
+                           kPrimitiveTriangles, kMeshIndicesCollisionStale);
 }

@@ -21,15 +21,9 @@ bool IsValid(const MeshCombineInstance& instance)
            uint32_t(instance.subMeshIndex) < instance.mesh->GetSubMeshCount();
 }
 
-bool IsIdentityTilingOffset(const float t[4])
-{
-    return t[0] == 1.0f && t[1] == 1.0f && t[2] == 0.0f && t[3] == 0.0f;
-}
+bool IsIdentityTilingOffset(const float t[4]) { return t[0] == 1.0f && t[1] == 1.0f && t[2] == 0.0f && t[3] == 0.0f; }
 
-uint32_t Bit(int channel)
-{
-    return 1u << channel;
-}
+uint32_t Bit(int channel) { return 1u << channel; }
 
 struct NormalTransform
 {
@@ -90,8 +84,9 @@ void CombineMeshVertices(const std::vector<MeshCombineInstance>& instances, cons
             continue;
         Mesh& source = *instance.mesh;
         total += source.GetVertexCount();
-        channels |= source.GetChannelMask() & (Bit(kShaderChannelNormal) | Bit(kShaderChannelColor) | Bit(kShaderChannelTexCoord0) |
-                                               Bit(kShaderChannelTangent) | Bit(kShaderChannelTexCoord1));
+        channels |=
+            source.GetChannelMask() & (Bit(kShaderChannelNormal) | Bit(kShaderChannelColor) | Bit(kShaderChannelTexCoord0) |
+                                       Bit(kShaderChannelTangent) | Bit(kShaderChannelTexCoord1));
         if (!IsIdentityTilingOffset(instance.lightmapTilingOffset))
             channels |= Bit(kShaderChannelTexCoord1);
         skinned |= !source.GetBindposes().empty() && !source.GetSkin().empty();
@@ -139,8 +134,8 @@ void CombineMeshVertices(const std::vector<MeshCombineInstance>& instances, cons
             const StrideIterator<Vector3f> dst = out.MakeVector3ChannelIterator(kShaderChannelNormal);
             for (uint32_t v = 0; v < count; ++v)
                 dst[first + v] = src.GetPointer() == nullptr ? Vector3f(0, 1, 0)
-                               : useTransforms              ? TransformDirection(normalTransforms[i], src[v])
-                                                            : src[v];
+                                 : useTransforms             ? TransformDirection(normalTransforms[i], src[v])
+                                                             : src[v];
         }
         if (channels & Bit(kShaderChannelTangent))
         {
@@ -151,7 +146,8 @@ void CombineMeshVertices(const std::vector<MeshCombineInstance>& instances, cons
                 if (src.GetPointer() == nullptr)
                     dst[first + v] = Vector4f(1, 0, 0, 1);
                 else if (useTransforms)
-                    dst[first + v] = Vector4f(TransformDirection(normalTransforms[i], Vector3f(src[v].x, src[v].y, src[v].z)), src[v].w);
+                    dst[first + v] =
+                        Vector4f(TransformDirection(normalTransforms[i], Vector3f(src[v].x, src[v].y, src[v].z)), src[v].w);
                 else
                     dst[first + v] = src[v];
             }
@@ -206,14 +202,16 @@ void CombineMeshVertices(const std::vector<MeshCombineInstance>& instances, cons
     }
     if (skinned)
         // The first entry's mesh names the root; without one no root is named.
-        target.SetRootBoneNameHash(!instances.empty() && instances[0].mesh != nullptr ? instances[0].mesh->GetRootBoneNameHash() : 0u);
+        target.SetRootBoneNameHash(!instances.empty() && instances[0].mesh != nullptr ? instances[0].mesh->GetRootBoneNameHash()
+                                                                                      : 0u);
     target.SetChannelsDirty(target.GetChannelMask(), false);
 }
 
 uint32_t AppendInstanceIndices(TriangleIndices32& scratch, const MeshCombineInstance& instance, bool useVertexOffset,
                                uint32_t& runningVertexCount, std::vector<uint16_t>& out)
 {
-    if (instance.mesh == nullptr || instance.subMeshIndex < 0 || uint32_t(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
+    if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
+        uint32_t(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
         return 0;
     const uint32_t base = useVertexOffset ? uint32_t(instance.vertexOffset) : runningVertexCount;
     runningVertexCount += instance.mesh->GetVertexCount();
@@ -230,7 +228,8 @@ uint32_t AppendInstanceIndices(TriangleIndices32& scratch, const MeshCombineInst
     return uint32_t(scratch.size());
 }
 
-void CombineMeshIndices(const std::vector<MeshCombineInstance>& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets)
+void CombineMeshIndices(const std::vector<MeshCombineInstance>& instances, Mesh& target, bool mergeSubMeshes,
+                        bool useVertexOffsets)
 {
     // The scratch list grows with what is appended: converted strips and quads
     // may hold more indices than the sub-mesh records count.
@@ -243,7 +242,8 @@ void CombineMeshIndices(const std::vector<MeshCombineInstance>& instances, Mesh&
         for (const MeshCombineInstance& instance : instances)
             if (instance.mesh != nullptr)
                 AppendInstanceIndices(scratch, instance, useVertexOffsets, running, indices);
-        target.SetIndices(indices.empty() ? nullptr : indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, kMeshIndices16Bit);
+        target.SetIndices(indices.empty() ? nullptr : indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
+                          kMeshIndices16Bit);
         return;
     }
     target.SetSubMeshCount(uint32_t(instances.size()), true);
@@ -287,7 +287,8 @@ void CombineMeshes(const std::vector<MeshCombineInstance>& instances, Mesh& targ
         }
         if (&source == &target)
         {
-            ErrorString(FormatString("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName()));
+            ErrorString(
+                FormatString("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName()));
             return;
         }
         total += source.GetVertexCount();

@@ -16,8 +16,8 @@ struct MeshCombineInstance
     Mesh* mesh = nullptr;
     int subMeshIndex = 0;
     Matrix4x4f transform;
-    float lightmapTilingOffset[4] = { 1, 1, 0, 0 };   // applied to the second UV set
-    int vertexOffset = 0;                              // first vertex in the combined data
+    float lightmapTilingOffset[4] = {1, 1, 0, 0}; // applied to the second UV set
+    int vertexOffset = 0;                         // first vertex in the combined data
 };
 
 // Checks (target readable, sources readable and not the target, at most 65,535
@@ -27,7 +27,8 @@ void CombineMeshes(const std::vector<MeshCombineInstance>& instances, Mesh& targ
 // Replaces the target's vertex data, skin, bind poses and name.
 void CombineMeshVertices(const std::vector<MeshCombineInstance>& instances, const char* name, Mesh& target, bool useTransforms);
 // Replaces the target's sub-meshes and indices.
-void CombineMeshIndices(const std::vector<MeshCombineInstance>& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets);
+void CombineMeshIndices(const std::vector<MeshCombineInstance>& instances, Mesh& target, bool mergeSubMeshes,
+                        bool useVertexOffsets);
 // Appends one instance's rebased indices (reversed under a mirroring transform);
 // returns how many. The running vertex count grows by the source's vertices.
 uint32_t AppendInstanceIndices(TriangleIndices32& scratch, const MeshCombineInstance& instance, bool useVertexOffset,

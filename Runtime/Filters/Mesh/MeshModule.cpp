@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "camera" };
+const char* const kDependencies[] = {"objects", "camera"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Mesh>(),
@@ -29,17 +29,11 @@ bool GetMeshBoundsOfRenderer(GameObject& gameObject, AABB& bounds)
     return true;
 }
 
-void InitializeMesh()
-{
-    RendererMeshBoundsHooksSlot().Fill({ .getRendererMeshBounds = &GetMeshBoundsOfRenderer });
-}
+void InitializeMesh() { RendererMeshBoundsHooksSlot().Fill({.getRendererMeshBounds = &GetMeshBoundsOfRenderer}); }
 
-void CleanupMesh()
-{
-    RendererMeshBoundsHooksSlot().Clear();
-}
+void CleanupMesh() { RendererMeshBoundsHooksSlot().Clear(); }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&RendererMeshBoundsHooksSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RendererMeshBoundsHooksSlot>};
 
 const ModuleDescription kMeshModule = {
     .name = "mesh",

@@ -20,11 +20,16 @@ const char* ChannelScriptName(int channel)
 {
     switch (channel)
     {
-    case kShaderChannelNormal: return "normals";
-    case kShaderChannelTangent: return "tangents";
-    case kShaderChannelTexCoord0: return "uv";
-    case kShaderChannelTexCoord1: return "uv2";
-    default: return "colors";
+    case kShaderChannelNormal:
+        return "normals";
+    case kShaderChannelTangent:
+        return "tangents";
+    case kShaderChannelTexCoord0:
+        return "uv";
+    case kShaderChannelTexCoord1:
+        return "uv2";
+    default:
+        return "colors";
     }
 }
 
@@ -80,7 +85,9 @@ bool Mesh::SetVertices(const Vector3f* points, uint32_t count)
             std::memcpy(&index, m_IndexBuffer.data() + i, 2);
             if (index >= count)
             {
-                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
+                ErrorString(
+                    "Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the "
+                    "triangles array.");
                 return false;
             }
         }
@@ -122,8 +129,9 @@ bool Mesh::SetChannelData(int channel, const void* data, uint32_t count, size_t 
     {
         if (count != GetVertexCount())
         {
-            ErrorString(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
-                               ChannelScriptName(channel)));
+            ErrorString(
+                FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+                             ChannelScriptName(channel)));
             return false;
         }
         if (!m_VertexData.HasChannel(channel))
@@ -366,7 +374,8 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
     {
         if (count != GetVertexCount() || weights == nullptr)
         {
-            ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+            ErrorString(
+                "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
             return false;
         }
         for (uint32_t v = 0; v < count; ++v)
@@ -375,7 +384,8 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, uint32_t count)
             {
                 if (weights[v].boneIndex[k] < 0)
                 {
-                    ErrorString(FormatString("Mesh.boneWeights has a negative bone index (%d) at vertex %u.", int(weights[v].boneIndex[k]), v));
+                    ErrorString(FormatString("Mesh.boneWeights has a negative bone index (%d) at vertex %u.",
+                                             int(weights[v].boneIndex[k]), v));
                     return false;
                 }
             }
@@ -438,7 +448,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& m)
     m_IndexBuffer = source.m_IndexBuffer;
     m_SubMeshes = source.m_SubMeshes;
     m_Skin = source.m_Skin;
-    const uint32_t copied = channels & ((1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelColor));
+    const uint32_t copied =
+        channels & ((1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelColor));
     VertexData::CopyChannels(vertexCount, copied, in, m_VertexData);
     m_ColorsInDeviceOrder = source.m_ColorsInDeviceOrder;
     m_LocalAABB = source.m_LocalAABB;

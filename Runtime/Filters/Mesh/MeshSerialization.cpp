@@ -143,7 +143,7 @@ void Mesh::Transfer(TransferFunction& transfer)
             transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", 1);
             transfer.Align();
             transfer.Transfer(m_Skin, "m_Skin", 1);
-            VertexDataRecord record{ m_VertexData };
+            VertexDataRecord record{m_VertexData};
             transfer.Transfer(record, "m_VertexData", 1);
             transfer.Align();
             blobMatches = record.blobMatches;
@@ -156,7 +156,7 @@ void Mesh::Transfer(TransferFunction& transfer)
             transfer.Transfer(indices, "m_IndexBuffer", 1);
             transfer.Align();
             transfer.Transfer(skin, "m_Skin", 1);
-            VertexDataRecord record{ vertices };
+            VertexDataRecord record{vertices};
             transfer.Transfer(record, "m_VertexData", 1);
             transfer.Align();
         }
@@ -179,7 +179,8 @@ void Mesh::Transfer(TransferFunction& transfer)
             ClearSkinCaches();
             m_VerticesDirty = true;
             m_IndicesDirty = true;
-            if (const char* damage = compressed && !blobMatches ? "compressed geometry does not fit its vertices" : FindDamage(*this, blobMatches))
+            if (const char* damage =
+                    compressed && !blobMatches ? "compressed geometry does not fit its vertices" : FindDamage(*this, blobMatches))
             {
                 ErrorStringObject(FormatString("Mesh '%s' is damaged (%s); it was emptied.", GetName(), damage), GetInstanceID());
                 Clear(false);

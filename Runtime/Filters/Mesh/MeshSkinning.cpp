@@ -15,8 +15,8 @@ int CountActiveBlendShapeWeights(const float* weights, int weightCount, int chan
     return 0;
 }
 
-bool FillSkinRecordFromMesh(Mesh& mesh, int bonesPerVertex, const Matrix4x4f* skinMatrices, int boneCount,
-                            const float* weights, int weightCount, SkinMeshInfo& record, int context)
+bool FillSkinRecordFromMesh(Mesh& mesh, int bonesPerVertex, const Matrix4x4f* skinMatrices, int boneCount, const float* weights,
+                            int weightCount, SkinMeshInfo& record, int context)
 {
     const VertexData& data = mesh.GetVertexData();
     const bool skinned = boneCount != 0 && !mesh.GetSkin().empty();
@@ -46,7 +46,8 @@ bool FillSkinRecordFromMesh(Mesh& mesh, int bonesPerVertex, const Matrix4x4f* sk
     record.tangentOffset = tangent.offset;
 
     const BlendShapeData& shapes = mesh.GetBlendShapeData();
-    record.blendShapeWeightCount = weights != nullptr ? CountActiveBlendShapeWeights(weights, weightCount, shapes.GetChannelCount()) : 0;
+    record.blendShapeWeightCount =
+        weights != nullptr ? CountActiveBlendShapeWeights(weights, weightCount, shapes.GetChannelCount()) : 0;
     record.blendShapeWeights = record.blendShapeWeightCount != 0 ? weights : nullptr;
     record.blendShapeData = record.blendShapeWeightCount != 0 ? &shapes : nullptr;
     record.applyBlendShapes = record.blendShapeWeightCount != 0 ? &ApplySkinRecordBlendShapes : nullptr;

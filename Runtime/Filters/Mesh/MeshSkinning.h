@@ -17,8 +17,8 @@ int CountActiveBlendShapeWeights(const float* weights, int weightCount, int chan
 // The caller sets the matrices' values and the output. False, with "Bone
 // influences do not match bones." (context: the given instance), when an
 // influence names a bone below 0 or at or past boneCount.
-bool FillSkinRecordFromMesh(Mesh& mesh, int bonesPerVertex, const Matrix4x4f* skinMatrices, int boneCount,
-                            const float* weights, int weightCount, SkinMeshInfo& record, int context);
+bool FillSkinRecordFromMesh(Mesh& mesh, int bonesPerVertex, const Matrix4x4f* skinMatrices, int boneCount, const float* weights,
+                            int weightCount, SkinMeshInfo& record, int context);
 
 // The record's source copied into `vertices`, then its active channels added.
 void ApplySkinRecordBlendShapes(const SkinMeshInfo& record, void* vertices);

@@ -30,21 +30,21 @@ struct SerializeTraits<Matrix4x4f>
     template<class TransferFunction>
     static void Transfer(Matrix4x4f& data, TransferFunction& transfer)
     {
-        static const char* const kNames[16] = { "e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
-                                                "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33" };
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
                 transfer.Transfer(data.m_Data[row + 4 * column], kNames[row * 4 + column]);
     }
 };
 
-#define NORVA_MESH_RECORD_TRAITS(Type, Name, Size, ...)                     \
-    template<>                                                            \
-    struct SerializeTraits<Type>                                          \
-    {                                                                     \
-        static const char* GetTypeString() { return Name; }               \
-        static constexpr uint32_t kMinimumBinarySize = Size;              \
-        template<class TransferFunction>                                  \
+#define NORVA_MESH_RECORD_TRAITS(Type, Name, Size, ...)                          \
+    template<>                                                                   \
+    struct SerializeTraits<Type>                                                 \
+    {                                                                            \
+        static const char* GetTypeString() { return Name; }                      \
+        static constexpr uint32_t kMinimumBinarySize = Size;                     \
+        template<class TransferFunction>                                         \
         static void Transfer(Type& data, TransferFunction& transfer) __VA_ARGS__ \
     };
 
@@ -59,8 +59,8 @@ NORVA_MESH_RECORD_TRAITS(SubMesh, "SubMesh", 44, {
 })
 
 NORVA_MESH_RECORD_TRAITS(BoneInfluence, "BoneInfluence", 32, {
-    static const char* const kWeights[4] = { "weight[0]", "weight[1]", "weight[2]", "weight[3]" };
-    static const char* const kBones[4] = { "boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]" };
+    static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+    static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
     for (int i = 0; i < 4; ++i)
         transfer.Transfer(data.weight[i], kWeights[i]);
     for (int i = 0; i < 4; ++i)

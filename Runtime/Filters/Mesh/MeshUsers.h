@@ -9,7 +9,12 @@ template<class T>
 class MeshUserNode
 {
 public:
-    explicit MeshUserNode(T* owner = nullptr) : m_Prev(this), m_Next(this), m_Owner(owner) {}
+    explicit MeshUserNode(T* owner = nullptr)
+        : m_Prev(this)
+        , m_Next(this)
+        , m_Owner(owner)
+    {
+    }
     ~MeshUserNode() { Unlink(); }
     MeshUserNode(const MeshUserNode&) = delete;
     MeshUserNode& operator=(const MeshUserNode&) = delete;

@@ -12,7 +12,10 @@ namespace
 class BitWriter
 {
 public:
-    explicit BitWriter(std::vector<uint8_t>& data) : m_Data(data) {}
+    explicit BitWriter(std::vector<uint8_t>& data)
+        : m_Data(data)
+    {
+    }
     void Write(uint32_t value, int bits)
     {
         int done = 0;
@@ -40,7 +43,12 @@ private:
 class BitReader
 {
 public:
-    BitReader(const std::vector<uint8_t>& data, uint64_t firstBit) : m_Data(data), m_Byte(size_t(firstBit / 8)), m_Bit(int(firstBit % 8)) {}
+    BitReader(const std::vector<uint8_t>& data, uint64_t firstBit)
+        : m_Data(data)
+        , m_Byte(size_t(firstBit / 8))
+        , m_Bit(int(firstBit % 8))
+    {
+    }
     uint32_t Read(int bits)
     {
         uint32_t value = 0;
@@ -67,10 +75,7 @@ private:
     int m_Bit;
 };
 
-size_t DataBytes(uint64_t items, int bits)
-{
-    return size_t((items * uint64_t(bits) + 7) / 8);
-}
+size_t DataBytes(uint64_t items, int bits) { return size_t((items * uint64_t(bits) + 7) / 8); }
 
 int BitLength(uint32_t value)
 {
@@ -81,7 +86,8 @@ int BitLength(uint32_t value)
 }
 }
 
-void PackedBitVectorFloat::PackFloats(const float* source, int itemsPerChunk, int chunkStride, int chunkCount, int bits, bool adjustToRange)
+void PackedBitVectorFloat::PackFloats(const float* source, int itemsPerChunk, int chunkStride, int chunkCount, int bits,
+                                      bool adjustToRange)
 {
     float lowest = std::numeric_limits<float>::infinity();
     float highest = -std::numeric_limits<float>::infinity();
@@ -113,7 +119,7 @@ void PackedBitVectorFloat::PackFloats(const float* source, int itemsPerChunk, in
             float v;
             std::memcpy(&v, chunk + 4 * i, 4);
             float t = (v - m_Start) * inverse;
-            t = t >= 0.0f ? (t <= 1.0f ? t : 1.0f) : 0.0f;   // NaN fails both tests: 0
+            t = t >= 0.0f ? (t <= 1.0f ? t : 1.0f) : 0.0f; // NaN fails both tests: 0
             // Truncated toward zero; a float of 2^32 - 1 rounds up to 2^32, so the top value is clamped.
             const double q = std::min(double(t * scale), scaleValue);
             writer.Write(uint32_t(q), bits);
@@ -182,7 +188,4 @@ void PackedBitVectorInt::UnpackUInt16(uint16_t* destination) const
         destination[i] = uint16_t(wide[i]);
 }
 
-bool PackedBitVectorInt::IsConsistent() const
-{
-    return m_BitSize <= 32 && m_Data.size() >= DataBytes(m_NumItems, m_BitSize);
-}
+bool PackedBitVectorInt::IsConsistent() const { return m_BitSize <= 32 && m_Data.size() >= DataBytes(m_NumItems, m_BitSize); }

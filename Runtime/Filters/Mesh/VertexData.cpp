@@ -15,16 +15,28 @@ const VertexStreamsLayout kStreamsDefault = {{kAllVertexChannelsMask, 0, 0, 0}};
 const VertexStreamsLayout kStreamsSkinnedHotCold = {{0x23, 0x1C, 0, 0}};
 
 const VertexChannelsLayout kChannelsFloat = {{
-    {kChannelFormatFloat, 3}, {kChannelFormatFloat, 3}, {kChannelFormatColor, 1},
-    {kChannelFormatFloat, 2}, {kChannelFormatFloat, 2}, {kChannelFormatFloat, 4},
+    {kChannelFormatFloat, 3},
+    {kChannelFormatFloat, 3},
+    {kChannelFormatColor, 1},
+    {kChannelFormatFloat, 2},
+    {kChannelFormatFloat, 2},
+    {kChannelFormatFloat, 4},
 }};
 const VertexChannelsLayout kChannelsFloat16 = {{
-    {kChannelFormatFloat, 3}, {kChannelFormatFloat16, 4}, {kChannelFormatColor, 1},
-    {kChannelFormatFloat16, 2}, {kChannelFormatFloat16, 2}, {kChannelFormatFloat16, 4},
+    {kChannelFormatFloat, 3},
+    {kChannelFormatFloat16, 4},
+    {kChannelFormatColor, 1},
+    {kChannelFormatFloat16, 2},
+    {kChannelFormatFloat16, 2},
+    {kChannelFormatFloat16, 4},
 }};
 const VertexChannelsLayout kChannelsByteNormals = {{
-    {kChannelFormatFloat, 3}, {kChannelFormatByte, 4}, {kChannelFormatColor, 1},
-    {kChannelFormatFloat16, 2}, {kChannelFormatFloat16, 2}, {kChannelFormatByte, 4},
+    {kChannelFormatFloat, 3},
+    {kChannelFormatByte, 4},
+    {kChannelFormatColor, 1},
+    {kChannelFormatFloat16, 2},
+    {kChannelFormatFloat16, 2},
+    {kChannelFormatByte, 4},
 }};
 
 namespace
@@ -110,7 +122,11 @@ bool SameRecords(const ChannelInfo* a, const StreamInfo* sa, const ChannelInfo* 
 }
 
 VertexData::VertexData()
-    : m_TotalStride(0), m_Data(nullptr), m_CurrentChannels(0), m_VertexCount(0), m_DataSize(0)
+    : m_TotalStride(0)
+    , m_Data(nullptr)
+    , m_CurrentChannels(0)
+    , m_VertexCount(0)
+    , m_DataSize(0)
 {
 }
 
@@ -164,7 +180,8 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
     StreamInfo newStreams[kMaxVertexStreams];
     uint32_t newMask = 0;
     uint32_t newTotalStride = 0;
-    const uint64_t dataSize = LayOut(vertexCount, channelMask, streams, channels, newChannels, newStreams, newMask, newTotalStride);
+    const uint64_t dataSize =
+        LayOut(vertexCount, channelMask, streams, channels, newChannels, newStreams, newMask, newTotalStride);
     if (dataSize == kStrideTooLarge)
     {
         ErrorString("Mesh vertex stride is too large");
@@ -237,10 +254,18 @@ void VertexData::CopyChannels(uint32_t vertexCount, uint32_t channelMask, const 
             const size_t extra = to.dimension > from.dimension ? componentSize * (to.dimension - from.dimension) : 0;
             switch (bytes)
             {
-            case 4: CopyStrided<4>(src, srcStride, dst, dstStride, vertexCount); break;
-            case 8: CopyStrided<8>(src, srcStride, dst, dstStride, vertexCount); break;
-            case 12: CopyStrided<12>(src, srcStride, dst, dstStride, vertexCount); break;
-            case 16: CopyStrided<16>(src, srcStride, dst, dstStride, vertexCount); break;
+            case 4:
+                CopyStrided<4>(src, srcStride, dst, dstStride, vertexCount);
+                break;
+            case 8:
+                CopyStrided<8>(src, srcStride, dst, dstStride, vertexCount);
+                break;
+            case 12:
+                CopyStrided<12>(src, srcStride, dst, dstStride, vertexCount);
+                break;
+            case 16:
+                CopyStrided<16>(src, srcStride, dst, dstStride, vertexCount);
+                break;
             default:
                 for (uint32_t v = 0; v < vertexCount; ++v)
                     std::memcpy(dst + v * dstStride, src + v * srcStride, bytes);

@@ -11,12 +11,15 @@ enum VertexChannelFormat : uint8_t
 {
     kChannelFormatFloat = 0,
     kChannelFormatFloat16 = 1,
-    kChannelFormatColor = 2,   // four bytes R, G, B, A; always dimension 1
-    kChannelFormatByte = 3,    // unsigned byte read as a signed normalized value
+    kChannelFormatColor = 2, // four bytes R, G, B, A; always dimension 1
+    kChannelFormatByte = 3,  // unsigned byte read as a signed normalized value
     kChannelFormatCount = 4,
 };
 
-enum { kAllVertexChannelsMask = (1 << kShaderChannelCount) - 1 };   // 63
+enum
+{
+    kAllVertexChannelsMask = (1 << kShaderChannelCount) - 1
+}; // 63
 
 // Bytes of one component, by format.
 extern const uint8_t kVertexChannelFormatSizes[kChannelFormatCount];
@@ -38,8 +41,8 @@ struct VertexChannelsLayout
     Channel channels[kShaderChannelCount];
 };
 
-extern const VertexStreamsLayout kStreamsDefault;          // {63, 0, 0, 0}
-extern const VertexStreamsLayout kStreamsSkinnedHotCold;   // {0x23, 0x1C, 0, 0}
+extern const VertexStreamsLayout kStreamsDefault;        // {63, 0, 0, 0}
+extern const VertexStreamsLayout kStreamsSkinnedHotCold; // {0x23, 0x1C, 0, 0}
 extern const VertexChannelsLayout kChannelsFloat;
 extern const VertexChannelsLayout kChannelsFloat16;
 extern const VertexChannelsLayout kChannelsByteNormals;
@@ -50,12 +53,20 @@ class StrideIterator
 {
 public:
     StrideIterator() = default;
-    StrideIterator(void* pointer, int stride) : m_Pointer(static_cast<uint8_t*>(pointer)), m_Stride(stride) {}
+    StrideIterator(void* pointer, int stride)
+        : m_Pointer(static_cast<uint8_t*>(pointer))
+        , m_Stride(stride)
+    {
+    }
 
     T& operator*() const { return *reinterpret_cast<T*>(m_Pointer); }
     T* operator->() const { return reinterpret_cast<T*>(m_Pointer); }
     T& operator[](size_t i) const { return *reinterpret_cast<T*>(m_Pointer + i * size_t(m_Stride)); }
-    StrideIterator& operator++() { m_Pointer += m_Stride; return *this; }
+    StrideIterator& operator++()
+    {
+        m_Pointer += m_Stride;
+        return *this;
+    }
     bool operator==(const StrideIterator& o) const { return m_Pointer == o.m_Pointer; }
     bool operator!=(const StrideIterator& o) const { return m_Pointer != o.m_Pointer; }
     uint8_t* GetPointer() const { return m_Pointer; }
@@ -152,4 +163,3 @@ private:
     uint32_t m_VertexCount;
     uint32_t m_DataSize;
 };
-

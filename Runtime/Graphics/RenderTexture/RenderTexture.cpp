@@ -415,9 +415,10 @@ bool RenderTexture::Create()
     const bool depthOnly = IsNativeDepthFormat(m_ColorFormat, caps);
     if (depthOnly && m_DepthFormat == kDepthFormatNone)
     {
-        WarningStringObject("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a "
-                            "16 bit depth buffer.",
-                            GetInstanceID());
+        WarningStringObject(
+            "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a "
+            "16 bit depth buffer.",
+            GetInstanceID());
         m_DepthFormat = kDepthFormat16;
     }
     const int samples = m_Dimension == kTexDim2D && caps.hasMultiSample && m_AntiAliasing > 0 ? std::min(m_AntiAliasing, 8) : 1;

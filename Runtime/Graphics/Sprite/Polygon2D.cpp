@@ -5,25 +5,13 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Sprite/Sprite.h"
 
-Polygon2D::Polygon2D()
-{
-    Reset();
-}
+Polygon2D::Polygon2D() { Reset(); }
 
-void Polygon2D::Reset()
-{
-    m_Paths.assign(1, Path{ Vector2f(-1, -1), Vector2f(-1, 1), Vector2f(1, 1), Vector2f(1, -1) });
-}
+void Polygon2D::Reset() { m_Paths.assign(1, Path{Vector2f(-1, -1), Vector2f(-1, 1), Vector2f(1, 1), Vector2f(1, -1)}); }
 
-void Polygon2D::SetPoints(const Vector2f* points, size_t count)
-{
-    m_Paths.assign(1, Path(points, points + count));
-}
+void Polygon2D::SetPoints(const Vector2f* points, size_t count) { m_Paths.assign(1, Path(points, points + count)); }
 
-void Polygon2D::SetPathCount(int count)
-{
-    m_Paths.resize(count > 0 ? size_t(count) : 0);
-}
+void Polygon2D::SetPathCount(int count) { m_Paths.resize(count > 0 ? size_t(count) : 0); }
 
 void Polygon2D::SetPath(int index, const Vector2f* points, size_t count)
 {

@@ -15,10 +15,7 @@ namespace
 {
 int s_MainTexPropertyID = -1;
 
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 }
 
 template<class TransferFunction>
@@ -57,7 +54,10 @@ void Sprite::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(Sprite)
 IMPLEMENT_ENGINE_CLASS(Sprite)
 
-Sprite::Sprite(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+Sprite::Sprite(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
+{
+}
 
 Sprite::~Sprite()
 {
@@ -71,8 +71,8 @@ Sprite::~Sprite()
     m_Users.Clear();
 }
 
-void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, uint32_t extrude, int meshType,
-                        const Vector4f& border)
+void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, uint32_t extrude,
+                        int meshType, const Vector4f& border)
 {
     m_Rect = rect;
     m_Offset = Vector2f((rect.x + rect.width * pivot.x) - (rect.x + rect.width * 0.5f),
@@ -187,16 +187,10 @@ void Sprite::InvalidateAllSpriteUVs()
 void Sprite::GenerateOutline(float detail, int alphaTolerance, bool holeDetection, Polygon2D& paths, int extrude)
 {
     const uint32_t grow = extrude < 0 ? m_Extrude : uint32_t(extrude);
-    BuildSpriteOutlineMesh(m_RD.texture.Resolve(), m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection, grow, &paths,
-                           nullptr, nullptr, nullptr, nullptr);
+    BuildSpriteOutlineMesh(m_RD.texture.Resolve(), m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection, grow,
+                           &paths, nullptr, nullptr, nullptr, nullptr);
 }
 
-int Sprite::GetMainTexPropertyID()
-{
-    return s_MainTexPropertyID;
-}
+int Sprite::GetMainTexPropertyID() { return s_MainTexPropertyID; }
 
-void Sprite::SetMainTexPropertyID(int id)
-{
-    s_MainTexPropertyID = id;
-}
+void Sprite::SetMainTexPropertyID(int id) { s_MainTexPropertyID = id; }

@@ -37,7 +37,10 @@ struct SerializeTraits<SpriteVertex>
     static const char* GetTypeString() { return "SpriteVertex"; }
     static constexpr uint32_t kMinimumBinarySize = 12;
     template<class TransferFunction>
-    static void Transfer(SpriteVertex& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(SpriteVertex& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 typedef std::vector<SpriteVertex, LabelAllocator<SpriteVertex, kMemSprites>> SpriteVertices;
@@ -47,11 +50,11 @@ typedef std::vector<uint16_t, LabelAllocator<uint16_t, kMemSprites>> SpriteIndic
 enum SpriteSettings : uint32_t
 {
     kSpritePacked = 1u << 0,
-    kSpritePackingModeRectangle = 1u << 1,   // clear: packed tightly
-    kSpritePackingRotationShift = 2,         // bits 2-5
+    kSpritePackingModeRectangle = 1u << 1, // clear: packed tightly
+    kSpritePackingRotationShift = 2,       // bits 2-5
     kSpritePackingRotationMask = 0xFu << 2,
-    kSpriteMeshFromOutline = 1u << 6,        // the mesh follows the texture's alpha
-    kSpriteUVsFromTransform = 1u << 7,       // UVs come from uvTransform (any bit from here up)
+    kSpriteMeshFromOutline = 1u << 6,  // the mesh follows the texture's alpha
+    kSpriteUVsFromTransform = 1u << 7, // UVs come from uvTransform (any bit from here up)
 };
 
 // Mesh types of Sprite::Initialize.
@@ -65,13 +68,13 @@ struct SpriteRenderData
 {
     PPtr<Texture2D> texture;
     SpriteVertices vertices;
-    SpriteIndices indices;           // a triangle list
-    Rectf textureRect;               // what the mesh covers, in texture pixels
-    Vector2f textureRectOffset;      // textureRect's corner less the sprite rectangle's
+    SpriteIndices indices;      // a triangle list
+    Rectf textureRect;          // what the mesh covers, in texture pixels
+    Vector2f textureRectOffset; // textureRect's corner less the sprite rectangle's
     uint32_t settingsRaw = 0;
     // u = (x * pos.x + y) / texture width, v = (z * pos.y + w) / texture height.
     Vector4f uvTransform = Vector4f(1.0f, 0.0f, 1.0f, 0.0f);
-    bool uvsDirty = true;            // the UVs wait for the next AwakeFromLoad
+    bool uvsDirty = true; // the UVs wait for the next AwakeFromLoad
 
     bool IsPacked() const { return (settingsRaw & kSpritePacked) != 0; }
     int GetPackingMode() const { return (settingsRaw & kSpritePackingModeRectangle) != 0 ? 1 : 0; }

@@ -29,8 +29,8 @@ ScriptingObjectPtr Sprite_INTERNAL_CALL_Create(ScriptingObjectPtr textureWrapper
     if (!finite || r.x < 0.0f || r.y < 0.0f || r.width < 0.0f || r.height < 0.0f || r.x + r.width > float(width) ||
         r.y + r.height > float(height))
     {
-        RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", r.x, r.y, r.width, r.height, width,
-                               height);
+        RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", r.x, r.y, r.width, r.height,
+                               width, height);
     }
     Sprite* sprite = static_cast<Sprite*>(NewObjectForFactory<Sprite>(kMemBaseObject, kCreateObjectDefault));
     AllocateAndAssignInstanceID(sprite);
@@ -43,11 +43,8 @@ ScriptingObjectPtr Sprite_INTERNAL_CALL_Create(ScriptingObjectPtr textureWrapper
 
 // It may raise, so it is entered raw.
 const InternalCallEntry kSpriteInternalCalls[] = {
-    { "NorvaEngine.Sprite::INTERNAL_CALL_Create", reinterpret_cast<const void*>(&Sprite_INTERNAL_CALL_Create), true },
+    {"NorvaEngine.Sprite::INTERNAL_CALL_Create", reinterpret_cast<const void*>(&Sprite_INTERNAL_CALL_Create), true},
 };
 }
 
-std::span<const InternalCallEntry> GetSpriteInternalCalls()
-{
-    return kSpriteInternalCalls;
-}
+std::span<const InternalCallEntry> GetSpriteInternalCalls() { return kSpriteInternalCalls; }

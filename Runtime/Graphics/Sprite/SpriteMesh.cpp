@@ -19,11 +19,11 @@ void BuildSpriteRectMesh(SpriteRenderData& renderData, const Rectf& rect, const 
     renderData.indices.resize(6);
     const float left = (-w / 2 - ox) / ppu, right = (w / 2 - ox) / ppu;
     const float top = (h / 2 - oy) / ppu, bottom = (-h / 2 - oy) / ppu;
-    renderData.vertices[0] = SpriteVertex{ Vector3f(left, top, 0.0f), Vector2f() };
-    renderData.vertices[1] = SpriteVertex{ Vector3f(right, top, 0.0f), Vector2f() };
-    renderData.vertices[2] = SpriteVertex{ Vector3f(left, bottom, 0.0f), Vector2f() };
-    renderData.vertices[3] = SpriteVertex{ Vector3f(right, bottom, 0.0f), Vector2f() };
-    const uint16_t quad[6] = { 0, 1, 2, 2, 1, 3 };
+    renderData.vertices[0] = SpriteVertex{Vector3f(left, top, 0.0f), Vector2f()};
+    renderData.vertices[1] = SpriteVertex{Vector3f(right, top, 0.0f), Vector2f()};
+    renderData.vertices[2] = SpriteVertex{Vector3f(left, bottom, 0.0f), Vector2f()};
+    renderData.vertices[3] = SpriteVertex{Vector3f(right, bottom, 0.0f), Vector2f()};
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
     std::copy(std::begin(quad), std::end(quad), renderData.indices.begin());
 }
 
@@ -58,7 +58,9 @@ void BuildSpriteOutlineMesh(Texture2D* texture, float pixelsToUnits, const Rectf
         std::vector<ColorRGBA32, LabelAllocator<ColorRGBA32, kMemTempAlloc>> full(size_t(width) * size_t(height));
         if (full.empty() || !texture->GetPixels32(0, full.data()))
         {
-            ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?");
+            ErrorString(
+                "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture "
+                "readable?");
             return;
         }
         crop.resize(size_t(cropWidth) * size_t(cropHeight));
@@ -69,8 +71,8 @@ void BuildSpriteOutlineMesh(Texture2D* texture, float pixelsToUnits, const Rectf
     const float amount = detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
     const int dilation = extrude == 0 ? 1 : int(std::min<uint32_t>(extrude, 32));
     OutlineGenerator generator;
-    GenerateOutline(reinterpret_cast<const uint8_t*>(crop.data()), cropWidth, cropHeight, amount, alphaTolerance, holeDetection, dilation,
-                    1.0f, generator);
+    GenerateOutline(reinterpret_cast<const uint8_t*>(crop.data()), cropWidth, cropHeight, amount, alphaTolerance, holeDetection,
+                    dilation, 1.0f, generator);
 
     const float px = offset.x + cropWidth * 0.5f - (rect.x - x0);
     const float py = offset.y + cropHeight * 0.5f - (rect.y - y0);
@@ -108,7 +110,7 @@ void BuildSpriteOutlineMesh(Texture2D* texture, float pixelsToUnits, const Rectf
             for (const Vector2f& p : points)
             {
                 const Vector2f position = toSprite(p.x, p.y);
-                vertices->push_back(SpriteVertex{ Vector3f(position.x, position.y, 0.0f), Vector2f() });
+                vertices->push_back(SpriteVertex{Vector3f(position.x, position.y, 0.0f), Vector2f()});
             }
         }
     }

@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "textures" };
+const char* const kDependencies[] = {"objects", "textures"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Sprite>(),
@@ -18,15 +18,12 @@ const ModuleClassEntry kClasses[] = {
 void InitializeSprites()
 {
     Sprite::SetMainTexPropertyID(GetFastPropertyNameID("_MainTex"));
-    TextureSizeHooksSlot().Fill({ .texturesResized = &Sprite::InvalidateAllSpriteUVs });
+    TextureSizeHooksSlot().Fill({.texturesResized = &Sprite::InvalidateAllSpriteUVs});
 }
 
-void CleanupSprites()
-{
-    TextureSizeHooksSlot().Clear();
-}
+void CleanupSprites() { TextureSizeHooksSlot().Clear(); }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&TextureSizeHooksSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&TextureSizeHooksSlot>};
 
 const ModuleDescription kSpritesModule = {
     .name = "sprites",

@@ -47,10 +47,10 @@ struct OutlineVertex
 {
     float x, y;
     float normalX, normalY;
-    int turnSign;            // +1 bends into the shape, -1 around it
-    float accumulatedCost;   // area the removals next to it have added
-    float removalCost;       // -1: may not be removed
-    float offset;            // how far a -1 removal pushes its neighbours
+    int turnSign;          // +1 bends into the shape, -1 around it
+    float accumulatedCost; // area the removals next to it have added
+    float removalCost;     // -1: may not be removed
+    float offset;          // how far a -1 removal pushes its neighbours
 };
 
 // Signs of a path.
@@ -59,20 +59,20 @@ constexpr int kOutlineHole = '-';
 
 struct OutlinePath
 {
-    std::vector<OutlineVertex> vertices;     // the path itself
-    int width = 0, height = 0;               // the image's
+    std::vector<OutlineVertex> vertices; // the path itself
+    int width = 0, height = 0;           // the image's
     int sign = kOutlineOuter;
-    float area = 0.0f;                       // traced area, always positive
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;   // straightened bounds inside the image
-    std::vector<OutlineVertex> straightened; // where simplification starts from
-    std::vector<int> workList;               // vertices whose sign and cost are stale
+    float area = 0.0f;                                        // traced area, always positive
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f; // straightened bounds inside the image
+    std::vector<OutlineVertex> straightened;                  // where simplification starts from
+    std::vector<int> workList;                                // vertices whose sign and cost are stale
 };
 
 struct OutlineGenerator
 {
     std::vector<OutlinePath> paths;
-    OutlineBitmap source;    // corner cells of the solid pixels
-    OutlineBitmap working;   // what is left to trace
+    OutlineBitmap source;  // corner cells of the solid pixels
+    OutlineBitmap working; // what is left to trace
 };
 
 // Traces the outlines of pixels whose alpha (the fourth of four bytes per pixel,

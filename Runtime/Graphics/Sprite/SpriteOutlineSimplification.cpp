@@ -30,20 +30,14 @@ bool IsOneWithin10Ulps(float f)
     return difference >= -10 && difference <= 10;
 }
 
-float Cross(float ax, float ay, float bx, float by)
-{
-    return ax * by - ay * bx;
-}
+float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
 
 struct Point
 {
     float x, y;
 };
 
-Point At(const OutlineVertex& v)
-{
-    return { v.x, v.y };
-}
+Point At(const OutlineVertex& v) { return {v.x, v.y}; }
 
 // Index i + step on the cyclic path.
 size_t Wrap(const std::vector<OutlineVertex>& v, size_t i, int step)
@@ -69,8 +63,8 @@ int TurnSign(const Point& p, const Point& v, const Point& q)
 // The neighbours of a -1 vertex pushed out along their normals by its offset.
 void PushedNeighbours(const OutlineVertex& p, const OutlineVertex& q, float offset, Point& pushedP, Point& pushedQ)
 {
-    pushedP = { p.x + offset * p.normalX, p.y + offset * p.normalY };
-    pushedQ = { q.x + offset * q.normalX, q.y + offset * q.normalY };
+    pushedP = {p.x + offset * p.normalX, p.y + offset * p.normalY};
+    pushedQ = {q.x + offset * q.normalX, q.y + offset * q.normalY};
 }
 
 void ComputeRemovalCost(std::vector<OutlineVertex>& vertices, size_t i)
@@ -95,8 +89,8 @@ void ComputeRemovalCost(std::vector<OutlineVertex>& vertices, size_t i)
     // The offset E along both normals that puts V on the line through P' and Q':
     // A E^2 - B E + C = 0.
     const float A = P.normalY * Q.normalX - P.normalX * Q.normalY;
-    const float B = (Q.normalX - P.normalX) * (vertex.y - P.y) - (Q.normalY - P.normalY) * (vertex.x - P.x) + P.normalY * (P.x - Q.x) -
-                    P.normalX * (P.y - Q.y);
+    const float B = (Q.normalX - P.normalX) * (vertex.y - P.y) - (Q.normalY - P.normalY) * (vertex.x - P.x) +
+                    P.normalY * (P.x - Q.x) - P.normalX * (P.y - Q.y);
     const float C = (vertex.y - P.y) * (P.x - Q.x) - (vertex.x - P.x) * (P.y - Q.y);
     float E;
     if (std::fabs(A) < 1e-5f)
@@ -121,7 +115,8 @@ void ComputeRemovalCost(std::vector<OutlineVertex>& vertices, size_t i)
     const OutlineVertex& N2 = vertices[Wrap(vertices, i, 2)];
     Point p, q;
     PushedNeighbours(P, Q, E, p, q);
-    vertex.removalCost = Cross(p.x - P2.x, p.y - P2.y, P.x - P2.x, P.y - P2.y) + Cross(vertex.x - p.x, vertex.y - p.y, P.x - p.x, P.y - p.y) +
+    vertex.removalCost = Cross(p.x - P2.x, p.y - P2.y, P.x - P2.x, P.y - P2.y) +
+                         Cross(vertex.x - p.x, vertex.y - p.y, P.x - p.x, P.y - p.y) +
                          Cross(q.x - vertex.x, q.y - vertex.y, Q.x - vertex.x, Q.y - vertex.y) +
                          Cross(N2.x - q.x, N2.y - q.y, Q.x - q.x, Q.y - q.y);
     vertex.offset = E;
@@ -177,7 +172,7 @@ bool RemoveCheapestVertex(OutlinePath& path)
             P.y = p.y;
             Q.x = q.x;
             Q.y = q.y;
-            path.workList.insert(path.workList.end(), { int(ip2), int(ip), int(iq), int(in2) });
+            path.workList.insert(path.workList.end(), {int(ip2), int(ip), int(iq), int(in2)});
         }
         else
         {
@@ -186,7 +181,7 @@ bool RemoveCheapestVertex(OutlinePath& path)
                 vertex.removalCost = -1.0f;
                 continue;
             }
-            path.workList.insert(path.workList.end(), { int(ip), int(iq) });
+            path.workList.insert(path.workList.end(), {int(ip), int(iq)});
         }
         P.accumulatedCost += vertex.removalCost;
         Q.accumulatedCost += vertex.removalCost;
@@ -219,7 +214,8 @@ void SimplifyOutlinePath(OutlinePath& path, float amount)
             for (int i : path.workList)
             {
                 ComputeOutlineNormal(vertices, size_t(i));
-                vertices[i].turnSign = TurnSign(At(vertices[Wrap(vertices, i, -1)]), At(vertices[i]), At(vertices[Wrap(vertices, i, 1)]));
+                vertices[i].turnSign =
+                    TurnSign(At(vertices[Wrap(vertices, i, -1)]), At(vertices[i]), At(vertices[Wrap(vertices, i, 1)]));
             }
             for (int i : path.workList)
                 ComputeRemovalCost(vertices, size_t(i));
@@ -261,12 +257,15 @@ void ClipPathToBounds(OutlinePath& path)
 {
     struct Bound
     {
-        bool vertical;   // x = value, else y = value
-        bool keepAbove;  // inside is >= value, else <= value
+        bool vertical;  // x = value, else y = value
+        bool keepAbove; // inside is >= value, else <= value
         float value;
     };
     const Bound bounds[4] = {
-        { true, true, path.minX }, { true, false, path.maxX }, { false, true, path.minY }, { false, false, path.maxY },
+        {true, true, path.minX},
+        {true, false, path.maxX},
+        {false, true, path.minY},
+        {false, false, path.maxY},
     };
     for (const Bound& bound : bounds)
     {

@@ -78,12 +78,9 @@ struct Cell
     bool operator==(const Cell& c) const { return x == c.x && y == c.y; }
 };
 
-const Cell kDirections[8] = { { -1, 0 }, { -1, -1 }, { 0, -1 }, { 1, -1 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, { -1, 1 } };
+const Cell kDirections[8] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
 
-int Sign(float v)
-{
-    return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
-}
+int Sign(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
 
 // The code of a step from a to b: the table index of sign(a - b), plus one, mod 8;
 // -1 when a equals b.
@@ -160,7 +157,7 @@ float TraceFrom(const OutlineBitmap& grid, Cell start, std::vector<Cell>& points
 {
     points.clear();
     Cell current = start;
-    Cell previous = { start.x - 1, start.y };
+    Cell previous = {start.x - 1, start.y};
     float area = 0.0f;
     // A walk visits each boundary cell at most a few times; the cap only guards
     // against a walk that never meets its start again.
@@ -174,7 +171,7 @@ float TraceFrom(const OutlineBitmap& grid, Cell start, std::vector<Cell>& points
         for (int k = 0; k < 8; ++k)
         {
             const Cell& step = kDirections[(d + k) % 8];
-            const Cell candidate = { current.x + step.x, current.y + step.y };
+            const Cell candidate = {current.x + step.x, current.y + step.y};
             if (grid.Get(candidate.x, candidate.y))
             {
                 next = candidate;
@@ -264,7 +261,7 @@ void KeepSpan(const std::vector<OutlineVertex>& points, size_t a, size_t length,
 // direction, or a third direction in the run).
 std::vector<size_t> BreakPoints(const std::vector<OutlineVertex>& points)
 {
-    std::vector<size_t> breaks = { 0 };
+    std::vector<size_t> breaks = {0};
     const size_t n = points.size();
     bool inRun = false;
     int first = 0, second = -1;
@@ -347,7 +344,7 @@ void BuildPath(const std::vector<Cell>& cells, OutlinePath& path, float offset)
     {
         const size_t a = breaks[k];
         const size_t b = k + 1 < breaks.size() ? breaks[k + 1] : breaks[0];
-        const size_t length = b > a ? b - a : b + n - a;   // one break point spans the whole path
+        const size_t length = b > a ? b - a : b + n - a; // one break point spans the whole path
         KeepSpan(points, a, length, kept);
     }
 

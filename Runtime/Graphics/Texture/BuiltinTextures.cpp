@@ -165,18 +165,18 @@ void InitializeBuiltinTextures()
     s_Builtins.black = MakeBuiltin(4, 4, kTexFormatRGBA32, false, Fill(0, 0, 0, 0))->GetInstanceID();
     RotationRandom random;
     s_Builtins.randomRotation = MakeBuiltin(16, 16, kTexFormatRGBA32, false, [&random](uint8_t* t, int, int, int, int) {
-        const float angle = 2.0f * 3.14159265358979f * float(random.Next() & 0x7FFFFF) * 1.1920930e-7f;
-        const float c = std::cos(angle), s = std::sin(angle);
-        t[0] = RoundUnit(0.5f + 0.5f * c);
-        t[1] = RoundUnit(0.5f - 0.5f * s);
-        t[2] = RoundUnit(0.5f + 0.5f * s);
-        t[3] = t[0];
-    })->GetInstanceID();
+                                    const float angle =
+                                        2.0f * 3.14159265358979f * float(random.Next() & 0x7FFFFF) * 1.1920930e-7f;
+                                    const float c = std::cos(angle), s = std::sin(angle);
+                                    t[0] = RoundUnit(0.5f + 0.5f * c);
+                                    t[1] = RoundUnit(0.5f - 0.5f * s);
+                                    t[2] = RoundUnit(0.5f + 0.5f * s);
+                                    t[3] = t[0];
+                                })->GetInstanceID();
     s_Builtins.red = MakeBuiltin(4, 4, kTexFormatRGBA32, true, Fill(0xFF, 0, 0, 0))->GetInstanceID();
     s_Builtins.gray = MakeBuiltin(4, 4, kTexFormatRGBA32, false, Fill(0x7F, 0x7F, 0x7F, 0x7F))->GetInstanceID();
-    Texture2D* ramp = MakeBuiltin(256, 2, kTexFormatRGBA32, false, [](uint8_t* t, int x, int, int, int) {
-        t[0] = t[1] = t[2] = t[3] = uint8_t(x);
-    });
+    Texture2D* ramp = MakeBuiltin(256, 2, kTexFormatRGBA32, false,
+                                  [](uint8_t* t, int x, int, int, int) { t[0] = t[1] = t[2] = t[3] = uint8_t(x); });
     ramp->SetWrapMode(kTexWrapClamp);
     s_Builtins.grayRamp = ramp->GetInstanceID();
     Texture2D* falloff = MakeBuiltin(64, 64, kTexFormatAlpha8, false, [](uint8_t* t, int x, int y, int w, int h) {
@@ -187,18 +187,18 @@ void InitializeBuiltinTextures()
     falloff->SetWrapMode(kTexWrapClamp);
     s_Builtins.falloff = falloff->GetInstanceID();
     const bool wide = GetGraphicsCaps().textureFormatSupported[kTexFormatAlphaLum16];
-    Texture2D* attenuation = MakeBuiltin(1024, 1, wide ? kTexFormatAlphaLum16 : kTexFormatAlpha8, false,
-                                         [wide](uint8_t* t, int x, int, int, int) {
-                                             const float value = LightAttenuation(float(x) / 1024.0f);
-                                             if (wide)
-                                             {
-                                                 const uint32_t v = uint32_t(value * 65535.0f + 0.5f);
-                                                 t[0] = uint8_t(v);
-                                                 t[1] = uint8_t(v >> 8);
-                                             }
-                                             else
-                                                 t[0] = uint8_t(value * 255.0f + 0.5f);
-                                         });
+    Texture2D* attenuation =
+        MakeBuiltin(1024, 1, wide ? kTexFormatAlphaLum16 : kTexFormatAlpha8, false, [wide](uint8_t* t, int x, int, int, int) {
+            const float value = LightAttenuation(float(x) / 1024.0f);
+            if (wide)
+            {
+                const uint32_t v = uint32_t(value * 65535.0f + 0.5f);
+                t[0] = uint8_t(v);
+                t[1] = uint8_t(v >> 8);
+            }
+            else
+                t[0] = uint8_t(value * 255.0f + 0.5f);
+        });
     attenuation->SetWrapMode(kTexWrapClamp);
     s_Builtins.attenuation = attenuation->GetInstanceID();
     Texture2D* default2D = MakeBuiltin(16, 16, kTexFormatRGBA32, false, Fill(0x80, 0x80, 0x80, 0x80));
@@ -244,30 +244,15 @@ void InitializeBuiltinTextures()
     AssignBuiltin("norva_RandomRotation16", s_Builtins.randomRotation);
 }
 
-Texture2D* GetWhiteTexture()
-{
-    return Resolve(s_Builtins.white);
-}
+Texture2D* GetWhiteTexture() { return Resolve(s_Builtins.white); }
 
-Texture2D* GetBlackTexture()
-{
-    return Resolve(s_Builtins.black);
-}
+Texture2D* GetBlackTexture() { return Resolve(s_Builtins.black); }
 
-Texture2D* GetAttenuationTexture()
-{
-    return Resolve(s_Builtins.attenuation);
-}
+Texture2D* GetAttenuationTexture() { return Resolve(s_Builtins.attenuation); }
 
-Texture2D* GetFalloffTexture()
-{
-    return Resolve(s_Builtins.falloff);
-}
+Texture2D* GetFalloffTexture() { return Resolve(s_Builtins.falloff); }
 
-TextureID GetDefaultTextureID(int dimension)
-{
-    return dimension >= 0 && dimension < 6 ? s_Builtins.defaultIDs[dimension] : 0;
-}
+TextureID GetDefaultTextureID(int dimension) { return dimension >= 0 && dimension < 6 ? s_Builtins.defaultIDs[dimension] : 0; }
 
 TextureID GetBlackTextureID()
 {

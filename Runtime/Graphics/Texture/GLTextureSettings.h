@@ -7,7 +7,7 @@ enum TextureFilterMode
 {
     kTexFilterNearest = 0,
     kTexFilterBilinear = 1,
-    kTexFilterTrilinear = 2,   // the device takes it as bilinear on a texture without mip maps
+    kTexFilterTrilinear = 2, // the device takes it as bilinear on a texture without mip maps
 };
 
 enum TextureWrapMode
@@ -19,8 +19,8 @@ enum TextureWrapMode
 struct GLTextureSettings
 {
     int m_FilterMode = kTexFilterBilinear;
-    int m_Aniso = 1;          // 0: none
-    float m_MipBias = 0.0f;   // handed to the material properties using the texture
+    int m_Aniso = 1;        // 0: none
+    float m_MipBias = 0.0f; // handed to the material properties using the texture
     int m_WrapMode = kTexWrapRepeat;
 
     void Reset() { *this = GLTextureSettings(); }
@@ -43,5 +43,8 @@ struct SerializeTraits<GLTextureSettings>
     static const char* GetTypeString() { return "GLTextureSettings"; }
     static constexpr uint32_t kMinimumBinarySize = 16;
     template<class TransferFunction>
-    static void Transfer(GLTextureSettings& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(GLTextureSettings& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };

@@ -8,7 +8,10 @@
 class LowerResBlitTexture : public Texture
 {
 public:
-    LowerResBlitTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
+    LowerResBlitTexture(MemLabelId label, ObjectCreationMode mode)
+        : Texture(label, mode)
+    {
+    }
 
     int GetDimension() const override { return kTexDim2D; }
     // There is no image to give.

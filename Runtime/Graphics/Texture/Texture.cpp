@@ -58,10 +58,7 @@ int GetActiveColorSpace()
     return settings->GetActiveColorSpace(GetGraphicsCaps().hasSRGBReadWrite);
 }
 
-void SetActiveColorSpaceOverride(int colorSpace)
-{
-    s_ColorSpaceOverride = colorSpace;
-}
+void SetActiveColorSpaceOverride(int colorSpace) { s_ColorSpaceOverride = colorSpace; }
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
@@ -71,10 +68,7 @@ Texture::Texture(MemLabelId label, ObjectCreationMode mode)
         m_TexID = GetGfxDevice().CreateTextureID();
 }
 
-Texture::~Texture()
-{
-    ReleaseTextureIDAndUsers();
-}
+Texture::~Texture() { ReleaseTextureIDAndUsers(); }
 
 int Texture::ReleaseMainThreadResources()
 {
@@ -143,10 +137,7 @@ void Texture::ApplySettingsToID(TextureID id)
                                         GetEffectiveAnisoLevel(), hasMipMap, GetDeviceColorSpace());
 }
 
-int Texture::GetDeviceColorSpace() const
-{
-    return GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
-}
+int Texture::GetDeviceColorSpace() const { return GetActiveColorSpace() == 1 ? m_ColorSpace : 0; }
 
 void Texture::NotifyUsersOfMipBias()
 {
@@ -208,15 +199,9 @@ void Texture::NotifyCoordinateScaleChanged()
         user->SetTexelScale(m_UVScaleX, m_UVScaleY);
 }
 
-void* Texture::GetNativeTexturePtr() const
-{
-    return IsGfxDevice() ? GetGfxDevice().GetNativeTexturePointer(m_TexID) : nullptr;
-}
+void* Texture::GetNativeTexturePtr() const { return IsGfxDevice() ? GetGfxDevice().GetNativeTexturePointer(m_TexID) : nullptr; }
 
-NativeTextureHandle Texture::GetNativeTextureID() const
-{
-    return IsGfxDevice() ? GetGfxDevice().GetNativeTextureID(m_TexID) : 0;
-}
+NativeTextureHandle Texture::GetNativeTextureID() const { return IsGfxDevice() ? GetGfxDevice().GetNativeTextureID(m_TexID) : 0; }
 
 void Texture::AddTexEnvUser(Tintscript::TexEnv* user)
 {
@@ -243,10 +228,7 @@ void Texture::ApplySettingsToAllTextures()
         texture->ApplySettings();
 }
 
-void Texture::SetAnisotropicFiltering(int mode)
-{
-    ApplyAnisotropicFiltering(mode, false);
-}
+void Texture::SetAnisotropicFiltering(int mode) { ApplyAnisotropicFiltering(mode, false); }
 
 void Texture::ApplyAnisotropicFiltering(int mode, bool force)
 {
@@ -262,10 +244,7 @@ void Texture::ApplyAnisotropicFiltering(int mode, bool force)
     ApplySettingsToAllTextures();
 }
 
-int Texture::GetAnisotropicFiltering()
-{
-    return s_Sampler.anisoMode;
-}
+int Texture::GetAnisotropicFiltering() { return s_Sampler.anisoMode; }
 
 void Texture::SetGlobalAnisotropicFilteringLimits(int minimum, int maximum)
 {
@@ -320,10 +299,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
 
 NORVA_DEFINE_HOOK_SLOT(TextureSizeHooksSlot, TextureSizeHooks, "TextureSizeHooks", "sprites")
 
-int Texture::GetMasterTextureLimit()
-{
-    return s_Sampler.masterTextureLimit;
-}
+int Texture::GetMasterTextureLimit() { return s_Sampler.masterTextureLimit; }
 
 void Texture::ReloadAllTextures(bool unload, bool reload, bool forceUnloadAll)
 {
@@ -339,20 +315,11 @@ void Texture::ReloadAllTextures(bool unload, bool reload, bool forceUnloadAll)
     }
 }
 
-void Texture::ResetProcessWideState()
-{
-    s_Sampler = SamplerState();
-}
+void Texture::ResetProcessWideState() { s_Sampler = SamplerState(); }
 
-void Texture::RegisterTextureID(TextureID id, Texture* texture)
-{
-    TextureIDRegistry().insert(std::make_pair(id, texture));
-}
+void Texture::RegisterTextureID(TextureID id, Texture* texture) { TextureIDRegistry().insert(std::make_pair(id, texture)); }
 
-void Texture::UnregisterTextureID(TextureID id)
-{
-    TextureIDRegistry().erase(id);
-}
+void Texture::UnregisterTextureID(TextureID id) { TextureIDRegistry().erase(id); }
 
 Texture* FindTextureByID(TextureID id)
 {

@@ -19,8 +19,8 @@ struct ImageReference;
 enum AnisotropicFiltering
 {
     kAnisoDisable = 0,
-    kAnisoEnable = 1,       // each texture's own level
-    kAnisoForceEnable = 2,  // every level raised to the forced minimum
+    kAnisoEnable = 1,      // each texture's own level
+    kAnisoForceEnable = 2, // every level raised to the forced minimum
 };
 
 class Texture : public NamedObject, public Tintscript::BindableTexture
@@ -136,8 +136,8 @@ public:
 protected:
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID = 0;
-    int m_LightmapFormat = 0;   // usage mode of the texel data
-    int m_ColorSpace = 0;       // 1: stored in gamma (sRGB) space
+    int m_LightmapFormat = 0; // usage mode of the texel data
+    int m_ColorSpace = 0;     // 1: stored in gamma (sRGB) space
 
 private:
     void ReleaseTextureIDAndUsers();

@@ -27,10 +27,7 @@ const int kPendingUploadUnlockBytes = 512 * 1024;
 std::mutex s_PendingMutex;
 std::vector<Texture2D*> s_PendingTextures;
 
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 void RemoveFromPending(Texture2D* texture)
 {
@@ -84,15 +81,9 @@ void Texture2D::FreeImageData()
     m_ImageData = nullptr;
 }
 
-int Texture2D::CountMipmaps() const
-{
-    return m_MipMap ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1;
-}
+int Texture2D::CountMipmaps() const { return m_MipMap ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1; }
 
-int Texture2D::CountDataMipmaps() const
-{
-    return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
-}
+int Texture2D::CountDataMipmaps() const { return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1; }
 
 bool Texture2D::IsSizeSupportedAsIs() const
 {
@@ -125,7 +116,8 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
         return false;
     }
     const bool mipMaps = (flags & kTextureCreateMipMaps) != 0;
-    const int64_t imageSize = mipMaps ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
+    const int64_t imageSize =
+        mipMaps ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
     const int64_t total = imageSize * int64_t(std::max(imageCount, 0));
     const int64_t slack = IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
     if (imageSize >= INT32_MAX || total > int64_t(UINT32_MAX) || total + slack > int64_t(UINT32_MAX))
@@ -137,7 +129,8 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
         if (IsGfxDevice())
         {
             GfxDevice& device = GetGfxDevice();
-            device.UpdateExternalTexture(m_TexID, static_cast<NativeTextureHandle>(device.RegisterNativeTexture(TextureID(nativeTexture))));
+            device.UpdateExternalTexture(
+                m_TexID, static_cast<NativeTextureHandle>(device.RegisterNativeTexture(TextureID(nativeTexture))));
         }
     }
     else
@@ -204,10 +197,7 @@ void Texture2D::Apply()
     UploadTexture(false);
 }
 
-void Texture2D::UploadOnly()
-{
-    UploadTexture(false);
-}
+void Texture2D::UploadOnly() { UploadTexture(false); }
 
 bool Texture2D::Resize(int width, int height, int format, bool mipMaps)
 {
@@ -227,8 +217,10 @@ bool Texture2D::Resize(int width, int height, int format, bool mipMaps)
 void Texture2D::Compress(bool)
 {
     if (!m_IsReadable)
-        ErrorString(FormatString("Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture Import Settings.",
-                                 GetName()));
+        ErrorString(
+            FormatString("Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture "
+                         "Import Settings.",
+                         GetName()));
     // No compressor on this platform: the texture stays as it is.
 }
 

@@ -16,8 +16,8 @@ struct ImageReference;
 enum TextureCreationFlags
 {
     kTextureCreateMipMaps = 1 << 0,
-    kTextureCreateKeepData = 1 << 2,     // keep the old data and device textures
-    kTextureCreateDeviceFlag = 1 << 3,   // forwarded to the device upload
+    kTextureCreateKeepData = 1 << 2,   // keep the old data and device textures
+    kTextureCreateDeviceFlag = 1 << 3, // forwarded to the device upload
 };
 
 class Texture2D : public Texture

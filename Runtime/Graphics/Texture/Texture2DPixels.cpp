@@ -22,9 +22,10 @@ bool Texture2D::CheckReadable() const
     if (m_IsReadable)
         ErrorString(FormatString("Texture '%s' has no data", GetName()));
     else
-        ErrorString(FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make "
-                                 "the texture readable in the Texture Import Settings.",
-                                 GetName()));
+        ErrorString(
+            FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make "
+                         "the texture readable in the Texture Import Settings.",
+                         GetName()));
     return false;
 }
 
@@ -62,8 +63,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 {
     if (!CheckReadable() || !ImageIndexValid(image, "GetPixelBilinear"))
         return kWhite;
-    return GetImagePixelBilinear(LevelData(image, 0), m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode == kTexWrapClamp,
-                                 u, v);
+    return GetImagePixelBilinear(LevelData(image, 0), m_Width, m_Height, m_TextureFormat,
+                                 m_TextureSettings.m_WrapMode == kTexWrapClamp, u, v);
 }
 
 void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mipLevel, int image)
@@ -114,7 +115,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
     const int d = GetMinimumDecompressedSize(m_TextureFormat);
     const int dw = (std::max(d, w) + d - 1) / d * d, dh = (std::max(d, h) + d - 1) / d * d;
     Image decoded(dw, dh, kTexFormatRGBA32);
-    if (decoded.pixels == nullptr || !DecompressNativeTextureFormat(m_TextureFormat, w, h, mipLevel, LevelData(0, mipLevel), dw, dh, decoded.pixels))
+    if (decoded.pixels == nullptr ||
+        !DecompressNativeTextureFormat(m_TextureFormat, w, h, mipLevel, LevelData(0, mipLevel), dw, dh, decoded.pixels))
         return false;
     BlitImage(output, decoded, kImageBlitCopy);
     return true;
@@ -130,7 +132,8 @@ void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCo
     BlitImage(level, source, kImageBlitCopy);
 }
 
-void Texture2D::ReadPixels(int image, int left, int bottom, int width, int height, int destX, int destY, bool flip, bool rebuildMipMaps)
+void Texture2D::ReadPixels(int image, int left, int bottom, int width, int height, int destX, int destY, bool flip,
+                           bool rebuildMipMaps)
 {
     if (destX < 0 || destY < 0 || destX >= GetDataWidth() || destY >= GetDataHeight())
     {
@@ -152,7 +155,8 @@ void Texture2D::ReadPixels(int image, int left, int bottom, int width, int heigh
     }
     const int renderer = device != nullptr ? device->GetRenderer() : 0;
     const bool alphaOK = renderer == 8 || renderer == 11 || renderer == 16;
-    if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32 && !(m_TextureFormat == kTexFormatAlpha8 && alphaOK))
+    if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32 &&
+        !(m_TextureFormat == kTexFormatAlpha8 && alphaOK))
     {
         ErrorString("Unsupported image format - the texture needs to be ARGB32 or RGB24");
         return;

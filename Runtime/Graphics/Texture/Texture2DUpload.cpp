@@ -18,7 +18,7 @@ struct UploadImage
     int width = 0;
     int height = 0;
     int format = 0;
-    int size = 0;   // one image with its chain
+    int size = 0; // one image with its chain
     bool owned = false;
 
     void Free()
@@ -78,13 +78,15 @@ bool Texture2D::ExtractImageInternal(ImageReference* image, bool scale, int imag
     if (!IsCompressedTextureFormat(m_TextureFormat))
     {
         ImageReference from;
-        InitImageReference(from, mw, mh, GetRowBytesFromWidthAndFormat(mw, m_TextureFormat), m_TextureFormat, const_cast<uint8_t*>(source));
+        InitImageReference(from, mw, mh, GetRowBytesFromWidthAndFormat(mw, m_TextureFormat), m_TextureFormat,
+                           const_cast<uint8_t*>(source));
         blit(from);
         return true;
     }
     const int tw = (mw + 3) / 4 * 4, th = (mh + 3) / 4 * 4;
     Image decoded(tw, th, kTexFormatRGBA32);
-    if (decoded.pixels == nullptr || !DecompressNativeTextureFormat(m_TextureFormat, mw, mh, level, source, tw, th, decoded.pixels))
+    if (decoded.pixels == nullptr ||
+        !DecompressNativeTextureFormat(m_TextureFormat, mw, mh, level, source, tw, th, decoded.pixels))
         return false;
     blit(ClipImageReference(decoded, 0, 0, mw, mh));
     return true;
@@ -139,8 +141,8 @@ void Texture2D::UploadTexture(bool reload)
             image.size = m_MipMap ? CalculateImageMipMapSize(image.width, image.height, format)
                                   : CalculateImageSize(image.width, image.height, format);
             const size_t slack = IsCompressedTextureFormat(format) ? 0 : size_t(GetBytesFromTextureFormat(format));
-            image.data = static_cast<uint8_t*>(
-                NORVA_MALLOC_ALIGNED(kMemTexture, size_t(image.size) * size_t(m_ImageCount) + slack, 32));
+            image.data =
+                static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemTexture, size_t(image.size) * size_t(m_ImageCount) + slack, 32));
             image.owned = true;
         };
         if (!paddedOnly)
@@ -162,7 +164,8 @@ void Texture2D::UploadTexture(bool reload)
                     if (compressed)
                     {
                         const int lw = std::max(1, padded.width >> j), lh = std::max(1, padded.height >> j);
-                        CopyCompressedLevelPadded(padded.data + CalculateMipMapOffset(padded.width, padded.height, padded.format, j) +
+                        CopyCompressedLevelPadded(padded.data +
+                                                      CalculateMipMapOffset(padded.width, padded.height, padded.format, j) +
                                                       size_t(i) * size_t(padded.size),
                                                   lw, lh, i);
                     }
@@ -194,8 +197,8 @@ void Texture2D::UploadTexture(bool reload)
         uint32_t flags = (reload || !m_Uploaded) ? 1u : 0u;
         if (m_InitFlags & kTextureCreateDeviceFlag)
             flags |= 2u;
-        device.UploadTexture2D(m_TexID, GetDimension(), upload.data, BufferBytes(upload, m_ImageCount), upload.width, upload.height,
-                               upload.format, levelCount, flags, baseLevel, m_LightmapFormat, colorSpace);
+        device.UploadTexture2D(m_TexID, GetDimension(), upload.data, BufferBytes(upload, m_ImageCount), upload.width,
+                               upload.height, upload.format, levelCount, flags, baseLevel, m_LightmapFormat, colorSpace);
         RegisterTextureID(m_TexID, this);
         m_Uploaded = true;
         ApplySettingsToID(m_TexID);

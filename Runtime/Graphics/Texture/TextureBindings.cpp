@@ -34,24 +34,19 @@ struct ScriptingRect
     float x, y, width, height;
 };
 
-Texture& TextureOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Texture>(self);
-}
+Texture& TextureOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Texture>(self); }
 
-Texture2D& Texture2DOf(ScriptingObjectPtr self)
-{
-    return *ScriptingObjectToObjectOrRaise<Texture2D>(self);
-}
+Texture2D& Texture2DOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Texture2D>(self); }
 
 // Texel access from scripts needs a readable texture.
 Texture2D& ReadableTexture2DOf(ScriptingObjectPtr self)
 {
     Texture2D& texture = Texture2DOf(self);
     if (!texture.IsReadable())
-        RaiseNorvaException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
-                            "texture readable in the Texture Import Settings.",
-                            texture.GetName());
+        RaiseNorvaException(
+            "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
+            "texture readable in the Texture Import Settings.",
+            texture.GetName());
     return texture;
 }
 
@@ -136,9 +131,10 @@ void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipMaps, bool makeNoLon
 {
     Texture2D& texture = Texture2DOf(self);
     if (!texture.IsReadable())
-        WarningString(FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
-                                   "texture readable in the Texture Import Settings.",
-                                   texture.GetName()));
+        WarningString(
+            FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
+                         "texture readable in the Texture Import Settings.",
+                         texture.GetName()));
     texture.ApplyScript(updateMipMaps, makeNoLongerReadable);
 }
 
@@ -156,7 +152,8 @@ void Texture2D_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayPtr dat
     if (length < texture.GetCompleteImageSize())
         RaiseNorvaException("LoadRawTextureData: not enough data provided (will result in overread).");
     if (texture.GetRawImageData() != nullptr && texture.GetCompleteImageSize() > 0)
-        std::memcpy(texture.GetRawImageData(), GetScriptingArrayElementAddressSized(data, 0, 1), size_t(texture.GetCompleteImageSize()));
+        std::memcpy(texture.GetRawImageData(), GetScriptingArrayElementAddressSized(data, 0, 1),
+                    size_t(texture.GetCompleteImageSize()));
 }
 
 bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
@@ -182,7 +179,8 @@ void Texture2D_SetPixels(ScriptingObjectPtr self, int x, int y, int width, int h
 {
     Texture2D& texture = ReadableTexture2DOf(self);
     const int count = GetScriptingArrayLengthOrZero(colors);
-    const ColorRGBAf* values = count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
+    const ColorRGBAf* values =
+        count > 0 ? static_cast<const ColorRGBAf*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBAf))) : nullptr;
     texture.SetPixels(x, y, width, height, count, values, mipLevel, 0);
 }
 
@@ -192,7 +190,8 @@ ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int x, int y, int
     const int count = std::max(0, width) * std::max(0, height);
     ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), count);
     if (count > 0)
-        texture.GetPixels(x, y, width, height, mipLevel, static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), 0);
+        texture.GetPixels(x, y, width, height, mipLevel,
+                          static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), 0);
     return array;
 }
 
@@ -222,15 +221,18 @@ void Texture2D_SetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, in
     }
     const int count = GetScriptingArrayLengthOrZero(colors);
     const ColorRGBA32* values =
-        count > 0 ? static_cast<const ColorRGBA32*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBA32))) : nullptr;
+        count > 0 ? static_cast<const ColorRGBA32*>(GetScriptingArrayElementAddressSized(colors, 0, sizeof(ColorRGBA32)))
+                  : nullptr;
     texture.SetPixels32(mipLevel, values, count);
 }
 
-void Texture2D_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const ScriptingRect* source, int destX, int destY, bool recalculateMipMaps)
+void Texture2D_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const ScriptingRect* source, int destX, int destY,
+                                        bool recalculateMipMaps)
 {
     Texture2D& texture = ReadableTexture2DOf(self);
     const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
-    texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip, recalculateMipMaps);
+    texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip,
+                       recalculateMipMaps);
 }
 
 ScriptingArrayPtr Encode(ScriptingObjectPtr self, int kind, int quality)
@@ -243,7 +245,10 @@ ScriptingArrayPtr Encode(ScriptingObjectPtr self, int kind, int quality)
 }
 
 ScriptingArrayPtr Texture2D_EncodeToPNG(ScriptingObjectPtr self) { return Encode(self, 0, 0); }
-ScriptingArrayPtr Texture2D_EncodeToJPG(ScriptingObjectPtr self, int quality) { return Encode(self, 1, std::clamp(quality, 0, 100)); }
+ScriptingArrayPtr Texture2D_EncodeToJPG(ScriptingObjectPtr self, int quality)
+{
+    return Encode(self, 1, std::clamp(quality, 0, 100));
+}
 
 ScriptingArrayPtr Texture2D_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int padding, int maximumAtlasSize,
                                          bool makeNoLongerReadable)
@@ -420,19 +425,25 @@ void SparseTexture_UnloadTile(ScriptingObjectPtr self, int tileX, int tileY, int
     SparseTextureOf(self).UpdateTileRaw(tileX, tileY, mipLevel, nullptr, 0);
 }
 
-#define TEXTURE_CALL(name, native) { "NorvaEngine.Texture::" name, reinterpret_cast<const void*>(&native), true }
-#define TEXTURE2D_CALL(name, native) { "NorvaEngine.Texture2D::" name, reinterpret_cast<const void*>(&native), true }
-#define CUBEMAP_CALL(name, native)                                                                                               \
-    {                                                                                                                            \
-        "NorvaEngine.Cubemap::" name, reinterpret_cast<const void*>(&native), true                                               \
+#define TEXTURE_CALL(name, native)                                                 \
+    {                                                                              \
+        "NorvaEngine.Texture::" name, reinterpret_cast<const void*>(&native), true \
     }
-#define TEXTURE3D_CALL(name, native)                                                                                             \
-    {                                                                                                                            \
-        "NorvaEngine.Texture3D::" name, reinterpret_cast<const void*>(&native), true                                             \
+#define TEXTURE2D_CALL(name, native)                                                 \
+    {                                                                                \
+        "NorvaEngine.Texture2D::" name, reinterpret_cast<const void*>(&native), true \
     }
-#define SPARSE_CALL(name, native)                                                                                                \
-    {                                                                                                                            \
-        "NorvaEngine.SparseTexture::" name, reinterpret_cast<const void*>(&native), true                                         \
+#define CUBEMAP_CALL(name, native)                                                 \
+    {                                                                              \
+        "NorvaEngine.Cubemap::" name, reinterpret_cast<const void*>(&native), true \
+    }
+#define TEXTURE3D_CALL(name, native)                                                 \
+    {                                                                                \
+        "NorvaEngine.Texture3D::" name, reinterpret_cast<const void*>(&native), true \
+    }
+#define SPARSE_CALL(name, native)                                                        \
+    {                                                                                    \
+        "NorvaEngine.SparseTexture::" name, reinterpret_cast<const void*>(&native), true \
     }
 
 const InternalCallEntry kTextureInternalCalls[] = {
@@ -504,7 +515,4 @@ const InternalCallEntry kTextureInternalCalls[] = {
 #undef SPARSE_CALL
 }
 
-std::span<const InternalCallEntry> GetTextureInternalCalls()
-{
-    return kTextureInternalCalls;
-}
+std::span<const InternalCallEntry> GetTextureInternalCalls() { return kTextureInternalCalls; }

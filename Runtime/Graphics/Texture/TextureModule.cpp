@@ -17,7 +17,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization", "settings", "graphics" };
+const char* const kDependencies[] = {"objects", "serialization", "settings", "graphics"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Texture>(),   EngineClassRow<Texture2D>(),     EngineClassRow<Cubemap>(),
@@ -40,7 +40,7 @@ void InitializeTextures()
     });
     // A lost device context re-uploads every texture.
     TextureReloaderSlot().Fill([] { Texture::ReloadAllTextures(true, true, false); });
-    ScreenTextureHooksSlot().Fill({ .createLowerResBlitTexture = &MakeLowerResBlitTexture });
+    ScreenTextureHooksSlot().Fill({.createLowerResBlitTexture = &MakeLowerResBlitTexture});
     // A texture property with nothing bound draws the default texture of its dimension.
     Tintscript::DefaultTextureHandleSlot().Fill(&GetDefaultTextureID);
 }

@@ -16,14 +16,11 @@
 namespace
 {
 const int kQuadIndexCount = 16380;
-const int kQuadIndexBytes = kQuadIndexCount * 12;     // 196,560
+const int kQuadIndexBytes = kQuadIndexCount * 12; // 196,560
 const int kVertexScratchBytes = 8096;
 const int kIndexScratchBytes = 4096;
 
-int RoundUp(int value, int multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
+int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 uint8_t* AllocateScratch(int bytes)
 {
@@ -32,8 +29,14 @@ uint8_t* AllocateScratch(int bytes)
 }
 
 StreamBufferRingGLES2::StreamBufferRingGLES2(unsigned target, int size, int count)
-    : m_Target(target), m_Names(size_t(count), 0u), m_Sizes(size_t(count), RoundUp(size, 8)), m_Next(0), m_Last(-1),
-      m_Staging(nullptr), m_StagingCapacity(RoundUp(size, 8)), m_Locked(0)
+    : m_Target(target)
+    , m_Names(size_t(count), 0u)
+    , m_Sizes(size_t(count), RoundUp(size, 8))
+    , m_Next(0)
+    , m_Last(-1)
+    , m_Staging(nullptr)
+    , m_StagingCapacity(RoundUp(size, 8))
+    , m_Locked(0)
 {
     m_Staging = AllocateScratch(m_StagingCapacity);
     std::memset(m_Staging, 0, size_t(m_StagingCapacity));
@@ -106,7 +109,8 @@ void StreamBufferRingGLES2::Unlock(int bytes)
     }
     else
     {
-        GLES_CALL_RECORDED(glBufferSubData, GLenum(m_Target), GLintptr(0), GLsizeiptr(bytes), static_cast<const void*>(m_Staging));
+        GLES_CALL_RECORDED(glBufferSubData, GLenum(m_Target), GLintptr(0), GLsizeiptr(bytes),
+                           static_cast<const void*>(m_Staging));
     }
     BindBufferGLES2(m_Target, 0);
     m_Locked = 0;
@@ -118,11 +122,28 @@ unsigned StreamBufferRingGLES2::GetLastBuffer() const
 }
 
 DynamicGLES2VBO::DynamicGLES2VBO()
-    : m_ChannelPointers{}, m_ChunkMode(0), m_ChannelMask(0), m_Stride(0), m_VertexCount(0), m_IndexCount(0),
-      m_ChunkOutstanding(false), m_ChunkVertexBytes(0), m_ChunkIndexBytes(0), m_SmallVertexRing(nullptr), m_LargeVertexRing(nullptr),
-      m_VertexRing(nullptr), m_SmallIndexRing(nullptr), m_LargeIndexRing(nullptr), m_IndexRing(nullptr), m_SharedRing(nullptr),
-      m_QuadIndices(nullptr), m_QuadIndexBuffer(0), m_VertexScratch(nullptr), m_VertexScratchCapacity(0), m_IndexScratch(nullptr),
-      m_IndexScratchCapacity(0)
+    : m_ChannelPointers{}
+    , m_ChunkMode(0)
+    , m_ChannelMask(0)
+    , m_Stride(0)
+    , m_VertexCount(0)
+    , m_IndexCount(0)
+    , m_ChunkOutstanding(false)
+    , m_ChunkVertexBytes(0)
+    , m_ChunkIndexBytes(0)
+    , m_SmallVertexRing(nullptr)
+    , m_LargeVertexRing(nullptr)
+    , m_VertexRing(nullptr)
+    , m_SmallIndexRing(nullptr)
+    , m_LargeIndexRing(nullptr)
+    , m_IndexRing(nullptr)
+    , m_SharedRing(nullptr)
+    , m_QuadIndices(nullptr)
+    , m_QuadIndexBuffer(0)
+    , m_VertexScratch(nullptr)
+    , m_VertexScratchCapacity(0)
+    , m_IndexScratch(nullptr)
+    , m_IndexScratchCapacity(0)
 {
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     if (caps.useClientVertexArrays)
@@ -171,10 +192,7 @@ void* DynamicGLES2VBO::GrowScratch(uint8_t*& scratch, int& capacity, int bytes)
     return scratch;
 }
 
-void* DynamicGLES2VBO::GrowVertexScratch(int bytes)
-{
-    return GrowScratch(m_VertexScratch, m_VertexScratchCapacity, bytes);
-}
+void* DynamicGLES2VBO::GrowVertexScratch(int bytes) { return GrowScratch(m_VertexScratch, m_VertexScratchCapacity, bytes); }
 
 StreamBufferRingGLES2* DynamicGLES2VBO::ChooseVertexRing(int bytes) const
 {
@@ -192,7 +210,8 @@ StreamBufferRingGLES2* DynamicGLES2VBO::ChooseIndexRing(int bytes) const
     return s < bytes || s >= m_LargeIndexRing->GetNextSize() / 2 ? m_LargeIndexRing : m_SmallIndexRing;
 }
 
-bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices, void** outIndices)
+bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices,
+                               void** outIndices)
 {
     m_ChunkOutstanding = true;
     m_ChunkMode = mode;
@@ -348,7 +367,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     static const unsigned kTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
     int strides[kShaderChannelCount];
     std::fill(strides, strides + kShaderChannelCount, m_Stride);
-    SetupVertexAttributesGLES2(channels, m_ChannelPointers, strides, kComponents, kTypes, channels.GetSourceMap() & ~m_ChannelMask);
+    SetupVertexAttributesGLES2(channels, m_ChannelPointers, strides, kComponents, kTypes,
+                               channels.GetSourceMap() & ~m_ChannelMask);
 
     const uint64_t start = GfxDevice::GetTicks();
     const int primitives = DrawChunkElementsGLES(m_ChunkMode, m_VertexCount, m_IndexCount, indices);
@@ -401,10 +421,7 @@ unsigned DynamicGLES2VBO::UnlockShared(int bytes, bool forceBuffer)
 
 namespace
 {
-DynamicGLES2VBO& RealDynamicVBO()
-{
-    return static_cast<DynamicGLES2VBO&>(GetRealGfxDevice().GetDynamicVBO());
-}
+DynamicGLES2VBO& RealDynamicVBO() { return static_cast<DynamicGLES2VBO&>(GetRealGfxDevice().GetDynamicVBO()); }
 }
 
 void* LockSharedBufferGLES2(unsigned target, int bytes, bool forceBuffer)
@@ -412,7 +429,4 @@ void* LockSharedBufferGLES2(unsigned target, int bytes, bool forceBuffer)
     return RealDynamicVBO().LockShared(target, bytes, forceBuffer);
 }
 
-unsigned UnlockSharedBufferGLES2(int bytes, bool forceBuffer)
-{
-    return RealDynamicVBO().UnlockShared(bytes, forceBuffer);
-}
+unsigned UnlockSharedBufferGLES2(int bytes, bool forceBuffer) { return RealDynamicVBO().UnlockShared(bytes, forceBuffer); }

@@ -52,7 +52,8 @@ public:
     DynamicGLES2VBO();
     ~DynamicGLES2VBO() override;
 
-    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices, void** outIndices) override;
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int mode, void** outVertices,
+                  void** outIndices) override;
     void ReleaseChunk(int actualVertices, int actualIndices) override;
     // Draws the released chunk; nothing while a chunk is still outstanding.
     void DrawChunk(const ChannelAssigns& channels) override;

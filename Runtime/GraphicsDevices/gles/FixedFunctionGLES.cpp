@@ -40,15 +40,9 @@ bool NeedsInverseTransposeModelView(const FixedFunctionState& s)
     return false;
 }
 
-std::string Number(int value)
-{
-    return std::to_string(value);
-}
+std::string Number(int value) { return std::to_string(value); }
 
-const char* ChannelType(int channel)
-{
-    return channel == 0 ? "vec4" : channel == 1 ? "vec3" : "float";
-}
+const char* ChannelType(int channel) { return channel == 0 ? "vec4" : channel == 1 ? "vec3" : "float"; }
 }
 
 void TextureUnitState::Reset()
@@ -164,10 +158,18 @@ void WriteCombinerArgumentGLSL(std::string& out, int stage, int channel, int ope
         out += "vec4(1.0) - ";
     switch (source)
     {
-    case 0: out += "prev"; break;
-    case 1: out += "texture"; break;
-    case 2: out += "_glesTextureEnvColor" + Number(stage); break;
-    case 3: out += "v_color"; break;
+    case 0:
+        out += "prev";
+        break;
+    case 1:
+        out += "texture";
+        break;
+    case 2:
+        out += "_glesTextureEnvColor" + Number(stage);
+        break;
+    case 3:
+        out += "v_color";
+        break;
     default:
         PrintConsole("Error: Unsupported combiner source %d\n", source);
         out += "vec4(1.0)";
@@ -295,8 +297,10 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionState& s, int v
     const bool eyePosition = NeedsEyePosition(s);
     const bool invTrans = NeedsInverseTransposeModelView(s);
     const int lightsDeclared = lighting ? std::min(int(s.lightCount), 4) : 0;
-    const char* diffuse = (s.flags & FixedFunctionState::kColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.diffuse";
-    const char* ambient = (s.flags & FixedFunctionState::kColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.ambient";
+    const char* diffuse =
+        (s.flags & FixedFunctionState::kColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.diffuse";
+    const char* ambient =
+        (s.flags & FixedFunctionState::kColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.ambient";
     const char* emission = (s.flags & FixedFunctionState::kColorMaterialEmission) ? "vertexColor" : "_glesFrontMaterial.emission";
 
     std::string t;
@@ -395,7 +399,8 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionState& s, int v
                      "    {\n"
                      "        vec3 h = normalize(dirToLight + vec3(0.0, 0.0, 1.0));\n"
                      "\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n"
-                     "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * light.diffuse.rgb;\n"
+                     "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * "
+                     "light.diffuse.rgb;\n"
                      "    }\n";
             }
             t += "    return color;\n"
@@ -405,10 +410,11 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionState& s, int v
                  "    vec3 dirToLight = light.position.xyz;\n"
                  "    return clamp(computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n"
                  "}\n";
-            static const char kAttenuation[] = "    vec3 dirToLight = direction(eyePosition, light.position);\n"
-                                               "    float distSqr = dot(dirToLight, dirToLight);\n"
-                                               "    float att = 1.0 / (1.0 + light.atten.z * distSqr);\n"
-                                               "    dirToLight *= inversesqrt(distSqr);\n";
+            static const char kAttenuation[] =
+                "    vec3 dirToLight = direction(eyePosition, light.position);\n"
+                "    float distSqr = dot(dirToLight, dirToLight);\n"
+                "    float att = 1.0 / (1.0 + light.atten.z * distSqr);\n"
+                "    dirToLight *= inversesqrt(distSqr);\n";
             t += "\nvec3 computePointLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 vertexColor)\n"
                  "{\n";
             t += kAttenuation;
@@ -429,7 +435,8 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionState& s, int v
     t += std::string("    gl_Position = ") + kMVP + " * _glesVertex;\n";
     if (s.flags & FixedFunctionState::kPointSize)
         t += "    gl_PointSize = 1.0;\n";
-    t += (s.flags & FixedFunctionState::kConstantColor) ? "    vec4 vertexColor = _glesFFColor;\n" : "    vec4 vertexColor = _glesColor;\n";
+    t += (s.flags & FixedFunctionState::kConstantColor) ? "    vec4 vertexColor = _glesFFColor;\n"
+                                                        : "    vec4 vertexColor = _glesColor;\n";
     if (eyePosition)
         t += std::string("    highp vec4 eyePosition  = ") + kModelView + " * _glesVertex;\n";
 
@@ -493,7 +500,8 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionState& s, int v
     if (s.fogMode == 2 || s.fogMode == 3)
         t += "    _glesFogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _glesFogVar.a = 1.0;\n";
     else if (s.fogMode == 1)
-        t += "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); _glesFogVar.a = 1.0;\n";
+        t += "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); _glesFogVar.a = "
+             "1.0;\n";
     if (s.fogMode > 0)
         t += "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n";
 

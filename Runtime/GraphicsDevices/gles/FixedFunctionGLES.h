@@ -15,15 +15,15 @@ struct TextureUnitState
     Matrix4x4f matrix;
     float envColor[4];
     float cachedFloat;
-    int bound;              // GL name; -1 unknown
-    int colorCombiner;      // -1 unset
+    int bound;         // GL name; -1 unknown
+    int colorCombiner; // -1 unset
     int alphaCombiner;
-    int dimension;          // 2 2D, 3 3D, 4 cube
-    int texGen;             // -1 unset, 0 none, 1 sphere, 2 object linear, 3 eye linear, 4 cube reflect, 5 cube normal
-    bool identity;          // the matrix is the identity
-    bool projected;         // coordinates are divided by w
-    bool needsPosition;     // the draw feeds the position into this unit's coordinates
-    bool needsNormal;       // the draw feeds the normal into this unit's coordinates
+    int dimension;      // 2 2D, 3 3D, 4 cube
+    int texGen;         // -1 unset, 0 none, 1 sphere, 2 object linear, 3 eye linear, 4 cube reflect, 5 cube normal
+    bool identity;      // the matrix is the identity
+    bool projected;     // coordinates are divided by w
+    bool needsPosition; // the draw feeds the position into this unit's coordinates
+    bool needsNormal;   // the draw feeds the normal into this unit's coordinates
 
     void Reset();
     void SetTexGen(int mode);
@@ -32,7 +32,7 @@ struct TextureUnitState
 // Packed combiner word fields (bits of TextureCombinerStage's words).
 enum
 {
-    kCombinerSourceCount = 4,       // 0 previous, 1 texture, 2 constant, 3 vertex colour
+    kCombinerSourceCount = 4, // 0 previous, 1 texture, 2 constant, 3 vertex colour
     kCombinerThreeArgumentBit = 1 << 15,
 };
 
@@ -46,23 +46,26 @@ struct FixedFunctionState
         kSpecular = 1 << 1,
         kAllLightsDirectional = 1 << 2,
         kPointSize = 1 << 3,
-        kConstantColor = 1 << 4,        // _glesFFColor instead of a per-vertex colour
+        kConstantColor = 1 << 4, // _glesFFColor instead of a per-vertex colour
         kColorMaterialAmbientDiffuse = 1 << 5,
         kColorMaterialEmission = 1 << 6,
     };
-    enum { kMaxStages = 8 };
+    enum
+    {
+        kMaxStages = 8
+    };
 
     uint32_t colorCombiners[kMaxStages];
     uint32_t alphaCombiners[kMaxStages];
     int32_t texGenModes[kMaxStages];
-    uint32_t lightTypes;        // 4 bits a light: 0 spot, 1 directional, 2 point; 0xF absent
-    uint32_t texMatrixModes;    // bit 2i: stage i uses its matrix; bit 2i+1: projected
+    uint32_t lightTypes;     // 4 bits a light: 0 spot, 1 directional, 2 point; 0xF absent
+    uint32_t texMatrixModes; // bit 2i: stage i uses its matrix; bit 2i+1: projected
     uint16_t flags;
     uint8_t cubeStageMask;
     uint8_t stageCount;
     uint8_t lightCount;
     uint8_t fogMode;
-    uint8_t alphaTestFunc;      // 0 none; else the compare function (1 never ... 7 greater or equal)
+    uint8_t alphaTestFunc; // 0 none; else the compare function (1 never ... 7 greater or equal)
     uint8_t padding;
 
     bool UsesTextureMatrix(int stage) const { return (texMatrixModes >> (2 * stage)) & 1; }
@@ -74,22 +77,22 @@ struct FixedFunctionState
 // The parts of a GLES device's state a fixed-function key is built from.
 struct FixedFunctionDeviceState
 {
-    const TextureUnitState* textureUnits = nullptr;  // units 0-7 are read
+    const TextureUnitState* textureUnits = nullptr; // units 0-7 are read
     int unitsInUse = 0;
     bool lighting = false;
     bool separateSpecular = false;
-    int colorMaterial = 0;          // 0 none, 1 emission, 2 ambient and diffuse
+    int colorMaterial = 0; // 0 none, 1 emission, 2 ambient and diffuse
     int lightCount = 0;
-    const int* lightTypes = nullptr;  // lightCount entries
-    bool vertexColor = true;        // the draw brings per-vertex colours
-    int alphaTestFunc = 0;          // the blend state's function; negative or 255 unknown
+    const int* lightTypes = nullptr; // lightCount entries
+    bool vertexColor = true;         // the draw brings per-vertex colours
+    int alphaTestFunc = 0;           // the blend state's function; negative or 255 unknown
     int lastTopology = 0;
 };
 
 // Flags the vertex buffers hand to the GLES device right before each draw.
 struct GLESDrawFlags
 {
-    int lastTopology = 0;   // 5: points
+    int lastTopology = 0; // 5: points
     bool vertexColor = true;
 };
 GLESDrawFlags& GetGLESDrawFlags();

@@ -10,7 +10,10 @@
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsigned fragmentShader)
-    : m_Program(0), m_VertexShader(vertexShader), m_FragmentShader(fragmentShader), m_Parameters(new GpuProgramParameters())
+    : m_Program(0)
+    , m_VertexShader(vertexShader)
+    , m_FragmentShader(fragmentShader)
+    , m_Parameters(new GpuProgramParameters())
 {
     const GLuint program = GLES_CALL(glCreateProgram());
     BindAttributeLocationsGLES(program);
@@ -55,10 +58,7 @@ FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
     m_Cache.Free();
 }
 
-const BuiltinInstanceParams& FixedFunctionProgramGLES::GetInstanceParams() const
-{
-    return m_Parameters->GetInstanceParams();
-}
+const BuiltinInstanceParams& FixedFunctionProgramGLES::GetInstanceParams() const { return m_Parameters->GetInstanceParams(); }
 
 void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& values, UniformBufferSetGLES* uniformBuffers)
 {
@@ -72,7 +72,7 @@ void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& values, Uni
 namespace
 {
 // Compares field by field; the first difference decides.
-template <typename T>
+template<typename T>
 int Compare(T a, T b)
 {
     return a < b ? -1 : b < a ? 1 : 0;

@@ -56,7 +56,10 @@ class FixedFunctionProgramCache
 {
 public:
     // GLSL version of the generated texts: 200 for OpenGL ES 2.0, 300 for 3.0.
-    explicit FixedFunctionProgramCache(int version) : m_Version(version) {}
+    explicit FixedFunctionProgramCache(int version)
+        : m_Version(version)
+    {
+    }
     ~FixedFunctionProgramCache() { Clear(); }
     FixedFunctionProgramCache(const FixedFunctionProgramCache&) = delete;
     FixedFunctionProgramCache& operator=(const FixedFunctionProgramCache&) = delete;

@@ -47,10 +47,7 @@ void ForgetBindings()
         a.known = false;
 }
 
-void ForgetBufferMemory(unsigned name)
-{
-    UnregisterExternalAllocation(GLBufferMemoryKey(name), __FILE__, __LINE__);
-}
+void ForgetBufferMemory(unsigned name) { UnregisterExternalAllocation(GLBufferMemoryKey(name), __FILE__, __LINE__); }
 
 void RecordBufferMemory(unsigned name, size_t bytes, const void* owner)
 {
@@ -59,20 +56,14 @@ void RecordBufferMemory(unsigned name, size_t bytes, const void* owner)
 }
 
 // Primitives of count indices; quads arrive as triangles (six indices a quad).
-int PrimitivesOf(int count, int topology)
-{
-    return topology == kPrimitiveQuads ? count / 3 : GetPrimitiveCount(count, topology);
-}
+int PrimitivesOf(int count, int topology) { return topology == kPrimitiveQuads ? count / 3 : GetPrimitiveCount(count, topology); }
 
 typedef void* (*MapBufferRangeFn)(GLenum, GLintptr, GLsizeiptr, GLbitfield);
 typedef void* (*MapBufferFn)(GLenum, GLenum);
 typedef GLboolean (*UnmapBufferFn)(GLenum);
 }
 
-uint32_t GetEnabledVertexAttributesGLES2()
-{
-    return s_EnabledAttributes;
-}
+uint32_t GetEnabledVertexAttributesGLES2() { return s_EnabledAttributes; }
 
 void BindBufferGLES2(unsigned target, unsigned buffer)
 {
@@ -83,7 +74,8 @@ void BindBufferGLES2(unsigned target, unsigned buffer)
     bound = buffer;
 }
 
-void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride, const void* pointer)
+void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride,
+                               const void* pointer)
 {
     const unsigned buffer = s_BoundBuffers[0];
     if (attribute < 16)
@@ -150,7 +142,8 @@ void SetupVertexAttributesGLES2(const ChannelAssigns& channels, const void* cons
             if (enable & bit)
                 GLES_CALL_RECORDED(glEnableVertexAttribArray, GLuint(a));
             const bool normalized = a == 0 ? false : a == 1 ? true : types[source] == GL_BYTE;
-            PointVertexAttributeGLES2(unsigned(a), components[source], types[source], normalized, strides[source], pointers[source]);
+            PointVertexAttributeGLES2(unsigned(a), components[source], types[source], normalized, strides[source],
+                                      pointers[source]);
         }
         else if (disable & bit)
         {
@@ -226,10 +219,18 @@ void DrawIndexedGLES2(const BufferedVBO& vbo, unsigned vertexBuffer, unsigned in
         components[c] = info.format == 2 ? 4 : info.dimension;
         switch (info.format)
         {
-        case 0: types[c] = GL_FLOAT; break;
-        case 1: types[c] = GetGLESCapabilities().halfFloatType; break;
-        case 2: types[c] = GL_UNSIGNED_BYTE; break;
-        case 3: types[c] = GL_BYTE; break;
+        case 0:
+            types[c] = GL_FLOAT;
+            break;
+        case 1:
+            types[c] = GetGLESCapabilities().halfFloatType;
+            break;
+        case 2:
+            types[c] = GL_UNSIGNED_BYTE;
+            break;
+        case 3:
+            types[c] = GL_BYTE;
+            break;
         default:
             if (info.dimension != 0)
                 ErrorString("Vertex channel has invalid type for GLES");
@@ -250,16 +251,23 @@ void DrawIndexedGLES2(const BufferedVBO& vbo, unsigned vertexBuffer, unsigned in
 }
 
 GLES2VBO::GLES2VBO()
-    : m_SourceIndices(nullptr), m_SourceIndexCount(0), m_TopologyMask(0), m_VertexBuffers{0, 0, 0}, m_CurrentBuffer(0),
-      m_IndexBuffer(0), m_IndexBytes(0), m_VertexUsage(GL_STATIC_DRAW), m_IndexUsage(GL_STATIC_DRAW), m_UsesVertexBuffers(false),
-      m_UsesIndexBuffer(false), m_MappedWithMapBufferOES(false), m_DrawnSinceMap(false)
+    : m_SourceIndices(nullptr)
+    , m_SourceIndexCount(0)
+    , m_TopologyMask(0)
+    , m_VertexBuffers{0, 0, 0}
+    , m_CurrentBuffer(0)
+    , m_IndexBuffer(0)
+    , m_IndexBytes(0)
+    , m_VertexUsage(GL_STATIC_DRAW)
+    , m_IndexUsage(GL_STATIC_DRAW)
+    , m_UsesVertexBuffers(false)
+    , m_UsesIndexBuffer(false)
+    , m_MappedWithMapBufferOES(false)
+    , m_DrawnSinceMap(false)
 {
 }
 
-GLES2VBO::~GLES2VBO()
-{
-    GLES2VBO::DeleteBuffers();
-}
+GLES2VBO::~GLES2VBO() { GLES2VBO::DeleteBuffers(); }
 
 bool GLES2VBO::HasStreamWithUsage(int usage) const
 {
@@ -327,8 +335,8 @@ void GLES2VBO::UploadVertexBuffer(bool grown)
             BindBufferGLES2(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
             if (full || caps.bufferDataInsteadOfSubData)
             {
-                GLES_CALL_RECORDED(glBufferData, GLenum(GL_ARRAY_BUFFER), GLsizeiptr(m_DataSize), static_cast<const void*>(m_Data),
-                                   GLenum(m_VertexUsage));
+                GLES_CALL_RECORDED(glBufferData, GLenum(GL_ARRAY_BUFFER), GLsizeiptr(m_DataSize),
+                                   static_cast<const void*>(m_Data), GLenum(m_VertexUsage));
                 if (full)
                     RecordBufferMemory(m_VertexBuffers[i], m_DataSize, this);
             }
@@ -377,8 +385,8 @@ void GLES2VBO::UploadIndexBuffer()
     if (m_IndexBuffer == 0)
         GLES_CALL(glGenBuffers(1, &m_IndexBuffer));
     BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-    GLES_CALL_RECORDED(glBufferData, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(bytes), static_cast<const void*>(m_SourceIndices),
-                       GLenum(m_IndexUsage));
+    GLES_CALL_RECORDED(glBufferData, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(bytes),
+                       static_cast<const void*>(m_SourceIndices), GLenum(m_IndexUsage));
     RecordBufferMemory(m_IndexBuffer, size_t(bytes), this);
     GetRealGfxDevice().GetFrameStats().AddIndexBufferUpload(bytes);
     m_IndexBytes = bytes;
@@ -409,7 +417,8 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, int stream)
         bool viaMapBufferOES = false;
         if (caps.hasMapBufferRange)
         {
-            const GLbitfield access = GL_MAP_WRITE_BIT_EXT | (whole ? GL_MAP_INVALIDATE_BUFFER_BIT_EXT : GL_MAP_INVALIDATE_RANGE_BIT_EXT);
+            const GLbitfield access =
+                GL_MAP_WRITE_BIT_EXT | (whole ? GL_MAP_INVALIDATE_BUFFER_BIT_EXT : GL_MAP_INVALIDATE_RANGE_BIT_EXT);
             auto mapRange = reinterpret_cast<MapBufferRangeFn>(GetGLESEntryPoints().glMapBufferRange);
             pointer = static_cast<uint8_t*>(GLES_CALL(mapRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), access)));
         }
@@ -445,8 +454,8 @@ void GLES2VBO::UnmapVertexStream(int stream)
     BindBufferGLES2(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     if (caps.hasMapBufferRange || (caps.hasMapBuffer && m_MappedWithMapBufferOES))
     {
-        auto unmap = reinterpret_cast<UnmapBufferFn>(GetGLESEntryPoints().glUnmapBuffer ? GetGLESEntryPoints().glUnmapBuffer
-                                                                                          : nullptr);
+        auto unmap =
+            reinterpret_cast<UnmapBufferFn>(GetGLESEntryPoints().glUnmapBuffer ? GetGLESEntryPoints().glUnmapBuffer : nullptr);
         if (unmap)
             GLES_CALL(unmap(GL_ARRAY_BUFFER));
     }

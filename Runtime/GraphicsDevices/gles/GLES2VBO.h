@@ -18,8 +18,8 @@ public:
     void UpdateIndexData(const IndexBufferData& data) override;
     void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology, uint32_t firstVertex,
               uint32_t vertexCount) override;
-    void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology, int vertexRangeBegin,
-                           int vertexRangeEnd, int drawVertexCount) override;
+    void DrawCustomIndexed(const ChannelAssigns& channels, const void* indices, int indexCount, int topology,
+                           int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override;
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
     bool IsVertexBufferLost() const override { return m_UsesVertexBuffers && m_VertexBuffers[m_CurrentBuffer] == 0; }
@@ -79,7 +79,8 @@ void DisableAllVertexAttributesGLES2();
 // Binds GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER unless it already holds the buffer.
 void BindBufferGLES2(unsigned target, unsigned buffer);
 // Points an attribute array unless it already points there (in the bound array buffer).
-void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride, const void* pointer);
+void PointVertexAttributeGLES2(unsigned attribute, int components, unsigned type, bool normalized, int stride,
+                               const void* pointer);
 // Quad q of the list is drawn as v+1, v+2, v, v+2, v+3, v with v = 4q.
 void FillQuadIndexListGLES2(uint16_t* destination, int quadCount);
 // Deletes GL buffers; bindings and pointers that may name them are forgotten.

@@ -38,7 +38,4 @@ std::vector<GLESCallRecord> GetRecentGLESCalls()
     return calls;
 }
 
-void ClearRecentGLESCalls()
-{
-    s_Recorded = 0;
-}
+void ClearRecentGLESCalls() { s_Recorded = 0; }

@@ -13,7 +13,10 @@ void CountGLESCall();
 // (pointers and buffer offsets by value, floats truncated).
 struct GLESCallRecord
 {
-    enum { kMaxArguments = 6 };
+    enum
+    {
+        kMaxArguments = 6
+    };
     const char* name;
     int argumentCount;
     int64_t arguments[kMaxArguments];

@@ -18,10 +18,7 @@ GLESEntryPoints s_GLES2EntryPoints;
 GLESEntryPoints s_GLES3EntryPoints;
 GLESEntryPoints* s_ActiveEntryPoints = &s_GLES2EntryPoints;
 
-void* Lookup(const char* name)
-{
-    return GetGLESProcAddress(name);
-}
+void* Lookup(const char* name) { return GetGLESProcAddress(name); }
 
 void* LookupWithSuffix(const char* name)
 {
@@ -97,8 +94,10 @@ void DetectMultisampleExtensions(GfxCapabilitiesGLES& caps, GLESEntryPoints& t)
     const bool img = HasGLExtension(ext, "GL_IMG_multisampled_render_to_texture");
     if (img || HasGLExtension(ext, "GL_EXT_multisampled_render_to_texture"))
     {
-        t.glRenderbufferStorageMultisample = Lookup(img ? "glRenderbufferStorageMultisampleIMG" : "glRenderbufferStorageMultisampleEXT");
-        t.glFramebufferTexture2DMultisample = Lookup(img ? "glFramebufferTexture2DMultisampleIMG" : "glFramebufferTexture2DMultisampleEXT");
+        t.glRenderbufferStorageMultisample =
+            Lookup(img ? "glRenderbufferStorageMultisampleIMG" : "glRenderbufferStorageMultisampleEXT");
+        t.glFramebufferTexture2DMultisample =
+            Lookup(img ? "glFramebufferTexture2DMultisampleIMG" : "glFramebufferTexture2DMultisampleEXT");
         if (t.glRenderbufferStorageMultisample && t.glFramebufferTexture2DMultisample)
         {
             caps.hasMultisampleIMGorEXT = true;
@@ -120,10 +119,7 @@ GfxCapabilitiesGLES& GetGLESCapabilities()
 
 const GLESEntryPoints& GetGLESEntryPoints() { return *s_ActiveEntryPoints; }
 
-void SetGLESEntryPoint(void* GLESEntryPoints::*slot, void* function)
-{
-    s_ActiveEntryPoints->*slot = function;
-}
+void SetGLESEntryPoint(void* GLESEntryPoints::*slot, void* function) { s_ActiveEntryPoints->*slot = function; }
 
 void LoadGLES2EntryPoints()
 {
@@ -200,10 +196,7 @@ float VideoMemoryForPhysicalMB(int physicalMB)
     return float(power) / 4.0f;
 }
 
-bool HasGLExtension(const std::string& extensions, const char* name)
-{
-    return FindWordInSpaceList(extensions.c_str(), name);
-}
+bool HasGLExtension(const std::string& extensions, const char* name) { return FindWordInSpaceList(extensions.c_str(), name); }
 
 bool QueryGLExtension(const char* name)
 {
@@ -277,7 +270,8 @@ void DetectGLRendererAndLimits(GfxCapabilitiesGLES& caps)
     caps.clearOnLoad = true;
 
     const GLESEntryPoints& t = GetGLESEntryPoints();
-    caps.hasDebugMarkers = HasGLExtension(caps.extensions, "GL_EXT_debug_marker") && t.glPushGroupMarkerEXT && t.glPopGroupMarkerEXT;
+    caps.hasDebugMarkers =
+        HasGLExtension(caps.extensions, "GL_EXT_debug_marker") && t.glPushGroupMarkerEXT && t.glPopGroupMarkerEXT;
     caps.hasAlphaTestQCOM = HasGLExtension(caps.extensions, "GL_QCOM_alpha_test") && t.glAlphaFuncQCOM;
     caps.hasDebugOutput = HasGLExtension(caps.extensions, "GL_KHR_debug") && t.glDebugMessageControl && t.glDebugMessageCallback;
     caps.bufferDataInsteadOfSubData = false;
@@ -339,7 +333,8 @@ void ApplyGLES2CapabilitySettings(GfxCapabilitiesGLES& caps, const GLES2Limits& 
     caps.hasCrossColorBlendFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = true;
     caps.hasRenderTextureMipmaps = true;
     caps.hasBlendMinMax = has("GL_EXT_blend_minmax");
-    caps.npotSupport = caps.npotRenderTextureSupport = has("GL_OES_texture_npot") || has("GL_ARB_texture_non_power_of_two") ? 2 : 1;
+    caps.npotSupport = caps.npotRenderTextureSupport =
+        has("GL_OES_texture_npot") || has("GL_ARB_texture_non_power_of_two") ? 2 : 1;
     caps.hasRenderToTexture = caps.hasRenderToCubeMap = true;
     caps.hasStencil = caps.hasSeparateStencil = has("GL_OES_packed_depth_stencil");
     caps.hasPackedDepthStencilTexture = caps.hasStencil && !(caps.isAdreno && !has("GL_OES_depth_texture_cube_map"));

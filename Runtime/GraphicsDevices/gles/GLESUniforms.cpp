@@ -85,11 +85,11 @@ void DiscoverUniformBlocks(unsigned program, GpuProgramParameters& params)
     {
         char name[1024];
         GLsizei length = 0;
-        GLES_CALL(reinterpret_cast<GetActiveUniformBlockNameFn>(entry.glGetActiveUniformBlockName)(program, GLuint(i), sizeof(name),
-                                                                                                   &length, name));
+        GLES_CALL(reinterpret_cast<GetActiveUniformBlockNameFn>(entry.glGetActiveUniformBlockName)(program, GLuint(i),
+                                                                                                   sizeof(name), &length, name));
         GLint size = 0;
-        GLES_CALL(reinterpret_cast<GetActiveUniformBlockivFn>(entry.glGetActiveUniformBlockiv)(program, GLuint(i), kUniformBlockDataSize,
-                                                                                               &size));
+        GLES_CALL(reinterpret_cast<GetActiveUniformBlockivFn>(entry.glGetActiveUniformBlockiv)(program, GLuint(i),
+                                                                                               kUniformBlockDataSize, &size));
         params.AddConstantBuffer(GetFastPropertyNameID(std::string(name, size_t(length)).c_str()), size, i);
         GLES_CALL(reinterpret_cast<UniformBlockBindingFn>(entry.glUniformBlockBinding)(program, GLuint(i), GLuint(i)));
     }
@@ -138,19 +138,35 @@ void SetUniformCached(UniformValueCache& cache, int components, bool integer, in
             v[i] = GLint(values[i]);
         switch (components)
         {
-        case 1: GLES_CALL_RECORDED(glUniform1iv, location, 1, v); break;
-        case 2: GLES_CALL_RECORDED(glUniform2iv, location, 1, v); break;
-        case 3: GLES_CALL_RECORDED(glUniform3iv, location, 1, v); break;
-        default: GLES_CALL_RECORDED(glUniform4iv, location, 1, v); break;
+        case 1:
+            GLES_CALL_RECORDED(glUniform1iv, location, 1, v);
+            break;
+        case 2:
+            GLES_CALL_RECORDED(glUniform2iv, location, 1, v);
+            break;
+        case 3:
+            GLES_CALL_RECORDED(glUniform3iv, location, 1, v);
+            break;
+        default:
+            GLES_CALL_RECORDED(glUniform4iv, location, 1, v);
+            break;
         }
         return;
     }
     switch (components)
     {
-    case 1: GLES_CALL_RECORDED(glUniform1fv, location, 1, values); break;
-    case 2: GLES_CALL_RECORDED(glUniform2fv, location, 1, values); break;
-    case 3: GLES_CALL_RECORDED(glUniform3fv, location, 1, values); break;
-    default: GLES_CALL_RECORDED(glUniform4fv, location, 1, values); break;
+    case 1:
+        GLES_CALL_RECORDED(glUniform1fv, location, 1, values);
+        break;
+    case 2:
+        GLES_CALL_RECORDED(glUniform2fv, location, 1, values);
+        break;
+    case 3:
+        GLES_CALL_RECORDED(glUniform3fv, location, 1, values);
+        break;
+    default:
+        GLES_CALL_RECORDED(glUniform4fv, location, 1, values);
+        break;
     }
 }
 
@@ -209,20 +225,62 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
         int valueType = -1, components = 0, rows = 0;
         switch (type)
         {
-        case GL_FLOAT: valueType = 0; components = 1; break;
-        case GL_FLOAT_VEC2: valueType = 0; components = 2; break;
-        case GL_FLOAT_VEC3: valueType = 0; components = 3; break;
-        case GL_FLOAT_VEC4: valueType = 0; components = 4; break;
-        case GL_INT: valueType = 1; components = 1; break;
-        case GL_INT_VEC2: valueType = 1; components = 2; break;
-        case GL_INT_VEC3: valueType = 1; components = 3; break;
-        case GL_INT_VEC4: valueType = 1; components = 4; break;
-        case GL_BOOL: valueType = 2; components = 1; break;
-        case GL_BOOL_VEC2: valueType = 2; components = 2; break;
-        case GL_BOOL_VEC3: valueType = 2; components = 3; break;
-        case GL_BOOL_VEC4: valueType = 2; components = 4; break;
-        case GL_FLOAT_MAT3: valueType = 0; rows = 3; break;
-        case GL_FLOAT_MAT4: valueType = 0; rows = 4; break;
+        case GL_FLOAT:
+            valueType = 0;
+            components = 1;
+            break;
+        case GL_FLOAT_VEC2:
+            valueType = 0;
+            components = 2;
+            break;
+        case GL_FLOAT_VEC3:
+            valueType = 0;
+            components = 3;
+            break;
+        case GL_FLOAT_VEC4:
+            valueType = 0;
+            components = 4;
+            break;
+        case GL_INT:
+            valueType = 1;
+            components = 1;
+            break;
+        case GL_INT_VEC2:
+            valueType = 1;
+            components = 2;
+            break;
+        case GL_INT_VEC3:
+            valueType = 1;
+            components = 3;
+            break;
+        case GL_INT_VEC4:
+            valueType = 1;
+            components = 4;
+            break;
+        case GL_BOOL:
+            valueType = 2;
+            components = 1;
+            break;
+        case GL_BOOL_VEC2:
+            valueType = 2;
+            components = 2;
+            break;
+        case GL_BOOL_VEC3:
+            valueType = 2;
+            components = 3;
+            break;
+        case GL_BOOL_VEC4:
+            valueType = 2;
+            components = 4;
+            break;
+        case GL_FLOAT_MAT3:
+            valueType = 0;
+            rows = 3;
+            break;
+        case GL_FLOAT_MAT4:
+            valueType = 0;
+            rows = 4;
+            break;
         case GL_SAMPLER_2D:
         case kSampler2DShadow:
         case kSampler3D:
@@ -246,14 +304,15 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
         }
         for (int i = 0; i < arraySize; ++i)
         {
-            const GLint elementLocation = GLES_CALL(glGetUniformLocation(program, (baseName + "[" + std::to_string(i) + "]").c_str()));
+            const GLint elementLocation =
+                GLES_CALL(glGetUniformLocation(program, (baseName + "[" + std::to_string(i) + "]").c_str()));
             AddValue(params, baseName + std::to_string(i), valueType, components, elementLocation, rows, block);
         }
     }
 }
 
-const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins,
-                                    const uint8_t* stream)
+const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params,
+                                    const BuiltinShaderParamValues& builtins, const uint8_t* stream)
 {
     if (stream == nullptr)
     {
@@ -386,10 +445,7 @@ void ApplyPendingPropertyBlock(GfxMaterialProperties& block, bool hasProgram, co
     block.textures.clear();
 }
 
-UniformBufferSetGLES::~UniformBufferSetGLES()
-{
-    Clear();
-}
+UniformBufferSetGLES::~UniformBufferSetGLES() { Clear(); }
 
 int UniformBufferSetGLES::GetOrCreate(int propertyID, int size)
 {

@@ -33,17 +33,22 @@ void DiscoverUniforms(unsigned program, GpuProgramParameters& params, bool regis
 // Uploads the value parameters from a packed value stream (vectors 16 bytes,
 // matrices a count word and that many floats) through the cache; without a
 // stream, the builtin values. Answers the stream position after the values.
-const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins,
-                                    const uint8_t* stream);
+const uint8_t* ApplyParameterValues(UniformValueCache& cache, GpuProgramParameters& params,
+                                    const BuiltinShaderParamValues& builtins, const uint8_t* stream);
 
 // Uploads the builtin vectors and matrices the parameters name, from the device's block.
-void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues& builtins);
+void ApplyBuiltinParameterValues(UniformValueCache& cache, GpuProgramParameters& params,
+                                 const BuiltinShaderParamValues& builtins);
 
 // What a property block calls to set uniforms of the program in use directly.
 class GLESUniformSetter
 {
 public:
-    GLESUniformSetter(GfxDevice& device, UniformValueCache& cache) : m_Device(device), m_Cache(cache) {}
+    GLESUniformSetter(GfxDevice& device, UniformValueCache& cache)
+        : m_Device(device)
+        , m_Cache(cache)
+    {
+    }
     // Components 1-4 go through the cache; other counts are ignored.
     void SetVector(bool integer, int location, const float* values, int components);
     // 4x4, column-major, without the cache.

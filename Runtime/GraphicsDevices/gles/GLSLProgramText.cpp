@@ -52,5 +52,6 @@ std::string InsertDefaultPrecision(const std::string& fragmentText, bool highp)
         pos = p;
         break;
     }
-    return fragmentText.substr(0, pos) + (highp ? "precision highp float;\n" : "precision mediump float;\n") + fragmentText.substr(pos);
+    return fragmentText.substr(0, pos) + (highp ? "precision highp float;\n" : "precision mediump float;\n") +
+           fragmentText.substr(pos);
 }

@@ -23,10 +23,7 @@
 namespace
 {
 // Depth and shadow-map render textures.
-bool IsDepthRTFormat(int format)
-{
-    return format == 1 || format == 3;
-}
+bool IsDepthRTFormat(int format) { return format == 1 || format == 3; }
 
 GfxDevice* CreateGLES20() { return new GfxDeviceGLES20(); }
 }
@@ -53,7 +50,11 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_MaxBufferedFrames = 1;
     GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     FinishGLES2Capabilities(caps);
-    auto query = [](GLenum name, GLint unset) { GLint v = unset; GLES_CALL(glGetIntegerv(name, &v)); return int(v); };
+    auto query = [](GLenum name, GLint unset) {
+        GLint v = unset;
+        GLES_CALL(glGetIntegerv(name, &v));
+        return int(v);
+    };
     GLES2Limits limits;
     limits.combinedTextureImageUnits = query(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, -1);
     limits.maxTextureSize = query(GL_MAX_TEXTURE_SIZE, 0);
@@ -170,8 +171,9 @@ void GfxDeviceGLES20::BindActiveFramebuffer()
         GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, m_DefaultFramebuffer));
         return;
     }
-    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(color && !color->backBuffer ? color : nullptr,
-                                                                depth && !depth->backBuffer ? depth : nullptr, m_ActiveMip, m_ActiveFace)));
+    GLES_CALL(glBindFramebuffer(GL_FRAMEBUFFER,
+                                GetFramebuffer(color && !color->backBuffer ? color : nullptr,
+                                               depth && !depth->backBuffer ? depth : nullptr, m_ActiveMip, m_ActiveFace)));
 }
 
 void GfxDeviceGLES20::ApplyRenderTargets()
@@ -228,10 +230,12 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     const GfxBlendState& d = state->sourceState;
     const bool blendOff = d.srcBlend == 1 && d.dstBlend == 0 && d.srcBlendAlpha == 1 && d.dstBlendAlpha == 0;
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    const bool depthOnlyTarget = m_ActiveColor == nullptr || (!m_ActiveColor->backBuffer && IsDepthRTFormat(m_ActiveColor->format));
+    const bool depthOnlyTarget =
+        m_ActiveColor == nullptr || (!m_ActiveColor->backBuffer && IsDepthRTFormat(m_ActiveColor->format));
     int mask = depthOnlyTarget ? 0 : d.renderTargetWriteMask;
     // Some drivers corrupt multisampled targets written through a partial mask.
-    if (mask != 0 && mask != 15 && !blendOff && caps.partialColorMaskUnsafeWithMSAA && m_ActiveColor && m_ActiveColor->samples > 1)
+    if (mask != 0 && mask != 15 && !blendOff && caps.partialColorMaskUnsafeWithMSAA && m_ActiveColor &&
+        m_ActiveColor->samples > 1)
         mask = 15;
     // A "greater than almost nothing" test only costs on tiled GPUs: dropped there.
     int alphaFunc = d.alphaTest;
@@ -280,7 +284,8 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, i
     UpdateTexGenBits(unit);
 }
 
-void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps, int)
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                                       int)
 {
     FindOrCreateGLTextureName(texture);
     SetTexture(kShaderFragment, 0, 0, texture, dimension, 0.0f);
@@ -329,8 +334,8 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     UploadTextureSubData2DGLES2(texture, data, mipLevel, x, y, width, height, format, colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
-                                        int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                        int format, int mipCount, uint32_t, int colorSpace)
 {
     const int faceLevels = CalculateMipMapOffset(size, size, format, mipCount);
     if (data != nullptr && faceDataSize < faceLevels)
@@ -373,18 +378,52 @@ void RenderTextureFormatGLES2(int format, bool srgb, GLenum& glFormat, GLenum& t
     type = 0;
     switch (format)
     {
-    case 0: glFormat = srgb ? GL_SRGB_ALPHA_EXT : GL_RGBA; type = GL_UNSIGNED_BYTE; break;
-    case 2: glFormat = GL_RGBA; type = half; break;
-    case 4: glFormat = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
-    case 5: glFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; break;
-    case 6: glFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; break;
-    case 11: glFormat = GL_RGBA; type = GL_FLOAT; break;
-    case 12: glFormat = GL_RG_EXT; type = GL_FLOAT; break;
-    case 13: glFormat = GL_RG_EXT; type = half; break;
-    case 14: glFormat = GL_RED_EXT; type = GL_FLOAT; break;
-    case 15: glFormat = GL_RED_EXT; type = half; break;
-    case 16: glFormat = GL_RED_EXT; type = GL_UNSIGNED_BYTE; break;
-    default: break;
+    case 0:
+        glFormat = srgb ? GL_SRGB_ALPHA_EXT : GL_RGBA;
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case 2:
+        glFormat = GL_RGBA;
+        type = half;
+        break;
+    case 4:
+        glFormat = GL_RGB;
+        type = GL_UNSIGNED_SHORT_5_6_5;
+        break;
+    case 5:
+        glFormat = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_4_4_4_4;
+        break;
+    case 6:
+        glFormat = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_5_5_5_1;
+        break;
+    case 11:
+        glFormat = GL_RGBA;
+        type = GL_FLOAT;
+        break;
+    case 12:
+        glFormat = GL_RG_EXT;
+        type = GL_FLOAT;
+        break;
+    case 13:
+        glFormat = GL_RG_EXT;
+        type = half;
+        break;
+    case 14:
+        glFormat = GL_RED_EXT;
+        type = GL_FLOAT;
+        break;
+    case 15:
+        glFormat = GL_RED_EXT;
+        type = half;
+        break;
+    case 16:
+        glFormat = GL_RED_EXT;
+        type = GL_UNSIGNED_BYTE;
+        break;
+    default:
+        break;
     }
 }
 
@@ -395,7 +434,8 @@ void RenderbufferStorage(GLenum internalFormat, int samples, int width, int heig
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     const void* multisample = GetGLESEntryPoints().glRenderbufferStorageMultisample;
     if (samples > 1 && caps.hasMultisample && multisample)
-        GLES_CALL(reinterpret_cast<RenderbufferStorageMultisampleFn>(multisample)(GL_RENDERBUFFER, samples, internalFormat, width, height));
+        GLES_CALL(reinterpret_cast<RenderbufferStorageMultisampleFn>(multisample)(GL_RENDERBUFFER, samples, internalFormat, width,
+                                                                                  height));
     else
         GLES_CALL(glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height));
 }
@@ -404,7 +444,8 @@ void RenderbufferStorage(GLenum internalFormat, int samples, int width, int heig
 void DetectRenderTextureFormatsGLES2(GfxCapabilitiesGLES& caps)
 {
     const std::string& ext = caps.extensions;
-    const bool halfFloat = HasGLExtension(ext, "GL_OES_texture_half_float") && HasGLExtension(ext, "GL_EXT_color_buffer_half_float");
+    const bool halfFloat =
+        HasGLExtension(ext, "GL_OES_texture_half_float") && HasGLExtension(ext, "GL_EXT_color_buffer_half_float");
     const bool fullFloat = HasGLExtension(ext, "GL_OES_texture_float") && HasGLExtension(ext, "GL_EXT_color_buffer_float");
     const bool rg = HasGLExtension(ext, "GL_EXT_texture_rg");
     bool probe[21] = {};
@@ -444,7 +485,8 @@ void DetectRenderTextureFormatsGLES2(GfxCapabilitiesGLES& caps)
         GLES_CALL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), 8, 8, 0, glFormat, type, nullptr));
         GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0));
         GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth));
-        caps.renderTextureFormatSupported[format] = GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER)) == GL_FRAMEBUFFER_COMPLETE;
+        caps.renderTextureFormatSupported[format] =
+            GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER)) == GL_FRAMEBUFFER_COMPLETE;
     }
     while (glGetError() != GL_NO_ERROR)
     {
@@ -464,7 +506,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
         !caps.renderTextureFormatSupported[format])
         return nullptr;
     RenderSurfaceGLES* s = new RenderSurfaceGLES();
-    s->Describe(textureID, width, height, std::max(1, std::min(samples, caps.maxSamples)), depth, dimension, format, createFlags, true);
+    s->Describe(textureID, width, height, std::max(1, std::min(samples, caps.maxSamples)), depth, dimension, format, createFlags,
+                true);
     if (textureID != 0)
         s->textureName = FindOrCreateGLTextureName(textureID);
     if (format == 1 || format == 3)
@@ -476,7 +519,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
     if (dimension == 4)
     {
         for (int face = 0; face < 6; ++face)
-            GLES_CALL(glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr));
+            GLES_CALL(glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), width, height, 0, glFormat,
+                                   type, nullptr));
     }
     else if (textureID == 0)
     {
@@ -509,7 +553,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureI
     if (!GetGraphicsCaps().hasRenderToTexture)
         return nullptr;
     RenderSurfaceGLES* s = new RenderSurfaceGLES();
-    s->Describe(textureID, width, height, std::max(1, std::min(samples, caps.maxSamples)), 1, dimension, depthFormat, createFlags, false);
+    s->Describe(textureID, width, height, std::max(1, std::min(samples, caps.maxSamples)), 1, dimension, depthFormat, createFlags,
+                false);
     if (textureID != 0)
         s->textureName = FindOrCreateGLTextureName(textureID);
     GLenum internal = GL_DEPTH_COMPONENT16, imageFormat = GL_DEPTH_COMPONENT, type = GL_UNSIGNED_SHORT;
@@ -629,14 +674,16 @@ unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurface
         if (color->textureName == 0 || color->format == 1 || color->format == 3)
             GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer));
         else if (color->dimension == 4)
-            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5)),
-                                             color->textureName, mip));
+            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                             GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(face, 0, 5)), color->textureName,
+                                             mip));
         else if (color->samples > 1 && GetGLESCapabilities().hasMultisampleRenderToTexture &&
                  GetGLESEntryPoints().glFramebufferTexture2DMultisample != nullptr)
         {
             // The driver renders multisampled and resolves into the texture itself.
             typedef void (*FramebufferTexture2DMultisampleFn)(GLenum, GLenum, GLenum, GLuint, GLint, GLsizei);
-            const auto attach = reinterpret_cast<FramebufferTexture2DMultisampleFn>(GetGLESEntryPoints().glFramebufferTexture2DMultisample);
+            const auto attach =
+                reinterpret_cast<FramebufferTexture2DMultisampleFn>(GetGLESEntryPoints().glFramebufferTexture2DMultisample);
             GLES_CALL(attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->textureName, mip, color->samples));
         }
         else
@@ -648,12 +695,14 @@ unsigned GfxDeviceGLES20::GetFramebuffer(RenderSurfaceGLES* color, RenderSurface
         if (depth->textureName)
         {
             GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth->textureName, 0));
-            GLES_CALL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, packed ? depth->textureName : 0, 0));
+            GLES_CALL(
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, packed ? depth->textureName : 0, 0));
         }
         else if (depth->renderbuffer)
         {
             GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer));
-            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, packed ? depth->renderbuffer : 0));
+            GLES_CALL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                                packed ? depth->renderbuffer : 0));
         }
     }
     const GLenum status = GLES_CALL(glCheckFramebufferStatus(GL_FRAMEBUFFER));
@@ -758,10 +807,7 @@ void GfxDeviceGLES20::DiscardAttachments(int which)
     GLES_CALL(reinterpret_cast<DiscardFramebufferFn>(discard)(GL_FRAMEBUFFER, count, attachments + first));
 }
 
-void GfxDeviceGLES20::DiscardBackBufferDepth()
-{
-    DiscardAttachments(2);
-}
+void GfxDeviceGLES20::DiscardBackBufferDepth() { DiscardAttachments(2); }
 
 void GfxDeviceGLES20::RunPendingDiscards()
 {
@@ -791,7 +837,8 @@ void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
     RenderSurfaceGLES* to = static_cast<RenderSurfaceGLES*>(destination);
     if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
     {
-        LogWarning(from && to ? "RenderTexture: Resolving non-color surfaces." : "RenderTexture: Resolving NULL buffers.", __LINE__);
+        LogWarning(from && to ? "RenderTexture: Resolving non-color surfaces." : "RenderTexture: Resolving NULL buffers.",
+                   __LINE__);
         return;
     }
     if (from->renderbuffer == 0 || to->textureName == 0)
@@ -910,7 +957,9 @@ int GfxDeviceGLES20::GetDefaultRTFormat() const
     const RenderSurfaceGLES* color = static_cast<const RenderSurfaceGLES*>(m_ActiveColor);
     const int format = color != nullptr && !color->backBuffer ? color->format : GetBackBufferColorFormat();
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
-    return format >= 0 && format < int(sizeof(caps.renderTextureFormatSupported)) && caps.renderTextureFormatSupported[format] ? format : 0;
+    return format >= 0 && format < int(sizeof(caps.renderTextureFormatSupported)) && caps.renderTextureFormatSupported[format]
+               ? format
+               : 0;
 }
 
 int GfxDeviceGLES20::GetDefaultHDRRTFormat() const

@@ -26,10 +26,18 @@ struct AttributeRow
 };
 
 const AttributeRow kAttributes[] = {
-    {"_glesVertex", 0, "Vertex"}, {"_glesColor", 1, "Color"}, {"_glesNormal", 2, "Normal"}, {"_gles_unused__", -1, ""},
-    {"_glesMultiTexCoord0", 3, "TexCoord"}, {"_glesMultiTexCoord1", 4, "TexCoord1"}, {"_glesMultiTexCoord2", 5, "TexCoord2"},
-    {"_glesMultiTexCoord3", 6, "TexCoord3"}, {"_glesMultiTexCoord4", 7, "TexCoord4"}, {"_glesMultiTexCoord5", 8, "TexCoord5"},
-    {"_glesMultiTexCoord6", 9, "TexCoord6"}, {"_glesMultiTexCoord7", 10, "TexCoord7"},
+    {"_glesVertex", 0, "Vertex"},
+    {"_glesColor", 1, "Color"},
+    {"_glesNormal", 2, "Normal"},
+    {"_gles_unused__", -1, ""},
+    {"_glesMultiTexCoord0", 3, "TexCoord"},
+    {"_glesMultiTexCoord1", 4, "TexCoord1"},
+    {"_glesMultiTexCoord2", 5, "TexCoord2"},
+    {"_glesMultiTexCoord3", 6, "TexCoord3"},
+    {"_glesMultiTexCoord4", 7, "TexCoord4"},
+    {"_glesMultiTexCoord5", 8, "TexCoord5"},
+    {"_glesMultiTexCoord6", 9, "TexCoord6"},
+    {"_glesMultiTexCoord7", 10, "TexCoord7"},
 };
 
 bool BindAttributesFromSource(const std::string& vertexText, ShaderChannelBinding& channels, unsigned program)
@@ -128,10 +136,7 @@ void BindAttributeLocationsGLES(unsigned program)
             GLES_CALL(glBindAttribLocation(program, GLuint(row.location), row.name));
 }
 
-void RegisterGlslGpuProgramGLES()
-{
-    SetGpuProgramBuilder(kGpuProgramGLES, &BuildGlslProgram);
-}
+void RegisterGlslGpuProgramGLES() { SetGpuProgramBuilder(kGpuProgramGLES, &BuildGlslProgram); }
 
 void RegisterGlslGpuProgramGLES3() { SetGpuProgramBuilder(kGpuProgramGLES3, &BuildGlslProgram); }
 
@@ -186,7 +191,8 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, CreateGpuProgr
     if (GetGLESCapabilities().maxTextureUnits >= int(params.GetTextureParams().size()))
         m_NotSupported = false;
     else
-        PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n", GetCurrentShaderName());
+        PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
+                     GetCurrentShaderName());
 }
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
@@ -308,8 +314,8 @@ int GlslGpuProgramGLES::CreateFogVariant(int fogMode, GpuProgramParameters& para
     return fogMode;
 }
 
-int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog, const BuiltinShaderParamValues& builtins,
-                                     const uint8_t* values)
+int GlslGpuProgramGLES::ApplyForDraw(GpuProgramParameters& params, const GfxFogParams& fog,
+                                     const BuiltinShaderParamValues& builtins, const uint8_t* values)
 {
     if (m_Programs[0] == 0)
         return -1;

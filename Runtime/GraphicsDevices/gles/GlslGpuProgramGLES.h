@@ -13,7 +13,10 @@ struct GfxFogParams;
 class GlslGpuProgramGLES : public GpuProgramGL
 {
 public:
-    enum { kFogModeCount = 4 };
+    enum
+    {
+        kFogModeCount = 4
+    };
 
     GlslGpuProgramGLES(const std::string& source, CreateGpuProgramOutput& output);
     ~GlslGpuProgramGLES() override;
@@ -38,7 +41,8 @@ public:
 
 private:
     bool CompileBaseProgram(const std::string& text, ShaderChannelBinding& channels);
-    bool CreateProgramVariant(int index, const std::string& vertexText, const std::string& fragmentText, ShaderChannelBinding& channels);
+    bool CreateProgramVariant(int index, const std::string& vertexText, const std::string& fragmentText,
+                              ShaderChannelBinding& channels);
     void DeleteVariant(int index);
 
     unsigned m_Programs[kFogModeCount];

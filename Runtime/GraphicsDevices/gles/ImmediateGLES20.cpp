@@ -33,7 +33,9 @@ uint32_t PackImmediateColor(float r, float g, float b, float a)
 }
 
 GLES20ImmediateData::GLES20ImmediateData()
-    : current{}, mode(0), quadIndexBuffer(0)
+    : current{}
+    , mode(0)
+    , quadIndexBuffer(0)
 {
     quadIndices = static_cast<uint16_t*>(NORVA_MALLOC_ALIGNED(kMemImmediateGeometry, kQuadIndexQuads * 6 * sizeof(uint16_t), 16));
     FillQuadIndexListGLES2(quadIndices, kQuadIndexQuads);
@@ -113,7 +115,8 @@ void GfxDeviceGLES20::ImmediateEnd()
         BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, data.quadIndexBuffer);
         GLES_CALL_RECORDED(glBufferData, GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(kQuadIndexUploadBytes),
                            static_cast<const void*>(data.quadIndices), GLenum(GL_STATIC_DRAW));
-        RegisterExternalAllocation(GLBufferMemoryKey(data.quadIndexBuffer), size_t(kQuadIndexUploadBytes), &data, __FILE__, __LINE__);
+        RegisterExternalAllocation(GLBufferMemoryKey(data.quadIndexBuffer), size_t(kQuadIndexUploadBytes), &data, __FILE__,
+                                   __LINE__);
         BindBufferGLES2(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     BindBufferGLES2(GL_ARRAY_BUFFER, buffer);

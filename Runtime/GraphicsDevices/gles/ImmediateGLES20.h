@@ -9,7 +9,7 @@ struct ImmediateVertexGLES20
 {
     float position[3];
     float normal[3];
-    uint32_t color;         // red in the lowest byte
+    uint32_t color; // red in the lowest byte
     float texCoords[8][3];
 };
 static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertex layout");
@@ -32,8 +32,8 @@ struct GLES20ImmediateData
 
     std::vector<ImmediateVertexGLES20> vertices;
     ImmediateVertexGLES20 current;
-    int mode;               // 0 triangles, 1 triangle strip, 2 quads, 3 lines
-    uint16_t* quadIndices;  // v+1, v+2, v, v+2, v+3, v for the quad at vertex v
+    int mode;              // 0 triangles, 1 triangle strip, 2 quads, 3 lines
+    uint16_t* quadIndices; // v+1, v+2, v, v+2, v+3, v for the quad at vertex v
     unsigned quadIndexBuffer;
 };
 

@@ -31,27 +31,48 @@ FormatRowGLES2 FormatRow(int format)
 {
     switch (format)
     {
-    case 1: return {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
-    case 2: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
-    case 3: return {GL_RGB, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0};
-    case 4: return {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0};
-    case 5: return {-1, -1, -1, 4};
-    case 6: return {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_HALF_FLOAT_OES, 4};
-    case 7: return {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0};
-    case 8: return {-1, -1, -1, 3};
-    case 9: return {-1, -1, -1, 1};
-    case 10: return {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0x8C4C, -1, 0};  // GL_COMPRESSED_SRGB_S3TC_DXT1_EXT
-    case 11: return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0x8C4E, -1, 0}; // GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT
-    case 12: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0x8C4F, -1, 0}; // GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT
-    case 13: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
-    case 14: return {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0};
-    case 30: return {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, -1, -1, 0};
-    case 31: return {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, -1, -1, 0};
-    case 32: return {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, -1, -1, 0};
-    case 33: return {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, -1, -1, 0};
-    case 34: return {GL_ETC1_RGB8_OES, -1, -1, 0};
-    case 35: return {GL_ATC_RGB_AMD, -1, -1, 0};
-    case 36: return {GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD, -1, -1, 0};
+    case 1:
+        return {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
+    case 2:
+        return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case 3:
+        return {GL_RGB, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0};
+    case 4:
+        return {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0};
+    case 5:
+        return {-1, -1, -1, 4};
+    case 6:
+        return {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_HALF_FLOAT_OES, 4};
+    case 7:
+        return {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0};
+    case 8:
+        return {-1, -1, -1, 3};
+    case 9:
+        return {-1, -1, -1, 1};
+    case 10:
+        return {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0x8C4C, -1, 0}; // GL_COMPRESSED_SRGB_S3TC_DXT1_EXT
+    case 11:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0x8C4E, -1, 0}; // GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT
+    case 12:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0x8C4F, -1, 0}; // GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT
+    case 13:
+        return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case 14:
+        return {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0};
+    case 30:
+        return {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, -1, -1, 0};
+    case 31:
+        return {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, -1, -1, 0};
+    case 32:
+        return {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, -1, -1, 0};
+    case 33:
+        return {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, -1, -1, 0};
+    case 34:
+        return {GL_ETC1_RGB8_OES, -1, -1, 0};
+    case 35:
+        return {GL_ATC_RGB_AMD, -1, -1, 0};
+    case 36:
+        return {GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD, -1, -1, 0};
     default:
         if (format >= 15 && format <= 29)
             return {-1, -1, -1, 0};
@@ -66,7 +87,6 @@ bool IsCompressedGLES2(int format)
 
 std::mutex s_MemoryLock;
 std::unordered_map<TextureID, int> s_TextureMemory;
-
 
 void BindOnUnit0(TextureID texture, int dimension)
 {
@@ -101,8 +121,10 @@ const uint8_t* PrepareLevel(const UploadFormatGLES2& upload, int sourceFormat, c
     {
         scratch.resize(size_t(GetTextureLevelSize(width, height, upload.format)));
         ImageReference src, dst;
-        InitImageReference(src, width, height, GetRowBytesFromWidthAndFormat(width, sourceFormat), sourceFormat, const_cast<uint8_t*>(data));
-        InitImageReference(dst, width, height, GetRowBytesFromWidthAndFormat(width, upload.format), upload.format, scratch.data());
+        InitImageReference(src, width, height, GetRowBytesFromWidthAndFormat(width, sourceFormat), sourceFormat,
+                           const_cast<uint8_t*>(data));
+        InitImageReference(dst, width, height, GetRowBytesFromWidthAndFormat(width, upload.format), upload.format,
+                           scratch.data());
         if (!BlitImage(dst, src))
             ErrorString(FormatString("Converting texture format %d to %d failed!", sourceFormat, upload.format));
         return scratch.data();
@@ -111,7 +133,8 @@ const uint8_t* PrepareLevel(const UploadFormatGLES2& upload, int sourceFormat, c
 }
 
 // One level to GL; false (reported) when the format has no GL form.
-bool UploadLevel(GLenum target, int level, const UploadFormatGLES2& upload, bool srgb, int width, int height, const uint8_t* pixels)
+bool UploadLevel(GLenum target, int level, const UploadFormatGLES2& upload, bool srgb, int width, int height,
+                 const uint8_t* pixels)
 {
     if (upload.compressed)
     {
@@ -173,7 +196,8 @@ UploadFormatGLES2 ChooseUploadFormatGLES2(int format)
 {
     UploadFormatGLES2 result{format, IsCompressedGLES2(format), false};
     const FormatRowGLES2 row = FormatRow(format);
-    const bool native = row.glFormat > 0 && format >= 0 && format < kTexFormatCount && GetGLESCapabilities().formatSupported[format];
+    const bool native =
+        row.glFormat > 0 && format >= 0 && format < kTexFormatCount && GetGLESCapabilities().formatSupported[format];
     if (native)
         return result;
     result.format = row.fallback > 0 ? row.fallback : kTexFormatRGBA32;
@@ -200,11 +224,22 @@ int GetCompressedUploadInfoGLES2(int uploadFormat, bool srgb, int width, int hei
     const int bw = (width + 3) / 4, bh = (height + 3) / 4;
     switch (uploadFormat)
     {
-    case 10: case 35: case 34: return bw * bh * 8;
-    case 11: case 12: case 36: return bw * bh * 16;
-    case 30: case 31: return (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8;
-    case 32: case 33: return (std::max(width, 8) * 4 * std::max(height, 8) + 7) / 8;
-    default: return GetTextureLevelSize(width, height, uploadFormat);
+    case 10:
+    case 35:
+    case 34:
+        return bw * bh * 8;
+    case 11:
+    case 12:
+    case 36:
+        return bw * bh * 16;
+    case 30:
+    case 31:
+        return (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8;
+    case 32:
+    case 33:
+        return (std::max(width, 8) * 4 * std::max(height, 8) + 7) / 8;
+    default:
+        return GetTextureLevelSize(width, height, uploadFormat);
     }
 }
 
@@ -318,10 +353,12 @@ void UploadTextureSubData2DGLES2(TextureID texture, const uint8_t* data, int mip
                               GLenum(row.type), pixels));
 }
 
-void UploadTextureCubeGLES2(TextureID texture, const uint8_t* data, int faceDataSize, int format, int size, int mipCount, int colorSpace)
+void UploadTextureCubeGLES2(TextureID texture, const uint8_t* data, int faceDataSize, int format, int size, int mipCount,
+                            int colorSpace)
 {
-    static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
-                                     GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
+    static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
     const UploadFormatGLES2 upload = ChooseUploadFormatGLES2(format);
     const bool srgb = colorSpace == 1 || colorSpace == 2;
     ForgetRecordedTextureMemory(texture);
@@ -352,9 +389,14 @@ bool ReadbackImageGLES2(ImageReference& image, int x, int y, int width, int heig
     GLint framebuffer = 0;
     GLES_CALL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer));
     GLES_CALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
-    const int bpp = image.format == 1 ? 1 : image.format == 3 ? 3 : image.format == 4 || image.format == 5 ? 4 : image.format == 7 ? 2 : 0;
+    const int bpp = image.format == 1                        ? 1
+                    : image.format == 3                      ? 3
+                    : image.format == 4 || image.format == 5 ? 4
+                    : image.format == 7                      ? 2
+                                                             : 0;
     bool done = false;
-    if (bpp != 0 && image.pixels != nullptr && destX >= 0 && destY >= 0 && destX + width <= image.width && destY + height <= image.height)
+    if (bpp != 0 && image.pixels != nullptr && destX >= 0 && destY >= 0 && destX + width <= image.width &&
+        destY + height <= image.height)
     {
         uint8_t* destination = image.pixels + size_t(destY) * size_t(image.rowBytes) + size_t(destX) * size_t(bpp);
         GLint readFormat = 0, readType = 0;

@@ -18,9 +18,9 @@ namespace
 // Compressed internal formats of extensions, by their registered values.
 const unsigned kDXT1 = 0x83F0, kDXT3 = 0x83F2, kDXT5 = 0x83F3;
 const unsigned kSRGBDXT1 = 0x8C4C, kSRGBDXT3 = 0x8C4E, kSRGBDXT5 = 0x8C4F;
-const unsigned kPVRTC[4] = {0x8C01, 0x8C03, 0x8C00, 0x8C02};   // RGB 2, RGBA 2, RGB 4, RGBA 4
+const unsigned kPVRTC[4] = {0x8C01, 0x8C03, 0x8C00, 0x8C02}; // RGB 2, RGBA 2, RGB 4, RGBA 4
 const unsigned kATCRGB = 0x8C92, kATCRGBAInterpolated = 0x87EE;
-const unsigned kASTC[6] = {0x93B0, 0x93B2, 0x93B4, 0x93B7, 0x93BB, 0x93BD};   // 4x4, 5x5, 6x6, 8x8, 10x10, 12x12
+const unsigned kASTC[6] = {0x93B0, 0x93B2, 0x93B4, 0x93B7, 0x93BB, 0x93BD}; // 4x4, 5x5, 6x6, 8x8, 10x10, 12x12
 const unsigned kBGRA = 0x80E1;
 
 enum Kind
@@ -64,7 +64,8 @@ bool PlanUpload(int format, UploadPlan& plan)
     {
         if (format < 0 || format >= kTexFormatCount || !caps.formatSupported[format])
         {
-            PrintConsole("WARNING: %s compressed texture format not supported, decompressing!\n", CompressedFormatFamilyName(format));
+            PrintConsole("WARNING: %s compressed texture format not supported, decompressing!\n",
+                         CompressedFormatFamilyName(format));
             plan.decompress = true;
         }
         return true;
@@ -101,31 +102,59 @@ FormatRowGLES3 GetFormatRowGLES3(int format)
 {
     switch (format)
     {
-    case 1: return {kKindPlain, GL_ALPHA, 0, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
-    case 2: return {kKindPlain, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
-    case 3: return {kKindPlain, GL_RGB8, GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 0};
-    case 4: return {kKindPlain, GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 0};
-    case 5: return {kKindConverted, 0, 0, 0, 0, 4};
-    case 6: return {kKindPlain, GL_RGBA16F, 0, GL_RGBA, GL_HALF_FLOAT, 0};
-    case 7: return {kKindPlain, GL_RGB565, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0};
-    case 8: return {kKindConverted, 0, 0, 0, 0, 3};
-    case 9: return {kKindPlain, GL_LUMINANCE_ALPHA, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 0};
-    case 10: return {kKindCompressed, kDXT1, kSRGBDXT1, 0, 0, 0};
-    case 11: return {kKindCompressed, kDXT3, kSRGBDXT3, 0, 0, 0};
-    case 12: return {kKindCompressed, kDXT5, kSRGBDXT5, 0, 0, 0};
-    case 13: return {kKindPlain, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
-    case 30: case 31: case 32: case 33: return {kKindCompressed, kPVRTC[format - 30], 0, 0, 0, 0};
-    case 34: return {kKindCompressed, GL_COMPRESSED_RGB8_ETC2, 0, 0, 0, 0};
-    case 35: return {kKindCompressed, kATCRGB, 0, 0, 0, 0};
-    case 36: return {kKindCompressed, kATCRGBAInterpolated, 0, 0, 0, 0};
-    case 37: return {kKindPlain, kBGRA, 0, kBGRA, GL_UNSIGNED_BYTE, 0};
-    case 41: return {kKindCompressed, GL_COMPRESSED_R11_EAC, 0, 0, 0, 0};
-    case 42: return {kKindCompressed, GL_COMPRESSED_SIGNED_R11_EAC, 0, 0, 0, 0};
-    case 43: return {kKindCompressed, GL_COMPRESSED_RG11_EAC, 0, 0, 0, 0};
-    case 44: return {kKindCompressed, GL_COMPRESSED_SIGNED_RG11_EAC, 0, 0, 0, 0};
-    case 45: return {kKindCompressed, GL_COMPRESSED_RGB8_ETC2, 0, 0, 0, 0};
-    case 46: return {kKindCompressed, GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, 0};
-    case 47: return {kKindCompressed, GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, 0};
+    case 1:
+        return {kKindPlain, GL_ALPHA, 0, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
+    case 2:
+        return {kKindPlain, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case 3:
+        return {kKindPlain, GL_RGB8, GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 0};
+    case 4:
+        return {kKindPlain, GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 0};
+    case 5:
+        return {kKindConverted, 0, 0, 0, 0, 4};
+    case 6:
+        return {kKindPlain, GL_RGBA16F, 0, GL_RGBA, GL_HALF_FLOAT, 0};
+    case 7:
+        return {kKindPlain, GL_RGB565, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0};
+    case 8:
+        return {kKindConverted, 0, 0, 0, 0, 3};
+    case 9:
+        return {kKindPlain, GL_LUMINANCE_ALPHA, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 0};
+    case 10:
+        return {kKindCompressed, kDXT1, kSRGBDXT1, 0, 0, 0};
+    case 11:
+        return {kKindCompressed, kDXT3, kSRGBDXT3, 0, 0, 0};
+    case 12:
+        return {kKindCompressed, kDXT5, kSRGBDXT5, 0, 0, 0};
+    case 13:
+        return {kKindPlain, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+        return {kKindCompressed, kPVRTC[format - 30], 0, 0, 0, 0};
+    case 34:
+        return {kKindCompressed, GL_COMPRESSED_RGB8_ETC2, 0, 0, 0, 0};
+    case 35:
+        return {kKindCompressed, kATCRGB, 0, 0, 0, 0};
+    case 36:
+        return {kKindCompressed, kATCRGBAInterpolated, 0, 0, 0, 0};
+    case 37:
+        return {kKindPlain, kBGRA, 0, kBGRA, GL_UNSIGNED_BYTE, 0};
+    case 41:
+        return {kKindCompressed, GL_COMPRESSED_R11_EAC, 0, 0, 0, 0};
+    case 42:
+        return {kKindCompressed, GL_COMPRESSED_SIGNED_R11_EAC, 0, 0, 0, 0};
+    case 43:
+        return {kKindCompressed, GL_COMPRESSED_RG11_EAC, 0, 0, 0, 0};
+    case 44:
+        return {kKindCompressed, GL_COMPRESSED_SIGNED_RG11_EAC, 0, 0, 0, 0};
+    case 45:
+        return {kKindCompressed, GL_COMPRESSED_RGB8_ETC2, 0, 0, 0, 0};
+    case 46:
+        return {kKindCompressed, GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, 0};
+    case 47:
+        return {kKindCompressed, GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, 0};
     default:
         if (format >= 48 && format <= 59)
             return {kKindCompressed, kASTC[(format - 48) % 6], 0, 0, 0, 0};
@@ -163,7 +192,8 @@ int UploadDecompressedLevels(unsigned target, int format, bool srgb, int width, 
             ErrorString(FormatString("Decompressing level %d failed!", i));
         // The level's texels are the top-left of the decoded image: rows lw apart.
         GLES_CALL(glPixelStorei(GL_UNPACK_ROW_LENGTH, lw));
-        GLES_CALL(glTexImage2D(GLenum(target), i, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data()));
+        GLES_CALL(glTexImage2D(GLenum(target), i, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                               buffer.data()));
         GLES_CALL(glPixelStorei(GL_UNPACK_ROW_LENGTH, 0));
         bytes += CalculateImageSize(lw, lh, kTexFormatRGBA32);
     }
@@ -185,7 +215,8 @@ int UploadCompressedLevels(unsigned target, int format, bool srgb, int width, in
     return bytes;
 }
 
-int UploadConvertedLevels(unsigned target, int format, int fallback, bool srgb, int width, int height, int levelCount, const uint8_t* data)
+int UploadConvertedLevels(unsigned target, int format, int fallback, bool srgb, int width, int height, int levelCount,
+                          const uint8_t* data)
 {
     const FormatRowGLES3 row = GetFormatRowGLES3(fallback);
     std::vector<uint8_t> buffer(size_t(CalculateImageSize(width, height, fallback)), 0);
@@ -240,7 +271,8 @@ void UploadTexture2DGLES3(TextureID texture, int dimension, const uint8_t* data,
     RecordTextureMemory(texture, bytes);
 }
 
-void UploadTextureSubData2DGLES3(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format)
+void UploadTextureSubData2DGLES3(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width, int height,
+                                 int format)
 {
     const FormatRowGLES3 row = GetFormatRowGLES3(format);
     FindOrCreateGLTextureName(texture);
@@ -272,10 +304,12 @@ void UploadTextureSubData2DGLES3(TextureID texture, const uint8_t* data, int mip
         const FormatRowGLES3 target = GetFormatRowGLES3(fallback);
         std::vector<uint8_t> buffer(size_t(CalculateImageSize(width, height, fallback)));
         ImageReference source, destination;
-        InitImageReference(source, width, height, GetRowBytesFromWidthAndFormat(width, format), format, const_cast<uint8_t*>(data));
+        InitImageReference(source, width, height, GetRowBytesFromWidthAndFormat(width, format), format,
+                           const_cast<uint8_t*>(data));
         InitImageReference(destination, width, height, GetRowBytesFromWidthAndFormat(width, fallback), fallback, buffer.data());
         BlitImage(destination, source, kImageBlitCopy);
-        GLES_CALL(glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GLenum(target.format), GLenum(target.type), buffer.data()));
+        GLES_CALL(glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GLenum(target.format), GLenum(target.type),
+                                  buffer.data()));
         return;
     }
     if (row.kind == kKindNone)
@@ -286,10 +320,12 @@ void UploadTextureSubData2DGLES3(TextureID texture, const uint8_t* data, int mip
     GLES_CALL(glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GLenum(row.format), GLenum(row.type), data));
 }
 
-void UploadTextureCubeGLES3(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format, int mipCount, int colorSpace)
+void UploadTextureCubeGLES3(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
+                            int colorSpace)
 {
-    static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
-                                     GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
+    static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
     UploadPlan plan;
     if (!PlanUpload(format, plan))
         return;
@@ -345,7 +381,8 @@ void UploadTexture3DGLES3(TextureID texture, const uint8_t* data, int width, int
                 }
                 pixels = buffer.data();
             }
-            GLES_CALL(glTexImage3D(GL_TEXTURE_3D, i, GLint(out.internalFormat), w, h, d, 0, GLenum(out.format), GLenum(out.type), pixels));
+            GLES_CALL(glTexImage3D(GL_TEXTURE_3D, i, GLint(out.internalFormat), w, h, d, 0, GLenum(out.format), GLenum(out.type),
+                                   pixels));
             bytes += int(size_t(GetRowBytesFromWidthAndFormat(w, target)) * size_t(h) * size_t(d));
             data += slice * size_t(d);
             w = std::max(1, w / 2);

@@ -24,10 +24,14 @@ RenderSurfaceMTL* Prepare(RenderSurfaceHandle old, bool color, const EngineSurfa
 
 void Forget(RenderSurfaceHandle handle)
 {
-    if (s_BackColor == handle) s_BackColor = nullptr;
-    if (s_BackDepth == handle) s_BackDepth = nullptr;
-    if (s_TargetColor == handle) s_TargetColor = nullptr;
-    if (s_TargetDepth == handle) s_TargetDepth = nullptr;
+    if (s_BackColor == handle)
+        s_BackColor = nullptr;
+    if (s_BackDepth == handle)
+        s_BackDepth = nullptr;
+    if (s_TargetColor == handle)
+        s_TargetColor = nullptr;
+    if (s_TargetDepth == handle)
+        s_TargetDepth = nullptr;
 }
 
 std::string LabelOf(const RenderSurfaceHandle handle)
@@ -96,8 +100,9 @@ void BlitToScreenMTL(MetalTexture* texture, int sourceWidth, int sourceHeight, i
 {
     if (!s_CurrentBuffer || texture == nullptr)
         return;
-    s_CurrentBuffer->encode("blit " + texture->label() + " " + std::to_string(sourceWidth) + "x" + std::to_string(sourceHeight) + " onto " +
-                            LabelOf(s_TargetColor) + " " + std::to_string(destinationWidth) + "x" + std::to_string(destinationHeight));
+    s_CurrentBuffer->encode("blit " + texture->label() + " " + std::to_string(sourceWidth) + "x" + std::to_string(sourceHeight) +
+                            " onto " + LabelOf(s_TargetColor) + " " + std::to_string(destinationWidth) + "x" +
+                            std::to_string(destinationHeight));
 }
 
 void SetCommandQueueMTL(MetalCommandQueue* queue) { s_Queue = queue; }

@@ -54,7 +54,11 @@ struct ScriptReference
     InstanceID instanceID = 0;
 
     static const char* GetTypeString() { return "PPtr<MonoScript>"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtrInstanceID(instanceID); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtrInstanceID(instanceID);
+    }
 };
 
 // m_Scripts: an ordered set, serialized as an array of references.
@@ -70,7 +74,10 @@ struct SerializeTraits<ScriptReference>
     static const char* GetTypeString() { return "PPtr<MonoScript>"; }
     static constexpr uint32_t kMinimumBinarySize = 8;
     template<class TransferFunction>
-    static void Transfer(ScriptReference& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(ScriptReference& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 template<>
@@ -101,7 +108,8 @@ struct SerializeTraits<ScriptReferenceSet>
     }
 };
 
-MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingManager(label, mode)
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
+    : ScriptingManager(label, mode)
 {
 }
 
@@ -280,7 +288,7 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         {
             std::string text = "Loading script assembly \"" + relativePath + "\" failed!";
             LogReport(LogMode::ScriptAssemblyError, text,
-                      { .file = kLogFile, .line = kAssemblyLoadFailedLine, .identifier = GetInstanceID() });
+                      {.file = kLogFile, .line = kAssemblyLoadFailedLine, .identifier = GetInstanceID()});
             m_ReportedAssemblies.push_back(m_AssemblyNames[i]);
             anyFailed = true;
         }
@@ -301,7 +309,7 @@ bool MonoManager::ReportScriptAssemblyNotLoaded(const std::string& fileName)
         m_ReportedAssemblies.push_back(fileName);
         std::string text = "Loading script assembly \"" + GetAssemblyPath(index) + "\" failed!";
         LogReport(LogMode::ScriptAssemblyError, text,
-                  { .file = kLogFile, .line = kAssemblyLoadFailedLine, .identifier = GetInstanceID() });
+                  {.file = kLogFile, .line = kAssemblyLoadFailedLine, .identifier = GetInstanceID()});
     }
     return true;
 }
@@ -423,10 +431,7 @@ int MonoManager::GetImageIndex(ScriptingImagePtr image) const
     return found != m_ScriptImages.end() ? static_cast<int>(found - m_ScriptImages.begin()) : -1;
 }
 
-std::string MonoManager::GetAssemblyPath(int index) const
-{
-    return AppendPathName(kManagedFolder, m_AssemblyNames[index]);
-}
+std::string MonoManager::GetAssemblyPath(int index) const { return AppendPathName(kManagedFolder, m_AssemblyNames[index]); }
 
 ScriptingImagePtr MonoManager::GetAssemblyImage(int index) const
 {
@@ -435,20 +440,11 @@ ScriptingImagePtr MonoManager::GetAssemblyImage(int index) const
     return m_ScriptImages[index];
 }
 
-MonoManager& GetMonoManager()
-{
-    return *static_cast<MonoManager*>(GetManagerFromContext(kScriptingManagerSlot));
-}
+MonoManager& GetMonoManager() { return *static_cast<MonoManager*>(GetManagerFromContext(kScriptingManagerSlot)); }
 
-MonoManager* GetMonoManagerPtr()
-{
-    return static_cast<MonoManager*>(GetManagerFromContext(kScriptingManagerSlot));
-}
+MonoManager* GetMonoManagerPtr() { return static_cast<MonoManager*>(GetManagerFromContext(kScriptingManagerSlot)); }
 
-ScriptingVTablePtr const* GetClassIDToVTableTable()
-{
-    return gClassIDToVTable;
-}
+ScriptingVTablePtr const* GetClassIDToVTableTable() { return gClassIDToVTable; }
 
 ScriptingMethodPtr FindEngineMethodByClassName(const char* className, const char* methodName)
 {
@@ -480,7 +476,8 @@ bool IsPlatformAssemblyPath(const char* path)
 
 bool IsSafeAssemblyFileName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
+    return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
 IMPLEMENT_ENGINE_CLASS(MonoManager)

@@ -19,7 +19,12 @@ public:
     typedef std::vector<bool> AssemblyMask;
 
     // Index 0 of the names is the engine's managed module, index 1 is reserved.
-    enum { kEngineAssembly = 0, kEditorAssembly = 1, kScriptAssemblies = 2 };
+    enum
+    {
+        kEngineAssembly = 0,
+        kEditorAssembly = 1,
+        kScriptAssemblies = 2
+    };
 
     // What a reload carries from its first half to its second.
     struct ReloadState
@@ -27,7 +32,11 @@ public:
         std::vector<InstanceID> scriptComponentIDs;
         uint64_t startTimeNanoseconds = 0;
     };
-    enum ReloadResult { kReloadSucceeded = 0, kReloadFailed = 2 };
+    enum ReloadResult
+    {
+        kReloadSucceeded = 0,
+        kReloadFailed = 2
+    };
 
     MonoManager(MemLabelId label, ObjectCreationMode mode);
     ~MonoManager() override;
@@ -92,4 +101,3 @@ ScriptingMethodPtr FindEngineMethodByClassName(const char* className, const char
 bool IsPlatformAssemblyPath(const char* path);
 // An assembly name from the data is a plain file name: no separators, no "..".
 bool IsSafeAssemblyFileName(const std::string& name);
-

@@ -19,11 +19,12 @@
 #include "Runtime/Objects/ObjectModelServices.h"
 
 // Part of the runtime's embedding interface without a public header in this build.
-extern "C" {
-void mono_set_defaults(int verboseLevel, uint32_t optimizations);
-int mono_parse_default_optimizations(const char* text);
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+extern "C"
+{
+    void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+    int mono_parse_default_optimizations(const char* text);
+    void* mono_threads_enter_gc_unsafe_region(void** stackData);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }
 
 namespace

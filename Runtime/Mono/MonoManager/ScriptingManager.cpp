@@ -28,13 +28,11 @@ ScriptingClassPtr FindManagedClassForClassID(int classID, ScriptingClassPtr mana
     return klass;
 }
 
-bool IsRegisteredClassID(int classID)
-{
-    return classID >= 0 && GetClassRTTI(classID) != nullptr;
-}
+bool IsRegisteredClassID(int classID) { return classID >= 0 && GetClassRTTI(classID) != nullptr; }
 }
 
-ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
 {
     SetManagerInContext(kScriptingManagerSlot, this);
 }
@@ -102,10 +100,7 @@ void ScriptingManager::RegisterScriptCache(uint32_t key, MonoScriptCache* cache)
         entry = cache;
 }
 
-void ScriptingManager::UnregisterScriptCache(uint32_t key)
-{
-    m_ScriptCaches.erase(key);
-}
+void ScriptingManager::UnregisterScriptCache(uint32_t key) { m_ScriptCaches.erase(key); }
 
 Object* ScriptingManager::FindRuntimeScript(const char* className)
 {
@@ -125,25 +120,16 @@ Object* ScriptingManager::FindRuntimeScript(const char* className)
     return nullptr;
 }
 
-void ScriptingManager::RegisterRuntimeScript(Object* script)
-{
-    m_Scripts.insert(script->GetInstanceID());
-}
+void ScriptingManager::RegisterRuntimeScript(Object* script) { m_Scripts.insert(script->GetInstanceID()); }
 
-ScriptingManager& GetScriptingManager()
-{
-    return *static_cast<ScriptingManager*>(GetManagerFromContext(kScriptingManagerSlot));
-}
+ScriptingManager& GetScriptingManager() { return *static_cast<ScriptingManager*>(GetManagerFromContext(kScriptingManagerSlot)); }
 
 ScriptingManager* GetScriptingManagerPtr()
 {
     return static_cast<ScriptingManager*>(GetManagerFromContext(kScriptingManagerSlot));
 }
 
-ScriptingClassPtr GetScriptingClassForClassID(int classID)
-{
-    return GetScriptingManager().GetCommonClass(classID);
-}
+ScriptingClassPtr GetScriptingClassForClassID(int classID) { return GetScriptingManager().GetCommonClass(classID); }
 
 int ClassIDForScriptingClass(ScriptingClassPtr klass)
 {

@@ -18,11 +18,14 @@ class MonoScriptCache;
 // helper once per class.
 struct ScriptClassAttributes
 {
-    std::vector<ScriptingClassPtr> requiredClasses;      // in order, null entries kept
-    ScriptingClassPtr disallowingParent = nullptr;       // the class allowing one instance, or null
+    std::vector<ScriptingClassPtr> requiredClasses; // in order, null entries kept
+    ScriptingClassPtr disallowingParent = nullptr;  // the class allowing one instance, or null
 };
 
-enum { kScriptingManagerSlot = 5 };
+enum
+{
+    kScriptingManagerSlot = 5
+};
 
 class ScriptingManager : public GlobalGameManager
 {

@@ -23,14 +23,31 @@ constexpr int kScriptMessageParametersLine = 376;
 constexpr int kScriptMessageCoroutineLine = 386;
 
 const char* const kScriptMessageNames[kScriptMessageCount] = {
-    "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
-    "OnDisableINTERNAL", "Start", "Main", "OnRenderImage", "OnDrawGizmos", "OnGUI", "OnValidate",
-    "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead", "OnDidApplyAnimationProperties",
+    "Update",
+    "LateUpdate",
+    "FixedUpdate",
+    "Awake",
+    "Start",
+    "Main",
+    "OnRenderObject",
+    "OnEnable",
+    "OnDisable",
+    "OnDisableINTERNAL",
+    "Start",
+    "Main",
+    "OnRenderImage",
+    "OnDrawGizmos",
+    "OnGUI",
+    "OnValidate",
+    "OnSerializeNetworkView",
+    "OnNetworkInstantiate",
+    "OnDestroy",
+    "OnAudioFilterRead",
+    "OnDidApplyAnimationProperties",
 };
 
 const char kCacheFile[] = "Runtime/Mono/MonoScriptCache";
 const uint32_t kKeyHashSeed = 0xd00dd00d;
-
 
 struct ReportContext
 {
@@ -41,7 +58,7 @@ struct ReportContext
 void Report(const ReportContext& context, const std::string& text, int line)
 {
     LogReport(LogMode::ScriptCacheError, text,
-              { .file = kCacheFile, .line = line, .context = context.owner, .identifier = context.identifier });
+              {.file = kCacheFile, .line = line, .context = context.owner, .identifier = context.identifier});
 }
 
 struct ExpectedParameter
@@ -81,8 +98,8 @@ bool ValidateMessageSignature(const ReportContext& context, ScriptingClassPtr sc
             names += expected[i].name;
         }
         Report(context,
-               FormatString("Script error(%s): %s.\n", className, methodName) + "The function parameters have to be of type: " +
-                   names + ".\n" + "The function will be ignored.",
+               FormatString("Script error(%s): %s.\n", className, methodName) +
+                   "The function parameters have to be of type: " + names + ".\n" + "The function will be ignored.",
                kParameterTypeLine);
         return false;
     }
@@ -145,46 +162,48 @@ void FillFixedMessages(MonoScriptCache& cache, const ReportContext& context, con
         bool keep = true;
         switch (i)
         {
-            case kScriptOnRenderImage:
-                keep = ValidateMessageSignature(context, cache.klass, method,
-                                               {{common.renderTexture, "RenderTexture"}, {common.renderTexture, "RenderTexture"}},
-                                               common.systemObject);
-                break;
-            case kScriptOnSerializeNetworkView:
-                if (count == 1)
-                    keep = ValidateMessageSignature(context, cache.klass, method, {{common.bitStream, "BitStream"}},
-                                                    common.systemObject);
-                else
-                    keep = ValidateMessageSignature(context, cache.klass, method,
-                                                    {{common.bitStream, "BitStream"}, {common.networkMessageInfo, "NetworkMessageInfo"}},
-                                                    common.systemObject);
-                break;
-            case kScriptOnNetworkInstantiate:
-                keep = ValidateMessageSignature(context, cache.klass, method, {{common.networkMessageInfo, "NetworkMessageInfo"}},
+        case kScriptOnRenderImage:
+            keep = ValidateMessageSignature(context, cache.klass, method,
+                                            {{common.renderTexture, "RenderTexture"}, {common.renderTexture, "RenderTexture"}},
+                                            common.systemObject);
+            break;
+        case kScriptOnSerializeNetworkView:
+            if (count == 1)
+                keep = ValidateMessageSignature(context, cache.klass, method, {{common.bitStream, "BitStream"}},
                                                 common.systemObject);
-                break;
-            case kScriptOnAudioFilterRead:
-                keep = ValidateMessageSignature(context, cache.klass, method,
-                                                {{common.floatSingleArray, "Single[]"}, {common.int32, "Int32"}}, common.systemObject);
-                break;
-            default:
-                if (count != 0)
-                {
-                    Report(context, std::string("Script error (") + className + "): " + kScriptMessageNames[i] +
-                                        "() can not take parameters.",
-                           kScriptMessageParametersLine);
-                    keep = false;
-                }
-                else if (i != kScriptStart && i != kScriptMain && ReturnsEnumerator(method, common))
-                {
-                    // A Start or Main coroutine lives in entries 10 and 11 only.
-                    if (i != kScriptPlainStart && i != kScriptPlainMain)
-                        Report(context, std::string("Script error (") + className + "): " + kScriptMessageNames[i] +
-                                            "() can not be a coroutine.",
-                               kScriptMessageCoroutineLine);
-                    keep = false;
-                }
-                break;
+            else
+                keep = ValidateMessageSignature(
+                    context, cache.klass, method,
+                    {{common.bitStream, "BitStream"}, {common.networkMessageInfo, "NetworkMessageInfo"}}, common.systemObject);
+            break;
+        case kScriptOnNetworkInstantiate:
+            keep = ValidateMessageSignature(context, cache.klass, method, {{common.networkMessageInfo, "NetworkMessageInfo"}},
+                                            common.systemObject);
+            break;
+        case kScriptOnAudioFilterRead:
+            keep =
+                ValidateMessageSignature(context, cache.klass, method,
+                                         {{common.floatSingleArray, "Single[]"}, {common.int32, "Int32"}}, common.systemObject);
+            break;
+        default:
+            if (count != 0)
+            {
+                Report(context,
+                       std::string("Script error (") + className + "): " + kScriptMessageNames[i] + "() can not take parameters.",
+                       kScriptMessageParametersLine);
+                keep = false;
+            }
+            else if (i != kScriptStart && i != kScriptMain && ReturnsEnumerator(method, common))
+            {
+                // A Start or Main coroutine lives in entries 10 and 11 only.
+                if (i != kScriptPlainStart && i != kScriptPlainMain)
+                    Report(context,
+                           std::string("Script error (") + className + "): " + kScriptMessageNames[i] +
+                               "() can not be a coroutine.",
+                           kScriptMessageCoroutineLine);
+                keep = false;
+            }
+            break;
         }
         if (keep)
             cache.methods[i] = *found;
@@ -199,8 +218,8 @@ bool AcceptsEngineMessageParameter(const MessageDescriptor& message, ScriptingCl
         return false;
     if (message.scriptParameterName != nullptr && common.engineObject != nullptr)
     {
-        ScriptingClassPtr named = FindScriptingClassInImage(GetScriptingClassImage(common.engineObject), "NorvaEngine",
-                                                            message.scriptParameterName);
+        ScriptingClassPtr named =
+            FindScriptingClassInImage(GetScriptingClassImage(common.engineObject), "NorvaEngine", message.scriptParameterName);
         if (named != nullptr && named == parameter)
             return true;
     }
@@ -219,7 +238,8 @@ bool AcceptsEngineMessageParameter(const MessageDescriptor& message, ScriptingCl
     }
     if (type == kMessageParamScriptObject)
         return true;
-    return (parameter == common.boolean && type == kMessageParamBool) || (parameter == common.int32 && type == kMessageParamInt) ||
+    return (parameter == common.boolean && type == kMessageParamBool) ||
+           (parameter == common.int32 && type == kMessageParamInt) ||
            (parameter == common.floatSingle && type == kMessageParamFloat);
 }
 
@@ -266,7 +286,8 @@ void FillEngineMessages(MonoScriptCache& cache, const ReportContext& context, co
             ScriptingClassPtr parameter = GetScriptingClassFromType(GetScriptingMethodParamType(found->method, 0));
             if (!AcceptsEngineMessageParameter(message, parameter, common))
             {
-                Report(context, prefix + "This message parameter has to be of type: " + ExpectedParameterName(message) + "\n" + suffix,
+                Report(context,
+                       prefix + "This message parameter has to be of type: " + ExpectedParameterName(message) + "\n" + suffix,
                        kMessageParameterTypeLine);
                 continue;
             }
@@ -292,17 +313,22 @@ std::string FormatScriptTypeError(int type, const std::string& className)
     const char* name = className.empty() ? "Unknown" : className.c_str();
     switch (type)
     {
-        case kScriptTypeNotInitialized: return FormatString("The class named '%s' is not yet initialized!", name);
-        case kScriptTypeNotDerived:
-            return FormatString("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
-        case kScriptTypeDoesNotExist: return FormatString("The class named '%s' does not exist!", name);
-        case kScriptTypeAbstract: return FormatString("The class named '%s' is abstract. The script class can't be abstract!", name);
-        case kScriptTypeInterface:
-            return FormatString("The class named '%s' is an interface. The script can't be an interface!", name);
-        case kScriptTypeGeneric:
-            return FormatString("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
-        case kScriptTypeNoClass: return "The referenced script on this Behaviour is missing!";
-        default: return std::string();
+    case kScriptTypeNotInitialized:
+        return FormatString("The class named '%s' is not yet initialized!", name);
+    case kScriptTypeNotDerived:
+        return FormatString("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
+    case kScriptTypeDoesNotExist:
+        return FormatString("The class named '%s' does not exist!", name);
+    case kScriptTypeAbstract:
+        return FormatString("The class named '%s' is abstract. The script class can't be abstract!", name);
+    case kScriptTypeInterface:
+        return FormatString("The class named '%s' is an interface. The script can't be an interface!", name);
+    case kScriptTypeGeneric:
+        return FormatString("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
+    case kScriptTypeNoClass:
+        return "The referenced script on this Behaviour is missing!";
+    default:
+        return std::string();
     }
 }
 
@@ -316,12 +342,13 @@ std::string MakeScriptClassKey(ScriptingClassPtr klass)
 
 NORVA_DEFINE_HOOK_SLOT(ScriptRPCNameSlot, ScriptRPCNameCallback, "ScriptRPCName", "networking")
 
-MonoScriptCache::MonoScriptCache(ScriptingClassPtr c, uint32_t hash) : klass(c), keyHash(hash) {}
-
-MonoScriptCache::~MonoScriptCache()
+MonoScriptCache::MonoScriptCache(ScriptingClassPtr c, uint32_t hash)
+    : klass(c)
+    , keyHash(hash)
 {
-    DestroySerializationCommandCache(serializationCommands.load());
 }
+
+MonoScriptCache::~MonoScriptCache() { DestroySerializationCommandCache(serializationCommands.load()); }
 
 void MonoScriptCache::Retain()
 {

@@ -21,13 +21,13 @@ enum ScriptMessageIndex : int
     kScriptLateUpdate = 1,
     kScriptFixedUpdate = 2,
     kScriptAwake = 3,
-    kScriptPlainStart = 4,            // Start that is not a coroutine
+    kScriptPlainStart = 4, // Start that is not a coroutine
     kScriptPlainMain = 5,
     kScriptOnRenderObject = 6,
     kScriptOnEnable = 7,
     kScriptOnDisable = 8,
     kScriptOnDisableINTERNAL = 9,
-    kScriptStart = 10,                // Start, coroutine or not
+    kScriptStart = 10, // Start, coroutine or not
     kScriptMain = 11,
     kScriptOnRenderImage = 12,
     kScriptOnDrawGizmos = 13,
@@ -38,7 +38,7 @@ enum ScriptMessageIndex : int
     kScriptOnDestroy = 18,
     kScriptOnAudioFilterRead = 19,
     kScriptOnDidApplyAnimationProperties = 20,
-    kScriptMessageCount = 21,         // engine messages follow, by message number
+    kScriptMessageCount = 21, // engine messages follow, by message number
 };
 
 // The message name of a fixed index.
@@ -79,8 +79,8 @@ public:
     int GetReferenceCount() const { return m_ReferenceCount.load(); }
 
     ScriptingClassPtr klass;
-    std::vector<ScriptingMethod> methods;   // fixed messages, then engine messages by number
-    MethodMap methodMap;                    // every instance method, derived classes first
+    std::vector<ScriptingMethod> methods; // fixed messages, then engine messages by number
+    MethodMap methodMap;                  // every instance method, derived classes first
     int scriptType = kScriptTypeNotInitialized;
     uint32_t keyHash;
     // The class's serialization command lists, built by the first transfer and
@@ -103,4 +103,4 @@ std::string MakeScriptClassKey(ScriptingClassPtr klass);
 
 // Receives every method name carrying the managed RPC attribute when a cache is built.
 typedef void (*ScriptRPCNameCallback)(const char* methodName);
-HookSlot<ScriptRPCNameCallback>& ScriptRPCNameSlot();   // "networking"
+HookSlot<ScriptRPCNameCallback>& ScriptRPCNameSlot(); // "networking"

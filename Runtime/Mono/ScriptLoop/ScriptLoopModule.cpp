@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "scripting", "playerloop" };
+const char* const kDependencies[] = {"scripting", "playerloop"};
 
 void FillScriptLoopHooks()
 {
@@ -16,12 +16,9 @@ void FillScriptLoopHooks()
     ScriptLoopHooksSlot().Fill(hooks);
 }
 
-void ClearScriptLoopHooks()
-{
-    ScriptLoopHooksSlot().Clear();
-}
+void ClearScriptLoopHooks() { ScriptLoopHooksSlot().Clear(); }
 
-const HookSlotAccessor kFilledHooks[] = { &FilledHook<&ScriptLoopHooksSlot> };
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&ScriptLoopHooksSlot>};
 
 const ModuleDescription kScriptLoopModule = {
     .name = "scriptcomponents",

@@ -25,23 +25,39 @@ inline InstanceID ReferenceFromScriptingObject(ScriptingObjectPtr object)
     return native != nullptr ? native->GetInstanceID() : 0;
 }
 
-template<class T> struct ManagedOf { using Type = T; };
-template<> struct ManagedOf<bool> { using Type = uint8_t; };
-template<class T> inline T FromManaged(T value) { return value; }
+template<class T>
+struct ManagedOf
+{
+    using Type = T;
+};
+template<>
+struct ManagedOf<bool>
+{
+    using Type = uint8_t;
+};
+template<class T>
+inline T FromManaged(T value)
+{
+    return value;
+}
 inline bool FromManaged(uint8_t value) { return value != 0; }
 
-template<class M> struct Member;
-template<class C, class R> struct Member<R (C::*)() const>
+template<class M>
+struct Member;
+template<class C, class R>
+struct Member<R (C::*)() const>
 {
     using Class = C;
     using Value = std::decay_t<R>;
 };
-template<class C, class R> struct Member<R (C::*)()>
+template<class C, class R>
+struct Member<R (C::*)()>
 {
     using Class = C;
     using Value = std::decay_t<R>;
 };
-template<class C, class A> struct Member<void (C::*)(A)>
+template<class C, class A>
+struct Member<void (C::*)(A)>
 {
     using Class = C;
     using Value = std::decay_t<A>;
@@ -73,11 +89,14 @@ void SetByValue(ScriptingObjectPtr self, typename ManagedOf<typename Member<decl
 }
 
 // A table row; entered raw, as the calls may raise or create managed objects.
-#define PHYSICS_CALL(name, native) { name, reinterpret_cast<const void*>(&native), true }
+#define PHYSICS_CALL(name, native)                         \
+    {                                                      \
+        name, reinterpret_cast<const void*>(&native), true \
+    }
 // The table rows of a getter and setter pair.
-#define PHYSICS_VALUE_PAIR(prefix, name, getter, setter)                                         \
-    PHYSICS_CALL(prefix "get_" name, physicsbindings::GetByValue<getter>),                      \
-    PHYSICS_CALL(prefix "set_" name, physicsbindings::SetByValue<setter>)
-#define PHYSICS_POINTER_PAIR(prefix, name, getter, setter)                                       \
-    PHYSICS_CALL(prefix "INTERNAL_get_" name, physicsbindings::GetByPointer<getter>),           \
-    PHYSICS_CALL(prefix "INTERNAL_set_" name, physicsbindings::SetByPointer<setter>)
+#define PHYSICS_VALUE_PAIR(prefix, name, getter, setter)                   \
+    PHYSICS_CALL(prefix "get_" name, physicsbindings::GetByValue<getter>), \
+        PHYSICS_CALL(prefix "set_" name, physicsbindings::SetByValue<setter>)
+#define PHYSICS_POINTER_PAIR(prefix, name, getter, setter)                            \
+    PHYSICS_CALL(prefix "INTERNAL_get_" name, physicsbindings::GetByPointer<getter>), \
+        PHYSICS_CALL(prefix "INTERNAL_set_" name, physicsbindings::SetByPointer<setter>)

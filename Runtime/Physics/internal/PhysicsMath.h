@@ -13,26 +13,14 @@ namespace physics
 // π as the components use it.
 constexpr float kPi = 3.1415927f;
 
-inline float DegreesToRadians(float degrees)
-{
-    return degrees / 360.0f * 2.0f * kPi;
-}
+inline float DegreesToRadians(float degrees) { return degrees / 360.0f * 2.0f * kPi; }
 
-inline float RadiansToDegrees(float radians)
-{
-    return radians * 0.5f / kPi * 360.0f;
-}
+inline float RadiansToDegrees(float radians) { return radians * 0.5f / kPi * 360.0f; }
 
 // A break limit for the kit: +infinity becomes the largest finite float.
-inline float KitBreakLimit(float limit)
-{
-    return std::isinf(limit) && limit > 0.0f ? NX_MAX_REAL : limit;
-}
+inline float KitBreakLimit(float limit) { return std::isinf(limit) && limit > 0.0f ? NX_MAX_REAL : limit; }
 
-inline bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+inline bool IsFiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // World position and rotation (no scale) of a transform.
 NxMat34 WorldPose(Transform& transform);

@@ -23,7 +23,10 @@ struct DelayedCallPoolAllocator
     typedef T value_type;
 
     DelayedCallPoolAllocator() = default;
-    template<class U> DelayedCallPoolAllocator(const DelayedCallPoolAllocator<U>&) {}
+    template<class U>
+    DelayedCallPoolAllocator(const DelayedCallPoolAllocator<U>&)
+    {
+    }
 
     T* allocate(size_t count)
     {
@@ -40,6 +43,14 @@ struct DelayedCallPoolAllocator
             NORVA_FREE(kMemPoolAlloc, p);
     }
 
-    template<class U> bool operator==(const DelayedCallPoolAllocator<U>&) const { return true; }
-    template<class U> bool operator!=(const DelayedCallPoolAllocator<U>&) const { return false; }
+    template<class U>
+    bool operator==(const DelayedCallPoolAllocator<U>&) const
+    {
+        return true;
+    }
+    template<class U>
+    bool operator!=(const DelayedCallPoolAllocator<U>&) const
+    {
+        return false;
+    }
 };

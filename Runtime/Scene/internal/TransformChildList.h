@@ -11,7 +11,12 @@
 class TransformChildList
 {
 public:
-    TransformChildList() : m_Data(nullptr), m_Size(0), m_Capacity(0) {}
+    TransformChildList()
+        : m_Data(nullptr)
+        , m_Size(0)
+        , m_Capacity(0)
+    {
+    }
     ~TransformChildList() { ClearDealloc(); }
     TransformChildList(const TransformChildList&) = delete;
     TransformChildList& operator=(const TransformChildList&) = delete;

@@ -11,8 +11,8 @@
 namespace TransformMath
 {
 // Float bits of the tolerances and angle factors, so that they are exact.
-inline constexpr float kScaleTypeEpsilon = std::bit_cast<float>(uint32_t(0x38D1B717));  // 1e-4
-inline constexpr float kEpsilon = std::bit_cast<float>(uint32_t(0x3727C5AC));           // 1e-5
+inline constexpr float kScaleTypeEpsilon = std::bit_cast<float>(uint32_t(0x38D1B717)); // 1e-4
+inline constexpr float kEpsilon = std::bit_cast<float>(uint32_t(0x3727C5AC));          // 1e-5
 inline constexpr float kDegToRad = std::bit_cast<float>(uint32_t(0x3C8EFA36));
 inline constexpr float kRadToDeg = std::bit_cast<float>(uint32_t(0x42652EE0));
 
@@ -38,10 +38,7 @@ inline Quaternionf NormalizeSafe(const Quaternionf& q)
 }
 
 // 1/s, or 0 for a scale too small to invert.
-inline float InverseScaleOrZero(float s)
-{
-    return std::fabs(s) > kEpsilon ? 1.0f / s : 0.0f;
-}
+inline float InverseScaleOrZero(float s) { return std::fabs(s) > kEpsilon ? 1.0f / s : 0.0f; }
 
 inline Vector3f InverseScaleOrZero(const Vector3f& s)
 {
@@ -49,8 +46,5 @@ inline Vector3f InverseScaleOrZero(const Vector3f& s)
 }
 
 // Infinity and NaN (all exponent bits set).
-inline bool IsNotFinite(float value)
-{
-    return (std::bit_cast<uint32_t>(value) & 0x7F800000u) == 0x7F800000u;
-}
+inline bool IsNotFinite(float value) { return (std::bit_cast<uint32_t>(value) & 0x7F800000u) == 0x7F800000u; }
 }

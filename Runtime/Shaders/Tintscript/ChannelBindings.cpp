@@ -22,10 +22,14 @@ bool IsValidPair(int source, int slot)
         return false;
     switch (slot)
     {
-    case 0: return true;
-    case 1: return source == kParserChannelPosition;
-    case 2: return source == kParserChannelColor;
-    case 3: return source == kParserChannelNormal;
+    case 0:
+        return true;
+    case 1:
+        return source == kParserChannelPosition;
+    case 2:
+        return source == kParserChannelColor;
+    case 3:
+        return source == kParserChannelNormal;
     default:
         if (slot <= 12)
             return source == kParserChannelUV0 || source == kParserChannelUV1 || source == kParserChannelTangent;

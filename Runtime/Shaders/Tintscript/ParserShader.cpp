@@ -47,7 +47,8 @@ void InitStencilOperations(ParserStencilOperations& operations)
 }
 
 ParserChannelBindings::ParserChannelBindings()
-    : slotMask(0), sourceMask(0)
+    : slotMask(0)
+    , sourceMask(0)
 {
     for (int32_t& source : sources)
         source = -1;
@@ -100,7 +101,11 @@ void InitShaderStateTemplate(ParserShaderState& state)
 
 ParserProperty::ParserProperty(const std::string& name, const std::string& description, ParserPropertyType type,
                                const std::vector<std::string>& attributeWords)
-    : name(name), description(description), type(type), flags(0), defaultValue{0, 0, 0, 0}
+    : name(name)
+    , description(description)
+    , type(type)
+    , flags(0)
+    , defaultValue{0, 0, 0, 0}
 {
     for (const std::string& word : attributeWords)
     {
@@ -114,14 +119,15 @@ ParserProperty::ParserProperty(const std::string& name, const std::string& descr
 }
 
 ParserTextureStage::ParserTextureStage()
-    : colorCombiner(kDefaultTextureCombiner), alphaCombiner(kDefaultTextureCombiner)
+    : colorCombiner(kDefaultTextureCombiner)
+    , alphaCombiner(kDefaultTextureCombiner)
 {
 }
 
 DecodedTextureCombiner DecodeTextureCombiner(uint32_t word, int flag)
 {
-    static const int kThreeArgumentOperations[4] = {
-        kCombinerOpLerp, kCombinerOpMultiplyAdd, kCombinerOpMultiplyAddSigned, kCombinerOpMultiplySubtract };
+    static const int kThreeArgumentOperations[4] = {kCombinerOpLerp, kCombinerOpMultiplyAdd, kCombinerOpMultiplyAddSigned,
+                                                    kCombinerOpMultiplySubtract};
     DecodedTextureCombiner decoded;
     decoded.sources[0] = (word >> 16) & 3;
     decoded.operands[0] = (word >> 18) & 0x3F;
@@ -205,7 +211,7 @@ void ParserSubProgram::AddBufferParameter(const std::string& name, int index)
 
 int GetParserProgramKind(const char* type)
 {
-    static const char* const kTypes[kParserProgramSlotCount] = { "", "vp", "fp", "gp", "hp", "dp" };
+    static const char* const kTypes[kParserProgramSlotCount] = {"", "vp", "fp", "gp", "hp", "dp"};
     for (int kind = kParserProgramVertex; kind < kParserProgramSlotCount; ++kind)
         if (std::strcmp(type, kTypes[kind]) == 0)
             return kind;

@@ -31,11 +31,14 @@ enum ParserVertexChannel
 // Which source channel feeds each shader input slot (-1: unbound).
 struct ParserChannelBindings
 {
-    enum { kSlotCount = 29 };
+    enum
+    {
+        kSlotCount = 29
+    };
 
     int32_t sources[kSlotCount];
-    uint32_t slotMask;      // bit s: slot s is bound
-    uint32_t sourceMask;    // bit c: source channel c is used
+    uint32_t slotMask;   // bit s: slot s is bound
+    uint32_t sourceMask; // bit c: source channel c is used
 
     ParserChannelBindings();
     bool BindsAnySlot() const { return slotMask != 0; }
@@ -54,7 +57,7 @@ struct ParserStencilOperations
 // write into the top one and a pass copies the top one when it closes.
 struct ParserShaderState
 {
-    std::string name;                   // upper-cased pass name
+    std::string name; // upper-cased pass name
     FloatValue depthCompare;
     FloatValue depthWrite;
     FloatValue alphaTestCompare;
@@ -78,7 +81,7 @@ struct ParserShaderState
     VectorValue materialSpecular;
     VectorValue materialEmission;
     uint8_t separateSpecular = 0;
-    ParserStencilOperations stencil;        // both faces
+    ParserStencilOperations stencil; // both faces
     ParserStencilOperations stencilFront;
     ParserStencilOperations stencilBack;
     FloatValue stencilReadMask;
@@ -88,7 +91,7 @@ struct ParserShaderState
     FloatValue fogEnd;
     FloatValue fogDensity;
     VectorValue fogColor;
-    int32_t fogMode = -1;                   // -1: the global fog mode
+    int32_t fogMode = -1; // -1: the global fog mode
     int32_t programSingleIndex = -1;
     int32_t colorMaterialMode = 0;
     ParserChannelBindings channels;
@@ -120,12 +123,12 @@ struct ParserProperty
 {
     std::string name;
     std::string description;
-    std::vector<std::string> attributes;    // attribute words other than the flag words
+    std::vector<std::string> attributes; // attribute words other than the flag words
     ParserPropertyType type;
     uint32_t flags;
     // Color, Vector: x y z w; Float: [0]; Range: default, minimum, maximum.
     float defaultValue[4];
-    TextureDefault textureDefault;     // Texture properties only
+    TextureDefault textureDefault; // Texture properties only
 
     // "HideInInspector" and "PerRendererData" (any case) become flags; other
     // attribute words are kept as written.
@@ -143,7 +146,10 @@ enum ParserPassKind
 class ParserBasePass
 {
 public:
-    explicit ParserBasePass(ParserPassKind kind) : m_Kind(kind) {}
+    explicit ParserBasePass(ParserPassKind kind)
+        : m_Kind(kind)
+    {
+    }
     virtual ~ParserBasePass() {}
     ParserPassKind GetKind() const { return m_Kind; }
 
@@ -174,8 +180,8 @@ enum
     kCombinerSourceTexture = 1,
     kCombinerSourceConstant = 2,
     kCombinerSourcePrimary = 3,
-    kCombinerSourceAlpha = 4,       // the source's alpha
-    kCombinerSourceOneMinus = 8,    // one minus the source
+    kCombinerSourceAlpha = 4,    // the source's alpha
+    kCombinerSourceOneMinus = 8, // one minus the source
     kCombinerOpReplace = 0,
     kCombinerOpModulate = 1,
     kCombinerOpAdd = 2,
@@ -187,7 +193,7 @@ enum
     kCombinerOpMultiplyAdd = 8,
     kCombinerOpMultiplySubtract = 9,
     kCombinerOpMultiplyAddSigned = 10,
-    kCombinerThreeArguments = 0x80,     // in the operation byte
+    kCombinerThreeArguments = 0x80, // in the operation byte
     // An alpha expression of its own reads the alpha of both arguments.
     kCombinerAlphaArguments = 0x40004,
 };
@@ -197,8 +203,8 @@ const uint32_t kDefaultTextureCombiner = 0x01010100;
 struct DecodedTextureCombiner
 {
     int operation;
-    int sources[3];     // 0 previous, 1 texture, 2 constant, 3 primary
-    int operands[3];    // 0 colour, 1 alpha, 2 one minus colour, 3 one minus alpha
+    int sources[3];  // 0 previous, 1 texture, 2 constant, 3 primary
+    int operands[3]; // 0 colour, 1 alpha, 2 one minus colour, 3 one minus alpha
     int scale;
 };
 // Unpacks a combiner word. With flag 0 the multiply-add-signed selector decodes
@@ -221,8 +227,8 @@ struct ParserValueParameter
     std::string name;
     int32_t index;
     int32_t type;
-    int32_t rows;       // 1 for vectors
-    int32_t columns;    // component count of vectors, 4 for matrices
+    int32_t rows;    // 1 for vectors
+    int32_t columns; // component count of vectors, 4 for matrices
 };
 
 struct ParserTextureParameter
@@ -302,8 +308,11 @@ class ParserPass : public ParserBasePass
 {
 public:
     explicit ParserPass(const ParserShaderState& templateState)
-        : ParserBasePass(kParserPassNormal), name(templateState.name), state(templateState),
-          tags(templateState.tags), lod(templateState.lod)
+        : ParserBasePass(kParserPassNormal)
+        , name(templateState.name)
+        , state(templateState)
+        , tags(templateState.tags)
+        , lod(templateState.lod)
     {
     }
 
@@ -318,18 +327,25 @@ public:
 class ParserUsePass : public ParserBasePass
 {
 public:
-    explicit ParserUsePass(const std::string& reference) : ParserBasePass(kParserPassUse), reference(reference) {}
+    explicit ParserUsePass(const std::string& reference)
+        : ParserBasePass(kParserPassUse)
+        , reference(reference)
+    {
+    }
 
-    std::string reference;  // "shader name/PASS NAME"
+    std::string reference; // "shader name/PASS NAME"
 };
 
 class ParserGrabPass : public ParserBasePass
 {
 public:
-    ParserGrabPass() : ParserBasePass(kParserPassGrab) {}
+    ParserGrabPass()
+        : ParserBasePass(kParserPassGrab)
+    {
+    }
 
-    std::string name;           // upper-cased
-    std::string textureName;    // empty: the default grab texture
+    std::string name;        // upper-cased
+    std::string textureName; // empty: the default grab texture
     ShaderTagMap tags;
 };
 
@@ -344,16 +360,16 @@ public:
 class ParserShader
 {
 public:
-    void AddColorProperty(const std::string& name, const std::string& description,
-                          const std::vector<std::string>& attributes, const float value[4]);
-    void AddVectorProperty(const std::string& name, const std::string& description,
-                           const std::vector<std::string>& attributes, const float value[4]);
-    void AddFloatProperty(const std::string& name, const std::string& description,
-                          const std::vector<std::string>& attributes, float value);
-    void AddRangeProperty(const std::string& name, const std::string& description,
-                          const std::vector<std::string>& attributes, float value, float minimum, float maximum);
-    void AddTextureProperty(const std::string& name, const std::string& description,
-                            const std::vector<std::string>& attributes, const TextureDefault& textureDefault);
+    void AddColorProperty(const std::string& name, const std::string& description, const std::vector<std::string>& attributes,
+                          const float value[4]);
+    void AddVectorProperty(const std::string& name, const std::string& description, const std::vector<std::string>& attributes,
+                           const float value[4]);
+    void AddFloatProperty(const std::string& name, const std::string& description, const std::vector<std::string>& attributes,
+                          float value);
+    void AddRangeProperty(const std::string& name, const std::string& description, const std::vector<std::string>& attributes,
+                          float value, float minimum, float maximum);
+    void AddTextureProperty(const std::string& name, const std::string& description, const std::vector<std::string>& attributes,
+                            const TextureDefault& textureDefault);
 
     std::vector<ParserProperty> properties;
     std::vector<std::unique_ptr<ParserSubShader>> subShaders;

@@ -16,10 +16,7 @@ namespace Tintscript
 {
 namespace
 {
-int CurrentRenderer()
-{
-    return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
-}
+int CurrentRenderer() { return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull; }
 
 // The distinct parameter tables of a variant (one when they are shared).
 std::vector<GpuProgramParameters*> ParameterTables(SubProgram& subProgram)
@@ -119,7 +116,8 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
     return subProgram;
 }
 
-Program* BuildProgram(const ParserProgram& parsed, int kind, int singleIndex, ShaderErrors& errors, PassPropertyUse& passProperties)
+Program* BuildProgram(const ParserProgram& parsed, int kind, int singleIndex, ShaderErrors& errors,
+                      PassPropertyUse& passProperties)
 {
     static const int s_ShadowsNative = GetShaderKeywordIndex("SHADOWS_NATIVE");
     const uint64_t nativeBit = s_ShadowsNative < kMaxShaderKeywords ? uint64_t(1) << s_ShadowsNative : 0;
@@ -136,15 +134,15 @@ Program* BuildProgram(const ParserProgram& parsed, int kind, int singleIndex, Sh
     std::vector<MaskVariants> masks;
     for (const std::unique_ptr<ParserSubProgram>& sub : parsed.subPrograms)
     {
-        std::vector<MaskVariants>::iterator entry = std::find_if(masks.begin(), masks.end(),
-            [&](const MaskVariants& m) { return m.mask == sub->keywordMask; });
+        std::vector<MaskVariants>::iterator entry =
+            std::find_if(masks.begin(), masks.end(), [&](const MaskVariants& m) { return m.mask == sub->keywordMask; });
         if (entry == masks.end())
         {
             masks.push_back(MaskVariants{sub->keywordMask, {}, {}});
             entry = masks.end() - 1;
         }
-        const bool nativeShadowsOk = renderer == kGfxRendererNull || GetGraphicsCaps().hasNativeShadowMaps ||
-                                     (sub->keywordMask & nativeBit) == 0;
+        const bool nativeShadowsOk =
+            renderer == kGfxRendererNull || GetGraphicsCaps().hasNativeShadowMaps || (sub->keywordMask & nativeBit) == 0;
         if (!nativeShadowsOk || !IsGpuProgramUsable(sub->text))
             continue;
         SubProgram* built = BuildSubProgram(*sub, errors, passProperties);

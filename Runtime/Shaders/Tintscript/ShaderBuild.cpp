@@ -74,7 +74,8 @@ bool AppendUsedPasses(RuntimeSubShader& subShader, const std::string& reference,
 }
 }
 
-RuntimePass* BuildRuntimePass(const ParserPass& parsed, ShaderErrors& errors, std::vector<int>& subShaderPropertyIDs, Shader* owner)
+RuntimePass* BuildRuntimePass(const ParserPass& parsed, ShaderErrors& errors, std::vector<int>& subShaderPropertyIDs,
+                              Shader* owner)
 {
     RuntimePass* pass = new RuntimePass(kPassNormal);
     BuildPassState(pass->state, parsed.state, subShaderPropertyIDs, pass->propertyUse);
@@ -198,8 +199,5 @@ RuntimeShader* ParseAndBuildShader(const char* text, size_t length, std::vector<
     return nullptr;
 }
 
-void DestroyParserShader(ParserShader* parserShader)
-{
-    delete parserShader;
-}
+void DestroyParserShader(ParserShader* parserShader) { delete parserShader; }
 }

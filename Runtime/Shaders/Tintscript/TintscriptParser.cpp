@@ -20,15 +20,9 @@ std::string& CurrentShaderName()
 const size_t kTempStringsSize = 0x8000;
 }
 
-const char* GetCurrentShaderName()
-{
-    return CurrentShaderName().c_str();
-}
+const char* GetCurrentShaderName() { return CurrentShaderName().c_str(); }
 
-void SetCurrentShaderName(const char* name)
-{
-    CurrentShaderName() = name;
-}
+void SetCurrentShaderName(const char* name) { CurrentShaderName() = name; }
 
 std::unique_ptr<ParserShader> ParseShaderSource(const char* text, size_t length, int platformIndex, ShaderErrors& errors)
 {

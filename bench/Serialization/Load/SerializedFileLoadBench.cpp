@@ -48,8 +48,8 @@ const std::string& BenchFile(int objectCount)
     description.reserve(size_t(objectCount) * 120);
     for (int i = 1; i <= objectCount; ++i)
     {
-        description += "object " + std::to_string(i) + " SampleAsset\nstring \"asset" + std::to_string(i) +
-                       "\"\nint " + std::to_string(i) + "\nfloat 1\nbool 1\nalign\npptr sharedassets0.assets " +
+        description += "object " + std::to_string(i) + " SampleAsset\nstring \"asset" + std::to_string(i) + "\"\nint " +
+                       std::to_string(i) + "\nfloat 1\nbool 1\nalign\npptr sharedassets0.assets " +
                        std::to_string(i % objectCount + 1) + "\ncount 0\nstring \"\"\n";
     }
     std::string error;

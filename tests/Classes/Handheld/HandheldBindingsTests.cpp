@@ -102,9 +102,10 @@ TEST(Handheld, ClearShaderCacheEmptiesTheCacheFolder)
     if (cached)
     {
         EXPECT_EQ(folder, root + "/NorvaShaderCache/");
-        ASSERT_TRUE(WriteBufferToFile("\x01\x00\x00\x00"
-                                      "binary",
-                                      10, folder + "0123456789abcdef0123456789abcdef"));
+        ASSERT_TRUE(
+            WriteBufferToFile("\x01\x00\x00\x00"
+                              "binary",
+                              10, folder + "0123456789abcdef0123456789abcdef"));
         ASSERT_EQ(RunHandheld("ClearShaderCache"), "");
         std::set<std::string> files;
         ListDirectory(folder, files);

@@ -22,8 +22,7 @@ constexpr uint32_t kMethodImplInternalCall = 0x1000;
 
 // Declared calls whose engine side has not landed yet. Remove a name once its
 // module registers it.
-const std::set<std::string> kNotYetBound = {
-};
+const std::set<std::string> kNotYetBound = {};
 
 // "Namespace.Outer/Inner", as the runtime looks internal calls up.
 std::string FullClassName(MonoClass* klass)
@@ -48,7 +47,7 @@ std::set<std::string> DeclaredInternalCalls(const char* path)
         return names;
     MonoImage* image = mono_assembly_get_image(assembly);
     const int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
-    for (int row = 1; row < types; ++row)   // row 0 is the module's <Module> type
+    for (int row = 1; row < types; ++row) // row 0 is the module's <Module> type
     {
         MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | (row + 1));
         if (klass == nullptr)

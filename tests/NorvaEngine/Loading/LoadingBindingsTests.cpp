@@ -60,10 +60,11 @@ public:
             "file settings.assets\nobject 1 BuildSettings\ncount 2\nstring Assets/First.scene\nstring Assets/Second.scene\n"
             "bool 1\nbool 1\nbool 1\nbool 0\nalign\nstring 1.6.0\ncount 0\n"
             "file sharedassets0.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n"
-            "file level0\n" + SampleAssetLines(1, "level1-a") +
-            "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n";
+            "file level0\n" +
+            SampleAssetLines(1, "level1-a") + "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\n";
         ASSERT_TRUE(WriteDataFolder(description, GetBaseDirectory(), error)) << error;
-        Object* build = GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("settings.assets", 1));
+        Object* build =
+            GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("settings.assets", 1));
         ASSERT_NE(build, nullptr);
         SetManagerInContext(kBuildSettings, build);
     }
@@ -93,7 +94,8 @@ protected:
     void SetUp() override
     {
         gLog->Clear();
-        m_Resources = static_cast<ResourceManager*>(ProduceObject(kClassResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Resources =
+            static_cast<ResourceManager*>(ProduceObject(kClassResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kResourceManager, m_Resources);
         GameObject* holder = static_cast<GameObject*>(Make(kClassGameObject, "holder"));
         Component* transform = static_cast<Component*>(ProduceObject(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
@@ -102,10 +104,10 @@ protected:
         holder->Activate();
         const std::pair<const char*, Object*> entries[] = {
             {"ui/icon", Make(kClassSampleAsset, "icon")}, {"UI/Icon", Make(kClassSampleAsset, "capital")},
-            {"pair", Make(kClassSampleAsset, "asset")}, {"pair", holder},
-            {"only", Make(kClassSampleAsset, "asset")}, {"holder", holder},
-            {"ab", Make(kClassSampleAsset, "ab")}, {"ab/x", Make(kClassSampleAsset, "abx")},
-            {"abc/x", Make(kClassSampleAsset, "abcx")}, {"doomed", Make(kClassSampleAsset, "doomed")},
+            {"pair", Make(kClassSampleAsset, "asset")},   {"pair", holder},
+            {"only", Make(kClassSampleAsset, "asset")},   {"holder", holder},
+            {"ab", Make(kClassSampleAsset, "ab")},        {"ab/x", Make(kClassSampleAsset, "abx")},
+            {"abc/x", Make(kClassSampleAsset, "abcx")},   {"doomed", Make(kClassSampleAsset, "doomed")},
         };
         for (const auto& [path, object] : entries)
             m_Resources->GetContainer().emplace(path, PPtr<Object>(object));
@@ -220,8 +222,9 @@ TEST_F(LoadingBindingsTest, HigherPriorityLevelLoadRunsBeforeEarlierOnes)
 TEST_F(LoadingBindingsTest, UnknownLevelGivesTheBuildSettingsError)
 {
     ASSERT_EQ(RunLoadingScenario("UnknownLevelIsNull"), "");
-    EXPECT_TRUE(gLog->Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings.\n"
-                               "To add a level to the build settings use the menu File->Build Settings..."));
+    EXPECT_TRUE(
+        gLog->Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings.\n"
+                       "To add a level to the build settings use the menu File->Build Settings..."));
     EXPECT_TRUE(gLog->Contains("Level '' (7) couldn't be loaded"));
 }
 
@@ -230,15 +233,14 @@ class LoadingScenario : public LoadingBindingsTest, public ::testing::WithParamI
 };
 
 // Scenarios that need nothing from the native side but the resources.
-TEST_P(LoadingScenario, Passes)
-{
-    EXPECT_EQ(RunLoadingScenario(GetParam()), "");
-}
+TEST_P(LoadingScenario, Passes) { EXPECT_EQ(RunLoadingScenario(GetParam()), ""); }
 
 INSTANTIATE_TEST_SUITE_P(Loading, LoadingScenario,
-    ::testing::Values("PathsAreLoweredButNotTheStoredKeys", "TypeDecidesBetweenEntriesOfOnePath", "FoldersSelectKeysAtSeparators",
-                      "NullTypesRaise", "HandleWithoutOperationRaisesGetRef", "UnloadingAssets", "ApplicationFacts", "LevelFacts"),
-    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("PathsAreLoweredButNotTheStoredKeys", "TypeDecidesBetweenEntriesOfOnePath",
+                                           "FoldersSelectKeysAtSeparators", "NullTypesRaise",
+                                           "HandleWithoutOperationRaisesGetRef", "UnloadingAssets", "ApplicationFacts",
+                                           "LevelFacts"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LoadingBindingsTest, UnusedAssetCollectionKeepsWhatAScriptStaticHolds)
 {

@@ -29,7 +29,8 @@ public:
 std::string RunFinalizer(ScriptingObjectPtr object)
 {
     MonoMethod* finalize = nullptr;
-    for (MonoClass* klass = mono_object_get_class(object); klass != nullptr && finalize == nullptr; klass = mono_class_get_parent(klass))
+    for (MonoClass* klass = mono_object_get_class(object); klass != nullptr && finalize == nullptr;
+         klass = mono_class_get_parent(klass))
         finalize = mono_class_get_method_from_name(klass, "Finalize", 0);
     if (finalize == nullptr)
         return "no finalizer";
@@ -56,13 +57,13 @@ TEST(ScriptRuntimeEnd, FinalizersAfterTheEndLeaveNativeObjectsAlone)
 {
     const CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
 
-    CountedOperation* operation = new CountedOperation();   // the handle's reference
-    operation->Retain();                                    // the test's own
+    CountedOperation* operation = new CountedOperation(); // the handle's reference
+    operation->Retain();                                  // the test's own
     ScriptingObjectPtr load = CreateOperationHandle(common.asyncOperation, operation);
     ScriptingObjectPtr curve = NewAnimationCurve();
     void* curveNative = GetWrapperNativePointer(curve);
     ASSERT_NE(curveNative, nullptr);
-    Coroutine* record = new Coroutine();   // still running: one reference of its own
+    Coroutine* record = new Coroutine(); // still running: one reference of its own
     ScriptingObjectPtr routine = WrapCoroutine(record);
     ASSERT_NE(routine, nullptr);
     // Held until the test runs their finalizers itself.

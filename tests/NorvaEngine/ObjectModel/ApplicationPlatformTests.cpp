@@ -17,9 +17,9 @@ TEST(ApplicationPlatform, LanguageNumbersByTheFirstTwoCharacters)
         const char* code;
         int number;
     };
-    for (const Case& c : {Case{"zh-Hans", 6}, Case{"pt-BR", 28}, Case{"pt_BR.UTF-8", 28}, Case{"xx", 40}, Case{"", 40},
-                          Case{"e", 40}, Case{"hr", 31}, Case{"sr", 31}, Case{"iw", 17}, Case{"in_ID", 20}, Case{"nb", 26},
-                          Case{"vi", 39}, Case{"af", 0}})
+    for (const Case& c :
+         {Case{"zh-Hans", 6}, Case{"pt-BR", 28}, Case{"pt_BR.UTF-8", 28}, Case{"xx", 40}, Case{"", 40}, Case{"e", 40},
+          Case{"hr", 31}, Case{"sr", 31}, Case{"iw", 17}, Case{"in_ID", 20}, Case{"nb", 26}, Case{"vi", 39}, Case{"af", 0}})
         EXPECT_EQ(SystemLanguageFromCode(c.code), c.number) << c.code;
 }
 

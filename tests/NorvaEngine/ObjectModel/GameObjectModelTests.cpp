@@ -56,7 +56,8 @@ void* StaticPointer(const char* name)
 {
     MonoClass* scenarios = ScenarioClass("GameObjectFindScenarios");
     void* value = nullptr;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), scenarios), mono_class_get_field_from_name(scenarios, name), &value);
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), scenarios), mono_class_get_field_from_name(scenarios, name),
+                                &value);
     return value;
 }
 

@@ -126,10 +126,7 @@ TEST(ManagedMesh, ScriptsBuildReadAndRefillMeshes)
     EXPECT_TRUE(LogHas("subMeshCount can't be set to negative value"));
 }
 
-TEST(ManagedMesh, ScriptsCombineMeshes)
-{
-    ASSERT_EQ(RunScenario("MeshScriptScenarios", "CombineTwoQuads"), "");
-}
+TEST(ManagedMesh, ScriptsCombineMeshes) { ASSERT_EQ(RunScenario("MeshScriptScenarios", "CombineTwoQuads"), ""); }
 
 TEST(ManagedMesh, UnreadableMeshesRefuseTheArrayCalls)
 {

@@ -38,7 +38,8 @@ void TestNative_DestroyNow(ScriptingObjectPtr target)
 ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, ScriptingObjectPtr type)
 {
     GameObject* owner = ScriptingObjectToObject<GameObject>(gameObject);
-    MonoBehaviour* script = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    MonoBehaviour* script =
+        static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     script->Reset();
     owner->AttachComponent(*script);
     script->SetScriptClass(GetScriptingClassFromSystemType(type));
@@ -50,9 +51,9 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
 void TestNative_Empty() {}
 
 const InternalCallEntry kTestInternalCalls[] = {
-    { "NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
-    { "NorvaEngine.Tests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
-    { "NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true },
+    {"NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true},
+    {"NorvaEngine.Tests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true},
+    {"NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true},
 };
 
 // The scene module fills the component services; the tests add only their own calls.
@@ -65,7 +66,7 @@ const ModuleDescription kTestCallsModule = {
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
 {
     EngineOptions options;
-    options.standInModules = { &kTestCallsModule };
+    options.standInModules = {&kTestCallsModule};
     if (!InitializeEngine(options))
     {
         error = "the engine did not start";
@@ -126,10 +127,7 @@ ScriptingClassPtr ScenarioClass(const char* className)
     return gManager->GetClassInAssembly(gScriptAssembly, "NorvaEngine.Tests", className);
 }
 
-std::string RunScenario(const char* className, const char* method)
-{
-    return RunScenario(className, method, nullptr);
-}
+std::string RunScenario(const char* className, const char* method) { return RunScenario(className, method, nullptr); }
 
 std::string RunScenario(const char* className, const char* method, ScriptingObjectPtr argument)
 {
@@ -151,9 +149,10 @@ std::string RunScenario(const char* className, const char* method, ScriptingObje
     return result.empty() ? "exception" : result;
 }
 
-extern "C" {
-void* mono_threads_enter_gc_unsafe_region(void** stackData);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+extern "C"
+{
+    void* mono_threads_enter_gc_unsafe_region(void** stackData);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }
 
 // The runtime copies this frame's stack while switching, which the address

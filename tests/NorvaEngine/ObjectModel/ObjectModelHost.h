@@ -23,7 +23,8 @@ class ObjectModelHostEnvironment : public ::testing::Environment
 {
 public:
     ObjectModelHostEnvironment(const char* managedDir, const char* scriptAssembly)
-        : m_ManagedDir(managedDir), m_ScriptAssembly(scriptAssembly)
+        : m_ManagedDir(managedDir)
+        , m_ScriptAssembly(scriptAssembly)
     {
     }
     void SetUp() override

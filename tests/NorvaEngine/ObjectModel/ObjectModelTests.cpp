@@ -31,30 +31,26 @@ class ManagedScenario : public ::testing::TestWithParam<Scenario>
 {
 };
 
-TEST_P(ManagedScenario, Passes)
-{
-    EXPECT_EQ(RunScenario(GetParam().className, GetParam().method), "");
-}
+TEST_P(ManagedScenario, Passes) { EXPECT_EQ(RunScenario(GetParam().className, GetParam().method), ""); }
 
 INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
-    ::testing::Values(
-        Scenario{"HandleScenarios", "DestroyedObjectEqualsNull"},
-        Scenario{"HandleScenarios", "LiveHandlesCompareByObject"},
-        Scenario{"HandleScenarios", "UnboundHandleIsNull"},
-        Scenario{"HandleScenarios", "CallsOnDestroyedObjectsRaiseEmptyNullReference"},
-        Scenario{"HandleScenarios", "NameAndHideFlags"},
-        Scenario{"ComponentScenarios", "ChildrenSearchIsDepthFirstPreOrder"},
-        Scenario{"ComponentScenarios", "SingleLookupsByTypeAndName"},
-        Scenario{"ComponentScenarios", "ListFormsReuseTheirStorage"},
-        Scenario{"ComponentScenarios", "ActivityLayersAndTags"},
-        Scenario{"TransformScenarios", "ChildAccessAndOutOfBounds"},
-        Scenario{"TransformScenarios", "FindBacktracksPastAnEarlierMatch"},
-        Scenario{"TransformScenarios", "PoseMembers"},
-        Scenario{"AllocationScenarios", "HotCallsAllocateNothing"},
-        Scenario{"ScriptComponentScenarios", "LookupsByInterfaceAndBaseClass"},
-        Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"},
-        Scenario{"ScriptComponentScenarios", "InvokeRepeatingRefusesATinyRate"}),
-    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
+                         ::testing::Values(Scenario{"HandleScenarios", "DestroyedObjectEqualsNull"},
+                                           Scenario{"HandleScenarios", "LiveHandlesCompareByObject"},
+                                           Scenario{"HandleScenarios", "UnboundHandleIsNull"},
+                                           Scenario{"HandleScenarios", "CallsOnDestroyedObjectsRaiseEmptyNullReference"},
+                                           Scenario{"HandleScenarios", "NameAndHideFlags"},
+                                           Scenario{"ComponentScenarios", "ChildrenSearchIsDepthFirstPreOrder"},
+                                           Scenario{"ComponentScenarios", "SingleLookupsByTypeAndName"},
+                                           Scenario{"ComponentScenarios", "ListFormsReuseTheirStorage"},
+                                           Scenario{"ComponentScenarios", "ActivityLayersAndTags"},
+                                           Scenario{"TransformScenarios", "ChildAccessAndOutOfBounds"},
+                                           Scenario{"TransformScenarios", "FindBacktracksPastAnEarlierMatch"},
+                                           Scenario{"TransformScenarios", "PoseMembers"},
+                                           Scenario{"AllocationScenarios", "HotCallsAllocateNothing"},
+                                           Scenario{"ScriptComponentScenarios", "LookupsByInterfaceAndBaseClass"},
+                                           Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"},
+                                           Scenario{"ScriptComponentScenarios", "InvokeRepeatingRefusesATinyRate"}),
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 TEST(ObjectModel, LayerOutOfRangeIsLoggedAndKept)
 {
@@ -106,15 +102,16 @@ TEST(ObjectModel, DebugLogReachesTheReporterWithTheScriptStackTrace)
         const char* message;
         LogType type;
     };
-    for (const Expected& expected : {Expected{"plain message", kLogTypeLog}, Expected{"warning message", kLogTypeWarning},
-                                     Expected{"error message", kLogTypeError}, Expected{"Null", kLogTypeLog},
-                                     Expected{"level seven", kLogTypeError}})
+    for (const Expected& expected :
+         {Expected{"plain message", kLogTypeLog}, Expected{"warning message", kLogTypeWarning},
+          Expected{"error message", kLogTypeError}, Expected{"Null", kLogTypeLog}, Expected{"level seven", kLogTypeError}})
     {
         const CapturedLogEntry* entry = FindEntry(entries, expected.message);
         ASSERT_NE(entry, nullptr) << expected.message;
         EXPECT_EQ(entry->type, expected.type) << expected.message;
         // The calling script's frame with its source location, the engine's own frames left out.
-        EXPECT_NE(entry->stackTrace.find("NorvaEngine.Tests.DebugScenarios:LogEachKind ()"), std::string::npos) << entry->stackTrace;
+        EXPECT_NE(entry->stackTrace.find("NorvaEngine.Tests.DebugScenarios:LogEachKind ()"), std::string::npos)
+            << entry->stackTrace;
         EXPECT_NE(entry->stackTrace.find("DebugScenarios.cs:"), std::string::npos) << entry->stackTrace;
         EXPECT_EQ(entry->stackTrace.find("StackTraceUtility"), std::string::npos) << entry->stackTrace;
     }
@@ -238,7 +235,8 @@ TEST(ObjectModel, ScriptableObjectsFromCreateInstanceAndFromNew)
 {
     ObjectModelLog().Clear();
     EXPECT_EQ(RunScenario("ScriptableObjectScenarios", "CreateInstanceBindsAndAwakes"), "");
-    EXPECT_TRUE(ObjectModelLog().Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+    EXPECT_TRUE(
+        ObjectModelLog().Contains("Instance of NoSuchScript couldn't be created because there is no script with that name."));
     EXPECT_TRUE(ObjectModelLog().Contains(
         "Instance of NamelessBehaviour couldn't be created. The the script class needs to derive from ScriptableObject."));
     EXPECT_FALSE(ObjectModelLog().Contains("must be instantiated"));
@@ -249,9 +247,11 @@ TEST(ObjectModel, ScriptableObjectsFromCreateInstanceAndFromNew)
     for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
         if (entry.message.find("must be instantiated") != std::string::npos)
             warnings.push_back(entry.message);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-        "NorvaEngine.Tests.Data must be instantiated using the ScriptableObject.CreateInstance method instead of new Data.",
-        "NamelessData must be instantiated using the ScriptableObject.CreateInstance method instead of new NamelessData."}));
+    EXPECT_EQ(
+        warnings,
+        (std::vector<std::string>{
+            "NorvaEngine.Tests.Data must be instantiated using the ScriptableObject.CreateInstance method instead of new Data.",
+            "NamelessData must be instantiated using the ScriptableObject.CreateInstance method instead of new NamelessData."}));
 }
 }
 

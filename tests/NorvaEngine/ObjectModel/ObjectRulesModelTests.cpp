@@ -33,7 +33,9 @@ TEST(ObjectRules, AddComponentByTypeAndName)
 {
     ObjectModelLog().Clear();
     EXPECT_EQ(RunScenario("ObjectRulesScenarios", "AddComponentByTypeAndName"), "");
-    EXPECT_EQ(CountMessages("Can't add component 'Transform' to adder because such a component is already added to the game object!"), 1);
+    EXPECT_EQ(
+        CountMessages("Can't add component 'Transform' to adder because such a component is already added to the game object!"),
+        1);
     EXPECT_EQ(CountMessages("Can't add component because class 'NoSuchThing' doesn't exist!"), 1);
 }
 
@@ -42,14 +44,12 @@ TEST(ObjectRules, FindObjectsOfTypeSkipsInactive)
     EXPECT_EQ(RunScenario("ObjectRulesScenarios", "FindObjectsOfTypeSkipsInactive"), "");
 }
 
-TEST(ObjectRules, FindByTag)
-{
-    EXPECT_EQ(RunScenario("ObjectRulesScenarios", "FindByTag"), "");
-}
+TEST(ObjectRules, FindByTag) { EXPECT_EQ(RunScenario("ObjectRulesScenarios", "FindByTag"), ""); }
 
 TEST(ObjectRules, DestroyDisablesNowAndDestroysInALaterPass)
 {
-    DelayedCallManager* manager = static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
+    DelayedCallManager* manager =
+        static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
     SetManagerInContext(kDelayedCallManager, manager);
     EXPECT_EQ(RunScenario("ObjectRulesScenarios", "DestroyDisablesNow"), "");
     manager->Update(kRunDynamicFrameRate);
@@ -59,10 +59,7 @@ TEST(ObjectRules, DestroyDisablesNowAndDestroysInALaterPass)
 }
 
 // Script-declared requirements and single-instance components.
-TEST(ComponentAttributes, HelperAnswers)
-{
-    EXPECT_EQ(RunScenario("ComponentAttributeScenarios", "HelperAnswers"), "");
-}
+TEST(ComponentAttributes, HelperAnswers) { EXPECT_EQ(RunScenario("ComponentAttributeScenarios", "HelperAnswers"), ""); }
 
 TEST(ComponentAttributes, RequirementsAddCompanionsOnce)
 {

@@ -33,7 +33,7 @@ protected:
     }
     GameObject& Make(const char* name, const std::vector<const char*>& components, const Vector3f& position = Vector3f())
     {
-        GameObject* gameObject = CreateGameObject(name, { "Transform" });
+        GameObject* gameObject = CreateGameObject(name, {"Transform"});
         static_cast<Transform*>(gameObject->QueryTransform())->SetPosition(position);
         AddComponentsByNames(*gameObject, components);
         made.push_back(gameObject->GetInstanceID());
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ManagedPhysics, BodyValuesAndZeroSweeps)
 {
-    GameObject& gameObject = Make("Body", { "Rigidbody", "BoxCollider" });
+    GameObject& gameObject = Make("Body", {"Rigidbody", "BoxCollider"});
     ScriptingObjectPtr body = Managed<Rigidbody>(gameObject);
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(RunScenario("PhysicsScenarios", "BodyValuesGoThroughTheCalls", body), "");
@@ -63,13 +63,13 @@ TEST_F(ManagedPhysics, BodyValuesAndZeroSweeps)
 
 TEST_F(ManagedPhysics, NullAndDestroyedBodiesRaise)
 {
-    GameObject& gameObject = Make("Body", { "Rigidbody" });
+    GameObject& gameObject = Make("Body", {"Rigidbody"});
     ASSERT_EQ(RunScenario("PhysicsScenarios", "NullAndDestroyedBodiesRaise", Managed<Rigidbody>(gameObject)), "");
 }
 
 TEST_F(ManagedPhysics, RayHitsNameTheCollider)
 {
-    GameObject& gameObject = Make("Box", { "BoxCollider" });
+    GameObject& gameObject = Make("Box", {"BoxCollider"});
     ScriptingObjectPtr box = Managed<BoxCollider>(gameObject);
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(RunScenario("PhysicsScenarios", "ARayHitNamesTheColliderAMissNone", box), "");
@@ -77,7 +77,7 @@ TEST_F(ManagedPhysics, RayHitsNameTheCollider)
 
 TEST_F(ManagedPhysics, AControllerRefusesToBeATrigger)
 {
-    GameObject& gameObject = Make("Walker", { "CharacterController" });
+    GameObject& gameObject = Make("Walker", {"CharacterController"});
     ScriptingObjectPtr controller = Managed<CharacterController>(gameObject);
     ASSERT_NE(controller, nullptr);
     ASSERT_EQ(RunScenario("PhysicsScenarios", "AControllerIsNeverATrigger", controller), "");
@@ -89,8 +89,8 @@ TEST_F(ManagedPhysics, AControllerRefusesToBeATrigger)
 
 TEST_F(ManagedPhysics, AJointsConnectedBodyReadsNullOnceGone)
 {
-    GameObject& anchor = Make("Anchor", { "Rigidbody" });
-    GameObject& hanging = Make("Hanging", { "Rigidbody", "FixedJoint" }, Vector3f(0, -1, 0));
+    GameObject& anchor = Make("Anchor", {"Rigidbody"});
+    GameObject& hanging = Make("Hanging", {"Rigidbody", "FixedJoint"}, Vector3f(0, -1, 0));
     FixedJoint* joint = static_cast<FixedJoint*>(hanging.QueryComponentImplementation(kClassFixedJoint));
     joint->SetConnectedBody(PPtr<Rigidbody>(static_cast<Rigidbody*>(anchor.QueryComponentImplementation(kClassRigidbody))));
     ASSERT_EQ(RunScenario("PhysicsScenarios", "AConnectedBodyGoneReadsNull", Managed<FixedJoint>(hanging)), "");
@@ -99,7 +99,7 @@ TEST_F(ManagedPhysics, AJointsConnectedBodyReadsNullOnceGone)
 
 TEST_F(ManagedPhysics, ConstantForceVectorsAreStored)
 {
-    GameObject& gameObject = Make("Pushed", { "Rigidbody", "ConstantForce" });
+    GameObject& gameObject = Make("Pushed", {"Rigidbody", "ConstantForce"});
     ASSERT_EQ(RunScenario("PhysicsScenarios", "ConstantForceVectorsAreStored", Managed<ConstantForce>(gameObject)), "");
     ConstantForce* force = static_cast<ConstantForce*>(gameObject.QueryComponentImplementation(kClassConstantForce));
     EXPECT_EQ(force->GetForce(), Vector3f(0, 5, 0));
@@ -162,8 +162,8 @@ TEST_F(ManagedPhysics, MaterialsCorrectBadValuesAndInstantiateOnce)
 
 TEST_F(ManagedPhysics, ScriptsQueryTheSceneAndFilterLayers)
 {
-    GameObject& box = Make("Box", { "BoxCollider" }, Vector3f(0, 0, 5));
-    GameObject& ignored = Make("Ignored", { "BoxCollider" }, Vector3f(5, 0, 0));
+    GameObject& box = Make("Box", {"BoxCollider"}, Vector3f(0, 0, 5));
+    GameObject& ignored = Make("Ignored", {"BoxCollider"}, Vector3f(5, 0, 0));
     ignored.SetLayer(2);
     PhysicsManager& manager = GetPhysicsManager();
     const std::vector<uint32_t> matrix = manager.GetLayerCollisionMatrix();

@@ -25,15 +25,9 @@ ScriptingObjectPtr WrapperByID(int classID, InstanceID id)
     return wrapper;
 }
 
-size_t ScriptAssetCount()
-{
-    return FindAllDerivedObjects(kClassMonoScript, nullptr, false);
-}
+size_t ScriptAssetCount() { return FindAllDerivedObjects(kClassMonoScript, nullptr, false); }
 
-ScriptingObjectPtr TypeObject(ScriptingClassPtr klass)
-{
-    return GetScriptingTypeObject(klass);
-}
+ScriptingObjectPtr TypeObject(ScriptingClassPtr klass) { return GetScriptingTypeObject(klass); }
 
 const CapturedLogEntry* Logged(const std::string& message)
 {
@@ -123,8 +117,9 @@ TEST(ScriptingObjectHelpers, AddingComponentsLogsTheReasonAtItsLine)
     ASSERT_NE(lodClass, nullptr);
     ASSERT_NE(rendererClass, nullptr);
     EXPECT_EQ(AddComponentByScriptType(go, TypeObject(rendererClass)), nullptr);
-    const CapturedLogEntry* abstract = Logged("Cannot add component of type 'Renderer' because it is abstract. Add component of "
-                                              "type that is derived from 'Renderer' instead.");
+    const CapturedLogEntry* abstract = Logged(
+        "Cannot add component of type 'Renderer' because it is abstract. Add component of "
+        "type that is derived from 'Renderer' instead.");
     ASSERT_NE(abstract, nullptr);
     EXPECT_EQ(abstract->line, 82);
     EXPECT_EQ(AddComponentByScriptType(go, nullptr), nullptr);

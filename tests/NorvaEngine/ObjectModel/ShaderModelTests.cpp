@@ -82,8 +82,8 @@ protected:
     {
         MonoClass* scenarios = ScenarioClass("ShaderScenarios");
         MonoObject* value = nullptr;
-        mono_field_static_get_value(mono_class_vtable(mono_domain_get(), scenarios), mono_class_get_field_from_name(scenarios, "Made"),
-                                    &value);
+        mono_field_static_get_value(mono_class_vtable(mono_domain_get(), scenarios),
+                                    mono_class_get_field_from_name(scenarios, "Made"), &value);
         return static_cast<Material*>(ScriptingWrapperToObject(value));
     }
 
@@ -112,8 +112,10 @@ TEST_F(ManagedShader, ColoursInGammaAndLinearSpace)
 TEST_F(ManagedShader, SetPassRefusesANegativePassWithTheMessage)
 {
     ASSERT_EQ(RunScenario("ShaderScenarios", "SetPassRefusesPassesOutsideSubShaderZero"), "");
-    EXPECT_TRUE(ObjectModelLog().Contains("Trying to access pass -1, but material 'Test/Colored' subshader (0) has only 1 valid passes."));
-    EXPECT_TRUE(ObjectModelLog().Contains("Trying to access pass 1, but material 'Test/Colored' subshader (0) has only 1 valid passes."));
+    EXPECT_TRUE(ObjectModelLog().Contains(
+        "Trying to access pass -1, but material 'Test/Colored' subshader (0) has only 1 valid passes."));
+    EXPECT_TRUE(
+        ObjectModelLog().Contains("Trying to access pass 1, but material 'Test/Colored' subshader (0) has only 1 valid passes."));
 }
 
 TEST_F(ManagedShader, PropertyBlocksKeepTheirShapes)
@@ -126,7 +128,8 @@ TEST_F(ManagedShader, ShaderTextWithASyntaxErrorNamesItsLine)
 {
     ASSERT_EQ(RunScenario("ShaderScenarios", "ShaderTextFromAScript"), "");
     const std::string console = ObjectModelLog().Console();
-    EXPECT_NE(console.find("Shader error in 'Script/Broken': Parse error: syntax error at line 3\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("Shader error in 'Script/Broken': Parse error: syntax error at line 3\n"), std::string::npos)
+        << console;
     EXPECT_NE(console.find("Unsupported: 'Script/Broken' - Setting to default shader."), std::string::npos) << console;
     Material* broken = MadeMaterial();
     ASSERT_NE(broken, nullptr);

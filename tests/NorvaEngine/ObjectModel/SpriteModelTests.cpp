@@ -87,12 +87,12 @@ TEST_F(ManagedSprite, MeshStrips)
     mesh->ResizeVerticesDefault(5, 1u << kShaderChannelVertex);
     mesh->InitChannelsToDefault(0, 5, 1u << kShaderChannelVertex);
     mesh->GetSubMeshes().assign(3, SubMesh());
-    const uint32_t first[6] = { 0, 1, 2, 2, 1, 3 };
+    const uint32_t first[6] = {0, 1, 2, 2, 1, 3};
     ASSERT_TRUE(mesh->SetIndices(first, 6, 0, kPrimitiveTriangles, 0));
     ASSERT_EQ(RunScenario("SpriteScenarios", "StripsOfASubMesh", ObjectToScriptingObject(mesh)), "");
     TriangleIndices32 triangles;
     mesh->GetSubMeshTriangles(triangles, 1);
-    EXPECT_EQ(std::vector<uint32_t>(triangles.begin(), triangles.end()), (std::vector<uint32_t>{ 0, 1, 2, 2, 1, 3, 2, 3, 4 }));
+    EXPECT_EQ(std::vector<uint32_t>(triangles.begin(), triangles.end()), (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 2, 3, 4}));
     EXPECT_EQ(mesh->GetSubMeshFast(2).indexCount, 0u);
     DestroyObject(mesh);
 }

@@ -25,15 +25,9 @@ TEST_F(ManagedTexture2D, PixelsSurviveAPNGRoundTrip)
     ASSERT_EQ(RunScenario("TextureScenarios", "PixelsSurviveAPNGRoundTrip"), "");
 }
 
-TEST_F(ManagedTexture2D, JPEGAndGarbageLoad)
-{
-    ASSERT_EQ(RunScenario("TextureScenarios", "JPEGAndGarbageLoad"), "");
-}
+TEST_F(ManagedTexture2D, JPEGAndGarbageLoad) { ASSERT_EQ(RunScenario("TextureScenarios", "JPEGAndGarbageLoad"), ""); }
 
-TEST_F(ManagedTexture2D, UnreadableTexturesRaise)
-{
-    ASSERT_EQ(RunScenario("TextureScenarios", "UnreadableTexturesRaise"), "");
-}
+TEST_F(ManagedTexture2D, UnreadableTexturesRaise) { ASSERT_EQ(RunScenario("TextureScenarios", "UnreadableTexturesRaise"), ""); }
 
 TEST_F(ManagedTexture2D, SamplerSettingsReachTheTexture)
 {

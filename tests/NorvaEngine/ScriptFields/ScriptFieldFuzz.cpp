@@ -11,8 +11,8 @@
 
 namespace
 {
-const char* const kClasses[] = {"AllKinds", "InPlace", "Links", "NineDeep", "Cyclic", "Callbacks", "StringArray", "MatrixField",
-                                "BuiltinKinds", "StyleArray"};
+const char* const kClasses[] = {"AllKinds",  "InPlace",     "Links",       "NineDeep",     "Cyclic",
+                                "Callbacks", "StringArray", "MatrixField", "BuiltinKinds", "StyleArray"};
 const size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 std::vector<MonoBehaviour*> gTargets;
 std::vector<uint8_t> gOwnFields;

@@ -185,15 +185,16 @@ TEST_F(ScriptFieldTest, AllKindsTypeTree)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             matrixChildren += "float e" + std::to_string(r) + std::to_string(c) + " 4 0x800\n";
-    const std::string innerChildren = "float weight 4 0x800\nstring label -1 0x800\n" + indent(string801, 1) +
-                                      "PPtr<$GameObject> link 8 0x800\n" + pptr;
+    const std::string innerChildren =
+        "float weight 4 0x800\nstring label -1 0x800\n" + indent(string801, 1) + "PPtr<$GameObject> link 8 0x800\n" + pptr;
     const std::string pairChildren = "int a 4 0x800\nVector2f b 8 0x200800\n float x 4 0x200800\n float y 4 0x200800\n";
     auto vectorOf = [&](const char* name, const std::string& data, const char* flags = "0x800", bool align = false) {
-        return std::string("vector ") + name + " -1 " + flags + (align ? " A" : "") + "\n Array Array -1 " + flags + "\n  int size 4 " +
-               flags + "\n" + indent(data, 2);
+        return std::string("vector ") + name + " -1 " + flags + (align ? " A" : "") + "\n Array Array -1 " + flags +
+               "\n  int size 4 " + flags + "\n" + indent(data, 2);
     };
     std::string expected;
-    expected += "UInt8 flag 1 0x900 A\nUInt8 small 1 0x800 A\nSInt8 signedSmall 1 0x800 A\nint count 4 0x800\nfloat ratio 4 0x800\n";
+    expected +=
+        "UInt8 flag 1 0x900 A\nUInt8 small 1 0x800 A\nSInt8 signedSmall 1 0x800 A\nint count 4 0x800\nfloat ratio 4 0x800\n";
     expected += "double precise 8 0x800\nstring text -1 0x800\n" + indent(string801, 1);
     expected += "Vector2f v2 8 0x200800\n float x 4 0x200800\n float y 4 0x200800\n";
     expected += "Vector3f v3 12 0x200800\n" + indent(xyz, 1);
@@ -203,7 +204,8 @@ TEST_F(ScriptFieldTest, AllKindsTypeTree)
     expected += "Matrix4x4f matrix 64 0x800\n" + indent(matrixChildren, 1);
     expected += "AABB bounds 24 0x800\n Vector3f m_Center 12 0x200800\n" + indent(xyz, 2) + " Vector3f m_Extent 12 0x200800\n" +
                 indent(xyz, 2);
-    expected += "ColorRGBA color 16 0x200800\n float r 4 0x200801\n float g 4 0x200801\n float b 4 0x200801\n float a 4 0x200801\n";
+    expected +=
+        "ColorRGBA color 16 0x200800\n float r 4 0x200801\n float g 4 0x200801\n float b 4 0x200801\n float a 4 0x200801\n";
     expected += "ColorRGBA color32 4 0x800 v2\n unsigned int rgba 4 0x801\n";
     expected += "UInt8 smallEnum 1 0x800 A\nint plainEnum 4 0x800\n";
     expected += "Inner inner -1 0x800\n" + indent(innerChildren, 1);
@@ -281,8 +283,8 @@ TEST_F(ScriptFieldTest, ArraysAndListsAreReadInPlaceWhenTheLengthMatches)
     MonoBehaviour* behaviour = Keep(NewLooseScript("InPlace"));
     ScriptingObjectPtr instance = behaviour->GetInstance();
     CallText(instance, "Remember");
-    std::vector<uint8_t> fields = Words({3, 7, 8, 9});                         // numbers
-    std::vector<uint8_t> longs = Words({4, 1, 0, 2, 0, 3, 0, 4, 0});           // four longs
+    std::vector<uint8_t> fields = Words({3, 7, 8, 9});               // numbers
+    std::vector<uint8_t> longs = Words({4, 1, 0, 2, 0, 3, 0, 4, 0}); // four longs
     std::vector<uint8_t> floats = Words({1, FloatBits(0.5f)});
     std::vector<uint8_t> inners = Words({2, FloatBits(1), 1, 'x', 0, 0, FloatBits(2), 1, 'y', 0, 0});
     fields.insert(fields.end(), longs.begin(), longs.end());
@@ -304,8 +306,9 @@ TEST_F(ScriptFieldTest, ArraysAndListsAreReadInPlaceWhenTheLengthMatches)
 
 TEST_F(ScriptFieldTest, DepthLimitDropsDeepFieldsWithOneError)
 {
-    const char* message = "Serialization depth limit exceeded at 'NorvaEngine.Tests::TreeNode'. There may be an object composition "
-                          "cycle in one or more of your serialized classes.";
+    const char* message =
+        "Serialization depth limit exceeded at 'NorvaEngine.Tests::TreeNode'. There may be an object composition "
+        "cycle in one or more of your serialized classes.";
     MonoBehaviour* cyclic = Keep(NewLooseScript("Cyclic"));
     FieldBytes(*cyclic);
     ScriptNodes(*cyclic);
@@ -514,10 +517,7 @@ ScriptingObjectPtr ElementOf(ScriptingObjectPtr array, int index)
 }
 
 // The items of a List<T> field: its array and its count.
-ScriptingObjectPtr ListItem(ScriptingObjectPtr list, int index)
-{
-    return ElementOf(GetObjectField(list, "_items"), index);
-}
+ScriptingObjectPtr ListItem(ScriptingObjectPtr list, int index) { return ElementOf(GetObjectField(list, "_items"), index); }
 }
 
 // Every builtin class kind and the layer mask read back equal; null wrapper
@@ -588,7 +588,8 @@ TEST_F(ScriptFieldTest, AStyleArrayIsReplacedOnlyWhenTheStoredLengthDiffers)
     MonoArray* styles = mono_array_new(mono_domain_get(), mono_object_get_class(first), 3);
     for (int i = 0; i < 3; ++i)
         mono_array_setref(styles, i, first);
-    mono_field_set_value(three->GetInstance(), mono_class_get_field_from_name(mono_object_get_class(three->GetInstance()), "styles"), styles);
+    mono_field_set_value(three->GetInstance(),
+                         mono_class_get_field_from_name(mono_object_get_class(three->GetInstance()), "styles"), styles);
     DeserializeObjectFromBytes(*behaviour, WithFields(*behaviour, FieldBytes(*three)), 0);
     EXPECT_EQ(CallText(instance, "Same"), "new,new");
     EXPECT_EQ(CallText(instance, "Names"), "first;first;first;");
@@ -637,9 +638,11 @@ TEST_F(ScriptFieldTest, CurveAndGradientTypeTrees)
 TEST_F(ScriptFieldTest, StyleTypeTreeListsTheLayoutInOrder)
 {
     MonoBehaviour* behaviour = Keep(NewLooseScript("OneStyle"));
-    std::string expected = "GUIStyle style -1 0x800\n string m_Name -1 0x800 A\n  Array Array -1 0x801 A\n   int size 4 0x801\n"
-                           "   char data 1 0x801\n";
-    for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"})
+    std::string expected =
+        "GUIStyle style -1 0x800\n string m_Name -1 0x800 A\n  Array Array -1 0x801 A\n   int size 4 0x801\n"
+        "   char data 1 0x801\n";
+    for (const char* state :
+         {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"})
     {
         expected += std::string(" GUIStyleState ") + state + " 24 0x800\n";
         expected += "  PPtr<Texture2D> m_Background 8 0x800\n   int m_FileID 4 0x801\n   int m_PathID 4 0x801\n";
@@ -655,9 +658,12 @@ TEST_F(ScriptFieldTest, StyleTypeTreeListsTheLayoutInOrder)
     }
     expected += " PPtr<Font> m_Font 8 0x800\n  int m_FileID 4 0x801\n  int m_PathID 4 0x801\n";
     expected += " int m_FontSize 4 0x800\n int m_FontStyle 4 0x800\n int m_Alignment 4 0x800\n";
-    expected += " bool m_WordWrap 1 0x800\n bool m_RichText 1 0x800 A\n int m_TextClipping 4 0x800\n int m_ImagePosition 4 0x800\n";
+    expected +=
+        " bool m_WordWrap 1 0x800\n bool m_RichText 1 0x800 A\n int m_TextClipping 4 0x800\n int m_ImagePosition 4 0x800\n";
     expected += " Vector2f m_ContentOffset 8 0x200800\n  float x 4 0x200800\n  float y 4 0x200800\n";
-    expected += " float m_FixedWidth 4 0x800\n float m_FixedHeight 4 0x800\n bool m_StretchWidth 1 0x800\n bool m_StretchHeight 1 0x800 A\n";
+    expected +=
+        " float m_FixedWidth 4 0x800\n float m_FixedHeight 4 0x800\n bool m_StretchWidth 1 0x800\n bool m_StretchHeight 1 0x800 "
+        "A\n";
     EXPECT_EQ(ScriptNodes(*behaviour), expected);
 }
 

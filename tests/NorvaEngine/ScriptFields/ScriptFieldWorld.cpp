@@ -45,14 +45,12 @@ LogCapture& FieldLog() { return *gLog; }
 
 ScriptingClassPtr FieldClass(const char* name) { return ScenarioClass(name); }
 
-GameObject* NewGameObject(const char* name, GameObject* parent)
-{
-    return NewHostGameObject(name, parent);
-}
+GameObject* NewGameObject(const char* name, GameObject* parent) { return NewHostGameObject(name, parent); }
 
 MonoBehaviour* NewLooseScript(const char* className)
 {
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->Reset();
     behaviour->SetScriptClass(FieldClass(className));
     return behaviour;
@@ -65,10 +63,7 @@ MonoBehaviour* AddFieldScript(GameObject* gameObject, const char* className)
     return behaviour;
 }
 
-void DestroyNow(void* object)
-{
-    DestroyObjectHighLevel(static_cast<Object*>(object), true);
-}
+void DestroyNow(void* object) { DestroyObjectHighLevel(static_cast<Object*>(object), true); }
 
 static std::string ResultText(MonoObject* result, MonoObject* exception)
 {
@@ -83,7 +78,8 @@ std::string CallText(ScriptingObjectPtr instance, const char* method, ScriptingO
 {
     const int count = b != nullptr ? 2 : a != nullptr ? 1 : 0;
     MonoMethod* call = nullptr;
-    for (MonoClass* klass = mono_object_get_class(instance); klass != nullptr && call == nullptr; klass = mono_class_get_parent(klass))
+    for (MonoClass* klass = mono_object_get_class(instance); klass != nullptr && call == nullptr;
+         klass = mono_class_get_parent(klass))
         call = mono_class_get_method_from_name(klass, method, count);
     if (call == nullptr)
         return std::string("no method ") + method;
@@ -110,10 +106,7 @@ ScriptingObjectPtr GetObjectField(ScriptingObjectPtr instance, const char* field
     return value;
 }
 
-ScriptingObjectPtr WrapperOf(void* object)
-{
-    return ObjectToScriptingObject(static_cast<Object*>(object));
-}
+ScriptingObjectPtr WrapperOf(void* object) { return ObjectToScriptingObject(static_cast<Object*>(object)); }
 
 std::vector<uint8_t> FieldBytes(MonoBehaviour& behaviour)
 {

@@ -26,7 +26,8 @@ void DestroyNow(void* object);
 // An instance method with up to two object arguments; a returned string as text
 // ("(not a string)" for other results),
 // "" for void, the exception text when one is raised.
-std::string CallText(ScriptingObjectPtr instance, const char* method, ScriptingObjectPtr a = nullptr, ScriptingObjectPtr b = nullptr);
+std::string CallText(ScriptingObjectPtr instance, const char* method, ScriptingObjectPtr a = nullptr,
+                     ScriptingObjectPtr b = nullptr);
 std::string CallStaticText(ScriptingClassPtr klass, const char* method);
 ScriptingObjectPtr GetObjectField(ScriptingObjectPtr instance, const char* field);
 ScriptingObjectPtr WrapperOf(void* object);

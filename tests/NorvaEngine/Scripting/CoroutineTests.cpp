@@ -100,8 +100,9 @@ TEST_F(CoroutineTest, OnlyOneCoroutineMayWaitForAnother)
     EXPECT_EQ(TakeCalls(), "target:0,waiter:1,waiter:1");
     std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].message,
-              "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
+    EXPECT_EQ(
+        entries[0].message,
+        "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
     EXPECT_EQ(entries[0].mode, LogMode::Info);
     EXPECT_EQ(entries[0].context, m_Script->GetInstanceID());
     StepFrame();
@@ -326,9 +327,10 @@ TEST_F(OperationCoroutineTest, SecondWaiterIsToldAndResumesNextFrame)
     ASSERT_NE(m_Script->StartCoroutineByName("WaitOperation", m_Handle), nullptr);
     EXPECT_EQ(TakeCalls(), "op:1,op:1");
     ASSERT_EQ(ScriptLog().Entries().size(), 1u);
-    EXPECT_EQ(ScriptLog().Entries()[0].message,
-              "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
-              "yielded once.");
+    EXPECT_EQ(
+        ScriptLog().Entries()[0].message,
+        "This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
+        "yielded once.");
     StepFrame();
     EXPECT_EQ(TakeCalls(), "op:2");
     m_Operation->Complete();
@@ -393,10 +395,7 @@ void DownloadFinished(Object*, void* userData)
     gWaitEvents.push_back(std::string("done:") + static_cast<const char*>(userData));
 }
 
-void DownloadCleanup(void* userData)
-{
-    gWaitEvents.push_back(std::string("cleanup:") + static_cast<const char*>(userData));
-}
+void DownloadCleanup(void* userData) { gWaitEvents.push_back(std::string("cleanup:") + static_cast<const char*>(userData)); }
 }
 
 TEST_F(CoroutineTest, DownloadWaitPollsUntilDoneThenCallsBackOnce)

@@ -34,7 +34,8 @@ protected:
     bool Pending(const char* name)
     {
         ScriptingObjectPtr result = nullptr;
-        CallScriptFor(m_Script, name == nullptr ? "AnyPending" : "Pending", name == nullptr ? nullptr : ManagedString(name), &result);
+        CallScriptFor(m_Script, name == nullptr ? "AnyPending" : "Pending", name == nullptr ? nullptr : ManagedString(name),
+                      &result);
         return result != nullptr && *static_cast<bool*>(UnboxScriptingObject(result));
     }
     void Later(const char* name, float time)
@@ -255,7 +256,8 @@ TEST_F(MessageTest, NoReceiverLogsNothingWhateverTheOptions)
     MonoBehaviour* receiver = AddScript(gameObject, "Receiver");
     gameObject->Activate();
     EXPECT_FALSE(SendMessageToGameObject(*gameObject, "Nobody", nullptr));
-    MonoClass* senders = mono_class_from_name(mono_class_get_image(mono_object_get_class(receiver->GetInstance())), "ScriptTests", "Senders");
+    MonoClass* senders =
+        mono_class_from_name(mono_class_get_image(mono_object_get_class(receiver->GetInstance())), "ScriptTests", "Senders");
     MonoMethod* send = mono_class_get_method_from_name(senders, "Send", 4);
     for (int options : {0, 1})
     {
@@ -367,7 +369,8 @@ TEST_F(MessageTest, EngineMessagesReachScriptsWithTheirData)
     const float breakForce = 2.5f;
     std::memcpy(&force.data, &breakForce, sizeof(breakForce));
     gameObject->SendMessageAny(kOnJointBreak, force);
-    EXPECT_EQ(TakeCalls(), "E.OnBecameVisible,E.OnWillRenderObject,E.OnLevelWasLoaded(3),E.OnApplicationPause(True),E.OnJointBreak(2.5)");
+    EXPECT_EQ(TakeCalls(),
+              "E.OnBecameVisible,E.OnWillRenderObject,E.OnLevelWasLoaded(3),E.OnApplicationPause(True),E.OnJointBreak(2.5)");
 
     // A disabled component still gets messages, except those for enabled ones only.
     script->SetEnabled(false);

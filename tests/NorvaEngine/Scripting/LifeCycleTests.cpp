@@ -48,7 +48,9 @@ TEST_F(LifeCycleTest, AwakeEnableStartOrderAcrossObjectsWithADisabledComponent)
     disabled->SetEnabled(true);
     EXPECT_EQ(TakeCalls(), "B.OnEnable");
     StepFrame();
-    EXPECT_EQ(TakeCalls(), "B.Start,A.FixedUpdate,C.FixedUpdate,B.FixedUpdate,A.Update,C.Update,B.Update,A.LateUpdate,C.LateUpdate,B.LateUpdate");
+    EXPECT_EQ(
+        TakeCalls(),
+        "B.Start,A.FixedUpdate,C.FixedUpdate,B.FixedUpdate,A.Update,C.Update,B.Update,A.LateUpdate,C.LateUpdate,B.LateUpdate");
 
     disabled->SetEnabled(false);
     EXPECT_EQ(TakeCalls(), "B.OnDisable");
@@ -132,11 +134,13 @@ TEST_F(LifeCycleTest, BadSignaturesAreReportedOnceAndNotCalled)
         messages.push_back(entry.message);
     }
     // The cache is built once for both components.
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "Script error (BadSignatures): Update() can not take parameters.",
-                            "Script error (BadSignatures): LateUpdate() can not be a coroutine.",
-                            "Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.",
-                        }));
+    EXPECT_EQ(
+        messages,
+        (std::vector<std::string>{
+            "Script error (BadSignatures): Update() can not take parameters.",
+            "Script error (BadSignatures): LateUpdate() can not be a coroutine.",
+            "Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.",
+        }));
 }
 
 TEST_F(LifeCycleTest, DerivedUpdateHidesTheBaseUpdateAndCachesAreShared)

@@ -61,7 +61,7 @@ TEST(ScriptAssetTest, SerializedFormHoldsTheSixFieldsWithStringAlignment)
     expected.String("Mover");
     expected.String("Game.Actors");
     expected.String("ScriptFixtures.dll");
-    expected.bytes.push_back(1);   // the editor-script flag, no alignment after it
+    expected.bytes.push_back(1); // the editor-script flag, no alignment after it
     EXPECT_EQ(written, expected.bytes);
 
     MonoScript* read = static_cast<MonoScript*>(ProduceObject(kClassMonoScript, 0, kMemBaseObject, kCreateObjectDefault));
@@ -141,7 +141,8 @@ TEST(ScriptObjectsTest, InstanceIDToScriptingObject)
         EXPECT_EQ(InstanceIDToScriptingObject(script->GetInstanceID(), flags), script->GetInstance()) << flags;
         // An asset read from the data folder.
         const InstanceID assetID = FixtureScript("Invoked")->GetInstanceID();
-        EXPECT_EQ(GetScriptingWrapperNativePointer(InstanceIDToScriptingObject(assetID, flags)), FixtureScript("Invoked")) << flags;
+        EXPECT_EQ(GetScriptingWrapperNativePointer(InstanceIDToScriptingObject(assetID, flags)), FixtureScript("Invoked"))
+            << flags;
     }
     TakeCalls();
     ResetScene();
@@ -152,7 +153,8 @@ namespace
 // A script asset object of the fixture class, awake, with its label set.
 MonoBehaviour* NewScriptAsset(const char* label)
 {
-    MonoBehaviour* asset = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    MonoBehaviour* asset =
+        static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     asset->Reset();
     asset->SetScript(PPtr<MonoScript>(FixtureScript("UnloadedAsset")));
     asset->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -179,7 +181,8 @@ TEST(ScriptObjectsTest, UnloadingUnusedScriptAssetsSendsTheirDisableCalls)
     EXPECT_EQ(FindObjectByInstanceID(kept->GetInstanceID()), kept);
 
     void* none = nullptr;
-    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(kept->GetInstance())), keptField, none);
+    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(kept->GetInstance())), keptField,
+                                none);
     DestroyNow(kept);
     EXPECT_EQ(TakeCalls(), "kept:OnDisable,kept:OnDestroy");
     EXPECT_TRUE(ScriptLog().Entries().empty());

@@ -34,9 +34,10 @@ namespace
 const char kFixtureAssembly[] = "ScriptFixtures.dll";
 // Every fixture class gets a script asset ("Missing" names no class).
 const char* const kFixtureClasses[] = {
-    "LifeCycle", "StartOnly", "ThrowingAwake", "AddsInAwake", "DestroysInUpdate", "BadSignatures", "BaseUpdater",
-    "DerivedUpdater", "AbstractScript", "Coroutines", "StartCoroutineScript", "Invoked", "Receiver", "SecondReceiver",
-    "DestroysSibling", "Missing", "BenchUpdater", "EngineMessages", "CountsConstructor", "UnloadedAsset",
+    "LifeCycle",         "StartOnly",      "ThrowingAwake",   "AddsInAwake", "DestroysInUpdate",     "BadSignatures",
+    "BaseUpdater",       "DerivedUpdater", "AbstractScript",  "Coroutines",  "StartCoroutineScript", "Invoked",
+    "Receiver",          "SecondReceiver", "DestroysSibling", "Missing",     "BenchUpdater",         "EngineMessages",
+    "CountsConstructor", "UnloadedAsset",
 };
 
 std::optional<LogCapture> gLog;
@@ -47,10 +48,7 @@ RecordingGfxDevice* gDevice = nullptr;
 SteppedClock gClock;
 std::vector<InstanceID> gSceneObjects;
 
-void TestNative_DestroyNow(ScriptingObjectPtr target)
-{
-    DestroyNow(ScriptingWrapperToObject(target));
-}
+void TestNative_DestroyNow(ScriptingObjectPtr target) { DestroyNow(ScriptingWrapperToObject(target)); }
 
 ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, ScriptingStringPtr name)
 {
@@ -60,15 +58,12 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
     return added != nullptr ? added->GetInstance() : nullptr;
 }
 
-int TestNative_ConstructorDepth()
-{
-    return GetManagedConstructorCounter();
-}
+int TestNative_ConstructorDepth() { return GetManagedConstructorCounter(); }
 
 const InternalCallEntry kTestInternalCalls[] = {
-    { "ScriptTests.TestNative::ConstructorDepth", reinterpret_cast<const void*>(&TestNative_ConstructorDepth), true },
-    { "ScriptTests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true },
-    { "ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true },
+    {"ScriptTests.TestNative::ConstructorDepth", reinterpret_cast<const void*>(&TestNative_ConstructorDepth), true},
+    {"ScriptTests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true},
+    {"ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true},
 };
 
 const ModuleDescription kTestModule = {
@@ -83,9 +78,9 @@ std::string DescribeScripts()
     for (const char* name : kFixtureClasses)
     {
         description += "object " + std::to_string(pathID++) + " MonoScript\n";
-        description += std::string("string \"") + name + "\"\n";   // m_Name
-        description += "int 0\nuint 0\n";                          // execution order, properties hash
-        description += std::string("string \"") + name + "\"\n";   // class name
+        description += std::string("string \"") + name + "\"\n"; // m_Name
+        description += "int 0\nuint 0\n";                        // execution order, properties hash
+        description += std::string("string \"") + name + "\"\n"; // class name
         description += "string \"ScriptTests\"\n";
         description += std::string("string \"") + kFixtureAssembly + "\"\n";
         description += "bool 0\n";
@@ -103,10 +98,7 @@ void UnloadScripts()
     }
 }
 
-ScriptingClassPtr FixtureClass(const char* name)
-{
-    return gManager->GetClassInAssembly(kFixtureAssembly, "ScriptTests", name);
-}
+ScriptingClassPtr FixtureClass(const char* name) { return gManager->GetClassInAssembly(kFixtureAssembly, "ScriptTests", name); }
 }
 
 bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error)
@@ -191,7 +183,8 @@ GameObject* NewGameObject(const char* name, GameObject* parent)
 MonoBehaviour* AddScript(GameObject* gameObject, const char* className, bool enabled)
 {
     MonoScript* script = FixtureScript(className);
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(ProduceObject(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->Reset();
     if (!enabled)
         behaviour->SetEnabled(false);
@@ -200,10 +193,7 @@ MonoBehaviour* AddScript(GameObject* gameObject, const char* className, bool ena
     return behaviour;
 }
 
-void DestroyNow(Object* object)
-{
-    DestroyObjectHighLevel(object, true);
-}
+void DestroyNow(Object* object) { DestroyObjectHighLevel(object, true); }
 
 void ResetScene()
 {
@@ -242,7 +232,8 @@ std::string CallScriptFor(MonoBehaviour* behaviour, const char* method, Scriptin
 {
     MonoObject* instance = behaviour->GetInstance();
     MonoMethod* call = nullptr;
-    for (MonoClass* klass = mono_object_get_class(instance); klass != nullptr && call == nullptr; klass = mono_class_get_parent(klass))
+    for (MonoClass* klass = mono_object_get_class(instance); klass != nullptr && call == nullptr;
+         klass = mono_class_get_parent(klass))
         call = mono_class_get_method_from_name(klass, method, argument != nullptr ? 1 : 0);
     if (call == nullptr)
         return std::string("no method ") + method;

@@ -39,7 +39,7 @@ TEST_F(GLESContextTest, TheDisplayEndsWithTheLastClose)
 
 TEST_F(GLESContextTest, OnlyOpenGLES2And3AreMade)
 {
-    for (int api : { 1, 4 })
+    for (int api : {1, 4})
     {
         EXPECT_EQ(GLESContext::Create(api, nullptr), nullptr) << api;
         EXPECT_EQ(GLESContext::CreateOffscreen(api, 8, 8), nullptr) << api;
@@ -50,7 +50,7 @@ TEST_F(GLESContextTest, OnlyOpenGLES2And3AreMade)
 // stencil, and what a clear leaves in it.
 TEST_F(GLESContextTest, AnOffscreenContextDrawsIntoItsOwnFrameBuffer)
 {
-    for (int api : { 2, 3 })
+    for (int api : {2, 3})
     {
         SCOPED_TRACE(api);
         std::unique_ptr<GLESContext> context(GLESContext::CreateOffscreen(api, 24, 10));

@@ -10,8 +10,8 @@ namespace
 // A unit square in the XZ plane at height y, wound to face +Y.
 struct Square
 {
-    Vector3f points[4] = { Vector3f(-1, 0, -1), Vector3f(-1, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 0, -1) };
-    uint16_t indices[6] = { 0, 1, 2, 0, 2, 3 };
+    Vector3f points[4] = {Vector3f(-1, 0, -1), Vector3f(-1, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 0, -1)};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
 
     NxTriangleMeshDesc Desc(uint32_t flags = 0) const
     {
@@ -85,7 +85,7 @@ TEST_F(KitScene, AStreamThatEndsEarlyMakesNoMesh)
     }
     EXPECT_EQ(sdk->getNbTriangleMeshes(), 0u);
     std::vector<uint8_t> bytes(full.GetBuffer(), full.GetBuffer() + full.GetWriteSize());
-    bytes[8] = 2;   // a convex mesh's kind
+    bytes[8] = 2; // a convex mesh's kind
     MemoryStream wrongKind(bytes.data(), int(bytes.size()));
     EXPECT_EQ(sdk->createTriangleMesh(wrongKind), nullptr);
 }
@@ -94,7 +94,7 @@ TEST_F(KitScene, CookingRefusesBadDescriptions)
 {
     Square square;
     MemoryStream stream(nullptr, 0);
-    square.indices[5] = 4;   // out of range
+    square.indices[5] = 4; // out of range
     EXPECT_FALSE(NxCookTriangleMesh(square.Desc(), stream));
     square.indices[5] = 3;
     square.points[1].x = std::numeric_limits<float>::infinity();
@@ -108,7 +108,7 @@ TEST_F(KitScene, ConvexCookingKeepsTheHull)
     std::vector<Vector3f> points;
     for (int i = 0; i < 8; ++i)
         points.push_back(Vector3f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
-    points.push_back(Vector3f(0.0f, 0.0f, 0.0f));   // inside: not on the hull
+    points.push_back(Vector3f(0.0f, 0.0f, 0.0f)); // inside: not on the hull
     NxConvexMeshDesc desc;
     desc.numVertices = uint32_t(points.size());
     desc.pointStrideBytes = sizeof(Vector3f);

@@ -9,7 +9,7 @@ struct TriggerRecorder : public NxUserTriggerReport
 {
     void onTrigger(NxShape& trigger, NxShape& other, NxShapeFlag status) override
     {
-        events.push_back({ &trigger, &other, uint32_t(status) });
+        events.push_back({&trigger, &other, uint32_t(status)});
     }
     struct Event
     {
@@ -29,7 +29,7 @@ struct ContactRecorder : public NxUserContactReport
         if (pair.pointCount > 0)
             lastNormal = pair.points[0].normal;
         lastNormalForce = pair.sumNormalForce;
-        actors.push_back({ pair.actors[0], pair.actors[1] });
+        actors.push_back({pair.actors[0], pair.actors[1]});
     }
     std::vector<uint32_t> events;
     std::vector<uint32_t> pointCounts;
@@ -133,7 +133,7 @@ TEST_F(KitScene, ATriggerReportsEnterStayAndLeave)
     for (const auto& event : recorder.events)
         stays += event.status == NX_TRIGGER_ON_STAY ? 1 : 0;
     EXPECT_EQ(stays, recorder.events.size() - 2);
-    EXPECT_LT(ball->getGlobalPosition().y, -1.0f);   // passed through
+    EXPECT_LT(ball->getGlobalPosition().y, -1.0f); // passed through
 }
 
 TEST_F(KitScene, ContactEventsFollowTheActorGroupPairFlags)
@@ -144,7 +144,7 @@ TEST_F(KitScene, ContactEventsFollowTheActorGroupPairFlags)
     NxActor* ground = MakeStaticBox(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(5.0f, 0.5f, 5.0f));
     NxActor* ball = MakeSphere(Vector3f(0.0f, 0.6f, 0.0f), 0.5f, 1.0f);
     Run(0.5f, 0.02f);
-    EXPECT_TRUE(recorder.events.empty());   // group 0 with group 0: nothing asked
+    EXPECT_TRUE(recorder.events.empty()); // group 0 with group 0: nothing asked
     ball->setGroup(1);
     Run(0.2f, 0.02f);
     ASSERT_EQ(recorder.events.size(), 1u);

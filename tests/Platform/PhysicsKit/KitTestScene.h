@@ -11,8 +11,16 @@
 class RecordingOutputStream : public NxUserOutputStream
 {
 public:
-    void reportError(NxErrorCode code, const char* message, const char*, int) override { errors.push_back(message); (void)code; }
-    bool reportAssertViolation(const char* message, const char*, int) override { errors.push_back(message); return true; }
+    void reportError(NxErrorCode code, const char* message, const char*, int) override
+    {
+        errors.push_back(message);
+        (void)code;
+    }
+    bool reportAssertViolation(const char* message, const char*, int) override
+    {
+        errors.push_back(message);
+        return true;
+    }
     void print(const char*) override {}
     std::vector<std::string> errors;
 };

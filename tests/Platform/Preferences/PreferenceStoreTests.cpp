@@ -24,10 +24,7 @@ protected:
         m_Folder = folderTemplate;
         m_Path = m_Folder + "/sub/player.prefs";
     }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(m_Folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(m_Folder); }
 
     std::vector<std::string> Files() const
     {
@@ -128,12 +125,12 @@ TEST_F(PreferenceStoreTest, CorruptFilesAreSetAsideAndReported)
     const std::string valid = Read(m_Path);
 
     const std::string cases[] = {
-        "",                                      // no header
-        "NotPreferences 1\n",                    // another file
-        valid.substr(0, valid.size() - 3),       // truncated
-        "NorvaPreferences 1\ni 1 3\nkabc\n",     // not a number
-        "NorvaPreferences 1\nq 1 1\nkv\n",       // unknown kind
-        "NorvaPreferences 1\ns 1 99\nkv\n",      // lengths past the end
+        "",                                  // no header
+        "NotPreferences 1\n",                // another file
+        valid.substr(0, valid.size() - 3),   // truncated
+        "NorvaPreferences 1\ni 1 3\nkabc\n", // not a number
+        "NorvaPreferences 1\nq 1 1\nkv\n",   // unknown kind
+        "NorvaPreferences 1\ns 1 99\nkv\n",  // lengths past the end
     };
     int index = 0;
     for (const std::string& contents : cases)

@@ -27,9 +27,9 @@ std::string EmptyPreloadData() { return "object 1 PreloadData\nstring \"\"\ncoun
 
 std::string LitObject(const std::string& name, int id, int lightmapIndex)
 {
-    return "gameobject " + name + " id " + std::to_string(id) + "\n  m_IsActive = 1\n" +
-           "component Transform id " + std::to_string(id + 1) + "\n" +
-           "component MeshRenderer id " + std::to_string(id + 2) + "\n  m_LightmapIndex = " + std::to_string(lightmapIndex) + "\n";
+    return "gameobject " + name + " id " + std::to_string(id) + "\n  m_IsActive = 1\n" + "component Transform id " +
+           std::to_string(id + 1) + "\n" + "component MeshRenderer id " + std::to_string(id + 2) +
+           "\n  m_LightmapIndex = " + std::to_string(lightmapIndex) + "\n";
 }
 
 class AdditiveLightmapTest : public DataFolderTest
@@ -66,12 +66,11 @@ TEST_F(AdditiveLightmapTest, LoadedRenderersUsingALightmapMovePastTheCurrentOnes
         int currentLightmaps, storedIndex, expectedIndex;
     };
     // 254 is lightmapped without a texture and 255 none: both stay.
-    const Case cases[] = { {3, 2, 5}, {3, 0, 3}, {3, 254, 254}, {3, 255, -1}, {0, 2, 2} };
+    const Case cases[] = {{3, 2, 5}, {3, 0, 3}, {3, 254, 254}, {3, 255, -1}, {0, 2, 2}};
     for (const Case& c : cases)
     {
-        Write("file mainData\n" + LightmapSettingsLines(1, c.currentLightmaps) +
-              "file sharedassets0.assets\n" + EmptyPreloadData() +
-              "file level0\n" + LightmapSettingsLines(1, 2) + LitObject("Lit", 10, c.storedIndex) +
+        Write("file mainData\n" + LightmapSettingsLines(1, c.currentLightmaps) + "file sharedassets0.assets\n" +
+              EmptyPreloadData() + "file level0\n" + LightmapSettingsLines(1, 2) + LitObject("Lit", 10, c.storedIndex) +
               "file sharedassets1.assets\n" + EmptyPreloadData());
         Load("mainData", "sharedassets0.assets", 0, kLoadFirstLevel);
         Load("level0", "sharedassets1.assets", 1, kLoadLevelAdditive);

@@ -9,7 +9,8 @@
 void TestMeshRenderer::UpdateLocalAABB()
 {
     const Mesh* drawn = GetMesh();
-    m_TransformInfo.localAABB = drawn != nullptr ? drawn->GetLocalAABB() : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    m_TransformInfo.localAABB =
+        drawn != nullptr ? drawn->GetLocalAABB() : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 }
 
 uint32_t TestMeshRenderer::GetMeshID() const
@@ -34,14 +35,11 @@ Mesh& NewTestMesh(const AABB& bounds)
 
 namespace
 {
-void RegisterTestMeshRenderer()
-{
-    RegisterEngineClassOf<TestMeshRenderer>();
-}
+void RegisterTestMeshRenderer() { RegisterEngineClassOf<TestMeshRenderer>(); }
 
-const char* const kMeshRendererDependencies[] = { "camera", "mesh" };
+const char* const kMeshRendererDependencies[] = {"camera", "mesh"};
 const ModuleClassEntry kMeshRendererClasses[] = {
-    { .classID = kClassMeshRenderer, .registration = &RegisterTestMeshRenderer },
+    {.classID = kClassMeshRenderer, .registration = &RegisterTestMeshRenderer},
 };
 const ModuleDescription kMeshRendererStandIn = {
     .name = "meshrenderer",

@@ -12,7 +12,10 @@ class TestMeshRenderer : public Renderer
 {
 public:
     typedef Renderer Super;
-    TestMeshRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+    TestMeshRenderer(MemLabelId label, ObjectCreationMode mode)
+        : Renderer(kRendererMesh, label, mode)
+    {
+    }
     static constexpr int GetClassIDStatic() { return kClassMeshRenderer; }
     static const char* GetClassStringStatic() { return "MeshRenderer"; }
     int QueryClassID() const override { return kClassMeshRenderer; }

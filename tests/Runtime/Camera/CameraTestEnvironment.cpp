@@ -5,10 +5,7 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 
-void StartCameraTestEngine()
-{
-    ASSERT_TRUE(StartCameraEngine());
-}
+void StartCameraTestEngine() { ASSERT_TRUE(StartCameraEngine()); }
 
 void CameraTest::TearDown()
 {
@@ -29,7 +26,7 @@ GameObject& CameraTest::MakeGameObject(const char* name, const std::vector<const
 
 TestMeshRenderer& CameraTest::MakeRenderer(const char* name, bool hasMesh, const AABB& bounds)
 {
-    GameObject& gameObject = MakeGameObject(name, { "Transform", "MeshRenderer" });
+    GameObject& gameObject = MakeGameObject(name, {"Transform", "MeshRenderer"});
     TestMeshRenderer& renderer = *static_cast<TestMeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
     if (hasMesh)
         renderer.mesh = MakeMesh(bounds);
@@ -46,7 +43,7 @@ InstanceID CameraTest::MakeMesh(const AABB& bounds)
 LODGroup& CameraTest::MakeGroup(const char* name, const std::vector<float>& heights,
                                 const std::vector<std::vector<Renderer*>>& renderers)
 {
-    GameObject& gameObject = MakeGameObject(name, { "Transform", "LODGroup" });
+    GameObject& gameObject = MakeGameObject(name, {"Transform", "LODGroup"});
     LODGroup& group = *static_cast<LODGroup*>(gameObject.QueryComponentImplementation(kClassLODGroup));
     group.SetLODs(MakeLODs(heights, renderers));
     return group;

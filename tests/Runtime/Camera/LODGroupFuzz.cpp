@@ -21,7 +21,7 @@ namespace
 GameObject* g_Scene = nullptr;
 TestMeshRenderer* g_Renderer = nullptr;
 
-const int kClasses[] = { kClassLODGroup, kClassMeshRenderer };
+const int kClasses[] = {kClassLODGroup, kClassMeshRenderer};
 
 void Exercise(Object& object, const uint8_t* data, size_t size)
 {
@@ -59,7 +59,7 @@ void FuzzLODGroupInitialize()
     if (!StartCameraEngine())
         abort();
     SilenceEngineLog();
-    g_Scene = CreateGameObject("FuzzScene", { "Transform", "MeshRenderer", "LODGroup" });
+    g_Scene = CreateGameObject("FuzzScene", {"Transform", "MeshRenderer", "LODGroup"});
     g_Renderer = static_cast<TestMeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
     g_Renderer->mesh = NewTestMesh(AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f))).GetInstanceID();
 }
@@ -85,7 +85,7 @@ std::vector<std::vector<uint8_t>> LODGroupFuzzSeeds()
     std::vector<std::vector<uint8_t>> seeds;
     LODGroup& group = *static_cast<LODGroup*>(g_Scene->QueryComponentImplementation(kClassLODGroup));
     std::vector<LOD> lods(3);
-    const float heights[] = { 0.6f, 0.3f, 0.1f };
+    const float heights[] = {0.6f, 0.3f, 0.1f};
     for (size_t i = 0; i < lods.size(); ++i)
     {
         lods[i].screenRelativeHeight = heights[i];
@@ -94,7 +94,7 @@ std::vector<std::vector<uint8_t>> LODGroupFuzzSeeds()
         lods[i].renderers.push_back(entry);
     }
     group.SetLODs(lods);
-    Object* sources[] = { &group, g_Renderer };
+    Object* sources[] = {&group, g_Renderer};
     for (uint8_t selector = 0; selector < 2; ++selector)
     {
         std::vector<uint8_t> bytes;

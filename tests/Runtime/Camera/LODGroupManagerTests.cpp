@@ -23,15 +23,18 @@ LODGroupManager::Entry MakeEntry(float fadeDistance = 0.0f)
 
 TEST(LODGroupManagerTest, PerspectiveChoosesTheFirstLevelWhoseDistanceIsNotReached)
 {
-    struct Case { float distance; int maximumLOD; uint32_t mask; float fade; };
+    struct Case
+    {
+        float distance;
+        int maximumLOD;
+        uint32_t mask;
+        float fade;
+    };
     const Case cases[] = {
-        { 5.0f, 0, 0b001, 1.0f },
-        { 15.0f, 0, 0b010, 1.0f },
-        { 39.0f, 0, 0b100, 1.0f },
-        { 41.0f, 0, 0, 0.0f },       // beyond the last level: culled
-        { 5.0f, 1, 0b010, 1.0f },    // maximum level 1 never draws level 0
-        { 25.0f, 2, 0b100, 1.0f },
-        { 45.0f, 2, 0, 0.0f },
+        {5.0f, 0, 0b001, 1.0f},  {15.0f, 0, 0b010, 1.0f},
+        {39.0f, 0, 0b100, 1.0f}, {41.0f, 0, 0, 0.0f}, // beyond the last level: culled
+        {5.0f, 1, 0b010, 1.0f},                       // maximum level 1 never draws level 0
+        {25.0f, 2, 0b100, 1.0f}, {45.0f, 2, 0, 0.0f},
     };
     const LODGroupManager::Entry entry = MakeEntry();
     for (const Case& c : cases)

@@ -36,13 +36,18 @@ void ExpectVector(const Vector3f& actual, float x, float y, float z)
 
 TEST_F(LODGroupTest, WithoutResolvableRendererBoundsAreOriginAndSizeOne)
 {
-    struct Case { const char* what; float scale; float size; };
-    const Case cases[] = { { "scale 1", 1.0f, 1.0f }, { "scale 2", 2.0f, 0.5f }, { "tiny scale", 0.00005f, 1.0f } };
+    struct Case
+    {
+        const char* what;
+        float scale;
+        float size;
+    };
+    const Case cases[] = {{"scale 1", 1.0f, 1.0f}, {"scale 2", 2.0f, 0.5f}, {"tiny scale", 0.00005f, 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         TestMeshRenderer& noMesh = MakeRenderer("NoMesh", false);
-        LODGroup& group = MakeGroup("Group", { 0.5f, 0.2f }, { { &noMesh }, {} });
+        LODGroup& group = MakeGroup("Group", {0.5f, 0.2f}, {{&noMesh}, {}});
         // A reference that resolves to nothing.
         std::vector<LOD> lods = group.GetLODs();
         LODRenderer dangling;
@@ -60,16 +65,20 @@ TEST_F(LODGroupTest, WithoutResolvableRendererBoundsAreOriginAndSizeOne)
 
 TEST_F(LODGroupTest, BoundsComeFromTheRendererBoxInGroupSpace)
 {
-    const AABB box(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f));   // x -1..3, y 0..1, z 2..4
-    struct Case { float scale; float size; };
-    for (const Case& c : { Case{ 1.0f, 4.0f }, Case{ 2.0f, 2.0f } })
+    const AABB box(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f)); // x -1..3, y 0..1, z 2..4
+    struct Case
+    {
+        float scale;
+        float size;
+    };
+    for (const Case& c : {Case{1.0f, 4.0f}, Case{2.0f, 2.0f}})
     {
         SCOPED_TRACE(c.scale);
-        GameObject& gameObject = MakeGameObject("Tree", { "Transform", "MeshRenderer", "LODGroup" });
+        GameObject& gameObject = MakeGameObject("Tree", {"Transform", "MeshRenderer", "LODGroup"});
         TestMeshRenderer& renderer = *static_cast<TestMeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
         renderer.mesh = MakeMesh(box);
         LODGroup& group = *static_cast<LODGroup*>(gameObject.QueryComponentImplementation(kClassLODGroup));
-        group.SetLODs(MakeLODs({ 0.6f, 0.3f }, { { &renderer }, { &renderer } }));
+        group.SetLODs(MakeLODs({0.6f, 0.3f}, {{&renderer}, {&renderer}}));
         Transform& transform = TransformOf(group);
         transform.SetPosition(Vector3f(20.0f, -4.0f, 9.0f));
         transform.SetLocalScale(Vector3f(c.scale, -c.scale, c.scale));
@@ -89,7 +98,7 @@ TEST_F(LODGroupTest, RenderersElsewhereAreTakenThroughTheirOwnTransform)
     // A unit cube on a child placed and scaled in the group's space, and a renderer without mesh that is skipped.
     TestMeshRenderer& cube = MakeRenderer("Cube", true, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
     TestMeshRenderer& empty = MakeRenderer("Empty", false);
-    LODGroup& group = MakeGroup("Group", { 0.5f, 0.25f }, { { &empty }, { &cube } });
+    LODGroup& group = MakeGroup("Group", {0.5f, 0.25f}, {{&empty}, {&cube}});
     Transform& groupTransform = TransformOf(group);
     groupTransform.SetPosition(Vector3f(100.0f, 0.0f, 0.0f));
     groupTransform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
@@ -107,7 +116,7 @@ TEST_F(LODGroupTest, RenderersElsewhereAreTakenThroughTheirOwnTransform)
 TEST_F(LODGroupTest, WithoutTheMeshModuleNoRendererHasBounds)
 {
     TestMeshRenderer& cube = MakeRenderer("Cube", true);
-    LODGroup& group = MakeGroup("Group", { 0.5f }, { { &cube } });
+    LODGroup& group = MakeGroup("Group", {0.5f}, {{&cube}});
     const RendererMeshBoundsHooks saved = RendererMeshBoundsHooksSlot().Table();
     RendererMeshBoundsHooksSlot().Clear();
     group.RecalculateBounds();
@@ -120,7 +129,7 @@ TEST_F(LODGroupTest, WithoutTheMeshModuleNoRendererHasBounds)
 
 TEST_F(LODGroupTest, ForceLODSetsAndClearsTheEntryMask)
 {
-    LODGroup& group = MakeGroup("Group", { 0.6f, 0.3f, 0.1f }, {});
+    LODGroup& group = MakeGroup("Group", {0.6f, 0.3f, 0.1f}, {});
     ASSERT_GT(group.GetLODGroupManagerIndex(), 0);
     LogCapture log;
 
@@ -140,16 +149,22 @@ TEST_F(LODGroupTest, ForceLODSetsAndClearsTheEntryMask)
 
 TEST_F(LODGroupTest, ForceLODWithoutAManagerEntryOnlyWarns)
 {
-    struct Case { const char* what; bool disable; bool deactivate; int index; };
+    struct Case
+    {
+        const char* what;
+        bool disable;
+        bool deactivate;
+        int index;
+    };
     const Case cases[] = {
-        { "inactive game object, level 0", false, true, 0 },
-        { "inactive game object, negative", false, true, -1 },
-        { "disabled group, level 0", true, false, 0 },
+        {"inactive game object, level 0", false, true, 0},
+        {"inactive game object, negative", false, true, -1},
+        {"disabled group, level 0", true, false, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        LODGroup& group = MakeGroup("Group", { 0.6f, 0.3f, 0.1f }, {});
+        LODGroup& group = MakeGroup("Group", {0.6f, 0.3f, 0.1f}, {});
         if (c.disable)
             group.SetEnabled(false);
         if (c.deactivate)
@@ -169,7 +184,7 @@ TEST_F(LODGroupTest, RenderersTakeTheGroupIndexAndTheMaskOfTheirLevels)
 {
     TestMeshRenderer& both = MakeRenderer("Both");
     TestMeshRenderer& last = MakeRenderer("Last");
-    LODGroup& group = MakeGroup("Group", { 0.6f, 0.3f, 0.1f }, { { &both }, { &both }, { &last } });
+    LODGroup& group = MakeGroup("Group", {0.6f, 0.3f, 0.1f}, {{&both}, {&both}, {&last}});
     const uint32_t index = static_cast<uint32_t>(group.GetLODGroupManagerIndex());
     ASSERT_GT(index, 0u);
     EXPECT_EQ(both.GetLODGroup(), &group);
@@ -213,9 +228,9 @@ TEST_F(LODGroupTest, RenderersTakeTheGroupIndexAndTheMaskOfTheirLevels)
 TEST_F(LODGroupTest, ARendererStaysWithTheFirstGroupThatLinksIt)
 {
     TestMeshRenderer& shared = MakeRenderer("Shared");
-    LODGroup& first = MakeGroup("First", { 0.5f }, { { &shared } });
+    LODGroup& first = MakeGroup("First", {0.5f}, {{&shared}});
     LogCapture log;
-    LODGroup& second = MakeGroup("Second", { 0.5f }, { { &shared } });
+    LODGroup& second = MakeGroup("Second", {0.5f}, {{&shared}});
     EXPECT_EQ(shared.GetLODGroup(), &first);
     EXPECT_EQ(shared.GetLODGroupIndex(), static_cast<uint32_t>(first.GetLODGroupManagerIndex()));
     EXPECT_TRUE(second.GetCachedRenderers().empty());
@@ -227,9 +242,9 @@ TEST_F(LODGroupTest, RemovingAGroupMovesTheLastEntryAndItsRenderers)
     TestMeshRenderer& a = MakeRenderer("A");
     TestMeshRenderer& c = MakeRenderer("C");
     const size_t before = GetLODGroupManager().GetEntryCount();
-    LODGroup& groupA = MakeGroup("GroupA", { 0.5f }, { { &a } });
-    MakeGroup("GroupB", { 0.5f }, {});
-    LODGroup& groupC = MakeGroup("GroupC", { 0.5f, 0.1f }, { {}, { &c } });
+    LODGroup& groupA = MakeGroup("GroupA", {0.5f}, {{&a}});
+    MakeGroup("GroupB", {0.5f}, {});
+    LODGroup& groupC = MakeGroup("GroupC", {0.5f, 0.1f}, {{}, {&c}});
     const int indexA = groupA.GetLODGroupManagerIndex();
     ASSERT_EQ(GetLODGroupManager().GetEntryCount(), before + 3);
 
@@ -248,10 +263,10 @@ TEST_F(LODGroupTest, RemovingAGroupMovesTheLastEntryAndItsRenderers)
 
 TEST_F(LODGroupTest, AGroupOlderThanTheManagerNeverTouchesAnotherGroupsEntry)
 {
-    LODGroup& stale = MakeGroup("Stale", { 0.5f, 0.25f }, {});
+    LODGroup& stale = MakeGroup("Stale", {0.5f, 0.25f}, {});
     DestroyLODGroupManager();
     CreateLODGroupManager();
-    LODGroup& fresh = MakeGroup("Fresh", { 0.5f }, {});
+    LODGroup& fresh = MakeGroup("Fresh", {0.5f}, {});
     ASSERT_EQ(fresh.GetLODGroupManagerIndex(), 1);
     ASSERT_EQ(stale.GetLODGroupManagerIndex(), 1);
     const LODGroupManager::Entry& entry = GetLODGroupManager().GetEntry(1);
@@ -269,7 +284,7 @@ TEST_F(LODGroupTest, AGroupOlderThanTheManagerNeverTouchesAnotherGroupsEntry)
 
 TEST_F(LODGroupTest, ANewGroupStartsWithThreeLevels)
 {
-    GameObject& gameObject = MakeGameObject("Fresh", { "Transform", "LODGroup" });
+    GameObject& gameObject = MakeGameObject("Fresh", {"Transform", "LODGroup"});
     LODGroup& group = *static_cast<LODGroup*>(gameObject.QueryComponentImplementation(kClassLODGroup));
     ASSERT_EQ(group.GetLODCount(), 3);
     EXPECT_FLOAT_EQ(group.GetLODs()[0].screenRelativeHeight, 0.6f);
@@ -282,7 +297,7 @@ TEST_F(LODGroupTest, ANewGroupStartsWithThreeLevels)
 
 TEST_F(LODGroupTest, TransformChangesReachTheManagerEntry)
 {
-    LODGroup& group = MakeGroup("Group", { 0.5f, 0.25f }, {});
+    LODGroup& group = MakeGroup("Group", {0.5f, 0.25f}, {});
     group.SetLocalReferencePoint(Vector3f(1.0f, 0.0f, 0.0f));
     group.SetSize(3.0f);
     Transform& transform = TransformOf(group);
@@ -301,8 +316,8 @@ TEST_F(LODGroupTest, TransformChangesReachTheManagerEntry)
 
 TEST_F(LODGroupTest, QualityLevelsSetTheBiasAndMaximumLevel)
 {
-    QualitySettings* quality = static_cast<QualitySettings*>(
-        ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    QualitySettings* quality =
+        static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(quality, nullptr);
     quality->Reset();
     quality->SetLODBias(2.5f);
@@ -317,9 +332,17 @@ TEST_F(LODGroupTest, QualityLevelsSetTheBiasAndMaximumLevel)
 TEST_F(LODGroupTest, CameraMasksFollowDistanceBiasAndMaximumLevel)
 {
     // Size 1 at the origin: levels switch at 2, 4 and 8 relative units.
-    LODGroup& group = MakeGroup("Group", { 0.5f, 0.25f, 0.125f }, {});
+    LODGroup& group = MakeGroup("Group", {0.5f, 0.25f, 0.125f}, {});
     const size_t k = static_cast<size_t>(group.GetLODGroupManagerIndex());
-    struct Case { bool orthographic; float fovOrSize; float bias; int maximumLOD; float distance; uint32_t mask; };
+    struct Case
+    {
+        bool orthographic;
+        float fovOrSize;
+        float bias;
+        int maximumLOD;
+        float distance;
+        uint32_t mask;
+    };
     const Case cases[] = {
         // Field of view 90: view height 2 at distance 1.
         {false, 90.0f, 1.0f, 0, 0.5f, 0b001},
@@ -355,7 +378,7 @@ TEST_F(LODGroupTest, CameraMasksFollowDistanceBiasAndMaximumLevel)
         ASSERT_EQ(masks.size(), manager.GetEntryCount());
         EXPECT_EQ(masks[0], 0u);
         EXPECT_EQ(masks[k], c.mask);
-        EXPECT_FLOAT_EQ(fades[k], c.mask != 0 ? 1.0f : 0.0f);   // transition height 0: no blending
+        EXPECT_FLOAT_EQ(fades[k], c.mask != 0 ? 1.0f : 0.0f); // transition height 0: no blending
     }
     manager.SetLODBias(1.0f);
     manager.SetMaximumLODLevel(0);
@@ -365,16 +388,15 @@ TEST_F(LODGroupTest, CameraMasksFollowDistanceBiasAndMaximumLevel)
 
 TEST_F(LODGroupTest, TypeTreeNamesTheStoredFields)
 {
-    LODGroup& group = MakeGroup("Group", { 0.5f }, {});
+    LODGroup& group = MakeGroup("Group", {0.5f}, {});
     TypeTree tree;
     BuildTypeTreeForObject(group, tree, 0);
     EXPECT_EQ(tree.m_Type, "LODGroup");
     std::vector<std::string> fields;
     for (const TypeTree& child : tree.m_Children)
         fields.push_back(child.m_Name + ":" + child.m_Type);
-    EXPECT_THAT(fields, ::testing::ElementsAre("m_GameObject:PPtr<GameObject>", "m_LocalReferencePoint:Vector3f",
-                                               "m_Size:float", "m_ScreenRelativeTransitionHeight:float",
-                                               "m_LODs:vector", "m_Enabled:bool"));
+    EXPECT_THAT(fields, ::testing::ElementsAre("m_GameObject:PPtr<GameObject>", "m_LocalReferencePoint:Vector3f", "m_Size:float",
+                                               "m_ScreenRelativeTransitionHeight:float", "m_LODs:vector", "m_Enabled:bool"));
     EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LocalReferencePoint")->m_MetaFlag & 0x200000u, 0x200000u);
     EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LocalReferencePoint.x")->m_MetaFlag & 0x200000u, 0u);
     EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Enabled")->m_MetaFlag & 1u, 1u);
@@ -388,7 +410,6 @@ TEST_F(LODGroupTest, TypeTreeNamesTheStoredFields)
     EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LODs.Array.data.renderers.Array.data")->m_Type, "LODRenderer");
 }
 
-
 namespace
 {
 class LODGroupFileTest : public DataFolderTest
@@ -400,35 +421,37 @@ protected:
     T* Load(const char* file, int32_t pathID)
     {
         Object* object = DereferencePPtr(GetPersistentManager().GetInstanceIDFromPathAndLocalID(file, pathID));
-        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
+        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), T::GetClassIDStatic()) ? static_cast<T*>(object)
+                                                                                                      : nullptr;
     }
 };
 }
 
 TEST_F(LODGroupFileTest, ALoadedGroupKeepsItsFieldsAndItsInstanceLinksItsRenderers)
 {
-    Write("file level0\n"
-          "gameobject Tree id 1\n"
-          "  m_IsActive = 1\n"
-          "component Transform id 2\n"
-          "  m_Children = [Lod0, Lod1]\n"
-          "component LODGroup id 3\n"
-          "  m_LocalReferencePoint = [1.5, -2, 3]\n"
-          "  m_Size = 7\n"
-          "  m_ScreenRelativeTransitionHeight = 0.125\n"
-          "  m_LODs = [{screenRelativeHeight = 0.5, renderers = [{renderer = Lod0}]},\n"
-          "            {screenRelativeHeight = 0.25, renderers = [{renderer = Lod0}, {renderer = Lod1}]}]\n"
-          "  m_Enabled = 1\n"
-          "gameobject Lod0 id 4\n"
-          "  m_IsActive = 1\n"
-          "component Transform id 5\n"
-          "  m_Father = Tree\n"
-          "component MeshRenderer id 6\n"
-          "gameobject Lod1 id 7\n"
-          "  m_IsActive = 1\n"
-          "component Transform id 8\n"
-          "  m_Father = Tree\n"
-          "component MeshRenderer id 9\n");
+    Write(
+        "file level0\n"
+        "gameobject Tree id 1\n"
+        "  m_IsActive = 1\n"
+        "component Transform id 2\n"
+        "  m_Children = [Lod0, Lod1]\n"
+        "component LODGroup id 3\n"
+        "  m_LocalReferencePoint = [1.5, -2, 3]\n"
+        "  m_Size = 7\n"
+        "  m_ScreenRelativeTransitionHeight = 0.125\n"
+        "  m_LODs = [{screenRelativeHeight = 0.5, renderers = [{renderer = Lod0}]},\n"
+        "            {screenRelativeHeight = 0.25, renderers = [{renderer = Lod0}, {renderer = Lod1}]}]\n"
+        "  m_Enabled = 1\n"
+        "gameobject Lod0 id 4\n"
+        "  m_IsActive = 1\n"
+        "component Transform id 5\n"
+        "  m_Father = Tree\n"
+        "component MeshRenderer id 6\n"
+        "gameobject Lod1 id 7\n"
+        "  m_IsActive = 1\n"
+        "component Transform id 8\n"
+        "  m_Father = Tree\n"
+        "component MeshRenderer id 9\n");
     LODGroup* group = Load<LODGroup>("level0", 3);
     ASSERT_NE(group, nullptr);
     ExpectVector(group->GetLocalReferencePoint(), 1.5f, -2.0f, 3.0f);
@@ -445,8 +468,8 @@ TEST_F(LODGroupFileTest, ALoadedGroupKeepsItsFieldsAndItsInstanceLinksItsRendere
     EXPECT_EQ(group->GetLODGroupManagerIndex(), -1);
 
     // An instance in the scene registers and links the instance's own renderers.
-    GameObject* clone = static_cast<GameObject*>(
-        InstantiateObject(group->GetGameObject(), Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity()));
+    GameObject* clone =
+        static_cast<GameObject*>(InstantiateObject(group->GetGameObject(), Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity()));
     ASSERT_NE(clone, nullptr);
     LODGroup* cloneGroup = static_cast<LODGroup*>(clone->QueryComponentImplementation(kClassLODGroup));
     ASSERT_NE(cloneGroup, nullptr);
@@ -469,16 +492,17 @@ TEST_F(LODGroupFileTest, MoreThanEightLevelsLoadAsEight)
     std::string levels;
     for (int i = 9; i >= 1; --i)
         levels += "  float 0." + std::to_string(i) + "\n  count 0\n";
-    Write("file level0\n"
-          "object 1 LODGroup\n"
-          "  pptr null\n"
-          "  float 0\n  float 0\n  float 0\n"
-          "  float 1\n"
-          "  float 0\n"
-          "  count 9\n" +
-          levels +
-          "  bool 1\n"
-          "  align\n");
+    Write(
+        "file level0\n"
+        "object 1 LODGroup\n"
+        "  pptr null\n"
+        "  float 0\n  float 0\n  float 0\n"
+        "  float 1\n"
+        "  float 0\n"
+        "  count 9\n" +
+        levels +
+        "  bool 1\n"
+        "  align\n");
     LODGroup* group = Load<LODGroup>("level0", 1);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetLODCount(), 8);

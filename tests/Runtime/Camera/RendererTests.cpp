@@ -18,15 +18,18 @@ class RendererTest : public CameraTest
 
 TEST_F(RendererTest, LightmapIndexRules)
 {
-    struct Case { int set; int read; bool lightmapped; bool forRendering; bool error; };
+    struct Case
+    {
+        int set;
+        int read;
+        bool lightmapped;
+        bool forRendering;
+        bool error;
+    };
     const Case cases[] = {
-        { -1, -1, false, false, false },
-        { 0, 0, true, true, false },
-        { 253, 253, true, true, false },
-        { 254, 254, true, false, false },
-        { 255, -1, false, false, false },
-        { 256, -1, false, false, true },
-        { -2, -1, false, false, true },
+        {-1, -1, false, false, false},  {0, 0, true, true, false},      {253, 253, true, true, false},
+        {254, 254, true, false, false}, {255, -1, false, false, false}, {256, -1, false, false, true},
+        {-2, -1, false, false, true},
     };
     TestMeshRenderer& renderer = MakeRenderer("Lit");
     for (const Case& c : cases)
@@ -69,7 +72,7 @@ TEST_F(RendererTest, MeshBoundsComeFromTheMeshModule)
     const AABB box(Vector3f(1.0f, -2.0f, 3.0f), Vector3f(0.5f, 4.0f, 6.0f));
     TestMeshRenderer& drawing = MakeRenderer("Drawing", true, box);
     TestMeshRenderer& empty = MakeRenderer("Empty");
-    GameObject& bare = MakeGameObject("Bare", { "Transform" });
+    GameObject& bare = MakeGameObject("Bare", {"Transform"});
     AABB bounds;
     ASSERT_TRUE(GetRendererMeshBounds(drawing.GetGameObject(), bounds));
     EXPECT_EQ(bounds.m_Center, box.m_Center);
@@ -95,7 +98,7 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
     source.SetEnabled(false);
     source.SetLightmapIndex(7);
     source.SetMaterialCount(3);
-    source.m_SubsetIndices = { 2, 0, 1 };
+    source.m_SubsetIndices = {2, 0, 1};
     source.m_UseLightProbes = true;
     source.m_SortingLayerID = 0xABCDu;
     source.m_SortingOrder = -5;
@@ -114,7 +117,7 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
     EXPECT_FALSE(copy.GetEnabled());
     EXPECT_EQ(copy.GetLightmapIndex(), 7);
     EXPECT_EQ(copy.GetMaterialCount(), 3);
-    EXPECT_EQ(copy.m_SubsetIndices, (std::vector<uint32_t>{ 2, 0, 1 }));
+    EXPECT_EQ(copy.m_SubsetIndices, (std::vector<uint32_t>{2, 0, 1}));
     EXPECT_EQ(copy.GetSubsetIndex(0), 2);
     EXPECT_TRUE(copy.m_UseLightProbes);
     EXPECT_EQ(copy.m_SortingLayerID, 0xABCDu);

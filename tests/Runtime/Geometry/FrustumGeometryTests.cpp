@@ -8,10 +8,7 @@
 
 namespace
 {
-Vector3f At(const float* values, int i)
-{
-    return Vector3f(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
-}
+Vector3f At(const float* values, int i) { return Vector3f(values[3 * i], values[3 * i + 1], values[3 * i + 2]); }
 
 ::testing::AssertionResult Near(const Vector3f& actual, const Vector3f& expected, float relative)
 {
@@ -26,8 +23,8 @@ TEST(FrustumGeometryTest, IdentityGivesTheClipCube)
 {
     Vector3f corners[8];
     FrustumCornersFromMatrix(Matrix4x4f(), corners);
-    const Vector3f expected[8] = { { -1, -1, -1 }, { 1, -1, -1 }, { 1, 1, -1 }, { -1, 1, -1 },
-                                   { -1, -1, 1 },  { 1, -1, 1 },  { 1, 1, 1 },  { -1, 1, 1 } };
+    const Vector3f expected[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                  {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], expected[i]) << i;
 
@@ -54,7 +51,7 @@ TEST(FrustumGeometryTest, CornersAndSliceSpheresMatchNumpy)
         FrustumSliceBoundingSphere(corners, center, radius);
         EXPECT_TRUE(Near(center, At(c.center, 0), 2e-4f));
         EXPECT_NEAR(radius, c.radius, 2e-4f * std::max(1.0f, c.radius));
-        for (int i : { 0, 3, 5, 7 })
+        for (int i : {0, 3, 5, 7})
             EXPECT_LE(Magnitude(corners[i] - center), radius * 1.0001f + 1e-4f) << i;
     }
 }
@@ -80,7 +77,7 @@ TEST(FrustumGeometryTest, SphereThroughFourPointsMatchesNumpy)
 {
     for (const SphereCase& c : kSphereCases)
     {
-        const Vector3f points[4] = { At(c.points, 0), At(c.points, 1), At(c.points, 2), At(c.points, 3) };
+        const Vector3f points[4] = {At(c.points, 0), At(c.points, 1), At(c.points, 2), At(c.points, 3)};
         Vector3f center;
         float radius = 0;
         SphereThroughFourPoints(points, center, radius);
@@ -113,7 +110,7 @@ TEST(FrustumGeometryTest, ClipPolygonMatchesNumpy)
 
 TEST(FrustumGeometryTest, ClipPolygonEdgeCases)
 {
-    const Vector3f square[4] = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } };
+    const Vector3f square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     Vector3f out[8];
     Vector3f crossings[4];
     int outCount = -1, crossingCount = 0;
@@ -137,7 +134,7 @@ TEST(FrustumGeometryTest, ClipPolygonEdgeCases)
 
     // Half the square: x >= 0.5.
     ASSERT_TRUE(ClipPolygonByPlane(4, square, Plane(1, 0, 0, -0.5f), out, &outCount, crossings, &crossingCount));
-    const Vector3f half[4] = { { 0.5f, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0.5f, 1, 0 } };
+    const Vector3f half[4] = {{0.5f, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.5f, 1, 0}};
     ASSERT_EQ(outCount, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(out[i], half[i]) << i;
@@ -209,8 +206,8 @@ TEST(FrustumGeometryTest, FrustumCrossingTheBoxStaysInside)
 TEST(FrustumGeometryTest, ProjectedBoundsClampAndBatch)
 {
     // A volume covering the screen clamps to [-1, 1] in x and y; z is left alone.
-    const Vector3f quad[4] = { { -5, -5, 0.5f }, { 5, -5, 0.5f }, { 5, 5, 2 }, { -5, 5, 2 } };
-    const uint8_t counts[1] = { 4 };
+    const Vector3f quad[4] = {{-5, -5, 0.5f}, {5, -5, 0.5f}, {5, 5, 2}, {-5, 5, 2}};
+    const uint8_t counts[1] = {4};
     MinMaxAABB bounds;
     ProjectedBoundsOfClippedPolygons(quad, counts, 1, Plane(0, 0, 1, 0), Matrix4x4f(), bounds);
     EXPECT_EQ(bounds.m_Min, Vector3f(-1, -1, 0.5f));
@@ -252,7 +249,7 @@ TEST(FrustumGeometryTest, PyramidCorners)
     matrix.SetTranslate(Vector3f(1, 2, 3));
     Vector3f corners[5];
     PyramidCornersFromMatrix(4, 2, matrix, corners);
-    const Vector3f expected[5] = { { 1, 2, 3 }, { -1, 0, 7 }, { 3, 0, 7 }, { 3, 4, 7 }, { -1, 4, 7 } };
+    const Vector3f expected[5] = {{1, 2, 3}, {-1, 0, 7}, {3, 0, 7}, {3, 4, 7}, {-1, 4, 7}};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(corners[i], expected[i]) << i;
 }

@@ -12,8 +12,8 @@ const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
 TEST(AABBTest, InsideCountsTheBoundary)
 {
     const AABB box(Vector3f(1, 2, 3), Vector3f(1, 1, 1));
-    EXPECT_TRUE(box.IsInside(Vector3f(2, 2, 3)));      // on the +x face
-    EXPECT_TRUE(box.IsInside(Vector3f(0, 1, 4)));      // on a corner
+    EXPECT_TRUE(box.IsInside(Vector3f(2, 2, 3))); // on the +x face
+    EXPECT_TRUE(box.IsInside(Vector3f(0, 1, 4))); // on a corner
     EXPECT_FALSE(box.IsInside(Vector3f(2.0001f, 2, 3)));
     EXPECT_FALSE(box.IsInside(Vector3f(1, 2, 1.9f)));
 }
@@ -24,7 +24,7 @@ TEST(AABBTest, EncapsulateGrowsThroughTheCorners)
     box.Encapsulate(Vector3f(3, 0, -2));
     EXPECT_EQ(box.m_Center, Vector3f(1, 0, -0.5f));
     EXPECT_EQ(box.m_Extent, Vector3f(2, 1, 1.5f));
-    box.Encapsulate(Vector3f(0, 0, 0));   // inside: unchanged
+    box.Encapsulate(Vector3f(0, 0, 0)); // inside: unchanged
     EXPECT_EQ(box.m_Center, Vector3f(1, 0, -0.5f));
     EXPECT_EQ(AABB::zero.m_Center, Vector3f(0, 0, 0));
     EXPECT_EQ(AABB::zero.m_Extent, Vector3f(0, 0, 0));
@@ -39,7 +39,7 @@ TEST(AABBTest, MinMaxUnion)
     EXPECT_EQ(both.m_Max, Vector3f(-kInf, -kInf, -kInf));
 
     const MinMaxAABB box(Vector3f(-1, 0, 2), Vector3f(3, 4, 5));
-    for (const MinMaxAABB& u : { Union(empty, box), Union(box, empty) })
+    for (const MinMaxAABB& u : {Union(empty, box), Union(box, empty)})
     {
         EXPECT_EQ(u.m_Min, box.m_Min);
         EXPECT_EQ(u.m_Max, box.m_Max);
@@ -62,12 +62,12 @@ TEST(IntersectionTest, BoxAgainstBox)
         bool strict, inclusive;
     };
     const Case cases[] = {
-        { AABB(Vector3f(2, 0, 0), Vector3f(1, 1, 1)), false, true },         // shares the x = 1 face
-        { AABB(Vector3f(2, 2, 2), Vector3f(1, 1, 1)), false, true },         // shares a corner
-        { AABB(Vector3f(1.5f, 0.5f, 0), Vector3f(1, 1, 1)), true, true },    // overlaps
-        { AABB(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f)), true, true }, // inside
-        { AABB(Vector3f(0, 3, 0), Vector3f(1, 1, 1)), false, false },        // apart on y
-        { AABB(Vector3f(0, 0, 2), Vector3f(0, 0, 0)), false, false },        // a point beyond a face
+        {AABB(Vector3f(2, 0, 0), Vector3f(1, 1, 1)), false, true},         // shares the x = 1 face
+        {AABB(Vector3f(2, 2, 2), Vector3f(1, 1, 1)), false, true},         // shares a corner
+        {AABB(Vector3f(1.5f, 0.5f, 0), Vector3f(1, 1, 1)), true, true},    // overlaps
+        {AABB(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f)), true, true}, // inside
+        {AABB(Vector3f(0, 3, 0), Vector3f(1, 1, 1)), false, false},        // apart on y
+        {AABB(Vector3f(0, 0, 2), Vector3f(0, 0, 0)), false, false},        // a point beyond a face
     };
     for (const Case& c : cases)
     {
@@ -81,8 +81,8 @@ TEST(IntersectionTest, BoxAgainstSphereIsStrict)
 {
     EXPECT_TRUE(IntersectAABBSphere(kUnitBox, Vector3f(0, 0, 0), 0.1f));
     EXPECT_TRUE(IntersectAABBSphere(kUnitBox, Vector3f(2.5f, 0, 0), 1.6f));
-    EXPECT_FALSE(IntersectAABBSphere(kUnitBox, Vector3f(3, 0, 0), 2.0f));   // touching
-    EXPECT_FALSE(IntersectAABBSphere(kUnitBox, Vector3f(3, 3, 0), 2.5f));   // distance sqrt(8) > 2.5
+    EXPECT_FALSE(IntersectAABBSphere(kUnitBox, Vector3f(3, 0, 0), 2.0f)); // touching
+    EXPECT_FALSE(IntersectAABBSphere(kUnitBox, Vector3f(3, 3, 0), 2.5f)); // distance sqrt(8) > 2.5
 }
 
 TEST(IntersectionTest, PlaneCullingKeepsTouchingBoxes)
@@ -94,14 +94,13 @@ TEST(IntersectionTest, PlaneCullingKeepsTouchingBoxes)
     };
     // The unit box's faces are at +-1.
     const Case cases[] = {
-        { Plane(1, 0, 0, -1), true },      // positive side x > 1: touches from behind (s + r = 0)
-        { Plane(-1, 0, 0, -1), true },     // positive side x < -1: touches from behind
-        { Plane(0, 1, 0, 1), true },       // the box straddles y = -1 from the front
-        { Plane(1, 0, 0, -1.001f), false },
-        { Plane(0, 0, -2, -2.5f), false }, // unnormalised: z < -1.25
-        { Plane(0, 0, -2, -2.0f), true },  // z < -1: touching
-        { Plane(1, 1, 0, -2), true },      // the corner (1, 1) lies on x + y = 2
-        { Plane(1, 1, 0, -2.01f), false },
+        {Plane(1, 0, 0, -1), true},                                        // positive side x > 1: touches from behind (s + r = 0)
+        {Plane(-1, 0, 0, -1), true},                                       // positive side x < -1: touches from behind
+        {Plane(0, 1, 0, 1), true},                                         // the box straddles y = -1 from the front
+        {Plane(1, 0, 0, -1.001f), false}, {Plane(0, 0, -2, -2.5f), false}, // unnormalised: z < -1.25
+        {Plane(0, 0, -2, -2.0f), true},                                    // z < -1: touching
+        {Plane(1, 1, 0, -2), true},                                        // the corner (1, 1) lies on x + y = 2
+        {Plane(1, 1, 0, -2.01f), false},
     };
     for (const Case& c : cases)
     {
@@ -115,8 +114,8 @@ TEST(IntersectionTest, TestPlanesAABBSelectsPlanesByCount)
 {
     Plane planes[40];
     for (Plane& plane : planes)
-        plane = Plane(0, 1, 0, 5);   // keeps everything above y = -5
-    const Plane rejecting(1, 0, 0, -10);   // x > 10 only
+        plane = Plane(0, 1, 0, 5);       // keeps everything above y = -5
+    const Plane rejecting(1, 0, 0, -10); // x > 10 only
 
     struct Case
     {
@@ -124,15 +123,10 @@ TEST(IntersectionTest, TestPlanesAABBSelectsPlanesByCount)
         bool expected;
     };
     const Case cases[] = {
-        { 6, 5, false },   // count 6 tests all six
-        { 6, 0, false },
-        { 0, 0, true },    // count 0 tests none
-        { -3, 0, true },
-        { 5, 5, true },    // plane 5 lies past the count
-        { 5, 4, false },
-        { 32, 31, false },
-        { 40, 31, false },
-        { 40, 35, true },  // planes from 32 on are never selected
+        {6, 5, false},                                                   // count 6 tests all six
+        {6, 0, false}, {0, 0, true},                                     // count 0 tests none
+        {-3, 0, true}, {5, 5, true},                                     // plane 5 lies past the count
+        {5, 4, false}, {32, 31, false}, {40, 31, false}, {40, 35, true}, // planes from 32 on are never selected
     };
     for (const Case& c : cases)
     {
@@ -147,53 +141,53 @@ TEST(IntersectionTest, RayAgainstBox)
 {
     float enter = 0, exit = 0;
     // From inside: negative entry, positive exit.
-    ASSERT_TRUE(IntersectRayAABB(Ray{ Vector3f(0, 0, 0), Vector3f(1, 0, 0) }, kUnitBox, &enter, &exit));
+    ASSERT_TRUE(IntersectRayAABB(Ray{Vector3f(0, 0, 0), Vector3f(1, 0, 0)}, kUnitBox, &enter, &exit));
     EXPECT_EQ(enter, -1.0f);
     EXPECT_EQ(exit, 1.0f);
     // Distances in units of the direction's length.
-    ASSERT_TRUE(IntersectRayAABB(Ray{ Vector3f(-5, 0.5f, 0), Vector3f(2, 0, 0) }, kUnitBox, &enter, &exit));
+    ASSERT_TRUE(IntersectRayAABB(Ray{Vector3f(-5, 0.5f, 0), Vector3f(2, 0, 0)}, kUnitBox, &enter, &exit));
     EXPECT_EQ(enter, 2.0f);
     EXPECT_EQ(exit, 3.0f);
     // Wholly behind the origin.
-    EXPECT_FALSE(IntersectRayAABB(Ray{ Vector3f(5, 0, 0), Vector3f(1, 0, 0) }, kUnitBox, &enter));
+    EXPECT_FALSE(IntersectRayAABB(Ray{Vector3f(5, 0, 0), Vector3f(1, 0, 0)}, kUnitBox, &enter));
     // Parallel to a slab: inside it hits, outside it misses.
-    EXPECT_TRUE(IntersectRayAABB(Ray{ Vector3f(-5, 0.5f, 0.5f), Vector3f(1, 0, 0) }, kUnitBox, &enter));
+    EXPECT_TRUE(IntersectRayAABB(Ray{Vector3f(-5, 0.5f, 0.5f), Vector3f(1, 0, 0)}, kUnitBox, &enter));
     EXPECT_EQ(enter, 4.0f);
-    EXPECT_FALSE(IntersectRayAABB(Ray{ Vector3f(-5, 1.5f, 0), Vector3f(1, 0, 0) }, kUnitBox, &enter));
+    EXPECT_FALSE(IntersectRayAABB(Ray{Vector3f(-5, 1.5f, 0), Vector3f(1, 0, 0)}, kUnitBox, &enter));
     // Diagonal past a corner.
-    EXPECT_FALSE(IntersectRayAABB(Ray{ Vector3f(-3, 0, 0), Vector3f(1, 1, 0) }, kUnitBox, &enter));
+    EXPECT_FALSE(IntersectRayAABB(Ray{Vector3f(-3, 0, 0), Vector3f(1, 1, 0)}, kUnitBox, &enter));
 }
 
 TEST(IntersectionTest, RayAgainstTriangle)
 {
     const Vector3f a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
     float t = -1;
-    ASSERT_TRUE(IntersectRayTriangle(Ray{ Vector3f(0.25f, 0.25f, 2), Vector3f(0, 0, -1) }, a, b, c, &t));
+    ASSERT_TRUE(IntersectRayTriangle(Ray{Vector3f(0.25f, 0.25f, 2), Vector3f(0, 0, -1)}, a, b, c, &t));
     EXPECT_EQ(t, 2.0f);
     // The back face hits too.
-    ASSERT_TRUE(IntersectRayTriangle(Ray{ Vector3f(0.25f, 0.25f, -4), Vector3f(0, 0, 2) }, a, b, c, &t));
+    ASSERT_TRUE(IntersectRayTriangle(Ray{Vector3f(0.25f, 0.25f, -4), Vector3f(0, 0, 2)}, a, b, c, &t));
     EXPECT_EQ(t, 2.0f);
     // Parallel to the plane, even lying in it.
-    EXPECT_FALSE(IntersectRayTriangle(Ray{ Vector3f(-1, 0.25f, 0), Vector3f(1, 0, 0) }, a, b, c));
-    EXPECT_FALSE(IntersectRayTriangle(Ray{ Vector3f(-1, 0.25f, 1), Vector3f(1, 0, 1e-7f) }, a, b, c));
+    EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(-1, 0.25f, 0), Vector3f(1, 0, 0)}, a, b, c));
+    EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(-1, 0.25f, 1), Vector3f(1, 0, 1e-7f)}, a, b, c));
     // Outside u + v <= 1, and behind the origin.
-    EXPECT_FALSE(IntersectRayTriangle(Ray{ Vector3f(0.75f, 0.75f, 1), Vector3f(0, 0, -1) }, a, b, c));
-    EXPECT_FALSE(IntersectRayTriangle(Ray{ Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, 1) }, a, b, c));
+    EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(0.75f, 0.75f, 1), Vector3f(0, 0, -1)}, a, b, c));
+    EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, 1)}, a, b, c));
     // On an edge (u + v == 1) counts.
-    EXPECT_TRUE(IntersectRayTriangle(Ray{ Vector3f(0.5f, 0.5f, 1), Vector3f(0, 0, -1) }, a, b, c));
+    EXPECT_TRUE(IntersectRayTriangle(Ray{Vector3f(0.5f, 0.5f, 1), Vector3f(0, 0, -1)}, a, b, c));
 }
 
 TEST(IntersectionTest, RayAndSegmentAgainstPlane)
 {
     const Plane ground(0, 1, 0, 0);
     float t = 0;
-    ASSERT_TRUE(IntersectRayPlane(Ray{ Vector3f(0, 4, 0), Vector3f(0, -2, 0) }, ground, &t));
+    ASSERT_TRUE(IntersectRayPlane(Ray{Vector3f(0, 4, 0), Vector3f(0, -2, 0)}, ground, &t));
     EXPECT_EQ(t, 2.0f);
     // Pointing away: the distance is still written, the answer is false.
-    EXPECT_FALSE(IntersectRayPlane(Ray{ Vector3f(0, 4, 0), Vector3f(0, 1, 0) }, ground, &t));
+    EXPECT_FALSE(IntersectRayPlane(Ray{Vector3f(0, 4, 0), Vector3f(0, 1, 0)}, ground, &t));
     EXPECT_EQ(t, -4.0f);
     t = 123;
-    EXPECT_FALSE(IntersectRayPlane(Ray{ Vector3f(0, 4, 0), Vector3f(1, 5e-7f, 0) }, ground, &t));
+    EXPECT_FALSE(IntersectRayPlane(Ray{Vector3f(0, 4, 0), Vector3f(1, 5e-7f, 0)}, ground, &t));
     EXPECT_EQ(t, 123.0f);
 
     Vector3f hit;
@@ -205,9 +199,9 @@ TEST(IntersectionTest, RayAndSegmentAgainstPlane)
 
 TEST(IntersectionTest, DistanceOutsidePlanesAndTriangleArea)
 {
-    const Plane planes[3] = { Plane(1, 0, 0, 0), Plane(0, 1, 0, 0), Plane(0, 0, 1, 0) };
+    const Plane planes[3] = {Plane(1, 0, 0, 0), Plane(0, 1, 0, 0), Plane(0, 0, 1, 0)};
     EXPECT_EQ(DistanceOutsidePlanes(Vector3f(1, 2, 3), planes, 3), 0.0f);
-    EXPECT_EQ(DistanceOutsidePlanes(Vector3f(-1, -5, 3), planes, 3), 1.0f);   // the negative closest to zero
+    EXPECT_EQ(DistanceOutsidePlanes(Vector3f(-1, -5, 3), planes, 3), 1.0f); // the negative closest to zero
     EXPECT_EQ(DistanceOutsidePlanes(Vector3f(-1, -5, 3), planes, 0), 0.0f);
     EXPECT_EQ(TriangleArea(Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(0, 3, 0)), 6.0f);
     EXPECT_EQ(TriangleArea(Vector3f(1, 1, 1), Vector3f(2, 2, 2), Vector3f(3, 3, 3)), 0.0f);

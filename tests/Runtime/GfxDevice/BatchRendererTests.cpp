@@ -15,7 +15,12 @@ std::string s_Log;
 class TestRenderer : public BatchableRenderer
 {
 public:
-    TestRenderer(const char* name, int kind, int mode = 0) : m_Name(name), m_Kind(kind), m_Mode(mode) {}
+    TestRenderer(const char* name, int kind, int mode = 0)
+        : m_Name(name)
+        , m_Kind(kind)
+        , m_Mode(mode)
+    {
+    }
     int GetBatchRendererKind() const override { return m_Kind; }
     int GetParticleRenderMode() const override { return m_Mode; }
     void Render(int subset, const ChannelAssigns&) override { s_Log += m_Name + std::to_string(subset) + " "; }
@@ -106,9 +111,9 @@ TEST_F(BatchRendererTest, UncollectableDrawsHappenAtOnce)
         bool collected;
     };
     const Case cases[] = {
-        {&other, &positions, false},       // a kind that never batches
-        {&stretched, &positions, false},   // particles in render mode 4
-        {&particles, &noPosition, false},  // the pass reads no positions
+        {&other, &positions, false},      // a kind that never batches
+        {&stretched, &positions, false},  // particles in render mode 4
+        {&particles, &noPosition, false}, // the pass reads no positions
         {&particles, &positions, true},
     };
     for (const Case& c : cases)

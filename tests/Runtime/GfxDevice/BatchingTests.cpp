@@ -49,9 +49,16 @@ std::vector<float> MakePNT(int n)
     for (int i = 0; i < n; ++i)
     {
         float* r = &v[size_t(i) * 10];
-        r[0] = float(i); r[1] = float(i % 3) - 1.0f; r[2] = 0.5f * float(i);
-        r[3] = 0.0f; r[4] = 1.0f; r[5] = 0.0f;
-        r[6] = 1.0f; r[7] = 0.0f; r[8] = 0.0f; r[9] = (i & 1) ? 1.0f : -1.0f;
+        r[0] = float(i);
+        r[1] = float(i % 3) - 1.0f;
+        r[2] = 0.5f * float(i);
+        r[3] = 0.0f;
+        r[4] = 1.0f;
+        r[5] = 0.0f;
+        r[6] = 1.0f;
+        r[7] = 0.0f;
+        r[8] = 0.0f;
+        r[9] = (i & 1) ? 1.0f : -1.0f;
     }
     return v;
 }
@@ -108,7 +115,8 @@ TEST_F(SkinningTest, JobsAgreeWithBlendedBoneReference)
     {
         Matrix4x4f blended;
         for (int k = 0; k < 16; ++k)
-            blended[k] = bones[weights[i].boneIndex[0]][k] * weights[i].weight[0] + bones[weights[i].boneIndex[1]][k] * weights[i].weight[1];
+            blended[k] = bones[weights[i].boneIndex[0]][k] * weights[i].weight[0] +
+                         bones[weights[i].boneIndex[1]][k] * weights[i].weight[1];
         const float* r = &in[size_t(i) * 10];
         for (const float* out : {static_cast<const float*>(&outPlain[size_t(i) * 10]), skinnedVBO + size_t(i) * 10})
         {

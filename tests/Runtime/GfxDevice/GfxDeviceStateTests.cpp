@@ -36,21 +36,23 @@ GfxDepthState NoWrite()
 }
 
 const RedundantCase kRedundantCases[] = {
-    {"SetBlendState",
-     [](RecordingGfxDevice& d) { d.SetBlendState(d.CreateBlendState(GfxBlendState()), 0.5f); },
+    {"SetBlendState", [](RecordingGfxDevice& d) { d.SetBlendState(d.CreateBlendState(GfxBlendState()), 0.5f); },
      [](RecordingGfxDevice& d) { d.SetBlendState(d.CreateBlendState(Additive()), 0.5f); }},
-    {"SetDepthState",
-     [](RecordingGfxDevice& d) { d.SetDepthState(d.CreateDepthState(GfxDepthState())); },
+    {"SetDepthState", [](RecordingGfxDevice& d) { d.SetDepthState(d.CreateDepthState(GfxDepthState())); },
      [](RecordingGfxDevice& d) { d.SetDepthState(d.CreateDepthState(NoWrite())); }},
-    {"SetRasterState",
-     [](RecordingGfxDevice& d) { d.SetRasterState(d.CreateRasterState(GfxRasterState())); },
-     [](RecordingGfxDevice& d) { GfxRasterState r; r.cullMode = 0; d.SetRasterState(d.CreateRasterState(r)); }},
-    {"SetStencilState",
-     [](RecordingGfxDevice& d) { d.SetStencilState(d.CreateStencilState(GfxStencilState()), 3); },
+    {"SetRasterState", [](RecordingGfxDevice& d) { d.SetRasterState(d.CreateRasterState(GfxRasterState())); },
+     [](RecordingGfxDevice& d) {
+         GfxRasterState r;
+         r.cullMode = 0;
+         d.SetRasterState(d.CreateRasterState(r));
+     }},
+    {"SetStencilState", [](RecordingGfxDevice& d) { d.SetStencilState(d.CreateStencilState(GfxStencilState()), 3); },
      [](RecordingGfxDevice& d) { d.SetStencilState(d.CreateStencilState(GfxStencilState()), 4); }},
 };
 
-class GfxDeviceStateTest : public ::testing::TestWithParam<RedundantCase> {};
+class GfxDeviceStateTest : public ::testing::TestWithParam<RedundantCase>
+{
+};
 
 TEST_P(GfxDeviceStateTest, SameStateTwiceIssuesOneCallAndInvalidateReapplies)
 {
@@ -394,7 +396,10 @@ TEST(GraphicsHelper, ClearThroughDeviceOrQuadAndProceduralDraws)
     RecordingGfxDevice* device = new RecordingGfxDevice();
     SetGfxDevice(device);
     static int s_Pass = -1;
-    SetClearShaderPassFunc([](int pass) { s_Pass = pass; return true; });
+    SetClearShaderPassFunc([](int pass) {
+        s_Pass = pass;
+        return true;
+    });
     const float color[4] = {0.25f, 0.5f, 0.75f, 1};
 
     device->SetViewport(0, 0, 64, 64);

@@ -17,7 +17,10 @@ namespace
 class FakeProgram : public GpuProgram
 {
 public:
-    explicit FakeProgram(const std::string& source) : source(source) {}
+    explicit FakeProgram(const std::string& source)
+        : source(source)
+    {
+    }
     void ApplyGpuProgram(const GpuProgramParameters&, const unsigned char*) override {}
     std::string source;
 };
@@ -52,7 +55,9 @@ const FactoryCase kFactoryCases[] = {
     {kGfxRendererNull, "!!GLESx", true, nullptr},
 };
 
-class GpuProgramFactoryTest : public ::testing::TestWithParam<FactoryCase> {};
+class GpuProgramFactoryTest : public ::testing::TestWithParam<FactoryCase>
+{
+};
 
 TEST_P(GpuProgramFactoryTest, ChoosesByKindAndRenderer)
 {
@@ -118,10 +123,7 @@ TEST(GpuProgramFactory, ErrorTextsGoToTheOutput)
     SetGfxDevice(nullptr);
 }
 
-TEST(GpuProgramFactory, ToUpperCopyTouchesOnlyAsciiLetters)
-{
-    EXPECT_EQ(ToUpperCopy("texCoord1_\xe9z"), "TEXCOORD1_\xe9Z");
-}
+TEST(GpuProgramFactory, ToUpperCopyTouchesOnlyAsciiLetters) { EXPECT_EQ(ToUpperCopy("texCoord1_\xe9z"), "TEXCOORD1_\xe9Z"); }
 
 TEST(GpuProgramParameters, SizesOrderAndStates)
 {

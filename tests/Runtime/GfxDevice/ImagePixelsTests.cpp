@@ -35,7 +35,8 @@ TEST(ImagePixels, WrappingClampsOrRepeats)
         int x, y;
         bool clamp;
         int wantX, wantY;
-    } cases[] = {{-1, 0, false, 3, 0}, {-1, 0, true, 0, 0}, {9, 2, false, 1, 2}, {9, 2, true, 3, 2}, {-5, -4, false, 3, 0}, {2, 7, true, 2, 3}};
+    } cases[] = {{-1, 0, false, 3, 0}, {-1, 0, true, 0, 0},   {9, 2, false, 1, 2},
+                 {9, 2, true, 3, 2},   {-5, -4, false, 3, 0}, {2, 7, true, 2, 3}};
     for (const auto& c : cases)
     {
         const ColorRGBA32 got = GetImagePixel32(image.data(), 4, 4, kTexFormatRGBA32, c.clamp, c.x, c.y);

@@ -14,8 +14,8 @@ TEST(ImageReference, PixelsOnlyForPlainFormatsAndPositiveSizes)
     {
         int format, width, height;
         bool kept;
-    } cases[] = {{9, 2, 2, false},  {10, 4, 4, false}, {12, 4, 4, false}, {15, 2, 2, false}, {13, 2, 2, true},
-                 {14, 2, 2, true},  {8, 2, 2, true},   {5, 0, 2, false},  {5, 2, -1, false}};
+    } cases[] = {{9, 2, 2, false}, {10, 4, 4, false}, {12, 4, 4, false}, {15, 2, 2, false}, {13, 2, 2, true},
+                 {14, 2, 2, true}, {8, 2, 2, true},   {5, 0, 2, false},  {5, 2, -1, false}};
     for (const auto& c : cases)
     {
         ImageReference image;
@@ -56,7 +56,10 @@ TEST(Image, SetImageKeepsABigEnoughBuffer)
         int fromW, fromH, toW, toH;
         bool exact, kept;
     };
-    const Case cases[] = {{8, 8, 4, 4, false, true}, {8, 8, 4, 4, true, false}, {4, 4, 2, 8, false, true}, {4, 4, 2, 8, true, true},
+    const Case cases[] = {{8, 8, 4, 4, false, true},
+                          {8, 8, 4, 4, true, false},
+                          {4, 4, 2, 8, false, true},
+                          {4, 4, 2, 8, true, true},
                           {2, 2, 4, 4, false, false}};
     for (const Case& c : cases)
     {
@@ -65,7 +68,8 @@ TEST(Image, SetImageKeepsABigEnoughBuffer)
         // A stand-in allocation that stays alive, so a new buffer cannot reuse the address.
         Image other(c.toW, c.toH, kTexFormatRGBA32);
         image.SetImage(c.toW, c.toH, kTexFormatRGBA32, c.exact);
-        EXPECT_EQ(image.pixels == before, c.kept) << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH << " exact " << c.exact;
+        EXPECT_EQ(image.pixels == before, c.kept)
+            << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH << " exact " << c.exact;
         EXPECT_EQ(image.rowBytes, c.toW * 4);
         EXPECT_EQ(image.width, c.toW);
     }
@@ -164,9 +168,9 @@ TEST(PixelFormatDesc, DescriptorsByFormat)
     EXPECT_EQ(argb.redMask, 0xFF00u);
     EXPECT_EQ(argb.alphaMask, 0xFFu);
     const PixelFormatDesc rgb565 = GetPixelFormatDesc(kTexFormatRGB565);
-    EXPECT_EQ(rgb565.bitCounts[1], 6);   // green
-    EXPECT_EQ(rgb565.topBits[2], 15);    // red
-    EXPECT_EQ(rgb565.topBits[3], 255);   // no alpha
+    EXPECT_EQ(rgb565.bitCounts[1], 6); // green
+    EXPECT_EQ(rgb565.topBits[2], 15);  // red
+    EXPECT_EQ(rgb565.topBits[3], 255); // no alpha
     EXPECT_EQ(GetPixelFormatDesc(kTexFormatARGBFloat).flags, 128u | 0x20000000u | 0x10000000u);
     EXPECT_EQ(GetPixelFormatDesc(kTexFormatDXT1).flags, 0u);
 }

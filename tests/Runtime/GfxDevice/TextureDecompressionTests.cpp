@@ -46,15 +46,20 @@ uint64_t ColorBlock(std::mt19937_64& random, Mode mode)
     uint64_t v = random();
     switch (mode)
     {
-    case Mode::Random: break;
-    case Mode::Individual: v = SetBits(v, 33, 33, 0); break;
+    case Mode::Random:
+        break;
+    case Mode::Individual:
+        v = SetBits(v, 33, 33, 0);
+        break;
     case Mode::Differential:
         v = SetBits(v, 33, 33, 1);
         v = SetBits(v, 63, 59, 8 + (random() % 16));
         v = SetBits(v, 55, 51, 8 + (random() % 16));
         v = SetBits(v, 47, 43, 8 + (random() % 16));
         break;
-    case Mode::T: v = SetBits(SetBits(SetBits(v, 33, 33, 1), 63, 59, 31), 58, 56, 3); break;
+    case Mode::T:
+        v = SetBits(SetBits(SetBits(v, 33, 33, 1), 63, 59, 31), 58, 56, 3);
+        break;
     case Mode::H:
         v = SetBits(SetBits(SetBits(v, 33, 33, 1), 63, 59, 0), 58, 56, 0);
         v = SetBits(SetBits(v, 55, 51, 31), 50, 48, 3);
@@ -111,10 +116,12 @@ protected:
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 
         static const char* const kVertex = "#version 300 es\nin vec2 pos;\nvoid main() { gl_Position = vec4(pos, 0.0, 1.0); }\n";
-        static const char* const kFragment = "#version 300 es\nprecision highp float;\nuniform highp sampler2D tex;\nout vec4 color;\n"
-                                             "void main() { color = texelFetch(tex, ivec2(gl_FragCoord.xy), 0); }\n";
+        static const char* const kFragment =
+            "#version 300 es\nprecision highp float;\nuniform highp sampler2D tex;\nout vec4 color;\n"
+            "void main() { color = texelFetch(tex, ivec2(gl_FragCoord.xy), 0); }\n";
         const GLuint program = glCreateProgram();
-        for (const auto& stage : {std::make_pair(GLenum(GL_VERTEX_SHADER), kVertex), std::make_pair(GLenum(GL_FRAGMENT_SHADER), kFragment)})
+        for (const auto& stage :
+             {std::make_pair(GLenum(GL_VERTEX_SHADER), kVertex), std::make_pair(GLenum(GL_FRAGMENT_SHADER), kFragment)})
         {
             const GLuint shader = glCreateShader(stage.first);
             glShaderSource(shader, 1, &stage.second, nullptr);
@@ -187,7 +194,7 @@ TEST_F(ETC2DecodeTest, EveryModeDecodesAsMesaDoes)
         for (Mode mode : modes)
         {
             if (mode == Mode::Individual && c.format == kTexFormatETC2_RGBA1)
-                continue;   // punch-through blocks have no individual mode
+                continue; // punch-through blocks have no individual mode
             std::vector<uint8_t> blocks;
             for (int b = 0; b < 256; ++b)
             {
@@ -196,7 +203,7 @@ TEST_F(ETC2DecodeTest, EveryModeDecodesAsMesaDoes)
                 {
                     uint64_t alpha = random();
                     if (b % 16 == 0)
-                        alpha = SetBits(alpha, 55, 52, 0);   // multiplier 0: the base everywhere
+                        alpha = SetBits(alpha, 55, 52, 0); // multiplier 0: the base everywhere
                     StoreBigEndian(alpha, bytes);
                 }
                 StoreBigEndian(ColorBlock(random, mode), bytes + c.blockBytes - 8);
@@ -231,7 +238,8 @@ TEST(ETC2Decode, ImagesAreClippedToTheDestination)
 TEST(ETC2Decode, OtherCompressedFormatsAreRefused)
 {
     std::vector<uint8_t> blocks(64, 0x33), out(64, 0xEE);
-    for (int format : {int(kTexFormatDXT1), int(kTexFormatDXT5), int(kTexFormatETC_RGB4), 48, int(kTexFormatATC_RGB4), int(kTexFormatEAC_R), int(kTexFormatRGBA32)})
+    for (int format : {int(kTexFormatDXT1), int(kTexFormatDXT5), int(kTexFormatETC_RGB4), 48, int(kTexFormatATC_RGB4),
+                       int(kTexFormatEAC_R), int(kTexFormatRGBA32)})
     {
         EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, 0, blocks.data(), 4, 4, out.data())) << format;
         EXPECT_EQ(out, std::vector<uint8_t>(64, 0xEE));
@@ -279,7 +287,7 @@ TEST_F(PVRTCDecodeTest, BlocksDecodeAsTheReferenceDoes)
     const struct
     {
         int format, bits, width, height;
-    } cases[] = {{kTexFormatPVRTC_RGBA4, 4, 8, 8}, {kTexFormatPVRTC_RGB4, 4, 4, 4}, {kTexFormatPVRTC_RGBA4, 4, 16, 8},
+    } cases[] = {{kTexFormatPVRTC_RGBA4, 4, 8, 8},  {kTexFormatPVRTC_RGB4, 4, 4, 4},   {kTexFormatPVRTC_RGBA4, 4, 16, 8},
                  {kTexFormatPVRTC_RGBA2, 2, 16, 8}, {kTexFormatPVRTC_RGB2, 2, 16, 16}, {kTexFormatPVRTC_RGBA2, 2, 32, 8}};
     std::mt19937_64 random(42);
     for (const auto& c : cases)
@@ -311,7 +319,7 @@ TEST_F(PVRTCDecodeTest, BlocksDecodeAsTheReferenceDoes)
         }
         if (c.bits == 4)
         {
-            EXPECT_EQ(ours[3], 0);   // punched through
+            EXPECT_EQ(ours[3], 0); // punched through
         }
     }
 }

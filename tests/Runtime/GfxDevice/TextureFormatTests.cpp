@@ -15,11 +15,21 @@ TEST(TextureFormat, LevelSizesByFormat)
         int width, height, format, bytes;
     };
     const Case cases[] = {
-        {3, 5, kTexFormatAlpha8, 15},   {3, 5, kTexFormatRGB24, 45},    {2, 2, kTexFormatARGB32, 16},
-        {4, 1, kTexFormatRGB565, 8},    {1, 1, kTexFormatBGRA32, 4},    {5, 5, kTexFormatDXT1, 32},
-        {5, 5, kTexFormatDXT5, 64},     {1, 1, kTexFormatDXT1, 8},      {4, 4, kTexFormatETC_RGB4, 8},
-        {2, 2, kTexFormatETC_RGB4, 8},  {8, 8, kTexFormatPVRTC_RGB2, 32}, {32, 8, kTexFormatPVRTC_RGB2, 64},
-        {4, 4, kTexFormatPVRTC_RGBA4, 32}, {6, 6, 49, 64},              {1, 1, 38, 0},
+        {3, 5, kTexFormatAlpha8, 15},
+        {3, 5, kTexFormatRGB24, 45},
+        {2, 2, kTexFormatARGB32, 16},
+        {4, 1, kTexFormatRGB565, 8},
+        {1, 1, kTexFormatBGRA32, 4},
+        {5, 5, kTexFormatDXT1, 32},
+        {5, 5, kTexFormatDXT5, 64},
+        {1, 1, kTexFormatDXT1, 8},
+        {4, 4, kTexFormatETC_RGB4, 8},
+        {2, 2, kTexFormatETC_RGB4, 8},
+        {8, 8, kTexFormatPVRTC_RGB2, 32},
+        {32, 8, kTexFormatPVRTC_RGB2, 64},
+        {4, 4, kTexFormatPVRTC_RGBA4, 32},
+        {6, 6, 49, 64},
+        {1, 1, 38, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetTextureLevelSize(c.width, c.height, c.format), c.bytes) << c.format << " " << c.width << "x" << c.height;

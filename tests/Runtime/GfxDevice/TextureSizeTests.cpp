@@ -13,7 +13,8 @@ namespace
 class CapsOverride
 {
 public:
-    CapsOverride(int npot, bool compressedNeedPOT) : m_Saved(GetGraphicsCaps())
+    CapsOverride(int npot, bool compressedNeedPOT)
+        : m_Saved(GetGraphicsCaps())
     {
         GetGraphicsCaps().npotSupport = npot;
         GetGraphicsCaps().compressedTexturesNeedPOT = compressedNeedPOT;
@@ -27,7 +28,8 @@ private:
 
 TEST(TextureSize, OneTexelImagesByFormat)
 {
-    const int cases[][2] = {{5, 4}, {10, 8}, {12, 16}, {30, 32}, {32, 32}, {34, 8}, {47, 16}, {53, 16}, {39, 0}, {45, 8}, {43, 16}};
+    const int cases[][2] = {{5, 4},   {10, 8},  {12, 16}, {30, 32}, {32, 32}, {34, 8},
+                            {47, 16}, {53, 16}, {39, 0},  {45, 8},  {43, 16}};
     for (const auto& c : cases)
         EXPECT_EQ(CalculateImageSize(1, 1, c[0]), c[1]) << "format " << c[0];
     EXPECT_EQ(CalculateDeviceImageSize(2, 2, kTexFormatRGB24), 16);

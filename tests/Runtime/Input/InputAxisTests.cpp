@@ -42,21 +42,44 @@ const int kLeft = 276;
 
 TEST_F(InputAxisTest, KeyAxisSeries)
 {
-    struct Step { int positiveDown; int negativeDown; float value; float raw; };
-    struct Series { const char* name; float deltaTime; bool invert; std::vector<Step> steps; };
+    struct Step
+    {
+        int positiveDown;
+        int negativeDown;
+        float value;
+        float raw;
+    };
+    struct Series
+    {
+        const char* name;
+        float deltaTime;
+        bool invert;
+        std::vector<Step> steps;
+    };
     const Series table[] = {
-        { "hold then release", 0.1f, false,
-          { { 1, 0, 0.3f, 1 }, { 1, 0, 0.6f, 1 }, { 1, 0, 0.9f, 1 }, { 1, 0, 1.0f, 1 }, { 1, 0, 1.0f, 1 },
-            { 0, 0, 0.7f, 0 }, { 0, 0, 0.4f, 0 }, { 0, 0, 0.1f, 0 }, { 0, 0, 0.0f, 0 }, { 0, 0, 0.0f, 0 } } },
-        { "both keys hold the value", 0.1f, false,
-          { { 1, 0, 0.3f, 1 }, { 1, 1, 0.3f, 0 }, { 1, 1, 0.3f, 0 }, { 0, 0, 0.0f, 0 } } },
-        { "snap to zero on the opposite key", 0.1f, false,
-          { { 1, 0, 0.3f, 1 }, { 1, 0, 0.6f, 1 }, { 0, 1, 0.0f, -1 }, { 0, 1, -0.3f, -1 } } },
-        { "time scale 0: no movement, no gravity", 0.0f, false,
-          { { 1, 0, 0.0f, 1 }, { 0, 0, 0.0f, 0 } } },
-        { "inverted", 0.1f, true,
-          { { 1, 0, -0.3f, -1 }, { 1, 0, -0.6f, -1 }, { 1, 0, -0.9f, -1 }, { 1, 0, -1.0f, -1 },
-            { 1, 0, -1.0f, -1 }, { 0, 0, -0.7f, 0 } } },
+        {"hold then release",
+         0.1f,
+         false,
+         {{1, 0, 0.3f, 1},
+          {1, 0, 0.6f, 1},
+          {1, 0, 0.9f, 1},
+          {1, 0, 1.0f, 1},
+          {1, 0, 1.0f, 1},
+          {0, 0, 0.7f, 0},
+          {0, 0, 0.4f, 0},
+          {0, 0, 0.1f, 0},
+          {0, 0, 0.0f, 0},
+          {0, 0, 0.0f, 0}}},
+        {"both keys hold the value", 0.1f, false, {{1, 0, 0.3f, 1}, {1, 1, 0.3f, 0}, {1, 1, 0.3f, 0}, {0, 0, 0.0f, 0}}},
+        {"snap to zero on the opposite key",
+         0.1f,
+         false,
+         {{1, 0, 0.3f, 1}, {1, 0, 0.6f, 1}, {0, 1, 0.0f, -1}, {0, 1, -0.3f, -1}}},
+        {"time scale 0: no movement, no gravity", 0.0f, false, {{1, 0, 0.0f, 1}, {0, 0, 0.0f, 0}}},
+        {"inverted",
+         0.1f,
+         true,
+         {{1, 0, -0.3f, -1}, {1, 0, -0.6f, -1}, {1, 0, -0.9f, -1}, {1, 0, -1.0f, -1}, {1, 0, -1.0f, -1}, {0, 0, -0.7f, 0}}},
     };
     for (const Series& series : table)
     {
@@ -108,11 +131,22 @@ TEST_F(InputAxisTest, TapWithinOneFrameCounts)
 
 TEST_F(InputAxisTest, JoystickDeadZoneAndScale)
 {
-    struct Case { float input; float sensitivity; float expected; };
+    struct Case
+    {
+        float input;
+        float sensitivity;
+        float expected;
+    };
     const Case cases[] = {
-        { 0.15f, 1.0f, 0.0f }, { -0.15f, 1.0f, 0.0f }, { 0.5f, 1.0f, (0.5f - 0.19f) / 0.81f },
-        { -0.5f, 1.0f, -((0.5f - 0.19f) / 0.81f) }, { 1.0f, 1.0f, 1.0f }, { 3.0f, 1.0f, 1.0f },
-        { -2.0f, 1.0f, -1.0f }, { 0.4f, 3.0f, 1.0f }, { 0.19f, 1.0f, 0.0f },
+        {0.15f, 1.0f, 0.0f},
+        {-0.15f, 1.0f, 0.0f},
+        {0.5f, 1.0f, (0.5f - 0.19f) / 0.81f},
+        {-0.5f, 1.0f, -((0.5f - 0.19f) / 0.81f)},
+        {1.0f, 1.0f, 1.0f},
+        {3.0f, 1.0f, 1.0f},
+        {-2.0f, 1.0f, -1.0f},
+        {0.4f, 3.0f, 1.0f},
+        {0.19f, 1.0f, 0.0f},
     };
     InputAxis base("Stick");
     base.MakeJoystickAxis(4);
@@ -142,7 +176,7 @@ TEST_F(InputAxisTest, JoystickDeadZoneAndScale)
 
 TEST_F(InputAxisTest, MissingJoystickRowOrChannelReadsZero)
 {
-    for (auto [row, channel] : { std::pair{ 12, 0 }, std::pair{ 0, 20 }, std::pair{ -1, 0 } })
+    for (auto [row, channel] : {std::pair{12, 0}, std::pair{0, 20}, std::pair{-1, 0}})
     {
         InputAxis base("Stick");
         base.MakeJoystickAxis(channel);
@@ -160,7 +194,7 @@ TEST_F(InputAxisTest, MouseChannels)
 {
     manager->SetMouseDelta(Vector2f(4.0f, -2.0f));
     manager->SetMouseScrollDelta(Vector2f(1.5f, 3.0f));
-    const float expected[] = { 4.0f, -2.0f, 3.0f, 1.5f, 3.0f };
+    const float expected[] = {4.0f, -2.0f, 3.0f, 1.5f, 3.0f};
     for (int channel = 0; channel < 5; channel++)
     {
         InputAxis base("Mouse");
@@ -203,17 +237,38 @@ TEST_F(InputAxisTest, PresetsSetOnlyTheirFields)
 
 TEST_F(InputAxisTest, DefaultAxes)
 {
-    struct Row { const char* name; int type; int positive; int negative; int altPositive; int altNegative; int axis; bool invert; float sensitivity; float dead; };
+    struct Row
+    {
+        const char* name;
+        int type;
+        int positive;
+        int negative;
+        int altPositive;
+        int altNegative;
+        int axis;
+        bool invert;
+        float sensitivity;
+        float dead;
+    };
     const Row rows[] = {
-        { "Horizontal", 0, 275, 276, 100, 97, 0, false, 3, 0.001f }, { "Vertical", 0, 273, 274, 119, 115, 0, false, 3, 0.001f },
-        { "Fire1", 0, 306, 0, 323, 0, 0, false, 1000, 0.001f }, { "Fire2", 0, 308, 0, 324, 0, 0, false, 1000, 0.001f },
-        { "Fire3", 0, 310, 0, 325, 0, 0, false, 1000, 0.001f }, { "Jump", 0, 32, 0, 0, 0, 0, false, 1000, 0.001f },
-        { "Mouse X", 1, 0, 0, 0, 0, 0, false, 0.1f, 0 }, { "Mouse Y", 1, 0, 0, 0, 0, 1, false, 0.1f, 0 },
-        { "Mouse ScrollWheel", 1, 0, 0, 0, 0, 2, false, 0.1f, 0 }, { "Horizontal", 2, 0, 0, 0, 0, 0, false, 1, 0.19f },
-        { "Vertical", 2, 0, 0, 0, 0, 1, true, 1, 0.19f }, { "Fire1", 0, 330, 0, 0, 0, 0, false, 1000, 0.001f },
-        { "Fire2", 0, 331, 0, 0, 0, 0, false, 1000, 0.001f }, { "Fire3", 0, 332, 0, 0, 0, 0, false, 1000, 0.001f },
-        { "Jump", 0, 333, 0, 0, 0, 0, false, 1000, 0.001f }, { "Submit", 0, 13, 0, 330, 0, 0, false, 1000, 0.001f },
-        { "Submit", 0, 271, 0, 32, 0, 0, false, 1000, 0.001f }, { "Cancel", 0, 27, 0, 331, 0, 0, false, 1000, 0.001f },
+        {"Horizontal", 0, 275, 276, 100, 97, 0, false, 3, 0.001f},
+        {"Vertical", 0, 273, 274, 119, 115, 0, false, 3, 0.001f},
+        {"Fire1", 0, 306, 0, 323, 0, 0, false, 1000, 0.001f},
+        {"Fire2", 0, 308, 0, 324, 0, 0, false, 1000, 0.001f},
+        {"Fire3", 0, 310, 0, 325, 0, 0, false, 1000, 0.001f},
+        {"Jump", 0, 32, 0, 0, 0, 0, false, 1000, 0.001f},
+        {"Mouse X", 1, 0, 0, 0, 0, 0, false, 0.1f, 0},
+        {"Mouse Y", 1, 0, 0, 0, 0, 1, false, 0.1f, 0},
+        {"Mouse ScrollWheel", 1, 0, 0, 0, 0, 2, false, 0.1f, 0},
+        {"Horizontal", 2, 0, 0, 0, 0, 0, false, 1, 0.19f},
+        {"Vertical", 2, 0, 0, 0, 0, 1, true, 1, 0.19f},
+        {"Fire1", 0, 330, 0, 0, 0, 0, false, 1000, 0.001f},
+        {"Fire2", 0, 331, 0, 0, 0, 0, false, 1000, 0.001f},
+        {"Fire3", 0, 332, 0, 0, 0, 0, false, 1000, 0.001f},
+        {"Jump", 0, 333, 0, 0, 0, 0, false, 1000, 0.001f},
+        {"Submit", 0, 13, 0, 330, 0, 0, false, 1000, 0.001f},
+        {"Submit", 0, 271, 0, 32, 0, 0, false, 1000, 0.001f},
+        {"Cancel", 0, 27, 0, 331, 0, 0, false, 1000, 0.001f},
     };
     const std::vector<InputAxis>& axes = manager->GetAxes();
     ASSERT_EQ(axes.size(), 18u);

@@ -113,7 +113,7 @@ TEST_F(InputEventQueueTest, PoppedNameOutlivesTheQueue)
 // The GUI pass removes the events it used, highest position first.
 TEST_F(InputEventQueueTest, RemovingUsedEventsKeepsTheOthersInOrder)
 {
-    const int types[] = { 0, 2, 3, 2, 1, 2 };
+    const int types[] = {0, 2, 3, 2, 1, 2};
     for (int i = 0; i < 6; i++)
         queue.Push(MakeEvent(types[i], (float)i));
     std::vector<int> used;
@@ -126,7 +126,7 @@ TEST_F(InputEventQueueTest, RemovingUsedEventsKeepsTheOthersInOrder)
     for (auto it = used.rbegin(); it != used.rend(); ++it)
         queue.RemoveAt(*it);
     ASSERT_EQ(queue.GetCount(), 4);
-    const float remaining[] = { 1.0f, 2.0f, 3.0f, 5.0f };
+    const float remaining[] = {1.0f, 2.0f, 3.0f, 5.0f};
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(queue.Get(i).mousePosition.x, remaining[i]);
 

@@ -46,13 +46,13 @@ TEST_F(InputManagerTest, KeyStateAcrossFrames)
     EXPECT_TRUE(manager->GetAnyKey());
     EXPECT_FALSE(manager->GetAnyKeyDown());
     manager->SetKeyState(kSpace, 1);
-    EXPECT_FALSE(manager->GetKeyDown(kSpace));  // a repeated down is no new press
+    EXPECT_FALSE(manager->GetKeyDown(kSpace)); // a repeated down is no new press
     manager->SetKeyState(kSpace, 0);
     EXPECT_TRUE(manager->GetKeyUp(kSpace));
     EXPECT_FALSE(manager->IsKeyHeld(kSpace));
     manager->InputEndFrame();
     EXPECT_FALSE(manager->GetKeyUp(kSpace));
-    manager->SetKeyState(kSpace, 0);  // up for a key not held: no release
+    manager->SetKeyState(kSpace, 0); // up for a key not held: no release
     EXPECT_FALSE(manager->GetKeyUp(kSpace));
     EXPECT_FALSE(manager->GetAnyKey());
 
@@ -68,7 +68,7 @@ TEST_F(InputManagerTest, KeyStateAcrossFrames)
     EXPECT_FALSE(manager->GetKeyDown(kSpace));
     EXPECT_FALSE(manager->GetKeyUp(kSpace));
 
-    for (int code : { -1, 570, 100000 })
+    for (int code : {-1, 570, 100000})
         EXPECT_FALSE(manager->GetKey(code));
 }
 
@@ -96,13 +96,18 @@ TEST_F(InputManagerTest, ButtonQueries)
 
 TEST_F(InputManagerTest, AxisOfLargestMagnitudeFirstOnTies)
 {
-    struct Case { float first; float second; float expected; };
-    const Case cases[] = { { 0.4f, -0.7f, -0.7f }, { 0.5f, -0.5f, 0.5f }, { -0.5f, 0.5f, -0.5f }, { 0.0f, 0.0f, 0.0f } };
+    struct Case
+    {
+        float first;
+        float second;
+        float expected;
+    };
+    const Case cases[] = {{0.4f, -0.7f, -0.7f}, {0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f}, {0.0f, 0.0f, 0.0f}};
     std::vector<InputAxis>& axes = manager->GetAxes();
     for (const Case& c : cases)
     {
-        axes[0].value = c.first;   // key axis "Horizontal"
-        axes[9].value = c.second;  // joystick axis "Horizontal"
+        axes[0].value = c.first;  // key axis "Horizontal"
+        axes[9].value = c.second; // joystick axis "Horizontal"
         EXPECT_EQ(manager->GetAxis("Horizontal"), c.expected);
     }
     EXPECT_EQ(manager->GetAxis("Unknown"), 0.0f);
@@ -118,13 +123,13 @@ TEST_F(InputManagerTest, JoystickMergeAndBounds)
     manager->SetJoystickAxis(5, 0, -0.8f);
     manager->SetJoystickAxis(1, 1, 0.4f);
     manager->SetJoystickAxis(3, 1, -0.4f);
-    manager->SetJoystickAxis(0, 2, 0.9f);  // row 0 is recomputed
+    manager->SetJoystickAxis(0, 2, 0.9f); // row 0 is recomputed
     manager->ProcessInput();
     EXPECT_EQ(manager->GetJoystickAxis(0, 0), -0.8f);
     EXPECT_EQ(manager->GetJoystickAxis(0, 1), 0.4f);
     EXPECT_EQ(manager->GetJoystickAxis(0, 2), 0.0f);
 
-    for (auto [row, index] : { std::pair{ 12, 0 }, std::pair{ 0, 20 }, std::pair{ -1, 0 }, std::pair{ 0, -1 } })
+    for (auto [row, index] : {std::pair{12, 0}, std::pair{0, 20}, std::pair{-1, 0}, std::pair{0, -1}})
     {
         manager->SetJoystickAxis(row, index, 1.0f);
         EXPECT_EQ(manager->GetJoystickAxis(row, index), 0.0f);
@@ -167,7 +172,7 @@ TEST_F(InputManagerTest, TextFieldFocusResetsAxesOnce)
     {
         BeginInputFrame(*manager);
         if (frame == 1)
-            manager->SetTextFieldInput(true);  // the GUI pass gave a field the keyboard
+            manager->SetTextFieldInput(true); // the GUI pass gave a field the keyboard
         const float value = manager->GetAxes()[0].value;
         FinishInputFrame();
         if (frame == 1)
@@ -198,16 +203,16 @@ TEST_F(InputManagerTest, TouchesThroughTheQueueAcrossFrames)
     {
         TouchPhase phase;
         Vector2f position;
-        int queuedType;      // -1: nothing queued
+        int queuedType; // -1: nothing queued
         bool down, held, up;
         Vector2f delta;
         float fire1;
     };
     const Frame frames[] = {
-        { TouchPhase::kBegan, { 10, 20 }, 0, true, true, false, { 0, 0 }, 1.0f },
-        { TouchPhase::kMoved, { 15, 26 }, 3, false, true, false, { 5, 6 }, 1.0f },
-        { TouchPhase::kStationary, { 15, 26 }, -1, false, true, false, { 0, 0 }, 1.0f },
-        { TouchPhase::kEnded, { 15, 26 }, 1, false, false, true, { 0, 0 }, 0.0f },
+        {TouchPhase::kBegan, {10, 20}, 0, true, true, false, {0, 0}, 1.0f},
+        {TouchPhase::kMoved, {15, 26}, 3, false, true, false, {5, 6}, 1.0f},
+        {TouchPhase::kStationary, {15, 26}, -1, false, true, false, {0, 0}, 1.0f},
+        {TouchPhase::kEnded, {15, 26}, 1, false, false, true, {0, 0}, 0.0f},
     };
     ScriptedTouchDriver driver(480.0f);
     InputEventQueue& queue = GetInputEventQueue();
@@ -215,7 +220,7 @@ TEST_F(InputManagerTest, TouchesThroughTheQueueAcrossFrames)
     {
         SCOPED_TRACE(i);
         const Frame& f = frames[i];
-        EXPECT_EQ(queue.GetCount(), 0);  // nothing survives a frame
+        EXPECT_EQ(queue.GetCount(), 0); // nothing survives a frame
         driver.Feed(*manager, f.phase, f.position);
         BeginInputFrame(*manager);
         EXPECT_EQ(manager->GetMouseButtonDown(0), f.down);
@@ -255,11 +260,26 @@ namespace
 struct AxisBytes
 {
     std::vector<uint8_t> out;
-    void I32(uint32_t v) { for (int i = 0; i < 4; i++) out.push_back((uint8_t)(v >> (8 * i))); }
-    void F32(float f) { uint32_t v; memcpy(&v, &f, 4); I32(v); }
-    void Str(const std::string& s) { I32((uint32_t)s.size()); out.insert(out.end(), s.begin(), s.end()); while (out.size() % 4) out.push_back(0); }
-    void Axis(const std::string& name, const char* negative, const char* positive, float gravity, float sensitivity,
-              uint8_t snap, uint8_t invert, int type, int axis, int joyNum)
+    void I32(uint32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            out.push_back((uint8_t)(v >> (8 * i)));
+    }
+    void F32(float f)
+    {
+        uint32_t v;
+        memcpy(&v, &f, 4);
+        I32(v);
+    }
+    void Str(const std::string& s)
+    {
+        I32((uint32_t)s.size());
+        out.insert(out.end(), s.begin(), s.end());
+        while (out.size() % 4)
+            out.push_back(0);
+    }
+    void Axis(const std::string& name, const char* negative, const char* positive, float gravity, float sensitivity, uint8_t snap,
+              uint8_t invert, int type, int axis, int joyNum)
     {
         Str(name);
         Str("");
@@ -299,7 +319,7 @@ TEST_F(InputManagerTest, ReadsAndWritesTheAxisList)
     EXPECT_EQ(axes[0].dead, 0.25f);
     EXPECT_EQ(axes[0].sensitivity, 4.0f);
     EXPECT_TRUE(axes[0].snap);
-    EXPECT_EQ(axes[1].positiveButton, 0);  // "foo" is no key
+    EXPECT_EQ(axes[1].positiveButton, 0); // "foo" is no key
     EXPECT_TRUE(axes[1].invert);
     EXPECT_EQ(axes[1].type, 2);
     EXPECT_EQ(axes[1].axis, 3);
@@ -337,7 +357,7 @@ TEST_F(InputManagerTest, AnyNonZeroFlagByteIsTrue)
 // A count that the remaining bytes cannot hold allocates nothing and reports the file.
 TEST_F(InputManagerTest, AxisCountBeyondTheDataIsRefused)
 {
-    for (uint32_t count : { 0x7fffffffu, 0xffffffffu, 3u })
+    for (uint32_t count : {0x7fffffffu, 0xffffffffu, 3u})
     {
         AxisBytes bytes;
         bytes.I32(count);
@@ -365,9 +385,21 @@ TEST_F(InputManagerTest, TypeTree)
     const TypeTree& record = axes->m_Children.front().m_Children.back();
     EXPECT_EQ(record.m_Type, "InputAxis");
     EXPECT_EQ(record.m_Version, 3);
-    const char* names[] = { "m_Name", "descriptiveName", "descriptiveNegativeName", "negativeButton",
-                            "positiveButton", "altNegativeButton", "altPositiveButton", "gravity", "dead",
-                            "sensitivity", "snap", "invert", "type", "axis", "joyNum" };
+    const char* names[] = {"m_Name",
+                           "descriptiveName",
+                           "descriptiveNegativeName",
+                           "negativeButton",
+                           "positiveButton",
+                           "altNegativeButton",
+                           "altPositiveButton",
+                           "gravity",
+                           "dead",
+                           "sensitivity",
+                           "snap",
+                           "invert",
+                           "type",
+                           "axis",
+                           "joyNum"};
     std::vector<const TypeTree*> fields;
     for (const TypeTree& child : record.m_Children)
         fields.push_back(&child);
@@ -376,5 +408,5 @@ TEST_F(InputManagerTest, TypeTree)
         EXPECT_EQ(fields[i]->m_Name, names[i]);
     EXPECT_EQ(fields[3]->m_Type, "string");
     EXPECT_EQ(fields[3]->m_MetaFlag & 0x800, 0x800u);
-    EXPECT_EQ(fields[11]->m_MetaFlag & 0x4000, 0x4000u);  // aligned after "invert"
+    EXPECT_EQ(fields[11]->m_MetaFlag & 0x4000, 0x4000u); // aligned after "invert"
 }

@@ -5,10 +5,7 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/ManagerContext.h"
 
-void InitializeInputTestEnvironment()
-{
-    ASSERT_TRUE(InitializeEngine());
-}
+void InitializeInputTestEnvironment() { ASSERT_TRUE(InitializeEngine()); }
 
 InputManager& MakeInputManager(const SteppedInputClock& clock)
 {

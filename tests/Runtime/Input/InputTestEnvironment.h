@@ -20,13 +20,22 @@ void InitializeInputTestEnvironment();
 InputManager& MakeInputManager(const SteppedInputClock& clock);
 void DestroyInputManager();
 
-enum class TouchPhase { kBegan, kMoved, kStationary, kEnded };
+enum class TouchPhase
+{
+    kBegan,
+    kMoved,
+    kStationary,
+    kEnded
+};
 
 // One touch emulating mouse button 0, fed before each frame.
 class ScriptedTouchDriver
 {
 public:
-    explicit ScriptedTouchDriver(float screenHeight) : m_ScreenHeight(screenHeight) {}
+    explicit ScriptedTouchDriver(float screenHeight)
+        : m_ScreenHeight(screenHeight)
+    {
+    }
     void Feed(InputManager& manager, TouchPhase phase, Vector2f position);
 
 private:

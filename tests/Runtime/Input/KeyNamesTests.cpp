@@ -9,8 +9,8 @@ namespace
 // The expected name of every code, written from the numbering rules.
 std::string ExpectedName(int code)
 {
-    static const char* kSpecial[][2] = { { "8", "backspace" }, { "9", "tab" }, { "12", "clear" }, { "13", "return" },
-                                         { "19", "pause" }, { "27", "escape" }, { "32", "space" }, { "127", "delete" } };
+    static const char* kSpecial[][2] = {{"8", "backspace"}, {"9", "tab"},     {"12", "clear"}, {"13", "return"},
+                                        {"19", "pause"},    {"27", "escape"}, {"32", "space"}, {"127", "delete"}};
     for (const auto& entry : kSpecial)
         if (code == std::stoi(entry[0]))
             return entry[1];
@@ -20,16 +20,16 @@ std::string ExpectedName(int code)
         return std::string("world ").append(std::to_string(code - 160));
     if (code >= 256 && code <= 265)
         return std::string("[").append(std::to_string(code - 256)).append("]");
-    static const char* kFrom266[] = { "[.]", "[/]", "[*]", "[-]", "[+]", "enter", "equals", "up", "down", "right",
-                                      "left", "insert", "home", "end", "page up", "page down" };
+    static const char* kFrom266[] = {"[.]",  "[/]",   "[*]",  "[-]",    "[+]",  "enter", "equals",  "up",
+                                     "down", "right", "left", "insert", "home", "end",   "page up", "page down"};
     if (code >= 266 && code <= 281)
         return kFrom266[code - 266];
     if (code >= 282 && code <= 296)
         return std::string("f").append(std::to_string(code - 281));
-    static const char* kFrom300[] = { "numlock", "caps lock", "scroll lock", "right shift", "left shift",
-                                      "right ctrl", "left ctrl", "right alt", "left alt", "right cmd", "left cmd",
-                                      "left super", "right super", "alt gr", "compose", "help", "print screen",
-                                      "sys req", "break", "menu", "power", "euro", "undo" };
+    static const char* kFrom300[] = {"numlock",     "caps lock", "scroll lock", "right shift", "left shift",   "right ctrl",
+                                     "left ctrl",   "right alt", "left alt",    "right cmd",   "left cmd",     "left super",
+                                     "right super", "alt gr",    "compose",     "help",        "print screen", "sys req",
+                                     "break",       "menu",      "power",       "euro",        "undo"};
     if (code >= 300 && code <= 322)
         return kFrom300[code - 300];
     if (code >= 323 && code <= 329)
@@ -60,11 +60,24 @@ TEST(KeyNamesTest, WholeTableBothWays)
 
 TEST(KeyNamesTest, Landmarks)
 {
-    struct Case { const char* name; int code; };
+    struct Case
+    {
+        const char* name;
+        int code;
+    };
     const Case cases[] = {
-        { "\"", 34 }, { "\\", 92 }, { "a", 97 }, { "z", 122 }, { "left ctrl", 306 }, { "mouse 2", 325 },
-        { "joystick button 0", 330 }, { "joystick 1 button 0", 350 }, { "joystick 11 button 19", 569 },
-        { "world 95", 255 }, { "f15", 296 }, { "undo", 322 },
+        {"\"", 34},
+        {"\\", 92},
+        {"a", 97},
+        {"z", 122},
+        {"left ctrl", 306},
+        {"mouse 2", 325},
+        {"joystick button 0", 330},
+        {"joystick 1 button 0", 350},
+        {"joystick 11 button 19", 569},
+        {"world 95", 255},
+        {"f15", 296},
+        {"undo", 322},
     };
     for (const Case& c : cases)
     {
@@ -75,11 +88,11 @@ TEST(KeyNamesTest, Landmarks)
 
 TEST(KeyNamesTest, UnknownNamesAndCodes)
 {
-    for (const char* name : { "A", "Space", "space ", "", "joystick 0 button 3", "joystick 12 button 0",
-                              "joystick button 20", "mouse 7", "f16", "%" })
+    for (const char* name :
+         {"A", "Space", "space ", "", "joystick 0 button 3", "joystick 12 button 0", "joystick button 20", "mouse 7", "f16", "%"})
         EXPECT_EQ(StringToKey(name), 0) << name;
     EXPECT_EQ(StringToKey((const char*)nullptr), 0);
-    for (int code : { 0, 37, 65, 90, 123, 128, 159, 297, 299, 570 })
+    for (int code : {0, 37, 65, 90, 123, 128, 159, 297, 299, 570})
         EXPECT_EQ(KeyToString(code), "") << code;
 }
 

@@ -26,7 +26,8 @@ namespace
 {
 std::string PreloadDataLines(int pathID, const std::vector<std::string>& assets)
 {
-    std::string text = "object " + std::to_string(pathID) + " PreloadData\nstring \"\"\ncount " + std::to_string(assets.size()) + "\n";
+    std::string text =
+        "object " + std::to_string(pathID) + " PreloadData\nstring \"\"\ncount " + std::to_string(assets.size()) + "\n";
     for (const std::string& asset : assets)
         text += "pptr " + asset + "\n";
     return text;
@@ -81,10 +82,9 @@ protected:
     {
         LoadingTest::SetUp();
         Write("file mainData\nobject 1 SampleManager\nint 4\n" + SampleAssetLines(2, "level0-a", 1) +
-              SampleAssetLines(3, "level0-b", 2) +
-              "file sharedassets0.assets\n" + PreloadDataLines(1, {"sharedassets0.assets 2"}) + SampleAssetLines(2, "shared0", 3) +
-              "file level0\n" + SampleAssetLines(1, "level1-a", 4) +
-              "file sharedassets1.assets\n" + PreloadDataLines(1, {}));
+              SampleAssetLines(3, "level0-b", 2) + "file sharedassets0.assets\n" +
+              PreloadDataLines(1, {"sharedassets0.assets 2"}) + SampleAssetLines(2, "shared0", 3) + "file level0\n" +
+              SampleAssetLines(1, "level1-a", 4) + "file sharedassets1.assets\n" + PreloadDataLines(1, {}));
     }
 
     // The registered sample assets with that name.
@@ -103,7 +103,8 @@ protected:
 
 TEST_F(LevelLoadingTest, FirstLevelReadsPreloadListAndLevelButNoGlobalManager)
 {
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
     GetPreloadManager().UpdatePreloading();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(operation->GetProgress(), 1.0f);
@@ -121,23 +122,22 @@ TEST_F(LevelLoadingTest, FirstLevelReadsPreloadListAndLevelButNoGlobalManager)
     operation->Release();
 }
 
-static void CountCall(Object*, void* userData)
-{
-    ++*static_cast<int*>(userData);
-}
+static void CountCall(Object*, void* userData) { ++*static_cast<int*>(userData); }
 
 // The first level ends with the after-load pass of the delayed calls: only the
 // calls of that pass run.
 TEST_F(LevelLoadingTest, FirstLevelRunsTheAfterLoadDelayedCalls)
 {
-    DelayedCallManager* delayed = static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
+    DelayedCallManager* delayed =
+        static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
     SetManagerInContext(kDelayedCallManager, delayed);
     int afterLoad = 0;
     int perFrame = 0;
     delayed->CallDelayed(&CountCall, delayed, 0.0f, &afterLoad, 0.0f, nullptr, 0x10);
     delayed->CallDelayed(&CountCall, delayed, 0.0f, &perFrame, 0.0f, nullptr, 0x2);
 
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     operation->Release();
     EXPECT_EQ(afterLoad, 1);
@@ -155,7 +155,8 @@ TEST_F(LevelLoadingTest, AdditiveLoadHeldAtNinetyPercentUntilActivationKeepsTheF
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     first->Release();
 
-    PreloadLevelOperation* additive = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, false);
+    PreloadLevelOperation* additive =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, false);
     additive->SetAllowSceneActivation(false);
     ASSERT_TRUE(StepUntil([&] { return additive->GetProgress() >= 0.9f; }));
     for (int i = 0; i < 50; ++i)
@@ -177,7 +178,8 @@ TEST_F(LevelLoadingTest, SameLevelLoadedTwiceYieldsDistinctObjects)
 {
     for (int i = 0; i < 2; ++i)
     {
-        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
         GetPreloadManager().UpdatePreloading();
         EXPECT_TRUE(operation->IsDone());
         operation->Release();
@@ -191,7 +193,8 @@ TEST_F(LevelLoadingTest, SameLevelLoadedTwiceYieldsDistinctObjects)
 
 TEST_F(LevelLoadingTest, MissingLevelFileStillCompletes)
 {
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level7", "sharedassets8.assets", 8, kLoadLevelAdditive, false);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level7", "sharedassets8.assets", 8, kLoadLevelAdditive, false);
     ASSERT_TRUE(StepUntil([&] { return operation->IsDone(); }));
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
@@ -214,7 +217,8 @@ TEST_F(LevelLoadingTest, SingleLoadReplacesTheLevelAndKeepsObjectsHiddenForTheLo
     kept->SetHideFlags(4);
     LogCapture log;
 
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelSingle, true);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelSingle, true);
     GetPreloadManager().UpdatePreloading();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(FindObjectByInstanceID(oldID), nullptr);
@@ -247,7 +251,8 @@ namespace
 // Lightmap settings lines: no probes, lightmapCount lightmaps of two stored textures, the mode.
 std::string LightmapSettingsLines(int pathID, int lightmapCount, int mode)
 {
-    std::string text = "object " + std::to_string(pathID) + " LightmapSettings\npptr null\ncount " + std::to_string(lightmapCount) + "\n";
+    std::string text =
+        "object " + std::to_string(pathID) + " LightmapSettings\npptr null\ncount " + std::to_string(lightmapCount) + "\n";
     for (int i = 0; i < lightmapCount; ++i)
         text += "pptr null\npptr null\n";
     return text + "int " + std::to_string(mode) + "\nint 0\nbool 0\nalign\n";
@@ -259,17 +264,19 @@ protected:
     void WriteLevels(int currentCount, int currentMode, int loadedCount, int loadedMode)
     {
         Write("file mainData\n" + LightmapSettingsLines(1, currentCount, currentMode) + SampleAssetLines(2, "level0-a", 1) +
-              "file sharedassets0.assets\n" + PreloadDataLines(1, {}) +
-              "file level0\n" + LightmapSettingsLines(1, loadedCount, loadedMode) + SampleAssetLines(2, "level1-a", 2) +
+              "file sharedassets0.assets\n" + PreloadDataLines(1, {}) + "file level0\n" +
+              LightmapSettingsLines(1, loadedCount, loadedMode) + SampleAssetLines(2, "level1-a", 2) +
               "file sharedassets1.assets\n" + PreloadDataLines(1, {}));
-        PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
+        PreloadLevelOperation* first =
+            PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         first->Release();
     }
 
     static void LoadAdditive()
     {
-        PreloadLevelOperation* additive = PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
+        PreloadLevelOperation* additive =
+            PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, true);
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         additive->Release();
     }
@@ -296,8 +303,9 @@ TEST_F(LightmapLoadingTest, AdditiveLevelAppendsItsLightmapsAndKeepsTheCurrentMo
     EXPECT_EQ(current->GetLightmaps().size(), 5u);
     EXPECT_EQ(current->GetLightmapsMode(), kSingleLightmapsMode);
     EXPECT_EQ(SettingsObjects(), 1u);
-    EXPECT_TRUE(log.Contains("The loaded level has a different lightmaps mode than the current one. Current: Single Lightmaps. "
-                             "Loaded: Dual Lightmaps. Will use: Single Lightmaps."));
+    EXPECT_TRUE(
+        log.Contains("The loaded level has a different lightmaps mode than the current one. Current: Single Lightmaps. "
+                     "Loaded: Dual Lightmaps. Will use: Single Lightmaps."));
     EXPECT_EQ(Named("level1-a").size(), 1u);
 }
 
@@ -319,12 +327,13 @@ TEST_F(LightmapLoadingTest, ALevelsSettingsCacheTheIDsOfTheTexturesTheyReference
     const std::string texture =
         "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n  m_ImageCount = 1\n"
         "  \"image data\" = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]\n";
-    Write("file mainData\n"
-          "object LightmapSettings id 1\n"
-          "  m_Lightmaps = [{m_Lightmap = sharedassets0.assets:Far, m_IndirectLightmap = sharedassets0.assets:Near},\n"
-          "                 {m_Lightmap = sharedassets0.assets:Near}]\n"
-          "file sharedassets0.assets\n" +
-          PreloadDataLines(1, {}) + "object Texture2D Far id 2\n" + texture + "object Texture2D Near id 3\n" + texture);
+    Write(
+        "file mainData\n"
+        "object LightmapSettings id 1\n"
+        "  m_Lightmaps = [{m_Lightmap = sharedassets0.assets:Far, m_IndirectLightmap = sharedassets0.assets:Near},\n"
+        "                 {m_Lightmap = sharedassets0.assets:Near}]\n"
+        "file sharedassets0.assets\n" +
+        PreloadDataLines(1, {}) + "object Texture2D Far id 2\n" + texture + "object Texture2D Near id 3\n" + texture);
     PreloadLevelOperation* first = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadFirstLevel, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     first->Release();
@@ -354,7 +363,8 @@ TEST_F(LightmapLoadingTest, ALevelsSettingsCacheTheIDsOfTheTexturesTheyReference
 TEST_F(LightmapLoadingTest, AppendingStopsAt254Lightmaps)
 {
     LogCapture log;
-    LightmapSettings* settings = static_cast<LightmapSettings*>(ProduceObject(kClassLightmapSettings, 0, kMemManager, kCreateObjectDefault));
+    LightmapSettings* settings =
+        static_cast<LightmapSettings*>(ProduceObject(kClassLightmapSettings, 0, kMemManager, kCreateObjectDefault));
     settings->SetLightmaps(std::vector<LightmapData>(250));
     settings->AppendLightmaps(std::vector<LightmapData>(4));
     EXPECT_EQ(settings->GetLightmaps().size(), 254u);
@@ -363,11 +373,13 @@ TEST_F(LightmapLoadingTest, AppendingStopsAt254Lightmaps)
     settings->SetLightmaps(std::vector<LightmapData>(250));
     settings->AppendLightmaps(std::vector<LightmapData>(10));
     EXPECT_EQ(settings->GetLightmaps().size(), 254u);
-    const std::string text = "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 4 lightmaps. "
-                             "Objects that use lightmaps past that limit won't get proper lightmaps.";
+    const std::string text =
+        "Can't append 10 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 4 lightmaps. "
+        "Objects that use lightmaps past that limit won't get proper lightmaps.";
     EXPECT_TRUE(log.Contains(text));
     settings->AppendLightmaps(std::vector<LightmapData>(1));
     EXPECT_EQ(settings->GetLightmaps().size(), 254u);
-    EXPECT_TRUE(log.Contains("Can't append 1 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 0 lightmaps."));
+    EXPECT_TRUE(
+        log.Contains("Can't append 1 lightmaps, since that would exceed the 254 lightmaps limit. Appending only 0 lightmaps."));
     DestroyObject(settings);
 }

@@ -31,7 +31,9 @@ std::vector<std::string> TakeLog()
 class ScriptedOperation : public PreloadManagerOperation
 {
 public:
-    ScriptedOperation(std::string name, bool mainThreadStep, int priority = 0) : m_Name(std::move(name)), m_MainThreadStep(mainThreadStep)
+    ScriptedOperation(std::string name, bool mainThreadStep, int priority = 0)
+        : m_Name(std::move(name))
+        , m_MainThreadStep(mainThreadStep)
     {
         SetPriority(priority);
     }
@@ -65,10 +67,7 @@ void Resume(Object* owner, void* userData)
 {
     Record(std::string(static_cast<const char*>(userData)) + ":resumed" + (owner != nullptr ? "" : "-null"));
 }
-void Cleanup(void* userData)
-{
-    Record(std::string(static_cast<const char*>(userData)) + ":cleanup");
-}
+void Cleanup(void* userData) { Record(std::string(static_cast<const char*>(userData)) + ":cleanup"); }
 
 class PreloadManagerTest : public LoadingTest
 {
@@ -214,7 +213,7 @@ TEST_F(PreloadManagerTest, BlockingWaitActivatesAnOperationThatHoldsItsActivatio
 
 TEST_F(PreloadManagerTest, IntegrationBudgetFollowsTheLoadingPriority)
 {
-    const std::pair<int, double> cases[] = { {0, 0.002}, {1, 0.004}, {2, 0.010}, {4, 0.050}, {3, 0.004}, {-1, 0.004} };
+    const std::pair<int, double> cases[] = {{0, 0.002}, {1, 0.004}, {2, 0.010}, {4, 0.050}, {3, 0.004}, {-1, 0.004}};
     for (const auto& [priority, budget] : cases)
         EXPECT_EQ(PreloadManager::GetIntegrationTimeBudget(priority), budget) << priority;
     // The priority is the thread's: a request for a thread that is not running is ignored.

@@ -20,17 +20,18 @@ protected:
         for (int i = 1; i <= 7; ++i)
             resources += SampleAssetLines(i, std::string(1, 'r').append(std::to_string(i)), i);
         // Keys out of order and one key twice: equal keys keep the file's order.
-        Write("file mainData\nobject 1 ResourceManager\ncount 6\n"
-              "string ui/icon\npptr resources.assets 5\n"
-              "string ab\npptr resources.assets 1\n"
-              "string UI/Icon\npptr resources.assets 4\n"
-              "string abc/x\npptr resources.assets 3\n"
-              "string ab/x\npptr resources.assets 2\n"
-              "string ui/icon\npptr resources.assets 6\n"
-              "count 2\n"
-              "pptr resources.assets 7\ncount 1\npptr resources.assets 5\n"
-              "pptr resources.assets 5\ncount 2\npptr resources.assets 7\npptr resources.assets 5\n" +
-              resources);
+        Write(
+            "file mainData\nobject 1 ResourceManager\ncount 6\n"
+            "string ui/icon\npptr resources.assets 5\n"
+            "string ab\npptr resources.assets 1\n"
+            "string UI/Icon\npptr resources.assets 4\n"
+            "string abc/x\npptr resources.assets 3\n"
+            "string ab/x\npptr resources.assets 2\n"
+            "string ui/icon\npptr resources.assets 6\n"
+            "count 2\n"
+            "pptr resources.assets 7\ncount 1\npptr resources.assets 5\n"
+            "pptr resources.assets 5\ncount 2\npptr resources.assets 7\npptr resources.assets 5\n" +
+            resources);
         m_Manager = dynamic_cast<ResourceManager*>(DereferencePPtr(ID("mainData", 1)));
         ASSERT_NE(m_Manager, nullptr);
         SetManagerInContext(kResourceManager, m_Manager);
@@ -78,11 +79,16 @@ TEST_F(ResourceManagerTest, PathLookupLowersCapitalsAndKeepsFileOrder)
 
 TEST(ResourceFolderTest, FolderSelection)
 {
-    struct Case { const char* key; const char* folder; bool inside; };
+    struct Case
+    {
+        const char* key;
+        const char* folder;
+        bool inside;
+    };
     const Case cases[] = {
-        {"ab", "ab", true}, {"ab/x", "ab", true}, {"abc/x", "ab", false}, {"ab/x", "ab/", true}, {"ab", "ab/", false},
-        {"anything", "", true}, {"UI/Icon", "ui", true}, {"ui/icon", "UI", true}, {"items", "items", true},
-        {"itemset", "items", false}, {"a", "ab", false}, {"items/a/b", "items/a", true},
+        {"ab", "ab", true},       {"ab/x", "ab", true},        {"abc/x", "ab", false},  {"ab/x", "ab/", true},
+        {"ab", "ab/", false},     {"anything", "", true},      {"UI/Icon", "ui", true}, {"ui/icon", "UI", true},
+        {"items", "items", true}, {"itemset", "items", false}, {"a", "ab", false},      {"items/a/b", "items/a", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsResourceInFolder(c.key, c.folder), c.inside) << c.key << " in " << c.folder;

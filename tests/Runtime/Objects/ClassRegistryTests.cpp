@@ -9,40 +9,47 @@
 
 namespace
 {
-    // A chain of bases 200 <- 201 <- 202 <- 203 beside the manager family.
-    enum { kChainRoot = 200, kChain1, kChain2, kChain3, kUnlinked = 210 };
+// A chain of bases 200 <- 201 <- 202 <- 203 beside the manager family.
+enum
+{
+    kChainRoot = 200,
+    kChain1,
+    kChain2,
+    kChain3,
+    kUnlinked = 210
+};
 
-    class ClassRegistryTest : public ::testing::Test
+class ClassRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            RegisterTestClasses();
-            RegisterClass(kChainRoot, 0, "ChainRoot", 24, nullptr, true);
-            RegisterClass(kChain1, kChainRoot, "Chain1", 24, nullptr, false);
-            RegisterClass(kChain2, kChain1, "Chain2", 24, nullptr, false);
-            RegisterClass(kChain3, kChain2, "Chain3", 24, nullptr, false);
-            // Base 230 is never registered: the record links no base.
-            RegisterClass(kUnlinked, 230, "Unlinked", 24, nullptr, false);
-            BuildDerivationMatrix();
-        }
-        void TearDown() override { CallCleanupClassCallbacks(); }
-    };
-
-    std::vector<std::string> gPhaseLog;
-    void Reg5() { gPhaseLog.push_back("reg5"); }
-    void Reg1() { gPhaseLog.push_back("reg1"); }
-    void Init5() { gPhaseLog.push_back("init5"); }
-    void Post1() { gPhaseLog.push_back("post1"); }
-    void Clean1() { gPhaseLog.push_back("clean1"); }
-    void Clean5() { gPhaseLog.push_back("clean5"); }
-    void RegLate() { gPhaseLog.push_back("regLate"); }
-    // Registers one more class's callbacks while the registration phase runs.
-    void RegAdding()
-    {
-        gPhaseLog.push_back("regAdding");
-        RegisterClassCallbacks(120, &RegLate, nullptr, nullptr, nullptr);
+        RegisterTestClasses();
+        RegisterClass(kChainRoot, 0, "ChainRoot", 24, nullptr, true);
+        RegisterClass(kChain1, kChainRoot, "Chain1", 24, nullptr, false);
+        RegisterClass(kChain2, kChain1, "Chain2", 24, nullptr, false);
+        RegisterClass(kChain3, kChain2, "Chain3", 24, nullptr, false);
+        // Base 230 is never registered: the record links no base.
+        RegisterClass(kUnlinked, 230, "Unlinked", 24, nullptr, false);
+        BuildDerivationMatrix();
     }
+    void TearDown() override { CallCleanupClassCallbacks(); }
+};
+
+std::vector<std::string> gPhaseLog;
+void Reg5() { gPhaseLog.push_back("reg5"); }
+void Reg1() { gPhaseLog.push_back("reg1"); }
+void Init5() { gPhaseLog.push_back("init5"); }
+void Post1() { gPhaseLog.push_back("post1"); }
+void Clean1() { gPhaseLog.push_back("clean1"); }
+void Clean5() { gPhaseLog.push_back("clean5"); }
+void RegLate() { gPhaseLog.push_back("regLate"); }
+// Registers one more class's callbacks while the registration phase runs.
+void RegAdding()
+{
+    gPhaseLog.push_back("regAdding");
+    RegisterClassCallbacks(120, &RegLate, nullptr, nullptr, nullptr);
+}
 }
 
 TEST_F(ClassRegistryTest, RecordsAndLookups)
@@ -99,17 +106,36 @@ TEST_F(ClassRegistryTest, RegisteringTwiceKeepsTheFirstRecordSilently)
 
 TEST_F(ClassRegistryTest, DerivationMatrixTable)
 {
-    struct Case { int derived; int base; bool expected; };
+    struct Case
+    {
+        int derived;
+        int base;
+        bool expected;
+    };
     const Case cases[] = {
-        {kChain3, kChain3, true}, {kChain3, kChain2, true}, {kChain3, kChain1, true}, {kChain3, kChainRoot, true},
-        {kChain3, 0, true}, {kChain2, kChain3, false}, {kChain1, kChain2, false}, {kChainRoot, kChain1, false},
-        {kTestTimeManager, kTestGlobalGameManager, true}, {kTestTimeManager, kTestGameManager, true},
-        {kTestTimeManager, kTestLevelGameManager, false}, {kTestRenderSettings, kTestLevelGameManager, true},
-        {kTestEditorExtension, kTestGameManager, false}, {kChain3, kTestGameManager, false},
-        {kUnlinked, kUnlinked, true}, {kUnlinked, 0, false},   // no base link: not even under Object
-        {0, 0, true}, {0, kChain1, false},
-        {199, 199, false}, {199, 0, false},                    // unregistered
-        {-1, 0, false}, {kLargestClassIDPlusOne, 0, false}, {0, 4000, false},  // outside the matrix
+        {kChain3, kChain3, true},
+        {kChain3, kChain2, true},
+        {kChain3, kChain1, true},
+        {kChain3, kChainRoot, true},
+        {kChain3, 0, true},
+        {kChain2, kChain3, false},
+        {kChain1, kChain2, false},
+        {kChainRoot, kChain1, false},
+        {kTestTimeManager, kTestGlobalGameManager, true},
+        {kTestTimeManager, kTestGameManager, true},
+        {kTestTimeManager, kTestLevelGameManager, false},
+        {kTestRenderSettings, kTestLevelGameManager, true},
+        {kTestEditorExtension, kTestGameManager, false},
+        {kChain3, kTestGameManager, false},
+        {kUnlinked, kUnlinked, true},
+        {kUnlinked, 0, false}, // no base link: not even under Object
+        {0, 0, true},
+        {0, kChain1, false},
+        {199, 199, false},
+        {199, 0, false}, // unregistered
+        {-1, 0, false},
+        {kLargestClassIDPlusOne, 0, false},
+        {0, 4000, false}, // outside the matrix
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsDerivedFromClassID(c.derived, c.base), c.expected) << c.derived << " from " << c.base;
@@ -148,7 +174,7 @@ TEST_F(ClassRegistryTest, FindAllDerivedObjectsCountsAndSorts)
     Object* other = ProduceObject(kTestEditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
 
     EXPECT_EQ(FindAllDerivedObjectIDs(kTestGlobalGameManager, nullptr, false), 3u);
-    std::vector<InstanceID> ids{999999};   // existing entries take part in the sort
+    std::vector<InstanceID> ids{999999}; // existing entries take part in the sort
     EXPECT_EQ(FindAllDerivedObjectIDs(kTestGlobalGameManager, &ids, true), 3u);
     EXPECT_EQ(ids, (std::vector<InstanceID>{runTime2->GetInstanceID(), runTime1->GetInstanceID(), 50, 999999}));
 

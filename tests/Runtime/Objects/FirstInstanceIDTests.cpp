@@ -7,13 +7,13 @@
 
 namespace
 {
-    InstanceID NewID()
-    {
-        Object* object = ProduceObject(kTestEditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
-        InstanceID id = object->GetInstanceID();
-        DestroyObject(object);
-        return id;
-    }
+InstanceID NewID()
+{
+    Object* object = ProduceObject(kTestEditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
+    InstanceID id = object->GetInstanceID();
+    DestroyObject(object);
+    return id;
+}
 }
 
 TEST(FirstInstanceID, SequenceStartsAtMinus12AndResetsOnceBelowMinus9999)
@@ -23,12 +23,16 @@ TEST(FirstInstanceID, SequenceStartsAtMinus12AndResetsOnceBelowMinus9999)
     EXPECT_EQ(NewID(), -14);
 
     // Counter at -500: the reset moves it to -10,000.
-    while (NewID() != -500) {}
+    while (NewID() != -500)
+    {
+    }
     ResetInstanceIDCounter();
     EXPECT_EQ(NewID(), -10002);
 
     // Counter at -20,000: left alone.
-    while (NewID() != -20000) {}
+    while (NewID() != -20000)
+    {
+    }
     ResetInstanceIDCounter();
     EXPECT_EQ(NewID(), -20002);
 }

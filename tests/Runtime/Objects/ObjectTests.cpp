@@ -13,87 +13,84 @@
 
 namespace
 {
-    typedef TestObject<kTestEditorExtension> Extension;
+typedef TestObject<kTestEditorExtension> Extension;
 
-    // Stands in for the persistent manager: counts calls and serves one stored object.
-    class FakePersistentManager : public PersistentObjectProvider
+// Stands in for the persistent manager: counts calls and serves one stored object.
+class FakePersistentManager : public PersistentObjectProvider
+{
+public:
+    Object* LoadObject(InstanceID id) override
     {
-    public:
-        Object* LoadObject(InstanceID id) override
-        {
-            loadCalls.push_back(id);
-            if (id != storedID)
-                return nullptr;
-            Object* object = ProduceObject(kTestEditorExtension, id, kMemBaseObject, kCreateObjectDefault);
-            object->SetIsPersistent(true);
-            return object;
-        }
-        Object* LoadObjectThreadSafe(InstanceID id) override
-        {
-            threadSafeCalls.push_back(id);
+        loadCalls.push_back(id);
+        if (id != storedID)
             return nullptr;
-        }
-        bool IsObjectLoadable(InstanceID id) override { return id == storedID; }
-        void MakeObjectUnpersistent(InstanceID id, int mode) override { unpersistCalls.push_back({id, mode}); }
-        LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
-        {
-            LocalSerializedObjectIdentifier local;
-            local.localSerializedFileIndex = 1;
-            local.localIdentifierInFile = id * 10;
-            return local;
-        }
-        InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override { return fileID * 1000 + pathID; }
-
-        InstanceID storedID = 4242;
-        std::vector<InstanceID> loadCalls;
-        std::vector<InstanceID> threadSafeCalls;
-        std::vector<std::pair<InstanceID, int>> unpersistCalls;
-    };
-
-    class ObjectTest : public ::testing::Test
+        Object* object = ProduceObject(kTestEditorExtension, id, kMemBaseObject, kCreateObjectDefault);
+        object->SetIsPersistent(true);
+        return object;
+    }
+    Object* LoadObjectThreadSafe(InstanceID id) override
     {
-    protected:
-        void SetUp() override
-        {
-            RegisterTestClasses();
-            SetPersistentObjectProvider(&m_Persistent);
-            DestructionLog().clear();
-        }
-        void TearDown() override { SetPersistentObjectProvider(nullptr); }
-
-        Extension* NewExtension()
-        {
-            return static_cast<Extension*>(ProduceObject(kTestEditorExtension, 0, kMemBaseObject, kCreateObjectDefault));
-        }
-
-        FakePersistentManager m_Persistent;
-    };
-
-    struct EventRecord
+        threadSafeCalls.push_back(id);
+        return nullptr;
+    }
+    bool IsObjectLoadable(InstanceID id) override { return id == storedID; }
+    void MakeObjectUnpersistent(InstanceID id, int mode) override { unpersistCalls.push_back({id, mode}); }
+    LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
     {
-        std::vector<std::pair<int, int>> calls;   // (listener tag, event code)
-        Object* removeOnCall = nullptr;
-    };
+        LocalSerializedObjectIdentifier local;
+        local.localSerializedFileIndex = 1;
+        local.localIdentifierInFile = id * 10;
+        return local;
+    }
+    InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override { return fileID * 1000 + pathID; }
 
-    void ListenerA(void* userData, Object* object, int code)
+    InstanceID storedID = 4242;
+    std::vector<InstanceID> loadCalls;
+    std::vector<InstanceID> threadSafeCalls;
+    std::vector<std::pair<InstanceID, int>> unpersistCalls;
+};
+
+class ObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        EventRecord* record = static_cast<EventRecord*>(userData);
-        record->calls.push_back({1, code});
-        // Destruction has not happened yet when the listener runs.
-        EXPECT_TRUE(DestructionLog().empty());
+        RegisterTestClasses();
+        SetPersistentObjectProvider(&m_Persistent);
+        DestructionLog().clear();
+    }
+    void TearDown() override { SetPersistentObjectProvider(nullptr); }
+
+    Extension* NewExtension()
+    {
+        return static_cast<Extension*>(ProduceObject(kTestEditorExtension, 0, kMemBaseObject, kCreateObjectDefault));
     }
 
-    void ListenerB(void* userData, Object* object, int code)
-    {
-        static_cast<EventRecord*>(userData)->calls.push_back({2, code});
-    }
+    FakePersistentManager m_Persistent;
+};
 
-    void SelfRemovingListener(void* userData, Object* object, int code)
-    {
-        EventRecord* record = static_cast<EventRecord*>(userData);
-        record->calls.push_back({3, code});
-        RemoveObjectEvent(object, &SelfRemovingListener, userData);
-    }
+struct EventRecord
+{
+    std::vector<std::pair<int, int>> calls; // (listener tag, event code)
+    Object* removeOnCall = nullptr;
+};
+
+void ListenerA(void* userData, Object* object, int code)
+{
+    EventRecord* record = static_cast<EventRecord*>(userData);
+    record->calls.push_back({1, code});
+    // Destruction has not happened yet when the listener runs.
+    EXPECT_TRUE(DestructionLog().empty());
+}
+
+void ListenerB(void* userData, Object* object, int code) { static_cast<EventRecord*>(userData)->calls.push_back({2, code}); }
+
+void SelfRemovingListener(void* userData, Object* object, int code)
+{
+    EventRecord* record = static_cast<EventRecord*>(userData);
+    record->calls.push_back({3, code});
+    RemoveObjectEvent(object, &SelfRemovingListener, userData);
+}
 }
 
 TEST_F(ObjectTest, ConstructionSetsLabelAndAllocationHeaderBitsAndClearsTheRest)
@@ -120,15 +117,17 @@ TEST_F(ObjectTest, FlagsWordBitsAreIndependent)
     Extension* object = NewExtension();
     const uint32_t labelAndClass = object->GetFlags() & (Object::kMemLabelMask | Object::kClassIDMask);
 
-    struct Case { int hideFlags; bool persistent; uint32_t expectedHighBits; };
+    struct Case
+    {
+        int hideFlags;
+        bool persistent;
+        uint32_t expectedHighBits;
+    };
     const Case cases[] = {
-        {0x0, false, 0u},
-        {0x1, false, 1u << 15},
-        {0x8, false, 1u << 18},
-        {0xF, false, 0xFu << 15},
-        {0x1F, false, 0xFu << 15},   // only the low 4 bits are stored
-        {0x0, true, 1u << 19},
-        {0x5, true, (0x5u << 15) | (1u << 19)},
+        {0x0, false, 0u},          {0x1, false, 1u << 15},
+        {0x8, false, 1u << 18},    {0xF, false, 0xFu << 15},
+        {0x1F, false, 0xFu << 15}, // only the low 4 bits are stored
+        {0x0, true, 1u << 19},     {0x5, true, (0x5u << 15) | (1u << 19)},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +166,12 @@ TEST_F(ObjectTest, ProduceObjectRefusesAbstractAndUnknownClasses)
 
 TEST_F(ObjectTest, ProduceObjectWithAGivenIDRegistersByMode)
 {
-    struct Case { ObjectCreationMode mode; InstanceID id; bool registered; };
+    struct Case
+    {
+        ObjectCreationMode mode;
+        InstanceID id;
+        bool registered;
+    };
     const Case cases[] = {
         {kCreateObjectDefault, 7001, true},
         {kCreateObjectFromNonMainThread, 7003, false},
@@ -306,7 +310,7 @@ TEST_F(ObjectTest, DereferencingAMissingPositiveIDLoadsItOnce)
     EXPECT_EQ(DereferencePPtr(777), nullptr);
     Object* loaded = DereferencePPtr(m_Persistent.storedID);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(DereferencePPtr(m_Persistent.storedID), loaded);   // now live: no second load
+    EXPECT_EQ(DereferencePPtr(m_Persistent.storedID), loaded); // now live: no second load
     EXPECT_EQ(m_Persistent.loadCalls, (std::vector<InstanceID>{777, m_Persistent.storedID}));
 
     PPtr<Extension> reference(m_Persistent.storedID);
@@ -332,8 +336,7 @@ TEST_F(ObjectTest, UnloadForgetsTheIDAndDeletesTheLoadedObject)
     UnloadObjectByInstanceID(m_Persistent.storedID);
     EXPECT_EQ(FindObjectByInstanceID(m_Persistent.storedID), nullptr);
     UnloadObjectByInstanceID(31337);
-    EXPECT_EQ(m_Persistent.unpersistCalls,
-              (std::vector<std::pair<InstanceID, int>>{{m_Persistent.storedID, 0}, {31337, 0}}));
+    EXPECT_EQ(m_Persistent.unpersistCalls, (std::vector<std::pair<InstanceID, int>>{{m_Persistent.storedID, 0}, {31337, 0}}));
 }
 
 TEST_F(ObjectTest, AvailabilityAndClearingLoadedIDs)
@@ -384,15 +387,15 @@ TEST_F(ObjectTest, OffMainThreadLookupsLockAndFallBackToTheThreadSafeLoad)
 
 namespace
 {
-    struct FakeWrapper
-    {
-        Object* native = nullptr;
-    };
-    std::vector<uint32_t> gFreedHandles;
-    uint32_t FakeHandleNew(void* wrapper) { return 77; }
-    void FakeHandleFree(uint32_t handle) { gFreedHandles.push_back(handle); }
-    void FakeSetNative(void* wrapper, Object* native) { static_cast<FakeWrapper*>(wrapper)->native = native; }
-    const ScriptingWrapperBridge kFakeBridge = {&FakeHandleNew, &FakeHandleFree, &FakeSetNative};
+struct FakeWrapper
+{
+    Object* native = nullptr;
+};
+std::vector<uint32_t> gFreedHandles;
+uint32_t FakeHandleNew(void* wrapper) { return 77; }
+void FakeHandleFree(uint32_t handle) { gFreedHandles.push_back(handle); }
+void FakeSetNative(void* wrapper, Object* native) { static_cast<FakeWrapper*>(wrapper)->native = native; }
+const ScriptingWrapperBridge kFakeBridge = {&FakeHandleNew, &FakeHandleFree, &FakeSetNative};
 }
 
 TEST_F(ObjectTest, TheDestructorDetachesTheCachedWrapper)

@@ -17,7 +17,10 @@ template<int kClassID>
 class TestObject : public Object
 {
 public:
-    TestObject(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    TestObject(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     ~TestObject() override { DestructionLog().push_back(kClassID); }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }

@@ -56,9 +56,9 @@ TEST(PhysicsBindingTable, ValueTypesCrossByPointerAndPairsAreComplete)
 {
     const std::map<std::string, std::set<std::string>> calls = PhysicsCallsByClass();
     const auto has = [&](const char* klass, const char* name) { return calls.at(klass).count(name) != 0; };
-    for (const char* name : { "INTERNAL_get_center", "INTERNAL_set_center" })
-        for (const char* klass : { "NorvaEngine.BoxCollider", "NorvaEngine.SphereCollider", "NorvaEngine.CapsuleCollider",
-                                   "NorvaEngine.RaycastCollider", "NorvaEngine.WheelCollider", "NorvaEngine.CharacterController" })
+    for (const char* name : {"INTERNAL_get_center", "INTERNAL_set_center"})
+        for (const char* klass : {"NorvaEngine.BoxCollider", "NorvaEngine.SphereCollider", "NorvaEngine.CapsuleCollider",
+                                  "NorvaEngine.RaycastCollider", "NorvaEngine.WheelCollider", "NorvaEngine.CharacterController"})
             EXPECT_TRUE(has(klass, name)) << klass << "::" << name;
     EXPECT_TRUE(has("NorvaEngine.Rigidbody", "INTERNAL_CALL_SweepTestAll"));
     EXPECT_TRUE(has("NorvaEngine.Collider", "INTERNAL_CALL_Internal_Raycast"));

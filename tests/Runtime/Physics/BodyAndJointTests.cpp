@@ -37,9 +37,9 @@ using BodyTest = PhysicsTest;
 
 TEST_F(BodyTest, ABodyFallsHalfGTSquaredAndASphereRestsOnABox)
 {
-    GameObject& ground = Make("Ground", { "BoxCollider" }, Vector3f(0, -0.5f, 0));
+    GameObject& ground = Make("Ground", {"BoxCollider"}, Vector3f(0, -0.5f, 0));
     Get<BoxCollider>(ground).SetSize(Vector3f(10, 1, 10));
-    GameObject& ball = Make("Ball", { "Rigidbody", "SphereCollider" }, Vector3f(0, 10, 0));
+    GameObject& ball = Make("Ball", {"Rigidbody", "SphereCollider"}, Vector3f(0, 10, 0));
     Rigidbody& body = Get<Rigidbody>(ball);
     body.SetAngularDrag(0.0f);
     Run(1.0f);
@@ -51,7 +51,7 @@ TEST_F(BodyTest, ABodyFallsHalfGTSquaredAndASphereRestsOnABox)
 
 TEST_F(BodyTest, ConstraintsKeepTheFrozenBitsAndBadInertiaIsRefused)
 {
-    GameObject& gameObject = Make("Body", { "Rigidbody" });
+    GameObject& gameObject = Make("Body", {"Rigidbody"});
     Rigidbody& body = Get<Rigidbody>(gameObject);
     body.SetConstraints(127);
     EXPECT_EQ(body.GetConstraints(), 126);
@@ -66,9 +66,9 @@ TEST_F(BodyTest, ConstraintsKeepTheFrozenBitsAndBadInertiaIsRefused)
 
 TEST_F(BodyTest, AKinematicBodyIgnoresAddForceAndAConstantForce)
 {
-    GameObject& pushed = Make("Pushed", { "Rigidbody", "BoxCollider", "ConstantForce" }, Vector3f(0, 0, 0));
-    GameObject& held = Make("Held", { "Rigidbody", "BoxCollider", "ConstantForce" }, Vector3f(5, 0, 0));
-    for (GameObject* g : { &pushed, &held })
+    GameObject& pushed = Make("Pushed", {"Rigidbody", "BoxCollider", "ConstantForce"}, Vector3f(0, 0, 0));
+    GameObject& held = Make("Held", {"Rigidbody", "BoxCollider", "ConstantForce"}, Vector3f(5, 0, 0));
+    for (GameObject* g : {&pushed, &held})
     {
         Get<Rigidbody>(*g).SetUseGravity(false);
         Get<ConstantForce>(*g).SetForce(Vector3f(10, 0, 0));
@@ -89,7 +89,7 @@ TEST_F(BodyTest, AKinematicBodyIgnoresAddForceAndAConstantForce)
 
 TEST_F(BodyTest, JointValuesReachTheKitConverted)
 {
-    GameObject& door = Make("Door", { "Rigidbody", "HingeJoint" });
+    GameObject& door = Make("Door", {"Rigidbody", "HingeJoint"});
     HingeJoint& hinge = Get<HingeJoint>(door);
     JointLimits limits;
     limits.min = 90.0f;
@@ -107,7 +107,7 @@ TEST_F(BodyTest, JointValuesReachTheKitConverted)
     hinge.GetKitJoint()->getBreakable(force, torque);
     EXPECT_EQ(force, 3.4028235e38f);
 
-    GameObject& bob = Make("Bob", { "Rigidbody", "SpringJoint" });
+    GameObject& bob = Make("Bob", {"Rigidbody", "SpringJoint"});
     SpringJoint& spring = Get<SpringJoint>(bob);
     spring.SetMinDistance(1.0f);
     spring.SetMaxDistance(0.5f);
@@ -122,7 +122,7 @@ TEST_F(BodyTest, AWeakJointBreaksUnderTenKilogramsAndLetsGo)
 {
     BreakNotify notify;
     Scene().setUserNotify(&notify);
-    GameObject& weight = Make("Weight", { "Rigidbody", "BoxCollider", "FixedJoint" }, Vector3f(0, 5, 0));
+    GameObject& weight = Make("Weight", {"Rigidbody", "BoxCollider", "FixedJoint"}, Vector3f(0, 5, 0));
     Get<Rigidbody>(weight).SetMass(10.0f);
     FixedJoint& joint = Get<FixedJoint>(weight);
     joint.SetBreakForce(1.0f);
@@ -137,7 +137,7 @@ TEST_F(BodyTest, AWeakJointBreaksUnderTenKilogramsAndLetsGo)
 
 TEST_F(BodyTest, WheelMassAndAxleSpeedAsTheKitKeepsThem)
 {
-    GameObject& car = Make("Car", { "Rigidbody", "WheelCollider" });
+    GameObject& car = Make("Car", {"Rigidbody", "WheelCollider"});
     WheelCollider& wheel = Get<WheelCollider>(car);
     wheel.SetMass(0.0f);
     EXPECT_EQ(wheel.GetMass(), 1e-5f);
@@ -150,14 +150,14 @@ TEST_F(BodyTest, WheelMassAndAxleSpeedAsTheKitKeepsThem)
 
 TEST_F(BodyTest, AControllerClimbsALowStepAndStopsAtAWall)
 {
-    GameObject& ground = Make("Ground", { "BoxCollider" }, Vector3f(0, -0.5f, 0));
+    GameObject& ground = Make("Ground", {"BoxCollider"}, Vector3f(0, -0.5f, 0));
     Get<BoxCollider>(ground).SetSize(Vector3f(20, 1, 20));
-    GameObject& step = Make("Step", { "BoxCollider" }, Vector3f(3, 0.125f, 0));
+    GameObject& step = Make("Step", {"BoxCollider"}, Vector3f(3, 0.125f, 0));
     Get<BoxCollider>(step).SetSize(Vector3f(3, 0.25f, 4));
-    GameObject& wall = Make("Wall", { "BoxCollider" }, Vector3f(5, 2, 0));
+    GameObject& wall = Make("Wall", {"BoxCollider"}, Vector3f(5, 2, 0));
     Get<BoxCollider>(wall).SetSize(Vector3f(1, 4, 4));
 
-    GameObject& walker = Make("Walker", { "CharacterController" }, Vector3f(0, 1.1f, 0));
+    GameObject& walker = Make("Walker", {"CharacterController"}, Vector3f(0, 1.1f, 0));
     CharacterController& controller = Get<CharacterController>(walker);
     controller.SetStepOffset(0.3f);
     int flags = 0;

@@ -35,28 +35,29 @@ TEST_F(ColliderTest, PrimitiveDimensionsFollowTheLossyScale)
         Vector3f expected;
     };
     const std::vector<Case> cases = {
-        { "box", Vector3f(2, -1, 0.5f), [](GameObject& g) { Get<BoxCollider>(g).SetSize(Vector3f(1, 2, 3)); },
-          [](NxShape& s) { return s.isBox()->getDimensions(); }, Vector3f(1, 1, 0.75f) },
-        { "sphere", Vector3f(1, 3, 2), [](GameObject& g) { Get<SphereCollider>(g).SetRadius(0.5f); },
-          [](NxShape& s) { return Vector3f(s.isSphere()->getRadius(), 0, 0); }, Vector3f(1.5f, 0, 0) },
-        { "sphere zero", Vector3f(1, 1, 1), [](GameObject& g) { Get<SphereCollider>(g).SetRadius(0.0f); },
-          [](NxShape& s) { return Vector3f(s.isSphere()->getRadius(), 0, 0); }, Vector3f(1e-5f, 0, 0) },
-        { "capsule unit", Vector3f(1, 1, 1), [](GameObject&) {},
-          [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(0.5f, 1e-5f, 0) },
-        { "capsule tall", Vector3f(1, 1, 1), [](GameObject& g) { Get<CapsuleCollider>(g).SetHeight(3.0f); },
-          [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(0.5f, 2.0f, 0) },
-        { "capsule x axis", Vector3f(1, 2, 1),
-          [](GameObject& g) {
-              Get<CapsuleCollider>(g).SetDirection(0);
-              Get<CapsuleCollider>(g).SetHeight(3.0f);
-          },
-          [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(0.5f, 5.0f, 0) },
-        { "capsule wider", Vector3f(1, 1, 1),
-          [](GameObject& g) {
-              Get<CapsuleCollider>(g).SetHeight(3.0f);
-              Get<CapsuleCollider>(g).SetRadius(1.0f);
-          },
-          [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(1.0f, 1.0f, 0) },
+        {"box", Vector3f(2, -1, 0.5f), [](GameObject& g) { Get<BoxCollider>(g).SetSize(Vector3f(1, 2, 3)); },
+         [](NxShape& s) { return s.isBox()->getDimensions(); }, Vector3f(1, 1, 0.75f)},
+        {"sphere", Vector3f(1, 3, 2), [](GameObject& g) { Get<SphereCollider>(g).SetRadius(0.5f); },
+         [](NxShape& s) { return Vector3f(s.isSphere()->getRadius(), 0, 0); }, Vector3f(1.5f, 0, 0)},
+        {"sphere zero", Vector3f(1, 1, 1), [](GameObject& g) { Get<SphereCollider>(g).SetRadius(0.0f); },
+         [](NxShape& s) { return Vector3f(s.isSphere()->getRadius(), 0, 0); }, Vector3f(1e-5f, 0, 0)},
+        {"capsule unit", Vector3f(1, 1, 1), [](GameObject&) {},
+         [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); },
+         Vector3f(0.5f, 1e-5f, 0)},
+        {"capsule tall", Vector3f(1, 1, 1), [](GameObject& g) { Get<CapsuleCollider>(g).SetHeight(3.0f); },
+         [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(0.5f, 2.0f, 0)},
+        {"capsule x axis", Vector3f(1, 2, 1),
+         [](GameObject& g) {
+             Get<CapsuleCollider>(g).SetDirection(0);
+             Get<CapsuleCollider>(g).SetHeight(3.0f);
+         },
+         [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(0.5f, 5.0f, 0)},
+        {"capsule wider", Vector3f(1, 1, 1),
+         [](GameObject& g) {
+             Get<CapsuleCollider>(g).SetHeight(3.0f);
+             Get<CapsuleCollider>(g).SetRadius(1.0f);
+         },
+         [](NxShape& s) { return Vector3f(s.isCapsule()->getRadius(), s.isCapsule()->getHeight(), 0); }, Vector3f(1.0f, 1.0f, 0)},
     };
     for (const Case& c : cases)
     {
@@ -64,7 +65,7 @@ TEST_F(ColliderTest, PrimitiveDimensionsFollowTheLossyScale)
         const char* component = c.name[0] == 'b' ? "BoxCollider" : c.name[0] == 's' ? "SphereCollider" : "CapsuleCollider";
         GameObject& gameObject = Make(c.name, {});
         TransformOf(gameObject).SetLocalScale(c.scale);
-        AddComponentsByNames(gameObject, { component });
+        AddComponentsByNames(gameObject, {component});
         c.configure(gameObject);
         Collider* collider = static_cast<Collider*>(gameObject.QueryComponentImplementation(kClassCollider));
         ASSERT_NE(collider->GetShape(), nullptr);
@@ -76,7 +77,7 @@ TEST_F(ColliderTest, AStaticBoxSitsAtItsCentreOnAnActorOfItsOwn)
 {
     GameObject& gameObject = Make("Box", {}, Vector3f(1, 2, 3));
     TransformOf(gameObject).SetLocalScale(Vector3f(2, 2, 2));
-    AddComponentsByNames(gameObject, { "BoxCollider" });
+    AddComponentsByNames(gameObject, {"BoxCollider"});
     BoxCollider& box = Get<BoxCollider>(gameObject);
     box.SetCenter(Vector3f(0, 1, 0));
     NxShape* shape = box.GetShape();
@@ -93,10 +94,10 @@ TEST_F(ColliderTest, AStaticBoxSitsAtItsCentreOnAnActorOfItsOwn)
 
 TEST_F(ColliderTest, AChildColliderJoinsItsParentsBody)
 {
-    GameObject& parent = Make("Body", { "Rigidbody" }, Vector3f(0, 5, 0));
+    GameObject& parent = Make("Body", {"Rigidbody"}, Vector3f(0, 5, 0));
     GameObject& child = Make("Child", {}, Vector3f(0, 6, 0));
     TransformOf(child).SetParent(&TransformOf(parent));
-    AddComponentsByNames(child, { "SphereCollider" });
+    AddComponentsByNames(child, {"SphereCollider"});
     SphereCollider& sphere = Get<SphereCollider>(child);
     Rigidbody& body = Get<Rigidbody>(parent);
     EXPECT_EQ(sphere.GetAttachedRigidbody(), &body);
@@ -118,7 +119,7 @@ TEST_F(ColliderTest, AChildColliderJoinsItsParentsBody)
 
 TEST_F(ColliderTest, EnablingAndActivatingMakeTheShape)
 {
-    GameObject& gameObject = Make("Box", { "BoxCollider" });
+    GameObject& gameObject = Make("Box", {"BoxCollider"});
     BoxCollider& box = Get<BoxCollider>(gameObject);
     ASSERT_NE(box.GetShape(), nullptr);
     box.SetEnabled(false);
@@ -138,7 +139,7 @@ TEST_F(ColliderTest, EnablingAndActivatingMakeTheShape)
 
 TEST_F(ColliderTest, TriggersRefuseRayCastsOnlyWhenRayCastsMissTriggers)
 {
-    GameObject& gameObject = Make("Zone", { "BoxCollider" });
+    GameObject& gameObject = Make("Zone", {"BoxCollider"});
     BoxCollider& box = Get<BoxCollider>(gameObject);
     box.SetIsTrigger(true);
     EXPECT_TRUE(box.GetShape()->getFlag(NX_TRIGGER_ENABLE));
@@ -153,15 +154,15 @@ TEST_F(ColliderTest, TriggersRefuseRayCastsOnlyWhenRayCastsMissTriggers)
 
 TEST_F(ColliderTest, TheLayerIsTheShapeGroup)
 {
-    GameObject& gameObject = Make("Box", { "BoxCollider" });
+    GameObject& gameObject = Make("Box", {"BoxCollider"});
     gameObject.SetLayer(9);
     EXPECT_EQ(Get<BoxCollider>(gameObject).GetShape()->getGroup(), 9);
 }
 
 TEST_F(ColliderTest, RaycastSeesOnlyThisCollider)
 {
-    GameObject& near = Make("Near", { "BoxCollider" }, Vector3f(0, 0, 2));
-    GameObject& far = Make("Far", { "BoxCollider" }, Vector3f(0, 0, 5));
+    GameObject& near = Make("Near", {"BoxCollider"}, Vector3f(0, 0, 2));
+    GameObject& far = Make("Far", {"BoxCollider"}, Vector3f(0, 0, 5));
     RaycastHit hit;
     ASSERT_TRUE(Get<BoxCollider>(far).Raycast(Vector3f(), Vector3f(0, 0, 1), std::numeric_limits<float>::infinity(), hit));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
@@ -171,11 +172,11 @@ TEST_F(ColliderTest, RaycastSeesOnlyThisCollider)
 
 TEST_F(ColliderTest, ARayColliderIsASweptCapsuleThatAddsNoMass)
 {
-    GameObject& body = Make("Car", { "Rigidbody" });
+    GameObject& body = Make("Car", {"Rigidbody"});
     GameObject& rayObject = Make("Ray", {}, Vector3f(0, 0, 0));
     TransformOf(rayObject).SetParent(&TransformOf(body));
     TransformOf(rayObject).SetLocalScale(Vector3f(1, -3, 1));
-    AddComponentsByNames(rayObject, { "RaycastCollider" });
+    AddComponentsByNames(rayObject, {"RaycastCollider"});
     RaycastCollider& ray = Get<RaycastCollider>(rayObject);
     ray.SetLength(2.0f);
     NxCapsuleShape* capsule = ray.GetShape()->isCapsule();
@@ -199,7 +200,7 @@ TEST_F(ColliderTest, ARayColliderIsASweptCapsuleThatAddsNoMass)
 
 TEST_F(ColliderTest, CCDSkeletonsFollowTheBodysMode)
 {
-    GameObject& gameObject = Make("Box", { "Rigidbody", "BoxCollider" });
+    GameObject& gameObject = Make("Box", {"Rigidbody", "BoxCollider"});
     Rigidbody& body = Get<Rigidbody>(gameObject);
     BoxCollider& box = Get<BoxCollider>(gameObject);
     EXPECT_EQ(box.GetShape()->getCCDSkeleton(), nullptr);
@@ -215,7 +216,7 @@ TEST_F(ColliderTest, CCDSkeletonsFollowTheBodysMode)
 
 TEST_F(ColliderTest, AWheelTakesNoMaterialAndNeedsABody)
 {
-    GameObject& lonely = Make("Lonely", { "WheelCollider" });
+    GameObject& lonely = Make("Lonely", {"WheelCollider"});
     WheelCollider& wheel = Get<WheelCollider>(lonely);
     EXPECT_EQ(wheel.GetShape(), nullptr);
     EXPECT_TRUE(m_Log.Contains("WheelCollider requires an attached Rigidbody to function."));
@@ -223,7 +224,7 @@ TEST_F(ColliderTest, AWheelTakesNoMaterialAndNeedsABody)
     wheel.SetMaterial(PPtr<PhysicMaterial>());
     EXPECT_TRUE(m_Log.Contains("Setting the Material property is not supported for Colliders of type WheelCollider."));
     // A body added to the game object makes the wheel.
-    AddComponentsByNames(lonely, { "Rigidbody" });
+    AddComponentsByNames(lonely, {"Rigidbody"});
     ASSERT_NE(wheel.GetShape(), nullptr);
     EXPECT_EQ(wheel.GetShape()->getMaterial(), kFrictionlessMaterialIndex);
 }

@@ -37,8 +37,8 @@ protected:
     // The unit square in the XZ plane, wound to face +Y.
     Mesh& Square()
     {
-        return NewMesh({ Vector3f(-1, 0, -1), Vector3f(-1, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 0, -1) },
-                       { 0, 1, 2, 0, 2, 3 }, kPrimitiveTriangles);
+        return NewMesh({Vector3f(-1, 0, -1), Vector3f(-1, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 0, -1)}, {0, 1, 2, 0, 2, 3},
+                       kPrimitiveTriangles);
     }
 
     std::vector<Mesh*> m_Meshes;
@@ -47,18 +47,18 @@ protected:
 
 TEST_F(MeshColliderTest, StripsGiveOneTriangleForEachWindowOddOnesTurned)
 {
-    Mesh& strip = NewMesh({ Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(1, 0, 1), Vector3f(2, 0, 0) },
-                          { 0, 1, 2, 3, 4 }, kPrimitiveTriangleStrip);
+    Mesh& strip = NewMesh({Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(1, 0, 1), Vector3f(2, 0, 0)},
+                          {0, 1, 2, 3, 4}, kPrimitiveTriangleStrip);
     std::vector<Vector3f> vertices;
     std::vector<uint16_t> indices, remap;
     ASSERT_TRUE(ExtractCollisionData(strip, vertices, indices, remap));
-    EXPECT_EQ(indices, (std::vector<uint16_t> { 0, 1, 2, 2, 1, 3, 2, 3, 4 }));
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 2, 3, 4}));
     EXPECT_EQ(vertices.size(), 5u);
 }
 
 TEST_F(MeshColliderTest, OneTriangleCooksAsTwo)
 {
-    Mesh& triangle = NewMesh({ Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0) }, { 0, 1, 2 }, kPrimitiveTriangles);
+    Mesh& triangle = NewMesh({Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)}, {0, 1, 2}, kPrimitiveTriangles);
     std::unique_ptr<MemoryStream> stream(CookCollisionMeshToStream(triangle, false));
     ASSERT_NE(stream, nullptr);
     NxTriangleMesh* cooked = GetDynamicsSDK()->createTriangleMesh(*stream);
@@ -70,12 +70,12 @@ TEST_F(MeshColliderTest, OneTriangleCooksAsTwo)
 TEST_F(MeshColliderTest, AMirroredColliderFlipsItsHitNormal)
 {
     Mesh& square = Square();
-    for (float mirror : { 1.0f, -1.0f })
+    for (float mirror : {1.0f, -1.0f})
     {
         SCOPED_TRACE(mirror);
         GameObject& floor = Make("Floor", {});
         TransformOf(floor).SetLocalScale(Vector3f(2, mirror, 2));
-        AddComponentsByNames(floor, { "MeshCollider" });
+        AddComponentsByNames(floor, {"MeshCollider"});
         MeshCollider& collider = Get<MeshCollider>(floor);
         collider.SetSharedMesh(PPtr<Mesh>(&square));
         ASSERT_NE(collider.GetShape(), nullptr);
@@ -91,10 +91,10 @@ TEST_F(MeshColliderTest, AMirroredColliderFlipsItsHitNormal)
 TEST_F(MeshColliderTest, AMeshThatCannotBeCookedGivesNoShape)
 {
     // Indices past the vertices are refused when set, so the mesh has none.
-    Mesh& broken = NewMesh({ Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1) }, {}, kPrimitiveTriangles);
+    Mesh& broken = NewMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1)}, {}, kPrimitiveTriangles);
     const Vector3f bad(std::numeric_limits<float>::infinity(), 0, 0);
     broken.SetVertices(&bad, 1);
-    GameObject& gameObject = Make("Broken", { "MeshCollider" });
+    GameObject& gameObject = Make("Broken", {"MeshCollider"});
     MeshCollider& collider = Get<MeshCollider>(gameObject);
     collider.SetSharedMesh(PPtr<Mesh>(&broken));
     EXPECT_EQ(collider.GetShape(), nullptr);

@@ -29,17 +29,14 @@ void PhysicsTest::TearDown()
 
 GameObject& PhysicsTest::Make(const char* name, const std::vector<const char*>& components, const Vector3f& position)
 {
-    GameObject* gameObject = CreateGameObject(name, { "Transform" });
+    GameObject* gameObject = CreateGameObject(name, {"Transform"});
     TransformOf(*gameObject).SetPosition(position);
     AddComponentsByNames(*gameObject, components);
     m_Made.push_back(gameObject->GetInstanceID());
     return *gameObject;
 }
 
-void PhysicsTest::Step(float dt)
-{
-    GetPhysicsManager().FixedUpdate(dt);
-}
+void PhysicsTest::Step(float dt) { GetPhysicsManager().FixedUpdate(dt); }
 
 void PhysicsTest::Run(float seconds, float dt)
 {

@@ -23,7 +23,7 @@ using QueryTest = PhysicsTest;
 
 TEST_F(QueryTest, ARayHitsTheNearFaceOfABox)
 {
-    GameObject& box = Make("Box", { "BoxCollider" }, Vector3f(0, 0, 5));
+    GameObject& box = Make("Box", {"BoxCollider"}, Vector3f(0, 0, 5));
     RaycastHit hit;
     ASSERT_TRUE(Raycast(AlongZ(), kEndless, hit, kAllLayers));
     EXPECT_NEAR(hit.point.z, 4.5f, 1e-4f);
@@ -37,7 +37,7 @@ TEST_F(QueryTest, ARayHitsTheNearFaceOfABox)
 
 TEST_F(QueryTest, TheLayerMaskPicksTheLayersSeen)
 {
-    GameObject& box = Make("Box", { "BoxCollider" }, Vector3f(0, 0, 5));
+    GameObject& box = Make("Box", {"BoxCollider"}, Vector3f(0, 0, 5));
     box.SetLayer(3);
     RaycastHit hit;
     EXPECT_FALSE(Raycast(AlongZ(), kEndless, hit, 0));
@@ -48,15 +48,15 @@ TEST_F(QueryTest, TheLayerMaskPicksTheLayersSeen)
 
 TEST_F(QueryTest, RaycastAllReportsEveryHitAndReusesItsBuffer)
 {
-    Make("Near", { "BoxCollider" }, Vector3f(0, 0, 2));
-    Make("Far", { "BoxCollider" }, Vector3f(0, 0, 5));
+    Make("Near", {"BoxCollider"}, Vector3f(0, 0, 2));
+    Make("Far", {"BoxCollider"}, Vector3f(0, 0, 5));
     EXPECT_EQ(RaycastAll(AlongZ(), kEndless, kAllLayers).size(), 2u);
     EXPECT_TRUE(RaycastAll(AlongZ(Vector3f(10, 0, 0)), kEndless, kAllLayers).empty());
 }
 
 TEST_F(QueryTest, AnEndlessSphereCastTravelsUntilItTouches)
 {
-    GameObject& box = Make("Box", { "BoxCollider" }, Vector3f(0, 0, 5));
+    GameObject& box = Make("Box", {"BoxCollider"}, Vector3f(0, 0, 5));
     RaycastHit hit;
     ASSERT_TRUE(CapsuleCast(Vector3f(), Vector3f(), 0.5f, Vector3f(0, 0, 1), hit, kEndless, kAllLayers));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-2f);
@@ -69,7 +69,7 @@ TEST_F(QueryTest, AnEndlessSphereCastTravelsUntilItTouches)
 // The sphere's bounds reach into the collider's bounds, the shapes stay apart.
 TEST_F(QueryTest, OverlapsTestTheShapesNotTheirBounds)
 {
-    GameObject& ball = Make("Ball", { "SphereCollider" });
+    GameObject& ball = Make("Ball", {"SphereCollider"});
     EXPECT_TRUE(OverlapSphere(Vector3f(0.7f, 0.7f, 0), 0.3f, kAllLayers).empty());
     EXPECT_FALSE(CheckSphere(Vector3f(0.7f, 0.7f, 0), 0.3f, kAllLayers));
     const std::vector<Collider*>& touching = OverlapSphere(Vector3f(0.6f, 0, 0), 0.3f, kAllLayers);

@@ -13,7 +13,7 @@ protected:
     // A gravity-free body gliding along +x at 1 unit per second.
     Rigidbody& Glider(int interpolation)
     {
-        GameObject& gameObject = Make("Glider", { "Rigidbody", "SphereCollider" }, Vector3f(0, 10, 0));
+        GameObject& gameObject = Make("Glider", {"Rigidbody", "SphereCollider"}, Vector3f(0, 10, 0));
         Rigidbody& body = Get<Rigidbody>(gameObject);
         body.SetUseGravity(false);
         body.SetInterpolation(interpolation);
@@ -36,12 +36,12 @@ TEST_F(SteppingTest, InterpolationBlendsThePreviousAndCurrentPoses)
 {
     Rigidbody& body = Glider(kRigidbodyInterpolate);
     Step(0.5f);
-    Step(0.5f);    // the previous pose is now x 0.5, the current x 1
+    Step(0.5f); // the previous pose is now x 0.5, the current x 1
     const struct
     {
         float elapsed;
         float x;
-    } cases[] = { { 0.25f, 0.75f }, { -0.1f, 0.5f }, { 2.0f, 1.0f }, { 0.0f, 0.5f } };
+    } cases[] = {{0.25f, 0.75f}, {-0.1f, 0.5f}, {2.0f, 1.0f}, {0.0f, 0.5f}};
     for (const auto& c : cases)
     {
         GetPhysicsManager().InterpolateBodies(c.elapsed, 0.5f);
@@ -94,10 +94,10 @@ TEST_F(SteppingTest, AZeroLengthStepMovesNothing)
 // Parents are written before children, so a child body's world pose holds.
 TEST_F(SteppingTest, ParentsAreWrittenBeforeChildren)
 {
-    GameObject& parent = Make("Parent", { "Rigidbody", "BoxCollider" }, Vector3f(0, 10, 0));
-    GameObject& child = Make("Child", { "Rigidbody", "BoxCollider" }, Vector3f(3, 10, 0));
+    GameObject& parent = Make("Parent", {"Rigidbody", "BoxCollider"}, Vector3f(0, 10, 0));
+    GameObject& child = Make("Child", {"Rigidbody", "BoxCollider"}, Vector3f(3, 10, 0));
     TransformOf(child).SetParent(&TransformOf(parent));
-    for (GameObject* gameObject : { &parent, &child })
+    for (GameObject* gameObject : {&parent, &child})
     {
         Get<Rigidbody>(*gameObject).SetUseGravity(false);
         Get<Rigidbody>(*gameObject).SetVelocity(Vector3f(0, 1, 0));

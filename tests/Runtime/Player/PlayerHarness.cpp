@@ -36,17 +36,17 @@ std::vector<std::string>& PlayerLog()
 
 namespace
 {
-void Log(const std::string& entry)
-{
-    PlayerLog().push_back(entry);
-}
+void Log(const std::string& entry) { PlayerLog().push_back(entry); }
 
 // A global manager of a module this build lacks: no fields.
 template<int kClassID>
 class StandInManager : public GlobalGameManager
 {
 public:
-    StandInManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    StandInManager(MemLabelId label, ObjectCreationMode mode)
+        : GlobalGameManager(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
     void TransferTypeTree(TypeTreeTransfer& transfer) override { GlobalGameManager::TransferTypeTree(transfer); }
@@ -83,7 +83,7 @@ void RecordMessage(void* receiver, int messageID, MessageArgs& args)
 
 void RegisterHarnessMessages()
 {
-    for (const MessageDescriptor* message : { &kOnApplicationPause, &kOnApplicationFocus, &kOnLevelWasLoaded, &kOnApplicationQuit })
+    for (const MessageDescriptor* message : {&kOnApplicationPause, &kOnApplicationFocus, &kOnLevelWasLoaded, &kOnApplicationQuit})
         RegisterMessageCallback(kClassTransform, *message, &RecordMessage, message->parameterType);
 }
 
@@ -119,7 +119,7 @@ std::string MainDataDescription(const HarnessData& data)
     text += ObjectDescription(2, *input);
     DestroyObject(input);
     BuildSettings* build = ProduceDefault<BuildSettings>();
-    build->levels = { "Assets/First.scene", "Assets/Second.scene" };
+    build->levels = {"Assets/First.scene", "Assets/Second.scene"};
     build->m_Version = data.engineVersion;
     text += ObjectDescription(3, *build);
     DestroyObject(build);
@@ -142,10 +142,7 @@ std::string MainDataDescription(const HarnessData& data)
 }
 }
 
-bool InitializeHarnessEngine()
-{
-    return InitializeEngine(HarnessEngineOptions());
-}
+bool InitializeHarnessEngine() { return InitializeEngine(HarnessEngineOptions()); }
 
 void HarnessGfxDevice::BeginFrame()
 {
@@ -255,7 +252,7 @@ void FillRecordingLoopGroups()
         .fixedStep = HARNESS_HOOK(Physics2DFixedStep),
         .interpolate = HARNESS_HOOK(Physics2DInterpolate),
     });
-    NavigationLoopHooksSlot().Fill({ .update = HARNESS_HOOK(NavigationUpdate) });
+    NavigationLoopHooksSlot().Fill({.update = HARNESS_HOOK(NavigationUpdate)});
     CanvasLoopHooksSlot().Fill({
         .earlyUpdate = HARNESS_HOOK(CanvasEarlyUpdate),
         .updateCamera = HARNESS_HOOK(CanvasUpdateCamera),
@@ -317,7 +314,9 @@ void PlayerHarness::FillRecordingHooks()
     loading.updatePreloading = [] { Log("loading preload"); };
     LoadingLoopHooksSlot().Fill(loading);
     ScriptLoopHooks scripts = {};
-    scripts.sendMouseEvents = [](int used, int flag) { Log("scripts mouse " + std::to_string(used) + " " + std::to_string(flag)); };
+    scripts.sendMouseEvents = [](int used, int flag) {
+        Log("scripts mouse " + std::to_string(used) + " " + std::to_string(flag));
+    };
     ScriptLoopHooksSlot().Fill(scripts);
     AppShellLoopHooks app = {};
     app.deliverNotifications = [] { Log("app notifications"); };

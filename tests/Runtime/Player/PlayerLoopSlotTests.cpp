@@ -15,18 +15,19 @@ class StandInAnimation : public IAnimation
 StandInAnimation s_Animation;
 
 // Fills its loop group and its interface.
-const HookSlotAccessor kAnimatorHooks[] = { &FilledHook<&AnimatorLoopHooksSlot>, &FilledHook<&IAnimationSlot> };
+const HookSlotAccessor kAnimatorHooks[] = {&FilledHook<&AnimatorLoopHooksSlot>, &FilledHook<&IAnimationSlot>};
 const ModuleDescription kAnimator = {
     .name = "animator",
-    .initialize = [] {
-        AnimatorLoopHooksSlot().Fill({ .pass1 = [] {} });
-        IAnimationSlot().Fill(&s_Animation);
-    },
+    .initialize =
+        [] {
+            AnimatorLoopHooksSlot().Fill({.pass1 = [] {}});
+            IAnimationSlot().Fill(&s_Animation);
+        },
     .filledHooks = kAnimatorHooks,
 };
 
 // Starts, but fills neither its loop group nor its two interfaces.
-const ModuleDescription kPhysics = { .name = "physics" };
+const ModuleDescription kPhysics = {.name = "physics"};
 }
 
 // The engine starts once per process.
@@ -34,7 +35,7 @@ TEST(PlayerLoopSlots, ABuiltModuleLeavingItsSlotsEmptyStopsTheStartNamingIt)
 {
     LogCapture capture;
     EngineOptions options;
-    options.standInModules = { &kAnimator, &kPhysics };
+    options.standInModules = {&kAnimator, &kPhysics};
     EXPECT_FALSE(InitializeEngine(options));
     EXPECT_TRUE(capture.Contains("Hook slot 'PhysicsLoopHooks' is empty: module 'physics' is built but did not fill it"));
     EXPECT_TRUE(capture.Contains("Hook slot 'IPhysics' is empty: module 'physics' is built but did not fill it"));

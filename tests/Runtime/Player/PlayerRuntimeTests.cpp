@@ -75,7 +75,7 @@ TEST(PlayerRuntime, FrameRunsEveryStepInOrder)
     ASSERT_TRUE(harness.Start());
     harness.FillRecordingHooks();
     PlayerLog().clear();
-    ASSERT_TRUE(harness.Frame(0.0));  // first fixed frame: one step
+    ASSERT_TRUE(harness.Frame(0.0)); // first fixed frame: one step
     const std::vector<std::string> expected = {
         "rendering procedural 0",
         "hook EarlyFrameHook",
@@ -137,7 +137,7 @@ TEST(PlayerRuntime, TimeScaleZeroGrantsNoFixedStepsButRunsTheZeroStep)
     harness.FillRecordingHooks();
     for (int i = 0; i < 5; ++i)
         harness.Frame(0.1);
-    EXPECT_EQ(harness.device->presentedFixedSteps, (std::vector<int>{ 1, 0, 0, 0, 0 }));
+    EXPECT_EQ(harness.device->presentedFixedSteps, (std::vector<int>{1, 0, 0, 0, 0}));
     EXPECT_EQ(Count(PlayerLog(), "hook PhysicsZeroTimeStep"), 5);
     EXPECT_EQ(Count(PlayerLog(), "device PresentFrame"), 5);
     EXPECT_EQ(GetTimeManager().GetDynamicTime().curTime, 0.0);
@@ -217,12 +217,10 @@ TEST(PlayerRuntime, PauseAndFocusSendTheirMessagesOnce)
     SetPlayerPause(kPlayerRunning);
     SetPlayerFocus(true);
     const std::vector<std::string> expected = {
-        "msg OnApplicationFocus Player 0", "msg OnApplicationFocus Keeper 0",
-        "audio SetPause 1",
-        "msg OnApplicationPause Player 1", "msg OnApplicationPause Keeper 1",
-        "audio SetPause 0",
-        "msg OnApplicationPause Player 0", "msg OnApplicationPause Keeper 0",
-        "msg OnApplicationFocus Player 1", "msg OnApplicationFocus Keeper 1",
+        "msg OnApplicationFocus Player 0", "msg OnApplicationFocus Keeper 0", "audio SetPause 1",
+        "msg OnApplicationPause Player 1", "msg OnApplicationPause Keeper 1", "audio SetPause 0",
+        "msg OnApplicationPause Player 0", "msg OnApplicationPause Keeper 0", "msg OnApplicationFocus Player 1",
+        "msg OnApplicationFocus Keeper 1",
     };
     EXPECT_EQ(PlayerLog(), expected);
 
@@ -279,7 +277,7 @@ TEST(PlayerRuntime, LevelChangeKeepsDontDestroyOnLoadObjectsOnce)
     EXPECT_EQ(GetLoadedLevelIndex(), 1);
     EXPECT_EQ(GetLoadedLevelName(), "Second");
     EXPECT_EQ(harness.LogWith("msg OnLevelWasLoaded"),
-              (std::vector<std::string>{ "msg OnLevelWasLoaded Keeper 1", "msg OnLevelWasLoaded Second 1" }));
+              (std::vector<std::string>{"msg OnLevelWasLoaded Keeper 1", "msg OnLevelWasLoaded Second 1"}));
     EXPECT_EQ(GetTimeManager().GetTimeSinceLevelLoad(), 0.0f);
 
     // A second load keeps it again; a destroyed kept object leaves the list quietly.

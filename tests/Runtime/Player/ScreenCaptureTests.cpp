@@ -119,10 +119,7 @@ std::set<std::string> FilesIn(const std::string& folder)
     return files;
 }
 
-int RunCommand(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+int RunCommand(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 class ScreenCaptureTest : public ::testing::Test
 {
@@ -163,8 +160,12 @@ protected:
 
 TEST_F(ScreenCaptureTest, SuperSizeIsClamped)
 {
-    struct Case { int given; int stored; };
-    for (const Case& c : { Case{ -3, 0 }, Case{ 40, 16 }, Case{ 0, 0 }, Case{ 1, 1 }, Case{ 16, 16 } })
+    struct Case
+    {
+        int given;
+        int stored;
+    };
+    for (const Case& c : {Case{-3, 0}, Case{40, 16}, Case{0, 0}, Case{1, 1}, Case{16, 16}})
     {
         QueueScreenshot("shot.png", c.given);
         EXPECT_TRUE(IsScreenshotPending());
@@ -172,7 +173,7 @@ TEST_F(ScreenCaptureTest, SuperSizeIsClamped)
         EXPECT_EQ(GetPendingScreenshotPath(), documents() + "/shot.png");
     }
     LogCapture log;
-    CaptureScreenshotNow();  // no renderer
+    CaptureScreenshotNow(); // no renderer
     EXPECT_TRUE(log.Contains("Failed to capture screen shot"));
     EXPECT_FALSE(IsScreenshotPending());
     EXPECT_TRUE(FilesIn(documents()).empty());
@@ -182,7 +183,7 @@ TEST_F(ScreenCaptureTest, NamesThatLeaveTheDocumentsFolderWriteNothing)
 {
     ASSERT_TRUE(MakeRenderer()) << renderer.Error();
     renderer.Render(0.5f);
-    for (const char* name : { "../escape.png", "..", "sub/shot.png", "/tmp/absolute.png", "a\\b.png", "..hidden.png" })
+    for (const char* name : {"../escape.png", "..", "sub/shot.png", "/tmp/absolute.png", "a\\b.png", "..hidden.png"})
     {
         LogCapture log;
         QueueScreenshot(name, 0);
@@ -191,7 +192,7 @@ TEST_F(ScreenCaptureTest, NamesThatLeaveTheDocumentsFolderWriteNothing)
         Capture();
     }
     EXPECT_TRUE(FilesIn(documents()).empty());
-    EXPECT_EQ(FilesIn(outside.Path()), std::set<std::string>{ documents() });
+    EXPECT_EQ(FilesIn(outside.Path()), std::set<std::string>{documents()});
     EXPECT_EQ(renderer.captures, 0);
 
     // A refused name leaves an earlier request as it was.
@@ -214,9 +215,9 @@ TEST_F(ScreenCaptureTest, SuperSizeTwoWritesInterleavedPng)
     Capture();
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_FALSE(IsScreenshotPending());
-    const std::vector<std::pair<float, float>> expectedOffsets = { { -0.5f, -0.5f }, { 0.0f, -0.5f }, { -0.5f, 0.0f }, { 0.0f, 0.0f } };
+    const std::vector<std::pair<float, float>> expectedOffsets = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {-0.5f, 0.0f}, {0.0f, 0.0f}};
     EXPECT_EQ(renderer.offsets, expectedOffsets);
-    EXPECT_EQ(renderer.calls, (std::vector<std::string>{ "begin 2", "end" }));
+    EXPECT_EQ(renderer.calls, (std::vector<std::string>{"begin 2", "end"}));
 
     const std::string file = documents() + "/capture.png";
     ASSERT_TRUE(IsFileCreated(file));
@@ -227,13 +228,14 @@ TEST_F(ScreenCaptureTest, SuperSizeTwoWritesInterleavedPng)
 TEST_F(ScreenCaptureTest, NormalSizeReadsThePresentedFrame)
 {
     ASSERT_TRUE(MakeRenderer()) << renderer.Error();
-    renderer.Render(40 / 255.0f);  // the colours of tile 0 at super-size 1
+    renderer.Render(40 / 255.0f); // the colours of tile 0 at super-size 1
     QueueScreenshot("first.png", 1);
-    QueueScreenshot("second.png", 0);  // replaces the first
+    QueueScreenshot("second.png", 0); // replaces the first
     Capture();
     EXPECT_TRUE(renderer.offsets.empty());
-    EXPECT_EQ(FilesIn(documents()), std::set<std::string>{ documents() + "/second.png" });
-    EXPECT_EQ(RunCommand("python3 '" NORVA_PLAYER_TEST_DIR "/check_capture_png.py' '" + documents() + "/second.png' 100 50 1"), 0);
+    EXPECT_EQ(FilesIn(documents()), std::set<std::string>{documents() + "/second.png"});
+    EXPECT_EQ(RunCommand("python3 '" NORVA_PLAYER_TEST_DIR "/check_capture_png.py' '" + documents() + "/second.png' 100 50 1"),
+              0);
 
     renderer.failReadBack = true;
     LogCapture log;
@@ -268,7 +270,7 @@ TEST_F(ScreenCaptureTest, SaveThreadThatCannotStartIsReportedAndFreed)
 TEST_F(ScreenCaptureTest, WriteFailureIsReportedFromTheSaveThread)
 {
     ASSERT_TRUE(MakeRenderer()) << renderer.Error();
-    CreateDirectoryWithParents(documents() + "/taken.png");  // a folder where the file should go
+    CreateDirectoryWithParents(documents() + "/taken.png"); // a folder where the file should go
     LogCapture log;
     QueueScreenshot("taken.png", 0);
     Capture();

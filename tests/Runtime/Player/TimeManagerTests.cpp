@@ -47,7 +47,7 @@ protected:
 
 TEST_F(TimeManagerTest, FirstFramesThenRealTime)
 {
-    EXPECT_EQ(Frame(0.5), 1);  // the first fixed frame grants its step without advancing
+    EXPECT_EQ(Frame(0.5), 1); // the first fixed frame grants its step without advancing
     EXPECT_EQ(time->GetDynamicTime().curTime, 0.0);
     EXPECT_EQ(time->GetFixedTimeRecord().curTime, 0.0);
     Frame(0.5);
@@ -85,7 +85,7 @@ TEST_F(TimeManagerTest, StallIsCappedAndGrantsTheStepsThatFit)
 TEST_F(TimeManagerTest, TimeScaleZeroStopsGameTimeAndFixedSteps)
 {
     time->SetTimeScale(0.0f);
-    EXPECT_EQ(Frame(0.1), 1);  // the one step of the first fixed frame
+    EXPECT_EQ(Frame(0.1), 1); // the one step of the first fixed frame
     EXPECT_EQ(Frame(0.1), 0);
     for (int i = 0; i < 5; ++i)
     {
@@ -140,24 +140,29 @@ TEST_F(TimeManagerTest, PauseAndLevelLoadAdvanceOneNominalStep)
     Frame(0.05);
     time->SetPause();
     const double before = time->GetDynamicTime().curTime;
-    Frame(30.0);  // time spent paused
+    Frame(30.0); // time spent paused
     EXPECT_NEAR(time->GetDynamicTime().curTime - before, 0.02, 1e-7);
 
     time->DidLoadLevel();
     EXPECT_EQ(time->GetTimeSinceLevelLoad(), 0.0f);
     Frame(3.0);
-    EXPECT_EQ(time->GetTimeSinceLevelLoad(), 0.0f);  // first frame: no move
+    EXPECT_EQ(time->GetTimeSinceLevelLoad(), 0.0f); // first frame: no move
     Frame(3.0);
     EXPECT_NEAR(time->GetTimeSinceLevelLoad(), 0.02f, 1e-6f);
 }
 
 TEST_F(TimeManagerTest, SetterRanges)
 {
-    struct Case { float in; float fixedStep; float maximum; };
+    struct Case
+    {
+        float in;
+        float fixedStep;
+        float maximum;
+    };
     const Case cases[] = {
-        { 0.0f, 0.0001f, 1.0f / 3.0f },
-        { 0.05f, 0.05f, 1.0f / 3.0f },
-        { 20.0f, 10.0f, 10.0f },
+        {0.0f, 0.0001f, 1.0f / 3.0f},
+        {0.05f, 0.05f, 1.0f / 3.0f},
+        {20.0f, 10.0f, 10.0f},
     };
     for (const Case& c : cases)
     {
@@ -166,13 +171,13 @@ TEST_F(TimeManagerTest, SetterRanges)
         EXPECT_EQ(time->GetMaximumDeltaTime(), c.maximum) << c.in;
     }
     time->SetMaximumDeltaTime(1.0f);
-    EXPECT_EQ(time->GetMaximumDeltaTime(), 10.0f);  // never below the fixed step
+    EXPECT_EQ(time->GetMaximumDeltaTime(), 10.0f); // never below the fixed step
 
     LogCapture log;
     time->SetTimeScale(100.0f);
     EXPECT_EQ(time->GetTimeScale(), 100.0f);
     EXPECT_EQ(log.Count(), 0u);
-    for (float bad : { 100.5f, -0.1f, std::numeric_limits<float>::quiet_NaN() })
+    for (float bad : {100.5f, -0.1f, std::numeric_limits<float>::quiet_NaN()})
     {
         time->SetTimeScale(bad);
         EXPECT_EQ(time->GetTimeScale(), 100.0f);
@@ -208,8 +213,8 @@ TEST_F(TimeManagerTest, SettingsSerializeAsThreeFloats)
 
 TEST_F(TimeManagerTest, ConnectedClocksReadTheTimeManager)
 {
-    DelayedCallManager* delayed = static_cast<DelayedCallManager*>(
-        ProduceObject(kClassDelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
+    DelayedCallManager* delayed =
+        static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerInContext(kTimeManager, time);
     SetManagerInContext(kDelayedCallManager, delayed);
     ConnectTimeManagerClocks();

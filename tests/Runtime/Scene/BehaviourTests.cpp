@@ -15,8 +15,7 @@ class BehaviourTest : public SceneTest
 {
 protected:
     // A behaviour on its own game object, joined to the manager at the index (when active and enabled).
-    TestBehaviour& Make(const char* label, BaseBehaviourManager& manager, int queueIndex, bool enabled = true,
-                        bool active = true)
+    TestBehaviour& Make(const char* label, BaseBehaviourManager& manager, int queueIndex, bool enabled = true, bool active = true)
     {
         Transform& t = Root(label, {kTestBehaviourClassID}, false);
         TestBehaviour& b = *static_cast<TestBehaviour*>(t.GetGameObjectPtr()->QueryComponentExactType(kTestBehaviourClassID));
@@ -113,7 +112,10 @@ TEST_F(BehaviourTest, ABehaviourThatRejoinsDuringItsCallMovesToTheEnd)
         self.onCall = nullptr;
     };
     // Leaving and joining again after its turn keeps it at the end.
-    e.onCall = [&](TestBehaviour&) { b.SetEnabled(false); b.SetEnabled(true); };
+    e.onCall = [&](TestBehaviour&) {
+        b.SetEnabled(false);
+        b.SetEnabled(true);
+    };
     EXPECT_THAT(Pass(manager), ElementsAre("A:update", "B:update", "C:update", "E:update"));
     e.onCall = nullptr;
     EXPECT_THAT(Pass(manager), ElementsAre("A:update", "C:update", "B:update", "E:update"));

@@ -31,7 +31,10 @@ std::vector<std::string>& CallLog()
 // User data of the test calls: a label, and what to do when called.
 struct Call
 {
-    explicit Call(const char* name) : label(name) {}
+    explicit Call(const char* name)
+        : label(name)
+    {
+    }
     std::string label;
     int cleanups = 0;
     std::function<void()> action;
@@ -45,25 +48,13 @@ void RecordCall(Object*, void* userData)
         call.action();
 }
 
-void OtherCall(Object*, void* userData)
-{
-    CallLog().push_back("other:" + static_cast<Call*>(userData)->label);
-}
+void OtherCall(Object*, void* userData) { CallLog().push_back("other:" + static_cast<Call*>(userData)->label); }
 
-void CountCleanup(void* userData)
-{
-    static_cast<Call*>(userData)->cleanups++;
-}
+void CountCleanup(void* userData) { static_cast<Call*>(userData)->cleanups++; }
 
-int MatchesExactly(void* userData, void* matchData)
-{
-    return userData == matchData ? 1 : 0;
-}
+int MatchesExactly(void* userData, void* matchData) { return userData == matchData ? 1 : 0; }
 
-int MatchesWithTwo(void* userData, void* matchData)
-{
-    return userData == matchData ? 2 : 0;
-}
+int MatchesWithTwo(void* userData, void* matchData) { return userData == matchData ? 2 : 0; }
 
 class DelayedCallManagerTest : public SceneTest
 {
@@ -98,12 +89,12 @@ protected:
     std::vector<std::string> Frame(const std::function<void()>& duringUpdate = nullptr)
     {
         std::vector<std::string> ran;
-        for (int mask : { kRunStartupFrame, kRunFixedFrameRate })
+        for (int mask : {kRunStartupFrame, kRunFixedFrameRate})
             for (const std::string& s : Pass(mask))
                 ran.push_back(s);
         if (duringUpdate)
             duringUpdate();
-        for (int mask : { kRunDynamicFrameRate, kRunDynamicFrameRate, kEndOfFrame })
+        for (int mask : {kRunDynamicFrameRate, kRunDynamicFrameRate, kEndOfFrame})
             for (const std::string& s : Pass(mask))
                 ran.push_back(s);
         return ran;
@@ -139,9 +130,10 @@ TEST_F(DelayedCallManagerTest, ACallQueuedDuringUpdateRunsAfterItOrInTheNextFram
     Call& now = NewCall("now");
     Call& nextFrame = NewCall("next");
     EXPECT_THAT(Frame([&] {
-        Queue(now, 0, kRunDynamicFrameRate);
-        Queue(nextFrame, 0, kRunDynamicFrameRate | kWaitForNextFrame);
-    }), ElementsAre("now"));
+                    Queue(now, 0, kRunDynamicFrameRate);
+                    Queue(nextFrame, 0, kRunDynamicFrameRate | kWaitForNextFrame);
+                }),
+                ElementsAre("now"));
     NextFrame();
     EXPECT_THAT(Frame(), ElementsAre("next"));
     EXPECT_EQ(now.cleanups, 1);
@@ -222,8 +214,8 @@ TEST_F(DelayedCallManagerTest, ARepeatingRecordRunsAgainAfterARecordItNowFollows
 {
     Call& r = NewCall("r");
     Call& s = NewCall("s");
-    Queue(r, 0.25f, kRunDynamicFrameRate, 0.5f);   // due 5.25, then 5.75, 6.25
-    Queue(s, 0.5f, kRunDynamicFrameRate);          // due 5.5
+    Queue(r, 0.25f, kRunDynamicFrameRate, 0.5f); // due 5.25, then 5.75, 6.25
+    Queue(s, 0.5f, kRunDynamicFrameRate);        // due 5.5
     m_Clock.time = 6.0;
     EXPECT_THAT(Pass(kRunDynamicFrameRate), ElementsAre("r", "s", "r"));
 }

@@ -36,7 +36,7 @@ void Record(void* receiver, int messageID, MessageArgs& args)
 void RegisterRecordingHandlers()
 {
     RegisterMessageCallback(kListenerClassID, kOnTransformChanged, &Record, kMessageParamInt);
-    for (int classID : { (int)kListenerClassID, (int)kObserverClassID })
+    for (int classID : {(int)kListenerClassID, (int)kObserverClassID})
     {
         RegisterMessageCallback(classID, kOnBeforeTransformParentChanged, &Record, 0);
         RegisterMessageCallback(classID, kOnTransformParentChanged, &Record, 0);
@@ -79,10 +79,7 @@ GameObject* MakeSceneObject(const char* name, Transform* parent, const std::vect
     return go;
 }
 
-Transform& TransformOf(GameObject* gameObject)
-{
-    return *static_cast<Transform*>(gameObject->QueryTransform());
-}
+Transform& TransformOf(GameObject* gameObject) { return *static_cast<Transform*>(gameObject->QueryTransform()); }
 
 void DestroySceneObject(GameObject* gameObject)
 {

@@ -17,8 +17,8 @@ std::vector<std::string>& SceneMessageLog();
 
 enum SceneTestClassIDs
 {
-    kListenerClassID = 23,      // handles "OnTransformChanged" and the hierarchy messages
-    kObserverClassID = 33,      // handles the hierarchy messages only
+    kListenerClassID = 23, // handles "OnTransformChanged" and the hierarchy messages
+    kObserverClassID = 33, // handles the hierarchy messages only
     kTestBehaviourClassID = 114,
     kRectTransformClassID = 224,
 };
@@ -27,7 +27,10 @@ enum SceneTestClassIDs
 class TestRectTransform : public Transform
 {
 public:
-    TestRectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+    TestRectTransform(MemLabelId label, ObjectCreationMode mode)
+        : Transform(label, mode)
+    {
+    }
     int QueryClassID() const override { return kRectTransformClassID; }
     static int GetClassIDStatic() { return kRectTransformClassID; }
 };
@@ -37,7 +40,10 @@ template<int kClassID>
 class RecordingSceneComponent : public Component
 {
 public:
-    RecordingSceneComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    RecordingSceneComponent(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
 };
@@ -49,7 +55,11 @@ typedef RecordingSceneComponent<kObserverClassID> HierarchyObserver;
 class TestBehaviour : public Behaviour
 {
 public:
-    TestBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), node(this) {}
+    TestBehaviour(MemLabelId label, ObjectCreationMode mode)
+        : Behaviour(label, mode)
+        , node(this)
+    {
+    }
     int QueryClassID() const override { return kTestBehaviourClassID; }
     static int GetClassIDStatic() { return kTestBehaviourClassID; }
 

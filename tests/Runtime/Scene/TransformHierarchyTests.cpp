@@ -25,7 +25,7 @@ namespace
 {
 typedef SceneTest TransformHierarchyTest;
 
-const Quaternionf kTurn(0.0f, 0.38268343f, 0.0f, 0.92387953f);   // 45 degrees about y
+const Quaternionf kTurn(0.0f, 0.38268343f, 0.0f, 0.92387953f); // 45 degrees about y
 
 struct ScaleTypeCase
 {
@@ -45,16 +45,9 @@ TEST_F(TransformHierarchyTest, ScaleTypeFollowsTheLocalScale)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ScaleTypeCase cases[] = {
-        { Vector3f(1, 1, 1), 0 },
-        { Vector3f(1, 1, 1.00009f), 0 },
-        { Vector3f(1, 1, 1.0001f), 2 },
-        { Vector3f(2, 2, 2), 1 },
-        { Vector3f(-1, -1, -1), 6 },
-        { Vector3f(-2, -2, -2), 6 },
-        { Vector3f(-1, -1, 1), 2 },
-        { Vector3f(-1, 1, 1), 6 },
-        { Vector3f(1, 2, 3), 2 },
-        { Vector3f(1, nan, 1), 2 },
+        {Vector3f(1, 1, 1), 0},    {Vector3f(1, 1, 1.00009f), 0}, {Vector3f(1, 1, 1.0001f), 2}, {Vector3f(2, 2, 2), 1},
+        {Vector3f(-1, -1, -1), 6}, {Vector3f(-2, -2, -2), 6},     {Vector3f(-1, -1, 1), 2},     {Vector3f(-1, 1, 1), 6},
+        {Vector3f(1, 2, 3), 2},    {Vector3f(1, nan, 1), 2},
     };
     Transform& t = Root("T");
     for (const ScaleTypeCase& c : cases)
@@ -101,9 +94,9 @@ TEST_F(TransformHierarchyTest, ReparentingToTheCurrentParentMovesToTheEndAndSend
 
     EXPECT_TRUE(a.SetParent(&p));
     EXPECT_THAT(ChildNames(p), ElementsAre("B", "C", "A"));
-    EXPECT_THAT(TakeLog(), ElementsAre("A:OnBeforeTransformParentChanged", "A:OnTransformChanged:32",
-                                       "A:OnTransformParentChanged", "P:OnTransformChildrenChanged",
-                                       "P:OnTransformChildrenChanged"));
+    EXPECT_THAT(TakeLog(),
+                ElementsAre("A:OnBeforeTransformParentChanged", "A:OnTransformChanged:32", "A:OnTransformParentChanged",
+                            "P:OnTransformChildrenChanged", "P:OnTransformChildrenChanged"));
 }
 
 TEST_F(TransformHierarchyTest, ReparentingMessagesReachTheSubtreeAndBothParents)
@@ -117,9 +110,8 @@ TEST_F(TransformHierarchyTest, ReparentingMessagesReachTheSubtreeAndBothParents)
     EXPECT_TRUE(moved.SetParent(&newParent, kLocalPositionStays));
     // The observer-only object still hears about its parent; the listener below also gets the mask.
     EXPECT_THAT(TakeLog(), ElementsAre("M:OnBeforeTransformParentChanged", "K:OnBeforeTransformParentChanged",
-                                       "M:OnTransformParentChanged", "K:OnTransformChanged:43",
-                                       "K:OnTransformParentChanged", "Old:OnTransformChildrenChanged",
-                                       "New:OnTransformChildrenChanged"));
+                                       "M:OnTransformParentChanged", "K:OnTransformChanged:43", "K:OnTransformParentChanged",
+                                       "Old:OnTransformChildrenChanged", "New:OnTransformChildrenChanged"));
     EXPECT_THAT(ChildNames(oldParent), IsEmpty());
     EXPECT_THAT(ChildNames(newParent), ElementsAre("M"));
 }
@@ -187,8 +179,8 @@ TEST_F(TransformHierarchyTest, RectTransformsGoThroughTheCanvasHooksWhenFilled)
     Transform& plainChild = Root("T");
 
     RectHookLog().clear();
-    EXPECT_TRUE(rect->SetParent(&parent, kWorldPositionStays));   // nobody filled the hooks: skipped
-    RectTransformHooksSlot().Fill({ .captureBeforeReparent = &Capture, .restoreAfterReparent = &Restore });
+    EXPECT_TRUE(rect->SetParent(&parent, kWorldPositionStays)); // nobody filled the hooks: skipped
+    RectTransformHooksSlot().Fill({.captureBeforeReparent = &Capture, .restoreAfterReparent = &Restore});
     EXPECT_TRUE(rect->SetParent(nullptr, kWorldPositionStays));
     EXPECT_TRUE(rect->SetParent(&parent, kLocalPositionStays));
     EXPECT_TRUE(plainChild.SetParent(&parent, kWorldPositionStays));
@@ -215,7 +207,8 @@ TEST_F(TransformHierarchyTest, SetParentWhileTheParentDeactivatesReportsAnError)
 {
     Transform& parent = Root("P");
     Transform& child = Child("C", parent, {kTestBehaviourClassID});
-    TestBehaviour& behaviour = *static_cast<TestBehaviour*>(child.GetGameObjectPtr()->QueryComponentExactType(kTestBehaviourClassID));
+    TestBehaviour& behaviour =
+        *static_cast<TestBehaviour*>(child.GetGameObjectPtr()->QueryComponentExactType(kTestBehaviourClassID));
     ASSERT_TRUE(behaviour.IsAddedToManager());
 
     LogCapture capture;
@@ -235,7 +228,8 @@ TEST_F(TransformHierarchyTest, ReparentingUnderAnInactiveParentDeactivatesTheBeh
 {
     Transform& inactive = Root("P", {}, false);
     Transform& child = Root("C", {kTestBehaviourClassID});
-    TestBehaviour& behaviour = *static_cast<TestBehaviour*>(child.GetGameObjectPtr()->QueryComponentExactType(kTestBehaviourClassID));
+    TestBehaviour& behaviour =
+        *static_cast<TestBehaviour*>(child.GetGameObjectPtr()->QueryComponentExactType(kTestBehaviourClassID));
     ASSERT_TRUE(behaviour.IsAddedToManager());
 
     ASSERT_TRUE(child.SetParent(&inactive));
@@ -251,7 +245,12 @@ TEST_F(TransformHierarchyTest, ReparentingUnderAnInactiveParentDeactivatesTheBeh
 
 namespace
 {
-enum SiblingOp { kFirst, kLast, kIndex };
+enum SiblingOp
+{
+    kFirst,
+    kLast,
+    kIndex
+};
 
 struct SiblingCase
 {
@@ -266,22 +265,18 @@ struct SiblingCase
 TEST_F(TransformHierarchyTest, SiblingOrderTable)
 {
     const SiblingCase cases[] = {
-        { "A", kFirst, 0, {"A", "B", "C", "D"}, false },
-        { "C", kFirst, 0, {"C", "A", "B", "D"}, true },
-        { "B", kLast, 0, {"A", "C", "D", "B"}, true },
-        { "D", kLast, 0, {"A", "B", "C", "D"}, false },
-        { "B", kIndex, 1, {"A", "B", "C", "D"}, true },    // the current index still announces
-        { "A", kIndex, 2, {"B", "C", "A", "D"}, true },
-        { "D", kIndex, 1, {"A", "D", "B", "C"}, true },
-        { "A", kIndex, -3, {"A", "B", "C", "D"}, false },  // acts as first: already first
-        { "D", kIndex, 99, {"A", "B", "C", "D"}, false },  // acts as last: already last
-        { "C", kIndex, 3, {"A", "B", "D", "C"}, true },
-        { "B", kIndex, 0, {"B", "A", "C", "D"}, true },
+        {"A", kFirst, 0, {"A", "B", "C", "D"}, false},  {"C", kFirst, 0, {"C", "A", "B", "D"}, true},
+        {"B", kLast, 0, {"A", "C", "D", "B"}, true},    {"D", kLast, 0, {"A", "B", "C", "D"}, false},
+        {"B", kIndex, 1, {"A", "B", "C", "D"}, true}, // the current index still announces
+        {"A", kIndex, 2, {"B", "C", "A", "D"}, true},   {"D", kIndex, 1, {"A", "D", "B", "C"}, true},
+        {"A", kIndex, -3, {"A", "B", "C", "D"}, false}, // acts as first: already first
+        {"D", kIndex, 99, {"A", "B", "C", "D"}, false}, // acts as last: already last
+        {"C", kIndex, 3, {"A", "B", "D", "C"}, true},   {"B", kIndex, 0, {"B", "A", "C", "D"}, true},
     };
     for (const SiblingCase& c : cases)
     {
         Transform& parent = Root("P", {kObserverClassID});
-        for (const char* name : { "A", "B", "C", "D" })
+        for (const char* name : {"A", "B", "C", "D"})
             Child(name, parent, {kListenerClassID});
         Transform* moved = nullptr;
         for (int i = 0; i < parent.GetChildrenCount(); i++)
@@ -299,7 +294,7 @@ TEST_F(TransformHierarchyTest, SiblingOrderTable)
         EXPECT_EQ(ChildNames(parent), c.order) << c.moved << " " << c.op << " " << c.index;
         std::vector<std::string> expected;
         if (c.sent)
-            expected = { std::string(c.moved) + ":OnTransformChanged:128", std::string(c.moved) + ":OnTransformParentChanged" };
+            expected = {std::string(c.moved) + ":OnTransformChanged:128", std::string(c.moved) + ":OnTransformParentChanged"};
         EXPECT_EQ(TakeLog(), expected) << c.moved << " " << c.op << " " << c.index;
         EXPECT_EQ(moved->GetSiblingIndex(), (int)(std::find(c.order.begin(), c.order.end(), c.moved) - c.order.begin()));
         TearDown();
@@ -327,7 +322,7 @@ TEST_F(TransformHierarchyTest, AChangeReachesEveryDescendantWithThePositionBit)
     Transform& b = Child("B", a, {kObserverClassID});
     Transform& c = Child("C", b, {kListenerClassID});
     Matrix4x4f m;
-    for (Transform* t : { &root, &a, &b, &c })
+    for (Transform* t : {&root, &a, &b, &c})
     {
         t->CalculateTransformMatrix(m);
         t->SetHasChanged(false);
@@ -336,7 +331,7 @@ TEST_F(TransformHierarchyTest, AChangeReachesEveryDescendantWithThePositionBit)
 
     root.SetLocalRotation(kTurn);
     EXPECT_THAT(TakeLog(), ElementsAre("R:OnTransformChanged:2", "A:OnTransformChanged:3", "C:OnTransformChanged:3"));
-    for (Transform* t : { &root, &a, &b, &c })
+    for (Transform* t : {&root, &a, &b, &c})
     {
         EXPECT_TRUE(t->GetHasChanged());
         EXPECT_FALSE(t->IsMatrixCacheValid());
@@ -404,14 +399,14 @@ TEST_F(TransformHierarchyTest, RemoveFromParentAnnouncesOnlyInModeOne)
     EXPECT_THAT(TakeLog(), ElementsAre("A:OnBeforeTransformParentChanged", "A:OnTransformChanged:32",
                                        "A:OnTransformParentChanged", "P:OnTransformChildrenChanged"));
     EXPECT_THAT(ChildNames(parent), ElementsAre("B", "C"));
-    EXPECT_EQ(a.GetParent(), &parent);   // the caller destroys it next
+    EXPECT_EQ(a.GetParent(), &parent); // the caller destroys it next
 
     c.RemoveFromParent(0);
     b.RemoveFromParent(0);
     EXPECT_THAT(TakeLog(), IsEmpty());
     EXPECT_EQ(parent.GetChildrenCount(), 0);
 
-    for (Transform* t : { &a, &b, &c })
+    for (Transform* t : {&a, &b, &c})
     {
         t->SetParentRaw(nullptr);
         DestroySceneObject(t->GetGameObjectPtr());
@@ -464,7 +459,7 @@ TEST_F(TransformHierarchyTest, ConsistencyRepairsTheChildrenListAndTheValues)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     TransformBytes bytes;
     bytes.Pose(q.GetGameObjectPtr()->GetInstanceID(), Quaternionf(0, 0, 0, 0), Vector3f(inf, 1, 2), Vector3f(nan, 1, 1))
-        .Children({ a.GetInstanceID(), goneID, a.GetInstanceID(), b.GetInstanceID(), a.GetInstanceID() })
+        .Children({a.GetInstanceID(), goneID, a.GetInstanceID(), b.GetInstanceID(), a.GetInstanceID()})
         .Reference(0);
     DeserializeObjectFromBytes(q, bytes.Get(), 0);
     ASSERT_EQ(q.GetChildrenCount(), 5);
@@ -514,7 +509,7 @@ TEST_F(TransformHierarchyTest, BinaryFormMatchesAnIndependentWriterAndReadsBackT
     SerializeObjectToBytes(t, written, 0);
     TransformBytes expected;
     expected.Pose(t.GetGameObjectPtr()->GetInstanceID(), t.GetLocalRotation(), Vector3f(1, 2, 3), Vector3f(-1, -1, -1))
-        .Children({ c1.GetInstanceID(), c2.GetInstanceID() })
+        .Children({c1.GetInstanceID(), c2.GetInstanceID()})
         .Reference(parent.GetInstanceID());
     EXPECT_EQ(written, expected.Get());
 
@@ -545,9 +540,8 @@ TEST_F(TransformHierarchyTest, TypeTreeNamesEveryField)
     std::vector<std::string> fields;
     for (const TypeTree& child : tree.m_Children)
         fields.push_back(child.m_Name + ":" + child.m_Type);
-    EXPECT_THAT(fields, ElementsAre("m_GameObject:PPtr<GameObject>", "m_LocalRotation:Quaternionf",
-                                    "m_LocalPosition:Vector3f", "m_LocalScale:Vector3f", "m_Children:vector",
-                                    "m_Father:PPtr<Transform>"));
+    EXPECT_THAT(fields, ElementsAre("m_GameObject:PPtr<GameObject>", "m_LocalRotation:Quaternionf", "m_LocalPosition:Vector3f",
+                                    "m_LocalScale:Vector3f", "m_Children:vector", "m_Father:PPtr<Transform>"));
 
     const TypeTree* rotation = FindTypeTreeNodeByPath(tree, "m_LocalRotation");
     ASSERT_NE(rotation, nullptr);
@@ -578,7 +572,7 @@ TEST_F(TransformHierarchyTest, RemappingMapsChildrenAndFatherAndStoresThemTagged
     t.SetParentRaw(&parent);
     t.AppendChildRaw(&child);
 
-    RemapFunctorTempRemapTable::RemapTable table = { { parent.GetInstanceID(), 4000 }, { child.GetInstanceID(), 5000 } };
+    RemapFunctorTempRemapTable::RemapTable table = {{parent.GetInstanceID(), 4000}, {child.GetInstanceID(), 5000}};
     std::sort(table.begin(), table.end());
     RemapFunctorTempRemapTable functor(table);
     PPtrRemapTransfer remap(0, true);
@@ -588,7 +582,7 @@ TEST_F(TransformHierarchyTest, RemappingMapsChildrenAndFatherAndStoresThemTagged
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(t, bytes, 0);
     TransformBytes expected;
-    expected.Pose(0, t.GetLocalRotation(), t.GetLocalPosition(), t.GetLocalScale()).Children({ 5000 }).Reference(4000);
+    expected.Pose(0, t.GetLocalRotation(), t.GetLocalPosition(), t.GetLocalScale()).Children({5000}).Reference(4000);
     EXPECT_EQ(bytes, expected.Get());
     t.ClearChildrenRaw();
     DestroyObject(&t);
@@ -625,7 +619,7 @@ TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageAreCopiedIntoOwnedMemor
 {
     Transform& a = Root("A");
     Transform& b = Root("B");
-    const int32_t entries[] = { 0x7A7A7A7A, a.GetInstanceID(), b.GetInstanceID() };
+    const int32_t entries[] = {0x7A7A7A7A, a.GetInstanceID(), b.GetInstanceID()};
     std::unique_ptr<ResourceImage> imageFile = MakeResourceImage(entries, sizeof(entries));
     ASSERT_NE(imageFile, nullptr);
     ResourceImage& image = *imageFile;
@@ -656,7 +650,7 @@ TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageAreCopiedIntoOwnedMemor
 
 TEST_F(TransformHierarchyTest, ChildrenFromAResourceImageOutOfRangeAreDropped)
 {
-    const int32_t entries[] = { 1, 2 };
+    const int32_t entries[] = {1, 2};
     std::unique_ptr<ResourceImage> imageFile = MakeResourceImage(entries, sizeof(entries));
     ASSERT_NE(imageFile, nullptr);
     ResourceImage& image = *imageFile;

@@ -42,7 +42,7 @@ struct PathCase
 {
     Transform* TransformPathLookupsTest::*from;
     const char* path;
-    Transform* TransformPathLookupsTest::*expected;   // null member: no result
+    Transform* TransformPathLookupsTest::*expected; // null member: no result
 };
 }
 
@@ -50,20 +50,20 @@ TEST_F(TransformPathLookupsTest, RelativePaths)
 {
     typedef TransformPathLookupsTest T;
     const PathCase cases[] = {
-        { &T::cube, "", &T::cube },
-        { &T::cube, "..", nullptr },
-        { &T::cube, "../Cube1", nullptr },
-        { &T::cube, "Arm", &T::arm1 },
-        { &T::cube, "Arm/Hand", &T::hand },      // the first Arm has no Hand: the search backtracks
-        { &T::cube, "Arm/Finger", &T::finger },
-        { &T::cube, "Ar", nullptr },
-        { &T::cube, "Arm/Nope", nullptr },
-        { &T::cube, "Hidden", &T::hidden },      // inactive children are found
-        { &T::cube, "..x", &T::dots },           // two dots and more is a name
-        { &T::hand, "..", &T::arm2 },
-        { &T::hand, "../../Arm/Finger", &T::finger },
-        { &T::hand, "/Cube1", &T::cube1 },
-        { &T::hand, "/Cube/Arm/Hand", &T::hand },
+        {&T::cube, "", &T::cube},
+        {&T::cube, "..", nullptr},
+        {&T::cube, "../Cube1", nullptr},
+        {&T::cube, "Arm", &T::arm1},
+        {&T::cube, "Arm/Hand", &T::hand}, // the first Arm has no Hand: the search backtracks
+        {&T::cube, "Arm/Finger", &T::finger},
+        {&T::cube, "Ar", nullptr},
+        {&T::cube, "Arm/Nope", nullptr},
+        {&T::cube, "Hidden", &T::hidden}, // inactive children are found
+        {&T::cube, "..x", &T::dots},      // two dots and more is a name
+        {&T::hand, "..", &T::arm2},
+        {&T::hand, "../../Arm/Finger", &T::finger},
+        {&T::hand, "/Cube1", &T::cube1},
+        {&T::hand, "/Cube/Arm/Hand", &T::hand},
     };
     for (const PathCase& c : cases)
     {

@@ -203,13 +203,11 @@ struct TypeCase
 TEST_F(TransformSpacesTest, TransformTypeCombinesTheLevels)
 {
     const TypeCase cases[] = {
-        { Vector3f(1, -1, 1), Vector3f(2, 2, 2), 6 },     // the child's uniform bit gives way to the parent's
-        { Vector3f(-1, 1, 1), Vector3f(1, 1, -1), 2 },    // two mirrored levels cancel
-        { Vector3f(1, 1, 1), Vector3f(1, 1, 1), 0 },
-        { Vector3f(3, 3, 3), Vector3f(1, 1, 1), 1 },
-        { Vector3f(-2, -2, -2), Vector3f(1, 1, 1), 6 },
-        { Vector3f(-2, -2, -2), Vector3f(-1, -1, -1), 2 },
-        { Vector3f(2, 2, 2), Vector3f(1, 2, 1), 2 },
+        {Vector3f(1, -1, 1), Vector3f(2, 2, 2), 6},  // the child's uniform bit gives way to the parent's
+        {Vector3f(-1, 1, 1), Vector3f(1, 1, -1), 2}, // two mirrored levels cancel
+        {Vector3f(1, 1, 1), Vector3f(1, 1, 1), 0},    {Vector3f(3, 3, 3), Vector3f(1, 1, 1), 1},
+        {Vector3f(-2, -2, -2), Vector3f(1, 1, 1), 6}, {Vector3f(-2, -2, -2), Vector3f(-1, -1, -1), 2},
+        {Vector3f(2, 2, 2), Vector3f(1, 2, 1), 2},
     };
     for (const TypeCase& c : cases)
     {
@@ -367,7 +365,8 @@ TEST_F(TransformSpacesTest, RotateAroundTurnsInWorldSpaceAndIgnoresTinyAxes)
     ExpectVectorNear(turned.TransformDirection(Vector3f(1, 0, 0)), ownX, 1e-6f);
     ExpectVectorNear(turned.TransformDirection(Vector3f(0, 1, 0)), Vector3f(1, 0, 0), 1e-6f);
     ExpectQuaternionNear(turned.GetLocalRotation(),
-                         Quaternionf(0, std::sin(half), 0, std::cos(half)) * Quaternionf(std::sin(half), 0, 0, std::cos(half)), 1e-6f);
+                         Quaternionf(0, std::sin(half), 0, std::cos(half)) * Quaternionf(std::sin(half), 0, 0, std::cos(half)),
+                         1e-6f);
 }
 
 TEST_F(TransformSpacesTest, ScaleMatricesSeparateScaleFromRotation)

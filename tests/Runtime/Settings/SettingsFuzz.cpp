@@ -13,7 +13,7 @@
 namespace
 {
 
-const int kClasses[] = { kClassPlayerSettings, kClassQualitySettings, kClassBuildSettings, kClassTimeManager };
+const int kClasses[] = {kClassPlayerSettings, kClassQualitySettings, kClassBuildSettings, kClassTimeManager};
 
 void Exercise(Object& object)
 {
@@ -84,7 +84,7 @@ std::vector<std::vector<uint8_t>> SettingsFuzzSeeds()
         Object* object = ProduceObject(kClasses[selector], 0, kMemBaseObject, kCreateObjectDefault);
         object->Reset();
         if (selector == 2)
-            static_cast<BuildSettings*>(object)->levels = { "Assets/A.scene", "Assets/B.scene" };
+            static_cast<BuildSettings*>(object)->levels = {"Assets/A.scene", "Assets/B.scene"};
         std::vector<uint8_t> bytes;
         SerializeObjectToBytes(*object, bytes, 0);
         DestroyObject(object);

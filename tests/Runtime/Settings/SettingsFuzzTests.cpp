@@ -35,7 +35,8 @@ TEST(SettingsFuzz, HugeLevelCountIsRefusedBeforeAllocation)
     FuzzSettingsInitialize();
     SetConsolePrintHook(nullptr);
     SetLogPreprocessCallback(nullptr);
-    BuildSettings* build = static_cast<BuildSettings*>(ProduceObject(kClassBuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    BuildSettings* build =
+        static_cast<BuildSettings*>(ProduceObject(kClassBuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
     std::vector<uint8_t> bytes(16, 0);
     const int32_t count = 0x7FFFFFFF;
     std::memcpy(bytes.data(), &count, sizeof(count));

@@ -24,7 +24,8 @@ protected:
     T* Load(int32_t pathID)
     {
         Object* object = DereferencePPtr(GetPersistentManager().GetInstanceIDFromPathAndLocalID("mainData", pathID));
-        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
+        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), T::GetClassIDStatic()) ? static_cast<T*>(object)
+                                                                                                      : nullptr;
     }
 
     // Writes the object's binary form into "mainData" and loads it back.
@@ -51,12 +52,22 @@ struct QualityPreferences
 
 TEST_F(SettingsTest, PlayerSettingsNormaliseOldValuesOnRead)
 {
-    struct Case { int graphics; int resolution; int path; int colorSpace; int graphicsOut; int resolutionOut; int pathOut; int colorOut; };
+    struct Case
+    {
+        int graphics;
+        int resolution;
+        int path;
+        int colorSpace;
+        int graphicsOut;
+        int resolutionOut;
+        int pathOut;
+        int colorOut;
+    };
     const Case cases[] = {
-        { 9000, 2, -3, 5, 4, 0, 0, 1 },
-        { 3, 1, 7, 0, 3, 6, 2, 0 },
-        { -1, 0, 1, 1, -1, 0, 1, 1 },
-        { 2, 5, 2, -1, 2, 5, 2, 0 },
+        {9000, 2, -3, 5, 4, 0, 0, 1},
+        {3, 1, 7, 0, 3, 6, 2, 0},
+        {-1, 0, 1, 1, -1, 0, 1, 1},
+        {2, 5, 2, -1, 2, 5, 2, 0},
     };
     for (const Case& c : cases)
     {
@@ -158,8 +169,12 @@ TEST_F(SettingsTest, EmptyQualityListBecomesOneGoodLevel)
 TEST_F(SettingsTest, StoredPreferenceChoosesTheLevel)
 {
     SetQualityPreferenceStore(&QualityPreferences::Get, &QualityPreferences::Set);
-    struct Case { int stored; int expected; };
-    for (const Case& c : { Case{ 9, 2 }, Case{ -5, 0 }, Case{ -100, 1 } })
+    struct Case
+    {
+        int stored;
+        int expected;
+    };
+    for (const Case& c : {Case{9, 2}, Case{-5, 0}, Case{-100, 1}})
     {
         QualityPreferences::Stored() = c.stored;
         QualitySettings* source = ProduceDefault<QualitySettings>();
@@ -194,20 +209,21 @@ TEST_F(SettingsTest, QualityChangesApplyTheirValues)
         .setAnisotropicFiltering = [](int mode) { AppliedQuality::Log().push_back("aniso " + std::to_string(mode)); },
         .setMasterTextureLimit = [](int limit, bool) { AppliedQuality::Log().push_back("limit " + std::to_string(limit)); },
     });
-    QualityLODTargetsSlot().Fill({ .setLODBias = [](float bias) { AppliedQuality::Log().push_back("bias " + std::to_string(bias)); } });
-    QualityScreenTargetsSlot().Fill({ .requestCurrentResolution = [] { AppliedQuality::Log().push_back("resolution"); } });
+    QualityLODTargetsSlot().Fill(
+        {.setLODBias = [](float bias) { AppliedQuality::Log().push_back("bias " + std::to_string(bias)); }});
+    QualityScreenTargetsSlot().Fill({.requestCurrentResolution = [] { AppliedQuality::Log().push_back("resolution"); }});
     QualitySettings* quality = ProduceDefault<QualitySettings>();
     quality->Reset();
     std::vector<std::string>& log = AppliedQuality::Log();
 
     log.clear();
-    quality->SetCurrentIndex(4, false);  // "Beautiful": no surface rebuild without the flag
-    EXPECT_EQ(log, (std::vector<std::string>{ "aniso 2", "limit 0", "bias 1.500000" }));
+    quality->SetCurrentIndex(4, false); // "Beautiful": no surface rebuild without the flag
+    EXPECT_EQ(log, (std::vector<std::string>{"aniso 2", "limit 0", "bias 1.500000"}));
     log.clear();
-    quality->SetCurrentIndex(5, true);  // same anti-aliasing and vertical sync
+    quality->SetCurrentIndex(5, true); // same anti-aliasing and vertical sync
     EXPECT_EQ(std::count(log.begin(), log.end(), "resolution"), 0);
     log.clear();
-    quality->SetCurrentIndex(0, true);  // both differ
+    quality->SetCurrentIndex(0, true); // both differ
     EXPECT_EQ(std::count(log.begin(), log.end(), "resolution"), 1);
     EXPECT_EQ(quality->GetCurrentIndex(), 0);
     quality->SetCurrentIndex(42, false);
@@ -232,10 +248,10 @@ TEST_F(SettingsTest, QualityChangesApplyTheirValues)
 TEST_F(SettingsTest, BuildSettingsLevelsAndClassHashes)
 {
     BuildSettings* source = ProduceDefault<BuildSettings>();
-    source->levels = { "Assets/Scenes/A.scene", "Assets/Scenes/B.scene", "Assets/Scenes/C.scene" };
+    source->levels = {"Assets/Scenes/A.scene", "Assets/Scenes/B.scene", "Assets/Scenes/C.scene"};
     source->usesOnMouseEvents = false;
     source->m_Version = "4.6.3f1";
-    source->runtimeClassHashes = { { 114, 77u }, { 1, 5u } };
+    source->runtimeClassHashes = {{114, 77u}, {1, 5u}};
     BuildSettings* loaded = RoundTrip(*source);
     DestroyObject(source);
     ASSERT_NE(loaded, nullptr);
@@ -266,8 +282,10 @@ TEST_F(SettingsTest, BuildSettingsLevelsAndClassHashes)
 TEST_F(SettingsTest, BuiltinResourceLookups)
 {
     // The resource file holds a text asset standing in for the font and nothing else.
-    Write("file \"Library/norva default resources\"\n"
-          "object 10102 SampleAsset\n  string \"Arial.ttf\"\n  int 0\n  float 0\n  bool 0\n  align\n  pptr null\n  count 0\n  string \"\"\n");
+    Write(
+        "file \"Library/norva default resources\"\n"
+        "object 10102 SampleAsset\n  string \"Arial.ttf\"\n  int 0\n  float 0\n  bool 0\n  align\n  pptr null\n  count 0\n  "
+        "string \"\"\n");
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     resources.InitializeResources();
     ASSERT_TRUE(resources.IsFilled());
@@ -290,8 +308,8 @@ TEST_F(SettingsTest, GraphicsSettingsReadReplacesTheShaderList)
 {
     GraphicsSettings* source = ProduceDefault<GraphicsSettings>();
     GraphicsSettings* target = ProduceDefault<GraphicsSettings>();
-    for (int id : { 2, 4, 6, 8, 10 })
-        target->m_AlwaysIncludedShaders.push_back({ id });
+    for (int id : {2, 4, 6, 8, 10})
+        target->m_AlwaysIncludedShaders.push_back({id});
 
     // An empty list stores a count of 0 and reads back empty.
     std::vector<uint8_t> bytes;
@@ -301,10 +319,10 @@ TEST_F(SettingsTest, GraphicsSettingsReadReplacesTheShaderList)
     EXPECT_TRUE(target->m_AlwaysIncludedShaders.empty());
 
     // Three stored over five held leaves exactly the three.
-    for (int id : { 12, 14, 16 })
-        source->m_AlwaysIncludedShaders.push_back({ id });
-    for (int id : { 2, 4, 6, 8, 10 })
-        target->m_AlwaysIncludedShaders.push_back({ id });
+    for (int id : {12, 14, 16})
+        source->m_AlwaysIncludedShaders.push_back({id});
+    for (int id : {2, 4, 6, 8, 10})
+        target->m_AlwaysIncludedShaders.push_back({id});
     SerializeObjectToBytes(*source, bytes, 0);
     DeserializeObjectFromBytes(*target, bytes, 0);
     ASSERT_EQ(3u, target->m_AlwaysIncludedShaders.size());
@@ -317,7 +335,7 @@ TEST_F(SettingsTest, GraphicsSettingsReadReplacesTheShaderList)
 TEST_F(SettingsTest, GraphicsSettingsLoadFromADataWriterFile)
 {
     GraphicsSettings* source = ProduceDefault<GraphicsSettings>();
-    source->m_AlwaysIncludedShaders.push_back({ 0 });
+    source->m_AlwaysIncludedShaders.push_back({0});
     GraphicsSettings* loaded = RoundTrip(*source);
     DestroyObject(source);
     ASSERT_NE(nullptr, loaded);

@@ -36,12 +36,18 @@ public:
         lastOutputBindPoints.assign(outputBindPoints, outputBindPoints + outputCount);
         Record("UpdateComputeResources", {double(textureCount), double(samplerCount), double(inputCount), double(outputCount)});
     }
-    void DispatchComputeProgram(ComputeProgram*, int x, int y, int z) override { Record("DispatchComputeProgram", {double(x), double(y), double(z)}); }
+    void DispatchComputeProgram(ComputeProgram*, int x, int y, int z) override
+    {
+        Record("DispatchComputeProgram", {double(x), double(y), double(z)});
+    }
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t type) override
     {
         Record("CreateComputeBuffer", {double(id), double(count), double(stride), double(type)});
     }
-    void SetComputeBufferData(ComputeBufferID, const void*, size_t size) override { Record("SetComputeBufferData", {double(size)}); }
+    void SetComputeBufferData(ComputeBufferID, const void*, size_t size) override
+    {
+        Record("SetComputeBufferData", {double(size)});
+    }
     void GetComputeBufferData(ComputeBufferID, void*, size_t size) override { Record("GetComputeBufferData", {double(size)}); }
     void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override
     {
@@ -100,7 +106,8 @@ protected:
     // Buffers "Globals" (64 bytes) and "PerKernel" (16 bytes); one kernel reading the second.
     ComputeShader* MakeComputeShader()
     {
-        ComputeShader* shader = Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
+        ComputeShader* shader =
+            Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
         shader->GetConstantBuffers().push_back(Buffer("Globals", 64, {{"_Tail", 56}, {"_Fits", 48}, {"_Shared", 0}}));
         shader->GetConstantBuffers().push_back(Buffer("PerKernel", 16, {{"_Shared", 4}}));
         ComputeShaderKernel kernel;
@@ -158,7 +165,8 @@ TEST_F(ComputeShaderTest, DispatchUploadsOnlyTheKernelsBuffers)
 
     compute->calls.clear();
     shader->Dispatch(0, 4, 2, 1);
-    EXPECT_EQ(compute->Names(), (std::vector<std::string>{"UpdateComputeConstantBuffers", "UpdateComputeResources", "DispatchComputeProgram"}));
+    EXPECT_EQ(compute->Names(),
+              (std::vector<std::string>{"UpdateComputeConstantBuffers", "UpdateComputeResources", "DispatchComputeProgram"}));
     EXPECT_EQ(compute->lastDirty, 3u);
     EXPECT_EQ(compute->lastBindPoints, (std::vector<int>{-1, 3}));
     EXPECT_EQ(shader->GetDirtyMask(), 1u); // the buffer this kernel does not read stays dirty
@@ -177,7 +185,8 @@ TEST_F(ComputeShaderTest, DataTheTablesCannotHoldIsRefusedAtLoad)
     ComputeShader* source = MakeComputeShader();
     std::vector<uint8_t> good;
     SerializeObjectToBytes(*source, good, 0);
-    ComputeShader* loaded = Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
+    ComputeShader* loaded =
+        Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
     DeserializeObjectFromBytes(*loaded, good, 0);
     EXPECT_EQ(loaded->GetKernels().size(), 1u);
     EXPECT_EQ(loaded->GetKernels()[0].code, (std::vector<uint8_t>{1, 2, 3}));
@@ -200,7 +209,8 @@ TEST_F(ComputeShaderTest, DataTheTablesCannotHoldIsRefusedAtLoad)
         c.spoil(*bad);
         std::vector<uint8_t> bytes;
         SerializeObjectToBytes(*bad, bytes, 0);
-        ComputeShader* read = Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
+        ComputeShader* read =
+            Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
         LogCapture log;
         DeserializeObjectFromBytes(*read, bytes, 0);
         EXPECT_TRUE(log.Contains("has invalid kernel data")) << c.what;
@@ -211,7 +221,8 @@ TEST_F(ComputeShaderTest, DataTheTablesCannotHoldIsRefusedAtLoad)
 
     // A code length past the end of the data.
     std::vector<uint8_t> truncated(good.begin(), good.end() - 40);
-    ComputeShader* cut = Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
+    ComputeShader* cut =
+        Keep(static_cast<ComputeShader*>(ProduceObject(kClassComputeShader, 0, kMemBaseObject, kCreateObjectDefault)));
     LogCapture log;
     DeserializeObjectFromBytes(*cut, truncated, 0);
     EXPECT_TRUE(cut->GetKernels().empty());

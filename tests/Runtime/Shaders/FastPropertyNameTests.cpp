@@ -14,7 +14,7 @@ TEST(FastPropertyNameTest, OrdinaryIDsCountFromZeroInOrderOfFirstUse)
     EXPECT_EQ(FindFastPropertyNameIDByHash(ComputeFastPropertyNameHash("_MainTex")), -1); // no map yet
     EXPECT_EQ(GetFastPropertyNameID("_MainTex"), 0);
     EXPECT_EQ(GetFastPropertyNameID("_MainTex"), 0);
-    EXPECT_EQ(GetFastPropertyNameID("_maintex"), 1); // case matters
+    EXPECT_EQ(GetFastPropertyNameID("_maintex"), 1);           // case matters
     EXPECT_EQ(GetFastPropertyNameID("glstate_matrix_mvp"), 2); // per-object names are ordinary
     EXPECT_EQ(GetFastPropertyNameID("norva_Scale"), 3);
 
@@ -40,12 +40,19 @@ TEST(FastPropertyNameTest, BuiltinNamesCarryTheirClass)
         uint32_t id;
     };
     const Case cases[] = {
-        { "norva_LightColor2", 0x40000002u }, { "glstate_light2_diffuse", 0x40000002u },
-        { "glstate_light1_position", 0x40000009u }, { "glstate_light3_spotDirection", 0x40000013u },
-        { "glstate_light0_attenuation", 0x40000018u }, { "_Time", 0x4000003Fu },
-        { "_glesFogParams", 0x40000075u }, { "_World2Shadow1", 0x80000006u },
-        { "norva_World2Shadow1", 0x80000006u }, { "norva_World2Shadow", 0x80000005u },
-        { "_LightMatrix0", 0x8000000Eu }, { "bump", 0xC0000007u }, { "norva_RandomRotation16", 0xC000000Du },
+        {"norva_LightColor2", 0x40000002u},
+        {"glstate_light2_diffuse", 0x40000002u},
+        {"glstate_light1_position", 0x40000009u},
+        {"glstate_light3_spotDirection", 0x40000013u},
+        {"glstate_light0_attenuation", 0x40000018u},
+        {"_Time", 0x4000003Fu},
+        {"_glesFogParams", 0x40000075u},
+        {"_World2Shadow1", 0x80000006u},
+        {"norva_World2Shadow1", 0x80000006u},
+        {"norva_World2Shadow", 0x80000005u},
+        {"_LightMatrix0", 0x8000000Eu},
+        {"bump", 0xC0000007u},
+        {"norva_RandomRotation16", 0xC000000Du},
     };
     for (const Case& c : cases)
     {
@@ -69,7 +76,7 @@ TEST(FastPropertyNameTest, BuiltinNamesCarryTheirClass)
 TEST(FastPropertyNameTest, HashIsZlibCrcWithTopBitsCleared)
 {
     EXPECT_EQ(ComputeFastPropertyNameHash("_MainTex"), 0x0D6A83C9u);
-    for (const char* name : { "", "_Color", "norva_LightColor0", "a much longer property name" })
+    for (const char* name : {"", "_Color", "norva_LightColor0", "a much longer property name"})
     {
         const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name)));
         EXPECT_EQ(ComputeFastPropertyNameHash(name), uint32_t(crc) & 0x0FFFFFFFu) << name;
@@ -98,12 +105,12 @@ struct FakeTransfer
 TEST(FastPropertyNameTest, SerializesAsTheNameText)
 {
     FastPropertyName written("_SpecColor");
-    FakeTransfer writer{ false, "" };
+    FakeTransfer writer{false, ""};
     written.Transfer(writer);
     EXPECT_EQ(writer.stored, "_SpecColor");
 
     FastPropertyName read;
-    FakeTransfer reader{ true, "norva_LightColor1" };
+    FakeTransfer reader{true, "norva_LightColor1"};
     read.Transfer(reader);
     EXPECT_EQ(uint32_t(read.index), 0x40000001u);
 }

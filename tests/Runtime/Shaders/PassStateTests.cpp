@@ -75,7 +75,10 @@ public:
         return reinterpret_cast<RenderTexture*>(uintptr_t(++made));
     }
     void ReleaseTempBuffer(RenderTexture* texture) override { released.push_back(int(reinterpret_cast<uintptr_t>(texture))); }
-    void GrabPixels(RenderTexture* texture, int, int, int, int) override { grabbed.push_back(int(reinterpret_cast<uintptr_t>(texture))); }
+    void GrabPixels(RenderTexture* texture, int, int, int, int) override
+    {
+        grabbed.push_back(int(reinterpret_cast<uintptr_t>(texture)));
+    }
     bool KeepsRenderTexturesUpright() override { return false; }
     void SetFlipped(RenderTexture*, bool) override {}
     void SetFilterMode(RenderTexture*, int) override {}
@@ -186,8 +189,9 @@ TEST_F(PassStateTest, ApplySetsFogProgramsFixedFunctionAndStatesInOrder)
     state.CreateDeviceStates(0, nullptr);
     device->calls.clear();
     EXPECT_EQ(state.Apply(0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(device->Names(), (std::vector<std::string>{"EnableFog", "SetShadersMainThread", "SetFixedFunctionLighting", "SetColor",
-                                                         "SetBlendState", "SetDepthState", "SetRasterState", "SetStencilState"}));
+    EXPECT_EQ(device->Names(),
+              (std::vector<std::string>{"EnableFog", "SetShadersMainThread", "SetFixedFunctionLighting", "SetColor",
+                                        "SetBlendState", "SetDepthState", "SetRasterState", "SetStencilState"}));
     EXPECT_EQ(device->calls.back().args[0], 3.0); // the reference as an integer
 
     Tintscript::SetPassStencilStatesSuspended(true);
@@ -214,7 +218,7 @@ TEST_F(PassStateTest, NamedGrabsGrabOnceAndTakeTheActiveTargetSize)
     EXPECT_EQ(named.ApplyPass(0, nullptr, nullptr), nullptr);
     named.ApplyPass(0, nullptr, nullptr);
     EXPECT_EQ(services.grabbed, (std::vector<int>{1}));
-    EXPECT_EQ(services.published.size(), 2u); // published at each pass, grabbed once
+    EXPECT_EQ(services.published.size(), 2u);              // published at each pass, grabbed once
     EXPECT_EQ(services.sizes[0], std::make_pair(100, 50)); // the camera's pixel size, rounded
     EXPECT_EQ(services.formats[0], 7);
     EXPECT_EQ(services.env.GetTexGen(), 3);

@@ -52,8 +52,8 @@ TEST_F(RuntimeShaderTest, ActiveSubShaderIsTheFirstWithinTheLODLimit)
 
 TEST_F(RuntimeShaderTest, PathSubShadersAndRenderPathBits)
 {
-    std::unique_ptr<Tintscript::RuntimeShader> shader(
-        MakeRuntimeShader({MakeSubShader({MakePass("Vertex")}), MakeSubShader({MakePass("ForwardBase"), MakePass("ForwardAdd")})}));
+    std::unique_ptr<Tintscript::RuntimeShader> shader(MakeRuntimeShader(
+        {MakeSubShader({MakePass("Vertex")}), MakeSubShader({MakePass("ForwardBase"), MakePass("ForwardAdd")})}));
     shader->Update();
     EXPECT_EQ(shader->GetPathSubShaderIndex(0), 0);
     EXPECT_EQ(shader->GetPathSubShaderIndex(1), -1);
@@ -67,7 +67,7 @@ TEST_F(RuntimeShaderTest, PathSubShadersAndRenderPathBits)
         uint32_t bits;
     };
     const Case cases[] = {
-        {{"Always", nullptr}, 5},            // only ALWAYS passes (an untagged one counts as ALWAYS)
+        {{"Always", nullptr}, 5}, // only ALWAYS passes (an untagged one counts as ALWAYS)
         {{"VertexLM", "VertexLMRGBM"}, 2},
         {{"PrepassBase", "PrepassFinal"}, 8},
         {{"ShadowCaster", "ShadowCollector"}, 0},
@@ -175,7 +175,8 @@ TEST_F(RuntimeShaderTest, UnsupportedPassesAreDroppedOrSinkTheSubShader)
     };
 
     // An unsupported shadow caster stays listed and uncounted.
-    std::unique_ptr<Tintscript::RuntimeSubShader> withCaster(MakeSubShader({MakePass("ForwardBase"), refusedPass("ShadowCaster")}));
+    std::unique_ptr<Tintscript::RuntimeSubShader> withCaster(
+        MakeSubShader({MakePass("ForwardBase"), refusedPass("ShadowCaster")}));
     EXPECT_TRUE(Tintscript::RemoveUnsupportedPasses(*withCaster, nullptr));
     EXPECT_EQ(withCaster->GetPassCount(), 2);
     EXPECT_EQ(withCaster->validPassCount, 1);
@@ -193,11 +194,13 @@ TEST_F(RuntimeShaderTest, UnsupportedPassesAreDroppedOrSinkTheSubShader)
     // with its shadow caster (unsupported too: it has no programs) needs a default pass.
     GetGraphicsCaps().hasFixedFunction = false;
     Tintscript::SetCurrentShaderName("Test/Removal");
-    std::unique_ptr<Tintscript::RuntimeSubShader> onlyCaster(MakeSubShader({refusedPass("ForwardBase"), MakePass("ShadowCaster")}));
+    std::unique_ptr<Tintscript::RuntimeSubShader> onlyCaster(
+        MakeSubShader({refusedPass("ForwardBase"), MakePass("ShadowCaster")}));
     {
         LogCapture log;
         EXPECT_TRUE(Tintscript::RemoveUnsupportedPasses(*onlyCaster, nullptr));
-        EXPECT_NE(log.Console().find("WARNING: Shader Unsupported: 'Test/Removal' - Pass 'ForwardBase' removed."), std::string::npos);
+        EXPECT_NE(log.Console().find("WARNING: Shader Unsupported: 'Test/Removal' - Pass 'ForwardBase' removed."),
+                  std::string::npos);
     }
     EXPECT_EQ(onlyCaster->GetPassCount(), 1);
     EXPECT_TRUE(onlyCaster->needsDefaultPass);
@@ -263,12 +266,12 @@ TEST_F(RuntimeShaderTest, VariantsScoreKeywordsOnAndOff)
         int chosen;
     };
     const Case cases[] = {
-        {{0, A}, A, 1},          // 1 against 0
-        {{0, A}, 0, 0},          // 0 against -16
-        {{A | B, A}, A, 1},      // 1 - 16 against 1
-        {{A, A}, A, 0},          // equal scores: the earlier
-        {{A | B, A}, A | B, 0},  // the variant using the most keywords that are on
-        {{B}, A, 0},             // no good match still gets the best score
+        {{0, A}, A, 1},         // 1 against 0
+        {{0, A}, 0, 0},         // 0 against -16
+        {{A | B, A}, A, 1},     // 1 - 16 against 1
+        {{A, A}, A, 0},         // equal scores: the earlier
+        {{A | B, A}, A | B, 0}, // the variant using the most keywords that are on
+        {{B}, A, 0},            // no good match still gets the best score
     };
     for (const Case& c : cases)
     {

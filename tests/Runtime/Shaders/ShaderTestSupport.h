@@ -30,7 +30,13 @@
 class FakeTexture : public Tintscript::BindableTexture
 {
 public:
-    FakeTexture(TextureID id, int dimension, int width, int height) : id(id), dimension(dimension), width(width), height(height) {}
+    FakeTexture(TextureID id, int dimension, int width, int height)
+        : id(id)
+        , dimension(dimension)
+        , width(width)
+        , height(height)
+    {
+    }
     ~FakeTexture()
     {
         for (Tintscript::TexEnv* user : users)
@@ -67,10 +73,7 @@ public:
     std::vector<Tintscript::TexEnv*> users;
 };
 
-inline int PropertyID(const char* name)
-{
-    return GetFastPropertyNameID(name);
-}
+inline int PropertyID(const char* name) { return GetFastPropertyNameID(name); }
 
 inline void SetTag(Tintscript::ShaderTagMap& tags, const char* name, const char* value)
 {
@@ -96,10 +99,7 @@ struct ReleasePass
 };
 typedef std::unique_ptr<Tintscript::RuntimePass, ReleasePass> PassHandle;
 
-inline PassHandle MakeHeldPass(int kind)
-{
-    return PassHandle(new Tintscript::RuntimePass(kind));
-}
+inline PassHandle MakeHeldPass(int kind) { return PassHandle(new Tintscript::RuntimePass(kind)); }
 
 inline Tintscript::RuntimeSubShader* MakeSubShader(std::initializer_list<Tintscript::RuntimePass*> passes, int lod = 0)
 {

@@ -27,10 +27,7 @@ protected:
         Shader::SetGlobalMaximumLOD(INT_MAX);
         ShaderEngineTest::TearDown();
     }
-    Shader* Named(Tintscript::RuntimeShader* runtime, const char* name)
-    {
-        return Keep(MakeShader(runtime, name));
-    }
+    Shader* Named(Tintscript::RuntimeShader* runtime, const char* name) { return Keep(MakeShader(runtime, name)); }
     ScriptMapper* mapper = nullptr;
 };
 }
@@ -168,7 +165,8 @@ TEST_F(ShaderTest, NameMapPrefersShadersThatAreNoHiddenDefaults)
     // The stored map keeps the first of a shader listed twice.
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(*mapper, bytes, 0);
-    ScriptMapper* copy = Keep(static_cast<ScriptMapper*>(ProduceObject(kClassScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));
+    ScriptMapper* copy =
+        Keep(static_cast<ScriptMapper*>(ProduceObject(kClassScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));
     DeserializeObjectFromBytes(*copy, bytes, 0);
     EXPECT_EQ(copy->GetObjectToName().size(), 2u);
     EXPECT_EQ(copy->FindShader("Same"), later);

@@ -13,25 +13,25 @@
 
 namespace
 {
-    std::string ReadSeed(const char* name)
-    {
-        std::ifstream in(std::string(NORVA_DESCRIPTION_SEEDS) + "/" + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+std::string ReadSeed(const char* name)
+{
+    std::ifstream in(std::string(NORVA_DESCRIPTION_SEEDS) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
-    // The seeds must be accepted: the error says why not.
-    std::string SeedError(const std::string& text)
-    {
-        std::string error;
-        return CheckDataDescription(text, error) ? std::string() : error + " ";
-    }
+// The seeds must be accepted: the error says why not.
+std::string SeedError(const std::string& text)
+{
+    std::string error;
+    return CheckDataDescription(text, error) ? std::string() : error + " ";
+}
 
-    bool Accepted(const std::string& text)
-    {
-        return FuzzDescriptionOneInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
+bool Accepted(const std::string& text)
+{
+    return FuzzDescriptionOneInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 }
 
 TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
@@ -45,11 +45,43 @@ TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
         ASSERT_EQ(SeedError(seed), "");
     }
 
-    const char* const kFragments[] = {"[", "]", "{", "}", "=", ",", "\"", "#", ".", ":", "\n", " ", "null", "-1", "1e39", "nan",
-                                   "0x7FFFFFFF", "4294967296", "[0]", "[99]", "level1:", "mainData:", "Pet", "House/Transform",
-                                   "m_Children", "m_Father = ", "m_Name", "id 1", "id -5", "\ngameobject Pet\n",
-                                   "\ncomponent Transform\n", "\ncomponent MonoBehaviour\n", "\nobject SampleAsset s\n",
-                                   "\nobject 1 SampleManager\nint 1\n", "\nfile level0\n", "\nfile b\n", "\nstripped 2\n"};
+    const char* const kFragments[] = {"[",
+                                      "]",
+                                      "{",
+                                      "}",
+                                      "=",
+                                      ",",
+                                      "\"",
+                                      "#",
+                                      ".",
+                                      ":",
+                                      "\n",
+                                      " ",
+                                      "null",
+                                      "-1",
+                                      "1e39",
+                                      "nan",
+                                      "0x7FFFFFFF",
+                                      "4294967296",
+                                      "[0]",
+                                      "[99]",
+                                      "level1:",
+                                      "mainData:",
+                                      "Pet",
+                                      "House/Transform",
+                                      "m_Children",
+                                      "m_Father = ",
+                                      "m_Name",
+                                      "id 1",
+                                      "id -5",
+                                      "\ngameobject Pet\n",
+                                      "\ncomponent Transform\n",
+                                      "\ncomponent MonoBehaviour\n",
+                                      "\nobject SampleAsset s\n",
+                                      "\nobject 1 SampleManager\nint 1\n",
+                                      "\nfile level0\n",
+                                      "\nfile b\n",
+                                      "\nstripped 2\n"};
     std::mt19937 random(20261217u);
     int accepted = 0;
     const int kRuns = 20000;
@@ -62,8 +94,12 @@ TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
             const size_t at = random() % input.size();
             switch (random() % 5)
             {
-            case 0: input[at] = kFragments[random() % (sizeof(kFragments) / sizeof(kFragments[0]))][0]; break;
-            case 1: input.erase(at, 1 + random() % 12); break;
+            case 0:
+                input[at] = kFragments[random() % (sizeof(kFragments) / sizeof(kFragments[0]))][0];
+                break;
+            case 1:
+                input.erase(at, 1 + random() % 12);
+                break;
             case 2:
             {
                 // A whole line again, somewhere else.
@@ -73,7 +109,9 @@ TEST(DescriptionMutation, SeedDescriptionsWithMutationsAreReadWithoutFaults)
                 input.insert(random() % input.size(), line);
                 break;
             }
-            default: input.insert(at, kFragments[random() % (sizeof(kFragments) / sizeof(kFragments[0]))]); break;
+            default:
+                input.insert(at, kFragments[random() % (sizeof(kFragments) / sizeof(kFragments[0]))]);
+                break;
             }
         }
         if (Accepted(input))

@@ -16,7 +16,11 @@ inline float4 Load4(const float* p) { return _mm_loadu_ps(p); }
 inline float4 Splat(float v) { return _mm_set1_ps(v); }
 inline float4 Mul(float4 a, float4 b) { return _mm_mul_ps(a, b); }
 inline float4 Add(float4 a, float4 b) { return _mm_add_ps(a, b); }
-template<int i> inline float4 Lane(float4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i)); }
+template<int i>
+inline float4 Lane(float4 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i));
+}
 inline void Store4(float* p, float4 v) { _mm_storeu_ps(p, v); }
 // Writes x, y, z only: records are packed and must not spill into the next byte.
 inline void Store3(float* p, float4 v)
@@ -31,11 +35,15 @@ struct float4
     float v[4];
 };
 
-inline float4 Load4(const float* p) { return float4{ { p[0], p[1], p[2], p[3] } }; }
-inline float4 Splat(float s) { return float4{ { s, s, s, s } }; }
-inline float4 Mul(float4 a, float4 b) { return float4{ { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
-inline float4 Add(float4 a, float4 b) { return float4{ { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
-template<int i> inline float4 Lane(float4 a) { return Splat(a.v[i]); }
+inline float4 Load4(const float* p) { return float4{{p[0], p[1], p[2], p[3]}}; }
+inline float4 Splat(float s) { return float4{{s, s, s, s}}; }
+inline float4 Mul(float4 a, float4 b) { return float4{{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline float4 Add(float4 a, float4 b) { return float4{{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+template<int i>
+inline float4 Lane(float4 a)
+{
+    return Splat(a.v[i]);
+}
 inline void Store4(float* p, float4 a) { __builtin_memcpy(p, a.v, 16); }
 inline void Store3(float* p, float4 a) { __builtin_memcpy(p, a.v, 12); }
 inline void Prefetch(const void* p) { __builtin_prefetch(p); }
@@ -50,10 +58,7 @@ struct Columns
     float4 c0, c1, c2, c3;
 };
 
-inline Columns LoadColumns(const float* m)
-{
-    return Columns{ Load4(m), Load4(m + 4), Load4(m + 8), Load4(m + 12) };
-}
+inline Columns LoadColumns(const float* m) { return Columns{Load4(m), Load4(m + 4), Load4(m + 8), Load4(m + 12)}; }
 
 // column 3 + column 0 x + column 1 y + column 2 z.
 inline float4 TransformPoint(const Columns& m, float x, float y, float z)
@@ -75,7 +80,7 @@ inline float4 ProductColumn(const Columns& a, float4 b)
 
 inline Columns Product(const Columns& a, const Columns& b)
 {
-    return Columns{ ProductColumn(a, b.c0), ProductColumn(a, b.c1), ProductColumn(a, b.c2), ProductColumn(a, b.c3) };
+    return Columns{ProductColumn(a, b.c0), ProductColumn(a, b.c1), ProductColumn(a, b.c2), ProductColumn(a, b.c3)};
 }
 
 inline void StoreColumns(float* m, const Columns& c)

@@ -7,15 +7,16 @@
 
 namespace
 {
-    std::atomic<uint64_t> s_NextCountersId{1};
-    // Its address tells threads apart; a new thread may take over the slot of
-    // one that ended, which no longer writes to it.
-    thread_local char t_ThreadToken;
+std::atomic<uint64_t> s_NextCountersId{1};
+// Its address tells threads apart; a new thread may take over the slot of
+// one that ended, which no longer writes to it.
+thread_local char t_ThreadToken;
 
-    size_t NotBelowZero(intptr_t value) { return value > 0 ? size_t(value) : 0; }
+size_t NotBelowZero(intptr_t value) { return value > 0 ? size_t(value) : 0; }
 }
 
-__attribute__((tls_model("initial-exec"))) constinit thread_local AllocationCounters::CachedSlot AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
+__attribute__((tls_model("initial-exec"))) constinit thread_local AllocationCounters::CachedSlot
+    AllocationCounters::t_Slots[AllocationCounters::kCachedSlots] = {};
 
 AllocationCounters::AllocationCounters()
     : m_Id(s_NextCountersId.fetch_add(1, std::memory_order_relaxed))

@@ -5,48 +5,48 @@
 
 namespace
 {
-    inline size_t IndexAt(uintptr_t address, const AllocatorPointerTable::Level& level)
-    {
-        return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
-    }
+inline size_t IndexAt(uintptr_t address, const AllocatorPointerTable::Level& level)
+{
+    return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
+}
 
-
-    // Returns what the slot points at, publishing a fresh zeroed block of
-    // `bytes` when it is empty; `made` tells whether this call's block won.
-    void* GetOrCreate(std::atomic<void*>& slot, size_t bytes, bool& made)
-    {
-        made = false;
-        void* current = slot.load(std::memory_order_acquire);
-        if (current != nullptr)
-            return current;
-        void* fresh = LowLevelAllocator::Calloc(1, bytes);
-        if (fresh == nullptr)
-            return nullptr;
-        if (slot.compare_exchange_strong(current, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
-        {
-            made = true;
-            return fresh;
-        }
-        LowLevelAllocator::Free(fresh);
+// Returns what the slot points at, publishing a fresh zeroed block of
+// `bytes` when it is empty; `made` tells whether this call's block won.
+void* GetOrCreate(std::atomic<void*>& slot, size_t bytes, bool& made)
+{
+    made = false;
+    void* current = slot.load(std::memory_order_acquire);
+    if (current != nullptr)
         return current;
+    void* fresh = LowLevelAllocator::Calloc(1, bytes);
+    if (fresh == nullptr)
+        return nullptr;
+    if (slot.compare_exchange_strong(current, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+        made = true;
+        return fresh;
     }
+    LowLevelAllocator::Free(fresh);
+    return current;
+}
 }
 
 namespace
 {
-    std::atomic<uint64_t> s_NextTableId{1};
+std::atomic<uint64_t> s_NextTableId{1};
 
-    // A leaf counts as table storage while it records a pointer.
-    bool HoldsBits(const AllocatorPointerTable::Leaf& leaf)
-    {
-        for (const std::atomic<uint64_t>& word : leaf.words)
-            if (word.load(std::memory_order_relaxed) != 0)
-                return true;
-        return false;
-    }
+// A leaf counts as table storage while it records a pointer.
+bool HoldsBits(const AllocatorPointerTable::Leaf& leaf)
+{
+    for (const std::atomic<uint64_t>& word : leaf.words)
+        if (word.load(std::memory_order_relaxed) != 0)
+            return true;
+    return false;
+}
 }
 
-__attribute__((tls_model("initial-exec"))) constinit thread_local AllocatorPointerTable::CachedLeaf AllocatorPointerTable::t_Leaves[AllocatorPointerTable::kCachedLeaves] = {};
+__attribute__((tls_model("initial-exec"))) constinit thread_local AllocatorPointerTable::CachedLeaf
+    AllocatorPointerTable::t_Leaves[AllocatorPointerTable::kCachedLeaves] = {};
 
 AllocatorPointerTable::AllocatorPointerTable()
     : m_Root(nullptr)

@@ -13,118 +13,119 @@ __attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCach
 
 namespace
 {
-    using namespace SmallBlockCache;
+using namespace SmallBlockCache;
 
-    const size_t kChunkBytes = 256 * 1024;
-    // After this many small chunks a heap takes large ones, aligned to the huge-page
-    // size and offered to the system as huge pages: a heap of many blocks freed and
-    // reused in mixed order then costs a few TLB entries instead of one per page.
-    const size_t kSmallChunkCount = 8;
-    const size_t kLargeChunkBytes = 2 * 1024 * 1024;
+const size_t kChunkBytes = 256 * 1024;
+// After this many small chunks a heap takes large ones, aligned to the huge-page
+// size and offered to the system as huge pages: a heap of many blocks freed and
+// reused in mixed order then costs a few TLB entries instead of one per page.
+const size_t kSmallChunkCount = 8;
+const size_t kLargeChunkBytes = 2 * 1024 * 1024;
 
-    // A large chunk straight from the system, or null.
-    char* MapLargeChunk()
+// A large chunk straight from the system, or null.
+char* MapLargeChunk()
+{
+    // Twice the size, then the unaligned ends go back.
+    const size_t span = 2 * kLargeChunkBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    char* start = static_cast<char*>(mapped);
+    char* aligned =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargeChunkBytes - 1) & ~uintptr_t(kLargeChunkBytes - 1));
+    if (aligned != start)
+        munmap(start, size_t(aligned - start));
+    char* end = aligned + kLargeChunkBytes;
+    if (end != start + span)
+        munmap(end, size_t(start + span - end));
+    SystemHeap::OfferHugePages(aligned, kLargeChunkBytes);
+    return aligned;
+}
+
+// The next chunk of a heap and its size; null when the system refuses.
+char* NewChunk(ThreadHeap* heap, size_t& bytes)
+{
+    if (heap->chunkCount >= kSmallChunkCount)
     {
-        // Twice the size, then the unaligned ends go back.
-        const size_t span = 2 * kLargeChunkBytes;
-        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
+        if (char* chunk = MapLargeChunk())
+        {
+            ++heap->chunkCount;
+            bytes = kLargeChunkBytes;
+            return chunk;
+        }
+    }
+    char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+    if (chunk == nullptr)
+        return nullptr;
+    ++heap->chunkCount;
+    bytes = kChunkBytes;
+    return chunk;
+}
+
+// An exited thread's heap: every list empty, so its requests reach the slow
+// path, and it owns no block, so its frees go back to their owners.
+ThreadHeap s_ExitedHeap;
+ThreadHeap* const kThreadExited = &s_ExitedHeap;
+
+std::mutex s_ParkedMutex;
+ThreadHeap* s_Parked = nullptr;
+
+struct HeapParker
+{
+    ~HeapParker()
+    {
+        ThreadHeap* heap = t_Heap;
+        t_Heap = kThreadExited;
+        if (heap == nullptr || heap == kThreadExited)
+            return;
+        std::lock_guard<std::mutex> lock(s_ParkedMutex);
+        heap->nextParked = s_Parked;
+        s_Parked = heap;
+    }
+};
+thread_local HeapParker t_Parker;
+
+ThreadHeap* AdoptHeap()
+{
+    ThreadHeap* heap = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_ParkedMutex);
+        if (s_Parked != nullptr)
+        {
+            heap = s_Parked;
+            s_Parked = heap->nextParked;
+        }
+    }
+    if (heap == nullptr)
+    {
+        void* memory = std::aligned_alloc(alignof(ThreadHeap), sizeof(ThreadHeap));
+        if (memory == nullptr)
             return nullptr;
-        char* start = static_cast<char*>(mapped);
-        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargeChunkBytes - 1) & ~uintptr_t(kLargeChunkBytes - 1));
-        if (aligned != start)
-            munmap(start, size_t(aligned - start));
-        char* end = aligned + kLargeChunkBytes;
-        if (end != start + span)
-            munmap(end, size_t(start + span - end));
-        SystemHeap::OfferHugePages(aligned, kLargeChunkBytes);
-        return aligned;
+        heap = ::new (memory) ThreadHeap();
     }
+    heap->nextParked = nullptr;
+    t_Heap = heap;
+    // Touching the parker registers its destructor for this thread.
+    (void)&t_Parker;
+    return heap;
+}
 
-    // The next chunk of a heap and its size; null when the system refuses.
-    char* NewChunk(ThreadHeap* heap, size_t& bytes)
+// Moves every returned block into the owner's class lists.
+bool TakeReturned(ThreadHeap* heap)
+{
+    FreeBlock* block = heap->returned.exchange(nullptr, std::memory_order_acquire);
+    if (block == nullptr)
+        return false;
+    while (block != nullptr)
     {
-        if (heap->chunkCount >= kSmallChunkCount)
-        {
-            if (char* chunk = MapLargeChunk())
-            {
-                ++heap->chunkCount;
-                bytes = kLargeChunkBytes;
-                return chunk;
-            }
-        }
-        char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-        if (chunk == nullptr)
-            return nullptr;
-        ++heap->chunkCount;
-        bytes = kChunkBytes;
-        return chunk;
+        FreeBlock* next = block->next;
+        int index = ClassIndexOf(block->owner);
+        block->next = heap->free[index];
+        heap->free[index] = block;
+        block = next;
     }
-
-    // An exited thread's heap: every list empty, so its requests reach the slow
-    // path, and it owns no block, so its frees go back to their owners.
-    ThreadHeap s_ExitedHeap;
-    ThreadHeap* const kThreadExited = &s_ExitedHeap;
-
-    std::mutex s_ParkedMutex;
-    ThreadHeap* s_Parked = nullptr;
-
-    struct HeapParker
-    {
-        ~HeapParker()
-        {
-            ThreadHeap* heap = t_Heap;
-            t_Heap = kThreadExited;
-            if (heap == nullptr || heap == kThreadExited)
-                return;
-            std::lock_guard<std::mutex> lock(s_ParkedMutex);
-            heap->nextParked = s_Parked;
-            s_Parked = heap;
-        }
-    };
-    thread_local HeapParker t_Parker;
-
-    ThreadHeap* AdoptHeap()
-    {
-        ThreadHeap* heap = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(s_ParkedMutex);
-            if (s_Parked != nullptr)
-            {
-                heap = s_Parked;
-                s_Parked = heap->nextParked;
-            }
-        }
-        if (heap == nullptr)
-        {
-            void* memory = std::aligned_alloc(alignof(ThreadHeap), sizeof(ThreadHeap));
-            if (memory == nullptr)
-                return nullptr;
-            heap = ::new (memory) ThreadHeap();
-        }
-        heap->nextParked = nullptr;
-        t_Heap = heap;
-        // Touching the parker registers its destructor for this thread.
-        (void)&t_Parker;
-        return heap;
-    }
-
-    // Moves every returned block into the owner's class lists.
-    bool TakeReturned(ThreadHeap* heap)
-    {
-        FreeBlock* block = heap->returned.exchange(nullptr, std::memory_order_acquire);
-        if (block == nullptr)
-            return false;
-        while (block != nullptr)
-        {
-            FreeBlock* next = block->next;
-            int index = ClassIndexOf(block->owner);
-            block->next = heap->free[index];
-            heap->free[index] = block;
-            block = next;
-        }
-        return true;
-    }
+    return true;
+}
 }
 
 void* SmallBlockCache::AllocateSlow(size_t bytes)

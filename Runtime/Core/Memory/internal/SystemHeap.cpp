@@ -9,33 +9,33 @@
 
 namespace
 {
-    struct Prefix
-    {
-        uintptr_t tag;
-        size_t reserved;
-    };
-    static_assert(sizeof(Prefix) == 16, "blocks stay 16-byte aligned");
+struct Prefix
+{
+    uintptr_t tag;
+    size_t reserved;
+};
+static_assert(sizeof(Prefix) == 16, "blocks stay 16-byte aligned");
 
-    const uintptr_t kTagKey = static_cast<uintptr_t>(0x4E6F7276614E6577ull);  // "NorvaNew"
-    // Every block holds at least this much, as the platform heap's 16-byte quantum does.
-    const size_t kMinimumBlock = 16;
+const uintptr_t kTagKey = static_cast<uintptr_t>(0x4E6F7276614E6577ull); // "NorvaNew"
+// Every block holds at least this much, as the platform heap's 16-byte quantum does.
+const size_t kMinimumBlock = 16;
 
-    inline uintptr_t TagFor(const void* ptr) { return reinterpret_cast<uintptr_t>(ptr) ^ kTagKey; }
-    inline Prefix* PrefixOf(const void* ptr) { return reinterpret_cast<Prefix*>(const_cast<char*>(static_cast<const char*>(ptr)) - sizeof(Prefix)); }
+inline uintptr_t TagFor(const void* ptr) { return reinterpret_cast<uintptr_t>(ptr) ^ kTagKey; }
+inline Prefix* PrefixOf(const void* ptr)
+{
+    return reinterpret_cast<Prefix*>(const_cast<char*>(static_cast<const char*>(ptr)) - sizeof(Prefix));
+}
 
-    void* Tag(void* raw)
-    {
-        void* ptr = static_cast<char*>(raw) + sizeof(Prefix);
-        static_cast<Prefix*>(raw)->tag = TagFor(ptr);
-        return ptr;
-    }
+void* Tag(void* raw)
+{
+    void* ptr = static_cast<char*>(raw) + sizeof(Prefix);
+    static_cast<Prefix*>(raw)->tag = TagFor(ptr);
+    return ptr;
+}
 
-    const size_t kHugePageBytes = size_t(2) << 20;
+const size_t kHugePageBytes = size_t(2) << 20;
 
-    inline size_t RawRequest(size_t size)
-    {
-        return (size < kMinimumBlock ? kMinimumBlock : size) + sizeof(Prefix);
-    }
+inline size_t RawRequest(size_t size) { return (size < kMinimumBlock ? kMinimumBlock : size) + sizeof(Prefix); }
 }
 
 void* SystemHeap::Malloc(size_t size)
@@ -98,8 +98,7 @@ void SystemHeap::OfferHugePages(void* block, size_t bytes)
 
 // Reads the 16 bytes below a pointer of unknown origin: every engine allocator
 // keeps at least that much header memory in front of what it hands out.
-__attribute__((no_sanitize("address")))
-size_t SystemHeap::BlockSize(const void* ptr)
+__attribute__((no_sanitize("address"))) size_t SystemHeap::BlockSize(const void* ptr)
 {
     if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
         return 0;

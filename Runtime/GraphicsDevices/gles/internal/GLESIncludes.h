@@ -10,7 +10,7 @@
 // Every GL call of the device goes through this, so state tests can count them.
 #define GLES_CALL(call) (CountGLESCall(), call)
 
-template <typename T>
+template<typename T>
 inline int64_t GLESCallArgument(T value)
 {
     if constexpr (std::is_pointer_v<T>)
@@ -19,7 +19,7 @@ inline int64_t GLESCallArgument(T value)
         return int64_t(value);
 }
 
-template <typename... A>
+template<typename... A>
 inline void RecordGLESCallArguments(const char* name, A... arguments)
 {
     const int64_t values[] = {GLESCallArgument(arguments)..., 0};
@@ -28,11 +28,7 @@ inline void RecordGLESCallArguments(const char* name, A... arguments)
 
 // Counted and recorded with its arguments (draws, buffer and attribute binding,
 // uniform uploads). The arguments are evaluated twice: pass plain values.
-#define GLES_CALL_RECORDED(function, ...) \
-    (RecordGLESCallArguments(#function, __VA_ARGS__), GLES_CALL(function(__VA_ARGS__)))
+#define GLES_CALL_RECORDED(function, ...) (RecordGLESCallArguments(#function, __VA_ARGS__), GLES_CALL(function(__VA_ARGS__)))
 
 // The allocation tracker's key of a GL buffer (textures use their texture IDs).
-inline uintptr_t GLBufferMemoryKey(unsigned name)
-{
-    return uintptr_t(name) | uintptr_t(0xC0000000u);
-}
+inline uintptr_t GLBufferMemoryKey(unsigned name) { return uintptr_t(name) | uintptr_t(0xC0000000u); }

@@ -22,13 +22,14 @@ size_t s_ScannerMemoryUsed = 0;
 }
 
 ParseContext::ParseContext(ShaderErrors& errorList, ParserShader& parsed, int platform, StackAllocator& stringAllocator)
-    : strings(&stringAllocator), errors(errorList), shader(parsed), platformIndex(platform)
+    : strings(&stringAllocator)
+    , errors(errorList)
+    , shader(parsed)
+    , platformIndex(platform)
 {
 }
 
-ParseContext::~ParseContext()
-{
-}
+ParseContext::~ParseContext() {}
 
 void ParseContext::NextLine()
 {
@@ -73,10 +74,7 @@ char* ParseContext::CopyString(const char* text, size_t length)
     return copy;
 }
 
-void ParseContext::FreeString(char* text)
-{
-    strings->Deallocate(text);
-}
+void ParseContext::FreeString(char* text) { strings->Deallocate(text); }
 
 void ParseContext::PopState()
 {
@@ -89,10 +87,7 @@ void ReportParseError(ParseContext& context, const char* message)
     context.errors.AddError(FormatString("Parse error: %s", message), context.line, false);
 }
 
-void ThrowScannerFailure(const char* message)
-{
-    throw ScannerFailure{message};
-}
+void ThrowScannerFailure(const char* message) { throw ScannerFailure{message}; }
 
 int NextToken(ParseContext& context, TINTSCRIPTSTYPE& value)
 {
@@ -126,11 +121,24 @@ int ColorMaskValue(const char* text)
     {
         switch (*text)
         {
-        case 'R': case 'r': mask |= 8; break;
-        case 'G': case 'g': mask |= 4; break;
-        case 'B': case 'b': mask |= 2; break;
-        case 'A': case 'a': mask |= 1; break;
-        default: break;
+        case 'R':
+        case 'r':
+            mask |= 8;
+            break;
+        case 'G':
+        case 'g':
+            mask |= 4;
+            break;
+        case 'B':
+        case 'b':
+            mask |= 2;
+            break;
+        case 'A':
+        case 'a':
+            mask |= 1;
+            break;
+        default:
+            break;
         }
     }
     return mask;
@@ -182,8 +190,5 @@ void ScannerFree(void* memory)
     NORVA_FREE(kMemShader, block);
 }
 
-void SetScannerMemoryLimit(size_t bytes)
-{
-    s_ScannerMemoryLimit = bytes;
-}
+void SetScannerMemoryLimit(size_t bytes) { s_ScannerMemoryLimit = bytes; }
 }

@@ -65,11 +65,11 @@ struct ParseContext
     std::vector<ParserTextureStage> pendingStages;
     ParserTextureStage stage;
     std::unique_ptr<ParserProgram> program;
-    std::unique_ptr<ParserSubProgram> subProgram;   // null while a sub-program for another platform is read
+    std::unique_ptr<ParserSubProgram> subProgram; // null while a sub-program for another platform is read
     std::vector<std::string> keywords;
     std::unique_ptr<ParserGrabPass> grabPass;
     ParserChannelBindings bindChannels;
-    ShaderTagMap* tags = nullptr;                   // where a tag block writes
+    ShaderTagMap* tags = nullptr; // where a tag block writes
 
     // The property being declared.
     std::vector<std::string> attributes;

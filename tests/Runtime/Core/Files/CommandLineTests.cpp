@@ -6,30 +6,30 @@
 
 namespace
 {
-    class CommandLineTest : public ::testing::Test
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetupArgv(0, nullptr); }
+
+    void Setup(std::vector<const char*> args)
     {
-    protected:
-        void TearDown() override { SetupArgv(0, nullptr); }
+        m_Args = std::move(args);
+        SetupArgv(static_cast<int>(m_Args.size()), m_Args.data());
+    }
 
-        void Setup(std::vector<const char*> args)
-        {
-            m_Args = std::move(args);
-            SetupArgv(static_cast<int>(m_Args.size()), m_Args.data());
-        }
+    std::vector<const char*> m_Args;
+};
 
-        std::vector<const char*> m_Args;
-    };
-
-    typedef std::vector<std::string> Strings;
+typedef std::vector<std::string> Strings;
 }
 
 TEST_F(CommandLineTest, HasARGVIgnoresLetterCaseAndNeedsTheDash)
 {
-    Setup({ "./player", "-BatchMode", "logfile", "--automated" });
+    Setup({"./player", "-BatchMode", "logfile", "--automated"});
     EXPECT_TRUE(HasARGV("batchmode"));
     EXPECT_TRUE(HasARGV("BATCHMODE"));
     EXPECT_FALSE(HasARGV("logfile"));
-    EXPECT_FALSE(HasARGV("automated"));  // "--automated" is "-" + "-automated"
+    EXPECT_FALSE(HasARGV("automated")); // "--automated" is "-" + "-automated"
     EXPECT_TRUE(HasARGV("-automated"));
     EXPECT_FALSE(HasARGV("batch"));
     EXPECT_FALSE(IsHumanControllingUs());
@@ -43,12 +43,12 @@ TEST_F(CommandLineTest, ModesDecideWhetherAHumanIsInControl)
         bool human;
     };
     const Case cases[] = {
-        { { "./player" }, true },
-        { { "./player", "-batchmode" }, false },
-        { { "./player", "-AUTOMATED" }, false },
-        { { "-automated" }, false },  // argv[0] counts too
-        { { "./player", "batchmode" }, true },
-        { {}, true },
+        {{"./player"}, true},
+        {{"./player", "-batchmode"}, false},
+        {{"./player", "-AUTOMATED"}, false},
+        {{"-automated"}, false}, // argv[0] counts too
+        {{"./player", "batchmode"}, true},
+        {{}, true},
     };
     for (const Case& c : cases)
     {
@@ -59,18 +59,18 @@ TEST_F(CommandLineTest, ModesDecideWhetherAHumanIsInControl)
 
 TEST_F(CommandLineTest, ValuesRunToTheNextOption)
 {
-    Setup({ "./player", "-opt", "a", "b", "-x", "c", "-empty", "-Opt", "z", "-last", "v" });
-    EXPECT_EQ(GetValuesForARGV("opt"), (Strings{ "a", "b" }));   // the first match only
-    EXPECT_EQ(GetValuesForARGV("OPT"), (Strings{ "a", "b" }));
-    EXPECT_EQ(GetValuesForARGV("x"), (Strings{ "c" }));
+    Setup({"./player", "-opt", "a", "b", "-x", "c", "-empty", "-Opt", "z", "-last", "v"});
+    EXPECT_EQ(GetValuesForARGV("opt"), (Strings{"a", "b"})); // the first match only
+    EXPECT_EQ(GetValuesForARGV("OPT"), (Strings{"a", "b"}));
+    EXPECT_EQ(GetValuesForARGV("x"), (Strings{"c"}));
     EXPECT_EQ(GetValuesForARGV("empty"), Strings{});
-    EXPECT_EQ(GetValuesForARGV("last"), (Strings{ "v" }));
+    EXPECT_EQ(GetValuesForARGV("last"), (Strings{"v"}));
     EXPECT_EQ(GetValuesForARGV("absent"), Strings{});
     EXPECT_EQ(GetFirstValueForARGV("opt"), "a");
     EXPECT_EQ(GetFirstValueForARGV("empty"), "");
     EXPECT_EQ(GetFirstValueForARGV("absent"), "");
 
-    Setup({ "./player", "-opt", "-x" });
+    Setup({"./player", "-opt", "-x"});
     EXPECT_EQ(GetValuesForARGV("opt"), Strings{});
 }
 

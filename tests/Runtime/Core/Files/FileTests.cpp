@@ -11,33 +11,33 @@
 
 namespace
 {
-    std::vector<double> gPauses;
-    void RecordPause(double seconds) { gPauses.push_back(seconds); }
+std::vector<double> gPauses;
+void RecordPause(double seconds) { gPauses.push_back(seconds); }
 
-    class FileTest : public ::testing::Test
+class FileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_FALSE(m_Folder.Path().empty());
-            gPauses.clear();
-            SetFileOpenRetrySleepForTests(&RecordPause);
-        }
-        void TearDown() override { SetFileOpenRetrySleepForTests(nullptr); }
+        ASSERT_FALSE(m_Folder.Path().empty());
+        gPauses.clear();
+        SetFileOpenRetrySleepForTests(&RecordPause);
+    }
+    void TearDown() override { SetFileOpenRetrySleepForTests(nullptr); }
 
-        void WriteText(const std::string& path, const std::string& text)
-        {
-            ASSERT_TRUE(WriteBufferToFile(text.data(), text.size(), path));
-        }
-        std::string ReadText(const std::string& path)
-        {
-            std::string text;
-            EXPECT_TRUE(ReadWholeFileToString(text, path));
-            return text;
-        }
+    void WriteText(const std::string& path, const std::string& text)
+    {
+        ASSERT_TRUE(WriteBufferToFile(text.data(), text.size(), path));
+    }
+    std::string ReadText(const std::string& path)
+    {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFileToString(text, path));
+        return text;
+    }
 
-        TempFolder m_Folder;
-    };
+    TempFolder m_Folder;
+};
 }
 
 TEST_F(FileTest, OpenRetriesAndReportsByFlags)
@@ -50,10 +50,10 @@ TEST_F(FileTest, OpenRetriesAndReportsByFlags)
         size_t reports;
     };
     const Case cases[] = {
-        { 0, 0, 1 },
-        { kSilentReturnOnOpenFail, 0, 0 },
-        { kRetryOnOpenFail, 4, 1 },
-        { kSilentReturnOnOpenFail | kRetryOnOpenFail, 4, 0 },
+        {0, 0, 1},
+        {kSilentReturnOnOpenFail, 0, 0},
+        {kRetryOnOpenFail, 4, 1},
+        {kSilentReturnOnOpenFail | kRetryOnOpenFail, 4, 0},
     };
     for (const Case& c : cases)
     {
@@ -98,7 +98,7 @@ TEST_F(FileTest, PositionedReadsAndWrites)
     EXPECT_EQ(file.Read(4, buffer, 2), 2);
     EXPECT_TRUE(file.Write("XY", 2));
     EXPECT_EQ(file.GetPosition(), 8);
-    EXPECT_TRUE(file.WriteAt(12, "Z", 1));  // past the end: the gap is zero-filled
+    EXPECT_TRUE(file.WriteAt(12, "Z", 1)); // past the end: the gap is zero-filled
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(file.GetPath().empty());
 

@@ -14,19 +14,19 @@
 
 namespace
 {
-    class FileUtilitiesTest : public ::testing::Test
+class FileUtilitiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(m_Folder.Path().empty()); }
+    void TearDown() override { ClearBaseDirectory(); }
+
+    void Touch(const std::string& path, const std::string& text = "x")
     {
-    protected:
-        void SetUp() override { ASSERT_FALSE(m_Folder.Path().empty()); }
-        void TearDown() override { ClearBaseDirectory(); }
+        ASSERT_TRUE(WriteBufferToFile(text.data(), text.size(), path)) << path;
+    }
 
-        void Touch(const std::string& path, const std::string& text = "x")
-        {
-            ASSERT_TRUE(WriteBufferToFile(text.data(), text.size(), path)) << path;
-        }
-
-        TempFolder m_Folder;
-    };
+    TempFolder m_Folder;
+};
 }
 
 TEST_F(FileUtilitiesTest, RelativePathsResolveAgainstTheBaseDirectory)
@@ -66,8 +66,8 @@ TEST_F(FileUtilitiesTest, WholeFileHelpers)
     char buffer[8] = {};
     EXPECT_TRUE(ReadFileIntoBuffer(path, buffer, 5));
     EXPECT_EQ(std::string(buffer, 5), data);
-    EXPECT_TRUE(ReadFileIntoBuffer(path, buffer, 2));   // a prefix is fine
-    EXPECT_FALSE(ReadFileIntoBuffer(path, buffer, 6));  // the file is shorter
+    EXPECT_TRUE(ReadFileIntoBuffer(path, buffer, 2));  // a prefix is fine
+    EXPECT_FALSE(ReadFileIntoBuffer(path, buffer, 6)); // the file is shorter
 
     const std::string missing = m_Folder / "missing";
     EXPECT_EQ(GetFileLength(missing), 0);
@@ -112,11 +112,11 @@ TEST_F(FileUtilitiesTest, ExistenceTestsFollowLinks)
         bool isDirectory;
     };
     const Case cases[] = {
-        { file, true, false },
-        { dir, false, true },
-        { m_Folder / "linkToFile", true, false },
-        { m_Folder / "linkToDir", false, true },
-        { m_Folder / "missing", false, false },
+        {file, true, false},
+        {dir, false, true},
+        {m_Folder / "linkToFile", true, false},
+        {m_Folder / "linkToDir", false, true},
+        {m_Folder / "missing", false, false},
     };
     for (const Case& c : cases)
     {
@@ -133,22 +133,9 @@ TEST_F(FileUtilitiesTest, IgnoredFileNames)
         bool ignored;
     };
     const Case cases[] = {
-        { "", true },
-        { ".", true },
-        { "..", true },
-        { ".hidden", true },
-        { "cvs", true },
-        { "CVS", true },
-        { "CvS", true },
-        { "cvsx", false },
-        { "backup~", true },
-        { "a.tmp", true },
-        { "b.TMP", true },
-        { ".tmp", true },
-        { "tmp", false },
-        { "a.tmpx", false },
-        { "file.txt", false },
-        { "~lead", false },
+        {"", true},     {".", true},       {"..", true},        {".hidden", true}, {"cvs", true},   {"CVS", true},
+        {"CvS", true},  {"cvsx", false},   {"backup~", true},   {"a.tmp", true},   {"b.TMP", true}, {".tmp", true},
+        {"tmp", false}, {"a.tmpx", false}, {"file.txt", false}, {"~lead", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsIgnoredFileName(c.name, strlen(c.name)), c.ignored) << "'" << c.name << "'";
@@ -156,13 +143,13 @@ TEST_F(FileUtilitiesTest, IgnoredFileNames)
 
 TEST_F(FileUtilitiesTest, ListDirectorySkipsIgnoredNamesAndKeepsThePathAsGiven)
 {
-    for (const char* name : { "b.txt", "a.txt", ".hidden", "CVS", "old~", "x.TMP" })
+    for (const char* name : {"b.txt", "a.txt", ".hidden", "CVS", "old~", "x.TMP"})
         Touch(m_Folder / name);
     ASSERT_TRUE(CreateSingleDirectory(m_Folder / "sub"));
 
     std::set<std::string> entries;
     ASSERT_TRUE(ListDirectory(m_Folder.Path(), entries));
-    EXPECT_EQ(entries, (std::set<std::string>{ m_Folder / "a.txt", m_Folder / "b.txt", m_Folder / "sub" }));
+    EXPECT_EQ(entries, (std::set<std::string>{m_Folder / "a.txt", m_Folder / "b.txt", m_Folder / "sub"}));
 
     // A relative path lists through the base directory and names entries relatively.
     SetBaseDirectory(m_Folder.Path());
@@ -171,7 +158,7 @@ TEST_F(FileUtilitiesTest, ListDirectorySkipsIgnoredNamesAndKeepsThePathAsGiven)
     EXPECT_TRUE(entries.empty());
     Touch("sub/inner");
     ASSERT_TRUE(ListDirectory("sub", entries));
-    EXPECT_EQ(entries, (std::set<std::string>{ "sub/inner" }));
+    EXPECT_EQ(entries, (std::set<std::string>{"sub/inner"}));
 
     EXPECT_FALSE(ListDirectory(m_Folder / "missing", entries));
 }
@@ -183,7 +170,7 @@ TEST_F(FileUtilitiesTest, CreateDirectoryWithParentsCreatesMissingLevels)
     EXPECT_TRUE(IsDirectoryCreated(m_Folder / "one"));
     EXPECT_TRUE(IsDirectoryCreated(m_Folder / "one/two"));
     EXPECT_TRUE(IsDirectoryCreated(deep));
-    EXPECT_TRUE(CreateDirectoryWithParents(deep));  // already there
+    EXPECT_TRUE(CreateDirectoryWithParents(deep)); // already there
 
     Touch(m_Folder / "blocker");
     EXPECT_FALSE(CreateDirectoryWithParents(m_Folder / "blocker"));

@@ -6,33 +6,33 @@
 
 namespace
 {
-    struct TwoInOneOut
-    {
-        const char* a;
-        const char* b;
-        const char* expected;
-    };
+struct TwoInOneOut
+{
+    const char* a;
+    const char* b;
+    const char* expected;
+};
 
-    struct OneInOneOut
-    {
-        const char* path;
-        const char* expected;
-    };
+struct OneInOneOut
+{
+    const char* path;
+    const char* expected;
+};
 }
 
 TEST(PathNameUtility, AppendPathName)
 {
     const TwoInOneOut cases[] = {
-        { "a", "b", "a/b" },
-        { "a/", "b", "a/b" },
-        { "a", "/b", "a/b" },
-        { "a/", "/b", "a/b" },
-        { "", "b/c", "b/c" },
-        { "a/b", "", "a/b" },
-        { "", "", "" },
-        { "/", "/", "/" },
-        { "/root", "x/y.txt", "/root/x/y.txt" },
-        { "a//", "//b", "a///b" },  // only one slash of the meeting pair is dropped
+        {"a", "b", "a/b"},
+        {"a/", "b", "a/b"},
+        {"a", "/b", "a/b"},
+        {"a/", "/b", "a/b"},
+        {"", "b/c", "b/c"},
+        {"a/b", "", "a/b"},
+        {"", "", ""},
+        {"/", "/", "/"},
+        {"/root", "x/y.txt", "/root/x/y.txt"},
+        {"a//", "//b", "a///b"}, // only one slash of the meeting pair is dropped
     };
     for (const TwoInOneOut& c : cases)
         EXPECT_EQ(AppendPathName(c.a, c.b), c.expected) << "'" << c.a << "' + '" << c.b << "'";
@@ -48,14 +48,14 @@ TEST(PathNameUtility, AppendPathExtension)
 TEST(PathNameUtility, GetPathExtension)
 {
     const OneInOneOut cases[] = {
-        { "file.txt", "txt" },
-        { "dir/file.tar.gz", "gz" },
-        { "some.folder/file", "" },  // the '.' of a folder is not an extension
-        { "file", "" },
-        { "file.", "" },
-        { ".hidden", "hidden" },
-        { "dir.x/", "" },
-        { "", "" },
+        {"file.txt", "txt"},
+        {"dir/file.tar.gz", "gz"},
+        {"some.folder/file", ""}, // the '.' of a folder is not an extension
+        {"file", ""},
+        {"file.", ""},
+        {".hidden", "hidden"},
+        {"dir.x/", ""},
+        {"", ""},
     };
     for (const OneInOneOut& c : cases)
         EXPECT_EQ(GetPathExtension(c.path), c.expected) << c.path;
@@ -64,13 +64,13 @@ TEST(PathNameUtility, GetPathExtension)
 TEST(PathNameUtility, RemovePathExtension)
 {
     const OneInOneOut cases[] = {
-        { "file.txt", "file" },
-        { "dir/file.tar.gz", "dir/file.tar" },
-        { "some.folder/file", "some.folder/file" },
-        { "file", "file" },
-        { "file.", "file" },
-        { "/a.b/c.d", "/a.b/c" },
-        { "", "" },
+        {"file.txt", "file"},
+        {"dir/file.tar.gz", "dir/file.tar"},
+        {"some.folder/file", "some.folder/file"},
+        {"file", "file"},
+        {"file.", "file"},
+        {"/a.b/c.d", "/a.b/c"},
+        {"", ""},
     };
     for (const OneInOneOut& c : cases)
         EXPECT_EQ(RemovePathExtension(c.path), c.expected) << c.path;
@@ -79,11 +79,7 @@ TEST(PathNameUtility, RemovePathExtension)
 TEST(PathNameUtility, GetLastPathComponentAndFindLastPathComponent)
 {
     const OneInOneOut cases[] = {
-        { "a/b/c.txt", "c.txt" },
-        { "c.txt", "c.txt" },
-        { "a/b/", "" },
-        { "/", "" },
-        { "", "" },
+        {"a/b/c.txt", "c.txt"}, {"c.txt", "c.txt"}, {"a/b/", ""}, {"/", ""}, {"", ""},
     };
     for (const OneInOneOut& c : cases)
     {
@@ -100,11 +96,7 @@ TEST(PathNameUtility, GetLastPathComponentAndFindLastPathComponent)
 TEST(PathNameUtility, GetParentPath)
 {
     const OneInOneOut cases[] = {
-        { "a/b/c", "a/b" },
-        { "/a", "" },
-        { "a", "" },
-        { "a/b/", "a/b" },
-        { "", "" },
+        {"a/b/c", "a/b"}, {"/a", ""}, {"a", ""}, {"a/b/", "a/b"}, {"", ""},
     };
     for (const OneInOneOut& c : cases)
         EXPECT_EQ(GetParentPath(c.path), c.expected) << c.path;
@@ -119,16 +111,16 @@ TEST(PathNameUtility, PathBeginsWithFolder)
         bool expected;
     };
     const Case cases[] = {
-        { "Assets/Textures/a.png", "assets", true },   // other case, then '/'
-        { "Assets/Textures/a.png", "ASSETS/TEXTURES", true },
-        { "AssetsMore/a.png", "Assets", false },       // more letters after the folder name
-        { "Assets", "assets", true },                  // equal lengths
-        { "Assets/x", "", true },                      // empty folder
-        { "Assets/x", "Assets/", true },               // folder ends with '/'
-        { "Assetsx", "Assets/", false },
-        { "As", "Assets", false },                     // path shorter than the folder
-        { "", "", true },
-        { "Äbc/x", "äbc", false },                     // only ASCII letters fold
+        {"Assets/Textures/a.png", "assets", true}, // other case, then '/'
+        {"Assets/Textures/a.png", "ASSETS/TEXTURES", true},
+        {"AssetsMore/a.png", "Assets", false}, // more letters after the folder name
+        {"Assets", "assets", true},            // equal lengths
+        {"Assets/x", "", true},                // empty folder
+        {"Assets/x", "Assets/", true},         // folder ends with '/'
+        {"Assetsx", "Assets/", false},
+        {"As", "Assets", false}, // path shorter than the folder
+        {"", "", true},
+        {"Äbc/x", "äbc", false}, // only ASCII letters fold
     };
     for (const Case& c : cases)
         EXPECT_EQ(PathBeginsWithFolder(c.path, c.folder), c.expected) << c.path << " / " << c.folder;

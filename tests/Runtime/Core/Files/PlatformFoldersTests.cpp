@@ -12,27 +12,27 @@
 
 namespace
 {
-    class PlatformFoldersTest : public ::testing::Test
+class PlatformFoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_FALSE(m_Folder.Path().empty());
-            unsetenv("NORVA_BUNDLE_PATH");
-            unsetenv("NORVA_DOCUMENTS_PATH");
-            unsetenv("NORVA_CACHES_PATH");
-            ResetPlatformFoldersForTests();
-        }
-        void TearDown() override
-        {
-            unsetenv("NORVA_BUNDLE_PATH");
-            unsetenv("NORVA_DOCUMENTS_PATH");
-            unsetenv("NORVA_CACHES_PATH");
-            ResetPlatformFoldersForTests();
-        }
+        ASSERT_FALSE(m_Folder.Path().empty());
+        unsetenv("NORVA_BUNDLE_PATH");
+        unsetenv("NORVA_DOCUMENTS_PATH");
+        unsetenv("NORVA_CACHES_PATH");
+        ResetPlatformFoldersForTests();
+    }
+    void TearDown() override
+    {
+        unsetenv("NORVA_BUNDLE_PATH");
+        unsetenv("NORVA_DOCUMENTS_PATH");
+        unsetenv("NORVA_CACHES_PATH");
+        ResetPlatformFoldersForTests();
+    }
 
-        TempFolder m_Folder;
-    };
+    TempFolder m_Folder;
+};
 }
 
 TEST_F(PlatformFoldersTest, DataAndStreamingAssetsPathsFollowTheBundle)
@@ -80,7 +80,7 @@ TEST_F(PlatformFoldersTest, UserFoldersAreCreatedWhenMissing)
     EXPECT_TRUE(IsDirectoryCreated(documents));
     EXPECT_EQ(GetTemporaryCachePath(), caches);
     EXPECT_TRUE(IsDirectoryCreated(caches));
-    EXPECT_EQ(GetPersistentDataPath(), documents);  // already there
+    EXPECT_EQ(GetPersistentDataPath(), documents); // already there
 }
 
 TEST_F(PlatformFoldersTest, UserFolderThatCanNotBeCreatedGivesEmpty)

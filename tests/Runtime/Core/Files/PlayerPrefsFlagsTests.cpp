@@ -7,44 +7,43 @@
 
 namespace
 {
-    std::map<std::string, std::string> gStore;
+std::map<std::string, std::string> gStore;
 
-    std::string StoreGet(const std::string& key, const std::string& defaultValue)
-    {
-        auto it = gStore.find(key);
-        return it == gStore.end() ? defaultValue : it->second;
-    }
-    bool StoreSet(const std::string& key, const std::string& value)
-    {
-        gStore[key] = value;
-        return true;
-    }
+std::string StoreGet(const std::string& key, const std::string& defaultValue)
+{
+    auto it = gStore.find(key);
+    return it == gStore.end() ? defaultValue : it->second;
+}
+bool StoreSet(const std::string& key, const std::string& value)
+{
+    gStore[key] = value;
+    return true;
+}
 
-    class PlayerPrefsFlagsTest : public ::testing::Test
+class PlayerPrefsFlagsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override { gStore.clear(); PlayerPrefsStringStoreSlot().Fill({ .getString = &StoreGet, .setString = &StoreSet }); }
-        void TearDown() override { PlayerPrefsStringStoreSlot().Clear(); }
-    };
+        gStore.clear();
+        PlayerPrefsStringStoreSlot().Fill({.getString = &StoreGet, .setString = &StoreSet});
+    }
+    void TearDown() override { PlayerPrefsStringStoreSlot().Clear(); }
+};
 }
 
 TEST_F(PlayerPrefsFlagsTest, FlagsAreExactYesOrNo)
 {
     struct Case
     {
-        const char* stored;  // null: key absent
+        const char* stored; // null: key absent
         bool defaultValue;
         bool expected;
     };
     const Case cases[] = {
-        { nullptr, true, true },
-        { nullptr, false, false },
-        { "yes", false, true },
-        { "no", true, false },
-        { "YES", false, false },  // exact comparison: the default
-        { "No", true, true },
-        { "", true, true },
-        { "1", false, false },
+        {nullptr, true, true}, {nullptr, false, false}, {"yes", false, true},
+        {"no", true, false},   {"YES", false, false}, // exact comparison: the default
+        {"No", true, true},    {"", true, true},        {"1", false, false},
     };
     for (const Case& c : cases)
     {

@@ -8,29 +8,33 @@
 
 namespace
 {
-    std::vector<std::string> gCalls;
+std::vector<std::string> gCalls;
 
-    void InitA() { gCalls.push_back("initA"); }
-    void CleanupA() { gCalls.push_back("cleanupA"); }
-    void InitB() { gCalls.push_back("initB"); }
-    void CleanupB() { gCalls.push_back("cleanupB"); }
-    void CleanupC() { gCalls.push_back("cleanupC"); }
-    void InitD() { gCalls.push_back("initD"); }
-    void InitLate() { gCalls.push_back("initLate"); }
-    void CleanupLate() { gCalls.push_back("cleanupLate"); }
-    void InitThatRegisters()
+void InitA() { gCalls.push_back("initA"); }
+void CleanupA() { gCalls.push_back("cleanupA"); }
+void InitB() { gCalls.push_back("initB"); }
+void CleanupB() { gCalls.push_back("cleanupB"); }
+void CleanupC() { gCalls.push_back("cleanupC"); }
+void InitD() { gCalls.push_back("initD"); }
+void InitLate() { gCalls.push_back("initLate"); }
+void CleanupLate() { gCalls.push_back("cleanupLate"); }
+void InitThatRegisters()
+{
+    gCalls.push_back("initRegistering");
+    RegisterInitAndCleanup late(&InitLate, &CleanupLate, -100);
+}
+void CountingInit() { gCalls.push_back("count"); }
+
+class RegisterInitAndCleanupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        gCalls.push_back("initRegistering");
-        RegisterInitAndCleanup late(&InitLate, &CleanupLate, -100);
+        ClearInitAndCleanupRegistryForTests();
+        gCalls.clear();
     }
-    void CountingInit() { gCalls.push_back("count"); }
-
-    class RegisterInitAndCleanupTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override { ClearInitAndCleanupRegistryForTests(); gCalls.clear(); }
-        void TearDown() override { ClearInitAndCleanupRegistryForTests(); }
-    };
+    void TearDown() override { ClearInitAndCleanupRegistryForTests(); }
+};
 }
 
 TEST_F(RegisterInitAndCleanupTest, InitsRunByOrderAndCleanupsInReverse)
@@ -41,11 +45,11 @@ TEST_F(RegisterInitAndCleanupTest, InitsRunByOrderAndCleanupsInReverse)
     RegisterInitAndCleanup d(&InitD, nullptr, 2);
 
     RunRegisteredInits();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{ "initB", "initD", "initA" }));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"initB", "initD", "initA"}));
 
     gCalls.clear();
     RunRegisteredCleanups();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{ "cleanupA", "cleanupC", "cleanupB" }));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"cleanupA", "cleanupC", "cleanupB"}));
 }
 
 TEST_F(RegisterInitAndCleanupTest, EntryRegisteredByAnInitRunsLaterInTheSameWalk)
@@ -55,11 +59,11 @@ TEST_F(RegisterInitAndCleanupTest, EntryRegisteredByAnInitRunsLaterInTheSameWalk
 
     RunRegisteredInits();
     // Appended during the walk: it runs in its appended place, not sorted by its order.
-    EXPECT_EQ(gCalls, (std::vector<std::string>{ "initRegistering", "initA", "initLate" }));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"initRegistering", "initA", "initLate"}));
 
     gCalls.clear();
     RunRegisteredCleanups();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{ "cleanupLate", "cleanupA" }));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"cleanupLate", "cleanupA"}));
 }
 
 TEST_F(RegisterInitAndCleanupTest, NoEntriesRunsNothing)

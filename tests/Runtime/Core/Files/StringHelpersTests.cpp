@@ -10,7 +10,7 @@
 
 namespace
 {
-    typedef std::vector<std::string> Strings;
+typedef std::vector<std::string> Strings;
 }
 
 TEST(StringHelpers, StrICmpAndStrCmp)
@@ -23,16 +23,16 @@ TEST(StringHelpers, StrICmpAndStrCmp)
         int cmp;
     };
     const Case cases[] = {
-        { "abc", "abc", 0, 0 },
-        { "ABC", "abc", 0, 'A' - 'a' },
-        { "Tag", "tAG", 0, 'T' - 't' },
-        { "abc", "abd", 'c' - 'd', 'c' - 'd' },
-        { "ab", "abc", -'c', -'c' },
-        { "abc", "AB", 'c', 'a' - 'A' },
-        { "[", "a", '[' - 'a', '[' - 'a' },   // '[' folds to nothing: compared as it is
-        { "A", "[", 'a' - '[', 'A' - '[' },
-        { "\xC4", "a", static_cast<signed char>('\xC4') - 'a', static_cast<signed char>('\xC4') - 'a' },
-        { "", "", 0, 0 },
+        {"abc", "abc", 0, 0},
+        {"ABC", "abc", 0, 'A' - 'a'},
+        {"Tag", "tAG", 0, 'T' - 't'},
+        {"abc", "abd", 'c' - 'd', 'c' - 'd'},
+        {"ab", "abc", -'c', -'c'},
+        {"abc", "AB", 'c', 'a' - 'A'},
+        {"[", "a", '[' - 'a', '[' - 'a'}, // '[' folds to nothing: compared as it is
+        {"A", "[", 'a' - '[', 'A' - '['},
+        {"\xC4", "a", static_cast<signed char>('\xC4') - 'a', static_cast<signed char>('\xC4') - 'a'},
+        {"", "", 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -62,15 +62,9 @@ TEST(StringHelpers, SimpleStringToFloat)
         int consumed;
     };
     const Case cases[] = {
-        { "-12.5x", -12.5f, 5 },
-        { ".5", 0.5f, 2 },
-        { "+3", 3.0f, 2 },
-        { "7.", 7.0f, 2 },
-        { "0.125;", 0.125f, 5 },
-        { "1e5", 1.0f, 1 },      // no exponent
-        { "abc", 0.0f, 0 },
-        { "-", -0.0f, 1 },
-        { "", 0.0f, 0 },
+        {"-12.5x", -12.5f, 5}, {".5", 0.5f, 2},       {"+3", 3.0f, 2},
+        {"7.", 7.0f, 2},       {"0.125;", 0.125f, 5}, {"1e5", 1.0f, 1}, // no exponent
+        {"abc", 0.0f, 0},      {"-", -0.0f, 1},       {"", 0.0f, 0},
     };
     for (const Case& c : cases)
     {
@@ -90,12 +84,8 @@ TEST(StringHelpers, SplitStringDropsEmptyPieces)
         Strings pieces;
     };
     const Case cases[] = {
-        { ",a,,b,", ',', { "a", "b" } },
-        { "a b c", ' ', { "a", "b", "c" } },
-        { "one", ',', { "one" } },
-        { "", ',', {} },
-        { ",,,", ',', {} },
-        { "x_y", '_', { "x", "y" } },
+        {",a,,b,", ',', {"a", "b"}}, {"a b c", ' ', {"a", "b", "c"}}, {"one", ',', {"one"}}, {"", ',', {}}, {",,,", ',', {}},
+        {"x_y", '_', {"x", "y"}},
     };
     for (const Case& c : cases)
     {
@@ -103,7 +93,7 @@ TEST(StringHelpers, SplitStringDropsEmptyPieces)
         EXPECT_EQ(SplitString(std::string(c.text), c.separator), c.pieces) << c.text;
     }
     // Only the given length is split.
-    EXPECT_EQ(SplitString("a,b,c", 3, ','), (Strings{ "a", "b" }));
+    EXPECT_EQ(SplitString("a,b,c", 3, ','), (Strings{"a", "b"}));
 }
 
 TEST(StringHelpers, ConcatStrings)
@@ -124,14 +114,14 @@ TEST(StringHelpers, ReplaceAllFrom)
         const char* expected;
     };
     const Case cases[] = {
-        { "gl_FragColor = c; gl_FragColor *= 2;", "gl_FragColor", "_patchFragColor", 0,
-          "_patchFragColor = c; _patchFragColor *= 2;" },
-        { "aXbXc", "X", "-", 2, "aXb-c" },       // before the start stays
-        { "aaa", "a", "aa", 0, "aaaaaa" },       // no rescanning of replacements
-        { "abab", "ab", "", 0, "" },
-        { "abc", "x", "y", 0, "abc" },
-        { "abc", "c", "d", 10, "abc" },          // start past the end
-        { "abc", "", "z", 0, "abc" },            // an empty search changes nothing
+        {"gl_FragColor = c; gl_FragColor *= 2;", "gl_FragColor", "_patchFragColor", 0,
+         "_patchFragColor = c; _patchFragColor *= 2;"},
+        {"aXbXc", "X", "-", 2, "aXb-c"}, // before the start stays
+        {"aaa", "a", "aa", 0, "aaaaaa"}, // no rescanning of replacements
+        {"abab", "ab", "", 0, ""},
+        {"abc", "x", "y", 0, "abc"},
+        {"abc", "c", "d", 10, "abc"}, // start past the end
+        {"abc", "", "z", 0, "abc"},   // an empty search changes nothing
     };
     for (const Case& c : cases)
     {
@@ -156,7 +146,7 @@ TEST(StringHelpers, HexConversions)
     HexStringToBytes("g1", 1, bytes);
     EXPECT_EQ(bytes[0], static_cast<unsigned char>((16 << 4) | 1));
 
-    const unsigned char data[] = { 0x00, 0x9c, 0xAB, 0xff };
+    const unsigned char data[] = {0x00, 0x9c, 0xAB, 0xff};
     EXPECT_EQ(BytesToHexString(data, 4), "009cabff");
     EXPECT_EQ(BytesToHexString(data, 0), "");
     char out[9] = "########";
@@ -176,21 +166,21 @@ TEST(StringHelpers, GetNumericVersion)
         uint32_t expected;
     };
     const Case cases[] = {
-        { "4.6.3f1", 0x04638001u },
-        { "2.6.1f3", 0x02618003u },
-        { "3.0.0a1", 0x03004001u },
-        { "4", 0x04008000u },
-        { "19.1.0f1", 0x19108001u },
-        { "5.1.2p3", 0x0512A003u },
-        { "5.1.2b12", 0x05126012u },
-        { "5.1.2d123", 0x05122123u },
-        { "5.1.2R7", 0x05128007u },
-        { "5.1.2x7", 0x05120007u },   // unknown type letter
-        { "4.6", 0x04608000u },
-        { "4.6.3", 0x04638000u },
-        { "4.6.3f", 0x04638000u },
-        { "4.6.3f12345", 0x04638123u },  // three digits at most
-        { "", 0u },
+        {"4.6.3f1", 0x04638001u},
+        {"2.6.1f3", 0x02618003u},
+        {"3.0.0a1", 0x03004001u},
+        {"4", 0x04008000u},
+        {"19.1.0f1", 0x19108001u},
+        {"5.1.2p3", 0x0512A003u},
+        {"5.1.2b12", 0x05126012u},
+        {"5.1.2d123", 0x05122123u},
+        {"5.1.2R7", 0x05128007u},
+        {"5.1.2x7", 0x05120007u}, // unknown type letter
+        {"4.6", 0x04608000u},
+        {"4.6.3", 0x04638000u},
+        {"4.6.3f", 0x04638000u},
+        {"4.6.3f12345", 0x04638123u}, // three digits at most
+        {"", 0u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<uint32_t>(GetNumericVersion(c.text)), c.expected) << c.text;
@@ -203,11 +193,19 @@ TEST(StringHelpers, GetNumericVersion)
 
 TEST(GUID, ToStringWritesEachWordFromItsLowestNibble)
 {
-    const uint32_t words[4] = { 0u, 1u, 0x10u, 0xFFFFFFFFu };
-    EXPECT_EQ(GUIDToString(words), "00000000" "10000000" "01000000" "ffffffff");
+    const uint32_t words[4] = {0u, 1u, 0x10u, 0xFFFFFFFFu};
+    EXPECT_EQ(GUIDToString(words),
+              "00000000"
+              "10000000"
+              "01000000"
+              "ffffffff");
 
-    NorvaGUID guid = { { 0x12345678u, 0x9ABCDEF0u, 0u, 0u } };
-    EXPECT_EQ(GUIDToString(guid), "87654321" "0fedcba9" "00000000" "00000000");
+    NorvaGUID guid = {{0x12345678u, 0x9ABCDEF0u, 0u, 0u}};
+    EXPECT_EQ(GUIDToString(guid),
+              "87654321"
+              "0fedcba9"
+              "00000000"
+              "00000000");
 }
 
 TEST(GUID, CreateGUIDMakesRandomVersion4Identifiers)
@@ -225,22 +223,22 @@ TEST(GUID, CreateGUIDMakesRandomVersion4Identifiers)
 
 namespace
 {
-    // The published verification: hash keys {}, {0}, {0,1}, ... {0..254} with seed 256 - length,
-    // then hash the concatenated results with seed 0; the first four bytes, little-endian.
-    template<typename HashFunction>
-    uint32_t VerificationValue(HashFunction hash, size_t hashBytes)
+// The published verification: hash keys {}, {0}, {0,1}, ... {0..254} with seed 256 - length,
+// then hash the concatenated results with seed 0; the first four bytes, little-endian.
+template<typename HashFunction>
+uint32_t VerificationValue(HashFunction hash, size_t hashBytes)
+{
+    unsigned char key[256] = {};
+    std::vector<unsigned char> hashes(hashBytes * 256);
+    for (int i = 0; i < 256; ++i)
     {
-        unsigned char key[256] = {};
-        std::vector<unsigned char> hashes(hashBytes * 256);
-        for (int i = 0; i < 256; ++i)
-        {
-            key[i] = static_cast<unsigned char>(i);
-            hash(key, i, static_cast<uint32_t>(256 - i), &hashes[i * hashBytes]);
-        }
-        std::vector<unsigned char> final(hashBytes);
-        hash(hashes.data(), static_cast<int>(hashes.size()), 0u, final.data());
-        return final[0] | (final[1] << 8) | (final[2] << 16) | (static_cast<uint32_t>(final[3]) << 24);
+        key[i] = static_cast<unsigned char>(i);
+        hash(key, i, static_cast<uint32_t>(256 - i), &hashes[i * hashBytes]);
     }
+    std::vector<unsigned char> final(hashBytes);
+    hash(hashes.data(), static_cast<int>(hashes.size()), 0u, final.data());
+    return final[0] | (final[1] << 8) | (final[2] << 16) | (static_cast<uint32_t>(final[3]) << 24);
+}
 }
 
 TEST(MurmurHash, MatchesThePublishedVerificationValues)
@@ -281,8 +279,13 @@ TEST(StringHelpers, WordsInBlankSeparatedLists)
         bool found;
     };
     const Case cases[] = {
-        {"GL_OES_depth_texture", true}, {"GL_OES_depth24", true}, {"GL_EXT_x", true}, {"GL_OES_depth", false},
-        {"depth24", false},             {"GL_OES_depth24 GL_EXT_x", false},         {"", false},
+        {"GL_OES_depth_texture", true},
+        {"GL_OES_depth24", true},
+        {"GL_EXT_x", true},
+        {"GL_OES_depth", false},
+        {"depth24", false},
+        {"GL_OES_depth24 GL_EXT_x", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindWordInSpaceList(list, c.word), c.found) << c.word;

@@ -11,54 +11,54 @@
 
 namespace
 {
-    struct ConsoleWrite
-    {
-        LogType type;
-        std::string text;
-    };
+struct ConsoleWrite
+{
+    LogType type;
+    std::string text;
+};
 
-    struct CallbackCall
-    {
-        std::string message;
-        std::string stackTrace;
-        LogType type;
-    };
+struct CallbackCall
+{
+    std::string message;
+    std::string stackTrace;
+    LogType type;
+};
 
-    std::vector<ConsoleWrite> gConsole;
-    std::vector<CallbackCall> gCallbacks;
-    int gHookResult = 0;
+std::vector<ConsoleWrite> gConsole;
+std::vector<CallbackCall> gCallbacks;
+int gHookResult = 0;
 
-    int RecordingHook(LogType type, const char* format, va_list args)
+int RecordingHook(LogType type, const char* format, va_list args)
+{
+    char buffer[16384];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    gConsole.push_back({type, buffer});
+    return gHookResult;
+}
+
+void RecordingCallback(const char* message, const char* stackTrace, LogType type)
+{
+    gCallbacks.push_back({message, stackTrace, type});
+}
+
+class LogAssertTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        char buffer[16384];
-        vsnprintf(buffer, sizeof(buffer), format, args);
-        gConsole.push_back({type, buffer});
-        return gHookResult;
+        gConsole.clear();
+        gCallbacks.clear();
+        gHookResult = 0;
+        SetConsolePrintHook(RecordingHook);
     }
 
-    void RecordingCallback(const char* message, const char* stackTrace, LogType type)
+    void TearDown() override
     {
-        gCallbacks.push_back({message, stackTrace, type});
+        SetConsolePrintHook(nullptr);
+        SetScriptLogCallback(nullptr, false);
+        SetLogPreprocessCallback(nullptr);
     }
-
-    class LogAssertTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            gConsole.clear();
-            gCallbacks.clear();
-            gHookResult = 0;
-            SetConsolePrintHook(RecordingHook);
-        }
-
-        void TearDown() override
-        {
-            SetConsolePrintHook(nullptr);
-            SetScriptLogCallback(nullptr, false);
-            SetLogPreprocessCallback(nullptr);
-        }
-    };
+};
 }
 
 struct ModeCase
@@ -68,7 +68,9 @@ struct ModeCase
     LogType printerType;
 };
 
-class LogModeTest : public LogAssertTest, public ::testing::WithParamInterface<ModeCase> {};
+class LogModeTest : public LogAssertTest, public ::testing::WithParamInterface<ModeCase>
+{
+};
 
 TEST_P(LogModeTest, ModeGivesLogTypeAndConsolePrinter)
 {
@@ -81,24 +83,24 @@ TEST_P(LogModeTest, ModeGivesLogTypeAndConsolePrinter)
     EXPECT_EQ(gConsole[0].type, c.printerType);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LogModeTest, ::testing::Values(
-    ModeCase{LogMode::Error, kLogTypeError, kLogTypeError},
-    ModeCase{LogMode::Assert, kLogTypeAssert, kLogTypeAssert},
-    ModeCase{LogMode::Info, kLogTypeLog, kLogTypeLog},
-    ModeCase{LogMode::ScriptingWarning, kLogTypeWarning, kLogTypeWarning},
-    ModeCase{LogMode(0x80), kLogTypeWarning, kLogTypeWarning},
-    ModeCase{LogMode(0x1000), kLogTypeWarning, kLogTypeError},   // warning through the error printer
-    ModeCase{LogMode::ScriptCacheError, kLogTypeError, kLogTypeLog},        // error through the log printer
-    ModeCase{LogMode::ScriptException, kLogTypeException, kLogTypeLog},  // script exception
-    ModeCase{LogMode::FailedCheck, kLogTypeError, kLogTypeError},
-    ModeCase{LogMode::ErrorWithoutStackTrace, kLogTypeError, kLogTypeError},
-    ModeCase{LogMode(0x100000), kLogTypeError, kLogTypeError},
-    ModeCase{LogMode::ScriptApiError, kLogTypeError, kLogTypeError},
-    ModeCase{LogMode::ScriptApiWarning, kLogTypeWarning, kLogTypeWarning},
-    ModeCase{LogMode::ScriptApiLog, kLogTypeLog, kLogTypeLog},
-    ModeCase{LogMode(0x202), kLogTypeAssert, kLogTypeWarning},   // assert bit loses the printer to 0x280
-    ModeCase{LogMode(0x6), kLogTypeAssert, kLogTypeLog},
-    ModeCase{LogMode(0x0), kLogTypeLog, kLogTypeError}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LogModeTest,
+    ::testing::Values(ModeCase{LogMode::Error, kLogTypeError, kLogTypeError},
+                      ModeCase{LogMode::Assert, kLogTypeAssert, kLogTypeAssert},
+                      ModeCase{LogMode::Info, kLogTypeLog, kLogTypeLog},
+                      ModeCase{LogMode::ScriptingWarning, kLogTypeWarning, kLogTypeWarning},
+                      ModeCase{LogMode(0x80), kLogTypeWarning, kLogTypeWarning},
+                      ModeCase{LogMode(0x1000), kLogTypeWarning, kLogTypeError},          // warning through the error printer
+                      ModeCase{LogMode::ScriptCacheError, kLogTypeError, kLogTypeLog},    // error through the log printer
+                      ModeCase{LogMode::ScriptException, kLogTypeException, kLogTypeLog}, // script exception
+                      ModeCase{LogMode::FailedCheck, kLogTypeError, kLogTypeError},
+                      ModeCase{LogMode::ErrorWithoutStackTrace, kLogTypeError, kLogTypeError},
+                      ModeCase{LogMode(0x100000), kLogTypeError, kLogTypeError},
+                      ModeCase{LogMode::ScriptApiError, kLogTypeError, kLogTypeError},
+                      ModeCase{LogMode::ScriptApiWarning, kLogTypeWarning, kLogTypeWarning},
+                      ModeCase{LogMode::ScriptApiLog, kLogTypeLog, kLogTypeLog},
+                      ModeCase{LogMode(0x202), kLogTypeAssert, kLogTypeWarning}, // assert bit loses the printer to 0x280
+                      ModeCase{LogMode(0x6), kLogTypeAssert, kLogTypeLog}, ModeCase{LogMode(0x0), kLogTypeLog, kLogTypeError}));
 
 // Each short call reports its kind with an empty file, the given line and context.
 struct ShortCallCase
@@ -109,7 +111,9 @@ struct ShortCallCase
     LogType logType;
 };
 
-class ShortCallTest : public LogAssertTest, public ::testing::WithParamInterface<ShortCallCase> {};
+class ShortCallTest : public LogAssertTest, public ::testing::WithParamInterface<ShortCallCase>
+{
+};
 
 TEST_P(ShortCallTest, ReportsItsModeLineAndContext)
 {
@@ -129,11 +133,15 @@ TEST_P(ShortCallTest, ReportsItsModeLineAndContext)
     EXPECT_EQ(capture.Entries()[1].line, 78);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ShortCallTest, ::testing::Values(
-    ShortCallCase{"Error", [](const char* m, int l, int c) { LogError(m, l, c); }, LogMode::Error, kLogTypeError},
-    ShortCallCase{"Warning", [](const char* m, int l, int c) { LogWarning(std::string(m), l, c); }, LogMode::ScriptingWarning, kLogTypeWarning},
-    ShortCallCase{"Info", [](const char* m, int l, int c) { LogInfo(m, l, c); }, LogMode::Info, kLogTypeLog},
-    ShortCallCase{"Assertion", [](const char* m, int l, int c) { LogAssertion(std::string(m), l, c); }, LogMode::Assert, kLogTypeAssert}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShortCallTest,
+    ::testing::Values(ShortCallCase{"Error", [](const char* m, int l, int c) { LogError(m, l, c); }, LogMode::Error,
+                                    kLogTypeError},
+                      ShortCallCase{"Warning", [](const char* m, int l, int c) { LogWarning(std::string(m), l, c); },
+                                    LogMode::ScriptingWarning, kLogTypeWarning},
+                      ShortCallCase{"Info", [](const char* m, int l, int c) { LogInfo(m, l, c); }, LogMode::Info, kLogTypeLog},
+                      ShortCallCase{"Assertion", [](const char* m, int l, int c) { LogAssertion(std::string(m), l, c); },
+                                    LogMode::Assert, kLogTypeAssert}),
     [](const ::testing::TestParamInfo<ShortCallCase>& info) { return std::string(info.param.name); });
 
 TEST(LogShortCallTest, FailedCheckHasNoContext)
@@ -150,14 +158,16 @@ TEST(LogShortCallTest, FailedCheckHasNoContext)
 struct FormatCase
 {
     const char* name;
-    const char* consoleTrace;  // null: dispatched without a console trace
+    const char* consoleTrace; // null: dispatched without a console trace
     int errorNum;
     const char* file;
     int line;
     const char* expected;
 };
 
-class ConsoleFormatTest : public LogAssertTest, public ::testing::WithParamInterface<FormatCase> {};
+class ConsoleFormatTest : public LogAssertTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
 
 TEST_P(ConsoleFormatTest, WritesTheExactBlockToStandardOutput)
 {
@@ -168,12 +178,15 @@ TEST_P(ConsoleFormatTest, WritesTheExactBlockToStandardOutput)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ConsoleFormatTest, ::testing::Values(
-    FormatCase{"EmptyTraceEmptyFile", "", 0, "", 36, "Something failed\n \n(Filename:  Line: 36)\n\n"},
-    FormatCase{"ErrorNumber", "", 5, "", 10, "Something failed\n \n(Error: 5 Filename:  Line: 10)\n\n"},
-    FormatCase{"NoTrace", nullptr, 0, "Foo.cpp", 3, "Something failed (Filename: Foo.cpp Line: 3)\n"},
-    FormatCase{"NoTraceErrorNumber", nullptr, 7, "Foo.cpp", 4, "Something failed (Error: 7 Filename: Foo.cpp Line: 4)\n"},
-    FormatCase{"Trace", "at A()\nat B()", 0, "Bar.cs", 12, "Something failed\nat A()\nat B() \n(Filename: Bar.cs Line: 12)\n\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConsoleFormatTest,
+    ::testing::Values(FormatCase{"EmptyTraceEmptyFile", "", 0, "", 36, "Something failed\n \n(Filename:  Line: 36)\n\n"},
+                      FormatCase{"ErrorNumber", "", 5, "", 10, "Something failed\n \n(Error: 5 Filename:  Line: 10)\n\n"},
+                      FormatCase{"NoTrace", nullptr, 0, "Foo.cpp", 3, "Something failed (Filename: Foo.cpp Line: 3)\n"},
+                      FormatCase{"NoTraceErrorNumber", nullptr, 7, "Foo.cpp", 4,
+                                 "Something failed (Error: 7 Filename: Foo.cpp Line: 4)\n"},
+                      FormatCase{"Trace", "at A()\nat B()", 0, "Bar.cs", 12,
+                                 "Something failed\nat A()\nat B() \n(Filename: Bar.cs Line: 12)\n\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LogAssertTest, LogStringAlwaysPrintsTheLineFeedAfterTheMessage)
@@ -196,14 +209,14 @@ TEST_F(LogAssertTest, ErrorStringMacroReportsWithEmptyFile)
 
 namespace
 {
-    void TracingPreprocess(const std::string& message, std::string& callbackTrace, std::string& consoleTrace,
-                           int errorNum, std::string& file, int& line, LogMode mode, int context)
-    {
-        callbackTrace = "callback trace for " + message;
-        consoleTrace = "console trace";
-        file = "Assets/Script.cs";
-        line = 99;
-    }
+void TracingPreprocess(const std::string& message, std::string& callbackTrace, std::string& consoleTrace, int errorNum,
+                       std::string& file, int& line, LogMode mode, int context)
+{
+    callbackTrace = "callback trace for " + message;
+    consoleTrace = "console trace";
+    file = "Assets/Script.cs";
+    line = 99;
+}
 }
 
 TEST_F(LogAssertTest, PreprocessHookFillsTracesAndMovesFileAndLine)
@@ -220,11 +233,11 @@ TEST_F(LogAssertTest, PreprocessHookFillsTracesAndMovesFileAndLine)
 
 namespace
 {
-    void ReentrantCallback(const char* message, const char* stackTrace, LogType type)
-    {
-        gCallbacks.push_back({message, stackTrace, type});
-        LogString("from inside the callback", 0, "", 2, LogMode::Error, 0, 0);
-    }
+void ReentrantCallback(const char* message, const char* stackTrace, LogType type)
+{
+    gCallbacks.push_back({message, stackTrace, type});
+    LogString("from inside the callback", 0, "", 2, LogMode::Error, 0, 0);
+}
 }
 
 TEST_F(LogAssertTest, LogFromInsideTheCallbackIsDropped)

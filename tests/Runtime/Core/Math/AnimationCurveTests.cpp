@@ -23,7 +23,7 @@ AnimationCurve FromCase(const CurveCase& c)
     for (int i = 0; i < c.keyCount; ++i)
         curve.AddKey(Key(c.keys[i][0], c.keys[i][1], c.keys[i][2], c.keys[i][3]));
     // The stored codes are set directly: the table speaks in stored codes.
-    const int toPublic[3] = { kWrapModePingPong, kWrapModeLoop, kWrapModeClampForever };
+    const int toPublic[3] = {kWrapModePingPong, kWrapModeLoop, kWrapModeClampForever};
     curve.SetPreInfinity(toPublic[c.preInfinity]);
     curve.SetPostInfinity(toPublic[c.postInfinity]);
     return curve;
@@ -50,7 +50,8 @@ TEST(AnimationCurveTest, EvaluateMatchesReferenceInEveryWrapMode)
             const float t = c.samples[s][0];
             const float expected = c.samples[s][1];
             // Samples come in increasing time, so this walks the cache forwards.
-            EXPECT_NEAR(sequential.Evaluate(t), expected, 2e-4f) << "t " << t << " pre " << c.preInfinity << " post " << c.postInfinity;
+            EXPECT_NEAR(sequential.Evaluate(t), expected, 2e-4f)
+                << "t " << t << " pre " << c.preInfinity << " post " << c.postInfinity;
             EXPECT_NEAR(sequential.EvaluateWithoutCache(t), expected, 2e-4f) << "t " << t;
             const int other = (s * 17) % 40;
             EXPECT_NEAR(shuffled.Evaluate(c.samples[other][0]), c.samples[other][1], 2e-4f);
@@ -111,7 +112,7 @@ TEST(AnimationCurveTest, SteppedSegmentsHoldTheLeftValue)
     curve.AddKey(Key(0, 2, 0, kInfinity));
     curve.AddKey(Key(1, 5, 0, 0));
     curve.AddKey(Key(2, -1, 0, 0));
-    for (float t : { 0.0f, 0.5f, 0.999f })
+    for (float t : {0.0f, 0.5f, 0.999f})
     {
         EXPECT_EQ(curve.Evaluate(t), 2.0f);
         EXPECT_EQ(curve.EvaluateClamp(t), 2.0f);
@@ -211,7 +212,7 @@ TEST(AnimationCurveTest, WrapModesConvertOnTheWayInAndOut)
     {
         int publicMode, stored, readBack;
     };
-    const Case cases[] = { { 2, 1, 2 }, { 4, 0, 4 }, { 0, 2, 8 }, { 1, 2, 8 }, { 8, 2, 8 } };
+    const Case cases[] = {{2, 1, 2}, {4, 0, 4}, {0, 2, 8}, {1, 2, 8}, {8, 2, 8}};
     for (const Case& c : cases)
     {
         AnimationCurve curve;
@@ -235,13 +236,13 @@ TEST(AnimationCurveTest, IndexLookups)
     EXPECT_EQ(curve.FindIndex(3.0f), 2);
     EXPECT_EQ(curve.FindIndex(6.5f), 6);
 
-    for (int hint : { -1, 0, 2, 5, 7 })
-        for (float t : { 0.5f, 2.5f, 3.25f, 4.75f, 6.9f })
+    for (int hint : {-1, 0, 2, 5, 7})
+        for (float t : {0.5f, 2.5f, 3.25f, 4.75f, 6.9f})
             EXPECT_EQ(curve.FindIndexWithHint(hint, t), std::min(int(std::ceil(t)) - 1, 6)) << hint << " " << t;
 
     AnimationCurve::Cache cache;
     int lhs = -1, rhs = -1;
-    for (int guess : { 0, 3, 7 })
+    for (int guess : {0, 3, 7})
     {
         cache.index = guess;
         curve.FindIndexForSampling(cache, 4.5f, lhs, rhs);

@@ -9,19 +9,17 @@ namespace
 typedef GradientNEW::ColorKey ColorKey;
 typedef GradientNEW::AlphaKey AlphaKey;
 
-ColorKey MakeColorKey(float r, float g, float b, float time)
-{
-    return ColorKey{ ColorRGBAf(r, g, b, 0.25f), time };
-}
+ColorKey MakeColorKey(float r, float g, float b, float time) { return ColorKey{ColorRGBAf(r, g, b, 0.25f), time}; }
 
 GradientNEW FromCase(const GradientCase& c)
 {
     ColorKey colors[8];
     AlphaKey alphas[8];
     for (int i = 0; i < c.colorCount; ++i)
-        colors[i] = MakeColorKey(c.color[i][0] / 255.0f, c.color[i][1] / 255.0f, c.color[i][2] / 255.0f, c.colorTime[i] / 65535.0f);
+        colors[i] =
+            MakeColorKey(c.color[i][0] / 255.0f, c.color[i][1] / 255.0f, c.color[i][2] / 255.0f, c.colorTime[i] / 65535.0f);
     for (int i = 0; i < c.alphaCount; ++i)
-        alphas[i] = AlphaKey{ c.alpha[i] / 255.0f, c.alphaTime[i] / 65535.0f };
+        alphas[i] = AlphaKey{c.alpha[i] / 255.0f, c.alphaTime[i] / 65535.0f};
     GradientNEW g;
     g.SetKeys(colors, c.colorCount, alphas, c.alphaCount);
     return g;
@@ -71,15 +69,15 @@ TEST(GradientTest, BakingMatchesReference)
 TEST(GradientTest, NewGradientIsOpaqueWhite)
 {
     const GradientNEW g;
-    for (float t : { -1.0f, 0.0f, 0.3f, 1.0f, 2.0f })
+    for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 2.0f})
         EXPECT_EQ(g.Evaluate(t), ColorRGBAf(1, 1, 1, 1));
 }
 
 TEST(GradientTest, BlendRoundsTowardsMinusInfinity)
 {
     GradientNEW up, down;
-    const ColorKey blackToWhite[2] = { MakeColorKey(0, 0, 0, 0), MakeColorKey(1, 1, 1, 1) };
-    const ColorKey whiteToBlack[2] = { MakeColorKey(1, 1, 1, 0), MakeColorKey(0, 0, 0, 1) };
+    const ColorKey blackToWhite[2] = {MakeColorKey(0, 0, 0, 0), MakeColorKey(1, 1, 1, 1)};
+    const ColorKey whiteToBlack[2] = {MakeColorKey(1, 1, 1, 0), MakeColorKey(0, 0, 0, 1)};
     up.SetColorKeys(blackToWhite, 2);
     down.SetColorKeys(whiteToBlack, 2);
     EXPECT_EQ(up.Evaluate(0.5f).r, 127.0f / 255.0f);
@@ -91,7 +89,7 @@ TEST(GradientTest, BlendRoundsTowardsMinusInfinity)
 TEST(GradientTest, TimesAreClampedToTheKeys)
 {
     GradientNEW g;
-    const ColorKey keys[2] = { MakeColorKey(1, 0, 0, 0.25f), MakeColorKey(0, 0, 1, 0.75f) };
+    const ColorKey keys[2] = {MakeColorKey(1, 0, 0, 0.25f), MakeColorKey(0, 0, 1, 0.75f)};
     g.SetColorKeys(keys, 2);
     EXPECT_EQ(g.Evaluate(-3.0f), g.Evaluate(0.0f));
     EXPECT_EQ(g.Evaluate(7.0f), g.Evaluate(1.0f));
@@ -102,10 +100,10 @@ TEST(GradientTest, TimesAreClampedToTheKeys)
 TEST(GradientTest, KeysAreSortedStablyAndCutToEight)
 {
     GradientNEW g;
-    const ColorKey keys[4] = { MakeColorKey(0.8f, 0, 0, 0.8f), MakeColorKey(0.2f, 0, 0, 0.2f),
-                               MakeColorKey(0.5f, 0, 0, 0.5f), MakeColorKey(0.6f, 0, 0, 0.5f) };
+    const ColorKey keys[4] = {MakeColorKey(0.8f, 0, 0, 0.8f), MakeColorKey(0.2f, 0, 0, 0.2f), MakeColorKey(0.5f, 0, 0, 0.5f),
+                              MakeColorKey(0.6f, 0, 0, 0.5f)};
     g.SetColorKeys(keys, 4);
-    const uint8_t reds[4] = { 51, 128, 153, 204 }; // 0.2, 0.5, 0.6 (same time, later), 0.8
+    const uint8_t reds[4] = {51, 128, 153, 204}; // 0.2, 0.5, 0.6 (same time, later), 0.8
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(g.GetKey(i).r, reds[i]);
     EXPECT_EQ(g.GetColorTime(0), 13107);
@@ -130,7 +128,7 @@ TEST(GradientTest, OneKeyBecomesConstantAndValuesAreQuantised)
     EXPECT_EQ(g.GetKey(1).r, 255);
     EXPECT_EQ(g.GetKey(1).g, 0);
 
-    const ColorKey extremes[2] = { MakeColorKey(1.5f, -0.5f, __builtin_nanf(""), -1.0f), MakeColorKey(0, 0, 0, 1.0001f) };
+    const ColorKey extremes[2] = {MakeColorKey(1.5f, -0.5f, __builtin_nanf(""), -1.0f), MakeColorKey(0, 0, 0, 1.0001f)};
     g.SetColorKeys(extremes, 2);
     EXPECT_EQ(g.GetKey(0).r, 255);
     EXPECT_EQ(g.GetKey(0).g, 0);
@@ -138,7 +136,7 @@ TEST(GradientTest, OneKeyBecomesConstantAndValuesAreQuantised)
     EXPECT_EQ(g.GetColorTime(0), 0);
     EXPECT_EQ(g.GetColorTime(1), 65535);
 
-    const AlphaKey alpha = { 0.5f, 0.9f };
+    const AlphaKey alpha = {0.5f, 0.9f};
     g.SetAlphaKeys(&alpha, 1);
     EXPECT_EQ(g.GetNumAlphaKeys(), 2);
     EXPECT_EQ(g.GetKey(0).a, 128);
@@ -149,8 +147,8 @@ TEST(GradientTest, OneKeyBecomesConstantAndValuesAreQuantised)
 TEST(GradientTest, BakingMergesSharedTimes)
 {
     GradientNEW g;
-    const ColorKey colors[2] = { MakeColorKey(0, 0, 0, 0), MakeColorKey(1, 1, 1, 1) };
-    const AlphaKey alphas[3] = { { 1, 0 }, { 0, 0.5f }, { 1, 1 } };
+    const ColorKey colors[2] = {MakeColorKey(0, 0, 0, 0), MakeColorKey(1, 1, 1, 1)};
+    const AlphaKey alphas[3] = {{1, 0}, {0, 0.5f}, {1, 1}};
     g.SetKeys(colors, 2, alphas, 3);
     OptimizedGradient baked;
     g.BakeOptimized(baked);

@@ -17,7 +17,8 @@ void ScalarProduct(const float* a, const float* b, float* out)
     float r[16];
     for (int j = 0; j < 4; ++j)
         for (int row = 0; row < 4; ++row)
-            r[row + 4 * j] = ((a[row] * b[4 * j] + a[4 + row] * b[4 * j + 1]) + a[8 + row] * b[4 * j + 2]) + a[12 + row] * b[4 * j + 3];
+            r[row + 4 * j] =
+                ((a[row] * b[4 * j] + a[4 + row] * b[4 * j + 1]) + a[8 + row] * b[4 * j + 2]) + a[12 + row] * b[4 * j + 3];
     std::memcpy(out, r, sizeof(r));
 }
 
@@ -36,7 +37,10 @@ void ScalarDirection(const float* m, const float* d, float* out)
 class Random
 {
 public:
-    explicit Random(unsigned seed) : m_Engine(seed) {}
+    explicit Random(unsigned seed)
+        : m_Engine(seed)
+    {
+    }
     float Float(float lo = -4.0f, float hi = 4.0f) { return std::uniform_real_distribution<float>(lo, hi)(m_Engine); }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_Engine); }
     Matrix4x4f Matrix()
@@ -63,7 +67,11 @@ struct GuardedBuffer
     static constexpr size_t kGuard = 64;
     std::vector<unsigned char> bytes;
     size_t size;
-    explicit GuardedBuffer(size_t n) : bytes(n + kGuard, 0xCD), size(n) {}
+    explicit GuardedBuffer(size_t n)
+        : bytes(n + kGuard, 0xCD)
+        , size(n)
+    {
+    }
     void* data() { return bytes.data(); }
     bool GuardIntact() const
     {
@@ -160,7 +168,7 @@ struct StreamLayout
 TEST(VertexKernelsTest, EveryTableEntryMatchesScalarLoop)
 {
     Random random(3);
-    const StreamLayout layouts[] = { { 64, 24, 48 }, { 68, 28, 52 }, { 48, 24, 32 } };
+    const StreamLayout layouts[] = {{64, 24, 48}, {68, 28, 52}, {48, 24, 32}};
     for (const StreamLayout& layout : layouts)
     {
         for (int entry = 0; entry < kTransformVerticesKernelCount; ++entry)
@@ -171,14 +179,14 @@ TEST(VertexKernelsTest, EveryTableEntryMatchesScalarLoop)
                 continue;
             const int recordSize = 12 + (family >= 1 ? 12 : 0) + copySize + (family == 2 ? 16 : 0);
 
-            for (int count : { 1, 2, 5, 33 })
+            for (int count : {1, 2, 5, 33})
             {
                 std::vector<unsigned char> input(size_t(count) * layout.stride);
                 random.Fill(input.data(), input.size());
                 const Matrix4x4f m = random.Matrix();
                 GuardedBuffer out(size_t(count) * recordSize);
-                TransformVerticesKernelTable[entry](input.data(), input.data() + input.size(), input.data() + layout.copyOffset, m,
-                                                    out.data(), layout.stride, input.data() + layout.tangentOffset);
+                TransformVerticesKernelTable[entry](input.data(), input.data() + input.size(), input.data() + layout.copyOffset,
+                                                    m, out.data(), layout.stride, input.data() + layout.tangentOffset);
 
                 std::vector<unsigned char> expected(out.size);
                 unsigned char* dst = expected.data();
@@ -218,14 +226,14 @@ TEST(VertexKernelsTest, EveryTableEntryMatchesScalarLoop)
 TEST(VertexKernelsTest, RecordSizesForStride32AndCopy8)
 {
     // Position, normal, then 8 bytes of texture coordinates: 32 bytes per vertex.
-    const float vertices[2][8] = { { 1, 2, 3, 0, 0, 1, 0.25f, 0.75f }, { 4, 5, 6, 1, 0, 0, 0.5f, 0.5f } };
+    const float vertices[2][8] = {{1, 2, 3, 0, 0, 1, 0.25f, 0.75f}, {4, 5, 6, 1, 0, 0, 0.5f, 0.5f}};
     Matrix4x4f m;
     m.SetTranslate(Vector3f(10, 0, 0));
     GuardedBuffer p(2 * 20), pn(2 * 32);
     TransformVerticesKernelTable[kTransformVerticesP + 2](vertices, vertices + 2, &vertices[0][6], m, p.data(), 32, nullptr);
     TransformVerticesKernelTable[kTransformVerticesPN + 2](vertices, vertices + 2, &vertices[0][6], m, pn.data(), 32, nullptr);
-    const float expectedP[10] = { 11, 2, 3, 0.25f, 0.75f, 14, 5, 6, 0.5f, 0.5f };
-    const float expectedPN[16] = { 11, 2, 3, 0, 0, 1, 0.25f, 0.75f, 14, 5, 6, 1, 0, 0, 0.5f, 0.5f };
+    const float expectedP[10] = {11, 2, 3, 0.25f, 0.75f, 14, 5, 6, 0.5f, 0.5f};
+    const float expectedPN[16] = {11, 2, 3, 0, 0, 1, 0.25f, 0.75f, 14, 5, 6, 1, 0, 0, 0.5f, 0.5f};
     EXPECT_TRUE(BitsEqual(p.data(), expectedP, sizeof(expectedP)));
     EXPECT_TRUE(BitsEqual(pn.data(), expectedPN, sizeof(expectedPN)));
     EXPECT_TRUE(p.GuardIntact());
@@ -234,7 +242,7 @@ TEST(VertexKernelsTest, RecordSizesForStride32AndCopy8)
 
 TEST(VertexKernelsTest, TangentKeepsWAndNormalsAreNotRenormalised)
 {
-    const float vertex[10] = { 0, 0, 0, 0, 1, 0, 1, 0, 0, -1 }; // position, normal, tangent
+    const float vertex[10] = {0, 0, 0, 0, 1, 0, 1, 0, 0, -1}; // position, normal, tangent
     Matrix4x4f m;
     m.SetScale(Vector3f(2, 3, 4));
     float out[10];
@@ -253,7 +261,7 @@ TEST(VertexKernelsTest, SpriteVertices)
     const ColorRGBA32 color(10, 20, 30, 40);
     const uint32_t packed = color.GetPacked();
 
-    for (bool identity : { true, false })
+    for (bool identity : {true, false})
     {
         Matrix4x4f m;
         if (!identity)
@@ -266,8 +274,8 @@ TEST(VertexKernelsTest, SpriteVertices)
         EXPECT_TRUE(pn.GuardIntact());
         EXPECT_TRUE(pnt.GuardIntact());
 
-        const float normal[3] = { -m.m_Data[8], -m.m_Data[9], -m.m_Data[10] };
-        const float tangent[4] = { m.m_Data[0], m.m_Data[1], m.m_Data[2], -1.0f };
+        const float normal[3] = {-m.m_Data[8], -m.m_Data[9], -m.m_Data[10]};
+        const float tangent[4] = {m.m_Data[0], m.m_Data[1], m.m_Data[2], -1.0f};
         for (int v = 0; v < count; ++v)
         {
             const float* in = &input[v * 5];
@@ -309,9 +317,9 @@ struct SkinCase
 };
 
 const SkinCase kSkinCases[] = {
-    { 1, 12, SkinVertices1BoneP }, { 1, 24, SkinVertices1BonePN }, { 1, 40, SkinVertices1BonePNT },
-    { 2, 12, SkinVertices2BonesP }, { 2, 24, SkinVertices2BonesPN }, { 2, 40, SkinVertices2BonesPNT },
-    { 4, 12, SkinVertices4BonesP }, { 4, 24, SkinVertices4BonesPN }, { 4, 40, SkinVertices4BonesPNT },
+    {1, 12, SkinVertices1BoneP},  {1, 24, SkinVertices1BonePN},  {1, 40, SkinVertices1BonePNT},
+    {2, 12, SkinVertices2BonesP}, {2, 24, SkinVertices2BonesPN}, {2, 40, SkinVertices2BonesPNT},
+    {4, 12, SkinVertices4BonesP}, {4, 24, SkinVertices4BonesPN}, {4, 40, SkinVertices4BonesPNT},
 };
 
 TEST(SkinningKernelsTest, EveryKernelMatchesScalarLoop)
@@ -324,7 +332,7 @@ TEST(SkinningKernelsTest, EveryKernelMatchesScalarLoop)
 
     for (const SkinCase& c : kSkinCases)
     {
-        for (int count : { 1, 3, 17 })
+        for (int count : {1, 3, 17})
         {
             const int floats = c.recordSize / 4;
             std::vector<float> input(size_t(count) * floats);
@@ -346,9 +354,9 @@ TEST(SkinningKernelsTest, EveryKernelMatchesScalarLoop)
                     four[v].boneIndex[k] = random.Int(0, boneCount - 1);
                 }
             }
-            const void* influences = c.bones == 1 ? static_cast<const void*>(single.data())
-                                   : c.bones == 2 ? static_cast<const void*>(two.data())
-                                                  : static_cast<const void*>(four.data());
+            const void* influences = c.bones == 1   ? static_cast<const void*>(single.data())
+                                     : c.bones == 2 ? static_cast<const void*>(two.data())
+                                                    : static_cast<const void*>(four.data());
 
             GuardedBuffer out(input.size() * 4);
             c.kernel(bones.data(), input.data(), input.data() + input.size(), influences, out.data());
@@ -395,16 +403,16 @@ TEST(SkinningKernelsTest, WeightsAreUsedAsGiven)
     Matrix4x4f bones[2];
     bones[0].SetTranslate(Vector3f(4, 0, 0));
     bones[1].SetIdentity();
-    const float point[3] = { 1, 2, 3 };
-    BoneWeights2 influence = { { 0.25f, 0.75f }, { 0, 1 } };
+    const float point[3] = {1, 2, 3};
+    BoneWeights2 influence = {{0.25f, 0.75f}, {0, 1}};
     float out[3];
     SkinVertices2BonesP(bones, point, point + 3, &influence, out);
     EXPECT_EQ(out[0], 2.0f);
     EXPECT_EQ(out[1], 2.0f);
     EXPECT_EQ(out[2], 3.0f);
 
-    influence = BoneWeights2{ { 0.5f, 0.5f }, { 1, 1 } };
-    const BoneWeights4 half4 = { { 0.25f, 0.25f, 0.0f, 0.0f }, { 1, 1, 0, 0 } };
+    influence = BoneWeights2{{0.5f, 0.5f}, {1, 1}};
+    const BoneWeights4 half4 = {{0.25f, 0.25f, 0.0f, 0.0f}, {1, 1, 0, 0}};
     SkinVertices4BonesP(bones, point, point + 3, &half4, out);
     EXPECT_EQ(out[0], 0.5f); // weights summing to 0.5 halve the point
     EXPECT_EQ(out[2], 1.5f);
@@ -427,25 +435,27 @@ TEST(SkinningKernelsTest, GenericSSE2AndAVX2FormsGiveEqualBits)
     for (int v = 0; v < count; ++v)
     {
         single[v] = random.Int(0, boneCount - 1);
-        two[v] = BoneWeights2{ { random.Float(0, 1), random.Float(0, 1) }, { random.Int(0, boneCount - 1), random.Int(0, boneCount - 1) } };
+        two[v] =
+            BoneWeights2{{random.Float(0, 1), random.Float(0, 1)}, {random.Int(0, boneCount - 1), random.Int(0, boneCount - 1)}};
         for (int k = 0; k < 4; ++k)
         {
             four[v].weight[k] = random.Float(0, 1);
             four[v].boneIndex[k] = random.Int(0, boneCount - 1);
         }
     }
-    for (int bonesPerVertex : { 1, 2, 4 })
+    for (int bonesPerVertex : {1, 2, 4})
     {
-        const void* influences = bonesPerVertex == 1 ? static_cast<const void*>(single.data())
-                               : bonesPerVertex == 2 ? static_cast<const void*>(two.data())
-                                                     : static_cast<const void*>(four.data());
-        for (SkinChannels channels : { kSkinPosition, kSkinPositionNormal, kSkinPositionNormalTangent })
+        const void* influences = bonesPerVertex == 1   ? static_cast<const void*>(single.data())
+                                 : bonesPerVertex == 2 ? static_cast<const void*>(two.data())
+                                                       : static_cast<const void*>(four.data());
+        for (SkinChannels channels : {kSkinPosition, kSkinPositionNormal, kSkinPositionNormalTangent})
         {
             const int packed = channels == kSkinPosition ? 12 : channels == kSkinPositionNormal ? 24 : 40;
             std::vector<float> input(size_t(count) * packed / 4);
             random.Fill(input.data(), input.size() * 4);
             std::vector<float> sse(input.size()), avx(input.size()), generic(input.size());
-            GetSkinVerticesKernelSSE2(bonesPerVertex, channels)(bones.data(), input.data(), input.data() + input.size(), influences, sse.data());
+            GetSkinVerticesKernelSSE2(bonesPerVertex, channels)(bones.data(), input.data(), input.data() + input.size(),
+                                                                influences, sse.data());
             SkinStreamLayout layout;
             layout.inStride = layout.outStride = packed;
             SkinVerticesGeneric(bonesPerVertex, channels, bones.data(), input.data(), influences, generic.data(), count, layout);
@@ -457,7 +467,8 @@ TEST(SkinningKernelsTest, GenericSSE2AndAVX2FormsGiveEqualBits)
                 EXPECT_TRUE(out.GuardIntact());
                 EXPECT_TRUE(BitsEqual(sse.data(), out.data(), sse.size() * 4)) << bonesPerVertex << " " << channels;
             }
-            EXPECT_EQ(GetSkinVerticesKernel(bonesPerVertex, channels) == GetSkinVerticesKernelAVX2(bonesPerVertex, channels), CpuHasAVX2());
+            EXPECT_EQ(GetSkinVerticesKernel(bonesPerVertex, channels) == GetSkinVerticesKernelAVX2(bonesPerVertex, channels),
+                      CpuHasAVX2());
 
             // A wider stride with the channels elsewhere gives the same values and
             // leaves the bytes between them alone.

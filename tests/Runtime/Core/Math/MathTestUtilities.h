@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 // |a - b| <= absTol + relTol * |b| for every element.
-inline ::testing::AssertionResult ArraysNear(const float* actual, const float* expected, int count, float absTol, float relTol = 0.0f)
+inline ::testing::AssertionResult ArraysNear(const float* actual, const float* expected, int count, float absTol,
+                                             float relTol = 0.0f)
 {
     for (int i = 0; i < count; ++i)
     {

@@ -46,10 +46,7 @@ TEST(Matrix4x4Test, GeneralInverseInPlaceEqualsSeparateOutput)
 TEST(Matrix4x4Test, GeneralInversePivotsRowsOfAPermutation)
 {
     // Rows 0..3 pick columns 2, 0, 3, 1: every column needs a swap.
-    const Matrix4x4f p = FromRows({ 0, 0, 1, 0,
-                                    1, 0, 0, 0,
-                                    0, 0, 0, 1,
-                                    0, 1, 0, 0 });
+    const Matrix4x4f p = FromRows({0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0});
     Matrix4x4f inverse;
     ASSERT_TRUE(InvertMatrix4x4_Full(p, inverse));
     Matrix4x4f transposed = p;
@@ -59,15 +56,9 @@ TEST(Matrix4x4Test, GeneralInversePivotsRowsOfAPermutation)
 
 TEST(Matrix4x4Test, GeneralInverseFailsOnExactZeroPivots)
 {
-    const Matrix4x4f zeroFirstColumn = FromRows({ 0, 1, 2, 3,
-                                                  0, 5, 6, 7,
-                                                  0, 1, 9, 2,
-                                                  0, 3, 4, 1 });
-    const Matrix4x4f rankThree = FromRows({ 1, 2, 3, 4,
-                                            2, 4, 6, 8,
-                                            0, 1, 0, 1,
-                                            1, 0, 0, 1 });
-    for (const Matrix4x4f& m : { zeroFirstColumn, rankThree })
+    const Matrix4x4f zeroFirstColumn = FromRows({0, 1, 2, 3, 0, 5, 6, 7, 0, 1, 9, 2, 0, 3, 4, 1});
+    const Matrix4x4f rankThree = FromRows({1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 1, 0, 0, 1});
+    for (const Matrix4x4f& m : {zeroFirstColumn, rankThree})
     {
         Matrix4x4f out;
         out.SetIdentity();
@@ -258,7 +249,7 @@ TEST(Matrix4x4Test, ProjectionsMatchReference)
 TEST(Matrix4x4Test, ArrayTransformsMatchSingleTransforms)
 {
     const Matrix4x4f m(kTRSCases[4].trs);
-    Vector3f in[5] = { { 1, 2, 3 }, { -1, 0, 0.5f }, { 0, 0, 0 }, { 10, -20, 30 }, { 0.1f, 0.2f, 0.3f } };
+    Vector3f in[5] = {{1, 2, 3}, {-1, 0, 0.5f}, {0, 0, 0}, {10, -20, 30}, {0.1f, 0.2f, 0.3f}};
     Vector3f points[5], directions[5];
     TransformPointArray(m, in, points, 5);
     TransformDirectionArray(m, in, directions, 5);
@@ -294,10 +285,10 @@ TEST(HalfTest, ConvertsTheDocumentedValues)
         uint16_t half;
     };
     const Case cases[] = {
-        { 1.0f, 0x3C00 }, { 65504.0f, 0x7BFF }, { 65536.0f, 0x7C00 }, { 0x1p-24f, 0x0001 },
-        { 0x1p-25f, 0x0000 }, { -2.0f, 0xC000 }, { 0.0f, 0x0000 }, { -0.0f, 0x8000 },
-        { 0x1.8p-15f, 0x0300 }, { 1.0009765625f, 0x3C01 }, { 1.00048828125f, 0x3C00 }, // truncated, not rounded
-        { kInfinity, 0x7C00 }, { -kInfinity, 0xFC00 },
+        {1.0f, 0x3C00},       {65504.0f, 0x7BFF},      {65536.0f, 0x7C00},       {0x1p-24f, 0x0001},
+        {0x1p-25f, 0x0000},   {-2.0f, 0xC000},         {0.0f, 0x0000},           {-0.0f, 0x8000},
+        {0x1.8p-15f, 0x0300}, {1.0009765625f, 0x3C01}, {1.00048828125f, 0x3C00}, // truncated, not rounded
+        {kInfinity, 0x7C00},  {-kInfinity, 0xFC00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;

@@ -44,10 +44,10 @@ TEST(RotationTest, EulerToQuaternionMatchesReferenceAndRoundTrips)
 TEST(RotationTest, EulerDocumentedValues)
 {
     const Quaternionf q = EulerToQuaternion(Vector3f(0.3f, -0.7f, 1.1f));
-    const float expected[4] = { -0.05754f, -0.36242f, 0.52917f, 0.76506f };
+    const float expected[4] = {-0.05754f, -0.36242f, 0.52917f, 0.76506f};
     EXPECT_TRUE(ArraysNear(&q.x, expected, 4, 2e-5f));
     const Vector3f back = QuaternionToEuler(q);
-    const float wrapped[3] = { 0.3f, k2PI - 0.7f, 1.1f };
+    const float wrapped[3] = {0.3f, k2PI - 0.7f, 1.1f};
     EXPECT_TRUE(ArraysNear(&back.x, wrapped, 3, 1e-5f));
 
     const Vector3f identity = QuaternionToEuler(Quaternionf::identity());
@@ -79,10 +79,10 @@ TEST(RotationTest, GimbalLockPutsTheRemainingRotationInY)
 TEST(RotationTest, MatrixToQuaternionCoversEveryBranch)
 {
     // Half turns have trace -1 and exercise each largest-diagonal branch.
-    const Vector3f axes[] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 0.2f, -0.3f, 0.9f } };
+    const Vector3f axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0.2f, -0.3f, 0.9f}};
     for (const Vector3f& axisIn : axes)
     {
-        for (float angle : { 0.5f, 2.0f, kPI, -3.0f })
+        for (float angle : {0.5f, 2.0f, kPI, -3.0f})
         {
             const Vector3f axis = Normalize(axisIn);
             Matrix3x3f m;
@@ -161,10 +161,10 @@ TEST(RotationTest, FromToOppositeAndDegenerateDirections)
         Quaternionf expected; // up to sign
     };
     const Case cases[] = {
-        { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0, 0 } },
-        { { 0, 1, 0 }, { 0, -1, 0 }, { 1, 0, 0, 0 } },
-        { { 0, 0, 0 }, { 0, 1, 0 }, { 0, 0, 0, 1 } },
-        { { 2, 0, 0 }, { 5, 0, 0 }, { 0, 0, 0, 1 } },
+        {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0, 0}},
+        {{0, 1, 0}, {0, -1, 0}, {1, 0, 0, 0}},
+        {{0, 0, 0}, {0, 1, 0}, {0, 0, 0, 1}},
+        {{2, 0, 0}, {5, 0, 0}, {0, 0, 0, 1}},
     };
     for (const Case& c : cases)
     {
@@ -227,7 +227,7 @@ TEST(RotationTest, AngularDistance)
 
 TEST(VectorUtilityTest, OrthoNormalVectorAndOrthoNormalize)
 {
-    for (const Vector3f& raw : { Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(0.1f, 0.2f, -0.97f), Vector3f(0.6f, 0.8f, 0) })
+    for (const Vector3f& raw : {Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(0.1f, 0.2f, -0.97f), Vector3f(0.6f, 0.8f, 0)})
     {
         const Vector3f n = Normalize(raw);
         const Vector3f p = OrthoNormalVectorFast(n);
@@ -253,7 +253,7 @@ TEST(VectorUtilityTest, MoveTowards)
 {
     EXPECT_EQ(MoveTowards(Vector3f(0, 0, 0), Vector3f(3, 4, 0), 10.0f), Vector3f(3, 4, 0));
     const Vector3f step = MoveTowards(Vector3f(0, 0, 0), Vector3f(3, 4, 0), 1.0f);
-    const float expected[3] = { 0.6f, 0.8f, 0.0f };
+    const float expected[3] = {0.6f, 0.8f, 0.0f};
     EXPECT_TRUE(ArraysNear(&step.x, expected, 3, 1e-7f));
 }
 
@@ -264,7 +264,7 @@ TEST(VectorUtilityTest, RotateTowards)
     EXPECT_TRUE(ArraysNear(&full.x, &target.x, 3, 1e-6f));
 
     const Vector3f partial = RotateTowards(current, target, kPI / 4, 0.5f);
-    const float expected[3] = { 2.5f * std::cos(kPI / 4), 2.5f * std::sin(kPI / 4), 0 };
+    const float expected[3] = {2.5f * std::cos(kPI / 4), 2.5f * std::sin(kPI / 4), 0};
     EXPECT_TRUE(ArraysNear(&partial.x, expected, 3, 1e-6f));
 
     // Equal lengths, negative magnitude step: the length moves away from the
@@ -290,11 +290,11 @@ TEST(VectorUtilityTest, SlerpVector3)
     EXPECT_NEAR(half.x, 0.0f, 1e-6f);
     EXPECT_NEAR(Magnitude(half), 1.0f, 1e-6f);
     // Turned a quarter about the perpendicular OrthoNormalVectorFast picks, (0, 1, 0).
-    const float expectedHalf[3] = { 0, 0, -1 };
+    const float expectedHalf[3] = {0, 0, -1};
     EXPECT_TRUE(ArraysNear(&half.x, expectedHalf, 3, 1e-6f));
 
     const Vector3f quarter = SlerpVector3(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 0.5f);
-    const float expected[3] = { 3.0f * std::cos(kPI / 4), 3.0f * std::sin(kPI / 4), 0 };
+    const float expected[3] = {3.0f * std::cos(kPI / 4), 3.0f * std::sin(kPI / 4), 0};
     EXPECT_TRUE(ArraysNear(&quarter.x, expected, 3, 1e-6f));
 
     const Vector3f linear = SlerpVector3(Vector3f(0, 0, 0), Vector3f(0, 4, 0), 0.25f);
@@ -313,7 +313,7 @@ TEST(VectorUtilityTest, NormalizeRobust)
     EXPECT_EQ(m, 1.0f);
 
     const Vector3f negative = NormalizeRobust(Vector3f(0, -3, 4), k, m);
-    const float expected[3] = { 0, -0.6f, 0.8f };
+    const float expected[3] = {0, -0.6f, 0.8f};
     EXPECT_TRUE(ArraysNear(&negative.x, expected, 3, 1e-7f));
 
     float invLength = 0;

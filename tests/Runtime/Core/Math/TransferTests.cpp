@@ -61,8 +61,9 @@ uint16_t GetU16(const std::vector<uint8_t>& b, size_t offset) { return uint16_t(
 GradientNEW SampleGradient()
 {
     GradientNEW g;
-    const GradientNEW::ColorKey colors[3] = { { ColorRGBAf(1, 0, 0, 0), 0.0f }, { ColorRGBAf(0, 1, 0, 0), 0.5f }, { ColorRGBAf(0, 0, 1, 0), 1.0f } };
-    const GradientNEW::AlphaKey alphas[2] = { { 0.2f, 0.25f }, { 1.0f, 0.75f } };
+    const GradientNEW::ColorKey colors[3] = {
+        {ColorRGBAf(1, 0, 0, 0), 0.0f}, {ColorRGBAf(0, 1, 0, 0), 0.5f}, {ColorRGBAf(0, 0, 1, 0), 1.0f}};
+    const GradientNEW::AlphaKey alphas[2] = {{0.2f, 0.25f}, {1.0f, 0.75f}};
     g.SetKeys(colors, 3, alphas, 2);
     return g;
 }
@@ -74,7 +75,7 @@ TEST(GradientTransferTest, BinaryLayout)
     ASSERT_EQ(bytes.size(), 68u); // 66 bytes of fields, two bytes of alignment
 
     // key i: bytes r, g, b, a at 4 i.
-    const uint8_t keys[12] = { 255, 0, 0, 51, 0, 255, 0, 255, 0, 0, 255, 0 };
+    const uint8_t keys[12] = {255, 0, 0, 51, 0, 255, 0, 255, 0, 0, 255, 0};
     EXPECT_EQ(std::memcmp(bytes.data(), keys, sizeof(keys)), 0);
     EXPECT_EQ(GetU16(bytes, 32), 0);
     EXPECT_EQ(GetU16(bytes, 34), 32768);
@@ -89,7 +90,7 @@ TEST(GradientTransferTest, BinaryLayout)
     GradientNEW back;
     std::vector<uint8_t> copy = bytes;
     EXPECT_EQ(Read(back, copy), 68u);
-    for (float t : { 0.0f, 0.1f, 0.3f, 0.5f, 0.8f, 1.0f })
+    for (float t : {0.0f, 0.1f, 0.3f, 0.5f, 0.8f, 1.0f})
         EXPECT_EQ(back.Evaluate(t), g.Evaluate(t));
 }
 
@@ -167,7 +168,7 @@ TEST(CurveTransferTest, BinaryLayoutAndRoundTrip)
 
     const std::vector<uint8_t> bytes = Write(curve);
     ASSERT_EQ(bytes.size(), 4u + 2 * 16 + 4 + 4);
-    const float keys[8] = { 0.0f, 1.0f, 0.0f, 0.5f, 2.0f, -1.0f, kInfinity, 0.0f };
+    const float keys[8] = {0.0f, 1.0f, 0.0f, 0.5f, 2.0f, -1.0f, kInfinity, 0.0f};
     int32_t count, pre, post;
     std::memcpy(&count, bytes.data(), 4);
     std::memcpy(&pre, bytes.data() + 36, 4);
@@ -184,7 +185,7 @@ TEST(CurveTransferTest, BinaryLayoutAndRoundTrip)
     ASSERT_EQ(back.GetKeyCount(), 2);
     EXPECT_EQ(back.GetPreInfinity(), kWrapModeLoop);
     EXPECT_EQ(back.GetPostInfinity(), kWrapModePingPong);
-    for (float t : { -3.0f, 0.5f, 1.7f, 3.1f })
+    for (float t : {-3.0f, 0.5f, 1.7f, 3.1f})
         EXPECT_EQ(back.Evaluate(t), curve.Evaluate(t));
 }
 

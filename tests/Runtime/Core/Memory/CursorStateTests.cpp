@@ -19,8 +19,8 @@ void ExpectCursor(const CursorRecord& record, int32_t texture, float x, float y)
 }
 
 const CursorTexture kNone;
-const CursorTexture kArrow{ 42, 7 };
-const CursorTexture kHand{ 44, 9 };
+const CursorTexture kArrow{42, 7};
+const CursorTexture kHand{44, 9};
 }
 
 TEST_F(CursorStateTest, StartsEmpty)
@@ -46,9 +46,13 @@ TEST_F(CursorStateTest, NullRestoresTheDefault)
 
 TEST_F(CursorStateTest, CacheKeepsEntriesWithinTolerance)
 {
-    struct Step { float x; float cachedX; };
+    struct Step
+    {
+        float x;
+        float cachedX;
+    };
     // 1.0000005 is within 0.000001 of 1 (first entry kept); 1.5 replaces it.
-    const Step steps[] = { { 1.0f, 1.0f }, { 1.0000005f, 1.0f }, { 1.5f, 1.5f }, { 1.5f, 1.5f } };
+    const Step steps[] = {{1.0f, 1.0f}, {1.0000005f, 1.0f}, {1.5f, 1.5f}, {1.5f, 1.5f}};
     for (const Step& step : steps)
     {
         SetCursor(kHand, step.x, 0.0f, 0);

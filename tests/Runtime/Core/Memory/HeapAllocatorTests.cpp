@@ -26,22 +26,22 @@
 
 namespace
 {
-    const size_t kMiB = 1024 * 1024;
+const size_t kMiB = 1024 * 1024;
 
-    size_t AllPointerTableBytes()
-    {
-        size_t total = AllocatorPointerTable::kLeafBytes;
-        for (int level = 0; level < AllocatorPointerTable::kLevelCount; ++level)
-            total += AllocatorPointerTable::TableBytes(level);
-        return total;
-    }
+size_t AllPointerTableBytes()
+{
+    size_t total = AllocatorPointerTable::kLeafBytes;
+    for (int level = 0; level < AllocatorPointerTable::kLevelCount; ++level)
+        total += AllocatorPointerTable::TableBytes(level);
+    return total;
+}
 
-    bool IsAligned(const void* ptr, size_t align) { return reinterpret_cast<uintptr_t>(ptr) % align == 0; }
+bool IsAligned(const void* ptr, size_t align) { return reinterpret_cast<uintptr_t>(ptr) % align == 0; }
 
-    std::unique_ptr<DynamicHeapAllocator> MakeFallbackLike()
-    {
-        return std::make_unique<DynamicHeapAllocator>(kMiB, 0, true, "TEST_DYNAMIC");
-    }
+std::unique_ptr<DynamicHeapAllocator> MakeFallbackLike()
+{
+    return std::make_unique<DynamicHeapAllocator>(kMiB, 0, true, "TEST_DYNAMIC");
+}
 }
 
 TEST(AllocationHeader, RecordsSizeAndPadAndFindsTheRawBlock)
@@ -59,20 +59,21 @@ TEST(AllocationHeader, RecordsSizeAndPadAndFindsTheRawBlock)
         EXPECT_TRUE(IsAligned(ptr, c.align));
         EXPECT_EQ(AllocationHeader::GetSize(ptr), 100u);
         EXPECT_EQ(AllocationHeader::GetRaw(ptr), start);
-        EXPECT_LE(static_cast<char*>(ptr) + 100, reinterpret_cast<char*>(start) + 100 + c.align + AllocationHeader::kWordSize - 1);
+        EXPECT_LE(static_cast<char*>(ptr) + 100,
+                  reinterpret_cast<char*>(start) + 100 + c.align + AllocationHeader::kWordSize - 1);
     }
 }
 
 TEST(DynamicHeapAllocator, RequestSizesRoundToAThirtySecondOfTheirPowerOfTwo)
 {
-    const size_t extra = 16 + AllocationHeader::kWordSize - 1;  // header and worst pad at alignment 16
+    const size_t extra = 16 + AllocationHeader::kWordSize - 1; // header and worst pad at alignment 16
     struct Case
     {
         size_t need;
         size_t rounded;
     };
-    for (Case c : {Case{32, 32}, Case{33, 33}, Case{63, 63}, Case{64, 64}, Case{65, 66}, Case{127, 128},
-                   Case{4096, 4096}, Case{4097, 4224}, Case{8191, 8192}})
+    for (Case c : {Case{32, 32}, Case{33, 33}, Case{63, 63}, Case{64, 64}, Case{65, 66}, Case{127, 128}, Case{4096, 4096},
+                   Case{4097, 4224}, Case{8191, 8192}})
     {
         if (c.need < extra)
             continue;
@@ -101,7 +102,7 @@ TEST(DynamicHeapAllocator, AQuarterBlockGoesToTheLargeListAndJustBelowToAPool)
     EXPECT_EQ(quarter->GetLargeAllocationCount(), 1);
     EXPECT_EQ(quarter->GetReservedMemorySize(), kMiB / 4);
     EXPECT_TRUE(quarter->Contains(large));
-    EXPECT_FALSE(quarter->Contains(static_cast<char*>(large) + 16));  // large blocks answer for their pointer only
+    EXPECT_FALSE(quarter->Contains(static_cast<char*>(large) + 16)); // large blocks answer for their pointer only
     quarter->Deallocate(large);
     EXPECT_EQ(quarter->GetLargeAllocationCount(), 0);
 }
@@ -110,7 +111,7 @@ TEST(DynamicHeapAllocator, APoolDisappearsWithItsLastAllocationAndCountersReturn
 {
     auto heap = MakeFallbackLike();
     std::vector<void*> blocks;
-    for (size_t size : {300000, 1, 16, 100, 1000, 5000, 70000, 2})  // the first finds no pool yet
+    for (size_t size : {300000, 1, 16, 100, 1000, 5000, 70000, 2}) // the first finds no pool yet
         blocks.push_back(heap->Allocate(size, 16));
     EXPECT_EQ(heap->GetNumberOfAllocations(), blocks.size());
     EXPECT_EQ(heap->GetAllocatedMemorySize(), 300000u + 1 + 16 + 100 + 1000 + 5000 + 70000 + 2);
@@ -137,9 +138,9 @@ TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
     PoolAddressMap::Range first, second, third;
     first.start = base + 100;
     first.end = base + 5000;
-    second.start = base + 5000;  // starts inside the granule where the first ends
+    second.start = base + 5000; // starts inside the granule where the first ends
     second.end = base + 9000;
-    third.start = base + 3 * PoolAddressMap::kGranuleBytes * 8;  // granule-aligned
+    third.start = base + 3 * PoolAddressMap::kGranuleBytes * 8; // granule-aligned
     third.end = third.start + 64 * 1024;
     for (PoolAddressMap::Range* range : {&first, &second, &third})
         ASSERT_TRUE(map.Insert(range));
@@ -184,7 +185,7 @@ TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestAndLeaveWithTheirP
     int used = 0;
     for (int c : counters)
         used += c;
-    EXPECT_EQ(used, 1);  // only `kept`
+    EXPECT_EQ(used, 1); // only `kept`
     EXPECT_TRUE(heap->CheckIntegrity());
 
     void* cachedAgain = heap->Allocate(100, 16);
@@ -285,20 +286,20 @@ TEST(DynamicHeapAllocator, FullPoolsAreJoinedByNewOnesAndTheSuccessfulOneMovesTo
 TEST(DynamicHeapAllocator, HistogramsCountFreeAndUsedBlocksByPowerOfTwo)
 {
     auto heap = MakeFallbackLike();
-    void* ptr = heap->Allocate(1000, 16);  // a used block of 1024..2047 bytes
+    void* ptr = heap->Allocate(1000, 16); // a used block of 1024..2047 bytes
     int counters[32];
     heap->GetFreeBlockSizeHistogram(counters, 32);
     int freeBlocks = 0;
     for (int c : counters)
         freeBlocks += c;
     EXPECT_EQ(freeBlocks, 1);
-    EXPECT_EQ(counters[19], 1);  // the rest of the 1 MiB pool
+    EXPECT_EQ(counters[19], 1); // the rest of the 1 MiB pool
 
-    heap->GetUsedBlockSizeHistogram(counters, 32);  // adds to what is there
+    heap->GetUsedBlockSizeHistogram(counters, 32); // adds to what is there
     EXPECT_EQ(counters[10], 1);
     EXPECT_EQ(counters[19], 1);
 
-    heap->GetFreeBlockSizeHistogram(counters, 8);  // clamped into the last counter
+    heap->GetFreeBlockSizeHistogram(counters, 8); // clamped into the last counter
     EXPECT_EQ(counters[7], 1);
     heap->Deallocate(ptr);
 }
@@ -324,8 +325,7 @@ TEST(NorvaDefaultAllocator, FreeingTheLastPointerOfALeafReleasesTheLeaf)
     EXPECT_EQ(heap.GetBookKeepingMemorySize(), AllPointerTableBytes() + AllocationHeader::kBookkeepingBytes);
     EXPECT_EQ(heap.GetReservedMemorySize(), 32 + AllocationHeader::kBookkeepingBytes);
     heap.Deallocate(ptr);
-    EXPECT_EQ(heap.GetBookKeepingMemorySize(),
-              AllPointerTableBytes() - AllocatorPointerTable::kLeafBytes);
+    EXPECT_EQ(heap.GetBookKeepingMemorySize(), AllPointerTableBytes() - AllocatorPointerTable::kLeafBytes);
     EXPECT_EQ(AllocatorPointerTable::kLeafBytes, 68u);
 }
 
@@ -559,40 +559,43 @@ TEST(NorvaDefaultAllocator, UnrepresentableRequestsFail)
 
 namespace
 {
-    const uintptr_t kHugePage = uintptr_t(2) << 20;
+const uintptr_t kHugePage = uintptr_t(2) << 20;
 
-    // The kernel's flags for the mapping holding an address ("hg": huge pages asked for).
-    std::string MappingFlags(const void* address)
+// The kernel's flags for the mapping holding an address ("hg": huge pages asked for).
+std::string MappingFlags(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line))
     {
-        const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-        std::ifstream smaps("/proc/self/smaps");
-        std::string line;
-        bool inside = false;
-        while (std::getline(smaps, line))
-        {
-            uintptr_t begin = 0;
-            uintptr_t end = 0;
-            char dash = 0;
-            std::istringstream range(line);
-            if (range >> std::hex >> begin >> dash >> end && dash == '-')
-                inside = begin <= at && at < end;
-            else if (inside && line.rfind("VmFlags:", 0) == 0)
-                return line;
-        }
-        return std::string();
+        uintptr_t begin = 0;
+        uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-')
+            inside = begin <= at && at < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
     }
+    return std::string();
+}
 
-    bool SystemOffersHugePages()
-    {
-        void* probe = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (probe == MAP_FAILED)
-            return false;
-        const bool offered = madvise(probe, 2 * kHugePage, MADV_HUGEPAGE) == 0;
-        munmap(probe, 2 * kHugePage);
-        return offered;
-    }
+bool SystemOffersHugePages()
+{
+    void* probe = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    const bool offered = madvise(probe, 2 * kHugePage, MADV_HUGEPAGE) == 0;
+    munmap(probe, 2 * kHugePage);
+    return offered;
+}
 
-    void* FirstHugePageIn(void* block) { return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1)); }
+void* FirstHugePageIn(void* block)
+{
+    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1));
+}
 }
 
 TEST(SystemHeap, LargeBlocksAskForHugePages)

@@ -26,54 +26,54 @@ extern "C" const char* __tsan_default_options() { return "allocator_may_return_n
 
 namespace
 {
-    const size_t kEarlySize = 1000;
-    void* g_EarlyBlock = nullptr;
+const size_t kEarlySize = 1000;
+void* g_EarlyBlock = nullptr;
 
-    // The process as the player runs it: one allocation before start-up, then the
-    // main thread's memory set-up, and the clean-up at the very end.
-    class ActiveMemoryManager : public ::testing::Environment
+// The process as the player runs it: one allocation before start-up, then the
+// main thread's memory set-up, and the clean-up at the very end.
+class ActiveMemoryManager : public ::testing::Environment
+{
+public:
+    void SetUp() override
     {
-    public:
-        void SetUp() override
-        {
-            g_EarlyBlock = MallocWithLabel(kEarlySize, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
-            ThreadInitializeMemory();
-        }
-        void TearDown() override { ThreadCleanupMemory(); }
-    };
-    ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new ActiveMemoryManager);
-
-    MemoryManager& Manager() { return GetMemoryManager(); }
-    BaseAllocator* AllocatorOf(MemLabelId label) { return Manager().GetAllocator(label); }
-    StackAllocator* MainStack() { return Manager().GetTempAllocator()->GetCurrentAllocator(); }
-
-    void* Malloc(size_t size, MemLabelId label, size_t align = 16)
-    {
-        return MallocWithLabel(size, align, label, kAllocateOptionNone, __FILE__, __LINE__);
+        g_EarlyBlock = MallocWithLabel(kEarlySize, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        ThreadInitializeMemory();
     }
+    void TearDown() override { ThreadCleanupMemory(); }
+};
+::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new ActiveMemoryManager);
 
-    void Fill(void* ptr, size_t size, unsigned char value) { std::memset(ptr, value, size); }
+MemoryManager& Manager() { return GetMemoryManager(); }
+BaseAllocator* AllocatorOf(MemLabelId label) { return Manager().GetAllocator(label); }
+StackAllocator* MainStack() { return Manager().GetTempAllocator()->GetCurrentAllocator(); }
 
-    bool Holds(const void* ptr, size_t size, unsigned char value)
-    {
-        const unsigned char* bytes = static_cast<const unsigned char*>(ptr);
-        for (size_t i = 0; i < size; ++i)
-            if (bytes[i] != value)
-                return false;
-        return true;
-    }
+void* Malloc(size_t size, MemLabelId label, size_t align = 16)
+{
+    return MallocWithLabel(size, align, label, kAllocateOptionNone, __FILE__, __LINE__);
+}
 
-    struct Counters
-    {
-        size_t allocated;
-        size_t count;
-    };
-    Counters CountersOf(BaseAllocator* allocator)
-    {
-        return {allocator->GetAllocatedMemorySize(), allocator->GetNumberOfAllocations()};
-    }
-    bool operator==(const Counters& a, const Counters& b) { return a.allocated == b.allocated && a.count == b.count; }
-    std::ostream& operator<<(std::ostream& out, const Counters& c) { return out << c.allocated << "B/" << c.count; }
+void Fill(void* ptr, size_t size, unsigned char value) { std::memset(ptr, value, size); }
+
+bool Holds(const void* ptr, size_t size, unsigned char value)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(ptr);
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != value)
+            return false;
+    return true;
+}
+
+struct Counters
+{
+    size_t allocated;
+    size_t count;
+};
+Counters CountersOf(BaseAllocator* allocator)
+{
+    return {allocator->GetAllocatedMemorySize(), allocator->GetNumberOfAllocations()};
+}
+bool operator==(const Counters& a, const Counters& b) { return a.allocated == b.allocated && a.count == b.count; }
+std::ostream& operator<<(std::ostream& out, const Counters& c) { return out << c.allocated << "B/" << c.count; }
 }
 
 TEST(MemoryManager, MainThreadSetUpActivatesTheManager)
@@ -92,13 +92,27 @@ TEST(MemoryManager, LabelsAreRoutedToTheirAllocators)
         const char* allocator;
     };
     const Case cases[] = {
-        {kMemDefault, "ALLOC_DEFAULT"},        {kMemPermanent, "ALLOC_DEFAULT"},       {kMemNewDelete, "IOS new_delete"},
-        {kMemManager, "ALLOC_DEFAULT"},        {kMemDynamicGeometry, "ALLOC_GFX"},     {kMemVertexData, "ALLOC_GFX"},
-        {kMemImmediateGeometry, "ALLOC_GFX"},  {kMemGeometry, "ALLOC_GFX"},            {kMemBatchedGeometry, "ALLOC_GFX"},
-        {kMemParticles, "ALLOC_DEFAULT"},      {kMemTexture, "ALLOC_GFX"},             {kMemBaseObject, "ALLOC_GAMEOBJECT"},
-        {kMemTempOverflow, "ALLOC_DEFAULT"},   {kMemProfiler, "ALLOC_PROFILER"},       {kMemMemoryProfiler, "ALLOC_PROFILER"},
-        {kMemMemoryProfilerString, "ALLOC_PROFILER"}, {kMemSTL, "ALLOC_DEFAULT"},     {kMemStaticString, "ALLOC_FALLBACK"},
-        {kMemPoolAlloc, "ALLOC_DEFAULT"},      {kMemTempAlloc, "ALLOC_TEMP_THREAD"},   {kMemWinRTTLS, "ALLOC_DEFAULT"},
+        {kMemDefault, "ALLOC_DEFAULT"},
+        {kMemPermanent, "ALLOC_DEFAULT"},
+        {kMemNewDelete, "IOS new_delete"},
+        {kMemManager, "ALLOC_DEFAULT"},
+        {kMemDynamicGeometry, "ALLOC_GFX"},
+        {kMemVertexData, "ALLOC_GFX"},
+        {kMemImmediateGeometry, "ALLOC_GFX"},
+        {kMemGeometry, "ALLOC_GFX"},
+        {kMemBatchedGeometry, "ALLOC_GFX"},
+        {kMemParticles, "ALLOC_DEFAULT"},
+        {kMemTexture, "ALLOC_GFX"},
+        {kMemBaseObject, "ALLOC_GAMEOBJECT"},
+        {kMemTempOverflow, "ALLOC_DEFAULT"},
+        {kMemProfiler, "ALLOC_PROFILER"},
+        {kMemMemoryProfiler, "ALLOC_PROFILER"},
+        {kMemMemoryProfilerString, "ALLOC_PROFILER"},
+        {kMemSTL, "ALLOC_DEFAULT"},
+        {kMemStaticString, "ALLOC_FALLBACK"},
+        {kMemPoolAlloc, "ALLOC_DEFAULT"},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD"},
+        {kMemWinRTTLS, "ALLOC_DEFAULT"},
     };
     for (const Case& c : cases)
     {
@@ -127,7 +141,8 @@ TEST(MemoryManager, LabelNamesFollowTheTable)
 
 TEST(MemoryManager, PerLabelTotalsReturnToZeroAfterFrees)
 {
-    const MemLabelId labels[] = {kMemDefault, kMemTexture, kMemBaseObject, kMemProfiler, kMemStaticString, kMemTempAlloc, kMemSTL};
+    const MemLabelId labels[] = {kMemDefault,      kMemTexture,   kMemBaseObject, kMemProfiler,
+                                 kMemStaticString, kMemTempAlloc, kMemSTL};
     std::vector<Counters> before;
     for (MemLabelId label : labels)
         before.push_back(CountersOf(AllocatorOf(label)));
@@ -230,8 +245,8 @@ TEST(MemoryManager, TempRequestsBeyondTheBlockOverflowAndComeBack)
     EXPECT_EQ(CountersOf(overflow), (Counters{before.allocated + kMainThreadTempAllocatorSize + 1, before.count + 1}));
 
     Fill(big, 100, 0x66);
-    big = static_cast<unsigned char*>(ReallocWithLabel(big, 2 * kMainThreadTempAllocatorSize, 16, kMemTempAlloc,
-                                                       kAllocateOptionNone, __FILE__, __LINE__));
+    big = static_cast<unsigned char*>(
+        ReallocWithLabel(big, 2 * kMainThreadTempAllocatorSize, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
     EXPECT_TRUE(overflow->Contains(big));
     EXPECT_TRUE(Holds(big, 100, 0x66));
 
@@ -316,9 +331,13 @@ TEST(MemoryManager, FailuresReportOutOfMemoryUnlessTheCallerHandlesThem)
     EXPECT_EQ(MallocWithLabel(impossible, 8, kMemTexture, kAllocateOptionNone, "OOM.cpp", 4242), nullptr);
     std::string overview;
     Manager().AppendMemoryOverview(overview);
-    const std::string expected = "Could not allocate memory: System out of memory!\n"
-                                 "Trying to allocate: " + std::to_string(impossible) + "B with 16 alignment. MemoryLabel: Texture\n"
-                                 "Allocation happend at: Line:4242 in OOM.cpp\n" + overview;
+    const std::string expected =
+        "Could not allocate memory: System out of memory!\n"
+        "Trying to allocate: " +
+        std::to_string(impossible) +
+        "B with 16 alignment. MemoryLabel: Texture\n"
+        "Allocation happend at: Line:4242 in OOM.cpp\n" +
+        overview;
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, expected);
     EXPECT_EQ(log.Entries()[0].mode, LogMode::FailedCheck);
@@ -335,11 +354,14 @@ TEST(MemoryManager, AFailedReallocationKeepsTheOldBlock)
     Fill(ptr, 64, 0x19);
     {
         LogCapture log;
-        EXPECT_EQ(ReallocWithLabel(ptr, size_t(1) << 62, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__), nullptr);
+        EXPECT_EQ(
+            ReallocWithLabel(ptr, size_t(1) << 62, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__),
+            nullptr);
         EXPECT_TRUE(log.Entries().empty());
         EXPECT_EQ(ReallocWithLabel(ptr, size_t(1) << 62, 16, kMemTexture, kAllocateOptionNone, "Grow.cpp", 7), nullptr);
         ASSERT_EQ(log.Entries().size(), 1u);
-        EXPECT_NE(log.Entries()[0].message.find("MemoryLabel: Texture\nAllocation happend at: Line:7 in Grow.cpp\n"), std::string::npos);
+        EXPECT_NE(log.Entries()[0].message.find("MemoryLabel: Texture\nAllocation happend at: Line:7 in Grow.cpp\n"),
+                  std::string::npos);
     }
     EXPECT_TRUE(AllocatorOf(kMemTexture)->Contains(ptr));
     EXPECT_TRUE(Holds(ptr, 64, 0x19));
@@ -350,9 +372,10 @@ TEST(MemoryManager, MemoryOverviewListsTheRegisteredAllocators)
 {
     std::string overview = "before ";
     Manager().AppendMemoryOverview(overview);
-    const std::regex format("before Memory overview\n\n"
-                            "(\n\\[ (ALLOC_DEFAULT|IOS new_delete|ALLOC_GAMEOBJECT|ALLOC_GFX|ALLOC_PROFILER) \\] "
-                            "used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n){5}");
+    const std::regex format(
+        "before Memory overview\n\n"
+        "(\n\\[ (ALLOC_DEFAULT|IOS new_delete|ALLOC_GAMEOBJECT|ALLOC_GFX|ALLOC_PROFILER) \\] "
+        "used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n){5}");
     EXPECT_TRUE(std::regex_match(overview, format)) << overview;
     EXPECT_LT(overview.find("ALLOC_DEFAULT"), overview.find("IOS new_delete"));
     EXPECT_LT(overview.find("ALLOC_GFX"), overview.find("ALLOC_PROFILER"));
@@ -403,7 +426,8 @@ TEST(MemoryManager, ADuplicateTrackedAddressIsReportedAndTheFirstRecordKept)
     RegisterAllocation(&dummy[0], 32, nullptr, "second.cpp", 20);
     ASSERT_EQ(log.Entries().size(), 1u);
     char expected[256];
-    snprintf(expected, sizeof(expected), "allocation 0x%p already registered @ first.cpp:l10 size 64; now calling from second.cpp:l20 size 32?",
+    snprintf(expected, sizeof(expected),
+             "allocation 0x%p already registered @ first.cpp:l10 size 64; now calling from second.cpp:l20 size 32?",
              static_cast<void*>(&dummy[0]));
     EXPECT_EQ(log.Entries()[0].message, expected);
     EXPECT_EQ(log.Entries()[0].mode, LogMode::Error);

@@ -8,9 +8,9 @@
 
 namespace
 {
-    const size_t kBlock = 4096;
+const size_t kBlock = 4096;
 
-    BaseAllocator* Overflow() { return GetMemoryManager().GetAllocator(kMemTempOverflow); }
+BaseAllocator* Overflow() { return GetMemoryManager().GetAllocator(kMemTempOverflow); }
 }
 
 TEST(StackAllocator, FreeingBThenCReclaimsBothAndLeavesA)
@@ -41,10 +41,10 @@ TEST(StackAllocator, TheTopStaysUntilEverythingAboveIsFreed)
     stack.Deallocate(a);
     EXPECT_EQ(stack.GetTop(), top);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 64u);
-    EXPECT_TRUE(stack.Contains(a));  // still inside the non-empty block
+    EXPECT_TRUE(stack.Contains(a)); // still inside the non-empty block
     stack.Deallocate(b);
     EXPECT_TRUE(stack.IsEmpty());
-    EXPECT_EQ(stack.Allocate(64, 16), a);  // the block is reused from the start
+    EXPECT_EQ(stack.Allocate(64, 16), a); // the block is reused from the start
     stack.Deallocate(a);
 }
 
@@ -60,7 +60,7 @@ TEST(StackAllocator, RequestsBeyondTheBlockGoToTempOverflowAndAreFreedThere)
     EXPECT_TRUE(Overflow()->Contains(outside));
     EXPECT_TRUE(stack.Contains(outside));
     EXPECT_EQ(stack.GetPtrSize(outside), 2000u);
-    EXPECT_EQ(stack.GetLastAllocation(), inside);  // the stack did not move
+    EXPECT_EQ(stack.GetLastAllocation(), inside); // the stack did not move
 
     outside = stack.Reallocate(outside, 2500, 16);
     EXPECT_FALSE(stack.InBlock(outside));
@@ -103,7 +103,7 @@ TEST(StackAllocator, AlignedAllocationsKeepTheirHeaderInTheGap)
     auto* ptr = static_cast<char*>(stack.Allocate(24, 64));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % 64, 0u);
     EXPECT_GE(ptr - StackAllocator::kHeaderSize, top);
-    EXPECT_LT(ptr - top, 128);  // at most the alignment gap plus the 64-byte header space
+    EXPECT_LT(ptr - top, 128); // at most the alignment gap plus the 64-byte header space
     auto* header = reinterpret_cast<StackAllocator::Header*>(ptr - StackAllocator::kHeaderSize);
     EXPECT_EQ(header->prev, first);
     EXPECT_EQ(header->sizeAndFreed, 24u << 1);

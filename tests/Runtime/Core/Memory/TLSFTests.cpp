@@ -10,48 +10,51 @@
 
 namespace
 {
-    struct Block
-    {
-        void* ptr;
-        size_t size;
-        bool used;
-    };
+struct Block
+{
+    void* ptr;
+    size_t size;
+    bool used;
+};
 
-    std::vector<Block> Walk(tlsf_pool pool)
-    {
-        std::vector<Block> blocks;
-        tlsf_walk_heap(pool, [](void* ptr, size_t size, int used, void* user) {
+std::vector<Block> Walk(tlsf_pool pool)
+{
+    std::vector<Block> blocks;
+    tlsf_walk_heap(
+        pool,
+        [](void* ptr, size_t size, int used, void* user) {
             static_cast<std::vector<Block>*>(user)->push_back({ptr, size, used != 0});
-        }, &blocks);
-        return blocks;
-    }
+        },
+        &blocks);
+    return blocks;
+}
 
-    std::string LimitsMessage()
-    {
-        char text[128];
-        snprintf(text, sizeof(text), "tlsf_create: Pool size must be between %u and %u bytes.\n",
-                 static_cast<unsigned>(tlsf_pool_size_min()), static_cast<unsigned>(tlsf_pool_size_max()));
-        return text;
-    }
+std::string LimitsMessage()
+{
+    char text[128];
+    snprintf(text, sizeof(text), "tlsf_create: Pool size must be between %u and %u bytes.\n",
+             static_cast<unsigned>(tlsf_pool_size_min()), static_cast<unsigned>(tlsf_pool_size_max()));
+    return text;
+}
 
-    class TLSFPool : public ::testing::Test
+class TLSFPool : public ::testing::Test
+{
+protected:
+    static const size_t kPoolBytes = 64 * 1024;
+    void SetUp() override
     {
-    protected:
-        static const size_t kPoolBytes = 64 * 1024;
-        void SetUp() override
-        {
-            memory.resize(kPoolBytes / sizeof(uint64_t));
-            pool = tlsf_create(memory.data(), kPoolBytes);
-            ASSERT_NE(pool, nullptr);
-        }
-        void TearDown() override
-        {
-            EXPECT_EQ(tlsf_check(pool), 0);
-            tlsf_destroy(pool);
-        }
-        std::vector<uint64_t> memory;
-        tlsf_pool pool = nullptr;
-    };
+        memory.resize(kPoolBytes / sizeof(uint64_t));
+        pool = tlsf_create(memory.data(), kPoolBytes);
+        ASSERT_NE(pool, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(tlsf_check(pool), 0);
+        tlsf_destroy(pool);
+    }
+    std::vector<uint64_t> memory;
+    tlsf_pool pool = nullptr;
+};
 }
 
 TEST(TLSF, SmallestPoolIsAcceptedAndOneGranuleLessIsRefusedWithTheLimits)
@@ -140,9 +143,9 @@ TEST_F(TLSFPool, FreeingNeighboursMergesThemIntoOneBlock)
 {
     void* a = tlsf_malloc(pool, 256);
     void* b = tlsf_malloc(pool, 256);
-    void* c = tlsf_malloc(pool, 256);  // keeps the pair apart from the pool's tail
+    void* c = tlsf_malloc(pool, 256); // keeps the pair apart from the pool's tail
     ASSERT_TRUE(a && b && c);
-    const size_t before = Walk(pool).size();  // a, b, c and the free tail
+    const size_t before = Walk(pool).size(); // a, b, c and the free tail
 
     tlsf_free(pool, a);
     EXPECT_EQ(Walk(pool).size(), before);
@@ -189,7 +192,7 @@ TEST_F(TLSFPool, ShrinkingSplitsOffTheTail)
     ASSERT_GE(blocks.size(), 3u);
     EXPECT_FALSE(blocks[1].used);
     EXPECT_EQ(blocks[1].size, 2048 - 512 - sizeof(size_t));
-    EXPECT_EQ(tlsf_realloc(pool, after, 0), nullptr);  // size 0 frees
+    EXPECT_EQ(tlsf_realloc(pool, after, 0), nullptr); // size 0 frees
     tlsf_free(pool, ptr);
 }
 

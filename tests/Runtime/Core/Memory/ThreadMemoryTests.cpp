@@ -20,50 +20,54 @@
 
 namespace
 {
-    TLSAllocator* Temp() { return GetMemoryManager().GetTempAllocator(); }
+TLSAllocator* Temp() { return GetMemoryManager().GetTempAllocator(); }
 
-    // Holds every thread until all have arrived.
-    class Gate
+// Holds every thread until all have arrived.
+class Gate
+{
+public:
+    explicit Gate(int count)
+        : m_Remaining(count)
     {
-    public:
-        explicit Gate(int count) : m_Remaining(count) {}
-        void ArriveAndWait()
-        {
-            std::unique_lock<std::mutex> lock(m_Mutex);
-            if (--m_Remaining == 0)
-                m_Condition.notify_all();
-            else
-                m_Condition.wait(lock, [&] { return m_Remaining == 0; });
-        }
-    private:
-        std::mutex m_Mutex;
-        std::condition_variable m_Condition;
-        int m_Remaining;
-    };
-
-    struct EngineThreadReport
-    {
-        size_t blockSize = 0;
-        size_t resizedBlock = 0;
-        size_t reservedWhileRunning = 0;
-        bool tempInBlock = false;
-        bool emptyAtEnd = false;
-    };
-
-    int EngineThreadBody(void* data)
-    {
-        EngineThreadReport& report = *static_cast<EngineThreadReport*>(data);
-        StackAllocator* stack = Temp()->GetCurrentAllocator();
-        report.blockSize = stack->GetBlockSize();
-        GetMemoryManager().SetTempAllocatorSize(kPreloadThreadTempAllocatorSize);
-        report.resizedBlock = stack->GetBlockSize();
-        report.reservedWhileRunning = Temp()->GetReservedMemorySize();
-        void* ptr = MallocWithLabel(100000, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
-        report.tempInBlock = stack->InBlock(ptr);
-        FreeWithLabel(ptr, kMemTempAlloc);
-        report.emptyAtEnd = stack->IsEmpty();
-        return 0;
     }
+    void ArriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (--m_Remaining == 0)
+            m_Condition.notify_all();
+        else
+            m_Condition.wait(lock, [&] { return m_Remaining == 0; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
+    int m_Remaining;
+};
+
+struct EngineThreadReport
+{
+    size_t blockSize = 0;
+    size_t resizedBlock = 0;
+    size_t reservedWhileRunning = 0;
+    bool tempInBlock = false;
+    bool emptyAtEnd = false;
+};
+
+int EngineThreadBody(void* data)
+{
+    EngineThreadReport& report = *static_cast<EngineThreadReport*>(data);
+    StackAllocator* stack = Temp()->GetCurrentAllocator();
+    report.blockSize = stack->GetBlockSize();
+    GetMemoryManager().SetTempAllocatorSize(kPreloadThreadTempAllocatorSize);
+    report.resizedBlock = stack->GetBlockSize();
+    report.reservedWhileRunning = Temp()->GetReservedMemorySize();
+    void* ptr = MallocWithLabel(100000, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+    report.tempInBlock = stack->InBlock(ptr);
+    FreeWithLabel(ptr, kMemTempAlloc);
+    report.emptyAtEnd = stack->IsEmpty();
+    return 0;
+}
 }
 
 TEST(ThreadMemory, EngineThreadsGetTheirOwnTempBlock)
@@ -117,7 +121,8 @@ TEST(ThreadMemory, ThreadsBeyondTheStatisticsTableStillGetTempMemory)
 
 TEST(ThreadMemory, ConcurrentUseOfEveryLabelBalancesOut)
 {
-    const MemLabelId labels[] = {kMemDefault, kMemTexture, kMemBaseObject, kMemProfiler, kMemTempAlloc, kMemNewDelete, kMemStaticString};
+    const MemLabelId labels[] = {kMemDefault,   kMemTexture,   kMemBaseObject,  kMemProfiler,
+                                 kMemTempAlloc, kMemNewDelete, kMemStaticString};
     BaseAllocator* allocators[] = {GetMemoryManager().GetAllocator(kMemDefault), GetMemoryManager().GetAllocator(kMemTexture),
                                    GetMemoryManager().GetAllocator(kMemBaseObject), GetMemoryManager().GetAllocator(kMemProfiler),
                                    GetMemoryManager().GetFallbackAllocator()};
@@ -145,7 +150,8 @@ TEST(ThreadMemory, ConcurrentUseOfEveryLabelBalancesOut)
                 {
                     MemLabelId label = labels[random() % std::size(labels)];
                     size_t size = 1 + random() % 3000;
-                    auto* ptr = static_cast<unsigned char*>(MallocWithLabel(size, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
+                    auto* ptr =
+                        static_cast<unsigned char*>(MallocWithLabel(size, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
                     std::memset(ptr, static_cast<unsigned char>(size), size);
                     live.push_back({ptr, size, label});
                     continue;
@@ -165,7 +171,8 @@ TEST(ThreadMemory, ConcurrentUseOfEveryLabelBalancesOut)
                     MemLabelId label = labels[random() % std::size(labels)];
                     if (label == kMemTempAlloc)
                         label = kMemDefault;
-                    auto* ptr = static_cast<unsigned char*>(ReallocWithLabel(entry.ptr, size, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
+                    auto* ptr = static_cast<unsigned char*>(
+                        ReallocWithLabel(entry.ptr, size, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
                     for (size_t i = 0; i < std::min(size, entry.size); ++i)
                         if (ptr[i] != static_cast<unsigned char>(entry.size))
                         {

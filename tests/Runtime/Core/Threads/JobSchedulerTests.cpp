@@ -11,41 +11,43 @@
 
 namespace
 {
-    // Each job writes plain (non-atomic) memory: the waiter must see it all.
-    struct SquareJob
-    {
-        int input;
-        int output;
-    };
+// Each job writes plain (non-atomic) memory: the waiter must see it all.
+struct SquareJob
+{
+    int input;
+    int output;
+};
 
-    int Square(void* data)
-    {
-        SquareJob* job = static_cast<SquareJob*>(data);
-        job->output = job->input * job->input;
-        return job->input + 1;
-    }
-
-    void RunGroup(JobScheduler& scheduler, int jobCount, int seed)
-    {
-        std::vector<SquareJob> jobs(jobCount);
-        std::vector<int> results(jobCount, -1);
-        JobGroupID group = scheduler.BeginGroup(jobCount);
-        ASSERT_GE(group, 0);
-        for (int i = 0; i < jobCount; ++i)
-        {
-            jobs[i].input = i + seed;
-            ASSERT_TRUE(scheduler.SubmitJob(group, Square, &jobs[i], &results[i]));
-        }
-        scheduler.WaitForGroup(group);
-        for (int i = 0; i < jobCount; ++i)
-        {
-            ASSERT_EQ(jobs[i].output, (i + seed) * (i + seed)) << i;
-            ASSERT_EQ(results[i], i + seed + 1) << i;
-        }
-    }
+int Square(void* data)
+{
+    SquareJob* job = static_cast<SquareJob*>(data);
+    job->output = job->input * job->input;
+    return job->input + 1;
 }
 
-class JobSchedulerWorkersTest : public ::testing::TestWithParam<int> {};
+void RunGroup(JobScheduler& scheduler, int jobCount, int seed)
+{
+    std::vector<SquareJob> jobs(jobCount);
+    std::vector<int> results(jobCount, -1);
+    JobGroupID group = scheduler.BeginGroup(jobCount);
+    ASSERT_GE(group, 0);
+    for (int i = 0; i < jobCount; ++i)
+    {
+        jobs[i].input = i + seed;
+        ASSERT_TRUE(scheduler.SubmitJob(group, Square, &jobs[i], &results[i]));
+    }
+    scheduler.WaitForGroup(group);
+    for (int i = 0; i < jobCount; ++i)
+    {
+        ASSERT_EQ(jobs[i].output, (i + seed) * (i + seed)) << i;
+        ASSERT_EQ(results[i], i + seed + 1) << i;
+    }
+}
+}
+
+class JobSchedulerWorkersTest : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(JobSchedulerWorkersTest, GroupsCompleteWithResultsVisibleToTheWaiter)
 {
@@ -135,44 +137,44 @@ TEST_P(JobSchedulerWorkersTest, InvalidGroupIDs)
 
 namespace
 {
-    // A job that returns only once every thread of the group has entered
-    // one (or the deadline passed): it needs all workers and the owner at once.
-    struct MeetingPoint
-    {
-        std::atomic<int> arrived{0};
-        int expected = 0;
-        std::chrono::steady_clock::time_point deadline;
-    };
+// A job that returns only once every thread of the group has entered
+// one (or the deadline passed): it needs all workers and the owner at once.
+struct MeetingPoint
+{
+    std::atomic<int> arrived{0};
+    int expected = 0;
+    std::chrono::steady_clock::time_point deadline;
+};
 
-    int Meet(void* data)
+int Meet(void* data)
+{
+    MeetingPoint* meeting = static_cast<MeetingPoint*>(data);
+    meeting->arrived.fetch_add(1);
+    while (meeting->arrived.load() < meeting->expected)
     {
-        MeetingPoint* meeting = static_cast<MeetingPoint*>(data);
-        meeting->arrived.fetch_add(1);
-        while (meeting->arrived.load() < meeting->expected)
-        {
-            if (std::chrono::steady_clock::now() > meeting->deadline)
-                return 0;
-            std::this_thread::yield();
-        }
-        return 1;
+        if (std::chrono::steady_clock::now() > meeting->deadline)
+            return 0;
+        std::this_thread::yield();
     }
+    return 1;
+}
 
-    // One group of as many jobs as threads, each waiting until all have started:
-    // it completes only when every worker runs one of them at the same time.
-    void MeetInOneGroup(JobScheduler& scheduler, int threads, std::chrono::seconds patience, int round)
-    {
-        MeetingPoint meeting;
-        meeting.expected = threads;
-        meeting.deadline = std::chrono::steady_clock::now() + patience;
-        std::vector<int> results(threads, -1);
-        JobGroupID group = scheduler.BeginGroup(threads);
-        ASSERT_GE(group, 0);
-        for (int i = 0; i < threads; ++i)
-            ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
-        scheduler.WaitForGroup(group);
-        for (int i = 0; i < threads; ++i)
-            ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
-    }
+// One group of as many jobs as threads, each waiting until all have started:
+// it completes only when every worker runs one of them at the same time.
+void MeetInOneGroup(JobScheduler& scheduler, int threads, std::chrono::seconds patience, int round)
+{
+    MeetingPoint meeting;
+    meeting.expected = threads;
+    meeting.deadline = std::chrono::steady_clock::now() + patience;
+    std::vector<int> results(threads, -1);
+    JobGroupID group = scheduler.BeginGroup(threads);
+    ASSERT_GE(group, 0);
+    for (int i = 0; i < threads; ++i)
+        ASSERT_TRUE(scheduler.SubmitJob(group, Meet, &meeting, &results[i]));
+    scheduler.WaitForGroup(group);
+    for (int i = 0; i < threads; ++i)
+        ASSERT_EQ(results[i], 1) << "round " << round << ": a job gave up waiting for the other threads";
+}
 }
 
 TEST_P(JobSchedulerWorkersTest, SleepingWorkersAllWakeForAGroup)
@@ -244,7 +246,11 @@ TEST(JobSchedulerTest, NullResultPointerIsAllowed)
 
 TEST(JobSchedulerTest, WorkerCountFollowsTheProcessorCount)
 {
-    struct Case { int processors; int workers; };
+    struct Case
+    {
+        int processors;
+        int workers;
+    };
     const Case cases[] = {{200, 128}, {129, 128}, {128, 127}, {8, 7}, {2, 1}, {1, 0}, {0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(GetJobWorkerCountForProcessors(c.processors), c.workers) << c.processors;

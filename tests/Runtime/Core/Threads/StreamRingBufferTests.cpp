@@ -11,67 +11,73 @@
 
 namespace
 {
-    struct StreamShape
+struct StreamShape
+{
+    uint32_t ringSize;
+    uint32_t maxRecord;
+    uint32_t maxChunk;
+    uint32_t maxBlock;
+    size_t totalBytes;
+};
+
+// One step of the stream; writer and reader draw the same sequence from the same seed.
+struct Step
+{
+    bool streaming;
+    uint32_t size;
+    uint32_t alignment;
+    uint32_t chunkSize;
+};
+
+class StepSource
+{
+public:
+    StepSource(const StreamShape& shape, uint32_t seed)
+        : m_Shape(shape)
+        , m_Random(seed)
     {
-        uint32_t ringSize;
-        uint32_t maxRecord;
-        uint32_t maxChunk;
-        uint32_t maxBlock;
-        size_t totalBytes;
-    };
-
-    // One step of the stream; writer and reader draw the same sequence from the same seed.
-    struct Step
-    {
-        bool streaming;
-        uint32_t size;
-        uint32_t alignment;
-        uint32_t chunkSize;
-    };
-
-    class StepSource
-    {
-    public:
-        StepSource(const StreamShape& shape, uint32_t seed) : m_Shape(shape), m_Random(seed) {}
-
-        Step Next()
-        {
-            static const uint32_t alignments[] = {1, 2, 4, 8, 16};
-            Step step;
-            step.streaming = m_Random() % 4 == 0;
-            step.alignment = alignments[m_Random() % 5];
-            if (step.streaming)
-            {
-                step.size = m_Random() % (m_Shape.maxBlock + 1);
-                step.chunkSize = 1 + m_Random() % m_Shape.maxChunk;
-            }
-            else
-            {
-                step.size = 1 + m_Random() % m_Shape.maxRecord;
-                step.chunkSize = 0;
-            }
-            return step;
-        }
-
-    private:
-        StreamShape m_Shape;
-        std::mt19937 m_Random;
-    };
-
-    std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
-    {
-        std::vector<uint8_t> bytes(count);
-        std::mt19937_64 random(seed);
-        for (size_t i = 0; i + 8 <= count; i += 8)
-        {
-            uint64_t value = random();
-            std::memcpy(&bytes[i], &value, 8);
-        }
-        return bytes;
     }
+
+    Step Next()
+    {
+        static const uint32_t alignments[] = {1, 2, 4, 8, 16};
+        Step step;
+        step.streaming = m_Random() % 4 == 0;
+        step.alignment = alignments[m_Random() % 5];
+        if (step.streaming)
+        {
+            step.size = m_Random() % (m_Shape.maxBlock + 1);
+            step.chunkSize = 1 + m_Random() % m_Shape.maxChunk;
+        }
+        else
+        {
+            step.size = 1 + m_Random() % m_Shape.maxRecord;
+            step.chunkSize = 0;
+        }
+        return step;
+    }
+
+private:
+    StreamShape m_Shape;
+    std::mt19937 m_Random;
+};
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(count);
+    std::mt19937_64 random(seed);
+    for (size_t i = 0; i + 8 <= count; i += 8)
+    {
+        uint64_t value = random();
+        std::memcpy(&bytes[i], &value, 8);
+    }
+    return bytes;
+}
 }
 
-class StreamRingBufferThreadedTest : public ::testing::TestWithParam<StreamShape> {};
+class StreamRingBufferThreadedTest : public ::testing::TestWithParam<StreamShape>
+{
+};
 
 TEST_P(StreamRingBufferThreadedTest, LargeStreamArrivesIntact)
 {
@@ -132,12 +138,15 @@ TEST_P(StreamRingBufferThreadedTest, LargeStreamArrivesIntact)
     EXPECT_EQ(mismatches, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, StreamRingBufferThreadedTest, ::testing::Values(
-    // Tens of megabytes through a 64 KiB ring.
-    StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(40) << 20},
-    // A tiny ring: both sides wait all the time.
-    StreamShape{512, 100, 120, 4000, size_t(2) << 20}),
-    [](const ::testing::TestParamInfo<StreamShape>& info) { return "Ring" + std::to_string(info.param.ringSize); });
+INSTANTIATE_TEST_SUITE_P(Shapes, StreamRingBufferThreadedTest,
+                         ::testing::Values(
+                             // Tens of megabytes through a 64 KiB ring.
+                             StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(40) << 20},
+                             // A tiny ring: both sides wait all the time.
+                             StreamShape{512, 100, 120, 4000, size_t(2) << 20}),
+                         [](const ::testing::TestParamInfo<StreamShape>& info) {
+                             return "Ring" + std::to_string(info.param.ringSize);
+                         });
 
 TEST(StreamRingBufferTest, RecordThatDoesNotFitStartsTheNextLap)
 {

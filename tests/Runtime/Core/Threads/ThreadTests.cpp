@@ -12,35 +12,35 @@
 
 namespace
 {
-    struct Counter
-    {
-        std::atomic<int> value{0};
-    };
+struct Counter
+{
+    std::atomic<int> value{0};
+};
 
-    int AddOne(void* data)
+int AddOne(void* data)
+{
+    static_cast<Counter*>(data)->value.fetch_add(1);
+    return 7;
+}
+
+struct QuitPoll
+{
+    Thread* thread;
+    std::atomic<bool> started{false};
+    std::atomic<int> polls{0};
+};
+
+int RunUntilQuit(void* data)
+{
+    QuitPoll* poll = static_cast<QuitPoll*>(data);
+    poll->started = true;
+    while (!poll->thread->IsQuitRequested())
     {
-        static_cast<Counter*>(data)->value.fetch_add(1);
-        return 7;
+        poll->polls.fetch_add(1);
+        std::this_thread::yield();
     }
-
-    struct QuitPoll
-    {
-        Thread* thread;
-        std::atomic<bool> started{false};
-        std::atomic<int> polls{0};
-    };
-
-    int RunUntilQuit(void* data)
-    {
-        QuitPoll* poll = static_cast<QuitPoll*>(data);
-        poll->started = true;
-        while (!poll->thread->IsQuitRequested())
-        {
-            poll->polls.fetch_add(1);
-            std::this_thread::yield();
-        }
-        return 0;
-    }
+    return 0;
+}
 }
 
 TEST(ThreadTest, RunsTheBodyAndCanRunAgainAfterJoining)
@@ -78,7 +78,11 @@ TEST(ThreadTest, WaitForExitWithQuitStopsAPollingBody)
 
 TEST(ThreadTest, StartFailureIsReportedAndSeenByTheCaller)
 {
-    struct Case { size_t stackSize; const char* message; };
+    struct Case
+    {
+        size_t stackSize;
+        const char* message;
+    };
     // A stack no system can map, and one below the platform minimum.
     const Case cases[] = {
         {size_t(1) << 60, "Failed to start thread 'Doomed' (error "},
@@ -103,22 +107,22 @@ TEST(ThreadTest, StartFailureIsReportedAndSeenByTheCaller)
 
 namespace
 {
-    struct SelfJoin
-    {
-        Thread* thread;
-        pthread_t handle;
-        std::atomic<bool> started{false};  // Run has returned: the handle is stored
-    };
+struct SelfJoin
+{
+    Thread* thread;
+    pthread_t handle;
+    std::atomic<bool> started{false}; // Run has returned: the handle is stored
+};
 
-    int JoinMyself(void* data)
-    {
-        SelfJoin* self = static_cast<SelfJoin*>(data);
-        self->handle = pthread_self();
-        while (!self->started)
-            std::this_thread::yield();
-        self->thread->WaitForExit();
-        return 0;
-    }
+int JoinMyself(void* data)
+{
+    SelfJoin* self = static_cast<SelfJoin*>(data);
+    self->handle = pthread_self();
+    while (!self->started)
+        std::this_thread::yield();
+    self->thread->WaitForExit();
+    return 0;
+}
 }
 
 TEST(ThreadTest, JoiningItselfIsReportedAndDoesNotWait)
@@ -151,7 +155,11 @@ TEST(ThreadTest, PriorityOfAThreadNotRunningIsIgnored)
 
 TEST(ThreadTest, SchedulingPriorityForEachEnginePriority)
 {
-    struct Case { int priority; int expected; };
+    struct Case
+    {
+        int priority;
+        int expected;
+    };
     const Case cases[] = {{4, 97}, {2, 47}, {1, 31}, {0, 15}, {3, 15}, {-1, 15}, {5, 15}};
     for (const Case& c : cases)
         EXPECT_EQ(ComputeSchedulingPriority(c.priority, 15, 97, 47), c.expected) << c.priority;
@@ -279,7 +287,8 @@ TEST(SemaphoreTest, FailureReportFormat)
     ReportSemaphoreError("post to", EOVERFLOW);
     std::vector<std::string> lines = console.TakePrints();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(FormatString("Failed to post to a semaphore (errno:%d)\n\n \n(Filename:  Line: ", EOVERFLOW), 0), 0u);
+    EXPECT_EQ(lines[0].rfind(FormatString("Failed to post to a semaphore (errno:%d)\n\n \n(Filename:  Line: ", EOVERFLOW), 0),
+              0u);
 }
 
 TEST(SemaphoreLockTest, ExcludesAcrossThreads)

@@ -9,9 +9,9 @@ namespace
 {
 TEST(AbsoluteTimeTest, ConvertsWithTheTimebase)
 {
-    EXPECT_EQ(AbsoluteTimeToNanoseconds(3, AbsoluteTimebase{ 125, 3 }), 125u);
+    EXPECT_EQ(AbsoluteTimeToNanoseconds(3, AbsoluteTimebase{125, 3}), 125u);
     // The product wraps modulo 2^64 before the division.
-    EXPECT_EQ(AbsoluteTimeToNanoseconds(0x8000000000000001ull, AbsoluteTimebase{ 2, 1 }), 2u);
+    EXPECT_EQ(AbsoluteTimeToNanoseconds(0x8000000000000001ull, AbsoluteTimebase{2, 1}), 2u);
     EXPECT_EQ(GetAbsoluteTimebase().numerator, 1u);
     EXPECT_EQ(AbsoluteTimeToNanoseconds(123456789), 123456789u);
 }
@@ -37,14 +37,13 @@ TEST(AABBUtilityTest, CornerOrders)
 {
     Vector3f corners[8];
     GetAABBCorners(AABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)), corners);
-    const Vector3f expected[8] = { { -1, -2, -3 }, { 1, -2, -3 }, { -1, 2, -3 }, { 1, 2, -3 },
-                                   { -1, -2, 3 }, { 1, -2, 3 }, { -1, 2, 3 }, { 1, 2, 3 } };
+    const Vector3f expected[8] = {{-1, -2, -3}, {1, -2, -3}, {-1, 2, -3}, {1, 2, -3},
+                                  {-1, -2, 3},  {1, -2, 3},  {-1, 2, 3},  {1, 2, 3}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], expected[i]) << i;
 
     GetMinMaxAABBCorners(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)), corners);
-    const Vector3f around[8] = { { 0, 0, 0 }, { 1, 0, 0 }, { 1, 2, 0 }, { 0, 2, 0 },
-                                 { 0, 0, 3 }, { 1, 0, 3 }, { 1, 2, 3 }, { 0, 2, 3 } };
+    const Vector3f around[8] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 3}, {1, 0, 3}, {1, 2, 3}, {0, 2, 3}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], around[i]) << i;
 }
@@ -54,8 +53,8 @@ TEST(AABBUtilityTest, TransformedBoxes)
     // A quarter turn about z, scale (2, 1, 1) before it, then a move by (10, 0, 5).
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(10, 0, 5), Quaternionf(0, 0, 0.70710678f, 0.70710678f), Vector3f(2, 1, 1));
-    const AABB box(Vector3f(1, 0, 0), Vector3f(1, 2, 3));   // x 0..2, y -2..2, z -3..3
-    for (const AABB& moved : { TransformAABB(box, matrix), TransformAABBSlow(box, matrix) })
+    const AABB box(Vector3f(1, 0, 0), Vector3f(1, 2, 3)); // x 0..2, y -2..2, z -3..3
+    for (const AABB& moved : {TransformAABB(box, matrix), TransformAABBSlow(box, matrix)})
     {
         // Scaled x 0..4 turns into y 0..4; y -2..2 into x -2..2.
         EXPECT_NEAR(moved.m_Center.x, 10.0f, 1e-5f);
@@ -84,7 +83,8 @@ TEST(UserAuthorizationTest, GrantedFromStartAndRepliesCompleteThePendingRequest)
 
     UserAuthorizationManager manager;
     FakeOperation denied, granted;
-    manager.SetPendingRequest(4, UserAuthorizationManager::PendingOperation{ &denied, FakeOperation::Complete, FakeOperation::Release });
+    manager.SetPendingRequest(
+        4, UserAuthorizationManager::PendingOperation{&denied, FakeOperation::Complete, FakeOperation::Release});
     EXPECT_EQ(manager.GetRequestMode(), 4);
     manager.ReplyToRequest(false, true);
     EXPECT_FALSE(manager.HasUserAuthorization(4));
@@ -93,7 +93,8 @@ TEST(UserAuthorizationTest, GrantedFromStartAndRepliesCompleteThePendingRequest)
     EXPECT_EQ(denied.released, 1);
     EXPECT_FALSE(manager.HasPendingOperation());
 
-    manager.SetPendingRequest(4, UserAuthorizationManager::PendingOperation{ &granted, FakeOperation::Complete, FakeOperation::Release });
+    manager.SetPendingRequest(
+        4, UserAuthorizationManager::PendingOperation{&granted, FakeOperation::Complete, FakeOperation::Release});
     manager.ReplyToRequest(true, false);
     EXPECT_TRUE(manager.HasUserAuthorization(7));
     manager.ReplyToRequest(true, false); // nothing pending: nothing to complete

@@ -31,13 +31,14 @@ std::vector<PatchedPair> PatchAllSamples()
     for (const FogShaderSample& sample : kFogShaderSamples)
     {
         // The unpatched pair first: a failure there is the sample's, not the patch's.
-        pairs.push_back({ std::string(sample.name) + " unpatched", -1, sample.vertex, sample.fragment });
+        pairs.push_back({std::string(sample.name) + " unpatched", -1, sample.vertex, sample.fragment});
         for (int mode = 0; mode <= 3; ++mode)
         {
-            for (bool roomForTwoVaryings : { false, true })
+            for (bool roomForTwoVaryings : {false, true})
             {
-                PatchedPair pair{ std::string(sample.name) + " mode " + std::to_string(mode) + (roomForTwoVaryings ? " vertex-colour" : " fragment-mix"),
-                                  mode, sample.vertex, sample.fragment };
+                PatchedPair pair{std::string(sample.name) + " mode " + std::to_string(mode) +
+                                     (roomForTwoVaryings ? " vertex-colour" : " fragment-mix"),
+                                 mode, sample.vertex, sample.fragment};
                 EXPECT_TRUE(PatchShaderForFog(pair.vertex, pair.fragment, mode, roomForTwoVaryings)) << pair.label;
                 pairs.push_back(pair);
             }
@@ -60,7 +61,10 @@ TEST(FogShaderGlslangTest, PatchedSamplesCompileAndLink)
         ASSERT_TRUE(WriteTextFile(fragmentPath, pair.fragment));
         std::string output;
         EXPECT_EQ(RunGlslangValidator(NORVA_GLSLANG_VALIDATOR, {"-l", vertexPath, fragmentPath}, output), 0)
-            << pair.label << "\n" << output << "\n--- vertex ---\n" << pair.vertex << "\n--- fragment ---\n" << pair.fragment;
+            << pair.label << "\n"
+            << output << "\n--- vertex ---\n"
+            << pair.vertex << "\n--- fragment ---\n"
+            << pair.fragment;
     }
     std::remove(vertexPath.c_str());
     std::remove(fragmentPath.c_str());
@@ -128,7 +132,10 @@ TEST(FogShaderMesaTest, PatchedSamplesCompileAndLink)
             glDeleteShader(vertex);
         if (fragment != 0)
             glDeleteShader(fragment);
-        EXPECT_EQ(linked, GL_TRUE) << pair.label << "\n" << log << "\n--- vertex ---\n" << pair.vertex << "\n--- fragment ---\n" << pair.fragment;
+        EXPECT_EQ(linked, GL_TRUE) << pair.label << "\n"
+                                   << log << "\n--- vertex ---\n"
+                                   << pair.vertex << "\n--- fragment ---\n"
+                                   << pair.fragment;
     }
 }
 #endif

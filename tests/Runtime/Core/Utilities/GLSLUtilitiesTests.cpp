@@ -31,16 +31,17 @@ TEST(GLSLUtilitiesTest, FragmentMixVariantExactText)
               "  _norva_FogVar = clamp (_norva_FogParams.z * gl_Position.z + _norva_FogParams.w, 0.0, 1.0);\n"
               "  foo();\n"
               "}\n");
-    EXPECT_EQ(fragment,
-              "#version 100\n"
-              "uniform lowp vec4 _norva_FogColor;\nvarying lowp float _norva_FogVar;\n"
-              "void main() {\n"
-              "lowp vec4 _patchFragColor;\n"
-              "\n"
-              "  _patchFragColor = vec4(1.0);\n"
-              "\n"
-              "  _patchFragColor.rgb = mix (_norva_FogColor.rgb, _patchFragColor.rgb, _norva_FogVar); gl_FragColor = _patchFragColor;\n"
-              "}\n");
+    EXPECT_EQ(
+        fragment,
+        "#version 100\n"
+        "uniform lowp vec4 _norva_FogColor;\nvarying lowp float _norva_FogVar;\n"
+        "void main() {\n"
+        "lowp vec4 _patchFragColor;\n"
+        "\n"
+        "  _patchFragColor = vec4(1.0);\n"
+        "\n"
+        "  _patchFragColor.rgb = mix (_norva_FogColor.rgb, _patchFragColor.rgb, _norva_FogVar); gl_FragColor = _patchFragColor;\n"
+        "}\n");
 }
 
 TEST(GLSLUtilitiesTest, VertexColourVariantExactText)
@@ -80,11 +81,11 @@ TEST(GLSLUtilitiesTest, FogModesSelectTheComputation)
         const char* expected; // nullptr: no fog-factor statement at all
     };
     const Case cases[] = {
-        { 1, "_norva_FogParams.z * gl_Position.z + _norva_FogParams.w" },
-        { 2, "float _patchFog = _norva_FogParams.y * gl_Position.z;" },
-        { 3, "_patchFog = _patchFog * _patchFog;" },
-        { 0, nullptr },
-        { 7, nullptr },
+        {1, "_norva_FogParams.z * gl_Position.z + _norva_FogParams.w"},
+        {2, "float _patchFog = _norva_FogParams.y * gl_Position.z;"},
+        {3, "_patchFog = _patchFog * _patchFog;"},
+        {0, nullptr},
+        {7, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -130,11 +131,11 @@ TEST(GLSLUtilitiesTest, ShapesThatCannotBePatched)
         const char* fragment;
     };
     const Case cases[] = {
-        { "void main() { vec4 p = vec4(1.0); }\n", kFragment100 },          // no gl_Position
-        { "void main() { gl_Position = vec4(1.0) }", kFragment100 },        // no ';' after it
-        { "void main() { gl_Position = vec4(1.0);", kFragment100 },         // ';' ends the text
-        { kVertex100, "void main() { discard; }\n" },                       // no output name
-        { kVertex100, "void helper() { gl_FragColor = vec4(0.0); }\n" },    // no main
+        {"void main() { vec4 p = vec4(1.0); }\n", kFragment100},       // no gl_Position
+        {"void main() { gl_Position = vec4(1.0) }", kFragment100},     // no ';' after it
+        {"void main() { gl_Position = vec4(1.0);", kFragment100},      // ';' ends the text
+        {kVertex100, "void main() { discard; }\n"},                    // no output name
+        {kVertex100, "void helper() { gl_FragColor = vec4(0.0); }\n"}, // no main
     };
     for (const Case& c : cases)
     {
@@ -164,7 +165,8 @@ TEST(GLSLUtilitiesTest, OutputNameOrderAndWholeStatements)
               "uniform lowp vec4 _norva_FogColor;\nvarying lowp float _norva_FogVar;\n"
               "vec4 remainder() { return vec4(0.5); }\n"
               "void main(){\nlowp vec4 _patchFragColor;\n_patchFragColor = remainder();"
-              "\n  _patchFragColor.rgb = mix (_norva_FogColor.rgb, _patchFragColor.rgb, _norva_FogVar); gl_FragColor = _patchFragColor;\n}");
+              "\n  _patchFragColor.rgb = mix (_norva_FogColor.rgb, _patchFragColor.rgb, _norva_FogVar); gl_FragColor = "
+              "_patchFragColor;\n}");
 }
 
 TEST(GLSLUtilitiesTest, SourceHelpers)

@@ -35,7 +35,7 @@ BlendShapeData MakeChannels(const std::vector<std::vector<float>>& channelFrames
             delta.normal = Vector3f(0, d, 0);
             delta.tangent = Vector3f(0, 0, d);
             delta.index = 1;
-            data.shapes.push_back(MeshBlendShape{ uint32_t(data.vertices.size()), 1, true, withTangents });
+            data.shapes.push_back(MeshBlendShape{uint32_t(data.vertices.size()), 1, true, withTangents});
             data.vertices.push_back(delta);
             data.fullWeights.push_back(channelFrames[c][f]);
         }
@@ -62,7 +62,7 @@ Vertex Apply(const BlendShapeData& data, const std::vector<float>& weights)
 
 TEST(BlendShapeDataTest, LookupsByPositionNameAndHash)
 {
-    BlendShapeData data = MakeChannels({ { 100 }, { 100 }, { 100 } });
+    BlendShapeData data = MakeChannels({{100}, {100}, {100}});
     data.channels[2].name = "shape0";
     EXPECT_STREQ(data.GetChannelName(1), "shape1");
     EXPECT_STREQ(data.GetChannelName(3), "");
@@ -85,14 +85,14 @@ TEST(BlendShapeDataTest, LookupsByPositionNameAndHash)
 
 TEST(BlendShapeDataTest, SingleFrameGrowsLinearlyThenHolds)
 {
-    const BlendShapeData data = MakeChannels({ { 100 } });
+    const BlendShapeData data = MakeChannels({{100}});
     struct Case
     {
         float weight, expected;
     };
-    for (const Case c : { Case{ 50, 0.5f }, Case{ 150, 1.0f }, Case{ 0.00005f, 0.0f }, Case{ 100, 1.0f } })
+    for (const Case c : {Case{50, 0.5f}, Case{150, 1.0f}, Case{0.00005f, 0.0f}, Case{100, 1.0f}})
     {
-        const Vertex v = Apply(data, { c.weight });
+        const Vertex v = Apply(data, {c.weight});
         EXPECT_FLOAT_EQ(v.position.x, c.expected) << c.weight;
         EXPECT_FLOAT_EQ(v.normal.y, c.expected) << c.weight;
         EXPECT_FLOAT_EQ(v.tangent[2], c.expected) << c.weight;
@@ -103,38 +103,38 @@ TEST(BlendShapeDataTest, SingleFrameGrowsLinearlyThenHolds)
 TEST(BlendShapeDataTest, FramesBlendBetweenTheirFullWeights)
 {
     // Frame 0 delta 1 (full at 50), frame 1 delta 2 (full at 100).
-    const BlendShapeData data = MakeChannels({ { 50, 100 } });
+    const BlendShapeData data = MakeChannels({{50, 100}});
     struct Case
     {
         float weight, expected;
     };
-    for (const Case c : { Case{ 25, 0.5f }, Case{ 75, 0.5f * 1 + 0.5f * 2 }, Case{ 100, 2.0f }, Case{ 200, 2.0f } })
-        EXPECT_FLOAT_EQ(Apply(data, { c.weight }).position.x, c.expected) << c.weight;
+    for (const Case c : {Case{25, 0.5f}, Case{75, 0.5f * 1 + 0.5f * 2}, Case{100, 2.0f}, Case{200, 2.0f}})
+        EXPECT_FLOAT_EQ(Apply(data, {c.weight}).position.x, c.expected) << c.weight;
 }
 
 TEST(BlendShapeDataTest, FramesWithoutTangentsMoveNormalsOnly)
 {
-    const BlendShapeData data = MakeChannels({ { 100 } }, false);
-    const Vertex v = Apply(data, { 100 });
+    const BlendShapeData data = MakeChannels({{100}}, false);
+    const Vertex v = Apply(data, {100});
     EXPECT_FLOAT_EQ(v.normal.y, 1.0f);
     EXPECT_EQ(v.tangent[2], 0.0f);
 }
 
 TEST(BlendShapeDataTest, WeightsPastTheChannelListAndBadRangesAreSkipped)
 {
-    BlendShapeData data = MakeChannels({ { 100 }, { 100 } });
+    BlendShapeData data = MakeChannels({{100}, {100}});
     // Two channels, three weights: the third names no channel and is never read as one.
-    EXPECT_FLOAT_EQ(Apply(data, { 100, 0, 100 }).position.x, 1.0f);
-    EXPECT_FLOAT_EQ(Apply(data, { 100, 100 }).position.x, 3.0f);
+    EXPECT_FLOAT_EQ(Apply(data, {100, 0, 100}).position.x, 1.0f);
+    EXPECT_FLOAT_EQ(Apply(data, {100, 100}).position.x, 3.0f);
     EXPECT_TRUE(data.IsValid(2));
     EXPECT_FALSE(data.IsValid(1));
 
     data.channels[1].frameCount = 5;
     EXPECT_FALSE(data.IsValid(2));
-    EXPECT_FLOAT_EQ(Apply(data, { 100, 100 }).position.x, 1.0f);
+    EXPECT_FLOAT_EQ(Apply(data, {100, 100}).position.x, 1.0f);
     data.channels[1].frameCount = 1;
     data.shapes[1].vertexCount = 9;
     EXPECT_FALSE(data.IsValid(2));
-    EXPECT_FLOAT_EQ(Apply(data, { 0, 100 }).position.x, 2.0f);
+    EXPECT_FLOAT_EQ(Apply(data, {0, 100}).position.x, 2.0f);
 }
 }

@@ -70,10 +70,7 @@ protected:
     GfxDeviceGLES20* device = nullptr;
 };
 
-const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-{
-    return &pixels[(size_t(y) * 128 + x) * 4];
-}
+const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(size_t(y) * 128 + x) * 4]; }
 
 void ExpectRGBA(const uint8_t* p, int r, int g, int b, int a)
 {
@@ -88,8 +85,14 @@ Mesh* NewTwoQuadMesh()
 {
     Mesh* mesh = NewMesh();
     BuildMesh(*mesh,
-              {{-1.0f, 0.0f, 0}, {-0.5f, 0.0f, 0}, {-0.5f, 1.0f, 0}, {-1.0f, 1.0f, 0},
-               {-1.0f, -1.0f, 0}, {-0.5f, -1.0f, 0}, {-0.5f, 0.0f, 0}, {-1.0f, 0.0f, 0}},
+              {{-1.0f, 0.0f, 0},
+               {-0.5f, 0.0f, 0},
+               {-0.5f, 1.0f, 0},
+               {-1.0f, 1.0f, 0},
+               {-1.0f, -1.0f, 0},
+               {-0.5f, -1.0f, 0},
+               {-0.5f, 0.0f, 0},
+               {-1.0f, 0.0f, 0}},
               {{0, 1, 2, 0, 2, 3}, {4, 5, 6, 4, 6, 7}}, 1u << kShaderChannelColor);
     StrideIterator<ColorRGBA32> colors = mesh->GetVertexData().MakeColorChannelIterator(kShaderChannelColor);
     for (int v = 0; v < 8; ++v)
@@ -100,7 +103,8 @@ Mesh* NewTwoQuadMesh()
 
 // Draws sub-mesh 0, then every sub-mesh, moved right by a quarter of clip space
 // (48 pixels), and checks what each draw left.
-void DrawAndCheck(GfxDeviceGLES20& device, const ChannelAssigns& channels, Mesh& mesh, const std::function<std::vector<uint8_t>()>& read)
+void DrawAndCheck(GfxDeviceGLES20& device, const ChannelAssigns& channels, Mesh& mesh,
+                  const std::function<std::vector<uint8_t>()>& read)
 {
     const float black[4] = {0, 0, 0, 1};
     device.Clear(kGfxClearAll, black, 1.0f, 0);
@@ -119,8 +123,8 @@ void DrawAndCheck(GfxDeviceGLES20& device, const ChannelAssigns& channels, Mesh&
     DrawMeshWithMatrix(channels, mesh, shift, 0);
     std::vector<uint8_t> pixels = read();
     ExpectRGBA(Pixel(pixels, 60, 48), 255, 0, 0, 255);
-    ExpectRGBA(Pixel(pixels, 10, 48), 0, 0, 0, 255);    // where the quad was before the shift
-    ExpectRGBA(Pixel(pixels, 60, 16), 0, 0, 0, 255);    // sub-mesh 1 not drawn
+    ExpectRGBA(Pixel(pixels, 10, 48), 0, 0, 0, 255); // where the quad was before the shift
+    ExpectRGBA(Pixel(pixels, 60, 16), 0, 0, 0, 255); // sub-mesh 1 not drawn
     // The world matrix is restored.
     EXPECT_EQ(device.GetWorldMatrix()[12], 0.25f);
 

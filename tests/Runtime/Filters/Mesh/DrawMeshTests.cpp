@@ -22,7 +22,11 @@ public:
     class DrawVBO : public RecordingVBO
     {
     public:
-        explicit DrawVBO(MatrixRecordingDevice& device) : RecordingVBO(device), m_Owner(device) {}
+        explicit DrawVBO(MatrixRecordingDevice& device)
+            : RecordingVBO(device)
+            , m_Owner(device)
+        {
+        }
         void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                   uint32_t firstVertex, uint32_t vertexCount) override
         {
@@ -116,12 +120,13 @@ protected:
 
 TEST_F(DrawMeshTest, SubMeshIndexIsClampedUnsignedToTheLast)
 {
-    struct { int index; std::vector<double> draw; } cases[] = {
-        {0, {0, 3, 0, 0, 3}},
-        {1, {6, 6, 0, 3, 3}},
-        {2, {18, 3, 0, 1, 3}},
-        {7, {18, 3, 0, 1, 3}},
-        {-1, {18, 3, 0, 1, 3}},   // -1 compared unsigned is above the last
+    struct
+    {
+        int index;
+        std::vector<double> draw;
+    } cases[] = {
+        {0, {0, 3, 0, 0, 3}},   {1, {6, 6, 0, 3, 3}},   {2, {18, 3, 0, 1, 3}},
+        {7, {18, 3, 0, 1, 3}},  {-1, {18, 3, 0, 1, 3}}, // -1 compared unsigned is above the last
         {-5, {18, 3, 0, 1, 3}},
     };
     for (const auto& c : cases)
@@ -170,7 +175,10 @@ TEST_F(DrawMeshTest, MatricesOfTheDrawAndRestoredAfterIt)
     // 90 degrees about z: x goes to y, y to -x; then the position.
     Matrix4x4f expected;
     expected.SetTranslate(Vector3f(1, 2, 3));
-    expected[0] = 0; expected[1] = 1; expected[4] = -1; expected[5] = 0;
+    expected[0] = 0;
+    expected[1] = 1;
+    expected[4] = -1;
+    expected[5] = 0;
     EXPECT_TRUE(SameMatrix(device.worldsAtDraw[1], expected, 1e-6f));
     EXPECT_TRUE(SameMatrix(device.GetViewMatrix(), view));
     EXPECT_TRUE(SameMatrix(device.GetWorldMatrix(), world));
@@ -291,12 +299,15 @@ TEST_F(DrawMeshTest, RangesAreCheckedAgainstTheUploadedBuffer)
         const char* name;
         void (*change)(Mesh& mesh);
         int subMesh;
-        const char* error;   // null: drawn
+        const char* error; // null: drawn
     };
     const Case cases[] = {
         {"in range", [](Mesh&) {}, 2, nullptr},
         {"an index past the vertices",
-         [](Mesh& m) { BuildMesh(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 7}}); }, 0, kVertexError},
+         [](Mesh& m) {
+             BuildMesh(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 7}});
+         },
+         0, kVertexError},
         {"vertices shrunk after the indices",
          [](Mesh& m) {
              m.ResizeVerticesDefault(3, m.GetChannelMask());
@@ -326,7 +337,8 @@ TEST_F(DrawMeshTest, RangesAreCheckedAgainstTheUploadedBuffer)
     {
         SCOPED_TRACE(c.name);
         Mesh* m = NewMesh();
-        BuildMesh(*m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}}, {{0, 1, 2}, {3, 4, 5, 3, 5, 4}, {1, 2, 3}});
+        BuildMesh(*m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}},
+                  {{0, 1, 2}, {3, 4, 5, 3, 5, 4}, {1, 2, 3}});
         DrawMeshRaw(channels, *m, 0);
         c.change(*m);
         device.calls.clear();
@@ -352,7 +364,11 @@ TEST_F(DrawMeshTest, KeptVerticesWithoutIndicesStillRefillTheBuffer)
 {
     // Unreadable, vertices kept, indices released: a new channel and a lost
     // dynamic buffer re-upload vertices into the same buffer, which keeps its indices.
-    struct { const char* name; bool dynamic; } cases[] = {{"new channel", false}, {"lost dynamic buffer", true}};
+    struct
+    {
+        const char* name;
+        bool dynamic;
+    } cases[] = {{"new channel", false}, {"lost dynamic buffer", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -27,9 +27,9 @@ protected:
     // A unit quad in the xy plane made of two triangles sharing an edge.
     void MakeQuad()
     {
-        const Vector3f points[] = { Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0) };
+        const Vector3f points[] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)};
         ASSERT_TRUE(mesh->SetVertices(points, 4));
-        const uint32_t triangles[] = { 0, 1, 2, 0, 2, 3 };
+        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
         ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, kMeshIndicesCollisionStale));
     }
 
@@ -52,11 +52,13 @@ TEST_F(MeshScriptingTest, VertexCountLimitIs65535)
 TEST_F(MeshScriptingTest, ShrinkingBelowAnIndexInUseIsRefusedUntilTheTrianglesGo)
 {
     MakeQuad();
-    const Vector3f three[] = { Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0) };
+    const Vector3f three[] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
     {
         LogCapture log;
         EXPECT_FALSE(mesh->SetVertices(three, 3));
-        EXPECT_TRUE(log.Contains("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array."));
+        EXPECT_TRUE(
+            log.Contains("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the "
+                         "triangles array."));
         EXPECT_EQ(mesh->GetVertexCount(), 4u);
     }
     mesh->SetSubMeshCount(0, false);
@@ -67,19 +69,19 @@ TEST_F(MeshScriptingTest, ShrinkingBelowAnIndexInUseIsRefusedUntilTheTrianglesGo
 TEST_F(MeshScriptingTest, SameCountKeepsTheBoundsAndGrowingFillsDefaults)
 {
     MakeQuad();
-    const ColorRGBA32 red[] = { ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
-                                ColorRGBA32(255, 0, 0, 255) };
+    const ColorRGBA32 red[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
+                               ColorRGBA32(255, 0, 0, 255)};
     mesh->SetColors32(red, 4);
-    const Vector3f up[] = { Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1) };
+    const Vector3f up[] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
     mesh->SetNormals(up, 4);
 
-    const Vector3f moved[] = { Vector3f(5, 0, 0), Vector3f(5, 1, 0), Vector3f(6, 1, 0), Vector3f(6, 0, 0) };
+    const Vector3f moved[] = {Vector3f(5, 0, 0), Vector3f(5, 1, 0), Vector3f(6, 1, 0), Vector3f(6, 0, 0)};
     ASSERT_TRUE(mesh->SetVertices(moved, 4));
     EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(0.5f, 0.5f, 0));
     mesh->RecalculateBounds();
     EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(5.5f, 0.5f, 0));
 
-    const Vector3f six[] = { moved[0], moved[1], moved[2], moved[3], Vector3f(7, 0, 0), Vector3f(7, 1, 0) };
+    const Vector3f six[] = {moved[0], moved[1], moved[2], moved[3], Vector3f(7, 0, 0), Vector3f(7, 1, 0)};
     ASSERT_TRUE(mesh->SetVertices(six, 6));
     std::vector<ColorRGBA32> colors(6);
     std::vector<Vector3f> normals(6);
@@ -96,8 +98,8 @@ TEST_F(MeshScriptingTest, SameCountKeepsTheBoundsAndGrowingFillsDefaults)
 TEST_F(MeshScriptingTest, ColoursConvertPerComponent)
 {
     MakeQuad();
-    const ColorRGBAf in[] = { ColorRGBAf(1.5f, -0.2f, 0.5f, 1.0f), ColorRGBAf(NAN, 0.0f, 1.0f, 0.25f),
-                              ColorRGBAf(0, 0, 0, 0), ColorRGBAf(1, 1, 1, 1) };
+    const ColorRGBAf in[] = {ColorRGBAf(1.5f, -0.2f, 0.5f, 1.0f), ColorRGBAf(NAN, 0.0f, 1.0f, 0.25f), ColorRGBAf(0, 0, 0, 0),
+                             ColorRGBAf(1, 1, 1, 1)};
     mesh->SetColors(in, 4);
     std::vector<ColorRGBA32> out(4);
     ASSERT_TRUE(mesh->GetColors32(out.data()));
@@ -115,17 +117,19 @@ TEST_F(MeshScriptingTest, ColoursConvertPerComponent)
 TEST_F(MeshScriptingTest, ChannelSettersCheckTheCountAndRemoveOnNull)
 {
     MakeQuad();
-    const Vector2f uv[] = { Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0) };
+    const Vector2f uv[] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
     mesh->SetUv(0, uv, 4);
     mesh->SetUv(1, uv, 4);
-    const Vector3f up[] = { Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1) };
+    const Vector3f up[] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
     mesh->SetNormals(up, 4);
     {
         LogCapture log;
         mesh->SetNormals(up, 3);
-        EXPECT_TRUE(log.Contains("Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
+        EXPECT_TRUE(log.Contains(
+            "Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
         mesh->SetUv(1, uv, 2);
-        EXPECT_TRUE(log.Contains("Mesh.uv2 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
+        EXPECT_TRUE(
+            log.Contains("Mesh.uv2 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
     }
     std::vector<Vector3f> normals(4);
     ASSERT_TRUE(mesh->GetNormals(normals.data()));
@@ -144,7 +148,7 @@ TEST_F(MeshScriptingTest, CompressedStreamsRefuseWritesWithAnError)
 {
     MakeQuad();
     mesh->SetStreamCompression(kStreamCompressionFloat16);
-    const Vector3f points[] = { Vector3f(9, 9, 9), Vector3f(9, 9, 9), Vector3f(9, 9, 9), Vector3f(9, 9, 9) };
+    const Vector3f points[] = {Vector3f(9, 9, 9), Vector3f(9, 9, 9), Vector3f(9, 9, 9), Vector3f(9, 9, 9)};
     LogCapture log;
     EXPECT_FALSE(mesh->SetVertices(points, 4));
     mesh->SetNormals(points, 4);
@@ -167,10 +171,10 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsWeighByAreaAndKeepSplitVerticesApar
         EXPECT_EQ(n, Vector3f(0, 0, -1));
 
     // Two faces of a cube that share positions but no vertices keep their own normals.
-    const Vector3f points[] = { Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0),
-                                Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0) };
+    const Vector3f points[] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0),
+                               Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0)};
     ASSERT_TRUE(mesh->SetVertices(points, 6));
-    const uint32_t triangles[] = { 0, 1, 2, 3, 4, 5 };
+    const uint32_t triangles[] = {0, 1, 2, 3, 4, 5};
     mesh->SetSubMeshCount(1, false);
     ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0));
     mesh->RecalculateNormals();
@@ -182,10 +186,10 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsWeighByAreaAndKeepSplitVerticesApar
 
 TEST_F(MeshScriptingTest, ClearKeepsBindPosesAndBoundsWithOrWithoutLayout)
 {
-    for (bool keepLayout : { false, true })
+    for (bool keepLayout : {false, true})
     {
         MakeQuad();
-        const Vector2f uv[] = { Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0) };
+        const Vector2f uv[] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
         mesh->SetUv(0, uv, 4);
         Matrix4x4f pose;
         pose.SetIdentity();
@@ -207,7 +211,7 @@ TEST_F(MeshScriptingTest, SubMeshCountCutsAtTheFirstDroppedSubMesh)
     std::vector<Vector3f> positions;
     for (int i = 0; i < 9; ++i)
         positions.push_back(Vector3f(float(i), 0, 0));
-    BuildMesh(*mesh, positions, { { 0, 1, 2 }, { 3, 4, 5 }, { 6, 7, 8 } });
+    BuildMesh(*mesh, positions, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}});
     mesh->SetSubMeshCount(1, true);
     EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
     EXPECT_EQ(mesh->GetIndexCount(), 3u);
@@ -216,10 +220,10 @@ TEST_F(MeshScriptingTest, SubMeshCountCutsAtTheFirstDroppedSubMesh)
     EXPECT_EQ(mesh->GetSubMeshFast(2).indexCount, 0u);
 
     TriangleIndices32 all;
-    const uint32_t quad[] = { 0, 1, 2, 3 };
+    const uint32_t quad[] = {0, 1, 2, 3};
     ASSERT_TRUE(mesh->SetIndices(quad, 4, 1, kPrimitiveQuads, 0));
     mesh->GetTriangles(all);
-    EXPECT_EQ(std::vector<uint32_t>(all.begin(), all.end()), (std::vector<uint32_t>{ 0, 1, 2, 0, 1, 2, 0, 2, 3 }));
+    EXPECT_EQ(std::vector<uint32_t>(all.begin(), all.end()), (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 0, 2, 3}));
     uint32_t triangle[3];
     ASSERT_TRUE(mesh->GetTriangle(2, triangle));
     EXPECT_EQ(triangle[2], 3u);
@@ -231,11 +235,12 @@ TEST_F(MeshScriptingTest, SubMeshCountCutsAtTheFirstDroppedSubMesh)
 TEST_F(MeshScriptingTest, BoneWeightsNeedOnePerVertexAndNoNegativeBone)
 {
     MakeQuad();
-    std::vector<BoneInfluence> weights(4, BoneInfluence{ { 1, 0, 0, 0 }, { 0, 0, 0, 0 } });
+    std::vector<BoneInfluence> weights(4, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
     {
         LogCapture log;
         EXPECT_FALSE(mesh->SetBoneWeights(weights.data(), 3));
-        EXPECT_TRUE(log.Contains("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
+        EXPECT_TRUE(log.Contains(
+            "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."));
         weights[2].boneIndex[1] = -1;
         EXPECT_FALSE(mesh->SetBoneWeights(weights.data(), 4));
         EXPECT_TRUE(log.Contains("Mesh.boneWeights has a negative bone index (-1) at vertex 2."));
@@ -253,7 +258,7 @@ TEST_F(MeshScriptingTest, BoneWeightsNeedOnePerVertexAndNoNegativeBone)
 TEST_F(MeshScriptingTest, TransformedCopyUsesTheNormalMatrix)
 {
     MakeQuad();
-    const Vector3f normals[] = { Vector3f(1, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 1, 0) };
+    const Vector3f normals[] = {Vector3f(1, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 1, 0)};
     mesh->SetNormals(normals, 4);
     Mesh* copy = NewMesh();
     Matrix4x4f scale;

@@ -24,12 +24,12 @@ namespace
 {
 TEST(PackedBitVectorTest, FloatsAndIntegersPackLeastSignificantBitFirst)
 {
-    const float values[] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
+    const float values[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
     PackedBitVectorFloat floats;
     floats.PackFloats(values, 1, 4, 5, 2, false);
     EXPECT_EQ(floats.m_Range, 1.0f);
     EXPECT_EQ(floats.m_Start, 0.0f);
-    EXPECT_EQ(floats.m_Data, (std::vector<uint8_t>{ 0x90, 0x03 }));
+    EXPECT_EQ(floats.m_Data, (std::vector<uint8_t>{0x90, 0x03}));
     float back[5];
     floats.UnpackFloats(back, 1, 4, 0, -1);
     EXPECT_EQ(back[0], 0.0f);
@@ -38,16 +38,16 @@ TEST(PackedBitVectorTest, FloatsAndIntegersPackLeastSignificantBitFirst)
     EXPECT_FLOAT_EQ(back[3], 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(back[4], 1.0f);
 
-    const uint32_t ints[] = { 5, 0, 7 };
+    const uint32_t ints[] = {5, 0, 7};
     PackedBitVectorInt packed;
     packed.PackUInt32(ints, 3);
     EXPECT_EQ(packed.m_BitSize, 3);
-    EXPECT_EQ(packed.m_Data, (std::vector<uint8_t>{ 0xC5, 0x01 }));
+    EXPECT_EQ(packed.m_Data, (std::vector<uint8_t>{0xC5, 0x01}));
     uint32_t unpacked[3];
     packed.UnpackUInt32(unpacked);
     EXPECT_EQ(unpacked[2], 7u);
 
-    const uint32_t zeros[] = { 0, 0 };
+    const uint32_t zeros[] = {0, 0};
     packed.PackUInt32(zeros, 2);
     EXPECT_EQ(packed.m_BitSize, 0);
     EXPECT_TRUE(packed.m_Data.empty());
@@ -55,7 +55,7 @@ TEST(PackedBitVectorTest, FloatsAndIntegersPackLeastSignificantBitFirst)
 
 TEST(PackedBitVectorTest, ConstantAndZeroBitVectorsDecodeToTheStart)
 {
-    const float same[] = { 2.5f, 2.5f, 2.5f };
+    const float same[] = {2.5f, 2.5f, 2.5f};
     PackedBitVectorFloat v;
     v.PackFloats(same, 1, 4, 3, 10, true);
     EXPECT_EQ(v.m_BitSize, 10);
@@ -78,21 +78,21 @@ protected:
         ASSERT_TRUE(StartMeshTestEngine());
         mesh = NewMesh();
         mesh->SetName("quad");
-        const Vector3f points[] = { Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0) };
+        const Vector3f points[] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)};
         ASSERT_TRUE(mesh->SetVertices(points, 4));
-        const Vector3f normals[] = { Vector3f(0.6f, 0, 0.8f), Vector3f(0.6f, 0, -0.8f), Vector3f(0, 0, 1), Vector3f(0, 0, -1) };
+        const Vector3f normals[] = {Vector3f(0.6f, 0, 0.8f), Vector3f(0.6f, 0, -0.8f), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
         mesh->SetNormals(normals, 4);
-        const Vector2f uv[] = { Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0) };
+        const Vector2f uv[] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
         mesh->SetUv(0, uv, 4);
-        const ColorRGBA32 colors[] = { ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255),
-                                       ColorRGBA32(1, 2, 3, 4) };
+        const ColorRGBA32 colors[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255),
+                                      ColorRGBA32(1, 2, 3, 4)};
         mesh->SetColors32(colors, 4);
-        const uint32_t triangles[] = { 0, 1, 2, 0, 2, 3 };
+        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
         ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0));
-        const BoneInfluence skin[] = { { { 0.4f, 0.3f, 0.2f, 0.1f }, { 0, 1, 2, 3 } },
-                                       { { 0.5f, 0.5f, 0, 0 }, { 1, 2, 0, 0 } },
-                                       { { 1, 0, 0, 0.0001f }, { 3, 0, 0, 2 } },
-                                       { { 0, 0, 0, 0 }, { 2, 0, 0, 0 } } };
+        const BoneInfluence skin[] = {{{0.4f, 0.3f, 0.2f, 0.1f}, {0, 1, 2, 3}},
+                                      {{0.5f, 0.5f, 0, 0}, {1, 2, 0, 0}},
+                                      {{1, 0, 0, 0.0001f}, {3, 0, 0, 2}},
+                                      {{0, 0, 0, 0}, {2, 0, 0, 0}}};
         ASSERT_TRUE(mesh->SetBoneWeights(skin, 4));
         Matrix4x4f poses[4];
         poses[1].SetTranslate(Vector3f(7, 8, 9));
@@ -153,10 +153,10 @@ TEST_F(MeshSerializationTest, CompressedWeightsAndNormalsDecodeAsStored)
     std::vector<uint32_t> weights(packed.m_Weights.m_NumItems);
     packed.m_Weights.UnpackUInt32(weights.data());
     // 0.4 0.3 0.2 0.1 -> 12 9 6 (+4 implied); 0.5 0.5 -> 15 16; 1 0 0 0.0001 -> 31; none -> 31.
-    EXPECT_EQ(weights, (std::vector<uint32_t>{ 12, 9, 6, 15, 16, 31, 31 }));
+    EXPECT_EQ(weights, (std::vector<uint32_t>{12, 9, 6, 15, 16, 31, 31}));
     std::vector<uint32_t> bones(packed.m_BoneIndices.m_NumItems);
     packed.m_BoneIndices.UnpackUInt32(bones.data());
-    EXPECT_EQ(bones, (std::vector<uint32_t>{ 0, 1, 2, 3, 1, 2, 3, 2 }));
+    EXPECT_EQ(bones, (std::vector<uint32_t>{0, 1, 2, 3, 1, 2, 3, 2}));
 
     Mesh* read = Read(Write(*mesh));
     const MeshArray<BoneInfluence>& skin = read->GetSkin();
@@ -188,9 +188,12 @@ TEST_F(MeshSerializationTest, ThePythonReaderReadsEveryField)
     EXPECT_NE(plain.find("\"name\": \"quad\""), std::string::npos);
     EXPECT_NE(plain.find("\"indices\": [0, 1, 2, 0, 2, 3]"), std::string::npos);
     // The translation is stored as e03, e13, e23: the last of each row.
-    EXPECT_NE(plain.find("[[1.0, 0.0, 0.0, 7.0], [0.0, 1.0, 0.0, 8.0], [0.0, 0.0, 1.0, 9.0], [0.0, 0.0, 0.0, 1.0]]"), std::string::npos);
-    EXPECT_NE(plain.find("\"positions\": [[0.0, 0.0, 0.0], [0.0, 1.0, 0.0], [1.0, 1.0, 0.0], [1.0, 0.0, 0.0]]"), std::string::npos);
-    EXPECT_NE(plain.find("\"weights\": [0.4000000059604645, 0.30000001192092896, 0.20000000298023224, 0.10000000149011612]"), std::string::npos);
+    EXPECT_NE(plain.find("[[1.0, 0.0, 0.0, 7.0], [0.0, 1.0, 0.0, 8.0], [0.0, 0.0, 1.0, 9.0], [0.0, 0.0, 0.0, 1.0]]"),
+              std::string::npos);
+    EXPECT_NE(plain.find("\"positions\": [[0.0, 0.0, 0.0], [0.0, 1.0, 0.0], [1.0, 1.0, 0.0], [1.0, 0.0, 0.0]]"),
+              std::string::npos);
+    EXPECT_NE(plain.find("\"weights\": [0.4000000059604645, 0.30000001192092896, 0.20000000298023224, 0.10000000149011612]"),
+              std::string::npos);
 
     mesh->SetMeshCompression(2);
     const std::string packed = ReadWithPython(Write(*mesh));
@@ -226,18 +229,20 @@ TEST_F(MeshSerializationTest, DamagedStreamsEmptyTheMeshWithAnError)
         const char* message;
     };
     const Case cases[] = {
-        { "index past the vertices", [](Mesh& m) { m.GetIndexBuffer()[2] = 9; }, "Mesh 'quad' is damaged (index past the vertices); it was emptied." },
-        { "negative bone", [](Mesh& m) { m.GetSkin()[1].boneIndex[0] = -2; }, "Mesh 'quad' is damaged (bone index outside the bind poses); it was emptied." },
-        { "sub-mesh past the indices", [](Mesh& m) { m.GetSubMeshes()[0].indexCount = 99; },
-          "Mesh 'quad' is damaged (sub-mesh range outside the index buffer); it was emptied." },
-        { "blend-shape delta past the vertices",
-          [](Mesh& m) {
-              BlendShapeData& shapes = m.GetBlendShapeData();
-              BlendShapeVertex delta;
-              delta.index = 40;
-              shapes.vertices.push_back(delta);
-          },
-          "Mesh 'quad' is damaged (blend shapes outside their arrays or the vertices); it was emptied." },
+        {"index past the vertices", [](Mesh& m) { m.GetIndexBuffer()[2] = 9; },
+         "Mesh 'quad' is damaged (index past the vertices); it was emptied."},
+        {"negative bone", [](Mesh& m) { m.GetSkin()[1].boneIndex[0] = -2; },
+         "Mesh 'quad' is damaged (bone index outside the bind poses); it was emptied."},
+        {"sub-mesh past the indices", [](Mesh& m) { m.GetSubMeshes()[0].indexCount = 99; },
+         "Mesh 'quad' is damaged (sub-mesh range outside the index buffer); it was emptied."},
+        {"blend-shape delta past the vertices",
+         [](Mesh& m) {
+             BlendShapeData& shapes = m.GetBlendShapeData();
+             BlendShapeVertex delta;
+             delta.index = 40;
+             shapes.vertices.push_back(delta);
+         },
+         "Mesh 'quad' is damaged (blend shapes outside their arrays or the vertices); it was emptied."},
     };
     for (const Case& c : cases)
     {
@@ -276,7 +281,8 @@ TEST_F(MeshSerializationTest, DamagedStreamsEmptyTheMeshWithAnError)
     ASSERT_TRUE(patched);
     LogCapture log;
     Mesh* read = Read(bytes);
-    EXPECT_TRUE(log.Contains("Mesh 'quad' is damaged (vertex data size does not match its channels and vertices); it was emptied."));
+    EXPECT_TRUE(
+        log.Contains("Mesh 'quad' is damaged (vertex data size does not match its channels and vertices); it was emptied."));
     EXPECT_EQ(read->GetVertexCount(), 0u);
     DestroyObject(read);
 }

@@ -28,9 +28,9 @@ protected:
         mesh->SetNormals(reinterpret_cast<const Vector3f*>(kNormals), kVertexCount);
         std::vector<BoneInfluence> skin(kVertexCount);
         for (int v = 0; v < kVertexCount; ++v)
-            skin[v] = BoneInfluence{ { kWeights[v][0], kWeights[v][1], 0, 0 }, { 0, 1, 0, 0 } };
+            skin[v] = BoneInfluence{{kWeights[v][0], kWeights[v][1], 0, 0}, {0, 1, 0, 0}};
         ASSERT_TRUE(mesh->SetBoneWeights(skin.data(), kVertexCount));
-        Matrix4x4f bindposes[2] = { Matrix4x4f(kBindposes[0]), Matrix4x4f(kBindposes[1]) };
+        Matrix4x4f bindposes[2] = {Matrix4x4f(kBindposes[0]), Matrix4x4f(kBindposes[1])};
         mesh->SetBindposes(bindposes, 2);
         for (int b = 0; b < 2; ++b)
             skinMatrices[b] = Matrix4x4f(kSkinMatrices[b]);
@@ -52,9 +52,9 @@ protected:
             delta.index = uint32_t(i);
             shapes.vertices.push_back(delta);
         }
-        shapes.shapes.push_back(MeshBlendShape{ 0, uint32_t(shapes.vertices.size()), false, false });
+        shapes.shapes.push_back(MeshBlendShape{0, uint32_t(shapes.vertices.size()), false, false});
         shapes.fullWeights.push_back(100.0f);
-        shapes.channels.push_back(MeshBlendShapeChannel{ "swell", ComputeBlendShapeNameHash("swell"), 0, 1 });
+        shapes.channels.push_back(MeshBlendShapeChannel{"swell", ComputeBlendShapeNameHash("swell"), 0, 1});
         mesh->RefreshVertexLayout();
     }
 
@@ -95,7 +95,7 @@ protected:
 TEST_F(MeshSkinningTest, WorkerJobsMatchTheLinearBlendReference)
 {
     ASSERT_NE(GetJobScheduler(), nullptr);
-    for (int bonesPerVertex : { 4, 2 })
+    for (int bonesPerVertex : {4, 2})
     {
         const std::vector<std::vector<float>> outputs = SkinThroughJobs(bonesPerVertex, nullptr, 0, 8);
         for (const std::vector<float>& out : outputs)
@@ -106,7 +106,7 @@ TEST_F(MeshSkinningTest, WorkerJobsMatchTheLinearBlendReference)
 TEST_F(MeshSkinningTest, BlendShapesApplyToTheBindPoseBeforeSkinning)
 {
     AddSwellChannel();
-    const float weights[] = { kBlendWeight };
+    const float weights[] = {kBlendWeight};
     const std::vector<std::vector<float>> outputs = SkinThroughJobs(4, weights, 1, 4);
     for (const std::vector<float>& out : outputs)
         ExpectReference(out, kBlendedPositions, kBlendedNormals);
@@ -119,10 +119,10 @@ TEST_F(MeshSkinningTest, BlendShapesApplyToTheBindPoseBeforeSkinning)
 
 TEST_F(MeshSkinningTest, OnlyLeadingActiveWeightsAreCarried)
 {
-    const float weights[] = { 0.5f, 0.0f, 0.0f };
+    const float weights[] = {0.5f, 0.0f, 0.0f};
     EXPECT_EQ(CountActiveBlendShapeWeights(weights, 3, 3), 1);
     EXPECT_EQ(CountActiveBlendShapeWeights(weights, 3, 0), 0);
-    const float later[] = { 0.0f, 0.00005f, 7.0f, 0.0f };
+    const float later[] = {0.0f, 0.00005f, 7.0f, 0.0f};
     EXPECT_EQ(CountActiveBlendShapeWeights(later, 4, 4), 3);
     // Weights past the mesh's channels are never read as channels.
     EXPECT_EQ(CountActiveBlendShapeWeights(later, 4, 2), 0);

@@ -15,7 +15,10 @@ namespace
 class TestMeshUser : public NamedObject
 {
 public:
-    TestMeshUser(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    TestMeshUser(MemLabelId label, ObjectCreationMode mode)
+        : NamedObject(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassMeshFilter; }
 };
 
@@ -31,7 +34,8 @@ void LogMeshMessage(void* receiver, int messageID, MessageArgs& args)
 void RegisterTestMeshUser()
 {
     RegisterEngineClassByID(kClassNamedObject);
-    RegisterClass(kClassMeshFilter, kClassNamedObject, "MeshFilter", sizeof(TestMeshUser), &NewObjectForFactory<TestMeshUser>, false);
+    RegisterClass(kClassMeshFilter, kClassNamedObject, "MeshFilter", sizeof(TestMeshUser), &NewObjectForFactory<TestMeshUser>,
+                  false);
 }
 
 void RegisterMeshUserMessages()
@@ -63,10 +67,7 @@ Object* NewMeshUserObject(const char* name)
     return user;
 }
 
-Mesh* NewMesh()
-{
-    return static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
-}
+Mesh* NewMesh() { return static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault)); }
 
 void BuildMesh(Mesh& mesh, const std::vector<Vector3f>& positions, const std::vector<std::vector<uint16_t>>& subMeshes,
                uint32_t extraChannels, int topology)

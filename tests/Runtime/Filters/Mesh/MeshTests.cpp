@@ -25,10 +25,7 @@ protected:
         mesh = NewMesh();
         ASSERT_NE(mesh, nullptr);
     }
-    void TearDown() override
-    {
-        DestroyObject(mesh);
-    }
+    void TearDown() override { DestroyObject(mesh); }
     Mesh* mesh = nullptr;
 };
 
@@ -50,17 +47,21 @@ struct LayoutCase
 };
 
 const LayoutCase kLayoutCases[] = {
-    {"position normal colour uv0", 0x0F, false, 10,
-     {0, 0, 0, 0, 0, 0}, {0, 12, 24, 28, 0, 0}, {3, 3, 1, 2, 0, 0}, {36, 0}, {0, 0}, 360},
-    {"every channel", 63, false, 3,
-     {0, 0, 0, 0, 0, 0}, {0, 12, 24, 28, 36, 44}, {3, 3, 1, 2, 2, 4}, {60, 0}, {0, 0}, 180},
-    {"position and uv1 only", 0x11, false, 1,
-     {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 12, 0}, {3, 0, 0, 0, 2, 0}, {20, 0}, {0, 0}, 20},
+    {"position normal colour uv0",
+     0x0F,
+     false,
+     10,
+     {0, 0, 0, 0, 0, 0},
+     {0, 12, 24, 28, 0, 0},
+     {3, 3, 1, 2, 0, 0},
+     {36, 0},
+     {0, 0},
+     360},
+    {"every channel", 63, false, 3, {0, 0, 0, 0, 0, 0}, {0, 12, 24, 28, 36, 44}, {3, 3, 1, 2, 2, 4}, {60, 0}, {0, 0}, 180},
+    {"position and uv1 only", 0x11, false, 1, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 12, 0}, {3, 0, 0, 0, 2, 0}, {20, 0}, {0, 0}, 20},
     // Hot stream: position, normal, tangent; cold stream: colour, uv0, uv1 at a 16-byte boundary.
-    {"skinned hot and cold", 63, true, 3,
-     {0, 0, 1, 1, 1, 0}, {0, 12, 0, 4, 12, 24}, {3, 3, 1, 2, 2, 4}, {40, 20}, {0, 128}, 188},
-    {"skinned, position only", 0x01, true, 5,
-     {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0}, {12, 0}, {0, 0}, 60},
+    {"skinned hot and cold", 63, true, 3, {0, 0, 1, 1, 1, 0}, {0, 12, 0, 4, 12, 24}, {3, 3, 1, 2, 2, 4}, {40, 20}, {0, 128}, 188},
+    {"skinned, position only", 0x01, true, 5, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0}, {12, 0}, {0, 0}, 60},
 };
 
 TEST_F(MeshTest, StreamLayoutFollowsTheChannelMask)
@@ -101,7 +102,8 @@ TEST_F(MeshTest, StreamLayoutFollowsTheChannelMask)
 
 TEST_F(MeshTest, ResizingCarriesChannelsOverAndFillsDefaults)
 {
-    BuildMesh(*mesh, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}}, {{0, 1, 2}}, Bit(kShaderChannelColor) | Bit(kShaderChannelTexCoord0));
+    BuildMesh(*mesh, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}}, {{0, 1, 2}},
+              Bit(kShaderChannelColor) | Bit(kShaderChannelTexCoord0));
     StrideIterator<Vector2f> uv = mesh->GetVertexData().MakeVector2ChannelIterator(kShaderChannelTexCoord0);
     for (int i = 0; i < 4; ++i)
         uv[i] = Vector2f(float(i), 0.5f);
@@ -113,7 +115,8 @@ TEST_F(MeshTest, ResizingCarriesChannelsOverAndFillsDefaults)
 
     // Growing from 4 to 6 with a normal channel added: the old values stay,
     // the caller's default fill gives white colours and zero normals.
-    const uint32_t added = mesh->ResizeVerticesDefault(6, mesh->GetChannelMask() | Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord1));
+    const uint32_t added =
+        mesh->ResizeVerticesDefault(6, mesh->GetChannelMask() | Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord1));
     EXPECT_EQ(added, Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord1));
     mesh->InitChannelsToDefault(0, 6, added);
     mesh->InitChannelsToDefault(4, 2, mesh->GetChannelMask() & ~added);
@@ -177,7 +180,8 @@ TEST_F(MeshTest, HalfAndByteChannelsConvertToFloat)
 {
     // Source: Float16 uv0 (2) and Byte normal (4); destination: the float layout.
     VertexData source;
-    ASSERT_TRUE(source.Resize(4, Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0), kStreamsDefault, kChannelsByteNormals));
+    ASSERT_TRUE(
+        source.Resize(4, Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0), kStreamsDefault, kChannelsByteNormals));
     const uint16_t halves[4][2] = {{0x3C00, 0xC000}, {0x0001, 0x7C00}, {0x8000, 0x3555}, {0xFC00, 0x0400}};
     const uint8_t bytes[4][4] = {{0, 128, 255, 7}, {255, 255, 255, 255}, {0, 0, 0, 0}, {128, 128, 128, 128}};
     for (int v = 0; v < 4; ++v)
@@ -251,7 +255,12 @@ TEST_F(MeshTest, SameFormatCopyTakesTheSmallerDimension)
         mesh->GetVertexData().MakeVector3ChannelIterator(kShaderChannelVertex)[v] = Vector3f(float(v), 1, 2);
         mesh->GetVertexData().MakeVector4ChannelIterator(kShaderChannelTexCoord0)[v] = Vector4f(5, 6, 7, 8);
     }
-    struct { const char* name; const VertexChannelsLayout* layout; Vector3f uv; } steps[] = {
+    struct
+    {
+        const char* name;
+        const VertexChannelsLayout* layout;
+        Vector3f uv;
+    } steps[] = {
         {"narrower", &narrow, Vector3f(5, 6, 0)},
         {"wider again", &three, Vector3f(5, 6, 0)},
     };
@@ -265,7 +274,8 @@ TEST_F(MeshTest, SameFormatCopyTakesTheSmallerDimension)
         {
             // The following vertex's position is not overwritten by the wider source.
             EXPECT_EQ(data.MakeVector3ChannelIterator(kShaderChannelVertex)[v], Vector3f(float(v), 1, 2));
-            const float* uv = reinterpret_cast<const float*>(data.GetChannelPointer(kShaderChannelTexCoord0) + v * data.GetStream(0).stride);
+            const float* uv =
+                reinterpret_cast<const float*>(data.GetChannelPointer(kShaderChannelTexCoord0) + v * data.GetStream(0).stride);
             for (int i = 0; i < dimension; ++i)
                 EXPECT_EQ(uv[i], (&step.uv.x)[i]) << "vertex " << v << " component " << i;
         }
@@ -297,7 +307,13 @@ TEST_F(MeshTest, ChannelsTheCopyCannotConvertAreZeroAfterAResize)
 
 TEST_F(MeshTest, StridesPastOneByteAreRefused)
 {
-    struct { const char* name; int positionDimension; int uvDimension; bool accepted; } cases[] = {
+    struct
+    {
+        const char* name;
+        int positionDimension;
+        int uvDimension;
+        bool accepted;
+    } cases[] = {
         {"252-byte stride", 63, 0, true},
         {"256-byte stride", 64, 0, false},
         {"two channels past 255", 60, 8, false},
@@ -399,14 +415,17 @@ TEST_F(MeshTest, BoundsCoverPositionsBlendShapesAndSubMeshes)
 
 TEST_F(MeshTest, SubMeshIndexDataNeedsAWholeAlignedRange)
 {
-    BuildMesh(*mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 2, 1, 0}});   // 12 bytes of indices
-    struct { uint32_t firstByte; uint32_t indexCount; bool inBuffer; bool hasData; } cases[] = {
-        {0, 6, true, true},
-        {6, 3, true, true},
-        {1, 2, false, false},     // odd start
-        {10, 2, false, false},    // starts inside, runs past the end
-        {8, 3, false, false},
-        {12, 0, true, false},     // empty, at the end
+    BuildMesh(*mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 2, 1, 0}}); // 12 bytes of indices
+    struct
+    {
+        uint32_t firstByte;
+        uint32_t indexCount;
+        bool inBuffer;
+        bool hasData;
+    } cases[] = {
+        {0, 6, true, true},    {6, 3, true, true},   {1, 2, false, false}, // odd start
+        {10, 2, false, false},                                             // starts inside, runs past the end
+        {8, 3, false, false},  {12, 0, true, false},                       // empty, at the end
         {14, 0, false, false},
     };
     for (const auto& c : cases)
@@ -428,10 +447,25 @@ TEST_F(MeshTest, SubMeshIndexDataNeedsAWholeAlignedRange)
 
 TEST_F(MeshTest, PrimitiveCountPerTopology)
 {
-    struct { int topology; uint32_t indices; uint32_t primitives; } cases[] = {
-        {0, 9, 3}, {1, 6, 4}, {2, 8, 4}, {3, 6, 3}, {4, 5, 4}, {5, 7, 7}, {9, 6, 0},
+    struct
+    {
+        int topology;
+        uint32_t indices;
+        uint32_t primitives;
+    } cases[] = {
+        {0, 9, 3},
+        {1, 6, 4},
+        {2, 8, 4},
+        {3, 6, 3},
+        {4, 5, 4},
+        {5, 7, 7},
+        {9, 6, 0},
         // Strips too short for one primitive count none (no wrap-around).
-        {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {4, 0, 0}, {4, 1, 0},
+        {1, 0, 0},
+        {1, 1, 0},
+        {1, 2, 0},
+        {4, 0, 0},
+        {4, 1, 0},
     };
     for (const auto& c : cases)
     {
@@ -519,7 +553,12 @@ TEST_F(MeshTest, MeshIdentifiersAreReusedLastReleasedFirst)
 class RecordingIntermediateUser : public MeshIntermediateUser
 {
 public:
-    explicit RecordingIntermediateUser(std::vector<std::string>& log, const char* name) : node(this), m_Log(log), m_Name(name) {}
+    explicit RecordingIntermediateUser(std::vector<std::string>& log, const char* name)
+        : node(this)
+        , m_Log(log)
+        , m_Name(name)
+    {
+    }
     void OnMeshDeleted(Mesh&) override
     {
         m_Log.push_back(m_Name + " deleted");
@@ -544,7 +583,7 @@ TEST_F(MeshTest, IntermediateUsersHearBoundsChangesAndDeletionInOrder)
 {
     std::vector<std::string> log;
     RecordingIntermediateUser first(log, "first"), second(log, "second"), third(log, "third");
-    second.unlinkOnEvent = true;   // unlinking itself while told must not stop the walk
+    second.unlinkOnEvent = true; // unlinking itself while told must not stop the walk
     Mesh* m = NewMesh();
     m->AddIntermediateUser(first.node);
     m->AddIntermediateUser(second.node);

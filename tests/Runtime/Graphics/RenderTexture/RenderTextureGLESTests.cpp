@@ -12,11 +12,13 @@
 
 namespace
 {
-const char kFlatVertex[] = "attribute vec3 pos;\n"
-                           "void main() { gl_Position = vec4(pos, 1.0); }\n";
-const char kFlatFragment[] = "precision mediump float;\n"
-                             "uniform vec4 color;\n"
-                             "void main() { gl_FragColor = color; }\n";
+const char kFlatVertex[] =
+    "attribute vec3 pos;\n"
+    "void main() { gl_Position = vec4(pos, 1.0); }\n";
+const char kFlatFragment[] =
+    "precision mediump float;\n"
+    "uniform vec4 color;\n"
+    "void main() { gl_FragColor = color; }\n";
 
 class RenderTextureGLESTest : public GLES20Test
 {

@@ -443,8 +443,9 @@ TEST_F(RenderTextureTest, SurfacesFollowSamplesFormatsAndFlags)
         LogCapture log;
         ASSERT_TRUE(rt->Create());
         ASSERT_EQ(log.Count(), 1u);
-        EXPECT_EQ(log.Entries()[0].message, "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth "
-                                            "buffer. Changing to a 16 bit depth buffer.");
+        EXPECT_EQ(log.Entries()[0].message,
+                  "RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth "
+                  "buffer. Changing to a 16 bit depth buffer.");
         EXPECT_EQ(log.Entries()[0].context, rt->GetInstanceID());
         EXPECT_EQ(rt->GetDepthFormat(), kDepthFormat16);
         EXPECT_EQ(Args("CreateRenderColorSurface"), (std::vector<double>{32, 32, 0, 1, 1, 2, 1, 128 + 64}));

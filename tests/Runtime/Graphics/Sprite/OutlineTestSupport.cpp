@@ -76,7 +76,8 @@ bool InMesh(const Vector2f& p, const std::vector<Vector2f>& vertices, const std:
     return false;
 }
 
-int CountUncoveredPixels(const TestImage& image, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices, float tolerance)
+int CountUncoveredPixels(const TestImage& image, const std::vector<Vector2f>& vertices, const std::vector<uint32_t>& indices,
+                         float tolerance)
 {
     int uncovered = 0;
     for (int y = 0; y < image.height; ++y)

@@ -41,8 +41,8 @@ TEST(OutlineBitmapTest, BitsAndBounds)
     bitmap.Resize(33, 3);
     int x = -1, y = -1;
     EXPECT_FALSE(bitmap.FindFirstSet(x, y));
-    bitmap.Set(32, 1);   // bit 65: word 2
-    bitmap.Set(40, 0);   // outside: ignored
+    bitmap.Set(32, 1); // bit 65: word 2
+    bitmap.Set(40, 0); // outside: ignored
     bitmap.Toggle(-1, 0);
     EXPECT_FALSE(bitmap.Get(40, 0));
     EXPECT_FALSE(bitmap.Get(-1, 0));
@@ -91,7 +91,7 @@ TEST(OutlineTracingTest, AlphaEqualToTheThresholdIsTransparent)
 TEST(OutlineTracingTest, SolidBlockGivesOneOuterPath)
 {
     TestImage image(8, 8);
-    image.Fill(2, 3, 6, 7);   // 4 x 4 pixels
+    image.Fill(2, 3, 6, 7); // 4 x 4 pixels
     OutlineGenerator generator;
     Trace(image, generator);
     ASSERT_EQ(generator.paths.size(), 1u);
@@ -176,7 +176,7 @@ OutlinePath PathFrom(const std::vector<OutlineVertex>& points, int sign = kOutli
 
 TEST(OutlineSimplificationTest, SmallPathsStayButOuterOnesAreClipped)
 {
-    const std::vector<OutlineVertex> square = { V(0, 0), V(4, 0), V(4, 4), V(0, 4) };
+    const std::vector<OutlineVertex> square = {V(0, 0), V(4, 0), V(4, 4), V(0, 4)};
     OutlinePath path = PathFrom(square);
     SimplifyOutlinePath(path, 1.0f);
     ASSERT_EQ(path.vertices.size(), 4u);
@@ -196,7 +196,7 @@ TEST(OutlineSimplificationTest, SmallPathsStayButOuterOnesAreClipped)
     }
     EXPECT_EQ(PathArea(path.vertices), 9.0f);
     // Holes are not clipped.
-    OutlinePath hole = PathFrom({ V(0, 4), V(4, 4), V(4, 0), V(0, 0) }, kOutlineHole);
+    OutlinePath hole = PathFrom({V(0, 4), V(4, 4), V(4, 0), V(0, 0)}, kOutlineHole);
     hole.minX = 1;
     SimplifyOutlinePath(hole, 1.0f);
     EXPECT_EQ(hole.vertices[0].x, 0.0f);
@@ -205,7 +205,7 @@ TEST(OutlineSimplificationTest, SmallPathsStayButOuterOnesAreClipped)
 TEST(OutlineSimplificationTest, AmountZeroStillRemovesOneVertex)
 {
     // A square with a dent: the dent's corner bends into the shape (+1).
-    const std::vector<OutlineVertex> dented = { V(0, 0), V(10, 0), V(10, 10), V(5, 9), V(0, 10) };
+    const std::vector<OutlineVertex> dented = {V(0, 0), V(10, 0), V(10, 10), V(5, 9), V(0, 10)};
     OutlinePath path = PathFrom(dented);
     SimplifyOutlinePath(path, 0.0f);
     ASSERT_EQ(path.vertices.size(), 4u);
@@ -218,8 +218,8 @@ TEST(OutlineSimplificationTest, AmountZeroStillRemovesOneVertex)
 TEST(OutlineSimplificationTest, RemovalsThatWouldCrossThePathAreRefused)
 {
     // A comb: the cheapest joins would cut through a tooth.
-    const std::vector<OutlineVertex> comb = { V(0, 0),  V(12, 0), V(12, 6), V(10, 6), V(10, 2), V(8, 2), V(8, 6),
-                                              V(6, 6),  V(6, 2),  V(4, 2),  V(4, 6),  V(2, 6),  V(2, 2), V(0, 2) };
+    const std::vector<OutlineVertex> comb = {V(0, 0), V(12, 0), V(12, 6), V(10, 6), V(10, 2), V(8, 2), V(8, 6),
+                                             V(6, 6), V(6, 2),  V(4, 2),  V(4, 6),  V(2, 6),  V(2, 2), V(0, 2)};
     OutlinePath path = PathFrom(comb);
     SimplifyOutlinePath(path, 1.0f);
     EXPECT_FALSE(PathSelfIntersects(path.vertices));
@@ -252,19 +252,19 @@ TEST(OutlineSimplificationTest, RemovalsThatWouldCrossThePathAreRefused)
 
 TEST(OutlineSimplificationTest, SegmentCrossings)
 {
-    const OutlinePath square = PathFrom({ V(0, 0), V(4, 0), V(4, 4), V(0, 4) });
+    const OutlinePath square = PathFrom({V(0, 0), V(4, 0), V(4, 4), V(0, 4)});
     struct Case
     {
         Vector2f a, b;
         bool crosses;
     };
     const Case cases[] = {
-        { { 2, -1 }, { 2, 5 }, true },     // through two edges
-        { { 1, 1 }, { 3, 3 }, false },     // inside
-        { { 2, 2 }, { 2, 4 }, true },      // ends on an edge
-        { { 0, 0 }, { 4, 4 }, false },     // the diagonal: every edge it meets shares an endpoint
-        { { -1, 0 }, { 5, 0 }, true },     // along an edge: parallel to it, but through the side edges' ends
-        { { 5, -1 }, { 5, 5 }, false },    // outside
+        {{2, -1}, {2, 5}, true},  // through two edges
+        {{1, 1}, {3, 3}, false},  // inside
+        {{2, 2}, {2, 4}, true},   // ends on an edge
+        {{0, 0}, {4, 4}, false},  // the diagonal: every edge it meets shares an endpoint
+        {{-1, 0}, {5, 0}, true},  // along an edge: parallel to it, but through the side edges' ends
+        {{5, -1}, {5, 5}, false}, // outside
     };
     for (const Case& c : cases)
         EXPECT_EQ(SegmentCrossesPath(square, c.a, c.b), c.crosses) << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
@@ -272,7 +272,7 @@ TEST(OutlineSimplificationTest, SegmentCrossings)
 
 TEST(OutlineSimplificationTest, ClipToBounds)
 {
-    OutlinePath path = PathFrom({ V(-2, -2), V(6, -2), V(6, 6), V(-2, 6) });
+    OutlinePath path = PathFrom({V(-2, -2), V(6, -2), V(6, 6), V(-2, 6)});
     path.minX = 0;
     path.minY = 0;
     path.maxX = 4;
@@ -280,7 +280,7 @@ TEST(OutlineSimplificationTest, ClipToBounds)
     ClipPathToBounds(path);
     EXPECT_EQ(PathArea(path.vertices), 12.0f);
     // A diagonal edge meets the bound along its slope.
-    OutlinePath triangle = PathFrom({ V(0, 0), V(8, 0), V(0, 8) });
+    OutlinePath triangle = PathFrom({V(0, 0), V(8, 0), V(0, 8)});
     triangle.minX = triangle.minY = 0;
     triangle.maxX = triangle.maxY = 8;
     triangle.maxY = 4;
@@ -290,14 +290,14 @@ TEST(OutlineSimplificationTest, ClipToBounds)
 
 TEST(OutlineTessellationTest, CleanContour)
 {
-    std::vector<OutlineVertex> line = { V(0, 0), V(1, 1), V(2, 2) };
+    std::vector<OutlineVertex> line = {V(0, 0), V(1, 1), V(2, 2)};
     CleanOutlineContour(line);
     ASSERT_EQ(line.size(), 2u);
     EXPECT_EQ(line[1].x, 2.0f);
 
     // Middle points, the first (between last and second) and the last (between
     // second-to-last and first) all go.
-    std::vector<OutlineVertex> square = { V(2, 0), V(4, 0), V(4, 2), V(4, 4), V(0, 4), V(0, 2), V(0, 0) };
+    std::vector<OutlineVertex> square = {V(2, 0), V(4, 0), V(4, 2), V(4, 4), V(0, 4), V(0, 2), V(0, 0)};
     CleanOutlineContour(square);
     EXPECT_EQ(square.size(), 4u);
     EXPECT_EQ(PathArea(square), 16.0f);
@@ -317,8 +317,8 @@ TEST(OutlineTessellationTest, CleanContour)
 
 TEST(OutlineTessellationTest, SquareRingAndWelding)
 {
-    std::vector<Vector2f> vertices = { Vector2f(9, 9) };
-    std::vector<uint32_t> indices = { 7 };
+    std::vector<Vector2f> vertices = {Vector2f(9, 9)};
+    std::vector<uint32_t> indices = {7};
     TessellateOutline({}, vertices, indices);
     EXPECT_EQ(vertices.size(), 1u);
     EXPECT_EQ(indices.size(), 1u);
@@ -354,7 +354,7 @@ TEST(OutlineTessellationTest, SquareRingAndWelding)
 
     // Corners closer than 1e-5 share one vertex.
     std::vector<OutlinePath> paths(1);
-    paths[0].vertices = { V(0, 0), V(10, 0), V(10, 10), V(5.000004f, 10), V(5, 10), V(0, 10) };
+    paths[0].vertices = {V(0, 0), V(10, 0), V(10, 10), V(5.000004f, 10), V(5, 10), V(0, 10)};
     TessellateOutline(paths, vertices, indices);
     EXPECT_EQ(vertices.size(), 4u);
 }
@@ -368,7 +368,7 @@ TEST(OutlineTessellationTest, ImageMeshesCoverEveryVisiblePixel)
         SCOPED_TRACE(name);
         const TestImage image = LoadOutlineImage(name);
         ASSERT_GT(image.width, 0);
-        for (float amount : { -1.0f, 0.0f, 0.5f, 1.0f })
+        for (float amount : {-1.0f, 0.0f, 0.5f, 1.0f})
         {
             SCOPED_TRACE(amount);
             // As a sprite asks: threshold 0, holes kept, one pixel of dilation, pushed out by one.

@@ -61,8 +61,8 @@ TEST(SpritePlayerTest, SpritesFromTheDataWriterLoadInThePlayer)
     SpriteIndices indices;
     Rectf bounds(0, 0, 96, 96);
     Vector4f uvTransform;
-    BuildSpriteOutlineMesh(texture, hero->GetPixelsToUnits(), hero->GetRect(), hero->GetOffset(), -1.0f, 0, true, hero->GetExtrude(),
-                           nullptr, &vertices, &indices, &bounds, &uvTransform);
+    BuildSpriteOutlineMesh(texture, hero->GetPixelsToUnits(), hero->GetRect(), hero->GetOffset(), -1.0f, 0, true,
+                           hero->GetExtrude(), nullptr, &vertices, &indices, &bounds, &uvTransform);
     const SpriteRenderData& rd = hero->GetRenderData();
     ASSERT_FALSE(indices.empty());
     ASSERT_EQ(rd.vertices.size(), vertices.size());

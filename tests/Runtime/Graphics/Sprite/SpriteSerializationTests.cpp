@@ -119,25 +119,26 @@ TEST_F(SpriteSerializationTest, BinaryFormAndRoundTrip)
     ASSERT_TRUE(texture->InitTexture(128, 64, kTexFormatRGBA32, 0, 1));
     Sprite* sprite = NewSprite();
     sprite->SetName("Hero");
-    sprite->Initialize(texture, Rectf(10, 20, 64, 32), Vector2f(0.25f, 0.5f), 32, 3, kSpriteMeshTypeFullRect, Vector4f(1, 2, 3, 4));
+    sprite->Initialize(texture, Rectf(10, 20, 64, 32), Vector2f(0.25f, 0.5f), 32, 3, kSpriteMeshTypeFullRect,
+                       Vector4f(1, 2, 3, 4));
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(*sprite, bytes, 0);
 
-    Reader r{ bytes };
+    Reader r{bytes};
     const int32_t nameLength = r.Read<int32_t>();
     EXPECT_EQ(nameLength, 4);
     r.at += size_t(nameLength);
     r.Align();
-    const float rect[4] = { r.Read<float>(), r.Read<float>(), r.Read<float>(), r.Read<float>() };
+    const float rect[4] = {r.Read<float>(), r.Read<float>(), r.Read<float>(), r.Read<float>()};
     EXPECT_EQ(rect[0], 10.0f);
     EXPECT_EQ(rect[3], 32.0f);
-    EXPECT_EQ(r.Read<float>(), -16.0f);   // offset x: 64 * (0.25 - 0.5)
+    EXPECT_EQ(r.Read<float>(), -16.0f); // offset x: 64 * (0.25 - 0.5)
     EXPECT_EQ(r.Read<float>(), 0.0f);
-    for (float border : { 1.0f, 2.0f, 3.0f, 4.0f })
+    for (float border : {1.0f, 2.0f, 3.0f, 4.0f})
         EXPECT_EQ(r.Read<float>(), border);
     EXPECT_EQ(r.Read<float>(), 32.0f);
     EXPECT_EQ(r.Read<uint32_t>(), 3u);
-    EXPECT_EQ(r.Read<int32_t>(), texture->GetInstanceID());   // in memory: the instance ID, then 0
+    EXPECT_EQ(r.Read<int32_t>(), texture->GetInstanceID()); // in memory: the instance ID, then 0
     EXPECT_EQ(r.Read<int32_t>(), 0);
     ASSERT_EQ(r.Read<int32_t>(), 4);
     for (int v = 0; v < 4; ++v)
@@ -148,15 +149,15 @@ TEST_F(SpriteSerializationTest, BinaryFormAndRoundTrip)
         EXPECT_EQ(r.Read<float>(), pos.z);
     }
     ASSERT_EQ(r.Read<int32_t>(), 6);
-    for (uint16_t index : { 0, 1, 2, 2, 1, 3 })
+    for (uint16_t index : {0, 1, 2, 2, 1, 3})
         EXPECT_EQ(r.Read<uint16_t>(), index);
     r.Align();
-    EXPECT_EQ(r.Read<float>(), 10.0f);   // textureRect
+    EXPECT_EQ(r.Read<float>(), 10.0f); // textureRect
     r.at += 12;
-    EXPECT_EQ(r.Read<float>(), 0.0f);    // textureRectOffset
+    EXPECT_EQ(r.Read<float>(), 0.0f); // textureRectOffset
     EXPECT_EQ(r.Read<float>(), 0.0f);
     EXPECT_EQ(r.Read<uint32_t>(), uint32_t(kSpriteUVsFromTransform));
-    EXPECT_EQ(r.Read<float>(), 32.0f);   // uvTransform: (32, 10 + 32 - 16, 32, 0 + 16 + 20)
+    EXPECT_EQ(r.Read<float>(), 32.0f); // uvTransform: (32, 10 + 32 - 16, 32, 0 + 16 + 20)
     EXPECT_EQ(r.Read<float>(), 26.0f);
     EXPECT_EQ(r.Read<float>(), 32.0f);
     EXPECT_EQ(r.Read<float>(), 36.0f);

@@ -16,7 +16,8 @@
 
 namespace
 {
-const char kUnreadable[] = "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?";
+const char kUnreadable[] =
+    "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?";
 
 class SpriteTest : public SpriteTestBase
 {
@@ -29,7 +30,8 @@ protected:
         EXPECT_TRUE(texture->InitTexture(image.width, image.height, kTexFormatRGBA32, 0, 1));
         std::vector<ColorRGBA32> colors(size_t(image.width) * image.height);
         for (size_t i = 0; i < colors.size(); ++i)
-            colors[i] = ColorRGBA32(image.pixels[4 * i], image.pixels[4 * i + 1], image.pixels[4 * i + 2], image.pixels[4 * i + 3]);
+            colors[i] =
+                ColorRGBA32(image.pixels[4 * i], image.pixels[4 * i + 1], image.pixels[4 * i + 2], image.pixels[4 * i + 3]);
         texture->SetPixels32(0, colors.data(), int(colors.size()));
         return texture;
     }
@@ -39,7 +41,8 @@ protected:
         TestImage image(size, size);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                if ((x + 0.5f - size / 2.0f) * (x + 0.5f - size / 2.0f) + (y + 0.5f - size / 2.0f) * (y + 0.5f - size / 2.0f) < radius * radius)
+                if ((x + 0.5f - size / 2.0f) * (x + 0.5f - size / 2.0f) + (y + 0.5f - size / 2.0f) * (y + 0.5f - size / 2.0f) <
+                    radius * radius)
                     image.Alpha(x, y) = 255;
         return image;
     }
@@ -47,7 +50,8 @@ protected:
 
 ::testing::AssertionResult Near(const Vector3f& actual, const Vector3f& expected)
 {
-    if (std::fabs(actual.x - expected.x) <= 1e-6f && std::fabs(actual.y - expected.y) <= 1e-6f && std::fabs(actual.z - expected.z) <= 1e-6f)
+    if (std::fabs(actual.x - expected.x) <= 1e-6f && std::fabs(actual.y - expected.y) <= 1e-6f &&
+        std::fabs(actual.z - expected.z) <= 1e-6f)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
@@ -87,7 +91,8 @@ TEST_F(SpriteTest, RectangleQuad)
     EXPECT_EQ(renderData.vertices[1].pos, Vector3f(1, 0.5f, 0));
     EXPECT_EQ(renderData.vertices[2].pos, Vector3f(-1, -0.5f, 0));
     EXPECT_EQ(renderData.vertices[3].pos, Vector3f(1, -0.5f, 0));
-    EXPECT_EQ(std::vector<uint16_t>(renderData.indices.begin(), renderData.indices.end()), (std::vector<uint16_t>{ 0, 1, 2, 2, 1, 3 }));
+    EXPECT_EQ(std::vector<uint16_t>(renderData.indices.begin(), renderData.indices.end()),
+              (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
     EXPECT_EQ(renderData.uvTransform, Vector4f(32, 42, 32, 36));
 
     // A tight request under 32 pixels on a side gets the quad.
@@ -147,7 +152,8 @@ TEST_F(SpriteTest, OuterInnerUVAndPadding)
     EXPECT_EQ(sprite->GetInnerUV(), sprite->GetOuterUV());
     EXPECT_EQ(sprite->GetPadding(), Vector4f(0, 0, 0, 0));
     Sprite* sliced = NewSprite();
-    sliced->Initialize(texture, Rectf(32, 16, 64, 32), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeFullRect, Vector4f(8, 4, 16, 8));
+    sliced->Initialize(texture, Rectf(32, 16, 64, 32), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeFullRect,
+                       Vector4f(8, 4, 16, 8));
     EXPECT_EQ(sliced->GetInnerUV(), Vector4f(40.0f / 128, 20.0f / 64, 80.0f / 128, 40.0f / 64));
 }
 
@@ -209,7 +215,8 @@ TEST_F(SpriteTest, TransparentRegionKeepsItsMesh)
     SpriteIndices indices(3, 7);
     Rectf bounds;
     Vector4f uv;
-    BuildSpriteOutlineMesh(texture, 100, Rectf(0, 0, 64, 64), Vector2f(0, 0), -1, 0, true, 0, nullptr, &vertices, &indices, &bounds, &uv);
+    BuildSpriteOutlineMesh(texture, 100, Rectf(0, 0, 64, 64), Vector2f(0, 0), -1, 0, true, 0, nullptr, &vertices, &indices,
+                           &bounds, &uv);
     EXPECT_EQ(vertices.size(), 2u);
     EXPECT_EQ(indices.size(), 3u);
     EXPECT_EQ(bounds, Rectf(0, 0, 64, 64));
@@ -217,10 +224,11 @@ TEST_F(SpriteTest, TransparentRegionKeepsItsMesh)
 
 TEST_F(SpriteTest, UnreadableTextureReportsOnce)
 {
-    Texture2D* texture = MakeTexture<Texture2D>();   // no pixel data
+    Texture2D* texture = MakeTexture<Texture2D>(); // no pixel data
     made.push_back(texture);
     Sprite* sprite = NewSprite();
-    sprite->Initialize(TextureOf(Disc(64, 20)), Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeTight, Vector4f());
+    sprite->Initialize(TextureOf(Disc(64, 20)), Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeTight,
+                       Vector4f());
     const size_t vertexCount = sprite->GetRenderData().vertices.size();
     sprite->GetRenderData().texture = PPtr<Texture2D>(texture);
     LogCapture log;
@@ -230,7 +238,7 @@ TEST_F(SpriteTest, UnreadableTextureReportsOnce)
     for (const CapturedLogEntry& entry : log.Entries())
         reports += entry.message == kUnreadable;
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(paths.GetPathCount(), 1u);   // untouched: still the default square
+    EXPECT_EQ(paths.GetPathCount(), 1u); // untouched: still the default square
     EXPECT_EQ(sprite->GetRenderData().vertices.size(), vertexCount);
 }
 
@@ -242,7 +250,8 @@ TEST_F(SpriteTest, OutlineParameters)
     const Rectf whole(0, 0, 128, 128);
     auto boundsFor = [&](uint32_t extrude) {
         Rectf bounds;
-        BuildSpriteOutlineMesh(texture, 100, whole, Vector2f(0, 0), 0, 0, true, extrude, nullptr, nullptr, nullptr, &bounds, nullptr);
+        BuildSpriteOutlineMesh(texture, 100, whole, Vector2f(0, 0), 0, 0, true, extrude, nullptr, nullptr, nullptr, &bounds,
+                               nullptr);
         return bounds;
     };
     // Extrude 0 grows by one pixel like extrude 1; anything from 32 up grows by 32.
@@ -259,11 +268,12 @@ TEST_F(SpriteTest, OutlineParameters)
     {
         float detail, amount;
     };
-    for (const Case& c : { Case{ 0.25f, 0.75f }, Case{ 3.0f, 0.0f }, Case{ -1.0f, -1.0f } })
+    for (const Case& c : {Case{0.25f, 0.75f}, Case{3.0f, 0.0f}, Case{-1.0f, -1.0f}})
     {
         SCOPED_TRACE(c.detail);
         Polygon2D paths;
-        BuildSpriteOutlineMesh(disc, 48, Rectf(0, 0, 96, 96), Vector2f(4, -2), c.detail, 0, true, 0, &paths, nullptr, nullptr, nullptr, nullptr);
+        BuildSpriteOutlineMesh(disc, 48, Rectf(0, 0, 96, 96), Vector2f(4, -2), c.detail, 0, true, 0, &paths, nullptr, nullptr,
+                               nullptr, nullptr);
         OutlineGenerator generator;
         GenerateOutline(image.pixels.data(), 96, 96, c.amount, 0, true, 1, 1.0f, generator);
         ASSERT_EQ(paths.GetPathCount(), generator.paths.size());
@@ -283,7 +293,8 @@ TEST_F(SpriteTest, FractionalAndOutsideRectangles)
     // From x = 10.5: the crop starts at column 10 and is 41 wide; the pivot lies
     // half a pixel left of the crop's centre.
     Vector4f uv;
-    BuildSpriteOutlineMesh(texture, 10, Rectf(10.5f, 0, 40, 40), Vector2f(0, 0), -1, 0, true, 0, nullptr, nullptr, nullptr, nullptr, &uv);
+    BuildSpriteOutlineMesh(texture, 10, Rectf(10.5f, 0, 40, 40), Vector2f(0, 0), -1, 0, true, 0, nullptr, nullptr, nullptr,
+                           nullptr, &uv);
     EXPECT_EQ(uv, Vector4f(10, 20.0f + 10.5f, 10, 20.0f));
 
     int x0, y0, x1, y1;
@@ -313,9 +324,9 @@ TEST(Polygon2DTest, PathsAndSetters)
 {
     Polygon2D polygon;
     ASSERT_EQ(polygon.GetPathCount(), 1u);
-    EXPECT_EQ(polygon.GetPath(0), (Polygon2D::Path{ Vector2f(-1, -1), Vector2f(-1, 1), Vector2f(1, 1), Vector2f(1, -1) }));
+    EXPECT_EQ(polygon.GetPath(0), (Polygon2D::Path{Vector2f(-1, -1), Vector2f(-1, 1), Vector2f(1, 1), Vector2f(1, -1)}));
 
-    const Vector2f points[3] = { Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1) };
+    const Vector2f points[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
     polygon.SetPoints(points, 3);
     ASSERT_EQ(polygon.GetPathCount(), 1u);
     EXPECT_EQ(polygon.GetPath(0).size(), 3u);
@@ -386,7 +397,7 @@ TEST_F(SpriteTest, DestructionTellsTheUsersAndWaitsForTheFence)
     DestroyObject(sprite);
     EXPECT_EQ(user.changes, 1);
     EXPECT_FALSE(node.IsLinked());
-    EXPECT_EQ(fences.waited, std::vector<uint32_t>{ 42 });
+    EXPECT_EQ(fences.waited, std::vector<uint32_t>{42});
     SetGfxDevice(device);
 }
 }

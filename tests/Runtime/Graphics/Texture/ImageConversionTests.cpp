@@ -97,7 +97,7 @@ TEST_F(ImageConversionTest, EncodedPNGPassesPngcheckAndReadsBackInPIL)
     uint8_t* p = texture->GetRawImageData();
     for (int i = 0; i < 15; ++i, p += 4)
     {
-        p[0] = uint8_t(100 + i);   // alpha
+        p[0] = uint8_t(100 + i); // alpha
         p[1] = uint8_t(i * 10);
         p[2] = uint8_t(i * 3);
         p[3] = uint8_t(255 - i);
@@ -119,7 +119,8 @@ TEST_F(ImageConversionTest, EncodedPNGPassesPngcheckAndReadsBackInPIL)
         {
             const uint8_t* texel = FromTop(texture, x, y);
             const uint8_t* file = &rgba[size_t(y * 5 + x) * 4];
-            EXPECT_EQ(std::vector<uint8_t>(file, file + 4), std::vector<uint8_t>({texel[1], texel[2], texel[3], texel[0]})) << x << "," << y;
+            EXPECT_EQ(std::vector<uint8_t>(file, file + 4), std::vector<uint8_t>({texel[1], texel[2], texel[3], texel[0]}))
+                << x << "," << y;
         }
 }
 
@@ -137,7 +138,8 @@ TEST_F(ImageConversionTest, EncodedColourTypeFollowsTheFormat)
         std::vector<uint8_t> png;
         ASSERT_TRUE(texture->EncodeImage(png, 0));
         WriteFile(Path("mode.png"), png);
-        EXPECT_EQ(Python(std::string("from PIL import Image\nassert Image.open('mode.png').mode == '") + c.mode + "'\n"), 0) << c.format;
+        EXPECT_EQ(Python(std::string("from PIL import Image\nassert Image.open('mode.png').mode == '") + c.mode + "'\n"), 0)
+            << c.format;
     }
     LogCapture log;
     Texture2D* compressed = Make2D();
@@ -157,15 +159,17 @@ TEST_F(ImageConversionTest, PILMadePNGsLoadAsARGB32)
         const char* make;
         int r, g, b, a;
     } cases[] = {
-        {"palette", "im = Image.new('P', (3, 2)); im.putpalette([10, 20, 30, 200, 100, 50]); im.putpixel((0, 0), 1);"
-                    " im.save('palette.png', transparency=bytes([255, 90]))",
+        {"palette",
+         "im = Image.new('P', (3, 2)); im.putpalette([10, 20, 30, 200, 100, 50]); im.putpixel((0, 0), 1);"
+         " im.save('palette.png', transparency=bytes([255, 90]))",
          200, 100, 50, 90},
         {"rgb", "Image.new('RGB', (3, 2), (1, 2, 3)).save('rgb.png')", 1, 2, 3, 255},
         {"deep", "im = Image.new('I;16', (3, 2)); im.putpixel((0, 0), 0x8000); im.save('deep.png')", 128, 128, 128, 255},
         {"grey", "Image.new('L', (3, 2), 77).save('grey.png')", 77, 77, 77, 255},
         {"greyalpha", "Image.new('LA', (3, 2), (60, 30)).save('greyalpha.png')", 60, 60, 60, 30},
-        {"interlaced", "im = Image.new('RGBA', (9, 9), (5, 6, 7, 8)); im.putpixel((0, 0), (9, 8, 7, 6));"
-                       " im.save('interlaced.png', interlace=1)",
+        {"interlaced",
+         "im = Image.new('RGBA', (9, 9), (5, 6, 7, 8)); im.putpixel((0, 0), (9, 8, 7, 6));"
+         " im.save('interlaced.png', interlace=1)",
          9, 8, 7, 6},
         // A file gamma of 0.5 against the screen gamma 2.0: the product 1 needs no correction.
         {"gamma", "Image.new('RGB', (3, 2), (100, 150, 200)).save('gamma.png'); add_gamma('gamma.png', 0.5)", 100, 150, 200, 255},
@@ -194,7 +198,9 @@ TEST_F(ImageConversionTest, PILMadePNGsLoadAsARGB32)
 TEST_F(ImageConversionTest, PNGGammaIsCorrectedAgainstScreenGamma2)
 {
     // File gamma 1/2.2 against 2.0: a mid value moves the way the power law says.
-    ASSERT_EQ(Python(std::string(kAddGamma) + "Image.new('RGB', (1, 1), (128, 128, 128)).save('g.png')\nadd_gamma('g.png', 1 / 2.2)\n"), 0);
+    ASSERT_EQ(
+        Python(std::string(kAddGamma) + "Image.new('RGB', (1, 1), (128, 128, 128)).save('g.png')\nadd_gamma('g.png', 1 / 2.2)\n"),
+        0);
     Texture2D* texture = Make2D();
     ASSERT_TRUE(Load(texture, ReadFile(Path("g.png"))));
     const double expected = 255.0 * std::pow(128.0 / 255.0, 1.0 / (2.0 / 2.2));
@@ -208,7 +214,8 @@ TEST_F(ImageConversionTest, CjpegFilesLoadWithinTwoOfDjpeg)
                      "im.putdata([((x * 37) % 256, (y * 29) % 256, (x * y * 5) % 256) for y in range(8) for x in range(16)])\n"
                      "im.save('in.ppm')\n"),
               0);
-    ASSERT_EQ(std::system(("cd '" + folder + "' && cjpeg -quality 90 in.ppm > in.jpg && djpeg -pnm in.jpg > out.ppm").c_str()), 0);
+    ASSERT_EQ(std::system(("cd '" + folder + "' && cjpeg -quality 90 in.ppm > in.jpg && djpeg -pnm in.jpg > out.ppm").c_str()),
+              0);
     ASSERT_EQ(Python("from PIL import Image\nopen('out.rgb', 'wb').write(Image.open('out.ppm').convert('RGB').tobytes())\n"), 0);
     const std::vector<uint8_t> reference = ReadFile(Path("out.rgb"));
     ASSERT_EQ(reference.size(), 16u * 8 * 3);

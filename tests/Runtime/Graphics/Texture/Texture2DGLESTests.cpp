@@ -145,7 +145,8 @@ TEST_F(Texture2DGLESTest, MasterTextureLimitStartsAtALowerLevel)
     // Each level one colour: level i has red 40 i.
     for (int level = 0; level < 5; ++level)
     {
-        std::vector<ColorRGBA32> colors(size_t(std::max(1, 16 >> level) * std::max(1, 16 >> level)), ColorRGBA32(uint8_t(40 * level), 9, 9, 255));
+        std::vector<ColorRGBA32> colors(size_t(std::max(1, 16 >> level) * std::max(1, 16 >> level)),
+                                        ColorRGBA32(uint8_t(40 * level), 9, 9, 255));
         texture->SetPixels32(level, colors.data(), int(colors.size()));
     }
     texture->SetFilterMode(kTexFilterNearest);
@@ -196,11 +197,12 @@ protected:
 TEST_F(Texture2DFileTest, AWrittenTextureLoadsUploadsAndDraws)
 {
     // 2x2 RGBA32, bottom row red and green, top row blue and white.
-    Texture2D* texture = WriteAndLoad("file sharedassets0.assets\n"
-                                      "object Texture2D Checker id 1\n"
-                                      "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n"
-                                      "  m_ImageCount = 1\n  m_TextureSettings = {m_FilterMode = 0}\n"
-                                      "  \"image data\" = [255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255]\n");
+    Texture2D* texture = WriteAndLoad(
+        "file sharedassets0.assets\n"
+        "object Texture2D Checker id 1\n"
+        "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n"
+        "  m_ImageCount = 1\n  m_TextureSettings = {m_FilterMode = 0}\n"
+        "  \"image data\" = [255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255]\n");
     ASSERT_NE(texture, nullptr);
     EXPECT_STREQ(texture->GetName(), "Checker");
     EXPECT_TRUE(texture->IsUploaded());
@@ -219,11 +221,12 @@ TEST_F(Texture2DFileTest, ImageDataOfTheWrongSizeIsAnError)
     // short data itself ...
     std::string error;
     LogCapture log;
-    const std::string shortData = "file sharedassets0.assets\n"
-                                  "object Texture2D Short id 1\n"
-                                  "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n"
-                                  "  m_ImageCount = 1\n"
-                                  "  \"image data\" = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]\n";
+    const std::string shortData =
+        "file sharedassets0.assets\n"
+        "object Texture2D Short id 1\n"
+        "  m_Width = 2\n  m_Height = 2\n  m_CompleteImageSize = 16\n  m_TextureFormat = 4\n"
+        "  m_ImageCount = 1\n"
+        "  \"image data\" = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]\n";
     EXPECT_FALSE(WriteDataFolder(shortData, folder, error));
     // ... and a file whose byte count was changed afterwards loads without data.
     std::string description = shortData;

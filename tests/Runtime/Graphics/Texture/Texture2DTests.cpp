@@ -48,7 +48,19 @@ protected:
 };
 
 // Upload arguments: id, dimension, size, width, height, format, mips, flags, skip, usage, colour space.
-enum { kId, kDim, kSize, kWidth, kHeight, kFormat, kMips, kFlags, kSkip, kUsage };
+enum
+{
+    kId,
+    kDim,
+    kSize,
+    kWidth,
+    kHeight,
+    kFormat,
+    kMips,
+    kFlags,
+    kSkip,
+    kUsage
+};
 }
 
 TEST_F(Texture2DTest, InitTextureLimits)
@@ -168,7 +180,9 @@ TEST_F(Texture2DTest, RefusedSizesUploadScaledAndPadded)
     // repeats the last column and row.
     const std::vector<uint8_t>& padded = device->lastUpload;
     ASSERT_GE(padded.size(), size_t(128 * 64 * 4));
-    auto texel = [&](int x, int y) { return std::vector<uint8_t>(padded.begin() + (y * 128 + x) * 4, padded.begin() + (y * 128 + x) * 4 + 4); };
+    auto texel = [&](int x, int y) {
+        return std::vector<uint8_t>(padded.begin() + (y * 128 + x) * 4, padded.begin() + (y * 128 + x) * 4 + 4);
+    };
     auto source = [&](int x, int y) { return std::vector<uint8_t>(data + (y * 100 + x) * 4, data + (y * 100 + x) * 4 + 4); };
     EXPECT_EQ(texel(5, 7), source(5, 7));
     EXPECT_EQ(texel(120, 7), source(99, 7));
@@ -224,7 +238,8 @@ TEST_F(Texture2DTest, CompressedTexturesUploadDecodedAndPaddedBlocks)
     ASSERT_EQ(device->lastUpload.size(), 256u);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
-            EXPECT_EQ(device->lastUpload[size_t(row * 64 + column * 16)], (row < 3 && column < 3) ? 0x22 : 0) << row << "," << column;
+            EXPECT_EQ(device->lastUpload[size_t(row * 64 + column * 16)], (row < 3 && column < 3) ? 0x22 : 0)
+                << row << "," << column;
 }
 
 TEST_F(Texture2DTest, MasterTextureLimitSetsTheBaseLevel)
@@ -310,7 +325,8 @@ TEST_F(Texture2DTest, PixelAccessChecksReadabilityImageAndLevel)
     texture->SetIsReadable(true);
     EXPECT_EQ(texture->GetPixel(0, 0, 0), ColorRGBAf(1, 1, 1, 1));
     ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_NE(log.Entries()[0].message.find("is not readable, the texture memory can not be accessed from scripts."), std::string::npos);
+    EXPECT_NE(log.Entries()[0].message.find("is not readable, the texture memory can not be accessed from scripts."),
+              std::string::npos);
     EXPECT_EQ(log.Entries()[1].message, "Texture '' has no data");
 }
 
@@ -348,7 +364,8 @@ TEST_F(Texture2DTest, ReadPixelsChecksAndClips)
     device->EndFrame();
     texture->ReadPixels(1, 0, 0, 4, 4, 0, 0, false, false);
     ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_EQ(log.Entries()[0].message, "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
+    EXPECT_EQ(log.Entries()[0].message,
+              "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     EXPECT_EQ(log.Entries()[1].message, "ReadPixels called on undefined image 1 (valid values are 0 - 0");
 }
 
@@ -370,11 +387,12 @@ TEST_F(Texture2DTest, BuiltinTexturesAreMadeOnceAndWiredIntoTheDevice)
     EXPECT_EQ(falloff->GetHideFlags(), 13);
 
     // The gray ramp's column 200 is C8 C8 C8 C8 in both rows.
-    const int grayIndex = 5;   // "grayscaleRamp"
+    const int grayIndex = 5; // "grayscaleRamp"
     Texture2D* ramp = static_cast<Texture2D*>(FindTextureByID(device->GetBuiltinParamValues().texEnvs[grayIndex].textureID));
     ASSERT_NE(ramp, nullptr);
     for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(std::vector<uint8_t>(ramp->GetRawImageData() + (row * 256 + 200) * 4, ramp->GetRawImageData() + (row * 256 + 200) * 4 + 4),
+        EXPECT_EQ(std::vector<uint8_t>(ramp->GetRawImageData() + (row * 256 + 200) * 4,
+                                       ramp->GetRawImageData() + (row * 256 + 200) * 4 + 4),
                   std::vector<uint8_t>(4, 0xC8));
 
     Texture2D* white = GetWhiteTexture();
@@ -384,8 +402,8 @@ TEST_F(Texture2DTest, BuiltinTexturesAreMadeOnceAndWiredIntoTheDevice)
     int texelSize = -1;
     ASSERT_TRUE(FindBuiltinVectorParam("white_TexelSize", texelSize));
     EXPECT_EQ(device->GetBuiltinParamValues().GetVector(texelSize), Vector4f(0.25f, 0.25f, 4.0f, 4.0f));
-    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[9].textureID, int32_t(GetBlackTextureID()));   // "norva_Lightmap"
-    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[12].textureID, 0);                            // "_DitherMaskLOD"
+    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[9].textureID, int32_t(GetBlackTextureID())); // "norva_Lightmap"
+    EXPECT_EQ(device->GetBuiltinParamValues().texEnvs[12].textureID, 0);                           // "_DitherMaskLOD"
 
     EXPECT_NE(GetDefaultTextureID(kTexDim2D), 0u);
     EXPECT_EQ(GetDefaultTextureID(kTexDimAny), GetDefaultTextureID(kTexDim2D));

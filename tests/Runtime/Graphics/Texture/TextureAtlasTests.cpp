@@ -244,8 +244,9 @@ TEST_F(TextureAtlasTest, AnUnreadableBlockSourceLeavesItsAreaEmpty)
     std::vector<AtlasRect> rects;
     LogCapture log;
     ASSERT_TRUE(Pack({readable, gone}, rects));
-    EXPECT_TRUE(log.Contains("Could not read texture data for texture 'Gone'. Make sure that Read/Write access is enabled in the "
-                             "texture importer advanced settings\n"));
+    EXPECT_TRUE(
+        log.Contains("Could not read texture data for texture 'Gone'. Make sure that Read/Write access is enabled in the "
+                     "texture importer advanced settings\n"));
     EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatDXT1);
     const int w = atlas->GetDataWidth();
     const int x = int(rects[1].x * float(w)), y = int(rects[1].y * float(atlas->GetDataHeight()));

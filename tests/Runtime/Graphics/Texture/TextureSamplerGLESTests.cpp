@@ -12,7 +12,10 @@ namespace
 class CheckerTexture : public Texture
 {
 public:
-    CheckerTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
+    CheckerTexture(MemLabelId label, ObjectCreationMode mode)
+        : Texture(label, mode)
+    {
+    }
     ~CheckerTexture() override { UnloadFromGfxDevice(true); }
 
     int GetDimension() const override { return 2; }
@@ -29,7 +32,7 @@ public:
     }
     void UploadToGfxDevice() override
     {
-        static const uint8_t kTexels[16] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255 };
+        static const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         GetGfxDevice().UploadTexture2D(GetTextureID(), 2, kTexels, sizeof(kTexels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
         RegisterTextureID(GetTextureID(), this);
         m_Uploaded = true;
@@ -75,9 +78,8 @@ protected:
     std::vector<uint8_t> Draw(float uvScale)
     {
         device->SetTexture(kShaderFragment, 0, 0, texture->GetTextureID(), 2, 0.0f);
-        DrawFullScreenQuad(kVertex, kFragment, [&](GLuint program) {
-            glUniform1f(glGetUniformLocation(program, "uvScale"), uvScale);
-        });
+        DrawFullScreenQuad(kVertex, kFragment,
+                           [&](GLuint program) { glUniform1f(glGetUniformLocation(program, "uvScale"), uvScale); });
         return ReadPixels(0, 0, 128, 64);
     }
 
@@ -92,9 +94,9 @@ TEST_F(TextureSamplerGLESTest, PointFilteringKeepsTexelsAndBilinearBlendsThem)
     texture->SetWrapMode(1);
     texture->SetFilterMode(0);
     std::vector<uint8_t> pixels = Draw(1.0f);
-    ExpectPixel(At(pixels, 63, 31), 255, 0, 0, 255);   // just left of and below the centre: red
-    ExpectPixel(At(pixels, 64, 31), 0, 255, 0, 255);   // right of the centre: green
-    ExpectPixel(At(pixels, 63, 32), 0, 0, 255, 255);   // above: blue
+    ExpectPixel(At(pixels, 63, 31), 255, 0, 0, 255); // just left of and below the centre: red
+    ExpectPixel(At(pixels, 64, 31), 0, 255, 0, 255); // right of the centre: green
+    ExpectPixel(At(pixels, 63, 32), 0, 0, 255, 255); // above: blue
     ExpectPixel(At(pixels, 64, 32), 255, 255, 255, 255);
 
     texture->SetFilterMode(1);
@@ -115,8 +117,8 @@ TEST_F(TextureSamplerGLESTest, RepeatWrapsAroundAndClampHoldsTheEdge)
     texture->SetWrapMode(1);
     // Coordinates -0.5 .. 1.5: the left quarter lies below 0.
     std::vector<uint8_t> pixels = Draw(2.0f);
-    ExpectPixel(At(pixels, 4, 4), 255, 0, 0, 255);         // clamped to the bottom-left texel
-    ExpectPixel(At(pixels, 123, 59), 255, 255, 255, 255);  // clamped to the top-right texel
+    ExpectPixel(At(pixels, 4, 4), 255, 0, 0, 255);        // clamped to the bottom-left texel
+    ExpectPixel(At(pixels, 123, 59), 255, 255, 255, 255); // clamped to the top-right texel
 
     texture->SetWrapMode(0);
     pixels = Draw(2.0f);

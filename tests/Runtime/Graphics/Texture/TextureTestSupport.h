@@ -21,7 +21,10 @@ inline std::vector<std::string>& TextureEvents()
 class NotingTexture : public Texture
 {
 public:
-    NotingTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
+    NotingTexture(MemLabelId label, ObjectCreationMode mode)
+        : Texture(label, mode)
+    {
+    }
 
     void Reset() override
     {

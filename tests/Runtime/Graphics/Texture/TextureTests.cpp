@@ -63,18 +63,18 @@ TEST_F(TextureTest, SettersReachTheDeviceOnlyWhenTheValueChanges)
         std::vector<double> expected; // id, dimension, filter, wrap, aniso, mips, colour space
     };
     const Case cases[] = {
-        { "filter unchanged", [](Texture& t) { t.SetFilterMode(1); }, {} },
-        { "filter point", [](Texture& t) { t.SetFilterMode(0); }, { id, 2, 0, 0, 1, 0, 0 } },
-        { "filter trilinear", [](Texture& t) { t.SetFilterMode(2); }, { id, 2, 2, 0, 1, 0, 0 } },
-        { "wrap clamp", [](Texture& t) { t.SetWrapMode(1); }, { id, 2, 2, 1, 1, 0, 0 } },
-        { "wrap unchanged", [](Texture& t) { t.SetWrapMode(1); }, {} },
-        { "aniso 4", [](Texture& t) { t.SetAnisoLevel(4); }, { id, 2, 2, 1, 4, 0, 0 } },
-        { "mip bias", [](Texture& t) { t.SetMipMapBias(-0.5f); }, { id, 2, 2, 1, 4, 0, 0 } },
-        { "mip bias unchanged", [](Texture& t) { t.SetMipMapBias(-0.5f); }, {} },
-        { "usage mode", [](Texture& t) { t.SetUsageMode(6); }, { id, 2, 2, 1, 4, 0, 0 } },
+        {"filter unchanged", [](Texture& t) { t.SetFilterMode(1); }, {}},
+        {"filter point", [](Texture& t) { t.SetFilterMode(0); }, {id, 2, 0, 0, 1, 0, 0}},
+        {"filter trilinear", [](Texture& t) { t.SetFilterMode(2); }, {id, 2, 2, 0, 1, 0, 0}},
+        {"wrap clamp", [](Texture& t) { t.SetWrapMode(1); }, {id, 2, 2, 1, 1, 0, 0}},
+        {"wrap unchanged", [](Texture& t) { t.SetWrapMode(1); }, {}},
+        {"aniso 4", [](Texture& t) { t.SetAnisoLevel(4); }, {id, 2, 2, 1, 4, 0, 0}},
+        {"mip bias", [](Texture& t) { t.SetMipMapBias(-0.5f); }, {id, 2, 2, 1, 4, 0, 0}},
+        {"mip bias unchanged", [](Texture& t) { t.SetMipMapBias(-0.5f); }, {}},
+        {"usage mode", [](Texture& t) { t.SetUsageMode(6); }, {id, 2, 2, 1, 4, 0, 0}},
         // Gamma space (no player settings): the stored colour space stays with the texture.
-        { "colour space", [](Texture& t) { t.SetStoredColorSpace(1); }, { id, 2, 2, 1, 4, 0, 0 } },
-        { "colour space unapplied", [](Texture& t) { t.SetStoredColorSpaceNoApply(0); }, {} },
+        {"colour space", [](Texture& t) { t.SetStoredColorSpace(1); }, {id, 2, 2, 1, 4, 0, 0}},
+        {"colour space unapplied", [](Texture& t) { t.SetStoredColorSpaceNoApply(0); }, {}},
     };
     TakeParams();
     for (const Case& c : cases)
@@ -100,7 +100,8 @@ TEST_F(TextureTest, MipMapFlagAndLinearColorSpaceReachTheDevice)
     texture->mipMaps = true;
     texture->SetStoredColorSpaceNoApply(1);
 
-    PlayerSettings* settings = static_cast<PlayerSettings*>(ProduceObject(kClassPlayerSettings, 0, kMemDefault, kCreateObjectDefault));
+    PlayerSettings* settings =
+        static_cast<PlayerSettings*>(ProduceObject(kClassPlayerSettings, 0, kMemDefault, kCreateObjectDefault));
     ASSERT_NE(settings, nullptr);
     settings->m_ActiveColorSpace = 1;
     SetManagerInContext(kPlayerSettings, settings);
@@ -109,7 +110,7 @@ TEST_F(TextureTest, MipMapFlagAndLinearColorSpaceReachTheDevice)
         bool deviceSRGB;
         double colorSpace;
     };
-    for (const Case c : { Case{ false, 0 }, Case{ true, 1 } })
+    for (const Case c : {Case{false, 0}, Case{true, 1}})
     {
         GetGraphicsCaps().hasSRGBReadWrite = c.deviceSRGB;
         TakeParams();
@@ -132,16 +133,11 @@ TEST_F(TextureTest, EffectiveAnisotropyFollowsTheGlobalMode)
         double expected;
     };
     const Case cases[] = {
-        { 1, 0, 1, 1 },   // none asked
-        { 2, 0, 1, 1 },
-        { 1, 8, 0, 1 },   // point filtering
-        { 2, 8, 0, 1 },
-        { 1, 1, 1, 1 },
-        { 1, 8, 2, 8 },
-        { 1, 40, 1, 16 }, // lowered to the user maximum
-        { 2, 1, 1, 9 },   // raised to the forced minimum
-        { 2, 12, 1, 12 },
-        { 0, 8, 1, 1 },
+        {1, 0, 1, 1},                                               // none asked
+        {2, 0, 1, 1},   {1, 8, 0, 1},                               // point filtering
+        {2, 8, 0, 1},   {1, 1, 1, 1}, {1, 8, 2, 8}, {1, 40, 1, 16}, // lowered to the user maximum
+        {2, 1, 1, 9},                                               // raised to the forced minimum
+        {2, 12, 1, 12}, {0, 8, 1, 1},
     };
     NotingTexture* texture = Make();
     for (const Case& c : cases)
@@ -173,7 +169,7 @@ TEST_F(TextureTest, ModeChangeReappliesEveryTextureAndSetsUserLimits)
         int mode, userMin, userMax;
         double anisoA, anisoB;
     };
-    for (const Case c : { Case{ 2, 9, 16, 9, 9 }, Case{ 0, 1, 1, 1, 1 }, Case{ 1, 1, 16, 1, 3 } })
+    for (const Case c : {Case{2, 9, 16, 9, 9}, Case{0, 1, 1, 1, 1}, Case{1, 1, 16, 1, 3}})
     {
         Texture::SetAnisotropicFiltering(c.mode);
         int userMin = 0, userMax = 0;
@@ -254,7 +250,7 @@ TEST_F(TextureTest, MasterTextureLimitReloadsOnlyOnChange)
     EXPECT_TRUE(TextureEvents().empty());
     Texture::SetMasterTextureLimit(2, true);
     // Ascending instance IDs: the later texture first.
-    const std::vector<std::string> expected = { "U" + ib + "f0", "L" + ib, "U" + ia + "f0", "L" + ia };
+    const std::vector<std::string> expected = {"U" + ib + "f0", "L" + ib, "U" + ia + "f0", "L" + ia};
     EXPECT_EQ(TextureEvents(), expected);
 }
 
@@ -268,19 +264,19 @@ TEST_F(TextureTest, ReloadAllTexturesUnloadsDetachesAndUploads)
     const std::string ib = std::to_string(b->GetInstanceID());
 
     Texture::ReloadAllTextures(false, true, false);
-    EXPECT_EQ(TextureEvents(), (std::vector<std::string>{ "L" + ib, "L" + ia }));
+    EXPECT_EQ(TextureEvents(), (std::vector<std::string>{"L" + ib, "L" + ia}));
     EXPECT_EQ(user.GetTexture(), b);
 
     TextureEvents().clear();
     Texture::ReloadAllTextures(true, false, true);
-    EXPECT_EQ(TextureEvents(), (std::vector<std::string>{ "U" + ib + "f1", "U" + ia + "f1" }));
+    EXPECT_EQ(TextureEvents(), (std::vector<std::string>{"U" + ib + "f1", "U" + ia + "f1"}));
     EXPECT_EQ(user.GetTexture(), nullptr);
     EXPECT_EQ(b->GetUserCount(), 0);
 
     // The device's reload step reaches every texture the same way.
     TextureEvents().clear();
     ReloadGraphicsResources(kReloadTextures);
-    EXPECT_EQ(TextureEvents(), (std::vector<std::string>{ "U" + ib + "f0", "L" + ib, "U" + ia + "f0", "L" + ia }));
+    EXPECT_EQ(TextureEvents(), (std::vector<std::string>{"U" + ib + "f0", "L" + ib, "U" + ia + "f0", "L" + ia}));
 }
 
 TEST_F(TextureTest, UsersKeepTheirIndicesAndGetMipBiasAndScale)
@@ -336,7 +332,7 @@ TEST(GLTextureSettings, ConsistencyClampsFilterAndWrap)
     {
         int filter, wrap, expectedFilter, expectedWrap;
     };
-    for (const Case c : { Case{ -3, -1, 0, 0 }, Case{ 2, 1, 2, 1 }, Case{ 7, 5, 2, 1 }, Case{ 1, 0, 1, 0 } })
+    for (const Case c : {Case{-3, -1, 0, 0}, Case{2, 1, 2, 1}, Case{7, 5, 2, 1}, Case{1, 0, 1, 0}})
     {
         GLTextureSettings settings;
         settings.m_FilterMode = c.filter;
@@ -369,7 +365,7 @@ TEST(GLTextureSettings, StoredAsFourConsecutiveValues)
     write.Transfer(settings, "m_TextureSettings");
     ASSERT_TRUE(write.GetCachedWriter().Finish());
     // Little-endian words: 2, 9, the float's bits, 1.
-    const uint8_t expected[16] = { 2, 0, 0, 0, 9, 0, 0, 0, 0x00, 0x00, 0xA0, 0xBF, 1, 0, 0, 0 };
+    const uint8_t expected[16] = {2, 0, 0, 0, 9, 0, 0, 0, 0x00, 0x00, 0xA0, 0xBF, 1, 0, 0, 0};
     ASSERT_EQ(bytes.size(), sizeof(expected));
     EXPECT_EQ(std::memcmp(bytes.data(), expected, sizeof(expected)), 0);
 
@@ -390,8 +386,8 @@ TEST(GLTextureSettings, StoredAsFourConsecutiveValues)
     const TypeTree& root = tree;
     EXPECT_EQ(root.m_Type, "GLTextureSettings");
     EXPECT_EQ(root.m_Name, "m_TextureSettings");
-    const char* const names[4] = { "m_FilterMode", "m_Aniso", "m_MipBias", "m_WrapMode" };
-    const char* const types[4] = { "int", "int", "float", "int" };
+    const char* const names[4] = {"m_FilterMode", "m_Aniso", "m_MipBias", "m_WrapMode"};
+    const char* const types[4] = {"int", "int", "float", "int"};
     ASSERT_EQ(root.m_Children.size(), 4u);
     int i = 0;
     for (const TypeTree& field : root.m_Children)
@@ -405,7 +401,7 @@ TEST(GLTextureSettings, StoredAsFourConsecutiveValues)
 
 TEST(TextureDimension, Names)
 {
-    const char* const names[] = { "NONE", "1D", "2D", "3D", "cubemap", "any" };
+    const char* const names[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
     for (int d = 0; d <= 5; ++d)
         EXPECT_STREQ(TextureDimensionName(d), names[d]);
     EXPECT_STREQ(TextureDimensionName(6), "");

@@ -95,7 +95,8 @@ TEST(FixedFunctionKey, LightsColourMaterialAndTextureMatrixBits)
     FixedFunctionState key = d.Key(3);
     EXPECT_EQ(key.lightCount, 6);
     EXPECT_EQ(key.lightTypes, 0xFF021210u);
-    EXPECT_EQ(key.flags, FixedFunctionState::kLighting | FixedFunctionState::kSpecular | FixedFunctionState::kColorMaterialAmbientDiffuse);
+    EXPECT_EQ(key.flags,
+              FixedFunctionState::kLighting | FixedFunctionState::kSpecular | FixedFunctionState::kColorMaterialAmbientDiffuse);
     EXPECT_EQ(key.fogMode, 3);
 
     // No lights at all counts as all directional.
@@ -103,12 +104,13 @@ TEST(FixedFunctionKey, LightsColourMaterialAndTextureMatrixBits)
     d.state.colorMaterial = 1;
     key = d.Key();
     EXPECT_EQ(key.lightTypes, 0xFFFFFFFFu);
-    EXPECT_EQ(key.flags, FixedFunctionState::kLighting | FixedFunctionState::kSpecular | FixedFunctionState::kAllLightsDirectional |
-                             FixedFunctionState::kColorMaterialEmission);
+    EXPECT_EQ(key.flags, FixedFunctionState::kLighting | FixedFunctionState::kSpecular |
+                             FixedFunctionState::kAllLightsDirectional | FixedFunctionState::kColorMaterialEmission);
     {
         LogCapture log;
         d.state.colorMaterial = 3;
-        EXPECT_EQ(d.Key().flags & (FixedFunctionState::kColorMaterialEmission | FixedFunctionState::kColorMaterialAmbientDiffuse), 0);
+        EXPECT_EQ(d.Key().flags & (FixedFunctionState::kColorMaterialEmission | FixedFunctionState::kColorMaterialAmbientDiffuse),
+                  0);
         EXPECT_TRUE(log.Contains("Unsupported color material mode"));
     }
 
@@ -183,7 +185,8 @@ TEST(FixedFunctionText, LightingWithoutLights)
                   "{\n"
                   "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
                   "    vec4 vertexColor = _glesColor;\n"
-                  "    vec3 color        = _glesFrontMaterial.emission.rgb + _glesFrontMaterial.ambient.rgb * _glesLightModel.ambient.rgb;\n"
+                  "    vec3 color        = _glesFrontMaterial.emission.rgb + _glesFrontMaterial.ambient.rgb * "
+                  "_glesLightModel.ambient.rgb;\n"
                   "    float alpha = _glesFrontMaterial.diffuse.a;\n"
                   "    v_color = vec4(color, alpha);\n"
                   "}\n");
@@ -206,16 +209,16 @@ TEST(FixedFunctionText, SixLightsDeclareAndSumTheFirstFour)
                          "uniform vec4 norva_SpotDirection" + n + ";\n" + "uniform vec4 norva_LightAtten" + n + ";\n";
     }
     std::string lights;
-    const char* const calls[4] = {"computeSpotLight(light0, eyePosition, eyeNormal, vertexColor)",
-                                  "computeDirLight(light1, eyeNormal, vertexColor)",
-                                  "computePointLight(light2, eyePosition, eyeNormal, vertexColor)",
-                                  "computeDirLight(light3, eyeNormal, vertexColor)"};
+    const char* const calls[4] = {
+        "computeSpotLight(light0, eyePosition, eyeNormal, vertexColor)", "computeDirLight(light1, eyeNormal, vertexColor)",
+        "computePointLight(light2, eyePosition, eyeNormal, vertexColor)", "computeDirLight(light3, eyeNormal, vertexColor)"};
     for (int j = 0; j < 4; ++j)
     {
         const std::string n = std::to_string(j);
-        lights += "    LightSourceParameters light" + n + ";\n" + "    light" + n + ".diffuse = norva_LightColor" + n + ";\n" + "    light" +
-                  n + ".position = norva_LightPosition" + n + ";\n" + "    light" + n + ".spotDirection = norva_SpotDirection" + n +
-                  ".xyz;\n" + "    light" + n + ".atten = norva_LightAtten" + n + ";\n" + "    color += " + calls[j] + ";\n";
+        lights += "    LightSourceParameters light" + n + ";\n" + "    light" + n + ".diffuse = norva_LightColor" + n + ";\n" +
+                  "    light" + n + ".position = norva_LightPosition" + n + ";\n" + "    light" + n +
+                  ".spotDirection = norva_SpotDirection" + n + ".xyz;\n" + "    light" + n + ".atten = norva_LightAtten" + n +
+                  ";\n" + "    color += " + calls[j] + ";\n";
     }
     const std::string expected =
         "    uniform highp mat4 glstate_matrix_mvp;\n"
@@ -298,7 +301,8 @@ TEST(FixedFunctionText, EqualCombinerWordsWriteOneLine)
 {
     FixedFunctionTestState d;
     d.AddStage(kModulateTextureByPrevious, kModulateTextureByPrevious);
-    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), OneStageFragment("        color = (texture).rgba * (prev).rgba;\n"));
+    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200),
+              OneStageFragment("        color = (texture).rgba * (prev).rgba;\n"));
     EXPECT_EQ(GenerateFixedFunctionVertexShader(d.Key(), 200), std::string(kPlainVertexHead) +
                                                                    "attribute mediump vec4 _glesMultiTexCoord0;\n"
                                                                    "varying mediump vec2 v_texCoord0;\n"
@@ -317,8 +321,9 @@ TEST(FixedFunctionText, DifferentCombinerWordsWriteColourThenAlpha)
     FixedFunctionTestState d;
     // Alpha: replace with the constant colour's alpha.
     d.AddStage(kModulateTextureByPrevious, CombinerWord(0, 2, 1, 0, 0));
-    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), OneStageFragment("        color.rgb = (texture).rgb * (prev).rgb;\n"
-                                                                                  "        color.a = (_glesTextureEnvColor0).a;\n"));
+    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200),
+              OneStageFragment("        color.rgb = (texture).rgb * (prev).rgb;\n"
+                               "        color.a = (_glesTextureEnvColor0).a;\n"));
 }
 
 TEST(FixedFunctionText, Dot3ColourWithASeparateAlphaWord)
@@ -326,38 +331,42 @@ TEST(FixedFunctionText, Dot3ColourWithASeparateAlphaWord)
     FixedFunctionTestState d;
     d.AddStage(CombinerWord(6, 1, 0, 0, 0), CombinerWord(0, 0, 1, 0, 0));
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200),
-              OneStageFragment("        color = vec4(vec3(4.0 * dot((texture).rgb - vec3(0.5), (prev).rgb - vec3(0.5))), (texture).a);\n"
-                               "        color.a = (prev).a;\n"));
+              OneStageFragment(
+                  "        color = vec4(vec3(4.0 * dot((texture).rgb - vec3(0.5), (prev).rgb - vec3(0.5))), (texture).a);\n"
+                  "        color.a = (prev).a;\n"));
     // A dot3 alpha word writes nothing.
     FixedFunctionTestState alphaDot3;
     alphaDot3.AddStage(kModulateTextureByPrevious, CombinerWord(7, 1, 0, 0, 0));
-    EXPECT_EQ(GenerateFixedFunctionFragmentShader(alphaDot3.Key(), 200), OneStageFragment("        color.rgb = (texture).rgb * (prev).rgb;\n"));
+    EXPECT_EQ(GenerateFixedFunctionFragmentShader(alphaDot3.Key(), 200),
+              OneStageFragment("        color.rgb = (texture).rgb * (prev).rgb;\n"));
 }
 
 TEST(FixedFunctionText, AlphaNeverDiscardsEverythingAndAlwaysTestsNothing)
 {
     FixedFunctionTestState d;
     d.state.alphaTestFunc = 1;
-    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), "varying lowp vec4 v_color;\n"
-                                                                 "uniform lowp float _glesAlphaTestReference;\n"
-                                                                 "\n"
-                                                                 "void main()\n"
-                                                                 "{\n"
-                                                                 "    lowp vec4 color = v_color;\n"
-                                                                 "    gl_FragColor = color;\n"
-                                                                 "        discard;\n"
-                                                                 "}\n");
+    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200),
+              "varying lowp vec4 v_color;\n"
+              "uniform lowp float _glesAlphaTestReference;\n"
+              "\n"
+              "void main()\n"
+              "{\n"
+              "    lowp vec4 color = v_color;\n"
+              "    gl_FragColor = color;\n"
+              "        discard;\n"
+              "}\n");
     d.state.alphaTestFunc = 5;
-    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), "varying lowp vec4 v_color;\n"
-                                                                 "uniform lowp float _glesAlphaTestReference;\n"
-                                                                 "\n"
-                                                                 "void main()\n"
-                                                                 "{\n"
-                                                                 "    lowp vec4 color = v_color;\n"
-                                                                 "    gl_FragColor = color;\n"
-                                                                 "    if (color.a <=_glesAlphaTestReference)\n"
-                                                                 "        discard;\n"
-                                                                 "}\n");
+    EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200),
+              "varying lowp vec4 v_color;\n"
+              "uniform lowp float _glesAlphaTestReference;\n"
+              "\n"
+              "void main()\n"
+              "{\n"
+              "    lowp vec4 color = v_color;\n"
+              "    gl_FragColor = color;\n"
+              "    if (color.a <=_glesAlphaTestReference)\n"
+              "        discard;\n"
+              "}\n");
     d.state.alphaTestFunc = 8;
     EXPECT_EQ(GenerateFixedFunctionFragmentShader(d.Key(), 200), kPlainFragment);
 }
@@ -410,10 +419,13 @@ TEST(FixedFunctionText, CombinerExpressions)
         {CombinerWord(2, 1, 1, 0, 3), 0, "        color = ((texture).aaaa + (vec4(1.0) - prev).aaaa);\n"},
         {CombinerWord(3, 1, 0, 0, 0), 1, "        color.rgb = ((texture).rgb + (prev).rgb - vec3(0.5));\n"},
         {CombinerWord(4, 1, 0, 0, 0), 2, "        color.a = ((texture).a - (prev).a);\n"},
-        {CombinerWord(7, 1, 0, 3, 0, 2), 0, "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (v_color).rgb - vec3(0.5))) * float(2.0);\n"},
+        {CombinerWord(7, 1, 0, 3, 0, 2), 0,
+         "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (v_color).rgb - vec3(0.5))) * float(2.0);\n"},
         {CombinerWord(1, 1, 4, 0, 0), 0, "        color = (texture) * (prev).rgba;\n"},
-        {ThreeArgumentCombinerWord(0, 1, 0, 2, 0), 0, "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n"},
-        {ThreeArgumentCombinerWord(0, 1, 0, 3, 1), 1, "        color.rgb = mix((prev).rgb, (texture).rgb, (vec4(1.0) - v_color).a);\n"},
+        {ThreeArgumentCombinerWord(0, 1, 0, 2, 0), 0,
+         "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n"},
+        {ThreeArgumentCombinerWord(0, 1, 0, 3, 1), 1,
+         "        color.rgb = mix((prev).rgb, (texture).rgb, (vec4(1.0) - v_color).a);\n"},
         {ThreeArgumentCombinerWord(1, 1, 0, 3, 0), 0, "        color = ((texture).rgba * (v_color).aaaa + (prev).rgba);\n"},
         {ThreeArgumentCombinerWord(3, 1, 0, 3, 0), 2, "        color.a = ((texture).a * (v_color).a - (prev).a);\n"},
     };
@@ -425,7 +437,8 @@ TEST(FixedFunctionText, CombinerExpressions)
 TEST(FixedFunctionText, UnsupportedCombinersAreReported)
 {
     LogCapture log;
-    EXPECT_EQ(Combiner(ThreeArgumentCombinerWord(2, 1, 0, 2, 0), 0), "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n");
+    EXPECT_EQ(Combiner(ThreeArgumentCombinerWord(2, 1, 0, 2, 0), 0),
+              "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor0).a);\n");
     EXPECT_TRUE(log.Contains("Combiner function not supported by OpenGLES, defaulting to LERP!"));
     EXPECT_EQ(Combiner(CombinerWord(10, 1, 0, 0, 0), 1), "        color.rgb = vec3(1.0);\n");
     EXPECT_TRUE(log.Contains("Error: Unsupported combiner operation 10"));

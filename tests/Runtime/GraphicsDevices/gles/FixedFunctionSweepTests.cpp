@@ -197,7 +197,9 @@ TEST_F(GLES20Test, EverySweptKeyLinksOnMesaForBothVersions)
         {
             std::string log;
             EXPECT_TRUE(LinksOnMesa(pair, log)) << "version " << version << " key " << index << "\n"
-                                                << log << "\n--- vertex ---\n" << pair.vertex << "\n--- fragment ---\n" << pair.fragment;
+                                                << log << "\n--- vertex ---\n"
+                                                << pair.vertex << "\n--- fragment ---\n"
+                                                << pair.fragment;
             ++index;
         }
     }

@@ -79,7 +79,10 @@ struct Program
     CreateGpuProgramOutput output;
     std::unique_ptr<GpuProgram> program;
 
-    Program(GfxDeviceGLES20& device, const char* text) : program(device.CreateGpuProgram(text, output)) {}
+    Program(GfxDeviceGLES20& device, const char* text)
+        : program(device.CreateGpuProgram(text, output))
+    {
+    }
     GlslGpuProgramGLES& Glsl() { return static_cast<GlslGpuProgramGLES&>(*program); }
     unsigned GL() { return Glsl().GetGLProgram(0); }
 };
@@ -99,10 +102,7 @@ void ExpectMatrixNear(const Matrix4x4f& actual, const Matrix4x4f& expected, cons
         EXPECT_NEAR(actual[i], expected[i], 1e-4f) << name << " element " << i;
 }
 
-int PropertyID(const char* name)
-{
-    return GetFastPropertyNameID(name);
-}
+int PropertyID(const char* name) { return GetFastPropertyNameID(name); }
 }
 
 TEST_F(GLES20Test, FixedFunctionProgramsAreMadeOncePerStateAndShareShaders)
@@ -240,7 +240,8 @@ TEST_F(GLES20Test, UniformArraysBecomeOneParameterPerElementUpTo99)
     params.MakeReady();
     for (int i = 0; i < 3; ++i)
     {
-        const GpuProgramParameters::ValueParameter* element = params.FindValueParam(PropertyID(("lights" + std::to_string(i)).c_str()));
+        const GpuProgramParameters::ValueParameter* element =
+            params.FindValueParam(PropertyID(("lights" + std::to_string(i)).c_str()));
         ASSERT_NE(element, nullptr) << i;
         EXPECT_EQ(element->index, glGetUniformLocation(p.GL(), ("lights[" + std::to_string(i) + "]").c_str()));
         EXPECT_EQ(element->columns, 4);
@@ -314,7 +315,8 @@ TEST_F(GLES20Test, TangentsAreBoundWhenTheTextNamesThemTwice)
 {
     auto text = [](const char* declaration, const char* use) {
         return std::string("!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n") + declaration +
-               "void main() { gl_Position = _glesVertex" + use + "; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+               "void main() { gl_Position = _glesVertex" + use +
+               "; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
     };
     Program once(*device, text("// TANGENT\n", "").c_str());
     EXPECT_EQ(once.output.channelBinding->GetTargetMap() & (0xFu << 7), 0u);

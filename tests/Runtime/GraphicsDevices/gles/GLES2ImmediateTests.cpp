@@ -96,8 +96,9 @@ protected:
         ClearBlack();
         device->ApplyRenderTargets();
         const GLuint program = glCreateProgram();
-        const GLuint vs = CompileShader(GL_VERTEX_SHADER, "attribute vec4 pos; attribute vec4 col; varying lowp vec4 c;\n"
-                                                          "void main() { gl_Position = pos; c = col; }\n");
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER,
+                                        "attribute vec4 pos; attribute vec4 col; varying lowp vec4 c;\n"
+                                        "void main() { gl_Position = pos; c = col; }\n");
         const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, "varying lowp vec4 c; void main() { gl_FragColor = c; }\n");
         glAttachShader(program, vs);
         glAttachShader(program, fs);

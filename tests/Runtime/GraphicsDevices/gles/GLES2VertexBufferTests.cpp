@@ -185,8 +185,10 @@ TEST_F(GLES2BufferTest, DynamicIndicesStayInClientMemoryUpTo512)
 
 TEST_F(GLES2BufferTest, QuadsDrawAsTrianglesFromClientMemoryOrTheSharedRing)
 {
-    const std::vector<ColorVertex> vertices = {{{-1, -1, 0}, {255, 0, 0, 255}}, {{1, -1, 0}, {255, 0, 0, 255}},
-                                               {{1, 1, 0}, {255, 0, 0, 255}},   {{-1, 1, 0}, {255, 0, 0, 255}}};
+    const std::vector<ColorVertex> vertices = {{{-1, -1, 0}, {255, 0, 0, 255}},
+                                               {{1, -1, 0}, {255, 0, 0, 255}},
+                                               {{1, 1, 0}, {255, 0, 0, 255}},
+                                               {{-1, 1, 0}, {255, 0, 0, 255}}};
     const MeshData mesh(vertices, false);
     const uint16_t quads[8] = {0, 1, 2, 3, 3, 2, 1, 0};
     for (bool clientArrays : {true, false})

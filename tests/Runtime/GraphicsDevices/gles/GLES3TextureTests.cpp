@@ -73,9 +73,15 @@ TEST_F(GLES3TextureTest, FormatsReachGLPlainOrConverted)
     } cases[] = {
         {kTexFormatRGBA32, {10, 20, 30, 40}, {10, 20, 30, 40}, nullptr},
         {kTexFormatRGB24, {10, 20, 30}, {10, 20, 30, 255}, nullptr},
-        {kTexFormatARGB32, {40, 10, 20, 30}, {10, 20, 30, 40}, "WARNING: no native support for texture format 5, converting to 4!\n"},
+        {kTexFormatARGB32,
+         {40, 10, 20, 30},
+         {10, 20, 30, 40},
+         "WARNING: no native support for texture format 5, converting to 4!\n"},
         {kTexFormatBGR24, {30, 20, 10}, {10, 20, 30, 255}, "WARNING: no native support for texture format 8, converting to 3!\n"},
-        {kTexFormatBGRA32, {30, 20, 10, 40}, {10, 20, 30, 40}, "WARNING: no native support for texture format 14, converting to 4!\n"},
+        {kTexFormatBGRA32,
+         {30, 20, 10, 40},
+         {10, 20, 30, 40},
+         "WARNING: no native support for texture format 14, converting to 4!\n"},
     };
     for (const auto& c : cases)
     {
@@ -174,7 +180,8 @@ TEST_F(GLES3TextureTest, ETC2DecodedOnTheCPUOrNatively)
     UploadTexture2DGLES3(small, 2, blocks.data(), 2, 2, kTexFormatETC2_RGBA8, 1, 0, 0);
     std::vector<uint8_t> block(4 * 4 * 4);
     DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, 4, 4, 0, blocks.data(), 4, 4, block.data());
-    EXPECT_EQ(Pixel(Draw(small), 1, 1), std::vector<uint8_t>(block.begin() + (1 * 4 + 1) * 4, block.begin() + (1 * 4 + 1) * 4 + 4));
+    EXPECT_EQ(Pixel(Draw(small), 1, 1),
+              std::vector<uint8_t>(block.begin() + (1 * 4 + 1) * 4, block.begin() + (1 * 4 + 1) * 4 + 4));
 }
 
 TEST_F(GLES3TextureTest, CubeFacesAndVolumeSlices)
@@ -211,7 +218,8 @@ TEST_F(GLES3TextureTest, CubeFacesAndVolumeSlices)
 
 TEST_F(GLES3TextureTest, FamilyNames)
 {
-    const std::pair<int, const char*> names[] = {{30, "PVRTC"}, {12, "DXT"}, {34, "ETC1"}, {36, "ATC"}, {43, "EAC"}, {46, "ETC2"}, {50, "UNKNOWN"}};
+    const std::pair<int, const char*> names[] = {{30, "PVRTC"}, {12, "DXT"},  {34, "ETC1"},   {36, "ATC"},
+                                                 {43, "EAC"},   {46, "ETC2"}, {50, "UNKNOWN"}};
     for (const auto& n : names)
         EXPECT_STREQ(CompressedFormatFamilyName(n.first), n.second);
 }

@@ -71,7 +71,12 @@ GLint BoundFramebuffer()
 
 TEST_F(GLES20Test, DisplayBuffersBecomeTheActiveBackBufferClearedWhenFirstBound)
 {
-    const struct { bool color32Bit; GLenum format; int rtFormat; } cases[] = {
+    const struct
+    {
+        bool color32Bit;
+        GLenum format;
+        int rtFormat;
+    } cases[] = {
         {true, GL_RGBA8_OES, 0},
         {false, GL_RGB565, 4},
     };

@@ -41,20 +41,31 @@ bool AlphaPasses(int function, float alpha, float reference)
 {
     switch (function)
     {
-    case 1: return false;
-    case 2: return alpha < reference;
-    case 3: return alpha == reference;
-    case 4: return alpha <= reference;
-    case 5: return alpha > reference;
-    case 6: return alpha != reference;
-    case 7: return alpha >= reference;
-    default: return true;
+    case 1:
+        return false;
+    case 2:
+        return alpha < reference;
+    case 3:
+        return alpha == reference;
+    case 4:
+        return alpha <= reference;
+    case 5:
+        return alpha > reference;
+    case 6:
+        return alpha != reference;
+    case 7:
+        return alpha >= reference;
+    default:
+        return true;
     }
 }
 }
 
 GLESScene::GLESScene(GfxDevice& device, const GLESSceneOptions& options)
-    : m_Device(device), m_Options(options), m_Texture(device.CreateTextureID()), m_Combiners(nullptr)
+    : m_Device(device)
+    , m_Options(options)
+    , m_Texture(device.CreateTextureID())
+    , m_Combiners(nullptr)
 {
     m_Channels.Bind(kShaderChannelVertex, 1);
     m_Channels.Bind(kShaderChannelColor, 2);
@@ -141,9 +152,15 @@ void GLESScene::Draw(GLESScenePath path)
     SetStates();
     switch (path)
     {
-    case kScenePathMeshBuffer: DrawMeshBuffer(); break;
-    case kScenePathDynamicBuffer: DrawDynamicBuffer(); break;
-    case kScenePathImmediate: DrawImmediate(); break;
+    case kScenePathMeshBuffer:
+        DrawMeshBuffer();
+        break;
+    case kScenePathDynamicBuffer:
+        DrawDynamicBuffer();
+        break;
+    case kScenePathImmediate:
+        DrawImmediate();
+        break;
     }
 }
 

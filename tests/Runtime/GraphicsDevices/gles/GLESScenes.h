@@ -18,11 +18,11 @@ struct SceneColor
 
 struct GLESSceneOptions
 {
-    bool lighting = true;       // one directional light, colour material on ambient and diffuse
-    bool fog = true;            // linear
-    int alphaTest = 0;          // compare function of the blend state (0: none)
+    bool lighting = true; // one directional light, colour material on ambient and diffuse
+    bool fog = true;      // linear
+    int alphaTest = 0;    // compare function of the blend state (0: none)
     float alphaReference = 0.6f;
-    int texGen = 0;             // 0 none; 1-3 replace the mesh coordinates (which are then all 0)
+    int texGen = 0; // 0 none; 1-3 replace the mesh coordinates (which are then all 0)
 };
 
 enum GLESScenePath
@@ -35,7 +35,11 @@ enum GLESScenePath
 class GLESScene
 {
 public:
-    enum { kWidth = 128, kHeight = 64 };
+    enum
+    {
+        kWidth = 128,
+        kHeight = 64
+    };
 
     explicit GLESScene(GfxDevice& device, const GLESSceneOptions& options = GLESSceneOptions());
     ~GLESScene();

@@ -142,7 +142,7 @@ TEST_F(GLESTextureTest, SkippedAndOversizedLevelsMakeTheNextLevelTheFirst)
 
 TEST_F(GLESTextureTest, CubeFacesDrawInTheirDirections)
 {
-    const uint8_t faces[6][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+    const uint8_t faces[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                                  {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
     const TextureID id = NewTexture(4);
     device->UploadTextureCube(id, &faces[0][0], 24, 4, 1, kTexFormatRGBA32, 1, 0, 0);
@@ -187,10 +187,14 @@ TEST_F(GLESTextureTest, RefusedUploadsReportAndLeaveNoTexture)
         {"3D textures are not supported by OpenGLES!",
          [](GfxDevice& d, TextureID t, const uint8_t* p) { d.UploadTexture3D(t, p, 16, 1, 1, 4, kTexFormatRGBA32, 1, 0); }},
         {"Incorrect texture dimension! (dimension = 3)",
-         [](GfxDevice& d, TextureID t, const uint8_t* p) { d.UploadTexture2D(t, 3, p, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0); }},
+         [](GfxDevice& d, TextureID t, const uint8_t* p) {
+             d.UploadTexture2D(t, 3, p, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+         }},
         // Two levels of 2x2 RGBA need 20 bytes; 16 would be read past.
         {"smaller than its levels",
-         [](GfxDevice& d, TextureID t, const uint8_t* p) { d.UploadTexture2D(t, 2, p, 16, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0); }},
+         [](GfxDevice& d, TextureID t, const uint8_t* p) {
+             d.UploadTexture2D(t, 2, p, 16, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+         }},
         {"smaller than its levels",
          [](GfxDevice& d, TextureID t, const uint8_t* p) { d.UploadTextureCube(t, p, 16, 4, 1, kTexFormatRGBA32, 1, 0, 0); }},
     };
@@ -362,7 +366,7 @@ TEST_F(GLESTextureTest, ThreadableDeviceRefusesMainThreadShadersAndReloadsAllKin
     RenderTextureReloaderSlot().Fill([] { order += "R"; });
     device->ReloadResources();
     EXPECT_EQ(order, "TSR");
-    for (HookSlot<GraphicsResourceReloader>* slot : { &TextureReloaderSlot(), &ShaderReloaderSlot(), &RenderTextureReloaderSlot() })
+    for (HookSlot<GraphicsResourceReloader>* slot : {&TextureReloaderSlot(), &ShaderReloaderSlot(), &RenderTextureReloaderSlot()})
         slot->Clear();
     EXPECT_EQ(device->CreateGPUSkinningInfo(), nullptr);
     EXPECT_EQ(device->CreateComputeProgram(nullptr, 0), nullptr);
@@ -547,8 +551,10 @@ TEST_F(GLESTextureTest, TextureCombinersBindStagesFromTheSheetAndDropTheProgram)
     ASSERT_NE(combiners, nullptr);
 
     CreateGpuProgramOutput output;
-    std::unique_ptr<GpuProgram> gpu(device->CreateGpuProgram("!!GLES\n#ifdef VERTEX\nvoid main(){gl_Position=vec4(0.0);}\n#endif\n"
-                                                             "#ifdef FRAGMENT\nvoid main(){gl_FragColor=vec4(1.0);}\n#endif\n", output));
+    std::unique_ptr<GpuProgram> gpu(
+        device->CreateGpuProgram("!!GLES\n#ifdef VERTEX\nvoid main(){gl_Position=vec4(0.0);}\n#endif\n"
+                                 "#ifdef FRAGMENT\nvoid main(){gl_FragColor=vec4(1.0);}\n#endif\n",
+                                 output));
     device->SetProgram(static_cast<GlslGpuProgramGLES*>(gpu.get()), output.parameters.get());
     device->SetTexture(kShaderFragment, 3, 3, 0, 2, 0.0f);
     device->SetTextureCombiners(combiners, &sheet);

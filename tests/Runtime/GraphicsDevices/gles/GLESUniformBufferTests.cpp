@@ -51,7 +51,8 @@ protected:
     static GLuint Link()
     {
         const GLuint p = glCreateProgram();
-        for (const auto& [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}})
+        for (const auto& [kind, text] :
+             {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}})
         {
             const GLuint s = glCreateShader(kind);
             glShaderSource(s, 1, &text, nullptr);
@@ -116,14 +117,14 @@ TEST_F(GLESUniformBufferTest, BufferValuesReachTheDrawAndUploadOnlyOnChange)
     const int globals = GetFastPropertyNameID("Globals");
     UniformBufferSetGLES buffers;
     const int index = buffers.GetOrCreate(globals, 32);
-    EXPECT_EQ(buffers.GetOrCreate(globals, 32), index);        // same name and size: shared
-    EXPECT_NE(buffers.GetOrCreate(globals, 48), index);        // another size: its own buffer
+    EXPECT_EQ(buffers.GetOrCreate(globals, 32), index); // same name and size: shared
+    EXPECT_NE(buffers.GetOrCreate(globals, 48), index); // another size: its own buffer
     EXPECT_EQ(buffers.FindIndex(globals, 0, 32), index);
     EXPECT_EQ(buffers.FindIndex(GetFastPropertyNameID("Other"), 0, 32), -1);
 
     const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     buffers.SetData(index, 16, tint, 16);
-    buffers.SetData(-1, 0, tint, 16);  // no buffer: nothing
+    buffers.SetData(-1, 0, tint, 16);     // no buffer: nothing
     buffers.SetData(index, 24, tint, 16); // past the end: dropped
     buffers.Apply();
     EXPECT_FALSE(buffers.IsDirty(index));

@@ -116,7 +116,8 @@ TEST_F(GLES20Test, BrokenProgramIsUnsupportedAndNeverBound)
 {
     LogCapture log;
     CreateGpuProgramOutput output;
-    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram("!!GLES\n#ifdef VERTEX\nvoid main() { nope }\n#endif\n#ifdef FRAGMENT\nvoid main(){}\n#endif\n", output));
+    std::unique_ptr<GpuProgram> program(device->CreateGpuProgram(
+        "!!GLES\n#ifdef VERTEX\nvoid main() { nope }\n#endif\n#ifdef FRAGMENT\nvoid main(){}\n#endif\n", output));
     ASSERT_NE(program, nullptr);
     EXPECT_FALSE(program->IsSupported());
     EXPECT_TRUE(log.Contains("GLSL error"));
@@ -521,7 +522,10 @@ class ScopedVendorFunction
 {
 public:
     ScopedVendorFunction(bool GfxCapabilitiesGLES::*flag, void* GLESEntryPoints::*slot, void* function)
-        : m_Flag(flag), m_Slot(slot), m_HadFlag(GetGLESCapabilities().*flag), m_OldEntry(GetGLESEntryPoints().*slot)
+        : m_Flag(flag)
+        , m_Slot(slot)
+        , m_HadFlag(GetGLESCapabilities().*flag)
+        , m_OldEntry(GetGLESEntryPoints().*slot)
     {
         GetGLESCapabilities().*flag = true;
         SetGLESEntryPoint(slot, function);

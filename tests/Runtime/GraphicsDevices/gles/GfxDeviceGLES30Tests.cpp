@@ -18,17 +18,18 @@
 namespace
 {
 // The quad's transform comes from a uniform block; its colour from a plain uniform.
-const char kBlockProgram[] = "!!GLES3\n"
-                             "#version 300 es\n"
-                             "#ifdef VERTEX\n"
-                             "in vec4 _glesVertex;\n"
-                             "layout(std140) uniform Transforms { mat4 glstate_matrix_mvp; };\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "out lowp vec4 color;\n"
-                             "void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }\n"
-                             "#endif\n";
+const char kBlockProgram[] =
+    "!!GLES3\n"
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "layout(std140) uniform Transforms { mat4 glstate_matrix_mvp; };\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out lowp vec4 color;\n"
+    "void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+    "#endif\n";
 
 void DrawUnitQuad(GfxDevice& device)
 {

@@ -154,32 +154,34 @@ TEST_F(ProgramBinaryCacheTest, SetUpRefusalsAndClearing)
 
 namespace
 {
-const char kProgram3[] = "!!GLES3\n"
-                         "#version 300 es\n"
-                         "#ifdef VERTEX\n"
-                         "in vec4 _glesVertex;\n"
-                         "uniform mat4 glstate_matrix_mvp;\n"
-                         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\n"
-                         "uniform lowp vec4 _Tint;\n"
-                         "out lowp vec4 _glesFragColor;\n"
-                         "void main() { _glesFragColor = _Tint; }\n"
-                         "#endif\n";
+const char kProgram3[] =
+    "!!GLES3\n"
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Tint;\n"
+    "out lowp vec4 _glesFragColor;\n"
+    "void main() { _glesFragColor = _Tint; }\n"
+    "#endif\n";
 
-const char kOtherProgram3[] = "!!GLES3\n"
-                              "#version 300 es\n"
-                              "#ifdef VERTEX\n"
-                              "in vec4 _glesVertex;\n"
-                              "in vec4 _glesColor;\n"
-                              "out lowp vec4 v;\n"
-                              "void main() { gl_Position = _glesVertex; v = _glesColor; }\n"
-                              "#endif\n"
-                              "#ifdef FRAGMENT\n"
-                              "in lowp vec4 v;\n"
-                              "out lowp vec4 color;\n"
-                              "void main() { color = v; }\n"
-                              "#endif\n";
+const char kOtherProgram3[] =
+    "!!GLES3\n"
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "in vec4 _glesColor;\n"
+    "out lowp vec4 v;\n"
+    "void main() { gl_Position = _glesVertex; v = _glesColor; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in lowp vec4 v;\n"
+    "out lowp vec4 color;\n"
+    "void main() { color = v; }\n"
+    "#endif\n";
 
 // GLES 3 devices made one after another over one cache folder. Mesa's own
 // shader cache starts empty in a folder of the test's: switched off, Mesa

@@ -52,24 +52,35 @@ void NativeRaise(int kind, MonoString* message)
     mono_free(utf8);
     switch (kind)
     {
-        case 0: RaiseNullException("%s", text);
-        case 1: RaiseArgumentException("%s", text);
-        case 2: RaiseOutOfRangeException("%s", text);
-        case 3: RaiseSecurityException("%s", text);
-        case 4: RaiseNorvaException("%s", text);
-        case 5: RaiseNullExceptionObject(nullptr);
-        case 6: CheckNotNullOrRaise(static_cast<int*>(nullptr)); return;
-        case 7:
-            SetPendingScriptingException("System", "InvalidOperationException", "%s", text);
-            return;
-        case 8: CheckNotNullOrRaise(&kind); return;
-        default: return;
+    case 0:
+        RaiseNullException("%s", text);
+    case 1:
+        RaiseArgumentException("%s", text);
+    case 2:
+        RaiseOutOfRangeException("%s", text);
+    case 3:
+        RaiseSecurityException("%s", text);
+    case 4:
+        RaiseNorvaException("%s", text);
+    case 5:
+        RaiseNullExceptionObject(nullptr);
+    case 6:
+        CheckNotNullOrRaise(static_cast<int*>(nullptr));
+        return;
+    case 7:
+        SetPendingScriptingException("System", "InvalidOperationException", "%s", text);
+        return;
+    case 8:
+        CheckNotNullOrRaise(&kind);
+        return;
+    default:
+        return;
     }
 }
 
 // The probe's call, entered through the registry like a module's table.
 const InternalCallEntry kHostTestInternalCalls[] = {
-    { "HostTests.RaiseProbe::Raise", reinterpret_cast<const void*>(&NativeRaise), true },
+    {"HostTests.RaiseProbe::Raise", reinterpret_cast<const void*>(&NativeRaise), true},
 };
 
 const ModuleDescription kHostTestModule = {
@@ -79,8 +90,8 @@ const ModuleDescription kHostTestModule = {
 
 // Stand-ins for two modules whose managed classes the engine assembly must then
 // hold: their missing classes are reported, those of modules not built are not.
-const ModuleDescription kGameCenterStandIn = { .name = "gamecenter" };
-const ModuleDescription kSerializationSupportStandIn = { .name = "serializationsupport" };
+const ModuleDescription kGameCenterStandIn = {.name = "gamecenter"};
+const ModuleDescription kSerializationSupportStandIn = {.name = "serializationsupport"};
 
 void CopyFile(const std::string& from, const std::string& to)
 {
@@ -95,7 +106,7 @@ public:
         gLog.emplace();
 
         EngineOptions options;
-        options.standInModules = { &kHostTestModule, &kGameCenterStandIn, &kSerializationSupportStandIn };
+        options.standInModules = {&kHostTestModule, &kGameCenterStandIn, &kSerializationSupportStandIn};
         options.registerStandInClasses = &RegisterSampleClassCallbacks;
         ASSERT_TRUE(InitializeEngine(options));
 
@@ -193,10 +204,7 @@ ScriptingMethod HostMethod(ScriptingClassPtr klass, const char* name, int parame
     return FindScriptingMethod(klass, name, parameterCount, 0);
 }
 
-std::string HostThrowerSourcePath()
-{
-    return std::string(NORVA_HOST_SOURCE_DIR) + "/Managed/Scripts/Thrower.cs";
-}
+std::string HostThrowerSourcePath() { return std::string(NORVA_HOST_SOURCE_DIR) + "/Managed/Scripts/Thrower.cs"; }
 
 int HostThrowSiteLine()
 {
@@ -213,7 +221,8 @@ int HostThrowSiteLine()
 int ReadStaticInt(ScriptingClassPtr klass, const char* field)
 {
     int value = 0;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, field), &value);
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, field),
+                                &value);
     return value;
 }
 

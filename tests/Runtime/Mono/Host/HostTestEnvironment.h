@@ -33,8 +33,8 @@ const std::string& HostLoadConsole();
 // What the runtime's start printed.
 const std::string& HostStartConsole();
 
-ScriptingClassPtr HostScriptClass(const char* name);     // namespace "HostTests"
-ScriptingClassPtr HostEngineClass(const char* name);     // namespace "NorvaEngine"
+ScriptingClassPtr HostScriptClass(const char* name); // namespace "HostTests"
+ScriptingClassPtr HostEngineClass(const char* name); // namespace "NorvaEngine"
 ScriptingMethod HostMethod(ScriptingClassPtr klass, const char* name, int parameterCount = -1);
 // The line of the marked throw statement in the scripts' source.
 int HostThrowSiteLine();

@@ -16,10 +16,7 @@
 
 namespace
 {
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 }
 
 TEST(MonoManagerLoad, PresentAssembliesLoadAndMissingOneIsSkippedSilently)
@@ -34,7 +31,8 @@ TEST(MonoManagerLoad, PresentAssembliesLoadAndMissingOneIsSkippedSilently)
     EXPECT_FALSE(Contains(HostLoadConsole(), "NorvaEditor"));
 
     EXPECT_TRUE(Contains(HostLoadConsole(), "Begin MonoManager ReloadAssembly\n"));
-    EXPECT_TRUE(Contains(HostLoadConsole(), "Loading " + HostDataFolder() + "/Managed/MonoHostTestScripts.dll into Norva Child Domain\n"));
+    EXPECT_TRUE(Contains(HostLoadConsole(),
+                         "Loading " + HostDataFolder() + "/Managed/MonoHostTestScripts.dll into Norva Child Domain\n"));
     EXPECT_TRUE(Contains(HostLoadConsole(), "- Completed reload, in "));
     // The engine module's exception catcher is registered by every load of the engine module.
     EXPECT_GE(HostCatcherSubscriptions(), 1);
@@ -44,8 +42,9 @@ TEST(MonoManagerLoad, CorruptAssemblyGivesBothReportsWithTheRelativePath)
 {
     EXPECT_EQ(HostManager().GetAssemblyImage(kHostCorruptIndex), nullptr);
     EXPECT_TRUE(Contains(HostLoadConsole(), "Failed loading assembly Managed/Corrupt.dll\n"));
-    EXPECT_TRUE(Contains(HostLoadConsole(),
-                         "Loading script assembly \"Managed/Corrupt.dll\" failed! (Filename: Runtime/Mono/MonoManager Line: 1137)"));
+    EXPECT_TRUE(
+        Contains(HostLoadConsole(),
+                 "Loading script assembly \"Managed/Corrupt.dll\" failed! (Filename: Runtime/Mono/MonoManager Line: 1137)"));
 }
 
 TEST(MonoManagerLoad, AssemblyNameLeavingTheFolderIsRefusedAsAFailedLoad)
@@ -59,10 +58,14 @@ TEST(MonoManagerLoad, AssemblyNameLeavingTheFolderIsRefusedAsAFailedLoad)
 
 TEST(MonoManagerLoad, FileNamesFromTheDataMustBePlain)
 {
-    struct Case { const char* name; bool safe; };
+    struct Case
+    {
+        const char* name;
+        bool safe;
+    };
     const Case cases[] = {
-        {"Game.dll", true}, {"My.Game.dll", true}, {"../Game.dll", false}, {"sub/Game.dll", false},
-        {"sub\\Game.dll", false}, {"..", false}, {"/etc/Game.dll", false}, {"", false},
+        {"Game.dll", true},       {"My.Game.dll", true}, {"../Game.dll", false},   {"sub/Game.dll", false},
+        {"sub\\Game.dll", false}, {"..", false},         {"/etc/Game.dll", false}, {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeAssemblyFileName(c.name), c.safe) << c.name;
@@ -127,8 +130,8 @@ TEST(ScriptingManagerTables, EngineClassesMapToTheirManagedClassOrTheNearestBase
     EXPECT_EQ(manager.GetCommonClass(1), HostEngineClass("GameObject"));
     EXPECT_EQ(manager.GetCommonClass(49), HostEngineClass("TextAsset"));
     // No managed class of its own: the nearest base's, down to "Object".
-    EXPECT_EQ(manager.GetCommonClass(130), managedObject);   // NamedObject
-    EXPECT_EQ(manager.GetCommonClass(116), managedObject);   // MonoManager
+    EXPECT_EQ(manager.GetCommonClass(130), managedObject); // NamedObject
+    EXPECT_EQ(manager.GetCommonClass(116), managedObject); // MonoManager
     EXPECT_EQ(manager.GetCommonClass(8), HostEngineClass("Behaviour"));
     EXPECT_EQ(manager.GetCommonClass(20), HostEngineClass("Camera"));
     EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Behaviour")); // Skybox: Behaviour's
@@ -146,7 +149,11 @@ TEST(ScriptingManagerTables, EngineClassesMapToTheirManagedClassOrTheNearestBase
 
 TEST(ScriptingManagerTables, ManagedClassToEngineClassID)
 {
-    struct Case { ScriptingClassPtr klass; int classID; };
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        int classID;
+    };
     const Case cases[] = {
         {HostScriptClass("MyScript"), 114},
         {HostEngineClass("MonoBehaviour"), 114},
@@ -188,7 +195,7 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
     EXPECT_EQ(CountHostConsole("ADBannerView"), 0);
     EXPECT_EQ(CountHostConsole("Mono Class HideInInspector couldn't be found!"), 1);
     // Classes and methods of modules that are not in this build are silent.
-    for (const char* name : { "GUIStyle", "AnimationCurve", "UIVertex", "BeginGUI", "DoSendMouseEvents" })
+    for (const char* name : {"GUIStyle", "AnimationCurve", "UIVertex", "BeginGUI", "DoSendMouseEvents"})
         EXPECT_EQ(CountHostConsole(name), 0) << name;
 
     // Clearing and filling again gives the same handles.
@@ -271,7 +278,7 @@ TEST(MonoManagerTransfer, BinaryFormIsTheScriptSetThenTheNameArray)
     std::vector<uint8_t> original;
     SerializeObjectToBytes(manager, original, 0);
     ByteReader reader{original};
-    EXPECT_EQ(reader.Int(), 0);   // no scripts
+    EXPECT_EQ(reader.Int(), 0); // no scripts
     ASSERT_EQ(reader.Int(), 6);
     for (const char* name : kHostAssemblyNames)
         EXPECT_EQ(reader.String(), name);
@@ -342,8 +349,11 @@ TEST(ScriptRuntimeStart, FoldersArePrintedAndKeptForThePlatformCheck)
     EXPECT_TRUE(IsPlatformAssemblyPath(windowsStyle.c_str()));
     EXPECT_FALSE(IsPlatformAssemblyPath("/elsewhere/Game.dll"));
     EXPECT_FALSE(IsPlatformAssemblyPath("Game.dll"));
-    EXPECT_EQ(HostConsole(), "Platform assembly: " + managed + "/Game.dll (this message is harmless)\n"
-                                     "Platform assembly: " + windowsStyle + " (this message is harmless)\n"
-                                     "Non platform assembly: /elsewhere/Game.dll (this message is harmless)\n"
-                                     "Non platform assembly: Game.dll (this message is harmless)\n");
+    EXPECT_EQ(HostConsole(), "Platform assembly: " + managed +
+                                 "/Game.dll (this message is harmless)\n"
+                                 "Platform assembly: " +
+                                 windowsStyle +
+                                 " (this message is harmless)\n"
+                                 "Non platform assembly: /elsewhere/Game.dll (this message is harmless)\n"
+                                 "Non platform assembly: Game.dll (this message is harmless)\n");
 }

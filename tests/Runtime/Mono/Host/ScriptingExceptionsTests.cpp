@@ -21,7 +21,11 @@ std::string CatchRaised(int kind, const std::string& message)
 
 TEST(ScriptExceptions, RaiseFamilyReachesTheCallingScript)
 {
-    struct Case { int kind; const char* expected; };
+    struct Case
+    {
+        int kind;
+        const char* expected;
+    };
     const Case cases[] = {
         {0, "System.NullReferenceException|bad"},
         {1, "System.ArgumentException|bad"},

@@ -16,7 +16,7 @@ TEST(ScriptingStrings, FastAndRuntimeConversionsGiveTheSameText)
 {
     const std::string ascii256(256, 'a');
     const std::string ascii257(257, 'b');
-    const std::string accented = "caf\xC3\xA9 \xE2\x82\xAC";   // "café €"
+    const std::string accented = "caf\xC3\xA9 \xE2\x82\xAC"; // "café €"
     for (const std::string& text : {std::string(), ascii256, ascii257, accented, std::string("x")})
         EXPECT_EQ(ScriptingStringToStdString(CreateScriptingStringFromStdString(text)), text);
     EXPECT_EQ(ScriptingStringToStdString(nullptr), "");
@@ -70,9 +70,11 @@ TEST(ScriptingMethods, SearchFlagsAndHierarchy)
     EXPECT_FALSE(FindScriptingMethodInHierarchy(derived, "OnlyInBase", 0).IsNull());
     EXPECT_TRUE(FindScriptingMethodInHierarchy(derived, "OnlyInBase", kScriptingMethodDontSearchBaseClasses).IsNull());
     EXPECT_TRUE(FindScriptingMethodInHierarchy(nullptr, "OnlyInBase", 0).IsNull());
-    EXPECT_FALSE(FindScriptingMethodInAssembly("MonoHostTestScripts.dll", "HostTests", "DerivedOverloads", "OnlyInBase", 0).IsNull());
+    EXPECT_FALSE(
+        FindScriptingMethodInAssembly("MonoHostTestScripts.dll", "HostTests", "DerivedOverloads", "OnlyInBase", 0).IsNull());
     EXPECT_TRUE(FindScriptingMethodInAssembly("MonoHostTestScripts.dll", "HostTests", "NoClass", "OnlyInBase", 0).IsNull());
-    EXPECT_TRUE(FindScriptingMethodInAssemblyAnyArity("MonoHostTestScripts.dll", "HostTests", "DerivedOverloads", "OnlyInBase").IsNull());
+    EXPECT_TRUE(
+        FindScriptingMethodInAssemblyAnyArity("MonoHostTestScripts.dll", "HostTests", "DerivedOverloads", "OnlyInBase").IsNull());
 }
 
 TEST(ScriptingClasses, GenericListsAndClassTraits)
@@ -91,11 +93,13 @@ TEST(ScriptingClasses, GenericListsAndClassTraits)
     EXPECT_TRUE(IsScriptingClassAbstract(mono_class_from_name(mono_get_corlib(), "System", "Array")));
     EXPECT_TRUE(IsScriptingClassValueType(mono_get_int32_class()));
     EXPECT_TRUE(ScriptingClassIsSubclassOf(HostScriptClass("MyScript"), HostEngineClass("Object")));
-    EXPECT_TRUE(ScriptingClassIsSubclassOf(mono_get_string_class(), mono_class_from_name(mono_get_corlib(), "System", "IComparable")));
+    EXPECT_TRUE(
+        ScriptingClassIsSubclassOf(mono_get_string_class(), mono_class_from_name(mono_get_corlib(), "System", "IComparable")));
     EXPECT_EQ(GetScriptingClassFromSystemType(GetScriptingTypeObject(HostScriptClass("MyScript"))), HostScriptClass("MyScript"));
     EXPECT_EQ(GetScriptingClassFromSystemType(nullptr), nullptr);
     EXPECT_STREQ(GetScriptingClassAssemblyName(HostScriptClass("MyScript")), "MonoHostTestScripts");
-    EXPECT_TRUE(IsPublicFieldAccess(GetScriptingFieldFlags(GetScriptingClassField(HostScriptClass("CountingConstructor"), "value"))));
+    EXPECT_TRUE(
+        IsPublicFieldAccess(GetScriptingFieldFlags(GetScriptingClassField(HostScriptClass("CountingConstructor"), "value"))));
     EXPECT_FALSE(IsPublicFieldAccess(GetScriptingFieldFlags(GetScriptingClassField(HostEngineClass("Object"), "m_InstanceID"))));
 }
 
@@ -112,7 +116,8 @@ TEST(ScriptingArrays, ElementAddressesFollowTheRuntimeLayout)
     SetScriptingArrayElementObject(objects, 1, value);
     EXPECT_EQ(GetScriptingArrayElementObject(objects, 1), value);
     EXPECT_EQ(GetScriptingArrayElementObject(objects, 0), nullptr);
-    EXPECT_EQ(GetScriptingArrayElementSize(mono_object_get_class(reinterpret_cast<MonoObject*>(objects))), static_cast<int>(sizeof(void*)));
+    EXPECT_EQ(GetScriptingArrayElementSize(mono_object_get_class(reinterpret_cast<MonoObject*>(objects))),
+              static_cast<int>(sizeof(void*)));
 
     ScriptingArrayPtr grid = CreateScriptingArray2D(mono_get_single_class(), 2, 3);
     EXPECT_EQ(GetScriptingArrayLength(grid), 6);

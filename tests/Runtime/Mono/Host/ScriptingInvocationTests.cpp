@@ -7,10 +7,7 @@
 
 namespace
 {
-int UnboxInt(ScriptingObjectPtr result)
-{
-    return result != nullptr ? *static_cast<int*>(UnboxScriptingObject(result)) : -1;
-}
+int UnboxInt(ScriptingObjectPtr result) { return result != nullptr ? *static_cast<int*>(UnboxScriptingObject(result)) : -1; }
 }
 
 TEST(ScriptingInvocationCall, ArgumentsOfEveryKindArrive)
@@ -52,7 +49,8 @@ TEST(ScriptingInvocationCall, IllFormedCallsAreRefusedWithTheirTexts)
         {ScriptingMethod(), nullptr, "Failed to call function because it was null (Filename:  Line: "},
         {HostMethod(thrower, "InstanceAnswer"), nullptr,
          "Failed to call instance function InstanceAnswer because the no object was provided (Filename:  Line: "},
-        {HostMethod(thrower, "Answer"), instance, "Failed to call static function Answer because an object was provided (Filename:  Line: "},
+        {HostMethod(thrower, "Answer"), instance,
+         "Failed to call static function Answer because an object was provided (Filename:  Line: "},
     };
     for (const Case& c : cases)
     {

@@ -93,10 +93,10 @@ TEST(ScriptingThreads, NestedAttachNeedsAsManyDetaches)
         ThreadID second = AttachCurrentThreadToScriptRuntime(domain);
         steps.push_back(first != 0 && first == second);
         steps.push_back(DetachCurrentThreadFromScriptRuntime());
-        steps.push_back(IsCurrentThreadAttachedToScriptRuntime());   // one count left
+        steps.push_back(IsCurrentThreadAttachedToScriptRuntime()); // one count left
         steps.push_back(DetachCurrentThreadFromScriptRuntime());
         steps.push_back(IsCurrentThreadAttachedToScriptRuntime());
-        steps.push_back(DetachCurrentThreadFromScriptRuntime());     // no slot any more
+        steps.push_back(DetachCurrentThreadFromScriptRuntime()); // no slot any more
     });
     worker.join();
     EXPECT_EQ(steps, (std::vector<bool>{true, true, true, true, false, false}));

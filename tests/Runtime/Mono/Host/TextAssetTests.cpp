@@ -17,10 +17,7 @@
 
 namespace
 {
-TextAsset* NewTextAsset()
-{
-    return static_cast<TextAsset*>(ProduceObject(49, 0, kMemTextAsset, kCreateObjectDefault));
-}
+TextAsset* NewTextAsset() { return static_cast<TextAsset*>(ProduceObject(49, 0, kMemTextAsset, kCreateObjectDefault)); }
 
 ScriptingObjectPtr CallProbe(const char* method, TextAsset* asset)
 {
@@ -35,7 +32,8 @@ std::string ManagedBytes(TextAsset* asset)
     if (bytes == nullptr)
         return "<null>";
     int length = GetScriptingArrayLength(bytes);
-    return length == 0 ? std::string() : std::string(static_cast<char*>(GetScriptingArrayElementAddressSized(bytes, 0, 1)), length);
+    return length == 0 ? std::string()
+                       : std::string(static_cast<char*>(GetScriptingArrayElementAddressSized(bytes, 0, 1)), length);
 }
 }
 
@@ -46,7 +44,11 @@ TEST(TextAssets, SetScriptKeepsValidTextAndStripsInvalidUnlessRaw)
     asset->SetScript(accented, false);
     EXPECT_EQ(asset->GetScript(), accented);
 
-    const std::string invalid = std::string("a\xFF" "b\x7F" "c\x7E", 6);
+    const std::string invalid = std::string(
+        "a\xFF"
+        "b\x7F"
+        "c\x7E",
+        6);
     asset->SetScript(invalid, false);
     EXPECT_EQ(asset->GetScript(), "abc\x7E");
     asset->SetScript(invalid, true);

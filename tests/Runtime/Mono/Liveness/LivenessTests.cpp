@@ -37,10 +37,7 @@ void Collect(ScriptingObjectPtr* objects, int count, void* userData)
         reported.objects.push_back(objects[i]);
 }
 
-MonoClass* Class(const char* name)
-{
-    return mono_class_from_name(g_Image, "LivenessTests", name);
-}
+MonoClass* Class(const char* name) { return mono_class_from_name(g_Image, "LivenessTests", name); }
 
 MonoObject* Call(const char* method, int argument = -1)
 {

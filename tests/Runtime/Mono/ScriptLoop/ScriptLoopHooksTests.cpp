@@ -15,7 +15,7 @@ TEST(ScriptLoopHooks, LevelLoadCollectsTheHeapAndPlayerCleanupEndsTheRuntime)
     ASSERT_TRUE(InitializeEngine(EngineOptions()));
     ASSERT_TRUE(ScriptLoopHooksSlot().IsFilled());
     const std::string folder = std::filesystem::temp_directory_path().string();
-    ASSERT_TRUE(InitializeScriptRuntime({ folder }, folder));
+    ASSERT_TRUE(InitializeScriptRuntime({folder}, folder));
 
     const int before = mono_gc_collection_count(mono_gc_max_generation());
     AfterLevelLoad();

@@ -10,10 +10,7 @@
 
 namespace
 {
-int NativeTwice(int value)
-{
-    return value * 2;
-}
+int NativeTwice(int value) { return value * 2; }
 }
 
 TEST(MonoToolchain, AssemblyCallsInternalCallAndReturnsResult)

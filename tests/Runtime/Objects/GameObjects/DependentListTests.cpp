@@ -123,10 +123,7 @@ void OnModified(void* receiver, int, MessageArgs&)
     }
 }
 
-void RegisterModifiedHandler()
-{
-    RegisterMessageCallback(kCameraClassID, kOnDidModifyMotion, &OnModified, 0);
-}
+void RegisterModifiedHandler() { RegisterMessageCallback(kCameraClassID, kOnDidModifyMotion, &OnModified, 0); }
 }
 
 TEST_F(DependentListTest, ReceiversThatUnlinkDuringDeliveryAreNotVisitedTwiceOrSkipped)
@@ -138,17 +135,17 @@ TEST_F(DependentListTest, ReceiversThatUnlinkDuringDeliveryAreNotVisitedTwiceOrS
     DependentList clip;
     for (int i = 0; i < 5; i++)
     {
-        receivers[i].go = MakeGameObject("r", { 4, kCameraClassID });
+        receivers[i].go = MakeGameObject("r", {4, kCameraClassID});
         links.emplace_back(new DependentLink(receivers[i].go->GetComponentAtIndex(1)));
         receivers[i].link = links.back().get();
-        receivers[i].extra = i == 3 ? 2 : 0;   // the receiver at 3 also unlinks 2 and 1
+        receivers[i].extra = i == 3 ? 2 : 0; // the receiver at 3 also unlinks 2 and 1
         clip.AddLink(*links.back());
         pointers.push_back(&receivers[i]);
     }
     g_Receivers = &pointers;
     g_Visited.clear();
     clip.SendMessage(kOnDidModifyMotion);
-    EXPECT_EQ(g_Visited, (std::vector<int>{ 4, 3, 0 }));
+    EXPECT_EQ(g_Visited, (std::vector<int>{4, 3, 0}));
     EXPECT_EQ(clip.size(), 0u);
     g_Receivers = nullptr;
     links.clear();

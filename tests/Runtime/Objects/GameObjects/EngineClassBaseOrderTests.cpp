@@ -14,7 +14,7 @@ TEST(EngineClassBaseOrder, RegisteringWheelJoint2DRegistersItsChainOfBases)
     for (int id = 0; id < kLargestClassIDPlusOne; id++)
         if (GetClassRTTI(id) != nullptr)
             registered.push_back(id);
-    EXPECT_EQ(registered, (std::vector<int>{ 0, 2, 8, 18, 229, 230, 235 }));
+    EXPECT_EQ(registered, (std::vector<int>{0, 2, 8, 18, 229, 230, 235}));
     EXPECT_EQ(GetSuperClassID(235), 229);
     EXPECT_EQ(GetSuperClassID(229), 230);
     EXPECT_EQ(GetSuperClassID(230), 8);

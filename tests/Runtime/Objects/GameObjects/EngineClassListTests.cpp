@@ -55,7 +55,7 @@ TEST_F(EngineClassListTest, EveryClassOfTheListIsRegisteredWithItsNameBaseAndFla
         }
     }
     // Unlisted IDs have no record.
-    for (int id : { 7, 10, 22, 99, 139, 175, 210, 226, 228 })
+    for (int id : {7, 10, 22, 99, 139, 175, 210, 226, 228})
         EXPECT_EQ(GetClassRTTI(id), nullptr) << id;
 }
 
@@ -69,19 +69,19 @@ TEST_F(EngineClassListTest, DerivationMatrixAnswersEveryPairAsTheListsChainsDo)
                 << list[d].name << " / " << list[b].name;
 
     // A 2D joint's chain of bases.
-    for (int base : { 235, 229, 230, 8, 2, 18, 0 })
+    for (int base : {235, 229, 230, 8, 2, 18, 0})
         EXPECT_TRUE(IsDerivedFromClassID(235, base)) << base;
-    for (int other : { 57, 53, 9, 1, 231 })
+    for (int other : {57, 53, 9, 1, 231})
         EXPECT_FALSE(IsDerivedFromClassID(235, other)) << other;
 }
 
 TEST_F(EngineClassListTest, ClassesWithoutCodeProduceNothing)
 {
     // Name-only classes answer null: nothing is faked for a module that is not built.
-    EXPECT_EQ(ProduceObject(43, 0, kMemBaseObject, kCreateObjectDefault), nullptr);      // Mesh
-    EXPECT_EQ(ProduceObject(235, 0, kMemBaseObject, kCreateObjectDefault), nullptr);     // WheelJoint2D
-    EXPECT_EQ(ProduceObject(130, 0, kMemBaseObject, kCreateObjectDefault), nullptr);     // NamedObject, abstract
-    for (int abstractManager : { 3, 6, 9 })
+    EXPECT_EQ(ProduceObject(43, 0, kMemBaseObject, kCreateObjectDefault), nullptr);  // Mesh
+    EXPECT_EQ(ProduceObject(235, 0, kMemBaseObject, kCreateObjectDefault), nullptr); // WheelJoint2D
+    EXPECT_EQ(ProduceObject(130, 0, kMemBaseObject, kCreateObjectDefault), nullptr); // NamedObject, abstract
+    for (int abstractManager : {3, 6, 9})
         EXPECT_EQ(ProduceObject(abstractManager, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
 
     Object* extension = ProduceObject(18, 0, kMemBaseObject, kCreateObjectDefault);
@@ -96,7 +96,7 @@ TEST_F(EngineClassListTest, ConcreteManagerSearchSkipsTheAbstractFamily)
     std::vector<int> concrete, all;
     FindAllDerivedClasses(9, concrete, true);
     FindAllDerivedClasses(9, all, false);
-    for (int id : { 3, 6, 9 })
+    for (int id : {3, 6, 9})
     {
         EXPECT_EQ(std::count(concrete.begin(), concrete.end(), id), 0) << id;
         EXPECT_EQ(std::count(all.begin(), all.end(), id), 1) << id;
@@ -114,7 +114,8 @@ TEST(ClassIDHeaderTest, ConstantsAndRowsComeFromTheOneTable)
         int flags;
     };
     const Named header[] = {
-#define NORVA_NAMED_CLASS_ID(name, id, base, flags) { #name, kClass##name, ClassTableRow<id>::kBaseClassID, ClassTableRow<id>::kFlags },
+#define NORVA_NAMED_CLASS_ID(name, id, base, flags) \
+    {#name, kClass##name, ClassTableRow<id>::kBaseClassID, ClassTableRow<id>::kFlags},
         NORVA_ENGINE_CLASSES(NORVA_NAMED_CLASS_ID)
 #undef NORVA_NAMED_CLASS_ID
     };
@@ -142,16 +143,16 @@ TEST_F(EngineClassListTest, DeclaredClassesAnswerTheirListedIDNameAndBase)
     auto declared = [](auto* tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
         T* object = static_cast<T*>(ProduceObject(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-        Declared d{ T::GetClassIDStatic(), object != nullptr ? object->QueryClassID() : T::GetClassIDStatic(),
-                    T::GetClassStringStatic(), T::Super::GetClassIDStatic() };
+        Declared d{T::GetClassIDStatic(), object != nullptr ? object->QueryClassID() : T::GetClassIDStatic(),
+                   T::GetClassStringStatic(), T::Super::GetClassIDStatic()};
         if (object != nullptr)
             DestroyObject(object);
         return d;
     };
     const Declared classes[] = {
-        declared((EditorExtension*)nullptr), declared((Component*)nullptr), declared((GameObject*)nullptr),
-        declared((GameManager*)nullptr), declared((LevelGameManager*)nullptr), declared((GlobalGameManager*)nullptr),
-        declared((NamedObject*)nullptr), declared((TagManager*)nullptr),
+        declared((EditorExtension*)nullptr), declared((Component*)nullptr),        declared((GameObject*)nullptr),
+        declared((GameManager*)nullptr),     declared((LevelGameManager*)nullptr), declared((GlobalGameManager*)nullptr),
+        declared((NamedObject*)nullptr),     declared((TagManager*)nullptr),
     };
     for (const Declared& d : classes)
     {

@@ -22,9 +22,23 @@ namespace
 struct Bytes
 {
     std::vector<uint8_t> data;
-    Bytes& I32(int32_t v) { for (int i = 0; i < 4; i++) data.push_back((uint8_t)(((uint32_t)v) >> (8 * i))); return *this; }
-    Bytes& U16(uint16_t v) { data.push_back((uint8_t)v); data.push_back((uint8_t)(v >> 8)); return *this; }
-    Bytes& U8(uint8_t v) { data.push_back(v); return *this; }
+    Bytes& I32(int32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            data.push_back((uint8_t)(((uint32_t)v) >> (8 * i)));
+        return *this;
+    }
+    Bytes& U16(uint16_t v)
+    {
+        data.push_back((uint8_t)v);
+        data.push_back((uint8_t)(v >> 8));
+        return *this;
+    }
+    Bytes& U8(uint8_t v)
+    {
+        data.push_back(v);
+        return *this;
+    }
     Bytes& Str(const std::string& s)
     {
         I32((int32_t)s.size());
@@ -57,9 +71,13 @@ size_t Find(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& ne
 class FileBuilder
 {
 public:
-    explicit FileBuilder(const std::string& path) : m_Path(path) {}
+    explicit FileBuilder(const std::string& path)
+        : m_Path(path)
+    {
+    }
     InstanceID IDOf(int32_t localID) { return GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_Path, localID); }
-    template<class T> T* Make(int classID, int32_t localID)
+    template<class T>
+    T* Make(int classID, int32_t localID)
     {
         Object* object = ProduceObject(classID, IDOf(localID), kMemBaseObject, kCreateObjectDefault);
         m_Objects.push_back(object);
@@ -111,7 +129,7 @@ void ExpectNode(const TypeTree& node, const char* name, const char* type, int by
 
 TEST_F(GameObjectSerializationTest, TypeTreesOfGameObjectAndComponent)
 {
-    GameObject* go = MakeGameObject("T", { 4 });
+    GameObject* go = MakeGameObject("T", {4});
     TypeTree tree;
     BuildTypeTreeForObject(*go, tree, 0);
     ExpectNode(tree, "Base", "GameObject", -1);
@@ -160,7 +178,7 @@ TEST_F(GameObjectSerializationTest, TypeTreesOfGameObjectAndComponent)
 
 TEST_F(GameObjectSerializationTest, InMemoryCopyOmitsComponentListAndOwner)
 {
-    GameObject* go = MakeGameObject("Hero", { 4, kCameraClassID });
+    GameObject* go = MakeGameObject("Hero", {4, kCameraClassID});
     go->SetLayer(5);
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(*go, bytes, kCopyObjectStateInMemory);
@@ -188,8 +206,8 @@ TEST_F(GameObjectSerializationTest, RoundTripThroughASerializedFileMatchesTheFix
     const InstanceID goID = go->GetInstanceID();
     file.WriteAndUnload();
 
-    const std::vector<uint8_t> goFixture = Bytes().I32(2).I32(4).I32(0).I32(2).I32(kCameraClassID).I32(0).I32(3)
-                                                  .I32(5).Str("Hero").U16(7).U8(1).data;
+    const std::vector<uint8_t> goFixture =
+        Bytes().I32(2).I32(4).I32(0).I32(2).I32(kCameraClassID).I32(0).I32(3).I32(5).Str("Hero").U16(7).U8(1).data;
     const std::vector<uint8_t> ownerFixture = Bytes().I32(0).I32(1).data;
     const std::vector<uint8_t> image = ReadFileBytes(file.Path());
     EXPECT_NE(Find(image, goFixture), std::string::npos);
@@ -234,7 +252,7 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     go->AppendComponentEntry(*transform);
     GameObject::ComponentPair missing;
     missing.classID = kCameraClassID;
-    missing.component.SetInstanceID(file.IDOf(99));   // in no file: nothing can load it
+    missing.component.SetInstanceID(file.IDOf(99)); // in no file: nothing can load it
     go->GetComponentContainer().insert(go->GetComponentContainer().begin(), missing);
     go->AppendComponentEntry(*camera);
     camera->SetGameObjectInternal(other);
@@ -329,9 +347,9 @@ TEST_F(GameObjectSerializationTest, AComponentCountBeyondTheRemainingBytesAlloca
 TEST_F(GameObjectSerializationTest, TransformRulesKeepOneTransformAtTheFront)
 {
     // A Transform followed by a RectTransform: the RectTransform takes over.
-    GameObject* parent = MakeGameObject("P", { 4, kCameraClassID });
-    GameObject* go = MakeGameObject("G", { kCameraClassID, 4 });
-    GameObject* child = MakeGameObject("C", { 4 });
+    GameObject* parent = MakeGameObject("P", {4, kCameraClassID});
+    GameObject* go = MakeGameObject("G", {kCameraClassID, 4});
+    GameObject* child = MakeGameObject("C", {4});
     SetParent(go, parent);
     SetParent(child, go);
     TestTransformBase& first = AsTestTransform(go->QueryTransform());
@@ -347,8 +365,8 @@ TEST_F(GameObjectSerializationTest, TransformRulesKeepOneTransformAtTheFront)
     EXPECT_EQ(go->GetComponentClassIDAtIndex(1), kCameraClassID);
     TestTransformBase& kept = AsTestTransform(rect);
     EXPECT_EQ(kept.parent, parent->QueryTransform());
-    EXPECT_EQ(AsTestTransform(parent->QueryTransform()).children, (std::vector<Component*>{ rect }));
-    EXPECT_EQ(kept.children, (std::vector<Component*>{ child->QueryTransform() }));
+    EXPECT_EQ(AsTestTransform(parent->QueryTransform()).children, (std::vector<Component*>{rect}));
+    EXPECT_EQ(kept.children, (std::vector<Component*>{child->QueryTransform()}));
     EXPECT_EQ(AsTestTransform(child->QueryTransform()).parent, rect);
     EXPECT_EQ(kept.position.z, 3.0f);
     EXPECT_EQ(kept.scale.x, 2.0f);
@@ -364,7 +382,7 @@ TEST_F(GameObjectSerializationTest, TransformRulesKeepOneTransformAtTheFront)
     ASSERT_NE(added, nullptr);
     ASSERT_EQ(go->GetComponentCount(), 2);
     EXPECT_EQ(go->GetComponentAtIndex(0), added);
-    EXPECT_EQ(AsTestTransform(added).children, (std::vector<Component*>{ child->QueryTransform() }));
+    EXPECT_EQ(AsTestTransform(added).children, (std::vector<Component*>{child->QueryTransform()}));
     EXPECT_EQ(AsTestTransform(added).position.y, 2.0f);
 
     DestroyGameObjectAndComponents(child);
@@ -374,7 +392,7 @@ TEST_F(GameObjectSerializationTest, TransformRulesKeepOneTransformAtTheFront)
 
 TEST_F(GameObjectSerializationTest, ATransformAtIndexTwoMovesToTheFrontAndAMissingOneIsAdded)
 {
-    GameObject* go = MakeGameObject("G", { kCameraClassID, kMeshFilterClassID, 4 });
+    GameObject* go = MakeGameObject("G", {kCameraClassID, kMeshFilterClassID, 4});
     go->CheckConsistency();
     EXPECT_EQ(go->GetComponentClassIDAtIndex(0), 4);
     EXPECT_EQ(go->GetComponentClassIDAtIndex(1), kMeshFilterClassID);
@@ -393,7 +411,7 @@ TEST_F(GameObjectSerializationTest, ATransformAtIndexTwoMovesToTheFrontAndAMissi
 
 TEST_F(GameObjectSerializationTest, AComponentTheOwnerDoesNotListIsAttached)
 {
-    GameObject* go = MakeGameObject("O", { 4 });
+    GameObject* go = MakeGameObject("O", {4});
     Component* camera = static_cast<Component*>(ProduceObject(kCameraClassID, 0, kMemBaseObject, kCreateObjectDefault));
     camera->SetGameObjectInternal(go);
     LogCapture capture;
@@ -423,7 +441,7 @@ public:
 
 TEST_F(GameObjectSerializationTest, RemappingWritesNewIDsBackUnresolved)
 {
-    GameObject* go = MakeGameObject("R", { 4, kCameraClassID });
+    GameObject* go = MakeGameObject("R", {4, kCameraClassID});
     const InstanceID transformID = go->GetComponentAtIndex(0)->GetInstanceID();
     Component* camera = go->GetComponentAtIndex(1);
     OffsetIDs functor;

@@ -38,16 +38,26 @@ const TransformServices kTestTransformServices = {
     [](Component* p, int i) { T(p).children.erase(T(p).children.begin() + i); },
     [](Component* p, int i, Component* c) { T(p).children[i] = c; },
     [](Component* p, Component* c) { T(p).children.push_back(c); },
-    [](Component* t) { T(t).children.clear(); T(t).children.shrink_to_fit(); },
+    [](Component* t) {
+        T(t).children.clear();
+        T(t).children.shrink_to_fit();
+    },
     [](Component* t) { return T(t).handlesTransformChanged; },
     [](Component* t, bool v) { T(t).handlesTransformChanged = v; },
     [](Component* t) { return T(t).position; },
     [](Component* t) { return T(t).rotation; },
     [](Component* t) { return T(t).scale; },
-    [](Component* t, const Vector3f& p, const Quaternionf& r, const Vector3f& s) { T(t).position = p; T(t).rotation = r; T(t).scale = s; },
+    [](Component* t, const Vector3f& p, const Quaternionf& r, const Vector3f& s) {
+        T(t).position = p;
+        T(t).rotation = r;
+        T(t).scale = s;
+    },
     [](Component* t, int bits) { T(t).changeBits |= bits; },
     [](Component* t) { T(t).scaleTypeUpdates++; },
-    [](Component* t, float x, float y) { T(t).anchored[0] = x; T(t).anchored[1] = y; },
+    [](Component* t, float x, float y) {
+        T(t).anchored[0] = x;
+        T(t).anchored[1] = y;
+    },
 };
 
 // ---- Component adding and destruction stand-ins ----
@@ -69,17 +79,18 @@ Component* TestAddComponent(GameObject& go, int classID, Object* script, std::st
 }
 
 // ---- A stand-in scene module for the transform and component hook slots ----
-const HookSlotAccessor kSceneHooks[] = { &FilledHook<&TransformServicesSlot>, &FilledHook<&ComponentServicesSlot> };
+const HookSlotAccessor kSceneHooks[] = {&FilledHook<&TransformServicesSlot>, &FilledHook<&ComponentServicesSlot>};
 
 const ModuleDescription kSceneStandIn = {
     .name = "scene",
-    .initialize = []() {
-        TransformServicesSlot().Fill(kTestTransformServices);
-        ComponentServices services = {};
-        services.addComponent = &TestAddComponent;
-        services.destroyObjectHighLevel = [](Object* object, bool) { DestroyObject(object); };
-        ComponentServicesSlot().Fill(services);
-    },
+    .initialize =
+        []() {
+            TransformServicesSlot().Fill(kTestTransformServices);
+            ComponentServices services = {};
+            services.addComponent = &TestAddComponent;
+            services.destroyObjectHighLevel = [](Object* object, bool) { DestroyObject(object); };
+            ComponentServicesSlot().Fill(services);
+        },
     .filledHooks = kSceneHooks,
 };
 
@@ -88,7 +99,8 @@ template<int kClassID>
 void LogMessage(void* receiver, int messageID, MessageArgs& args)
 {
     Object* object = static_cast<Object*>(receiver);
-    MessageLog().push_back(std::to_string(kClassID) + ":" + GetMessageHandler()->GetMessageName(messageID) + ":" + object->GetName());
+    MessageLog().push_back(std::to_string(kClassID) + ":" + GetMessageHandler()->GetMessageName(messageID) + ":" +
+                           object->GetName());
 }
 
 void LogScriptMessage(void* receiver, int messageID, MessageArgs& args)
@@ -96,10 +108,7 @@ void LogScriptMessage(void* receiver, int messageID, MessageArgs& args)
     LogMessage<kMonoBehaviourClassID>(receiver, messageID, args);
 }
 
-bool ScriptWillHandle(void* receiver, int messageID, MessageArgs& args)
-{
-    return true;
-}
+bool ScriptWillHandle(void* receiver, int messageID, MessageArgs& args) { return true; }
 }
 
 void RegisterStandardTestMessageHandlers()
@@ -124,7 +133,7 @@ void RebuildDispatchTable(void (*extraRegistrations)())
 void InitializeGameObjectTestEnvironment()
 {
     EngineOptions options;
-    options.standInModules = { &kSceneStandIn };
+    options.standInModules = {&kSceneStandIn};
     // Stand-ins for classes whose modules are built elsewhere, registered before the
     // registry's name-only registration of the same IDs.
     options.registerStandInClasses = []() {
@@ -135,7 +144,8 @@ void InitializeGameObjectTestEnvironment()
         RegisterConcrete<RecordingComponent<kMeshFilterClassID>>(kMeshFilterClassID, 2);
         RegisterConcrete<RecordingComponent<kMonoBehaviourClassID>>(kMonoBehaviourClassID, 8);
         RegisterConcrete<RecordingComponent<kSpriteRendererClassID>>(kSpriteRendererClassID, 25);
-        RegisterGlobalManagers(std::integer_sequence<int, 129, 13, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19>());
+        RegisterGlobalManagers(
+            std::integer_sequence<int, 129, 13, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19>());
         RegisterLevelManagers(std::integer_sequence<int, 29, 104, 127, 157, 196>());
     };
     options.beforePostInitialize = &RegisterStandardTestMessageHandlers;

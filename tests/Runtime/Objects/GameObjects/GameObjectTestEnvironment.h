@@ -30,7 +30,10 @@ template<int kClassID>
 class RecordingComponent : public Component
 {
 public:
-    RecordingComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    RecordingComponent(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
 
@@ -63,7 +66,10 @@ public:
 class TestTransformBase : public Component
 {
 public:
-    TestTransformBase(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    TestTransformBase(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+    {
+    }
 
     Component* parent = nullptr;
     std::vector<Component*> children;
@@ -80,7 +86,10 @@ template<int kClassID>
 class TestTransformT : public TestTransformBase
 {
 public:
-    TestTransformT(MemLabelId label, ObjectCreationMode mode) : TestTransformBase(label, mode) {}
+    TestTransformT(MemLabelId label, ObjectCreationMode mode)
+        : TestTransformBase(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
 };
@@ -93,7 +102,10 @@ template<int kClassID>
 class TestGlobalManager : public GlobalGameManager
 {
 public:
-    TestGlobalManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    TestGlobalManager(MemLabelId label, ObjectCreationMode mode)
+        : GlobalGameManager(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
     void TransferTypeTree(TypeTreeTransfer& transfer) override { GlobalGameManager::TransferTypeTree(transfer); }
@@ -103,15 +115,18 @@ template<int kClassID>
 class TestLevelManager : public LevelGameManager
 {
 public:
-    TestLevelManager(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+    TestLevelManager(MemLabelId label, ObjectCreationMode mode)
+        : LevelGameManager(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     static int GetClassIDStatic() { return kClassID; }
 };
 
 enum TestComponentClassIDs
 {
-    kCameraClassID = 20,          // base Behaviour
-    kMeshRendererClassID = 23,    // base Renderer
+    kCameraClassID = 20,       // base Behaviour
+    kMeshRendererClassID = 23, // base Renderer
     kRendererClassID = 25,
     kMeshFilterClassID = 33,      // base Component
     kMonoBehaviourClassID = 114,  // base Behaviour

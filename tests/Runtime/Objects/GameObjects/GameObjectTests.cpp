@@ -60,12 +60,12 @@ TEST_F(GameObjectTest, NewGameObjectDefaults)
 
 TEST_F(GameObjectTest, ComponentQueries)
 {
-    GameObject* go = Make("Q", { kCameraClassID, 4, kMeshRendererClassID, kMeshFilterClassID });
+    GameObject* go = Make("Q", {kCameraClassID, 4, kMeshRendererClassID, kMeshFilterClassID});
     EXPECT_EQ(go->QueryTransform(), go->GetComponentAtIndex(1));
     EXPECT_EQ(go->QueryComponentExactType(kMeshRendererClassID), go->GetComponentAtIndex(2));
     EXPECT_EQ(go->QueryComponentExactType(kRendererClassID), nullptr);
     EXPECT_EQ(go->QueryComponentImplementation(kRendererClassID), go->GetComponentAtIndex(2));
-    EXPECT_EQ(go->QueryComponentImplementation(8), go->GetComponentAtIndex(0));   // Behaviour
+    EXPECT_EQ(go->QueryComponentImplementation(8), go->GetComponentAtIndex(0)); // Behaviour
     EXPECT_EQ(go->CountComponentsDerivedFrom(2), 4);
     EXPECT_EQ(go->CountComponentsDerivedFrom(kRendererClassID), 1);
     EXPECT_EQ(go->FindComponentIndex(go->GetComponentAtIndex(3)), 3);
@@ -88,7 +88,7 @@ TEST_F(GameObjectTest, ComponentQueries)
 
 TEST_F(GameObjectTest, AttachComponentAwakensSendsDidAddAndCopiesHideFlags)
 {
-    GameObject* active = Make("A", { 4, kMeshFilterClassID });
+    GameObject* active = Make("A", {4, kMeshFilterClassID});
     active->SetHideFlags(3);
     EventLog().clear();
     MessageLog().clear();
@@ -96,21 +96,21 @@ TEST_F(GameObjectTest, AttachComponentAwakensSendsDidAddAndCopiesHideFlags)
     active->AttachComponent(*camera);
     EXPECT_EQ(camera->GetGameObjectPtr(), active);
     EXPECT_EQ(camera->GetHideFlags(), 3);
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "A:awake8" }));
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "33:OnDidAddComponent:A" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"A:awake8"}));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"33:OnDidAddComponent:A"}));
 
-    GameObject* inactive = Make("I", { 4 }, false);
+    GameObject* inactive = Make("I", {4}, false);
     EventLog().clear();
     Component* second = static_cast<Component*>(ProduceObject(kCameraClassID, 0, kMemBaseObject, kCreateObjectDefault));
     inactive->AttachComponent(*second);
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "I:awake0" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"I:awake0"}));
 }
 
 TEST_F(GameObjectTest, ActivationAwakensAfterTheWalkAndDeactivationRunsChildrenFirst)
 {
-    GameObject* parent = Make("P", { 4, kCameraClassID }, false);
-    GameObject* child = Make("C", { 4, kCameraClassID }, false);
-    GameObject* grandchild = Make("G", { 4, kCameraClassID }, false);
+    GameObject* parent = Make("P", {4, kCameraClassID}, false);
+    GameObject* child = Make("C", {4, kCameraClassID}, false);
+    GameObject* grandchild = Make("G", {4, kCameraClassID}, false);
     SetParent(child, parent);
     SetParent(grandchild, child);
     child->Activate();
@@ -121,11 +121,11 @@ TEST_F(GameObjectTest, ActivationAwakensAfterTheWalkAndDeactivationRunsChildrenF
 
     parent->Activate();
     EXPECT_TRUE(grandchild->IsActive());
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "G:awake8", "C:awake8", "P:awake8" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"G:awake8", "C:awake8", "P:awake8"}));
 
     EventLog().clear();
     parent->Deactivate(0);
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "G:deactivate0", "C:deactivate0", "P:deactivate0" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"G:deactivate0", "C:deactivate0", "P:deactivate0"}));
     EXPECT_FALSE(grandchild->IsActive());
     EXPECT_TRUE(grandchild->IsSelfActive());
 
@@ -136,9 +136,9 @@ TEST_F(GameObjectTest, ActivationAwakensAfterTheWalkAndDeactivationRunsChildrenF
 
 TEST_F(GameObjectTest, AnInactiveChildStaysOutOfTheListsUntilActivatedItself)
 {
-    GameObject* parent = Make("P", { 4, kCameraClassID }, false);
-    GameObject* child = Make("C", { 4, kCameraClassID }, false);
-    GameObject* grandchild = Make("G", { 4, kCameraClassID }, false);
+    GameObject* parent = Make("P", {4, kCameraClassID}, false);
+    GameObject* child = Make("C", {4, kCameraClassID}, false);
+    GameObject* grandchild = Make("G", {4, kCameraClassID}, false);
     SetParent(child, parent);
     SetParent(grandchild, child);
     grandchild->Activate();
@@ -147,18 +147,18 @@ TEST_F(GameObjectTest, AnInactiveChildStaysOutOfTheListsUntilActivatedItself)
     parent->Activate();
     EXPECT_FALSE(child->IsActive());
     EXPECT_FALSE(child->GetActiveNode().IsInList());
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "P:awake8" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"P:awake8"}));
 
     EventLog().clear();
     child->Activate();
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "G:awake8", "C:awake8" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"G:awake8", "C:awake8"}));
     EXPECT_TRUE(child->GetActiveNode().IsInList());
 }
 
 TEST_F(GameObjectTest, DeactivatingUnderAnInactiveParentOnlyClearsTheFlag)
 {
-    GameObject* parent = Make("P", { 4 }, false);
-    GameObject* child = Make("C", { 4, kCameraClassID }, false);
+    GameObject* parent = Make("P", {4}, false);
+    GameObject* child = Make("C", {4, kCameraClassID}, false);
     SetParent(child, parent);
     child->Activate();
     EventLog().clear();
@@ -180,8 +180,8 @@ TEST_F(GameObjectTest, PersistentGameObjectsAreNeverActive)
 
 TEST_F(GameObjectTest, ReentrantActivationIsRefusedAndTheOuterWalkFinishes)
 {
-    GameObject* parent = Make("P", { 4, kCameraClassID });
-    GameObject* child = Make("C", { 4, kCameraClassID });
+    GameObject* parent = Make("P", {4, kCameraClassID});
+    GameObject* child = Make("C", {4, kCameraClassID});
     SetParent(child, parent);
     child->ReactivateIfKnown();
     Camera(child).onDeactivate = [](Component& c) { c.GetGameObject().Activate(); };
@@ -192,15 +192,15 @@ TEST_F(GameObjectTest, ReentrantActivationIsRefusedAndTheOuterWalkFinishes)
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "GameObject is already being activated or deactivated.");
     EXPECT_EQ(LogModeBits(capture.Entries()[0].mode) & 1, 1);
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "C:deactivate0", "P:deactivate0" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"C:deactivate0", "P:deactivate0"}));
     EXPECT_FALSE(child->IsActivating());
     Camera(child).onDeactivate = nullptr;
 }
 
 TEST_F(GameObjectTest, SetActiveRecursivelySetsEveryFlag)
 {
-    GameObject* parent = Make("P", { 4 }, false);
-    GameObject* child = Make("C", { 4, kCameraClassID }, false);
+    GameObject* parent = Make("P", {4}, false);
+    GameObject* child = Make("C", {4, kCameraClassID}, false);
     SetParent(child, parent);
     parent->SetActiveRecursively(true);
     EXPECT_TRUE(parent->IsActive());
@@ -213,31 +213,31 @@ TEST_F(GameObjectTest, SetActiveRecursivelySetsEveryFlag)
 TEST_F(GameObjectTest, TaggedAndUntaggedListsFollowTagAndActivity)
 {
     GameObjectLists& lists = *GetGameObjectLists();
-    GameObject* a = Make("a", { 4 });
-    GameObject* b = Make("b", { 4 }, false);
+    GameObject* a = Make("a", {4});
+    GameObject* b = Make("b", {4}, false);
     b->SetTag(5);
     b->Activate();
-    GameObject* c = Make("c", { 4 });
+    GameObject* c = Make("c", {4});
     c->SetTag(6);
-    EXPECT_EQ(ListNames(lists.taggedHead), (std::vector<std::string>{ "b", "c" }));
-    EXPECT_EQ(ListNames(lists.untaggedHead), (std::vector<std::string>{ "a" }));
+    EXPECT_EQ(ListNames(lists.taggedHead), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(ListNames(lists.untaggedHead), (std::vector<std::string>{"a"}));
 
     b->SetTag(0);
-    EXPECT_EQ(ListNames(lists.taggedHead), (std::vector<std::string>{ "c" }));
-    EXPECT_EQ(ListNames(lists.untaggedHead), (std::vector<std::string>{ "a", "b" }));
+    EXPECT_EQ(ListNames(lists.taggedHead), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(ListNames(lists.untaggedHead), (std::vector<std::string>{"a", "b"}));
 
     a->Deactivate(0);
-    EXPECT_EQ(ListNames(lists.untaggedHead), (std::vector<std::string>{ "b" }));
+    EXPECT_EQ(ListNames(lists.untaggedHead), (std::vector<std::string>{"b"}));
     a->SetTag(2);
-    EXPECT_EQ(ListNames(lists.taggedHead), (std::vector<std::string>{ "c" }));
+    EXPECT_EQ(ListNames(lists.taggedHead), (std::vector<std::string>{"c"}));
 }
 
 TEST_F(GameObjectTest, LayerOutOfRangeIsRefusedAndAValidOneTellsTheComponents)
 {
-    GameObject* go = Make("L", { 4, kMeshRendererClassID });
+    GameObject* go = Make("L", {4, kMeshRendererClassID});
     go->SetLayer(7);
     EXPECT_EQ(go->GetLayer(), 7u);
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "25:OnLayersChanged:L" }));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"25:OnLayersChanged:L"}));
     MessageLog().clear();
 
     LogCapture capture;
@@ -245,16 +245,17 @@ TEST_F(GameObjectTest, LayerOutOfRangeIsRefusedAndAValidOneTellsTheComponents)
     go->SetLayer(-1);
     EXPECT_EQ(go->GetLayer(), 7u);
     ASSERT_EQ(capture.Count(), 2u);
-    EXPECT_EQ(capture.Entries()[0].message, "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    EXPECT_EQ(capture.Entries()[0].message,
+              "A game object can only be in one layer. The layer needs to be in the range [0...31]");
     EXPECT_TRUE(MessageLog().empty());
 
     go->SetTag(3);
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "25:OnLayersChanged:L" }));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"25:OnLayersChanged:L"}));
 }
 
 namespace
 {
-int g_FanOutMode = 0;   // 1: remove the next component, 2: append a sprite renderer
+int g_FanOutMode = 0; // 1: remove the next component, 2: append a sprite renderer
 
 void FanOutHandler(void* receiver, int messageID, MessageArgs& args)
 {
@@ -270,37 +271,35 @@ void FanOutHandler(void* receiver, int messageID, MessageArgs& args)
     else if (g_FanOutMode == 2 && go.GetComponentCount() == 3)
     {
         g_FanOutMode = 0;
-        go.AttachComponent(*static_cast<Component*>(ProduceObject(kSpriteRendererClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        go.AttachComponent(
+            *static_cast<Component*>(ProduceObject(kSpriteRendererClassID, 0, kMemBaseObject, kCreateObjectDefault)));
     }
 }
 
-void RegisterFanOutHandler()
-{
-    RegisterMessageCallback(kSpriteRendererClassID, kOnBecameVisible, &FanOutHandler, 0);
-}
+void RegisterFanOutHandler() { RegisterMessageCallback(kSpriteRendererClassID, kOnBecameVisible, &FanOutHandler, 0); }
 }
 
 TEST_F(GameObjectTest, FanOutSkipsRemovedComponentsAndReachesAppendedOnes)
 {
     RebuildDispatchTable(&RegisterFanOutHandler);
-    GameObject* go = Make("F", { 4, kSpriteRendererClassID, kSpriteRendererClassID });
+    GameObject* go = Make("F", {4, kSpriteRendererClassID, kSpriteRendererClassID});
     MessageArgs args;
     g_FanOutMode = 1;
     go->SendMessageAny(kOnBecameVisible, args);
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "1" }));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"1"}));
 
     go->AttachComponent(*static_cast<Component*>(ProduceObject(kSpriteRendererClassID, 0, kMemBaseObject, kCreateObjectDefault)));
     MessageLog().clear();
     g_FanOutMode = 2;
     go->SendMessageAny(kOnBecameVisible, args);
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "1", "2", "3" }));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"1", "2", "3"}));
     g_FanOutMode = 0;
     RebuildDispatchTable();
 }
 
 TEST_F(GameObjectTest, ComponentsOfClassesWithoutTheBitAreNotResolved)
 {
-    GameObject* go = Make("U", { 4, kCameraClassID, kMeshRendererClassID });
+    GameObject* go = Make("U", {4, kCameraClassID, kMeshRendererClassID});
     GameObject::Container& entries = go->GetComponentContainer();
     entries[1].component.SetInstanceID(entries[1].component.GetInstanceID());
     entries[2].component.SetInstanceID(entries[2].component.GetInstanceID());
@@ -308,25 +307,26 @@ TEST_F(GameObjectTest, ComponentsOfClassesWithoutTheBitAreNotResolved)
     go->SendMessageAny(kOnLayersChanged, args);
     EXPECT_FALSE(entries[1].component.IsResolved());
     EXPECT_TRUE(entries[2].component.IsResolved());
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "25:OnLayersChanged:U" }));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"25:OnLayersChanged:U"}));
 }
 
 TEST_F(GameObjectTest, SupportedMessagesMaskAndDestroying)
 {
-    GameObject* go = Make("M", { 4, kCameraClassID, kMonoBehaviourClassID });
+    GameObject* go = Make("M", {4, kCameraClassID, kMonoBehaviourClassID});
     static_cast<RecordingComponent<kCameraClassID>*>(go->GetComponentAtIndex(1))->supportedMessages = kTransformChangedMessage;
-    static_cast<RecordingComponent<kMonoBehaviourClassID>*>(go->GetComponentAtIndex(2))->supportedMessages = kHasCollisionStay | kHasCollision2D;
+    static_cast<RecordingComponent<kMonoBehaviourClassID>*>(go->GetComponentAtIndex(2))->supportedMessages =
+        kHasCollisionStay | kHasCollision2D;
     EventLog().clear();
     go->RefreshSupportedMessages();
     EXPECT_EQ(go->GetSupportedMessages(), 8u | 1u | 256u);
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "M:mask265", "M:mask265" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"M:mask265", "M:mask265"}));
 
     EventLog().clear();
     go->RefreshSupportedMessages();
     EXPECT_TRUE(EventLog().empty());
 
     go->MarkDestroying();
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{ "M:willDestroy", "M:willDestroy" }));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"M:willDestroy", "M:willDestroy"}));
     EventLog().clear();
     go->RefreshSupportedMessages();
     EXPECT_EQ(go->GetSupportedMessages(), 0u);
@@ -336,7 +336,7 @@ TEST_F(GameObjectTest, SupportedMessagesMaskAndDestroying)
 
 TEST_F(GameObjectTest, NamesAreInternedUnderTheObjectsLabel)
 {
-    GameObject* go = Make("x", { 4 });
+    GameObject* go = Make("x", {4});
     go->SetName("Camera");
     EXPECT_STREQ(go->GetName(), "Camera");
     go->SetName("Some Hero");

@@ -31,10 +31,7 @@ protected:
         m_Dir = m_Folder.Path();
         m_Log.Clear();
     }
-    void TearDown() override
-    {
-        DestroyAllManagers();
-    }
+    void TearDown() override { DestroyAllManagers(); }
 
     // A main data file holding one manager of each global slot's class except those left out.
     std::string WriteMainData(const char* name, const std::vector<int>& leaveOut)
@@ -76,16 +73,16 @@ TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
 
 TEST_F(ManagerContextTest, ManagersLoadFromTheMainDataFileAndAMissingOneIsCreatedFromCode)
 {
-    const std::string path = WriteMainData("mainData", { 5 });
+    const std::string path = WriteMainData("mainData", {5});
     EXPECT_EQ(PreloadGlobalManagers(path.c_str()), "");
-    for (int slot : { kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings })
+    for (int slot : {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings})
     {
         ASSERT_NE(GetManagerFromContext(slot), nullptr) << slot;
         EXPECT_TRUE(GetManagerFromContext(slot)->IsPersistent());
     }
 
     EXPECT_EQ(PlayerLoadGlobalManagers(path.c_str()), "");
-    EXPECT_EQ(m_Log.Prints(), (std::vector<std::string>{ "Loading manager failed, creating from code 5\n" }));
+    EXPECT_EQ(m_Log.Prints(), (std::vector<std::string>{"Loading manager failed, creating from code 5\n"}));
     for (int slot = 0; slot < kGlobalManagerCount; slot++)
     {
         Object* manager = GetManagerFromContext(slot);
@@ -106,7 +103,7 @@ TEST_F(ManagerContextTest, ManagersLoadFromTheMainDataFileAndAMissingOneIsCreate
 
 TEST_F(ManagerContextTest, PreloadNamesTheSlotAndPositionOfAMissingManager)
 {
-    const std::string path = WriteMainData("noQuality", { 47 });
+    const std::string path = WriteMainData("noQuality", {47});
     EXPECT_EQ(PreloadGlobalManagers(path.c_str()), "Could..... not preload global game manager #11   i=4");
 }
 

@@ -17,8 +17,9 @@ TEST(MessageConflicts, ReportsEachDifferingFieldAndKeepsTheFirstDefinition)
     LogCapture capture;
     CreateMessageDispatchTable();
 
-    const std::string definitions = "There are conflicting definitions of the message: OnTransformChanged. "
-                                    "The parameter of one message has to be the same across all definitions of that message.";
+    const std::string definitions =
+        "There are conflicting definitions of the message: OnTransformChanged. "
+        "The parameter of one message has to be the same across all definitions of that message.";
     ASSERT_EQ(capture.Count(), 3u);
     EXPECT_EQ(capture.Entries()[0].message, definitions);
     EXPECT_EQ(capture.Entries()[1].message, definitions);

@@ -21,7 +21,8 @@ protected:
 
 void RegisterCameraWithWrongType()
 {
-    RegisterMessageCallback(kCameraClassID, kOnTransformChanged, [](void*, int, MessageArgs&) {}, 1);
+    RegisterMessageCallback(
+        kCameraClassID, kOnTransformChanged, [](void*, int, MessageArgs&) {}, 1);
 }
 }
 
@@ -72,14 +73,14 @@ TEST_F(MessageDispatchTest, DerivedClassesInheritTheirBasesHandlersNearestFirst)
     EXPECT_TRUE(table.HasMessageCallback(kOnLayersChanged.messageID, kMeshRendererClassID));
     EXPECT_FALSE(table.HasMessageCallback(kOnLayersChanged.messageID, kCameraClassID));
 
-    GameObject* go = MakeGameObject("Sprite", { 4, kSpriteRendererClassID, kMeshRendererClassID });
+    GameObject* go = MakeGameObject("Sprite", {4, kSpriteRendererClassID, kMeshRendererClassID});
     MessageArgs args = MessageArgs::Int(1);
     SendMessageToObject(go->GetComponentAtIndex(1), kOnTransformChanged, args);
     SendMessageToObject(go->GetComponentAtIndex(2), kOnTransformChanged, args);
     SendMessageToObject(go->GetComponentAtIndex(1), kOnLayersChanged, args);
     // MeshRenderer's own callback wins over Renderer's.
-    EXPECT_EQ(MessageLog(), (std::vector<std::string>{ "25:OnTransformChanged:Sprite", "23:OnTransformChanged:Sprite",
-                                                       "25:OnLayersChanged:Sprite" }));
+    EXPECT_EQ(MessageLog(), (std::vector<std::string>{"25:OnTransformChanged:Sprite", "23:OnTransformChanged:Sprite",
+                                                      "25:OnLayersChanged:Sprite"}));
     DestroyGameObjectAndComponents(go);
 }
 
@@ -94,7 +95,7 @@ TEST_F(MessageDispatchTest, ScriptComponentsHandleExactlyTheMessagesForScripts)
     EXPECT_FALSE(table.HasMessageCallback(kOnTransformChanged.messageID, kMonoBehaviourClassID));
     EXPECT_FALSE(table.HasMessageCallback(kOnDidAddComponent.messageID, kMonoBehaviourClassID));
 
-    GameObject* go = MakeGameObject("Scripted", { 4, kMonoBehaviourClassID });
+    GameObject* go = MakeGameObject("Scripted", {4, kMonoBehaviourClassID});
     EXPECT_TRUE(go->WillHandleMessage(kOnApplicationPause));
     EXPECT_FALSE(go->WillHandleMessage(kOnTransformChanged));
     DestroyGameObjectAndComponents(go);
@@ -102,7 +103,7 @@ TEST_F(MessageDispatchTest, ScriptComponentsHandleExactlyTheMessagesForScripts)
 
 TEST_F(MessageDispatchTest, AnObjectWhoseClassLacksTheBitGetsNothing)
 {
-    GameObject* go = MakeGameObject("Plain", { 4, kCameraClassID });
+    GameObject* go = MakeGameObject("Plain", {4, kCameraClassID});
     MessageArgs args;
     SendMessageToObject(go->GetComponentAtIndex(1), kOnLayersChanged, args);
     SendMessageToObject(go, kOnLayersChanged, args);

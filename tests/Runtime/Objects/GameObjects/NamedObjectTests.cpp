@@ -15,7 +15,10 @@ namespace
 class TestAsset : public NamedObject
 {
 public:
-    TestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    TestAsset(MemLabelId label, ObjectCreationMode mode)
+        : NamedObject(label, mode)
+    {
+    }
     int QueryClassID() const override { return 130; }
     static const char* GetClassStringStatic() { return "TestAsset"; }
     const InternedString& Name() const { return m_Name; }
@@ -57,7 +60,7 @@ TEST_F(NamedObjectTest, NameReadFromDataSharesACommonString)
     EXPECT_TRUE(asset.Name().IsCommonString());
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(asset, bytes, 0);
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{ 6, 0, 0, 0, 'C', 'a', 'm', 'e', 'r', 'a', 0, 0 }));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{6, 0, 0, 0, 'C', 'a', 'm', 'e', 'r', 'a', 0, 0}));
 
     TestAsset& read = NewAsset();
     DeserializeObjectFromBytes(read, bytes, 0);
@@ -65,7 +68,7 @@ TEST_F(NamedObjectTest, NameReadFromDataSharesACommonString)
     EXPECT_TRUE(read.Name().IsCommonString());
     EXPECT_EQ(read.GetName(), asset.GetName());
 
-    const std::vector<uint8_t> other = { 3, 0, 0, 0, 'R', 'o', 'c', 0 };
+    const std::vector<uint8_t> other = {3, 0, 0, 0, 'R', 'o', 'c', 0};
     DeserializeObjectFromBytes(read, other, 0);
     EXPECT_STREQ(read.GetName(), "Roc");
     EXPECT_FALSE(read.Name().IsCommonString());
@@ -123,8 +126,9 @@ TEST_F(NamedObjectTest, EveryClassNameIsACommonString)
 // letter and length, a prefix, a longer text, another case.
 TEST_F(NamedObjectTest, NamesNearAClassNameAreCopies)
 {
-    const char* const nearMisses[] = {"GameObjecs", "GameObjec", "GameObject ", "gameObject", "GAMEOBJECT",
-                                      "GameObjectGameObjectGameObjectGameObjectGameObjectGameObject", "asset12345"};
+    const char* const nearMisses[] = {"GameObjecs", "GameObjec",  "GameObject ",
+                                      "gameObject", "GAMEOBJECT", "GameObjectGameObjectGameObjectGameObjectGameObjectGameObject",
+                                      "asset12345"};
     ASSERT_NE(InternedString::FindCommonString("GameObject"), nullptr);
     for (const char* text : nearMisses)
     {

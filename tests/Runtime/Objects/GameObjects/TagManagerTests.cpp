@@ -13,14 +13,27 @@ struct TagData
 {
     std::vector<std::string> tags;
     std::string layers[32];
-    struct Sorting { std::string name; uint32_t userID; uint32_t uniqueID; };
+    struct Sorting
+    {
+        std::string name;
+        uint32_t userID;
+        uint32_t uniqueID;
+    };
     std::vector<Sorting> sorting;
 
     std::vector<uint8_t> Bytes() const
     {
         std::vector<uint8_t> out;
-        auto i32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) out.push_back((uint8_t)(v >> (8 * i))); };
-        auto str = [&](const std::string& s) { i32((uint32_t)s.size()); out.insert(out.end(), s.begin(), s.end()); while (out.size() % 4) out.push_back(0); };
+        auto i32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; i++)
+                out.push_back((uint8_t)(v >> (8 * i)));
+        };
+        auto str = [&](const std::string& s) {
+            i32((uint32_t)s.size());
+            out.insert(out.end(), s.begin(), s.end());
+            while (out.size() % 4)
+                out.push_back(0);
+        };
         i32((uint32_t)tags.size());
         for (const std::string& t : tags)
             str(t);
@@ -47,14 +60,8 @@ protected:
         SetManagerInContext(kTagManager, m_Manager);
         ResetTagsAndLayers();
     }
-    void TearDown() override
-    {
-        DestroyObject(m_Manager);
-    }
-    void Read(const TagData& data)
-    {
-        DeserializeObjectFromBytes(*m_Manager, data.Bytes(), 0);
-    }
+    void TearDown() override { DestroyObject(m_Manager); }
+    void Read(const TagData& data) { DeserializeObjectFromBytes(*m_Manager, data.Bytes(), 0); }
     TagManager* m_Manager;
 };
 }
@@ -84,10 +91,10 @@ TEST_F(TagManagerTest, BuiltinTagsAndLayers)
 TEST_F(TagManagerTest, UserTagsAndLayersFromTheFileAndTheirWriteBack)
 {
     TagData data;
-    data.tags = { "Enemy", "" };
+    data.tags = {"Enemy", ""};
     data.layers[3] = "Foo";
     data.layers[8] = "Bar";
-    data.sorting = { { "Default", 0, 0 } };
+    data.sorting = {{"Default", 0, 0}};
     Read(data);
     EXPECT_EQ(StringToTag("Enemy"), 20000);
     EXPECT_EQ(TagToString(20001), "");
@@ -99,18 +106,18 @@ TEST_F(TagManagerTest, UserTagsAndLayersFromTheFileAndTheirWriteBack)
     std::vector<uint8_t> written;
     SerializeObjectToBytes(*m_Manager, written, 0);
     TagData expected;
-    expected.tags = { "Enemy", "" };
-    const char* builtins[8] = { "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "" };
+    expected.tags = {"Enemy", ""};
+    const char* builtins[8] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", ""};
     for (int i = 0; i < 8; i++)
         expected.layers[i] = builtins[i];
     expected.layers[8] = "Bar";
-    expected.sorting = { { "Default", 0, 0 } };
+    expected.sorting = {{"Default", 0, 0}};
     EXPECT_EQ(written, expected.Bytes());
 
     // A manager without user tags still writes one empty entry.
     ResetTagsAndLayers();
     SerializeObjectToBytes(*m_Manager, written, 0);
-    expected.tags = { "" };
+    expected.tags = {""};
     expected.layers[8] = "";
     EXPECT_EQ(written, expected.Bytes());
 }
@@ -118,7 +125,7 @@ TEST_F(TagManagerTest, UserTagsAndLayersFromTheFileAndTheirWriteBack)
 TEST_F(TagManagerTest, AUserLayerNamedLikeABuiltinOneKeepsTheBuiltinLookup)
 {
     TagData data;
-    data.tags = { "" };
+    data.tags = {""};
     data.layers[9] = "Default";
     LogCapture capture;
     Read(data);
@@ -135,9 +142,9 @@ TEST_F(TagManagerTest, AUserLayerNamedLikeABuiltinOneKeepsTheBuiltinLookup)
     std::vector<std::string> messages;
     for (const CapturedLogEntry& e : capture.Entries())
         messages.push_back(e.message);
-    EXPECT_EQ(messages, (std::vector<std::string>{ "Default GameObject Tag: Player already registered",
-                                                   "Default GameObject Tag for name: Other already registered",
-                                                   "Default GameObject BitMask for name: Another already registered" }));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Default GameObject Tag: Player already registered",
+                                                  "Default GameObject Tag for name: Other already registered",
+                                                  "Default GameObject BitMask for name: Another already registered"}));
     EXPECT_EQ(StringToTag("Player"), 6);
     EXPECT_EQ(TagToString(6), "Player");
 }
@@ -145,7 +152,7 @@ TEST_F(TagManagerTest, AUserLayerNamedLikeABuiltinOneKeepsTheBuiltinLookup)
 TEST_F(TagManagerTest, SortingLayersAroundTheDefault)
 {
     TagData data;
-    data.sorting = { { "Back", 5, 11 }, { "Default", 0, 0 }, { "Front", 7, 12 } };
+    data.sorting = {{"Back", 5, 11}, {"Default", 0, 0}, {"Front", 7, 12}};
     Read(data);
     EXPECT_EQ(m_Manager->GetDefaultSortingLayerIndex(), 1);
     EXPECT_EQ(GetSortingLayerValueFromName("Back"), -1);
@@ -171,7 +178,7 @@ TEST_F(TagManagerTest, SortingLayersAroundTheDefault)
 TEST_F(TagManagerTest, AFileWithoutTheDefaultSortingLayerGainsItAtTheFront)
 {
     TagData data;
-    data.sorting = { { "Back", 5, 11 }, { "Front", 7, 12 } };
+    data.sorting = {{"Back", 5, 11}, {"Front", 7, 12}};
     Read(data);
     ASSERT_EQ(m_Manager->GetSortingLayers().size(), 3u);
     EXPECT_EQ(m_Manager->GetSortingLayers()[0].name, "Default");
@@ -185,9 +192,12 @@ TEST_F(TagManagerTest, AFileWithoutTheDefaultSortingLayerGainsItAtTheFront)
 TEST_F(TagManagerTest, ATagCountBeyondTheRemainingBytesAllocatesNothing)
 {
     TagData data;
-    data.tags = { "One" };
+    data.tags = {"One"};
     std::vector<uint8_t> bytes = data.Bytes();
-    bytes[0] = 0xF0; bytes[1] = 0xFF; bytes[2] = 0xFF; bytes[3] = 0x3F;   // 0x3FFFFFF0 tags
+    bytes[0] = 0xF0;
+    bytes[1] = 0xFF;
+    bytes[2] = 0xFF;
+    bytes[3] = 0x3F; // 0x3FFFFFF0 tags
     LogCapture capture;
     DeserializeObjectFromBytes(*m_Manager, bytes, 0);
     ASSERT_GE(capture.Count(), 1u);

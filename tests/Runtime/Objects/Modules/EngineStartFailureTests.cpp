@@ -25,13 +25,13 @@ HookSlot<Table>& ForeignSlot()
     return s_Slot;
 }
 
-const HookSlotAccessor kHooks[] = { &FilledHook<&ForgottenSlot>, &FilledHook<&ForeignSlot> };
+const HookSlotAccessor kHooks[] = {&FilledHook<&ForgottenSlot>, &FilledHook<&ForeignSlot>};
 const ModuleDescription kForgetful = {
     .name = "forgetful",
     .filledHooks = kHooks,
 };
 
-const char* const kMissing[] = { "physics" };
+const char* const kMissing[] = {"physics"};
 const ModuleDescription kNeedsPhysics = {
     .name = "ragdoll",
     .dependencies = kMissing,
@@ -43,7 +43,7 @@ TEST(EngineStartFailure, AnEmptySlotOfABuiltModuleAndAForeignSlotAreReported)
 {
     LogCapture capture;
     EngineOptions options;
-    options.standInModules = { &kForgetful };
+    options.standInModules = {&kForgetful};
     EXPECT_FALSE(InitializeEngine(options));
     EXPECT_TRUE(capture.Contains("Hook slot 'ForgottenTable' is empty: module 'forgetful' is built but did not fill it"));
     EXPECT_TRUE(capture.Contains("Module 'forgetful' lists hook slot 'ForeignTable', which module 'physics' provides"));
@@ -51,8 +51,8 @@ TEST(EngineStartFailure, AnEmptySlotOfABuiltModuleAndAForeignSlotAreReported)
     EXPECT_TRUE(ForeignSlot().IsAbsent());
     EXPECT_FALSE(capture.Contains("Hook slot 'ForeignTable' is empty"));
 
-    ForgottenSlot().Fill(Table{ nullptr });
-    EXPECT_FALSE(CheckHookSlots(kHookFilledAtEngineStart));   // the foreign listing stays wrong
+    ForgottenSlot().Fill(Table{nullptr});
+    EXPECT_FALSE(CheckHookSlots(kHookFilledAtEngineStart)); // the foreign listing stays wrong
 }
 
 TEST(EngineStartFailure, AModuleWhoseDependencyIsNotBuiltStopsTheStartOrder)

@@ -46,24 +46,26 @@ std::vector<std::string>& Steps()
     return s_Steps;
 }
 
-const char* const kAlphaDependencies[] = { "beta", "serialization" };
-const HookSlotAccessor kAlphaHooks[] = { &FilledHook<&AlphaSlot> };
+const char* const kAlphaDependencies[] = {"beta", "serialization"};
+const HookSlotAccessor kAlphaHooks[] = {&FilledHook<&AlphaSlot>};
 
 const ModuleDescription kAlpha = {
     .name = "alpha",
     .dependencies = kAlphaDependencies,
-    .initialize = []() {
-        Steps().push_back("alpha init");
-        AlphaSlot().Fill(AlphaTable{ []() { return 42; } });
-    },
-    .cleanup = []() {
-        Steps().push_back("alpha cleanup");
-        AlphaSlot().Clear();
-    },
+    .initialize =
+        []() {
+            Steps().push_back("alpha init");
+            AlphaSlot().Fill(AlphaTable{[]() { return 42; }});
+        },
+    .cleanup =
+        []() {
+            Steps().push_back("alpha cleanup");
+            AlphaSlot().Clear();
+        },
     .filledHooks = kAlphaHooks,
 };
 
-const char* const kBetaDependencies[] = { "objects" };
+const char* const kBetaDependencies[] = {"objects"};
 const ModuleDescription kBeta = {
     .name = "beta",
     .dependencies = kBetaDependencies,
@@ -75,7 +77,7 @@ const ModuleDescription kBeta = {
 TEST(ModuleRegistry, TheLinkedLibrariesRegisterTheirModulesWithoutBeingCalled)
 {
     // This program links the object and serialization libraries only.
-    EXPECT_EQ(Names(GetRegisteredModules()), (std::vector<std::string>{ "objects", "serialization" }));
+    EXPECT_EQ(Names(GetRegisteredModules()), (std::vector<std::string>{"objects", "serialization"}));
     EXPECT_EQ(FindRegisteredModule("scene"), nullptr);
     EXPECT_EQ(FindRegisteredModule("scripting"), nullptr);
     const ModuleDescription* objects = FindRegisteredModule("objects");
@@ -98,15 +100,15 @@ TEST(ModuleRegistry, EngineStartRunsStandInsAfterTheirDependenciesAndCleansUpInR
 {
     LogCapture capture;
     EngineOptions options;
-    options.standInModules = { &kAlpha, &kBeta };
+    options.standInModules = {&kAlpha, &kBeta};
     ASSERT_TRUE(InitializeEngine(options));
     EXPECT_TRUE(capture.Entries().empty());
     EXPECT_TRUE(IsEngineInitialized());
 
     std::vector<const ModuleDescription*> ordered;
     ASSERT_TRUE(GetModulesInStartOrder(ordered));
-    EXPECT_EQ(Names(ordered), (std::vector<std::string>{ "objects", "beta", "serialization", "alpha" }));
-    EXPECT_EQ(Steps(), (std::vector<std::string>{ "beta init", "alpha init" }));
+    EXPECT_EQ(Names(ordered), (std::vector<std::string>{"objects", "beta", "serialization", "alpha"}));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"beta init", "alpha init"}));
 
     // The stand-in's slot is filled and no longer absent; the object model's classes are registered.
     EXPECT_FALSE(AlphaSlot().IsAbsent());
@@ -122,14 +124,14 @@ TEST(ModuleRegistry, EngineStartRunsStandInsAfterTheirDependenciesAndCleansUpInR
 
     CleanupEngine();
     EXPECT_FALSE(IsEngineInitialized());
-    EXPECT_EQ(Steps(), (std::vector<std::string>{ "beta init", "alpha init", "alpha cleanup", "beta cleanup" }));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"beta init", "alpha init", "alpha cleanup", "beta cleanup"}));
     EXPECT_FALSE(AlphaSlot().IsFilled());
 }
 
 TEST(ModuleRegistry, AStandInCannotTakeTheNameOfARegisteredModule)
 {
     LogCapture capture;
-    const ModuleDescription impostor = { .name = "objects" };
+    const ModuleDescription impostor = {.name = "objects"};
     EXPECT_FALSE(RegisterStandInModule(impostor));
     EXPECT_TRUE(capture.Contains("Module 'objects' is registered already"));
 }

@@ -62,19 +62,20 @@ protected:
 
 TEST_F(DestroyRulesTest, ComponentRefusalsLogTheirTexts)
 {
-    GameObject& go = Make("Hero", { kClassRigidbody, kClassHingeJoint, kClassMeshRenderer, kClassTextMesh });
+    GameObject& go = Make("Hero", {kClassRigidbody, kClassHingeJoint, kClassMeshRenderer, kClassTextMesh});
     struct Case
     {
         int classID;
         bool skip;
         std::string text;
-        int contextClass;   // whose instance ID is the context
+        int contextClass; // whose instance ID is the context
     } cases[] = {
-        { kClassTransform, false,
-          "Can't destroy Transform component of 'Hero'. If you want to destroy the game object, please call 'Destroy' on the game "
-          "object instead. Destroying the transform component is not allowed.", kClassTransform },
-        { kClassRigidbody, false, "Can't remove Rigidbody because HingeJoint depends on it", kClassRigidbody },
-        { kClassMeshRenderer, false, "Can't remove MeshRenderer because TextMesh depends on it", kClassMeshRenderer },
+        {kClassTransform, false,
+         "Can't destroy Transform component of 'Hero'. If you want to destroy the game object, please call 'Destroy' on the game "
+         "object instead. Destroying the transform component is not allowed.",
+         kClassTransform},
+        {kClassRigidbody, false, "Can't remove Rigidbody because HingeJoint depends on it", kClassRigidbody},
+        {kClassMeshRenderer, false, "Can't remove MeshRenderer because TextMesh depends on it", kClassMeshRenderer},
     };
     for (const Case& c : cases)
     {
@@ -93,19 +94,19 @@ TEST_F(DestroyRulesTest, ComponentRefusalsLogTheirTexts)
 
 TEST_F(DestroyRulesTest, ASecondComponentOfTheKindAllowsRemoval)
 {
-    GameObject& go = Make("Hero", { kClassRigidbody, kClassHingeJoint, kClassRigidbody });
+    GameObject& go = Make("Hero", {kClassRigidbody, kClassHingeJoint, kClassRigidbody});
     Component* first = go.GetComponentAtIndex(1);
     std::string error = "stale";
     EXPECT_TRUE(CanRemoveComponent(*first, &error));
     EXPECT_EQ(error, "");
     DestroyObjectHighLevel(first, false);
-    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{ "Transform", "HingeJoint", "Rigidbody" }));
+    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{"Transform", "HingeJoint", "Rigidbody"}));
     EXPECT_EQ(m_Log.Count(), 0u);
 
     // A requirement of the base class does not hold the derived component.
-    GameObject& audio = Make("Audio", { kClassAudioSource, kClassAudioLowPassFilter });
+    GameObject& audio = Make("Audio", {kClassAudioSource, kClassAudioLowPassFilter});
     DestroyObjectHighLevel(audio.QueryComponentExactType(kClassAudioSource), false);
-    EXPECT_EQ(ComponentNames(audio), (std::vector<std::string>{ "Transform", "AudioLowPassFilter" }));
+    EXPECT_EQ(ComponentNames(audio), (std::vector<std::string>{"Transform", "AudioLowPassFilter"}));
     EXPECT_EQ(m_Log.Count(), 0u);
 }
 
@@ -116,9 +117,10 @@ TEST_F(DestroyRulesTest, RectTransformIsRefusedEvenWithoutTheDependencyCheck)
     Component* rect = GetComponentServices().addComponent(go, kClassRectTransform, nullptr, &error);
     ASSERT_NE(rect, nullptr) << error;
     DestroyObjectHighLevel(rect, true);
-    EXPECT_THAT(Messages(), ElementsAre("Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
-                                        "please call 'Destroy' on the game object instead. Destroying the RectTransform component is "
-                                        "not allowed."));
+    EXPECT_THAT(Messages(),
+                ElementsAre("Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
+                            "please call 'Destroy' on the game object instead. Destroying the RectTransform component is "
+                            "not allowed."));
     EXPECT_EQ(go.QueryTransform(), rect);
 }
 
@@ -137,7 +139,7 @@ TEST_F(DestroyRulesTest, ATransformDestroyedWithoutTheCheckLeavesNoLinks)
 
 TEST_F(DestroyRulesTest, AnEnabledBehaviourLeavesItsManagerBeforeDeletion)
 {
-    GameObject& go = Make("Cam", { kClassCamera });
+    GameObject& go = Make("Cam", {kClassCamera});
     TestCamera& camera = Get<TestCamera>(go);
     ASSERT_TRUE(camera.inManager);
     TakeLog();
@@ -148,8 +150,8 @@ TEST_F(DestroyRulesTest, AnEnabledBehaviourLeavesItsManagerBeforeDeletion)
 
 TEST_F(DestroyRulesTest, HierarchyIsDeletedBottomUpAfterAllDestroyMessages)
 {
-    GameObject& root = Make("Root", { kClassMeshRenderer });
-    GameObject& a = Make("A", { kClassCamera }, &root);
+    GameObject& root = Make("Root", {kClassMeshRenderer});
+    GameObject& a = Make("A", {kClassCamera}, &root);
     Make("A1", {}, &a);
     Make("B", {}, &root);
     GameObject& outside = Make("Outside");
@@ -169,21 +171,22 @@ TEST_F(DestroyRulesTest, HierarchyIsDeletedBottomUpAfterAllDestroyMessages)
 
 TEST_F(DestroyRulesTest, DestroyingAgainFromTheDestroyMessageIsRefused)
 {
-    GameObject& go = Make("Twice", { kClassCamera });
+    GameObject& go = Make("Twice", {kClassCamera});
     Get<TestCamera>(go).onWillDestroy = [](RuleBehaviour<kClassCamera>& self) {
         DestroyObjectHighLevel(self.GetGameObjectPtr(), false);
         DestroyObjectHighLevel(&self, false);
     };
     const InstanceID id = go.GetInstanceID();
     DestroyObjectHighLevel(&go, false);
-    const std::string multiple = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+    const std::string multiple =
+        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
     EXPECT_THAT(Messages(), ElementsAre(multiple, multiple));
     EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
 }
 
 TEST_F(DestroyRulesTest, ImmediateDestructionCanBeDisabled)
 {
-    GameObject& go = Make("Busy", { kClassMeshFilter });
+    GameObject& go = Make("Busy", {kClassMeshFilter});
     SetDisableImmediateDestruction(true);
     DestroyObjectHighLevel(go.QueryComponentExactType(kClassMeshFilter), false);
     DestroyObjectHighLevel(&go, false);
@@ -193,13 +196,13 @@ TEST_F(DestroyRulesTest, ImmediateDestructionCanBeDisabled)
                             "callbacks or OnValidate. You must use Destroy instead.",
                             "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
                             "callbacks or OnValidate. You must use Destroy instead."));
-    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{ "Transform", "MeshFilter" }));
+    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{"Transform", "MeshFilter"}));
 }
 
 TEST_F(DestroyRulesTest, DestroyDuringActivationIsRefused)
 {
     GameObject& parent = Make("Parent");
-    GameObject& first = Make("First", { kClassCamera }, &parent);
+    GameObject& first = Make("First", {kClassCamera}, &parent);
     GameObject& second = Make("Second", {}, &parent);
     static GameObject* s_Sibling;
     s_Sibling = &second;
@@ -220,7 +223,7 @@ TEST_F(DestroyRulesTest, DestroyDuringActivationIsRefused)
     EXPECT_EQ(entries[2].message, "Cannot destroy GameObject while it is being activated or deactivated.");
     EXPECT_EQ(entries[2].context, second.GetInstanceID());
     Get<TestCamera>(first).onDeactivate = nullptr;
-    EXPECT_EQ(ComponentNames(first), (std::vector<std::string>{ "Transform", "Camera" }));
+    EXPECT_EQ(ComponentNames(first), (std::vector<std::string>{"Transform", "Camera"}));
     EXPECT_EQ(TransformOf(parent).GetChildrenCount(), 2);
 }
 
@@ -236,7 +239,7 @@ TEST_F(DestroyRulesTest, AssetsAreDestroyedDirectlyAndNullIsIgnored)
 
 TEST_F(DestroyRulesTest, UnloadAssetDeletesAssetsAndRefusesSceneObjects)
 {
-    GameObject& go = Make("Scene", { kClassMeshFilter });
+    GameObject& go = Make("Scene", {kClassMeshFilter});
     TestTexture& texture = MakeAsset<TestTexture>("Grass");
     const InstanceID textureID = texture.GetInstanceID();
     UnloadAssetFromScript(&go);
@@ -246,13 +249,13 @@ TEST_F(DestroyRulesTest, UnloadAssetDeletesAssetsAndRefusesSceneObjects)
     UnloadAssetFromScript(nullptr);
     const std::string refusal = "UnloadAsset may only be used on individual assets, not on game objects, components or managers.";
     EXPECT_THAT(Messages(), ElementsAre(refusal, refusal, refusal));
-    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{ "Transform", "MeshFilter" }));
+    EXPECT_EQ(ComponentNames(go), (std::vector<std::string>{"Transform", "MeshFilter"}));
     EXPECT_EQ(FindObjectByInstanceID(textureID), nullptr);
 }
 
 TEST_F(DestroyRulesTest, DelayedDestructionRunsInALaterPass)
 {
-    GameObject& go = Make("Later", { kClassMeshFilter });
+    GameObject& go = Make("Later", {kClassMeshFilter});
     const InstanceID id = go.GetInstanceID();
     DestroyObjectDelayed(&go, 0.0f);
     EXPECT_NE(FindObjectByInstanceID(id), nullptr);

@@ -24,11 +24,11 @@ protected:
 TEST_F(GameObjectQueriesTest, BroadcastGoesToActiveObjectsInIDOrderSkippingWhatAnEarlierDeliveryChanged)
 {
     // Run-time IDs go down: the newest game object is delivered to first.
-    Make("First", { kClassMeshFilter });
-    GameObject& doomed = Make("Doomed", { kClassMeshFilter });
-    GameObject& sleeper = Make("Sleeper", { kClassMeshFilter });
-    Make("Off", { kClassMeshFilter }, nullptr, false);
-    Make("Last", { kClassMeshFilter });
+    Make("First", {kClassMeshFilter});
+    GameObject& doomed = Make("Doomed", {kClassMeshFilter});
+    GameObject& sleeper = Make("Sleeper", {kClassMeshFilter});
+    Make("Off", {kClassMeshFilter}, nullptr, false);
+    Make("Last", {kClassMeshFilter});
     static GameObject* s_Doomed;
     static GameObject* s_Sleeper;
     s_Doomed = &doomed;
@@ -50,11 +50,11 @@ TEST_F(GameObjectQueriesTest, BroadcastGoesToActiveObjectsInIDOrderSkippingWhatA
 
 TEST_F(GameObjectQueriesTest, TagsAndTheMainCamera)
 {
-    GameObject& disabled = Make("Disabled", { kClassCamera });
-    GameObject& enabled = Make("Enabled", { kClassCamera });
-    GameObject& inactive = Make("Inactive", { kClassCamera }, nullptr, false);
-    GameObject& untagged = Make("Untagged", { kClassCamera });
-    for (GameObject* go : { &disabled, &enabled, &inactive })
+    GameObject& disabled = Make("Disabled", {kClassCamera});
+    GameObject& enabled = Make("Enabled", {kClassCamera});
+    GameObject& inactive = Make("Inactive", {kClassCamera}, nullptr, false);
+    GameObject& untagged = Make("Untagged", {kClassCamera});
+    for (GameObject* go : {&disabled, &enabled, &inactive})
         go->SetTag(5);
     Get<TestCamera>(disabled).SetEnabled(false);
 
@@ -76,7 +76,7 @@ TEST_F(GameObjectQueriesTest, Descriptions)
     EXPECT_EQ(GetObjectDescription(&texture), "Grass (NorvaEngine.Texture2D)");
     EXPECT_EQ(GetObjectDescription(nullptr), "null");
 
-    GameObject& hero = Make("Hero", { kClassMonoBehaviour });
+    GameObject& hero = Make("Hero", {kClassMonoBehaviour});
     const ScriptComponentServices saved = GetScriptComponentServices();
     GetScriptComponentServices().getScriptFullClassName = [](Component*) { return std::string("Game.Player"); };
     EXPECT_EQ(GetObjectDescription(hero.QueryComponentExactType(kClassMonoBehaviour)), "Hero (Game.Player)");
@@ -86,10 +86,10 @@ TEST_F(GameObjectQueriesTest, Descriptions)
 
 TEST_F(GameObjectQueriesTest, ComponentSearches)
 {
-    GameObject& root = Make("Root", { kClassMeshRenderer });
-    GameObject& off = Make("Off", { kClassMeshRenderer, kClassCamera }, &root, false);
-    GameObject& deep = Make("Deep", { kClassMeshRenderer }, &off);
-    GameObject& on = Make("On", { kClassMeshFilter }, &root);
+    GameObject& root = Make("Root", {kClassMeshRenderer});
+    GameObject& off = Make("Off", {kClassMeshRenderer, kClassCamera}, &root, false);
+    GameObject& deep = Make("Deep", {kClassMeshRenderer}, &off);
+    GameObject& on = Make("On", {kClassMeshFilter}, &root);
 
     std::vector<Component*> found;
     GetComponentsInChildren(root, false, kClassRenderer, found);

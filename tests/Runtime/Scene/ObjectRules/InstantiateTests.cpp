@@ -21,9 +21,9 @@ protected:
         ObjectRulesTest::SetUp();
         material = &MakeAsset<TestMaterial>("Mat");
         outside = &Make("Outside");
-        root = &Make("Root", { kClassMeshRenderer }, outside);
-        a = &Make("A", { kClassCamera }, root);
-        a1 = &Make("A1", { kClassMeshRenderer }, a);
+        root = &Make("Root", {kClassMeshRenderer}, outside);
+        a = &Make("A", {kClassCamera}, root);
+        a1 = &Make("A1", {kClassMeshRenderer}, a);
         b = &Make("B", {}, root);
         TestMeshRenderer& renderer = Get<TestMeshRenderer>(*root);
         renderer.fields.value = 7;
@@ -35,10 +35,7 @@ protected:
         TransformOf(*root).SetLocalPosition(Vector3f(5, 6, 7));
     }
 
-    GameObject& CloneChild(GameObject& clone, int index)
-    {
-        return *TransformOf(clone).GetChild(index)->GetGameObjectPtr();
-    }
+    GameObject& CloneChild(GameObject& clone, int index) { return *TransformOf(clone).GetChild(index)->GetGameObjectPtr(); }
 
     TestMaterial* material = nullptr;
     GameObject* outside = nullptr;
@@ -127,7 +124,8 @@ TEST_F(InstantiateTest, CopiesWriteTheSameBytesAsTheirSourcesApartFromIDs)
             const InstanceID outsideID = TransformOf(*outside).GetInstanceID();
             ASSERT_EQ(copyBytes.size(), sourceBytes.size());
             size_t father = 0;
-            while (father + sizeof(InstanceID) <= sourceBytes.size() && std::memcmp(&sourceBytes[father], &outsideID, sizeof(InstanceID)) != 0)
+            while (father + sizeof(InstanceID) <= sourceBytes.size() &&
+                   std::memcmp(&sourceBytes[father], &outsideID, sizeof(InstanceID)) != 0)
                 father++;
             ASSERT_LE(father + sizeof(InstanceID), sourceBytes.size());
             InstanceID copyFather = -1;
@@ -157,7 +155,7 @@ TEST_F(InstantiateTest, PositionIsSetBeforeTheComponentsAwake)
 
 TEST_F(InstantiateTest, ScriptComponentsAwakeAfterEngineComponents)
 {
-    GameObject& scripted = Make("Scripted", { kClassMonoBehaviour, kClassMeshFilter });
+    GameObject& scripted = Make("Scripted", {kClassMonoBehaviour, kClassMeshFilter});
     TakeLog();
     Object* clone = CloneObject(scripted);
     Track(clone);

@@ -64,7 +64,10 @@ void RegisterBehaviours(std::integer_sequence<int, IDs...>)
 class RectTransformStandIn : public Transform
 {
 public:
-    RectTransformStandIn(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+    RectTransformStandIn(MemLabelId label, ObjectCreationMode mode)
+        : Transform(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassRectTransform; }
     static int GetClassIDStatic() { return kClassRectTransform; }
 };
@@ -104,10 +107,7 @@ void InitializeObjectRulesTestEnvironment()
     SetManagerInContext(kDelayedCallManager, ProduceObject(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
 }
 
-Transform& TransformOf(GameObject& gameObject)
-{
-    return *static_cast<Transform*>(gameObject.QueryTransform());
-}
+Transform& TransformOf(GameObject& gameObject) { return *static_cast<Transform*>(gameObject.QueryTransform()); }
 
 void ObjectRulesTest::SetUp()
 {

@@ -42,14 +42,29 @@ std::string OwnerName(const Component& component);
 std::function<void(Component&, AwakeFromLoadMode)>& RuleAwakeHook();
 void RecordRuleEvent(const Component& component, const char* event);
 
-#define NORVA_RULE_STANDIN_BODY(ClassName, Base)                                                   \
-public:                                                                                            \
-    ClassName(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}                    \
-    int QueryClassID() const override { return kClassID; }                                         \
-    static int GetClassIDStatic() { return kClassID; }                                             \
-    void TransferWrite(BinaryWriteTransfer& t) override { Base::Transfer(t); fields.Transfer(t); } \
-    void TransferRead(BinaryReadTransfer& t) override { Base::Transfer(t); fields.Transfer(t); }   \
-    void TransferRemapPPtrs(PPtrRemapTransfer& t) override { Base::Transfer(t); fields.Transfer(t); } \
+#define NORVA_RULE_STANDIN_BODY(ClassName, Base)           \
+public:                                                    \
+    ClassName(MemLabelId label, ObjectCreationMode mode)   \
+        : Base(label, mode)                                \
+    {                                                      \
+    }                                                      \
+    int QueryClassID() const override { return kClassID; } \
+    static int GetClassIDStatic() { return kClassID; }     \
+    void TransferWrite(BinaryWriteTransfer& t) override    \
+    {                                                      \
+        Base::Transfer(t);                                 \
+        fields.Transfer(t);                                \
+    }                                                      \
+    void TransferRead(BinaryReadTransfer& t) override      \
+    {                                                      \
+        Base::Transfer(t);                                 \
+        fields.Transfer(t);                                \
+    }                                                      \
+    void TransferRemapPPtrs(PPtrRemapTransfer& t) override \
+    {                                                      \
+        Base::Transfer(t);                                 \
+        fields.Transfer(t);                                \
+    }                                                      \
     RuleFields fields;
 
 template<int kClassID>

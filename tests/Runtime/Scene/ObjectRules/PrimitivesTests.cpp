@@ -16,7 +16,9 @@ protected:
         s_Material = &MakeAsset<TestMaterial>("Default-Diffuse");
         PrimitiveServices& services = GetPrimitiveServices();
         m_Saved = services;
-        services.getBuiltinMesh = [](const char* name) -> Object* { return name == std::string("Cube.fbx") ? nullptr : s_Material; };
+        services.getBuiltinMesh = [](const char* name) -> Object* {
+            return name == std::string("Cube.fbx") ? nullptr : s_Material;
+        };
         services.setSharedMesh = [](Component* filter, Object* mesh) {
             RecordRuleEvent(*filter, mesh != nullptr ? "mesh" : "no mesh");
         };
@@ -47,14 +49,14 @@ TEST_F(PrimitivesTest, EachKindGetsItsComponentsMeshAndMaterial)
         int kind;
         const char* name;
         const char* collider;
-        std::vector<std::string> events;   // after the components were added and awoken
+        std::vector<std::string> events; // after the components were added and awoken
     } cases[] = {
-        { 0, "Sphere", "SphereCollider", { "Sphere:MeshFilter:mesh" } },
-        { 1, "Capsule", "CapsuleCollider", { "Capsule:MeshFilter:mesh", "Capsule:CapsuleCollider:height2" } },
-        { 2, "Cylinder", "CapsuleCollider", { "Cylinder:MeshFilter:mesh", "Cylinder:CapsuleCollider:height2" } },
-        { 3, "Cube", "BoxCollider", { "Cube:MeshFilter:no mesh", "Cube:BoxCollider:awake0" } },
-        { 4, "Plane", "MeshCollider", { "Plane:MeshFilter:mesh", "Plane:MeshCollider:awake0" } },
-        { 5, "Quad", "MeshCollider", { "Quad:MeshFilter:mesh", "Quad:MeshCollider:awake0" } },
+        {0, "Sphere", "SphereCollider", {"Sphere:MeshFilter:mesh"}},
+        {1, "Capsule", "CapsuleCollider", {"Capsule:MeshFilter:mesh", "Capsule:CapsuleCollider:height2"}},
+        {2, "Cylinder", "CapsuleCollider", {"Cylinder:MeshFilter:mesh", "Cylinder:CapsuleCollider:height2"}},
+        {3, "Cube", "BoxCollider", {"Cube:MeshFilter:no mesh", "Cube:BoxCollider:awake0"}},
+        {4, "Plane", "MeshCollider", {"Plane:MeshFilter:mesh", "Plane:MeshCollider:awake0"}},
+        {5, "Quad", "MeshCollider", {"Quad:MeshFilter:mesh", "Quad:MeshCollider:awake0"}},
     };
     for (const Case& c : cases)
     {
@@ -64,7 +66,7 @@ TEST_F(PrimitivesTest, EachKindGetsItsComponentsMeshAndMaterial)
         ASSERT_NE(go, nullptr);
         EXPECT_STREQ(go->GetName(), c.name);
         EXPECT_TRUE(go->IsActive());
-        EXPECT_EQ(ComponentNames(*go), (std::vector<std::string>{ "Transform", "MeshFilter", c.collider, "MeshRenderer" }));
+        EXPECT_EQ(ComponentNames(*go), (std::vector<std::string>{"Transform", "MeshFilter", c.collider, "MeshRenderer"}));
         std::vector<std::string> events;
         for (const std::string& entry : TakeLog())
             if (entry.find(":awake8") == std::string::npos && entry.find(":awake4") == std::string::npos)

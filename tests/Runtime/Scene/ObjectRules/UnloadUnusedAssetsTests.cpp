@@ -29,7 +29,7 @@ TEST_F(UnloadUnusedAssetsTest, WhatARendererReachesSurvivesUntilTheRendererIsGon
     TestTexture& texture = MakeAsset<TestTexture>("Grass");
     TestMaterial& material = MakeAsset<TestMaterial>("Ground");
     material.fields.reference = PPtr<Object>(texture.GetInstanceID());
-    GameObject& go = Make("Field", { kClassMeshRenderer });
+    GameObject& go = Make("Field", {kClassMeshRenderer});
     Get<TestMeshRenderer>(go).fields.reference = PPtr<Object>(material.GetInstanceID());
     GameObject& empty = Make("Empty");
     TestTexture& loose = MakeAsset<TestTexture>("Loose");
@@ -48,8 +48,10 @@ TEST_F(UnloadUnusedAssetsTest, WhatARendererReachesSurvivesUntilTheRendererIsGon
     EXPECT_TRUE(Alive(empty.GetInstanceID()));
     EXPECT_TRUE(Alive(go.GetInstanceID()));
     const std::string console = m_Log.Console();
-    EXPECT_NE(console.find(FormatString("\nUnloading 1 unused Assets to reduce memory usage. Loaded Objects now: %d.\n", (int)before - 1)),
-              std::string::npos) << console;
+    EXPECT_NE(console.find(
+                  FormatString("\nUnloading 1 unused Assets to reduce memory usage. Loaded Objects now: %d.\n", (int)before - 1)),
+              std::string::npos)
+        << console;
     EXPECT_NE(console.find("Total: "), std::string::npos);
     EXPECT_NE(console.find(" ms  DeleteObjects: "), std::string::npos);
 
@@ -62,7 +64,7 @@ TEST_F(UnloadUnusedAssetsTest, WhatARendererReachesSurvivesUntilTheRendererIsGon
 
 TEST_F(UnloadUnusedAssetsTest, AnUnreferencedPrefabIsUnloaded)
 {
-    GameObject& prefab = Make("Prefab", { kClassMeshRenderer }, nullptr, false);
+    GameObject& prefab = Make("Prefab", {kClassMeshRenderer}, nullptr, false);
     for (int i = 0; i < prefab.GetComponentCount(); i++)
         prefab.GetComponentAtIndex(i)->SetIsPersistent(true);
     prefab.SetIsPersistent(true);
@@ -75,7 +77,7 @@ TEST_F(UnloadUnusedAssetsTest, AnUnreferencedPrefabIsUnloaded)
 
 TEST_F(UnloadUnusedAssetsTest, LoadedAssetsThroughTheDirectIndexAndTheHashMap)
 {
-    for (InstanceID base : { 100, 70000 })
+    for (InstanceID base : {100, 70000})
     {
         TestMaterial& holder = MakeLoaded<TestMaterial>(base, "Holder");
         holder.SetHideFlags(4);
@@ -115,7 +117,7 @@ TEST_F(UnloadUnusedAssetsTest, ScriptStaticsKeepWhatTheyReferTo)
                                  void* userData) -> void* {
         EXPECT_EQ(filter, reinterpret_cast<ScriptingClassPtr>(&g_WalkBegun));
         g_WalkBegun++;
-        return new FakeWalk{ report, userData };
+        return new FakeWalk{report, userData};
     };
     scripting.walkHeapFromStatics = [](void* walk) {
         FakeWalk& w = *static_cast<FakeWalk*>(walk);
@@ -128,8 +130,8 @@ TEST_F(UnloadUnusedAssetsTest, ScriptStaticsKeepWhatTheyReferTo)
 
     TestTexture& held = MakeAsset<TestTexture>("Held");
     TestTexture& free = MakeAsset<TestTexture>("Free");
-    FakeManaged managed{ held.GetInstanceID() };
-    g_Statics = { &managed };
+    FakeManaged managed{held.GetInstanceID()};
+    g_Statics = {&managed};
     const InstanceID freeID = free.GetInstanceID();
     UnloadUnusedAssetsImmediate(true);
     EXPECT_TRUE(Alive(held.GetInstanceID()));

@@ -35,7 +35,10 @@ template<int kClassID>
 class Awakeable : public Object
 {
 public:
-    Awakeable(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    Awakeable(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {
@@ -57,10 +60,7 @@ std::map<InstanceID, int>& ScriptOrders()
     return s_Orders;
 }
 
-int OrderOf(Object& script)
-{
-    return ScriptOrders()[script.GetInstanceID()];
-}
+int OrderOf(Object& script) { return ScriptOrders()[script.GetInstanceID()]; }
 
 class LoadAwakeQueueTest : public ::testing::Test
 {
@@ -111,8 +111,8 @@ protected:
 TEST_F(LoadAwakeQueueTest, BucketsFollowTheClassTable)
 {
     const std::pair<int, int> expected[] = {
-        {kTimeManager, 0}, {kTexture2D, 1}, {kRigidbody, 2}, {50, 2}, {kCanvas, 3}, {kGameObject, 4},
-        {kTransform, 4}, {kComponent, 4}, {kAnimator, 5}, {kTerrainData, 6}, {kMonoBehaviour, 7},
+        {kTimeManager, 0}, {kTexture2D, 1}, {kRigidbody, 2}, {50, 2},           {kCanvas, 3},        {kGameObject, 4},
+        {kTransform, 4},   {kComponent, 4}, {kAnimator, 5},  {kTerrainData, 6}, {kMonoBehaviour, 7},
     };
     for (const auto& e : expected)
         EXPECT_EQ(LoadAwakeQueue::GetBucketForClassID(e.first), e.second) << e.first;
@@ -135,9 +135,9 @@ TEST_F(LoadAwakeQueueTest, AwakeAllRunsBucketsInOrderAndSortsByID)
     queue.AwakeAll(kDidLoadThreaded);
 
     const std::vector<InstanceID> expected = {
-        manager->GetInstanceID(), texture->GetInstanceID(), rigidbody->GetInstanceID(),
+        manager->GetInstanceID(),   texture->GetInstanceID(),    rigidbody->GetInstanceID(),
         transform->GetInstanceID(), gameObject->GetInstanceID(), // ascending IDs: the transform was made later
-        animator->GetInstanceID(), script->GetInstanceID(),
+        animator->GetInstanceID(),  script->GetInstanceID(),
     };
     EXPECT_EQ(AwakeLog(), expected);
     EXPECT_EQ(static_cast<Awakeable<kMonoBehaviour>*>(script)->lastMode, kDidLoadThreaded);
@@ -155,8 +155,8 @@ TEST_F(LoadAwakeQueueTest, CanvasAndTerrainDataHaveTheirOwnPlaces)
         queue.Add(*object);
     queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
     const std::vector<InstanceID> expected = {
-        rigidbody->GetInstanceID(), canvas->GetInstanceID(), gameObject->GetInstanceID(),
-        animator->GetInstanceID(), terrain->GetInstanceID(),
+        rigidbody->GetInstanceID(), canvas->GetInstanceID(),  gameObject->GetInstanceID(),
+        animator->GetInstanceID(),  terrain->GetInstanceID(),
     };
     EXPECT_EQ(AwakeLog(), expected);
 }
@@ -177,7 +177,8 @@ TEST_F(LoadAwakeQueueTest, ScriptOrderThenDescendingInstanceID)
     queue.Add(*early);
     queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
     // Run-time IDs count down: descending ID order is creation order.
-    const std::vector<InstanceID> expected = {plain->GetInstanceID(), early->GetInstanceID(), first->GetInstanceID(), second->GetInstanceID()};
+    const std::vector<InstanceID> expected = {plain->GetInstanceID(), early->GetInstanceID(), first->GetInstanceID(),
+                                              second->GetInstanceID()};
     EXPECT_EQ(AwakeLog(), expected);
 }
 

@@ -16,21 +16,21 @@
 
 namespace
 {
-    // Loading every object of a huge table proves nothing more than a few do.
-    const size_t kMaxObjectsPerInput = 64;
+// Loading every object of a huge table proves nothing more than a few do.
+const size_t kMaxObjectsPerInput = 64;
 
-    // The folder of the built assemblies (the engine's, the sample's scripts): from the
-    // environment, else the build's default.
-    const char* ManagedFolder()
-    {
-        if (const char* folder = std::getenv("NORVA_FUZZ_MANAGED"))
-            return folder;
+// The folder of the built assemblies (the engine's, the sample's scripts): from the
+// environment, else the build's default.
+const char* ManagedFolder()
+{
+    if (const char* folder = std::getenv("NORVA_FUZZ_MANAGED"))
+        return folder;
 #ifdef NORVA_FUZZ_MANAGED_DIR
-        return NORVA_FUZZ_MANAGED_DIR;
+    return NORVA_FUZZ_MANAGED_DIR;
 #else
-        return nullptr;
+    return nullptr;
 #endif
-    }
+}
 }
 
 void FuzzSerializedFileInitialize()

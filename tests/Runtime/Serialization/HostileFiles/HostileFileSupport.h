@@ -24,7 +24,8 @@ inline std::string Components(const std::vector<std::pair<int, int>>& entries)
 
 inline std::string GameObjectLines(int pathID, const std::string& name, const std::string& components)
 {
-    return "object " + std::to_string(pathID) + " GameObject\n" + components + "uint 0\nstring \"" + name + "\"\nuint16 0\nbool 1\n";
+    return "object " + std::to_string(pathID) + " GameObject\n" + components + "uint 0\nstring \"" + name +
+           "\"\nuint16 0\nbool 1\n";
 }
 
 // Identity rotation, position (1, 2, 3), unit scale.

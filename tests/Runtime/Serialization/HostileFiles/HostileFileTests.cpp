@@ -53,22 +53,22 @@ protected:
     template<class T = Object>
     T* Load(int pathID)
     {
-        return static_cast<T*>(GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID)));
+        return static_cast<T*>(
+            GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID)));
     }
     Object* Find(int pathID)
     {
         return FindObjectByInstanceID(GetPersistentManager().GetInstanceIDFromPathAndLocalID("level", pathID));
     }
-
 };
 
 struct ReferenceCase
 {
     const char* name;
     std::string objects;
-    int retargetTo;                     // the object the retargeted entry names (0: none)
-    int load;                           // path ID loaded first; its awake meets the bad reference
-    std::vector<std::string> repairs;   // errors of the load's repair
+    int retargetTo;                   // the object the retargeted entry names (0: none)
+    int load;                         // path ID loaded first; its awake meets the bad reference
+    std::vector<std::string> repairs; // errors of the load's repair
 };
 
 // Game object 1 with a transform 2, beside text asset 3 and game object 5 (transform 6).
@@ -154,7 +154,7 @@ struct HierarchyCase
 {
     const char* name;
     std::string objects;
-    bool threaded;               // loaded on the loading thread and awoken together
+    bool threaded; // loaded on the loading thread and awoken together
     const char* error;
     // Transforms expected afterwards: path ID, parent path ID (0 root), child path IDs.
     std::vector<std::tuple<int, int, std::vector<int>>> shape;

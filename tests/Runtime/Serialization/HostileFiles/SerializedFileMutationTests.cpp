@@ -48,8 +48,12 @@ TEST(SerializedFileMutation, SeedFilesWithMutationsLoadWithoutFaults)
             const size_t at = random() % input.size();
             switch (random() % 8)
             {
-            case 0: input[at] = static_cast<uint8_t>(random()); break;
-            case 1: input.resize(at + 1); break;
+            case 0:
+                input[at] = static_cast<uint8_t>(random());
+                break;
+            case 1:
+                input.resize(at + 1);
+                break;
             default:
             {
                 // An aligned word of the object data: references, counts, flags.

@@ -129,8 +129,8 @@ TEST(OffsetBlobWriterTest, SharingKeepsOneCopyOfIdenticalTargets)
     std::vector<uint8_t> shared;
     WriteTwoEqualTargets(shared, true);
     ASSERT_EQ(shared.size(), 16u);
-    EXPECT_EQ(Load32(shared, 0), 8u);                         // field 0 -> 8
-    EXPECT_EQ(int32_t(Load32(shared, 4)), 4);                 // field 4 -> 8 as well
+    EXPECT_EQ(Load32(shared, 0), 8u);         // field 0 -> 8
+    EXPECT_EQ(int32_t(Load32(shared, 4)), 4); // field 4 -> 8 as well
     EXPECT_EQ(Load32(shared, 8), 0x11223344u);
 
     std::vector<uint8_t> separate;

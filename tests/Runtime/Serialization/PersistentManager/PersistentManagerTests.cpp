@@ -17,27 +17,43 @@
 
 namespace
 {
-enum { kReentrantClassID = 177 };
+enum
+{
+    kReentrantClassID = 177
+};
 
 // On its loading-thread step it asks the main-thread load for itself, as code
 // that dereferences its own ID too early would.
 class ReentrantAsset : public SampleAsset
 {
 public:
-    ReentrantAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) {}
+    ReentrantAsset(MemLabelId label, ObjectCreationMode mode)
+        : SampleAsset(label, mode)
+    {
+    }
     int QueryClassID() const override { return kReentrantClassID; }
-    void AwakeFromLoadOffMainThread() override { reentered = GetPersistentManager().LoadObject(GetInstanceID()); ++threadAwakes; }
+    void AwakeFromLoadOffMainThread() override
+    {
+        reentered = GetPersistentManager().LoadObject(GetInstanceID());
+        ++threadAwakes;
+    }
     Object* reentered = reinterpret_cast<Object*>(1);
     int threadAwakes = 0;
 };
 
-enum { kPausingClassID = 178 };
+enum
+{
+    kPausingClassID = 178
+};
 
 // Its loading-thread step waits until the test lets it go on.
 class PausingAsset : public SampleAsset
 {
 public:
-    PausingAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) {}
+    PausingAsset(MemLabelId label, ObjectCreationMode mode)
+        : SampleAsset(label, mode)
+    {
+    }
     int QueryClassID() const override { return kPausingClassID; }
     void AwakeFromLoadOffMainThread() override
     {
@@ -64,14 +80,21 @@ std::atomic<bool> PausingAsset::s_PauseInRead(false);
 std::atomic<bool> PausingAsset::s_InRead(false);
 std::atomic<bool> PausingAsset::s_Resume(false);
 
-enum { kDereferencingClassID = 179, kCountedClassID = 187 };
+enum
+{
+    kDereferencingClassID = 179,
+    kCountedClassID = 187
+};
 
 // Its loading-thread step follows its reference the main thread's way, as a
 // script component resolves its script while its level loads on the thread.
 class DereferencingAsset : public SampleAsset
 {
 public:
-    DereferencingAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) {}
+    DereferencingAsset(MemLabelId label, ObjectCreationMode mode)
+        : SampleAsset(label, mode)
+    {
+    }
     int QueryClassID() const override { return kDereferencingClassID; }
     void AwakeFromLoadOffMainThread() override { resolved = DereferencePPtr(m_Reference.GetInstanceID()); }
     Object* resolved = nullptr;
@@ -81,7 +104,11 @@ public:
 class CountedAsset : public SampleAsset
 {
 public:
-    CountedAsset(MemLabelId label, ObjectCreationMode mode) : SampleAsset(label, mode) { ++s_Made; }
+    CountedAsset(MemLabelId label, ObjectCreationMode mode)
+        : SampleAsset(label, mode)
+    {
+        ++s_Made;
+    }
     int QueryClassID() const override { return kCountedClassID; }
     static int s_Made;
 };
@@ -132,10 +159,12 @@ protected:
         ASSERT_TRUE(InitializeDataWriterEngine());
         RegisterClass(kReentrantClassID, kClassSampleAsset, "ReentrantAsset", sizeof(ReentrantAsset),
                       &NewObjectForFactory<ReentrantAsset>, false);
-        RegisterClass(kPausingClassID, kClassSampleAsset, "PausingAsset", sizeof(PausingAsset), &NewObjectForFactory<PausingAsset>, false);
+        RegisterClass(kPausingClassID, kClassSampleAsset, "PausingAsset", sizeof(PausingAsset),
+                      &NewObjectForFactory<PausingAsset>, false);
         RegisterClass(kDereferencingClassID, kClassSampleAsset, "DereferencingAsset", sizeof(DereferencingAsset),
                       &NewObjectForFactory<DereferencingAsset>, false);
-        RegisterClass(kCountedClassID, kClassSampleAsset, "CountedAsset", sizeof(CountedAsset), &NewObjectForFactory<CountedAsset>, false);
+        RegisterClass(kCountedClassID, kClassSampleAsset, "CountedAsset", sizeof(CountedAsset),
+                      &NewObjectForFactory<CountedAsset>, false);
         BuildDerivationMatrix();
     }
 
@@ -144,9 +173,10 @@ protected:
     SampleAsset* Load(const std::string& path, int32_t pathID)
     {
         Object* object = DereferencePPtr(ID(path, pathID));
-        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassSampleAsset) ? static_cast<SampleAsset*>(object) : nullptr;
+        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassSampleAsset)
+                   ? static_cast<SampleAsset*>(object)
+                   : nullptr;
     }
-
 };
 
 TEST_F(PersistentManagerTest, PathNamesIgnoreCaseAndKeepTheFirstSpelling)
@@ -180,8 +210,8 @@ TEST_F(PersistentManagerTest, EveryAcceptedFormatLoadsWithReferencesRemapped)
         const std::string b = version < 7 ? "library/norva_web_old" : "sharedassets0.assets";
         const std::string v = " version " + std::to_string(version) + "\n";
         const std::string qa = "\"" + a + "\"", qb = "\"" + b + "\"";
-        Write("file " + qa + v + Asset(1, "first", 10, qb + " 2", {qa + " 3", qb + " 2"}) + Asset(3, "third", 30, "") +
-              "file " + qb + v + Asset(2, "second", 20, qa + " 1"));
+        Write("file " + qa + v + Asset(1, "first", 10, qb + " 2", {qa + " 3", qb + " 2"}) + Asset(3, "third", 30, "") + "file " +
+              qb + v + Asset(2, "second", 20, qa + " 1"));
 
         SampleAsset* first = Load(a, 1);
         ASSERT_NE(first, nullptr);
@@ -213,8 +243,8 @@ TEST_F(PersistentManagerTest, EveryAcceptedFormatLoadsWithReferencesRemapped)
 TEST_F(PersistentManagerTest, ReferencesAreWrittenRelativeToEachFile)
 {
     // level0 meets x.assets first, then b.assets: they become its externals 1 and 2.
-    Write("file level0\n" + Asset(1, "a", 1, "x.assets 3", {"b.assets 5"}) +
-          "file level1\n" + Asset(1, "d", 2, "b.assets 5", {"level0 1"}));
+    Write("file level0\n" + Asset(1, "a", 1, "x.assets 3", {"b.assets 5"}) + "file level1\n" +
+          Asset(1, "d", 2, "b.assets 5", {"level0 1"}));
     SerializedFile* level0 = PM().GetSerializedFile("level0");
     ASSERT_NE(level0, nullptr);
     ASSERT_EQ(level0->GetExternalCount(), 2u);
@@ -382,8 +412,8 @@ TEST_F(PersistentManagerTest, ThreadedLoadDuringAwakeAllNeverReadsASecondCopy)
 // records, and nothing is queued twice or left behind.
 TEST_F(PersistentManagerTest, RecordsMovedOutDuringAThreadAwakeKeepEveryObjectOnce)
 {
-    Write("file level0\n" + Asset(1, "a", 1, "") + Asset(2, "p", 2, "level0 1", {}, "PausingAsset") + Asset(3, "c", 3, "level0 2") +
-          Asset(4, "d", 4, ""));
+    Write("file level0\n" + Asset(1, "a", 1, "") + Asset(2, "p", 2, "level0 1", {}, "PausingAsset") +
+          Asset(3, "c", 3, "level0 2") + Asset(4, "d", 4, ""));
     PausingAsset::s_InThreadAwake = false;
     PausingAsset::s_Resume = false;
     std::vector<int32_t> localIDs;
@@ -467,8 +497,7 @@ TEST_F(PersistentManagerTest, AnObjectLoadedAheadOfItsTurnIsNotReadAgain)
 
 TEST_F(PersistentManagerTest, LoadFileCompletelyWithPreallocatedIDs)
 {
-    Write("file level0\n" + Asset(1, "a", 1, "level0 5") + Asset(2, "b", 2, "") + Asset(5, "c", 5, "level0 1") +
-          "stripped 3\n");
+    Write("file level0\n" + Asset(1, "a", 1, "level0 5") + Asset(2, "b", 2, "") + Asset(5, "c", 5, "level0 1") + "stripped 3\n");
     PM().GetRemapper().SetHighestInstanceID(20000);
     std::vector<int32_t> localIDs = {1, 2, 5};
     std::vector<InstanceID> instanceIDs;
@@ -504,7 +533,8 @@ TEST_F(PersistentManagerTest, LoadFileCompletelyFindsAllLoadableObjects)
 
 TEST_F(PersistentManagerTest, UnloadNonDirtyStreamsKeepsExplicitAndMemoryFiles)
 {
-    Write("file level0\n" + Asset(1, "a", 1, "") + "file level1\n" + Asset(1, "b", 1, "") + "file level2\n" + Asset(1, "c", 1, ""));
+    Write("file level0\n" + Asset(1, "a", 1, "") + "file level1\n" + Asset(1, "b", 1, "") + "file level2\n" +
+          Asset(1, "c", 1, ""));
     ASSERT_NE(Load("level0", 1), nullptr);
     ASSERT_TRUE(PM().LoadExternalStream("explicit", m_Folder + "/level1"));
     std::vector<uint8_t> bytes = sftest::ReadBytes(m_Folder + "/level2");
@@ -517,7 +547,8 @@ TEST_F(PersistentManagerTest, UnloadNonDirtyStreamsKeepsExplicitAndMemoryFiles)
 
     LogCapture log;
     PM().UnloadNonDirtyStreams();
-    EXPECT_EQ(log.Console(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)\n");
+    EXPECT_EQ(log.Console(),
+              "Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)\n");
     EXPECT_FALSE(PM().IsFileOpen("level0"));
     EXPECT_TRUE(PM().IsFileOpen("explicit"));
     EXPECT_TRUE(PM().IsFileOpen("memory"));
@@ -615,9 +646,10 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredState)
 
 TEST_F(PersistentManagerTest, ResourceImagesBesideTheFileAreUsed)
 {
-    Write("file sharedassets0.assets\n"
-          "object 1 SampleImage\nstring loaded\nint 0\nimage resG 0a0b0c\n"
-          "object 2 SampleImage\nstring streamed\nint 2\nimage resS 01020304050607\n");
+    Write(
+        "file sharedassets0.assets\n"
+        "object 1 SampleImage\nstring loaded\nint 0\nimage resG 0a0b0c\n"
+        "object 2 SampleImage\nstring streamed\nint 2\nimage resS 01020304050607\n");
     SampleImage* loaded = static_cast<SampleImage*>(DereferencePPtr(ID("sharedassets0.assets", 1)));
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->m_Data, nullptr);

@@ -14,21 +14,31 @@
 
 namespace
 {
-enum { kLinkClassID = 176 };
+enum
+{
+    kLinkClassID = 176
+};
 
 // A structure whose declared flags apply to the reference inside it.
 struct Holder
 {
     PPtr<Object> inner;
     static const char* GetTypeString() { return "Holder"; }
-    template<class T> void Transfer(T& transfer) { transfer.Transfer(inner, "inner"); }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(inner, "inner");
+    }
 };
 
 // References in every position the visitor distinguishes.
 class Link : public Object
 {
 public:
-    Link(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    Link(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     int QueryClassID() const override { return kLinkClassID; }
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override
     {
@@ -275,9 +285,9 @@ TEST_F(RemapTest, CollectorFollowsStrongReferencesOnceAndSurvivesCycles)
     Link* c = NewLink();
     Link* d = NewLink();
     a->followed.SetInstanceID(b->GetInstanceID());
-    a->holder.inner.SetInstanceID(b->GetInstanceID());   // the same object twice
-    a->plain.SetInstanceID(d->GetInstanceID());          // not followed
-    b->followed.SetInstanceID(a->GetInstanceID());       // a cycle
+    a->holder.inner.SetInstanceID(b->GetInstanceID());                   // the same object twice
+    a->plain.SetInstanceID(d->GetInstanceID());                          // not followed
+    b->followed.SetInstanceID(a->GetInstanceID());                       // a cycle
     b->list = {PPtr<Object>(c->GetInstanceID()), PPtr<Object>(-999998)}; // the second no longer exists
 
     std::set<InstanceID> ids;

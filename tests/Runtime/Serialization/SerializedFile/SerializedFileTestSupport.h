@@ -21,9 +21,9 @@ struct Object
     int16_t classID = 0;
     std::vector<uint8_t> data;
     int16_t destroyed = 0;
-    int32_t typeID = -1;          // -1: the class ID
-    int64_t byteStart = -1;       // -1: where the data is placed
-    int64_t byteSize = -1;        // -1: the data's size
+    int32_t typeID = -1;    // -1: the class ID
+    int64_t byteStart = -1; // -1: where the data is placed
+    int64_t byteSize = -1;  // -1: the data's size
 };
 
 struct External
@@ -44,7 +44,7 @@ struct FileLayout
     std::vector<Object> objects;
     std::vector<External> externals;
     std::string userText;
-    std::optional<int64_t> objectCount;    // unset: the number of objects
+    std::optional<int64_t> objectCount; // unset: the number of objects
     std::optional<int64_t> externalCount;
 };
 
@@ -58,13 +58,17 @@ inline void PutBE32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 
 inline uint32_t GetBE32(const std::vector<uint8_t>& bytes, size_t at)
 {
-    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+           uint32_t(bytes[at + 3]);
 }
 
 class MetadataBytes
 {
 public:
-    explicit MetadataBytes(bool bigEndian) : m_BigEndian(bigEndian) {}
+    explicit MetadataBytes(bool bigEndian)
+        : m_BigEndian(bigEndian)
+    {
+    }
     void U32(uint32_t v)
     {
         for (int i = 0; i < 4; ++i)

@@ -28,9 +28,13 @@ template<int kClassID>
 class PairObject : public Object
 {
 public:
-    PairObject(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    PairObject(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     int QueryClassID() const override { return kClassID; }
-    template<class T> void Transfer(T& transfer)
+    template<class T>
+    void Transfer(T& transfer)
     {
         TRANSFER(a);
         TRANSFER(b);
@@ -296,10 +300,11 @@ TEST_F(SerializedFileTest, TargetPlatformMustBeNine)
     std::unique_ptr<SerializedFile> file = Open(sftest::Build(layout), 0, &opened);
     EXPECT_FALSE(opened);
     ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_EQ(log.Entries()[0].message,
-              "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
-              "Please make sure to build asset bundles using the build target platform that it is used by.\n"
-              "File's Build target is: 5\n");
+    EXPECT_EQ(
+        log.Entries()[0].message,
+        "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+        "Please make sure to build asset bundles using the build target platform that it is used by.\n"
+        "File's Build target is: 5\n");
     EXPECT_EQ(log.Entries()[1].message, "Failed to read file '" + file->GetSourceName() + "' because it is corrupted.");
 }
 
@@ -311,13 +316,8 @@ TEST_F(SerializedFileTest, EngineVersionRules)
         bool accepted;
     };
     const Case cases[] = {
-        {"4.6.3f1", true},
-        {"4.6.3f2", false},
-        {"4.6.3f", false},
-        {"anything\n1", true},
-        {"4.6.3f1\n2", false},
-        {"x\n11", false},
-        {"", false},
+        {"4.6.3f1", true},     {"4.6.3f2", false}, {"4.6.3f", false}, {"anything\n1", true},
+        {"4.6.3f1\n2", false}, {"x\n11", false},   {"", false},
     };
     for (const Case& c : cases)
     {
@@ -333,7 +333,7 @@ TEST_F(SerializedFileTest, EngineVersionRules)
         {
             ASSERT_EQ(log.Entries().size(), 2u);
             EXPECT_EQ(log.Entries()[0].message, "Invalid serialized file version. File: \"" + file->GetSourceName() +
-                                            "\". Expected version: 4.6.3f1. Actual version: " + c.version + ".");
+                                                    "\". Expected version: 4.6.3f1. Actual version: " + c.version + ".");
         }
     }
 
@@ -354,7 +354,8 @@ TEST_F(SerializedFileTest, TypeTreesAreReportedAndSkipTheVersionCheck)
     LogCapture log;
     EXPECT_TRUE(Opens(sftest::Build(layout)));
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message, "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
+    EXPECT_EQ(log.Entries()[0].message,
+              "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
 }
 
 TEST_F(SerializedFileTest, LongPathIDsKeepTheLowWordInBothByteOrders)
@@ -421,7 +422,8 @@ TEST_F(SerializedFileTest, BuiltinClassMismatchNamesTheClass)
     LogCapture log;
     ASSERT_NE(Read(*file, 1, 30004), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message, "Mismatched serialization in the builtin class 'Pair'. (Read 8 bytes but expected 16 bytes)");
+    EXPECT_EQ(log.Entries()[0].message,
+              "Mismatched serialization in the builtin class 'Pair'. (Read 8 bytes but expected 16 bytes)");
 }
 
 TEST_F(SerializedFileTest, DataShorterThanTheClassReadsIsNotHandedOut)
@@ -531,26 +533,57 @@ TEST_F(SerializedFileTest, GarbledMetadataIsRefusedAsCorrupted)
         void (*garble)(sftest::FileLayout& layout, std::vector<uint8_t>& bytes);
     };
     const Case cases[] = {
-        {"object count beyond the block", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objectCount = 0x10000000; b = sftest::Build(s); }},
-        {"negative object count", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objectCount = -1; b = sftest::Build(s); }},
-        {"external count beyond the block", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.externalCount = 0x7FFFFFFF; b = sftest::Build(s); }},
-        {"negative external count", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.externalCount = -5; b = sftest::Build(s); }},
-        {"metadata ends inside an entry", [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+        {"object count beyond the block",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.objectCount = 0x10000000;
+             b = sftest::Build(s);
+         }},
+        {"negative object count",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.objectCount = -1;
+             b = sftest::Build(s);
+         }},
+        {"external count beyond the block",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.externalCount = 0x7FFFFFFF;
+             b = sftest::Build(s);
+         }},
+        {"negative external count",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.externalCount = -5;
+             b = sftest::Build(s);
+         }},
+        {"metadata ends inside an entry",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
              b = sftest::Build(s);
              // Cut the block inside the first entry's fields.
              sftest::PutBE32(b, 0, uint32_t(s.engineVersion.size() + 1 + 16 + 6));
          }},
-        {"metadata larger than the file", [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+        {"metadata larger than the file",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
              b = sftest::Build(s);
              sftest::PutBE32(b, 0, uint32_t(b.size()));
          }},
-        {"path IDs out of order", [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+        {"path IDs out of order",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
              std::swap(s.objects[0], s.objects[1]);
              b = sftest::Build(s);
          }},
-        {"negative byte start", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objects[0].byteStart = 0x80000000u; b = sftest::Build(s); }},
-        {"negative byte size", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objects[0].byteSize = 0xFFFFFFF8u; b = sftest::Build(s); }},
-        {"object past the file", [](sftest::FileLayout& s, std::vector<uint8_t>& b) { s.objects[1].byteSize = 0x7FFFFFF0; b = sftest::Build(s); }},
+        {"negative byte start",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.objects[0].byteStart = 0x80000000u;
+             b = sftest::Build(s);
+         }},
+        {"negative byte size",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.objects[0].byteSize = 0xFFFFFFF8u;
+             b = sftest::Build(s);
+         }},
+        {"object past the file",
+         [](sftest::FileLayout& s, std::vector<uint8_t>& b) {
+             s.objects[1].byteSize = 0x7FFFFFF0;
+             b = sftest::Build(s);
+         }},
     };
     for (const Case& c : cases)
     {

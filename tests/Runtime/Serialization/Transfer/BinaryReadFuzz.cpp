@@ -10,16 +10,21 @@
 
 namespace
 {
-    int SilentConsole(LogType, const char*, va_list) { return 0; }
+int SilentConsole(LogType, const char*, va_list) { return 0; }
 
-    // Every shape again, nested: vectors of structures and of vectors.
-    struct Nested
+// Every shape again, nested: vectors of structures and of vectors.
+struct Nested
+{
+    std::vector<Vector3Sample> points;
+    std::vector<std::vector<std::string>> table;
+    static const char* GetTypeString() { return "Nested"; }
+    template<class T>
+    void Transfer(T& transfer)
     {
-        std::vector<Vector3Sample> points;
-        std::vector<std::vector<std::string>> table;
-        static const char* GetTypeString() { return "Nested"; }
-        template<class T> void Transfer(T& transfer) { TRANSFER(points); TRANSFER(table); }
-    };
+        TRANSFER(points);
+        TRANSFER(table);
+    }
+};
 }
 
 void FuzzBinaryReadInitialize()

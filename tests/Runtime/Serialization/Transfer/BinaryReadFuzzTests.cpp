@@ -31,10 +31,18 @@ TEST(BinaryReadFuzz, SeededMutationsOfValidObjectsStayInBounds)
             size_t at = random() % input.size();
             switch (random() % 4)
             {
-            case 0: input[at] = static_cast<uint8_t>(random()); break;
-            case 1: input.resize(at + 1); break;
-            case 2: input[at] = 0xFF; break;
-            default: input.insert(input.begin() + static_cast<long>(at), static_cast<uint8_t>(random())); break;
+            case 0:
+                input[at] = static_cast<uint8_t>(random());
+                break;
+            case 1:
+                input.resize(at + 1);
+                break;
+            case 2:
+                input[at] = 0xFF;
+                break;
+            default:
+                input.insert(input.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
+                break;
             }
         }
         FuzzBinaryReadOneInput(input.data(), input.size());

@@ -10,69 +10,69 @@
 
 namespace
 {
-    typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> Bytes;
 
-    struct ShapeCase
-    {
-        const char* name;
-        Bytes expected;
-        std::function<Bytes()> write;
-        // Reads the bytes back; returns the end position and whether the value came back equal.
-        std::function<std::pair<size_t, bool>(const Bytes&)> read;
+struct ShapeCase
+{
+    const char* name;
+    Bytes expected;
+    std::function<Bytes()> write;
+    // Reads the bytes back; returns the end position and whether the value came back equal.
+    std::function<std::pair<size_t, bool>(const Bytes&)> read;
+};
+
+template<class T>
+ShapeCase Shape(const char* name, T value, Bytes expected)
+{
+    ShapeCase c;
+    c.name = name;
+    c.expected = std::move(expected);
+    c.write = [value]() {
+        return WriteBytes([&](BinaryWriteTransfer& transfer) {
+            T copy = value;
+            transfer.Transfer(copy, "field");
+        });
     };
+    c.read = [value](const Bytes& bytes) {
+        T result{};
+        size_t end = ReadBytes(bytes, [&](BinaryReadTransfer& transfer) { transfer.Transfer(result, "field"); });
+        return std::make_pair(end, result == value);
+    };
+    return c;
+}
 
-    template<class T>
-    ShapeCase Shape(const char* name, T value, Bytes expected)
+Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+class BinaryTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterSampleClasses(); }
+};
+
+// Answers (1, ID * 10) for every ID, and back.
+class FileIDProvider : public PersistentObjectProvider
+{
+public:
+    Object* LoadObject(InstanceID) override { return nullptr; }
+    Object* LoadObjectThreadSafe(InstanceID) override { return nullptr; }
+    bool IsObjectLoadable(InstanceID) override { return false; }
+    void MakeObjectUnpersistent(InstanceID, int) override {}
+    LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
     {
-        ShapeCase c;
-        c.name = name;
-        c.expected = std::move(expected);
-        c.write = [value]() {
-            return WriteBytes([&](BinaryWriteTransfer& transfer) {
-                T copy = value;
-                transfer.Transfer(copy, "field");
-            });
-        };
-        c.read = [value](const Bytes& bytes) {
-            T result{};
-            size_t end = ReadBytes(bytes, [&](BinaryReadTransfer& transfer) { transfer.Transfer(result, "field"); });
-            return std::make_pair(end, result == value);
-        };
-        return c;
+        LocalSerializedObjectIdentifier local;
+        local.localSerializedFileIndex = 1;
+        local.localIdentifierInFile = id * 10;
+        return local;
     }
-
-    Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-    Bytes Cat(std::initializer_list<Bytes> parts)
-    {
-        Bytes out;
-        for (const Bytes& part : parts)
-            out.insert(out.end(), part.begin(), part.end());
-        return out;
-    }
-
-    class BinaryTransferTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override { RegisterSampleClasses(); }
-    };
-
-    // Answers (1, ID * 10) for every ID, and back.
-    class FileIDProvider : public PersistentObjectProvider
-    {
-    public:
-        Object* LoadObject(InstanceID) override { return nullptr; }
-        Object* LoadObjectThreadSafe(InstanceID) override { return nullptr; }
-        bool IsObjectLoadable(InstanceID) override { return false; }
-        void MakeObjectUnpersistent(InstanceID, int) override {}
-        LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(InstanceID id) override
-        {
-            LocalSerializedObjectIdentifier local;
-            local.localSerializedFileIndex = 1;
-            local.localIdentifierInFile = id * 10;
-            return local;
-        }
-        InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override { return pathID / 10 + fileID * 1000; }
-    };
+    InstanceID FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override { return pathID / 10 + fileID * 1000; }
+};
 }
 
 TEST_F(BinaryTransferTest, BinaryFormsOfEveryShape)
@@ -102,8 +102,7 @@ TEST_F(BinaryTransferTest, BinaryFormsOfEveryShape)
         Shape<std::vector<int32_t>>("empty vector", {}, {0, 0, 0, 0}),
         Shape<std::vector<uint8_t>>("vector of UInt8 (no alignment)", {7, 8, 9}, {3, 0, 0, 0, 7, 8, 9}),
         Shape<std::vector<std::string>>("vector of strings", {"a", ""}, {2, 0, 0, 0, 1, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 0, 0}),
-        Shape<std::vector<std::vector<int16_t>>>("vector of vectors", {{5}, {}},
-                                                 {2, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0}),
+        Shape<std::vector<std::vector<int16_t>>>("vector of vectors", {{5}, {}}, {2, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0}),
         Shape<Vector3Sample>("structure", v, Cat({Le32(0x3F800000), Le32(0xC0000000), Le32(0x3F000000)})),
         Shape<PPtr<SampleObject>>("reference, not for a file", PPtr<SampleObject>(-12), {0xF4, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
     };
@@ -135,7 +134,7 @@ TEST_F(BinaryTransferTest, AlignmentIsCountedFromTheStreamStart)
         t.Transfer(flag, "flag");
         t.Transfer(byte, "byte");
         t.Align();
-        t.Align();   // already aligned: nothing more
+        t.Align(); // already aligned: nothing more
         t.Transfer(value, "value");
     });
     EXPECT_EQ(aligned, (Bytes{1, 9, 0, 0, 42, 0, 0, 0}));
@@ -157,7 +156,11 @@ TEST_F(BinaryTransferTest, AlignmentIsCountedFromTheStreamStart)
 
 TEST_F(BinaryTransferTest, RawBlobs)
 {
-    struct Case { Bytes blob; Bytes expected; };
+    struct Case
+    {
+        Bytes blob;
+        Bytes expected;
+    };
     const Case cases[] = {
         {{1, 2, 3, 4, 5}, {5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}},
         {{}, {0, 0, 0, 0}},
@@ -200,21 +203,25 @@ TEST_F(BinaryTransferTest, ReferencesForAFileGoThroughTheRemapper)
 {
     FileIDProvider provider;
     SetPersistentObjectProvider(&provider);
-    Bytes written = WriteBytes([](BinaryWriteTransfer& t) {
-        PPtr<SampleObject> reference(7);
-        t.Transfer(reference, "m_Ref");
-    }, kReadWriteFromSerializedFile);
+    Bytes written = WriteBytes(
+        [](BinaryWriteTransfer& t) {
+            PPtr<SampleObject> reference(7);
+            t.Transfer(reference, "m_Ref");
+        },
+        kReadWriteFromSerializedFile);
     EXPECT_EQ(written, (Bytes{1, 0, 0, 0, 70, 0, 0, 0}));
 
     PPtr<SampleObject> back;
-    ReadBytes(written, [&](BinaryReadTransfer& t) { t.Transfer(back, "m_Ref"); }, kReadWriteFromSerializedFile);
+    ReadBytes(
+        written, [&](BinaryReadTransfer& t) { t.Transfer(back, "m_Ref"); }, kReadWriteFromSerializedFile);
     EXPECT_EQ(back.GetInstanceID(), 1007);
     SetPersistentObjectProvider(nullptr);
 }
 
 TEST_F(BinaryTransferTest, WholeObjectRoundTripAndExactLayout)
 {
-    SampleObject* source = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SampleObject* source =
+        static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
     source->m_Int = 5;
     source->m_Enabled = true;
     source->m_Byte = 2;
@@ -228,17 +235,27 @@ TEST_F(BinaryTransferTest, WholeObjectRoundTripAndExactLayout)
     Bytes bytes;
     SerializeObjectToBytes(*source, bytes, 0);
     const Bytes expected = Cat({
-        Le32(5), {1, 2, 0, 0},                 // int, bool, UInt8, Align
-        Le32(2), {'h', 'i', 0, 0},             // string
-        Le32(1), Le32(3),                      // vector<int>
-        Le32(0x3F800000), Le32(0), Le32(0),    // Vector3f
-        Le32(static_cast<uint32_t>(-20)), Le32(0),  // reference
-        Le32(1), Le32(3), {'x', 'y', 'z', 0},  // vector<string>
-        Le32(1), {0xAA, 0, 0, 0},              // blob
+        Le32(5),
+        {1, 2, 0, 0}, // int, bool, UInt8, Align
+        Le32(2),
+        {'h', 'i', 0, 0}, // string
+        Le32(1),
+        Le32(3), // vector<int>
+        Le32(0x3F800000),
+        Le32(0),
+        Le32(0), // Vector3f
+        Le32(static_cast<uint32_t>(-20)),
+        Le32(0), // reference
+        Le32(1),
+        Le32(3),
+        {'x', 'y', 'z', 0}, // vector<string>
+        Le32(1),
+        {0xAA, 0, 0, 0}, // blob
     });
     EXPECT_EQ(bytes, expected);
 
-    SampleObject* destination = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SampleObject* destination =
+        static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
     LogCapture log;
     DeserializeObjectFromBytes(*destination, bytes, 0);
     EXPECT_EQ(log.Count(), 0u);
@@ -262,7 +279,7 @@ TEST_F(BinaryTransferTest, LongValuesCrossManyBlocks)
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<int32_t>(i * 7919);
     Bytes bytes = WriteBytes([&](BinaryWriteTransfer& t) {
-        bool flag = true;   // shifts everything off the 4-byte grid
+        bool flag = true; // shifts everything off the 4-byte grid
         t.Transfer(flag, "flag");
         t.Transfer(longText, "text");
         t.Transfer(values, "values");
@@ -283,7 +300,11 @@ TEST_F(BinaryTransferTest, LongValuesCrossManyBlocks)
 
 TEST_F(BinaryTransferTest, CountsPastTheRemainingBytesAreRefusedBeforeAllocating)
 {
-    struct Case { const char* name; Bytes bytes; };
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+    };
     const Case cases[] = {
         {"huge vector count", Cat({Le32(0x7FFFFFFF), Le32(1)})},
         {"negative vector count", Cat({Le32(0xFFFFFFFF), Le32(1)})},
@@ -310,7 +331,8 @@ TEST_F(BinaryTransferTest, CountsPastTheRemainingBytesAreRefusedBeforeAllocating
     ReadBytes(Cat({Le32(100), {'a', 'b', 'c', 'd'}}), [&](BinaryReadTransfer& t) { t.Transfer(text, "text"); });
     EXPECT_EQ(text, "");
     uint32_t blobSize = 1;
-    ReadBytes(Cat({Le32(0x80000000u), {1, 2}}), [&](BinaryReadTransfer& t) { t.TransferTypelessData(blobSize, nullptr, "blob"); });
+    ReadBytes(Cat({Le32(0x80000000u), {1, 2}}),
+              [&](BinaryReadTransfer& t) { t.TransferTypelessData(blobSize, nullptr, "blob"); });
     EXPECT_EQ(blobSize, 0u);
     // Each refusal passes both the source's end and the window's end: two reports each.
     EXPECT_EQ(log.Count(), 4u);
@@ -318,7 +340,8 @@ TEST_F(BinaryTransferTest, CountsPastTheRemainingBytesAreRefusedBeforeAllocating
 
 TEST_F(BinaryTransferTest, TruncatedObjectsReadZerosAndReport)
 {
-    SampleObject* object = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SampleObject* object =
+        static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
     object->m_Name = "stays?";
     LogCapture log;
     DeserializeObjectFromBytes(*object, Bytes{7, 0, 0, 0, 1, 9}, 0);
@@ -330,23 +353,22 @@ TEST_F(BinaryTransferTest, TruncatedObjectsReadZerosAndReport)
     EXPECT_EQ(log.Entries()[0].message,
               "The file 'MemoryStream' is corrupted! Remove it and launch norva again!\n[Position out of bounds! 12 > 6]");
     DestroyObject(object);
-
 }
 
 namespace
 {
-    // Skips far past its data: the whole-object read must say so.
-    class SkippingObject : public SampleObject
+// Skips far past its data: the whole-object read must say so.
+class SkippingObject : public SampleObject
+{
+public:
+    using SampleObject::SampleObject;
+    void TransferRead(BinaryReadTransfer& transfer) override
     {
-    public:
-        using SampleObject::SampleObject;
-        void TransferRead(BinaryReadTransfer& transfer) override
-        {
-            uint32_t size = 0;
-            transfer.TransferTypelessData(size, nullptr, "blob");
-            transfer.GetCachedReader().Skip(64);
-        }
-    };
+        uint32_t size = 0;
+        transfer.TransferTypelessData(size, nullptr, "blob");
+        transfer.GetCachedReader().Skip(64);
+    }
+};
 }
 
 TEST_F(BinaryTransferTest, ReadingBeyondTheArrayIsReported)
@@ -361,9 +383,12 @@ TEST_F(BinaryTransferTest, ReadingBeyondTheArrayIsReported)
 
 TEST_F(BinaryTransferTest, CopyObjectStateCopiesOnlyBetweenMatchingTypes)
 {
-    SampleObject* source = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SampleObject* destination = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    TransformLike* other = static_cast<TransformLike*>(ProduceObject(kTransformLikeClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SampleObject* source =
+        static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SampleObject* destination =
+        static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    TransformLike* other =
+        static_cast<TransformLike*>(ProduceObject(kTransformLikeClassID, 0, kMemBaseObject, kCreateObjectDefault));
     source->m_Name = "copied";
     source->m_Values = {1, 2, 3};
 

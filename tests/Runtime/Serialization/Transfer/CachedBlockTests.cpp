@@ -18,93 +18,97 @@
 
 namespace
 {
-    typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> Bytes;
 
-    uint8_t PatternByte(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
+uint8_t PatternByte(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
-    Bytes Pattern(size_t length)
+Bytes Pattern(size_t length)
+{
+    Bytes bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = PatternByte(i);
+    return bytes;
+}
+
+// A source over a pattern that records how it is called.
+class RecordingSource : public CacheReaderBase
+{
+public:
+    RecordingSource(size_t length, size_t blockSize)
+        : m_Data(Pattern(length))
+        , m_BlockSize(blockSize)
     {
-        Bytes bytes(length);
-        for (size_t i = 0; i < length; ++i)
-            bytes[i] = PatternByte(i);
-        return bytes;
     }
-
-    // A source over a pattern that records how it is called.
-    class RecordingSource : public CacheReaderBase
+    void ReadRange(void* destination, size_t position, size_t size) override
     {
-    public:
-        RecordingSource(size_t length, size_t blockSize) : m_Data(Pattern(length)), m_BlockSize(blockSize) {}
-        void ReadRange(void* destination, size_t position, size_t size) override
-        {
-            ranges.push_back({position, size});
-            std::memcpy(destination, m_Data.data() + position, size);
-        }
-        void LockBlock(size_t block, uint8_t** begin, uint8_t** end) override
-        {
-            locks.push_back(block);
-            ++lockCount;
-            size_t start = block * m_BlockSize;
-            if (start >= m_Data.size())
-            {
-                *begin = *end = nullptr;
-                return;
-            }
-            *begin = m_Data.data() + start;
-            *end = *begin + std::min(m_BlockSize, m_Data.size() - start);
-        }
-        void UnlockBlock(size_t) override { --lockCount; }
-        size_t GetBlockSize() const override { return m_BlockSize; }
-        std::string GetSourceName() const override { return "pattern"; }
-        size_t GetSourceLength() const override { return m_Data.size(); }
-
-        std::vector<std::pair<size_t, size_t>> ranges;
-        std::vector<size_t> locks;
-        int lockCount = 0;
-
-    private:
-        Bytes m_Data;
-        size_t m_BlockSize;
-    };
-
-    Bytes ReadAt(CachedBlockReader& reader, size_t position, size_t size)
-    {
-        Bytes out(size, 0xEE);
-        reader.Seek(position);
-        reader.Read(out.data(), size);
-        return out;
+        ranges.push_back({position, size});
+        std::memcpy(destination, m_Data.data() + position, size);
     }
-
-    Bytes PatternRange(size_t from, size_t size)
+    void LockBlock(size_t block, uint8_t** begin, uint8_t** end) override
     {
-        Bytes all = Pattern(from + size);
-        return Bytes(all.begin() + from, all.end());
+        locks.push_back(block);
+        ++lockCount;
+        size_t start = block * m_BlockSize;
+        if (start >= m_Data.size())
+        {
+            *begin = *end = nullptr;
+            return;
+        }
+        *begin = m_Data.data() + start;
+        *end = *begin + std::min(m_BlockSize, m_Data.size() - start);
     }
+    void UnlockBlock(size_t) override { --lockCount; }
+    size_t GetBlockSize() const override { return m_BlockSize; }
+    std::string GetSourceName() const override { return "pattern"; }
+    size_t GetSourceLength() const override { return m_Data.size(); }
 
-    class TempDirectory
+    std::vector<std::pair<size_t, size_t>> ranges;
+    std::vector<size_t> locks;
+    int lockCount = 0;
+
+private:
+    Bytes m_Data;
+    size_t m_BlockSize;
+};
+
+Bytes ReadAt(CachedBlockReader& reader, size_t position, size_t size)
+{
+    Bytes out(size, 0xEE);
+    reader.Seek(position);
+    reader.Read(out.data(), size);
+    return out;
+}
+
+Bytes PatternRange(size_t from, size_t size)
+{
+    Bytes all = Pattern(from + size);
+    return Bytes(all.begin() + from, all.end());
+}
+
+class TempDirectory
+{
+public:
+    TempDirectory()
     {
-    public:
-        TempDirectory()
-        {
-            const char* tmp = std::getenv("TMPDIR");
-            std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/norva-blocks-XXXXXX";
-            if (mkdtemp(&pattern[0]))
-                m_Path = pattern;
-        }
-        ~TempDirectory() { DeleteFileOrDirectory(m_Path); }
-        std::string File(const std::string& name, const Bytes& contents) const
-        {
-            std::string path = m_Path + "/" + name;
-            WriteBufferToFile(contents.data(), contents.size(), path);
-            return path;
-        }
-        const std::string& Path() const { return m_Path; }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/norva-blocks-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            m_Path = pattern;
+    }
+    ~TempDirectory() { DeleteFileOrDirectory(m_Path); }
+    std::string File(const std::string& name, const Bytes& contents) const
+    {
+        std::string path = m_Path + "/" + name;
+        WriteBufferToFile(contents.data(), contents.size(), path);
+        return path;
+    }
+    const std::string& Path() const { return m_Path; }
 
-    private:
-        std::string m_Path;
-    };
+private:
+    std::string m_Path;
+};
 
-    const char* kCorrupted = "The file 'pattern' is corrupted! Remove it and launch norva again!\n[Position out of bounds! ";
+const char* kCorrupted = "The file 'pattern' is corrupted! Remove it and launch norva again!\n[Position out of bounds! ";
 }
 
 TEST(CachedBlockReader, ReadsAcrossBlockBoundariesInOrder)
@@ -197,11 +201,15 @@ TEST(CachedBlockReader, WindowEndingInsideABlockReportsOnceAndGivesZeros)
 
 TEST(CachedBlockReader, PositionsOutsideTheWindowOrTheSource)
 {
-    struct Case { size_t windowStart, windowSize, seek, readSize; const char* expected; };
+    struct Case
+    {
+        size_t windowStart, windowSize, seek, readSize;
+        const char* expected;
+    };
     const Case cases[] = {
-        {20, 10, 8, 0, "8 < 20]"},          // before the window
-        {0, 100, 62, 4, "66 > 64]"},        // window larger than the source: the source's end
-        {32, 32, 60, 8, "68 > 64]"},        // past both: both reports
+        {20, 10, 8, 0, "8 < 20]"},   // before the window
+        {0, 100, 62, 4, "66 > 64]"}, // window larger than the source: the source's end
+        {32, 32, 60, 8, "68 > 64]"}, // past both: both reports
     };
     for (const Case& c : cases)
     {
@@ -230,7 +238,7 @@ TEST(CachedBlockReader, SkipAlignAndDetach)
     EXPECT_EQ(reader.GetPosition(), 4u);
     reader.Align();
     EXPECT_EQ(reader.GetPosition(), 4u);
-    reader.Skip(13);   // across the boundary: the next block is locked
+    reader.Skip(13); // across the boundary: the next block is locked
     EXPECT_EQ(reader.GetPosition(), 17u);
     uint8_t b = 0;
     reader.Read(&b, 1);
@@ -260,7 +268,7 @@ TEST(CachedBlockWriter, AWriteEndingAtABlockEndHoldsTheNextBlock)
     Bytes first = Pattern(256);
     writer.Write(first.data(), first.size());
     EXPECT_EQ(writer.GetPosition(), 256u);
-    EXPECT_EQ(bytes.size(), 512u);   // block 1 is locked
+    EXPECT_EQ(bytes.size(), 512u); // block 1 is locked
     EXPECT_TRUE(writer.Finish());
     EXPECT_EQ(bytes, first);
     EXPECT_EQ(sink.GetSourceLength(), 256u);
@@ -275,7 +283,7 @@ TEST(CachedBlockWriter, ValuesAndRunsStraddleBlocks)
     Bytes head = Pattern(254);
     writer.Write(head.data(), head.size());
     uint32_t value = 0xA1B2C3D4;
-    writer.WriteValue(value);   // bytes 254..257
+    writer.WriteValue(value); // bytes 254..257
     Bytes tail = Pattern(700);
     writer.Write(tail.data(), tail.size());
     ASSERT_TRUE(writer.Finish());
@@ -350,7 +358,7 @@ TEST(CacheBases, UnsupportedOperationsReport)
 TEST(FileCacherRead, ServesBlocksAndEvictsTheLeastRecentlyLockedBlock)
 {
     TempDirectory folder;
-    Bytes contents = Pattern(56);   // blocks of 16: the fourth holds 8 bytes
+    Bytes contents = Pattern(56); // blocks of 16: the fourth holds 8 bytes
     std::string path = folder.File("data.bin", contents);
     FileCacherRead file(path, 16, 2);
     EXPECT_EQ(file.GetSourceLength(), 56u);
@@ -412,7 +420,7 @@ TEST(FileCacherRead, MissingFilesAndShortRanges)
     EXPECT_EQ(log.Entries()[0].message, "m_FileSize - position < size");
     EXPECT_EQ(log.Entries()[0].mode, LogMode::FailedCheck);
     Bytes expected = PatternRange(6, 4);
-    expected.resize(8, 0);   // bytes the file does not have read as zeros
+    expected.resize(8, 0); // bytes the file does not have read as zeros
     EXPECT_EQ(out, expected);
 }
 
@@ -424,7 +432,8 @@ TEST(ResourceImages, LoadedStreamedAndBoundedFetches)
     ResourceImage streamed(path, true);
     EXPECT_EQ(loaded.GetSize(), 40u);
     EXPECT_EQ(loaded.GetPath(), "");
-    EXPECT_EQ(Bytes(static_cast<const uint8_t*>(loaded.GetData()), static_cast<const uint8_t*>(loaded.GetData()) + 40), Pattern(40));
+    EXPECT_EQ(Bytes(static_cast<const uint8_t*>(loaded.GetData()), static_cast<const uint8_t*>(loaded.GetData()) + 40),
+              Pattern(40));
     EXPECT_EQ(streamed.GetData(), nullptr);
     EXPECT_EQ(streamed.GetPath(), path);
     EXPECT_STREQ(GetResourceImageExtension(kResourceImageGPU), "resG");
@@ -449,7 +458,10 @@ TEST(ResourceImages, LoadedStreamedAndBoundedFetches)
     reader.SetActiveResourceImage(kResourceImageCPU);
     EXPECT_EQ(reader.FetchResourceImageData(8, 32), static_cast<const uint8_t*>(loaded.GetData()) + 8);
     EXPECT_EQ(reader.FetchResourceImageData(40, 0), static_cast<const uint8_t*>(loaded.GetData()) + 40);
-    struct Range { size_t offset, size; };
+    struct Range
+    {
+        size_t offset, size;
+    };
     for (Range r : {Range{8, 33}, Range{41, 0}, Range{4, static_cast<size_t>(-2)}, Range{static_cast<size_t>(-1), 2}})
     {
         log.Clear();

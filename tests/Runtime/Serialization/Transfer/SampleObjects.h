@@ -18,7 +18,13 @@ struct Vector3Sample
 {
     float x = 0, y = 0, z = 0;
     static const char* GetTypeString() { return "Vector3f"; }
-    template<class T> void Transfer(T& transfer) { TRANSFER(x); TRANSFER(y); TRANSFER(z); }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        TRANSFER(x);
+        TRANSFER(y);
+        TRANSFER(z);
+    }
     bool operator==(const Vector3Sample& o) const { return x == o.x && y == o.y && z == o.z; }
 };
 
@@ -26,7 +32,14 @@ struct QuaternionSample
 {
     float x = 0, y = 0, z = 0, w = 1;
     static const char* GetTypeString() { return "Quaternionf"; }
-    template<class T> void Transfer(T& transfer) { TRANSFER(x); TRANSFER(y); TRANSFER(z); TRANSFER(w); }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        TRANSFER(x);
+        TRANSFER(y);
+        TRANSFER(z);
+        TRANSFER(w);
+    }
 };
 
 enum SampleClassIDs
@@ -41,7 +54,10 @@ enum SampleClassIDs
 class SampleObject : public Object
 {
 public:
-    SampleObject(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    SampleObject(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     int QueryClassID() const override { return kSampleObjectClassID; }
     static int GetClassIDStatic() { return kSampleObjectClassID; }
     static const char* GetClassStringStatic() { return "SampleObject"; }
@@ -91,7 +107,10 @@ public:
 class TransformLike : public Object
 {
 public:
-    TransformLike(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    TransformLike(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     int QueryClassID() const override { return kTransformLikeClassID; }
     template<class T>
     void Transfer(T& transfer)
@@ -115,11 +134,24 @@ public:
 class ScriptLike : public Object
 {
 public:
-    ScriptLike(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    ScriptLike(MemLabelId label, ObjectCreationMode mode)
+        : Object(label, mode)
+    {
+    }
     int QueryClassID() const override { return kScriptLikeClassID; }
     bool LayoutVariesPerObject() const override { return true; }
-    void TransferWrite(BinaryWriteTransfer& transfer) override { TRANSFER(m_Speed); if (m_HasExtra) TRANSFER(m_Extra); }
-    void TransferRead(BinaryReadTransfer& transfer) override { TRANSFER(m_Speed); if (m_HasExtra) TRANSFER(m_Extra); }
+    void TransferWrite(BinaryWriteTransfer& transfer) override
+    {
+        TRANSFER(m_Speed);
+        if (m_HasExtra)
+            TRANSFER(m_Extra);
+    }
+    void TransferRead(BinaryReadTransfer& transfer) override
+    {
+        TRANSFER(m_Speed);
+        if (m_HasExtra)
+            TRANSFER(m_Extra);
+    }
     void TransferTypeTree(TypeTreeTransfer& transfer) override
     {
         transfer.BeginField("Base", "ScriptLike", nullptr, 0);

@@ -10,68 +10,68 @@
 
 namespace
 {
-    class TransferTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override { RegisterSampleClasses(); }
-    };
+class TransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterSampleClasses(); }
+};
 
-    // Builds a tree from a visit over a root named "Root".
-    template<class Visit>
-    TypeTree BuildTree(Visit visit, uint32_t flags = 0, void* object = nullptr, int objectSize = 0)
+// Builds a tree from a visit over a root named "Root".
+template<class Visit>
+TypeTree BuildTree(Visit visit, uint32_t flags = 0, void* object = nullptr, int objectSize = 0)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, flags, object, objectSize);
+    transfer.BeginField("Base", "Root", object, 0);
+    visit(transfer);
+    transfer.EndField();
+    return tree;
+}
+
+const TypeTree& Child(const TypeTree& node, size_t index)
+{
+    auto it = node.m_Children.begin();
+    std::advance(it, index);
+    return *it;
+}
+
+// One row of an expected tree, depth-first: depth, type, name, size, array flag, meta flags.
+struct Row
+{
+    int depth;
+    const char* type;
+    const char* name;
+    int size;
+    int isArray;
+    uint32_t meta;
+};
+
+void Flatten(const TypeTree& node, int depth, std::vector<Row>& out, std::vector<std::string>& strings)
+{
+    strings.push_back(node.m_Type);
+    strings.push_back(node.m_Name);
+    out.push_back(Row{depth, nullptr, nullptr, node.m_ByteSize, node.m_IsArray, node.m_MetaFlag});
+    for (const TypeTree& child : node.m_Children)
+        Flatten(child, depth + 1, out, strings);
+}
+
+void ExpectTree(const TypeTree& tree, const std::vector<Row>& expected)
+{
+    std::vector<Row> rows;
+    std::vector<std::string> strings;
+    Flatten(tree, 0, rows, strings);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i)
     {
-        TypeTree tree;
-        TypeTreeTransfer transfer(tree, flags, object, objectSize);
-        transfer.BeginField("Base", "Root", object, 0);
-        visit(transfer);
-        transfer.EndField();
-        return tree;
+        SCOPED_TRACE(testing::Message() << "row " << i << " " << expected[i].type << " " << expected[i].name);
+        EXPECT_EQ(rows[i].depth, expected[i].depth);
+        EXPECT_EQ(strings[2 * i], expected[i].type);
+        EXPECT_EQ(strings[2 * i + 1], expected[i].name);
+        EXPECT_EQ(rows[i].size, expected[i].size);
+        EXPECT_EQ(rows[i].isArray, expected[i].isArray);
+        EXPECT_EQ(rows[i].meta, expected[i].meta);
     }
-
-    const TypeTree& Child(const TypeTree& node, size_t index)
-    {
-        auto it = node.m_Children.begin();
-        std::advance(it, index);
-        return *it;
-    }
-
-    // One row of an expected tree, depth-first: depth, type, name, size, array flag, meta flags.
-    struct Row
-    {
-        int depth;
-        const char* type;
-        const char* name;
-        int size;
-        int isArray;
-        uint32_t meta;
-    };
-
-    void Flatten(const TypeTree& node, int depth, std::vector<Row>& out, std::vector<std::string>& strings)
-    {
-        strings.push_back(node.m_Type);
-        strings.push_back(node.m_Name);
-        out.push_back(Row{depth, nullptr, nullptr, node.m_ByteSize, node.m_IsArray, node.m_MetaFlag});
-        for (const TypeTree& child : node.m_Children)
-            Flatten(child, depth + 1, out, strings);
-    }
-
-    void ExpectTree(const TypeTree& tree, const std::vector<Row>& expected)
-    {
-        std::vector<Row> rows;
-        std::vector<std::string> strings;
-        Flatten(tree, 0, rows, strings);
-        ASSERT_EQ(rows.size(), expected.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-        {
-            SCOPED_TRACE(testing::Message() << "row " << i << " " << expected[i].type << " " << expected[i].name);
-            EXPECT_EQ(rows[i].depth, expected[i].depth);
-            EXPECT_EQ(strings[2 * i], expected[i].type);
-            EXPECT_EQ(strings[2 * i + 1], expected[i].name);
-            EXPECT_EQ(rows[i].size, expected[i].size);
-            EXPECT_EQ(rows[i].isArray, expected[i].isArray);
-            EXPECT_EQ(rows[i].meta, expected[i].meta);
-        }
-    }
+}
 }
 
 TEST_F(TransferTest, FixedStructuresAddUpAndVariableFieldsMakeEveryAncestorVariable)
@@ -81,12 +81,12 @@ TEST_F(TransferTest, FixedStructuresAddUpAndVariableFieldsMakeEveryAncestorVaria
         t.Transfer(v, "m_Position");
     });
     ExpectTree(fixed, {
-        {0, "Root", "Base", 12, 0, 0},
-        {1, "Vector3f", "m_Position", 12, 0, 0},
-        {2, "float", "x", 4, 0, 0},
-        {2, "float", "y", 4, 0, 0},
-        {2, "float", "z", 4, 0, 0},
-    });
+                          {0, "Root", "Base", 12, 0, 0},
+                          {1, "Vector3f", "m_Position", 12, 0, 0},
+                          {2, "float", "x", 4, 0, 0},
+                          {2, "float", "y", 4, 0, 0},
+                          {2, "float", "z", 4, 0, 0},
+                      });
 
     TypeTree variable = BuildTree([](TypeTreeTransfer& t) {
         int32_t a = 0;
@@ -95,13 +95,13 @@ TEST_F(TransferTest, FixedStructuresAddUpAndVariableFieldsMakeEveryAncestorVaria
         t.Transfer(values, "m_Values");
     });
     ExpectTree(variable, {
-        {0, "Root", "Base", -1, 0, 0},
-        {1, "int", "m_A", 4, 0, 0},
-        {1, "vector", "m_Values", -1, 0, 0},
-        {2, "Array", "Array", -1, 1, 0},
-        {3, "int", "size", 4, 0, 0},
-        {3, "SInt16", "data", 2, 0, 0},
-    });
+                             {0, "Root", "Base", -1, 0, 0},
+                             {1, "int", "m_A", 4, 0, 0},
+                             {1, "vector", "m_Values", -1, 0, 0},
+                             {2, "Array", "Array", -1, 1, 0},
+                             {3, "int", "size", 4, 0, 0},
+                             {3, "SInt16", "data", 2, 0, 0},
+                         });
 }
 
 TEST_F(TransferTest, StringNodesAlignAfterTheirArray)
@@ -113,13 +113,13 @@ TEST_F(TransferTest, StringNodesAlignAfterTheirArray)
         t.Transfer(after, "m_After");
     });
     ExpectTree(tree, {
-        {0, "Root", "Base", -1, 0, 0x8000},
-        {1, "string", "m_Name", -1, 0, 0x8000},
-        {2, "Array", "Array", -1, 1, 0x4000},
-        {3, "int", "size", 4, 0, 0},
-        {3, "char", "data", 1, 0, 0},
-        {1, "int", "m_After", 4, 0, 0},
-    });
+                         {0, "Root", "Base", -1, 0, 0x8000},
+                         {1, "string", "m_Name", -1, 0, 0x8000},
+                         {2, "Array", "Array", -1, 1, 0x4000},
+                         {3, "int", "size", 4, 0, 0},
+                         {3, "char", "data", 1, 0, 0},
+                         {1, "int", "m_After", 4, 0, 0},
+                     });
 }
 
 TEST_F(TransferTest, AlignMarksTheLastFieldAndEveryAncestorButNoLaterSibling)
@@ -136,12 +136,12 @@ TEST_F(TransferTest, AlignMarksTheLastFieldAndEveryAncestorButNoLaterSibling)
         t.Transfer(later, "m_Later");
     });
     ExpectTree(tree, {
-        {0, "Root", "Base", 6, 0, 0x8000},
-        {1, "Settings", "m_Settings", 2, 0, 0x8001},
-        {2, "bool", "m_Enabled", 1, 0, 0x1},
-        {2, "UInt8", "m_Level", 1, 0, 0x4101},
-        {1, "int", "m_Later", 4, 0, 0},
-    });
+                         {0, "Root", "Base", 6, 0, 0x8000},
+                         {1, "Settings", "m_Settings", 2, 0, 0x8001},
+                         {2, "bool", "m_Enabled", 1, 0, 0x1},
+                         {2, "UInt8", "m_Level", 1, 0, 0x4101},
+                         {1, "int", "m_Later", 4, 0, 0},
+                     });
 }
 
 TEST_F(TransferTest, ReferencesBlobsAndVersions)
@@ -155,16 +155,16 @@ TEST_F(TransferTest, ReferencesBlobsAndVersions)
         t.TransferTypelessDataContents(size, nullptr);
     });
     ExpectTree(tree, {
-        {0, "Root", "Base", -1, 0, 0x8000},
-        {1, "PPtr<SampleObject>", "m_Other", 8, 0, 0x41},
-        {2, "int", "m_FileID", 4, 0, 0x41},
-        {2, "int", "m_PathID", 4, 0, 0x41},
-        {1, "TypelessData", "m_Data", -1, 1, 0x4001},
-        {2, "int", "size", 4, 0, 0x1},
-        {2, "UInt8", "data", 1, 0, 0x1},
-    });
+                         {0, "Root", "Base", -1, 0, 0x8000},
+                         {1, "PPtr<SampleObject>", "m_Other", 8, 0, 0x41},
+                         {2, "int", "m_FileID", 4, 0, 0x41},
+                         {2, "int", "m_PathID", 4, 0, 0x41},
+                         {1, "TypelessData", "m_Data", -1, 1, 0x4001},
+                         {2, "int", "size", 4, 0, 0x1},
+                         {2, "UInt8", "data", 1, 0, 0x1},
+                     });
     EXPECT_EQ(Child(tree, 0).m_Version, 1);
-    EXPECT_EQ(tree.m_Version, 3);   // SetVersion names the node that is open
+    EXPECT_EQ(tree.m_Version, 3); // SetVersion names the node that is open
 }
 
 TEST_F(TransferTest, NumberingSkipsFlaggedNodesOnlyWhenAsked)
@@ -196,7 +196,8 @@ TEST_F(TransferTest, NumberingSkipsFlaggedNodesOnlyWhenAsked)
 
 TEST_F(TransferTest, ByteOffsetsOnlyForFieldsInsideTheObject)
 {
-    SampleObject* object = static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SampleObject* object =
+        static_cast<SampleObject*>(ProduceObject(kSampleObjectClassID, 0, kMemBaseObject, kCreateObjectDefault));
     TypeTree tree;
     BuildTypeTreeForObject(*object, tree, 0);
     EXPECT_EQ(tree.m_Type, "SampleObject");
@@ -207,7 +208,8 @@ TEST_F(TransferTest, ByteOffsetsOnlyForFieldsInsideTheObject)
     EXPECT_EQ(intNode->m_DirectPtr, &object->m_Int);
     const TypeTree* x = FindTypeTreeNodeByPath(tree, "m_Position.x");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x->m_ByteOffset, static_cast<int>(reinterpret_cast<char*>(&object->m_Position.x) - reinterpret_cast<char*>(object)));
+    EXPECT_EQ(x->m_ByteOffset,
+              static_cast<int>(reinterpret_cast<char*>(&object->m_Position.x) - reinterpret_cast<char*>(object)));
     // Stack temporaries and address-less nodes keep -1.
     EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Other.m_FileID")->m_ByteOffset, -1);
     EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Name.Array")->m_ByteOffset, -1);
@@ -279,7 +281,8 @@ TEST_F(TransferTest, AssignmentCopiesDeeplyAndRelinksParents)
 
 TEST_F(TransferTest, PathLookupsFollowFieldNamesExactly)
 {
-    TransformLike* transform = static_cast<TransformLike*>(ProduceObject(kTransformLikeClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    TransformLike* transform =
+        static_cast<TransformLike*>(ProduceObject(kTransformLikeClassID, 0, kMemBaseObject, kCreateObjectDefault));
     TypeTree tree;
     BuildTypeTreeForObject(*transform, tree, 0);
     const TypeTree* x = FindTypeTreeNodeByPath(tree, "m_LocalPosition.x");

@@ -212,7 +212,8 @@ TEST_P(BuiltinShaderGLESTest, SyntaxErrorsNameTheirLineAndDrawAsTheErrorShader)
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_NE(log.Console().find("Shader error in 'Script/Broken': Parse error: syntax error at line 3\n"), std::string::npos)
         << log.Console();
-    EXPECT_NE(log.Console().find("Unsupported: 'Script/Broken' - Setting to default shader."), std::string::npos) << log.Console();
+    EXPECT_NE(log.Console().find("Unsupported: 'Script/Broken' - Setting to default shader."), std::string::npos)
+        << log.Console();
 
     Material* material = Material::CreateMaterial(broken, 0);
     made.push_back(material);
@@ -236,8 +237,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
     for (Object* object : objects)
         if (object->IsPersistent())
             shaders[static_cast<Shader*>(object)->GetShaderName()] = static_cast<Shader*>(object);
-    for (const char* name : {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Diffuse", "VertexLit", "Unlit/Texture",
-                             "Unlit/Transparent", "Sprites/Default", "GUI/Text Shader", "RenderFX/Skybox", "RenderFX/Skybox Cubed"})
+    for (const char* name :
+         {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Diffuse", "VertexLit", "Unlit/Texture", "Unlit/Transparent",
+          "Sprites/Default", "GUI/Text Shader", "RenderFX/Skybox", "RenderFX/Skybox Cubed"})
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;
         // The error shader is the default, which "supported" is measured against.

@@ -54,7 +54,8 @@ std::string Validate(const std::filesystem::path& file, const std::string& text)
         out << text;
     }
     const std::filesystem::path log = file.string() + ".log";
-    const std::string command = std::string(NORVA_GLSLANG_VALIDATOR) + " \"" + file.string() + "\" > \"" + log.string() + "\" 2>&1";
+    const std::string command =
+        std::string(NORVA_GLSLANG_VALIDATOR) + " \"" + file.string() + "\" > \"" + log.string() + "\" 2>&1";
     if (std::system(command.c_str()) == 0)
         return std::string();
     return ReadFile(log) + "\n" + text;

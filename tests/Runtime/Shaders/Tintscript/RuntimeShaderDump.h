@@ -67,8 +67,8 @@ inline std::string DumpPass(const Tintscript::RuntimePass& pass)
     for (int face = 0; face < kStencilFaceCount; ++face)
         text += " / " + DumpValues(s.stencil[face], kStencilOpCount);
     text += "\n";
-    text += "    lighting " + std::to_string(s.lightingOn) + " specular " + std::to_string(s.separateSpecular) + " colormaterial " +
-            std::to_string(s.colorMaterialMode) + " color " + DumpVector(s.constantColor) + "\n";
+    text += "    lighting " + std::to_string(s.lightingOn) + " specular " + std::to_string(s.separateSpecular) +
+            " colormaterial " + std::to_string(s.colorMaterialMode) + " color " + DumpVector(s.constantColor) + "\n";
     text += "    material " + DumpVector(s.ambient) + " " + DumpVector(s.diffuse) + " " + DumpVector(s.specular) + " " +
             DumpVector(s.emission) + " " + DumpValue(s.shininess) + "\n";
     text += "    fog " + std::to_string(s.fogMode) + " " + DumpValue(s.fogStart) + " " + DumpValue(s.fogEnd) + " " +
@@ -108,8 +108,8 @@ inline std::string DumpRuntimeShader(const Tintscript::RuntimeShader& shader)
     for (const RuntimeSubShader* subShader : shader.subShaders)
     {
         text += "SubShader lod " + std::to_string(subShader->lod) + " passes " + std::to_string(subShader->validPassCount) + "/" +
-                std::to_string(subShader->GetPassCount()) + " channels " + Hex(subShader->vertexChannels) + DumpTags(subShader->tags) +
-                "\n";
+                std::to_string(subShader->GetPassCount()) + " channels " + Hex(subShader->vertexChannels) +
+                DumpTags(subShader->tags) + "\n";
         text += "  properties";
         for (int id : subShader->propertyIDs)
             text += std::string(" ") + FastPropertyName::GetName(id);

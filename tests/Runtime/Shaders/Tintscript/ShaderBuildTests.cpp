@@ -52,8 +52,8 @@ protected:
     {
         dependencies = shaders;
         ParserShader* parsed = nullptr;
-        RuntimeShader* built = ParseAndBuildShader(text.data(), text.size(), dependencies, true, parsed, errors,
-                                                   kGfxRendererOpenGLES20, nullptr);
+        RuntimeShader* built =
+            ParseAndBuildShader(text.data(), text.size(), dependencies, true, parsed, errors, kGfxRendererOpenGLES20, nullptr);
         DestroyParserShader(parsed);
         if (built != nullptr)
             built->Update();
@@ -105,11 +105,13 @@ std::string OnePass(const std::string& body, const std::string& tail = "")
 }
 
 // A vertex and a fragment program the fake builder makes runnable.
-const char kPrograms[] = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" } } "
-                         "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
+const char kPrograms[] =
+    "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" } } "
+    "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }";
 // A program with no variant for this platform: its pass cannot run.
-const char kNoPrograms[] = "Program \"vp\" { SubProgram \"d3d9 \" { \"vs_2_0\" } } "
-                           "Program \"fp\" { SubProgram \"d3d9 \" { \"ps_2_0\" } }";
+const char kNoPrograms[] =
+    "Program \"vp\" { SubProgram \"d3d9 \" { \"vs_2_0\" } } "
+    "Program \"fp\" { SubProgram \"d3d9 \" { \"ps_2_0\" } }";
 }
 
 TEST_F(ShaderBuildTest, ProgramErrorsStopTheBuild)
@@ -144,24 +146,26 @@ TEST_F(ShaderBuildTest, NoRunnableSubShaderWarnsUnlessTheFallbackIsOff)
 
 TEST_F(ShaderBuildTest, UsePassSplitsAtTheLastSlashAndMatchesUpperCaseNames)
 {
-    Shader* base = MakeShaderFromText("Shader \"Dir/Base\" { SubShader { Pass { Name \"first\" } Pass { Name \"Second\" Cull Front } } }");
+    Shader* base =
+        MakeShaderFromText("Shader \"Dir/Base\" { SubShader { Pass { Name \"first\" } Pass { Name \"Second\" Cull Front } } }");
     const std::vector<PPtr<Shader>> shaders = {PPtr<Shader>(base)};
     RuntimePass* second = &base->GetRuntimeShader()->GetSubShader(0).GetPass(1);
     ASSERT_EQ(second->name, "SECOND");
 
-    std::unique_ptr<RuntimeShader> built(
-        Build("Shader \"U\" { SubShader { UsePass \"Dir/Base/SECOND\" Pass { } } }", shaders));
+    std::unique_ptr<RuntimeShader> built(Build("Shader \"U\" { SubShader { UsePass \"Dir/Base/SECOND\" Pass { } } }", shaders));
     ASSERT_NE(built, nullptr) << testing::PrintToString(Messages());
     ASSERT_EQ(built->GetSubShaderCount(), 1);
     RuntimeSubShader& subShader = built->GetSubShader(0);
     ASSERT_EQ(subShader.GetPassCount(), 2);
-    EXPECT_EQ(&subShader.GetPass(0), second);   // shared, not copied
+    EXPECT_EQ(&subShader.GetPass(0), second); // shared, not copied
     EXPECT_EQ(subShader.validPassCount, 2);
 
     // A pass name in lower case, a shader that is not there, and a reference
     // without a shader part each drop their sub-shader; the others stay.
-    built.reset(Build("Shader \"U\" { SubShader { UsePass \"Dir/Base/second\" } SubShader { UsePass \"Nowhere/SECOND\" } "
-                      "SubShader { UsePass \"/SECOND\" } SubShader { Pass { } } }", shaders));
+    built.reset(
+        Build("Shader \"U\" { SubShader { UsePass \"Dir/Base/second\" } SubShader { UsePass \"Nowhere/SECOND\" } "
+              "SubShader { UsePass \"/SECOND\" } SubShader { Pass { } } }",
+              shaders));
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->GetSubShaderCount(), 1);
     EXPECT_EQ(Messages(), std::vector<std::string>{"UsePass: unable to separate shader/passname part in '/SECOND'@-1"});
@@ -185,7 +189,8 @@ TEST_F(ShaderBuildTest, FallbackSubShadersFollowAndAreRemovedAlike)
 {
     LogCapture quiet;
     Shader* fallback = MakeShaderFromText(std::string("Shader \"F\" { SubShader { Tags { \"Which\" = \"F1\" } Pass { } } "
-                                                      "SubShader { Tags { \"Which\" = \"F2\" } Pass { ") + kNoPrograms + " } } }");
+                                                      "SubShader { Tags { \"Which\" = \"F2\" } Pass { ") +
+                                          kNoPrograms + " } } }");
     GetGraphicsCaps().hasFixedFunction = true;
     std::unique_ptr<RuntimeShader> built(Build(OnePass("", "Fallback \"F\""), {PPtr<Shader>(fallback)}));
     ASSERT_NE(built, nullptr);
@@ -227,14 +232,16 @@ TEST_F(ShaderBuildTest, RemovalKeepsShadowCastersAndDropsWhatTheDeviceCannotRun)
     ASSERT_EQ(built->GetSubShaderCount(), 1);
     EXPECT_EQ(built->GetSubShader(0).GetPassCount(), 1);
     EXPECT_TRUE(built->GetSubShader(0).needsDefaultPass);
-    EXPECT_NE(log.Console().find("WARNING: Shader Unsupported: 'R' - Pass 'BROKEN' removed.\n"), std::string::npos) << log.Console();
+    EXPECT_NE(log.Console().find("WARNING: Shader Unsupported: 'R' - Pass 'BROKEN' removed.\n"), std::string::npos)
+        << log.Console();
 }
 
 TEST_F(ShaderBuildTest, NativeShadowVariantsNeedTheCapability)
 {
-    const std::string text = OnePass("Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" } "
-                                     "SubProgram \"gles \" { Keywords { \"SHADOWS_NATIVE\" } \"!!GLES\n\" } } "
-                                     "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }");
+    const std::string text = OnePass(
+        "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" } "
+        "SubProgram \"gles \" { Keywords { \"SHADOWS_NATIVE\" } \"!!GLES\n\" } } "
+        "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }");
     for (bool native : {false, true})
     {
         GetGraphicsCaps().hasNativeShadowMaps = native;
@@ -249,10 +256,11 @@ TEST_F(ShaderBuildTest, NativeShadowVariantsNeedTheCapability)
 
 TEST_F(ShaderBuildTest, AMaskTakesItsRunnableVariantsOverTheOthers)
 {
-    const std::string text = OnePass("Program \"vp\" { SubProgram \"gles \" { Keywords { \"A_ON\" } \"!!GLES unsupported\" } "
-                                     "SubProgram \"gles \" { Keywords { \"A_ON\" } \"!!GLES\n\" } "
-                                     "SubProgram \"gles \" { Keywords { \"B_ON\" } \"!!GLES unsupported\" } "
-                                     "SubProgram \"gles \" { \"!!GLES\n\" } }");
+    const std::string text = OnePass(
+        "Program \"vp\" { SubProgram \"gles \" { Keywords { \"A_ON\" } \"!!GLES unsupported\" } "
+        "SubProgram \"gles \" { Keywords { \"A_ON\" } \"!!GLES\n\" } "
+        "SubProgram \"gles \" { Keywords { \"B_ON\" } \"!!GLES unsupported\" } "
+        "SubProgram \"gles \" { \"!!GLES\n\" } }");
     std::unique_ptr<ParserShader> parsed = ParseShaderSource(text.data(), text.size(), kGfxRendererOpenGLES20, errors);
     ASSERT_NE(parsed, nullptr);
     const ParserPass& pass = static_cast<const ParserPass&>(*parsed->subShaders[0]->passes[0]);
@@ -272,11 +280,11 @@ TEST_F(ShaderBuildTest, AMaskTakesItsRunnableVariantsOverTheOthers)
 
 TEST_F(ShaderBuildTest, SubProgramParametersReachTheParameterTable)
 {
-    std::unique_ptr<RuntimeShader> built(Build(OnePass(
-        "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" Vector 0 [_Tint] "
-        "ConstBuffer \"Block\" 20 Vector 16 [_InBlock] Matrix 0 [_M] BindCB \"Block\" 3 "
-        "SetTexture 2 [_Tex] 2D SetBuffer 1 [_Buf] } } "
-        "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }")));
+    std::unique_ptr<RuntimeShader> built(
+        Build(OnePass("Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" Vector 0 [_Tint] "
+                      "ConstBuffer \"Block\" 20 Vector 16 [_InBlock] Matrix 0 [_M] BindCB \"Block\" 3 "
+                      "SetTexture 2 [_Tex] 2D SetBuffer 1 [_Buf] } } "
+                      "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }")));
     ASSERT_NE(built, nullptr);
     RuntimePass& pass = built->GetSubShader(0).GetPass(0);
     SubProgram* sub = pass.state.GetProgram(kVertexProgramSlot)->GetSubProgram(0);
@@ -303,9 +311,10 @@ TEST_F(ShaderBuildTest, ProgramsNeedingMoreTextureUnitsThanTheDeviceHasCannotRun
     GetGraphicsCaps().maxTextureUnits = 1;
     GetGraphicsCaps().hasFixedFunction = true;
     LogCapture quiet;
-    std::unique_ptr<RuntimeShader> built(Build(OnePass(
-        "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" SetTexture 0 [_A] 2D SetTexture 1 [_B] 2D } } "
-        "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }", "Fallback Off")));
+    std::unique_ptr<RuntimeShader> built(
+        Build(OnePass("Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n\" SetTexture 0 [_A] 2D SetTexture 1 [_B] 2D } } "
+                      "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }",
+                      "Fallback Off")));
     EXPECT_EQ(built, nullptr);
 }
 
@@ -316,9 +325,9 @@ TEST_F(ShaderBuildTest, DeviceStatesClampTheValuesTheyAreMadeFrom)
     global.SetFloat(PropertyID("_Src"), 12.0f);
     global.SetFloat(PropertyID("_Dst"), -3.0f);
     global.SetFloat(PropertyID("_Op"), 21.5f);
-    std::unique_ptr<RuntimeShader> built(Build(OnePass(
-        "Blend [_Src] [_Dst] BlendOp [_Op] ColorMask RGB ZTest Greater Cull Front Offset 1.5, -2.7 "
-        "Stencil { ReadMask 511 WriteMask 256 Comp NotEqual Pass IncrWrap }")));
+    std::unique_ptr<RuntimeShader> built(
+        Build(OnePass("Blend [_Src] [_Dst] BlendOp [_Op] ColorMask RGB ZTest Greater Cull Front Offset 1.5, -2.7 "
+                      "Stencil { ReadMask 511 WriteMask 256 Comp NotEqual Pass IncrWrap }")));
     ASSERT_NE(built, nullptr);
     const PassState& state = built->GetSubShader(0).GetPass(0).state;
     ASSERT_FALSE(state.GetDeviceStates().empty());

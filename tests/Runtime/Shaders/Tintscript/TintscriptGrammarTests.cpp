@@ -40,10 +40,7 @@ struct Parsed
     }
 };
 
-std::string WithPass(const std::string& passBody)
-{
-    return "Shader \"T\" { SubShader { Pass { " + passBody + " } } }";
-}
+std::string WithPass(const std::string& passBody) { return "Shader \"T\" { SubShader { Pass { " + passBody + " } } }"; }
 
 float Value(const FloatValue& value) { return value.constant; }
 
@@ -414,7 +411,8 @@ TEST(TintscriptGrammar, InvalidChannelBindingIsAnError)
 {
     Parsed parsed(WithPass("BindChannels { Bind \"vertex\", vertex Bind \"texcoord1\", vertex Bind \"dummy\", texcoord2 }"));
     ASSERT_NE(parsed.shader, nullptr);
-    EXPECT_EQ(parsed.Messages(), (std::vector<std::string>{"Invalid channel binding (-1 to 7)@0", "Invalid channel binding (4 to 1)@0"}));
+    EXPECT_EQ(parsed.Messages(),
+              (std::vector<std::string>{"Invalid channel binding (-1 to 7)@0", "Invalid channel binding (4 to 1)@0"}));
     const ParserChannelBindings& channels = parsed.Pass(0, 0).state.channels;
     EXPECT_EQ(channels.slotMask, 1u << 1);
     EXPECT_EQ(channels.sources[1], 0);
@@ -443,7 +441,8 @@ TEST(TintscriptGrammar, FallbackDependencyAndCustomEditor)
     EXPECT_EQ(off.shader->fallbackOff, 1);
     EXPECT_EQ(off.shader->fallbackName, "");
 
-    Parsed named("Shader \"F\" { Fallback \"Diffuse\", 1 Dependency \"Base\" = \"Other\" CustomEditor \"Ed\" SubShader { Pass { } } }");
+    Parsed named(
+        "Shader \"F\" { Fallback \"Diffuse\", 1 Dependency \"Base\" = \"Other\" CustomEditor \"Ed\" SubShader { Pass { } } }");
     ASSERT_NE(named.shader, nullptr);
     EXPECT_EQ(named.shader->fallbackOff, 0);
     EXPECT_EQ(named.shader->fallbackName, "Diffuse");
@@ -482,7 +481,7 @@ TEST(TintscriptGrammar, SyntaxErrorGivesNoTreeAndItsLine)
     };
     const Case cases[] = {
         {"Shader \"E\" {\n SubShader {\n Pass { Cull Sideways }\n }\n}", 3},
-        {"Shader \"E\" { SubShader { } }", 1},             // a sub-shader needs a pass
+        {"Shader \"E\" { SubShader { } }", 1},                // a sub-shader needs a pass
         {"Shader \"E\" { SubShader { Pass { } } }\nPass", 2}, // nothing after the shader
         {"Shader \"E\" { Properties { _T (\"t\", 2D) = \"white\"\n _C (\"c\", Color) = (1,1,1,1) } }", 2},
         {"", 1},
@@ -503,7 +502,9 @@ TEST(TintscriptGrammar, ByteOrderMarkChangesNothing)
     ASSERT_NE(marked.shader, nullptr);
     EXPECT_EQ(marked.shader->name, "B");
     EXPECT_EQ(Value(marked.Pass(0, 0).state.cullMode), 1);
-    Parsed markedError("\xEF\xBB\xBF" "Shader \"B\" {\n oops }");
+    Parsed markedError(
+        "\xEF\xBB\xBF"
+        "Shader \"B\" {\n oops }");
     EXPECT_EQ(markedError.Messages(), std::vector<std::string>{"Parse error: syntax error@2"});
 }
 

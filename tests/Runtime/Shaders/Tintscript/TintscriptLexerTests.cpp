@@ -43,7 +43,7 @@ struct Scan
 struct TokenCase
 {
     const char* text;
-    std::vector<int> kinds;     // ending with 0
+    std::vector<int> kinds; // ending with 0
 };
 
 class TokenSequence : public testing::TestWithParam<TokenCase>
@@ -57,34 +57,36 @@ TEST_P(TokenSequence, ScansAsExpected)
     EXPECT_TRUE(scan.errors.GetEntries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keywords, TokenSequence, testing::Values(
-    TokenCase{"SubShader", {TOK_SUBSHADER, 0}},
-    TokenCase{"subshader SUBSHADER sUbShAdEr", {TOK_SUBSHADER, TOK_SUBSHADER, TOK_SUBSHADER, 0}},
-    // Words of other conditions are identifiers in main.
-    TokenCase{"LEqual Combine Keep", {TOK_IDENTIFIER, TOK_IDENTIFIER, TOK_IDENTIFIER, 0}},
-    TokenCase{"ZTest LEqual LEqual", {TOK_ZTEST, TOK_COMPARE, TOK_IDENTIFIER, 0}},
-    // After ZTest the main words still scan; the condition ends at a comparison.
-    TokenCase{"ZTest Off Cull Back", {TOK_ZTEST, TOK_OFF, TOK_CULL, TOK_CULL_MODE, 0}},
-    TokenCase{"+1", {'+', TOK_NUMBER, 0}},
-    TokenCase{"1.5e3", {TOK_NUMBER, TOK_IDENTIFIER, 0}},
-    TokenCase{"[ _Color]", {'[', TOK_IDENTIFIER, ']', 0}},
-    TokenCase{"On True Off False", {TOK_ON, TOK_ON, TOK_OFF, TOK_OFF, 0}},
-    TokenCase{"Float Int", {TOK_FLOAT, TOK_FLOAT, 0}},
-    // A comment nests; what follows it scans normally.
-    TokenCase{"/* a /* b */ c */ Pass", {TOK_PASS, 0}},
-    TokenCase{"// Pass\nPass", {TOK_PASS, 0}},
-    // "Pass" in a stencil block is the stencil word; the block's brace ends it.
-    TokenCase{"Stencil { Pass Keep Comp Always } Pass", {TOK_STENCIL, '{', TOK_STENCILPASS, TOK_STENCIL_OP, TOK_COMP, TOK_COMPARE, '}', TOK_PASS, 0}},
-    TokenCase{"Fog { Mode Off Color [_C] } Color", {TOK_FOG, '{', TOK_MODE, TOK_FOG_MODE, TOK_COLOR, TOK_BRACKET_NAME, '}', TOK_COLOR, 0}},
-    // "Bind" enters the channel names: "Color" is a channel there.
-    TokenCase{"Bind \"color\", Color Color", {TOK_BIND, TOK_STRING, ',', TOK_CHANNEL, TOK_COLOR, 0}},
-    // A dimension keyword enters the texture stage, whose brace leaves it.
-    TokenCase{"2D ) = \"white\" { TexGen CubeNormal } Range", {TOK_DIMENSION, ')', '=', TOK_STRING, '{', TOK_TEXGEN, TOK_TEXGEN_MODE, '}', TOK_RANGE, 0}},
-    TokenCase{"SetTexture [_A] { Combine One - Texture * Primary Double }", {TOK_SETTEXTURE, TOK_BRACKET_NAME, '{', TOK_COMBINE, TOK_ONE, '-', TOK_SOURCE, '*', TOK_SOURCE, TOK_DOUBLE, '}', 0}},
-    // Colour material skips what is not its word.
-    TokenCase{"ColorMaterial x y AmbientAndDiffuse Pass", {TOK_COLORMATERIAL, TOK_COLOR_MATERIAL_MODE, TOK_PASS, 0}},
-    TokenCase{"\xC3\xA9", {0xC3, 0xA9, 0}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, TokenSequence,
+    testing::Values(
+        TokenCase{"SubShader", {TOK_SUBSHADER, 0}},
+        TokenCase{"subshader SUBSHADER sUbShAdEr", {TOK_SUBSHADER, TOK_SUBSHADER, TOK_SUBSHADER, 0}},
+        // Words of other conditions are identifiers in main.
+        TokenCase{"LEqual Combine Keep", {TOK_IDENTIFIER, TOK_IDENTIFIER, TOK_IDENTIFIER, 0}},
+        TokenCase{"ZTest LEqual LEqual", {TOK_ZTEST, TOK_COMPARE, TOK_IDENTIFIER, 0}},
+        // After ZTest the main words still scan; the condition ends at a comparison.
+        TokenCase{"ZTest Off Cull Back", {TOK_ZTEST, TOK_OFF, TOK_CULL, TOK_CULL_MODE, 0}}, TokenCase{"+1", {'+', TOK_NUMBER, 0}},
+        TokenCase{"1.5e3", {TOK_NUMBER, TOK_IDENTIFIER, 0}}, TokenCase{"[ _Color]", {'[', TOK_IDENTIFIER, ']', 0}},
+        TokenCase{"On True Off False", {TOK_ON, TOK_ON, TOK_OFF, TOK_OFF, 0}}, TokenCase{"Float Int", {TOK_FLOAT, TOK_FLOAT, 0}},
+        // A comment nests; what follows it scans normally.
+        TokenCase{"/* a /* b */ c */ Pass", {TOK_PASS, 0}}, TokenCase{"// Pass\nPass", {TOK_PASS, 0}},
+        // "Pass" in a stencil block is the stencil word; the block's brace ends it.
+        TokenCase{"Stencil { Pass Keep Comp Always } Pass",
+                  {TOK_STENCIL, '{', TOK_STENCILPASS, TOK_STENCIL_OP, TOK_COMP, TOK_COMPARE, '}', TOK_PASS, 0}},
+        TokenCase{"Fog { Mode Off Color [_C] } Color",
+                  {TOK_FOG, '{', TOK_MODE, TOK_FOG_MODE, TOK_COLOR, TOK_BRACKET_NAME, '}', TOK_COLOR, 0}},
+        // "Bind" enters the channel names: "Color" is a channel there.
+        TokenCase{"Bind \"color\", Color Color", {TOK_BIND, TOK_STRING, ',', TOK_CHANNEL, TOK_COLOR, 0}},
+        // A dimension keyword enters the texture stage, whose brace leaves it.
+        TokenCase{"2D ) = \"white\" { TexGen CubeNormal } Range",
+                  {TOK_DIMENSION, ')', '=', TOK_STRING, '{', TOK_TEXGEN, TOK_TEXGEN_MODE, '}', TOK_RANGE, 0}},
+        TokenCase{
+            "SetTexture [_A] { Combine One - Texture * Primary Double }",
+            {TOK_SETTEXTURE, TOK_BRACKET_NAME, '{', TOK_COMBINE, TOK_ONE, '-', TOK_SOURCE, '*', TOK_SOURCE, TOK_DOUBLE, '}', 0}},
+        // Colour material skips what is not its word.
+        TokenCase{"ColorMaterial x y AmbientAndDiffuse Pass", {TOK_COLORMATERIAL, TOK_COLOR_MATERIAL_MODE, TOK_PASS, 0}},
+        TokenCase{"\xC3\xA9", {0xC3, 0xA9, 0}}));
 
 TEST(TintscriptLexer, NumbersReadAsFloats)
 {
@@ -112,7 +114,7 @@ TEST(TintscriptLexer, SourcesTakeExactlyOneBlankBeforeAlpha)
 {
     Scan scan("SetTexture [_A] { Previous Alpha Previous  Alpha primary alpha }");
     ASSERT_EQ(scan.Kinds(), (std::vector<int>{TOK_SETTEXTURE, TOK_BRACKET_NAME, '{', TOK_SOURCE, TOK_SOURCE, TOK_IDENTIFIER,
-                                               TOK_SOURCE, '}', 0}));
+                                              TOK_SOURCE, '}', 0}));
     EXPECT_EQ(scan.tokens[3].code, 4);
     EXPECT_EQ(scan.tokens[4].code, 0);
     EXPECT_EQ(scan.tokens[5].text, "Alpha");

@@ -5,10 +5,7 @@
 #include "tests/Support/QuietDataWriterEngine.h"
 #include "tools/DataWriter/DataWriter.h"
 
-void FuzzDescriptionInitialize()
-{
-    StartQuietDataWriterEngine();
-}
+void FuzzDescriptionInitialize() { StartQuietDataWriterEngine(); }
 
 bool FuzzDescriptionOneInput(const uint8_t* data, size_t size)
 {

@@ -9,24 +9,24 @@
 
 namespace
 {
-    typedef DenseHashMap<int, void*> IntPointerMap;
+typedef DenseHashMap<int, void*> IntPointerMap;
 
-    void* Ptr(intptr_t v) { return reinterpret_cast<void*>(v); }
+void* Ptr(intptr_t v) { return reinterpret_cast<void*>(v); }
 
-    // Maps as the instance-ID map makes them: empty key -1, deleted key -2, null values.
-    void MakeInstanceIDStyle(IntPointerMap& map)
-    {
-        map.SetEmptyKey(-1, nullptr);
-        map.SetDeletedKey(-2, nullptr);
-    }
+// Maps as the instance-ID map makes them: empty key -1, deleted key -2, null values.
+void MakeInstanceIDStyle(IntPointerMap& map)
+{
+    map.SetEmptyKey(-1, nullptr);
+    map.SetDeletedKey(-2, nullptr);
+}
 
-    std::map<int, void*> Contents(IntPointerMap& map)
-    {
-        std::map<int, void*> out;
-        for (auto& entry : map)
-            EXPECT_TRUE(out.emplace(entry.first, entry.second).second) << "key seen twice: " << entry.first;
-        return out;
-    }
+std::map<int, void*> Contents(IntPointerMap& map)
+{
+    std::map<int, void*> out;
+    for (auto& entry : map)
+        EXPECT_TRUE(out.emplace(entry.first, entry.second).second) << "key seen twice: " << entry.first;
+    return out;
+}
 }
 
 TEST(DenseHashMap, JenkinsHashValues)
@@ -38,12 +38,8 @@ TEST(DenseHashMap, JenkinsHashValues)
     };
     // Computed independently of this code, in unbounded integers masked to 32 bits.
     const Case cases[] = {
-        { 0, 0x6b4ed927u },
-        { 1, 0xb48681b6u },
-        { -1, 0xfe64c182u },
-        { -2, 0x7e1dcac2u },
-        { 123456, 0xedbe1deau },
-        { 2147483647, 0xeb5744b1u },
+        {0, 0x6b4ed927u},  {1, 0xb48681b6u},      {-1, 0xfe64c182u},
+        {-2, 0x7e1dcac2u}, {123456, 0xedbe1deau}, {2147483647, 0xeb5744b1u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DenseHashMapIntHash()(c.key), c.hash) << c.key;
@@ -58,14 +54,8 @@ TEST(DenseHashMap, SizingForEntriesAndMinimum)
         size_t buckets;
     };
     const Case cases[] = {
-        { 0, 0, 32 },
-        { 15, 0, 32 },
-        { 16, 0, 64 },     // entries must stay below half the buckets
-        { 17, 0, 64 },
-        { 100, 0, 256 },
-        { 0, 33, 64 },
-        { 0, 131072, 131072 },
-        { 70000, 131072, 262144 },
+        {0, 0, 32},  {15, 0, 32},   {16, 0, 64}, // entries must stay below half the buckets
+        {17, 0, 64}, {100, 0, 256}, {0, 33, 64}, {0, 131072, 131072}, {70000, 131072, 262144},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IntPointerMap::MinBuckets(c.entries, c.minimum), c.buckets) << c.entries << ", " << c.minimum;
@@ -95,9 +85,9 @@ TEST(DenseHashMap, InsertFindAndExistingKeysKeepTheirValue)
     EXPECT_EQ(map.Size(), 1u);
 
     // Negative and extreme keys are ordinary keys.
-    for (int key : { -3, 0, INT32_MIN, INT32_MAX })
+    for (int key : {-3, 0, INT32_MIN, INT32_MAX})
         EXPECT_TRUE(map.Insert(key, Ptr(key)).second) << key;
-    for (int key : { -3, 0, INT32_MIN, INT32_MAX })
+    for (int key : {-3, 0, INT32_MIN, INT32_MAX})
         EXPECT_EQ(map.Find(key)->second, Ptr(key)) << key;
     EXPECT_EQ(map.Size(), 5u);
 
@@ -212,9 +202,9 @@ TEST(DenseHashMap, ShrinksOnTheInsertAfterErasuresButNeverBelow32)
         size_t bucketsAfter;
     };
     const Case cases[] = {
-        { 990, 32 },    // 10 live: halved down to the floor
-        { 700, 1024 },  // 300 live: one halving is enough
-        { 500, 2048 },  // 500 live is not below floor(2048 x 0.2) = 409: no shrink
+        {990, 32},   // 10 live: halved down to the floor
+        {700, 1024}, // 300 live: one halving is enough
+        {500, 2048}, // 500 live is not below floor(2048 x 0.2) = 409: no shrink
     };
     for (const Case& c : cases)
     {
@@ -254,14 +244,14 @@ TEST(DenseHashMap, EmptiedTableKeepsItsSizeForAnEqualBatch)
     struct Case
     {
         const char* name;
-        bool clear;           // Clear instead of erasing every loaded key
-        size_t batch;         // entries announced by ResizeDelta
+        bool clear;   // Clear instead of erasing every loaded key
+        size_t batch; // entries announced by ResizeDelta
         size_t bucketsAfter;
     };
     const Case cases[] = {
-        { "erased, same batch", false, 4000, 8192 },
-        { "cleared, same batch", true, 4000, 8192 },
-        { "erased, small batch", false, 100, 256 },
+        {"erased, same batch", false, 4000, 8192},
+        {"cleared, same batch", true, 4000, 8192},
+        {"erased, small batch", false, 100, 256},
     };
     for (const Case& c : cases)
     {
@@ -301,7 +291,7 @@ TEST(DenseHashMap, ReservedKeysCanNotBeStored)
     MakeInstanceIDStyle(map);
     map.Insert(1, Ptr(1));
 
-    for (int key : { -1, -2 })
+    for (int key : {-1, -2})
     {
         auto result = map.Insert(key, Ptr(9));
         EXPECT_FALSE(result.second) << key;
@@ -310,7 +300,7 @@ TEST(DenseHashMap, ReservedKeysCanNotBeStored)
         EXPECT_EQ(map.Erase(key), 0u) << key;
     }
     EXPECT_EQ(map.Size(), 1u);
-    EXPECT_EQ(Contents(map), (std::map<int, void*>{ { 1, Ptr(1) } }));
+    EXPECT_EQ(Contents(map), (std::map<int, void*>{{1, Ptr(1)}}));
     ASSERT_EQ(logs.Count(), 2u);
     EXPECT_EQ(logs.Entries()[0].type, kLogTypeAssert);
 }
@@ -319,15 +309,15 @@ TEST(DenseHashMap, MisuseBeforeTheMarkersAreSetIsRefused)
 {
     LogCapture logs;
     IntPointerMap map;
-    EXPECT_FALSE(map.Insert(1, Ptr(1)).second);  // no empty key yet
+    EXPECT_FALSE(map.Insert(1, Ptr(1)).second); // no empty key yet
     EXPECT_EQ(map.Find(1), map.end());
     EXPECT_EQ(map.begin(), map.end());
     map.SetEmptyKey(-1);
     EXPECT_TRUE(map.Insert(1, Ptr(1)).second);
-    EXPECT_EQ(map.Erase(1), 0u);                 // no deleted key yet
+    EXPECT_EQ(map.Erase(1), 0u); // no deleted key yet
     EXPECT_EQ(map.Size(), 1u);
-    map.SetEmptyKey(-5);                         // only once
-    map.SetDeletedKey(-1);                       // must differ from the empty key
+    map.SetEmptyKey(-5);   // only once
+    map.SetDeletedKey(-1); // must differ from the empty key
     EXPECT_EQ(logs.Count(), 4u);
     map.SetDeletedKey(-2);
     EXPECT_EQ(map.Erase(1), 1u);
@@ -357,7 +347,6 @@ TEST(DenseHashMap, IterationSkipsEmptyBucketsAndTombstones)
         EXPECT_NE(entry.first, -2);
     }
     EXPECT_EQ(Contents(map), expected);
-
 }
 
 TEST(DenseHashMap, ChangingTheDeletedKeyKeepsErasedEntriesErased)
@@ -369,7 +358,7 @@ TEST(DenseHashMap, ChangingTheDeletedKeyKeepsErasedEntriesErased)
     map.Erase(1);
     map.SetDeletedKey(-3, nullptr);
     EXPECT_EQ(map.GetTombstoneCount(), 0u);
-    EXPECT_EQ(Contents(map), (std::map<int, void*>{ { 2, Ptr(2) } }));
+    EXPECT_EQ(Contents(map), (std::map<int, void*>{{2, Ptr(2)}}));
     EXPECT_EQ(map.Erase(2), 1u);
     EXPECT_TRUE(map.Empty());
 }

@@ -16,7 +16,10 @@ class PetBowl : public Component
     DECLARE_ENGINE_CLASS(PetBowl, Component)
 
 public:
-    PetBowl(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    PetBowl(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+    {
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 

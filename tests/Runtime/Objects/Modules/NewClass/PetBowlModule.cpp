@@ -4,7 +4,7 @@
 
 namespace
 {
-const char* const kDependencies[] = { "objects", "serialization" };
+const char* const kDependencies[] = {"objects", "serialization"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<PetBowl>(),
