@@ -6,7 +6,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -409,4 +411,47 @@ TEST_F(Texture2DTest, BuiltinTexturesAreMadeOnceAndWiredIntoTheDevice)
     EXPECT_EQ(GetDefaultTextureID(kTexDimAny), GetDefaultTextureID(kTexDim2D));
     EXPECT_EQ(GetDefaultTextureID(kTexDim3D), 0u);
     EXPECT_EQ(GetAttenuationTexture()->GetRawImageData()[0], 255);
+}
+
+TEST_F(Texture2DTest, WithVolumeTexturesTheDefault3DAndDitherMaskAreMadeToo)
+{
+    // The builtins are made once per process: this needs a process of its own.
+    if (GetDefaultTextureID(kTexDim2D) != 0)
+        GTEST_SKIP() << "builtins already made in this process";
+    GetGraphicsCaps().hasVolumeTextures = true;
+    InitializeBuiltinTextures();
+
+    const TextureID cubeID = GetDefaultTextureID(kTexDimCube);
+    ASSERT_NE(cubeID, 0u);
+    Cubemap* cube = dynamic_cast<Cubemap*>(FindTextureByID(cubeID));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetWrapMode(), kTexWrapClamp);
+    const uint8_t* faces = cube->GetRawImageData();
+    EXPECT_EQ(std::vector<uint8_t>(faces, faces + 4 * Cubemap::kFaceCount), std::vector<uint8_t>(4 * Cubemap::kFaceCount, 0x80));
+
+    Texture3D* default3D = dynamic_cast<Texture3D*>(FindTextureByID(GetDefaultTextureID(kTexDim3D)));
+    ASSERT_NE(default3D, nullptr);
+    EXPECT_EQ(default3D->GetDepth(), 1);
+    EXPECT_EQ(std::vector<uint8_t>(default3D->GetRawImageData(), default3D->GetRawImageData() + 4),
+              std::vector<uint8_t>(4, 0x80));
+
+    // "_DitherMaskLOD": slice i (0..7) lights texel j where table[j] < i, slice 15 - i
+    // where table[j] >= i; rows are stored bottom first.
+    const int table[16] = {0, 9, 3, 9, 9, 4, 9, 7, 2, 9, 1, 9, 9, 6, 9, 5};
+    const int ditherIndex = 12;
+    Texture3D* dither = dynamic_cast<Texture3D*>(FindTextureByID(device->GetBuiltinParamValues().texEnvs[ditherIndex].textureID));
+    ASSERT_NE(dither, nullptr);
+    EXPECT_EQ(dither->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(dither->GetFilterMode(), kTexFilterNearest);
+    EXPECT_EQ(dither->GetAnisoLevel(), 0);
+    ASSERT_EQ(dither->GetDepth(), 16);
+    std::vector<uint8_t> expected(4 * 4 * 16);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 16; ++j)
+        {
+            const int memory = (3 - j / 4) * 4 + j % 4;
+            expected[i * 16 + memory] = table[j] < i ? 0xFF : 0x00;
+            expected[(15 - i) * 16 + memory] = table[j] >= i ? 0xFF : 0x00;
+        }
+    EXPECT_EQ(std::vector<uint8_t>(dither->GetRawImageData(), dither->GetRawImageData() + expected.size()), expected);
 }
