@@ -562,7 +562,22 @@ void GameObject::RepairComponentLinks()
     }
 
     for (size_t i = 0; i < m_Component.size(); i++)
-        ResolveEntry(m_Component[i]);
+    {
+        // An entry whose class disagrees with its component resolves to null; a component
+        // that names this game object stays listed under its real class, else deleting this
+        // game object would leave it naming freed memory.
+        const InstanceID listedID = m_Component[i].component.GetInstanceID();
+        if (ResolveEntry(m_Component[i]) != nullptr || listedID == 0)
+            continue;
+        Component* listed = CheckedObjectCast<Component>(FindObjectByInstanceID(listedID));
+        if (listed == nullptr || listed->GetGameObjectPtr() != this)
+            continue;
+        ErrorStringObject(FormatString("Component (%s) is listed under class ID %d by its game object. Fixing!",
+                                       listed->GetClassName(), m_Component[i].classID),
+                          selfID);
+        m_Component[i].classID = listed->GetClassID();
+        m_Component[i].component.SetObject(listed);
+    }
 
     for (size_t i = 0; i < m_Component.size();)
     {

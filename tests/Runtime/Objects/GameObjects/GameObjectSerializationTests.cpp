@@ -409,6 +409,35 @@ TEST_F(GameObjectSerializationTest, ATransformAtIndexTwoMovesToTheFrontAndAMissi
     DestroyGameObjectAndComponents(bare);
 }
 
+// A component loaded before its game object, listed there under another class: the
+// entry is corrected instead of dropped, so the component goes when its owner goes.
+TEST_F(GameObjectSerializationTest, AComponentListedUnderAnotherClassStaysListedUnderItsOwn)
+{
+    FileBuilder file(m_Dir + "/wrongclass");
+    GameObject* go = file.Make<GameObject>(1, 1);
+    Component* transform = file.Make<Component>(4, 2);
+    go->AppendComponentEntry(*transform);
+    transform->SetGameObjectInternal(go);
+    go->GetComponentContainer()[0].classID = kMeshFilterClassID;
+    const InstanceID goID = go->GetInstanceID();
+    const InstanceID transformID = transform->GetInstanceID();
+    file.WriteAndUnload();
+
+    LogCapture capture;
+    Component* loadedTransform = static_cast<Component*>(DereferencePPtr(transformID));
+    ASSERT_NE(loadedTransform, nullptr);
+    GameObject* loaded = static_cast<GameObject*>(DereferencePPtr(goID));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message, "Component (Transform) is listed under class ID 33 by its game object. Fixing!");
+    ASSERT_EQ(loaded->GetComponentCount(), 1);
+    EXPECT_EQ(loaded->GetComponentClassIDAtIndex(0), 4);
+    EXPECT_EQ(loaded->GetComponentAtIndex(0), loadedTransform);
+    EXPECT_EQ(loadedTransform->GetGameObjectPtr(), loaded);
+    DestroyGameObjectAndComponents(loaded);
+    EXPECT_EQ(FindObjectByInstanceID(transformID), nullptr);
+}
+
 TEST_F(GameObjectSerializationTest, AComponentTheOwnerDoesNotListIsAttached)
 {
     GameObject* go = MakeGameObject("O", {4});

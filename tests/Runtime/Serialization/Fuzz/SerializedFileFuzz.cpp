@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <string>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
+#include "tests/Support/DestroyGameObjects.h"
 #include "tests/Support/QuietDataWriterEngine.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -53,6 +57,29 @@ void FuzzSerializedFileInitialize()
     }
 }
 
+namespace
+{
+// A component that outlived the destroy rules must not name a game object they deleted:
+// the next use would read freed memory. Checked on the raw links, before anything
+// resolves them.
+void CheckNoLinkToDeletedObjects(const std::vector<Object*>& live)
+{
+    const std::unordered_set<const Object*> alive(live.begin(), live.end());
+    for (Object* object : live)
+    {
+        if (!IsDerivedFromClassID(object->GetClassID(), kClassComponent))
+            continue;
+        const uintptr_t owner = static_cast<Component*>(object)->GetGameObjectRef().GetStorage();
+        if (owner != 0 && (owner & 1) == 0 && alive.count(reinterpret_cast<const Object*>(owner)) == 0)
+        {
+            std::fprintf(stderr, "%s %d still names a deleted game object %p\n", object->GetClassName(), object->GetInstanceID(),
+                         (void*)owner);
+            std::abort();
+        }
+    }
+}
+}
+
 size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
 {
     // The blocks are reused between inputs: only the first size bytes are ever read.
@@ -87,11 +114,11 @@ size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
     size_t loaded = 0;
     for (Object* object : objects)
         loaded += object->GetInstanceID() > 0 ? 1 : 0;
-    // Everything loaded is deleted under the lock. Running the destroy rules here first
-    // finds a component whose cached game object was already deleted: kept out until that
-    // is mended.
+    // As the player ends: the game objects through the destroy rules, then the rest.
+    DestroyAllGameObjects();
     objects.clear();
     FindAllDerivedObjects(0, &objects, false);
+    CheckNoLinkToDeletedObjects(objects);
     std::vector<Object*> fromFiles;
     for (Object* object : objects)
         if (object->GetInstanceID() > 0)
