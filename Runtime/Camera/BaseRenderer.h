@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 
 // The renderer kind each renderer class passes to its constructor.
 enum RendererType : uint8_t
@@ -32,7 +33,8 @@ struct TransformInfo
     int transformType = 0;
 };
 
-class BaseRenderer
+// The batch renderer collects renderers by their type code (mesh 1, sprite 4, ...).
+class BaseRenderer : public BatchableRenderer
 {
 public:
     // 255: no lightmap. 254: lightmapped, but drawn without a lightmap texture.
@@ -40,10 +42,11 @@ public:
     static constexpr uint8_t kLightmappedWithoutTextureIndex = 254;
 
     explicit BaseRenderer(RendererType type);
-    virtual ~BaseRenderer() {}
+    ~BaseRenderer() override {}
 
-    // Draws one subset of the geometry with the current pass.
-    virtual void Render(int subsetIndex, uint32_t channels) = 0;
+    // Draws one subset of the geometry with the current pass (the world matrix is set).
+    void Render(int subsetIndex, const ChannelAssigns& channels) override = 0;
+    int GetBatchRendererKind() const override { return m_RendererType; }
     // Recomputes the transform information and the world bounds.
     virtual void UpdateTransformInfo() = 0;
     virtual void RendererBecameVisible() { m_IsVisible = true; }

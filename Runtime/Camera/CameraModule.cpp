@@ -1,9 +1,10 @@
-// The camera module: the renderer base, LOD groups and their manager, which the
+// The camera module: the renderer base and the renderer scene, LOD groups and their manager, which the
 // quality settings feed with the LOD bias and the maximum LOD level.
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -19,6 +20,7 @@ const ModuleClassEntry kClasses[] = {
 void InitializeCamera()
 {
     CreateLODGroupManager();
+    CreateRendererScene();
     QualityLODTargetsSlot().Fill({
         .setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); },
         .setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); },
@@ -29,6 +31,7 @@ void CleanupCamera()
 {
     QualityLODTargetsSlot().Clear();
     DestroyLODGroupManager();
+    DestroyRendererScene();
 }
 
 const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};

@@ -1,8 +1,16 @@
-// Renderer: defaults, serialized form, draw transform, transform information and
-// the LOD group link.
+// Renderer: defaults, serialized form, scene membership, draw transform,
+// transform information, material slots, property block, sorting and the LOD
+// group link.
 #include "Runtime/Camera/Renderer.h"
 
+#include <algorithm>
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/RendererMeshBounds.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Files/MurmurHash.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -14,16 +22,27 @@
 namespace
 {
 const uint32_t kEditorOnlyOnNoneMetaFlags = 0x800001;
+const uint32_t kCustomPropertiesHashSeed = 0x9747B28C;
+
+// The pending-update list: renderers whose scene registration waits for the next frame.
+Renderer* s_PendingHead = nullptr;
+Renderer* s_PendingTail = nullptr;
 }
 
 Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
     , BaseRenderer(type)
     , m_UseLightProbes(false)
+    , m_LightProbeHint(-1)
     , m_SortingLayerID(0)
     , m_SortingOrder(0)
     , m_Enabled(true)
     , m_HasGeometry(true)
+    , m_SceneHandle(-1)
+    , m_PendingPrev(nullptr)
+    , m_PendingNext(nullptr)
+    , m_PropertyBlock(nullptr)
+    , m_CustomPropertiesHash(0)
     , m_LODGroup(nullptr)
     , m_LODGroupIndex(0)
     , m_LODMask(0)
@@ -33,13 +52,23 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
 
 Renderer::~Renderer()
 {
+    delete m_PropertyBlock;
+    m_PropertyBlock = nullptr;
     if (m_LODGroup != nullptr)
         m_LODGroup->RemoveFromCachedRenderers(*this);
+    SetPendingUpdate(false);
+    // Destruction normally leaves through Deactivate; a renderer freed without it
+    // must not stay behind in the scene.
+    RemoveFromScene();
 }
 
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((mode & 1) == 0)
+        SetHasGeometry(m_HasGeometry);
+    GameObject* gameObject = GetGameObjectPtr();
+    SetPendingUpdate(gameObject != nullptr && gameObject->IsActive());
     UpdateSortingWord();
 }
 
@@ -55,19 +84,179 @@ void Renderer::ResetAndNotify()
     SetMaterialCount(1);
 }
 
+void Renderer::Deactivate(int operation)
+{
+    Super::Deactivate(operation);
+    RemoveFromScene();
+    SetPendingUpdate(false);
+}
+
+void Renderer::SupportedMessagesDidChange(uint32_t mask)
+{
+    Super::SupportedMessagesDidChange(mask);
+    if (m_SceneHandle != -1)
+        GetRendererScene().GetNode(m_SceneHandle).needsWillRenderObject = (mask & kHasOnWillRenderObject) != 0;
+}
+
 void Renderer::TransformChanged(int)
 {
     m_TransformDirty = true;
     MarkSceneNodeDirty();
 }
 
+void Renderer::LayersChanged()
+{
+    if (m_SceneHandle != -1)
+        GetRendererScene().GetNode(m_SceneHandle).layer = GetLayer();
+}
+
+// ---- Scene membership ----
+
+bool Renderer::ShouldBeInScene() const
+{
+    if (!m_Enabled || !m_HasGeometry)
+        return false;
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+void Renderer::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled;
+    SetHasGeometry(m_HasGeometry);
+}
+
+void Renderer::SetHasGeometry(bool hasGeometry)
+{
+    m_HasGeometry = hasGeometry;
+    const bool should = ShouldBeInScene();
+    if (should == IsInScene())
+        return;
+    if (should)
+    {
+        SetPendingUpdate(true);
+        return;
+    }
+    RemoveFromScene();
+    SetPendingUpdate(false);
+    InvokeObjectEvent(this, 1);
+}
+
+void Renderer::SetPendingUpdate(bool pending)
+{
+    if (pending == IsPendingUpdate())
+        return;
+    if (pending)
+    {
+        m_PendingPrev = s_PendingTail != nullptr ? s_PendingTail : this;
+        m_PendingNext = nullptr;
+        if (s_PendingTail != nullptr)
+            s_PendingTail->m_PendingNext = this;
+        else
+            s_PendingHead = this;
+        s_PendingTail = this;
+        return;
+    }
+    // The head links back to itself so that "linked" is a non-null previous pointer.
+    Renderer* previous = m_PendingPrev == this ? nullptr : m_PendingPrev;
+    if (previous != nullptr)
+        previous->m_PendingNext = m_PendingNext;
+    else
+        s_PendingHead = m_PendingNext;
+    if (m_PendingNext != nullptr)
+        m_PendingNext->m_PendingPrev = previous != nullptr ? previous : m_PendingNext;
+    else
+        s_PendingTail = previous;
+    m_PendingPrev = nullptr;
+    m_PendingNext = nullptr;
+}
+
+void Renderer::ProcessPendingUpdates()
+{
+    Renderer* renderer = s_PendingHead;
+    while (renderer != nullptr)
+    {
+        Renderer* next = renderer->m_PendingNext;
+        renderer->SetPendingUpdate(false);
+        renderer->UpdateSceneRegistration();
+        renderer = next;
+    }
+}
+
+void Renderer::UpdateSceneRegistration()
+{
+    if (!ShouldBeInScene())
+    {
+        RemoveFromScene();
+        return;
+    }
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene == nullptr)
+        return;
+    if (m_SceneHandle == -1)
+        m_SceneHandle = scene->AddRenderer(*this);
+    UpdateSceneNode();
+}
+
+void Renderer::UpdateSceneNode()
+{
+    if (m_SceneHandle == -1)
+        return;
+    RendererScene& scene = GetRendererScene();
+    GetWorldAABB(scene.GetBounds(m_SceneHandle));
+    SceneNode& node = scene.GetNode(m_SceneHandle);
+    node.dirtyQueued = 0;
+    GameObject* gameObject = GetGameObjectPtr();
+    node.needsWillRenderObject = gameObject != nullptr && (gameObject->GetSupportedMessages() & kHasOnWillRenderObject) != 0;
+    node.layer = GetLayer();
+    UpdateLODNode();
+    node.lodGroupIndex = m_LODGroupIndex;
+    node.lodMask = m_LODMask;
+}
+
+void Renderer::RemoveFromScene()
+{
+    if (m_SceneHandle == -1)
+        return;
+    const bool wasVisible = m_IsVisible;
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    if (wasVisible)
+        RendererBecameInvisible();
+}
+
+void Renderer::MarkSceneNodeDirty()
+{
+    m_BoundsDirty = true;
+    if (m_SceneHandle != -1)
+        GetRendererScene().MarkNodeDirty(m_SceneHandle);
+}
+
+void Renderer::RendererBecameVisible()
+{
+    BaseRenderer::RendererBecameVisible();
+    InvokeObjectEvent(this, 0);
+    MessageArgs args;
+    SendMessageAny(kOnBecameVisible, args);
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    BaseRenderer::RendererBecameInvisible();
+    MessageArgs args;
+    SendMessageAny(kOnBecameInvisible, args);
+    InvokeObjectEvent(this, 1);
+}
+
+// ---- Draw transform ----
+
 Transform* Renderer::GetTransform() const
 {
+    // A statically batched renderer whose root is gone draws at the identity
+    // (null here: every caller takes the identity matrix for it).
     if (!m_SubsetIndices.empty())
-    {
-        if (Transform* root = m_StaticBatchRoot.Resolve())
-            return root;
-    }
+        return m_StaticBatchRoot.Resolve();
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
@@ -100,6 +289,19 @@ void Renderer::UpdateTransformInfo()
     if (m_BoundsDirty)
         UpdateLocalAABB();
     m_TransformInfo.worldAABB = TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix);
+    if (m_TransformInfo.transformType == 0 || transform == nullptr)
+        return;
+    // Shaders never see non-uniform scale: the world matrix keeps rotation and
+    // translation, and the local bounds describe the pre-scaled geometry.
+    Matrix4x4f scaleMatrix;
+    float uniformScale = 1.0f;
+    const int split = transform->CalculateTransformMatrixSplitScale(m_TransformInfo.worldMatrix, scaleMatrix, uniformScale);
+    m_TransformInfo.invScale = 1.0f / uniformScale;
+    if ((split & kNonUniformScaleTransformType) != 0)
+    {
+        UpdateLocalAABB();
+        m_TransformInfo.localAABB = TransformAABB(m_TransformInfo.localAABB, scaleMatrix);
+    }
 }
 
 int Renderer::GetLayer() const
@@ -115,6 +317,25 @@ int Renderer::GetSubsetIndex(int materialIndex) const
     return static_cast<int>(m_SubsetIndices[materialIndex]);
 }
 
+void Renderer::SetSubsetIndex(int materialIndex, int subsetIndex)
+{
+    if (m_SubsetIndices.empty())
+    {
+        m_SubsetIndices.resize(m_Materials.size());
+        for (size_t i = 0; i < m_SubsetIndices.size(); ++i)
+            m_SubsetIndices[i] = static_cast<uint32_t>(i);
+    }
+    if (materialIndex >= 0 && size_t(materialIndex) < m_SubsetIndices.size())
+        m_SubsetIndices[size_t(materialIndex)] = static_cast<uint32_t>(subsetIndex);
+    MarkSceneNodeDirty();
+}
+
+void Renderer::ClearSubsetIndices()
+{
+    std::vector<uint32_t>().swap(m_SubsetIndices);
+    MarkSceneNodeDirty();
+}
+
 Material* Renderer::GetMaterialObject(int index) const
 {
     if (index < 0 || index >= GetMaterialCount())
@@ -128,6 +349,20 @@ void Renderer::SetMaterial(int index, Material* material)
         return;
     m_Materials[size_t(index)] = MaterialReference(material);
     MarkSceneNodeDirty();
+}
+
+Material* Renderer::GetAndInstantiateMaterial(int index, bool silent)
+{
+    if (index < 0)
+        return nullptr;
+    Material* shared = GetMaterialObject(index);
+    Material* instance = Material::GetInstantiatedMaterial(shared, this, silent);
+    if (instance != shared)
+    {
+        SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+        SetMaterial(index, instance);
+    }
+    return instance;
 }
 
 void Renderer::SetMaterialCount(int count)
@@ -148,6 +383,111 @@ void Renderer::ResizeSubsetIndices()
     for (size_t i = old; i < m_SubsetIndices.size(); ++i)
         m_SubsetIndices[i] = static_cast<uint32_t>(i);
     MarkSceneNodeDirty();
+}
+
+// ---- Property block ----
+
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
+{
+    delete m_PropertyBlock;
+    m_PropertyBlock = new MaterialPropertyBlock(block);
+    ComputeCustomPropertiesHash();
+}
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const
+{
+    if (m_PropertyBlock == nullptr)
+        out.Clear();
+    else if (&out != m_PropertyBlock)
+        out = *m_PropertyBlock;
+}
+
+void Renderer::ClearPropertyBlock()
+{
+    delete m_PropertyBlock;
+    m_PropertyBlock = nullptr;
+    ComputeCustomPropertiesHash();
+}
+
+MaterialPropertyBlock& Renderer::GetPropertyBlockRef()
+{
+    if (m_PropertyBlock == nullptr)
+        m_PropertyBlock = new MaterialPropertyBlock();
+    return *m_PropertyBlock;
+}
+
+void Renderer::ComputeCustomPropertiesHash()
+{
+    m_CustomPropertiesHash = 0;
+    if (m_PropertyBlock != nullptr)
+        m_CustomPropertiesHash = ComputeMurmurHash2A(
+            m_PropertyBlock->GetValues(), int(m_PropertyBlock->GetValueCount() * sizeof(uint32_t)), kCustomPropertiesHashSeed);
+}
+
+void Renderer::ApplyPropertyBlock() const
+{
+    if (m_PropertyBlock == nullptr)
+        return;
+    GfxMaterialProperties properties;
+    m_PropertyBlock->FillGfxProperties(properties);
+    GetGfxDevice().SetMaterialProperties(properties);
+}
+
+// ---- Lighting ----
+
+void Renderer::SetLightmapTilingOffset(const Vector4f& tilingOffset)
+{
+    if (tilingOffset.x != m_LightmapTilingOffset.x || tilingOffset.y != m_LightmapTilingOffset.y ||
+        tilingOffset.z != m_LightmapTilingOffset.z || tilingOffset.w != m_LightmapTilingOffset.w)
+        m_LightmapTilingOffset = tilingOffset;
+}
+
+Vector3f Renderer::GetLightProbeInterpolationPosition(const Vector3f& defaultPosition) const
+{
+    if (Transform* anchor = m_LightProbeAnchor.Resolve())
+        return anchor->GetPosition();
+    return defaultPosition;
+}
+
+// ---- Sorting ----
+
+int Renderer::GetSortingLayerUserID() const
+{
+    if (m_SortingLayerIndex == 0)
+        return 0;
+    return int(GetSortingLayerUserIDFromValue(m_SortingLayerIndex));
+}
+
+void Renderer::SetSortingLayerUserID(int userID) { SetSortingLayerUniqueID(GetSortingLayerUniqueIDFromUserID(uint32_t(userID))); }
+
+void Renderer::SetSortingLayerUniqueID(uint32_t uniqueID)
+{
+    if (uniqueID == m_SortingLayerID)
+        return;
+    m_SortingLayerID = uniqueID;
+    m_SortingLayerIndex = uniqueID == 0 ? 0 : static_cast<int16_t>(GetSortingLayerValueFromUniqueID(uniqueID));
+    UpdateSortingWord();
+}
+
+std::string Renderer::GetSortingLayerName() const
+{
+    if (m_SortingLayerIndex == 0)
+        return std::string();
+    return GetSortingLayerNameFromValue(m_SortingLayerIndex);
+}
+
+void Renderer::SetSortingLayerName(const std::string& name)
+{
+    const int index = name.empty() ? 0 : GetSortingLayerValueFromName(name);
+    SetSortingLayerUserID(int(GetSortingLayerUserIDFromValue(index)));
+}
+
+void Renderer::SetSortingOrder(int16_t order)
+{
+    if (order == m_SortingOrder)
+        return;
+    m_SortingOrder = order;
+    UpdateSortingWord();
 }
 
 void Renderer::UpdateSortingWord()
@@ -209,4 +549,42 @@ void Renderer::InitializeClass()
             static_cast<Renderer*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
         },
         kMessageParamInt);
+    RegisterMessageCallback(
+        kClassRenderer, kOnLayersChanged,
+        [](void* receiver, int, MessageArgs&) { static_cast<Renderer*>(static_cast<Object*>(receiver))->LayersChanged(); }, 0);
+}
+
+// ---- Bounds of a game object ----
+
+namespace
+{
+Renderer* FindDrawingRenderer(GameObject& gameObject)
+{
+    Component* component = gameObject.QueryComponentImplementation(kClassRenderer);
+    if (component == nullptr || !gameObject.IsActive())
+        return nullptr;
+    Renderer* renderer = static_cast<Renderer*>(component);
+    return renderer->HasGeometry() ? renderer : nullptr;
+}
+}
+
+bool GetRendererWorldBounds(GameObject& gameObject, AABB& bounds)
+{
+    if (Renderer* renderer = FindDrawingRenderer(gameObject))
+    {
+        renderer->GetWorldAABB(bounds);
+        return true;
+    }
+    AABB local;
+    const RendererMeshBoundsHooks& hooks = RendererMeshBoundsHooksSlot().Table();
+    Transform* transform = static_cast<Transform*>(gameObject.QueryComponentImplementation(kClassTransform));
+    if (hooks.getFilterBounds != nullptr && transform != nullptr && hooks.getFilterBounds(gameObject, local))
+    {
+        Matrix4x4f matrix;
+        transform->GetLocalToWorldMatrix(matrix);
+        bounds = TransformAABB(local, matrix);
+        return true;
+    }
+    bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    return false;
 }

@@ -12,6 +12,8 @@ struct RendererMeshBoundsHooks
 {
     // The local bounds of the mesh drawn by the game object's renderer; false when there is none.
     bool (*getRendererMeshBounds)(GameObject& gameObject, AABB& bounds) = nullptr;
+    // The local bounds of the game object's mesh filter's mesh; false without one.
+    bool (*getFilterBounds)(GameObject& gameObject, AABB& bounds) = nullptr;
 };
 HookSlot<RendererMeshBoundsHooks>& RendererMeshBoundsHooksSlot();
 

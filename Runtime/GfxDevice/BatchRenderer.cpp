@@ -29,6 +29,8 @@ void SetRendererBatchDraw(int kind, RendererBatchDraw draw)
 
 void SetObjectMatrixSetup(ObjectMatrixSetup setup) { s_ObjectMatrixSetup = setup ? setup : &DeviceObjectMatrix; }
 
+void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType) { s_ObjectMatrixSetup(matrix, transformType); }
+
 BatchRenderer::BatchRenderer()
     : m_Count(0)
     , m_Channels(nullptr)

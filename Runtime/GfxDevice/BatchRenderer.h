@@ -42,6 +42,8 @@ void SetRendererBatchDraw(int kind, RendererBatchDraw draw);
 typedef void (*ObjectMatrixSetup)(const Matrix4x4f& matrix, int transformType);
 // Null restores the default: the device's SetWorldMatrixAndType.
 void SetObjectMatrixSetup(ObjectMatrixSetup setup);
+// Sets an object's matrix through the registered set-up.
+void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);
 
 class BatchRenderer
 {

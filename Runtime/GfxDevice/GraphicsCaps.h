@@ -17,6 +17,8 @@ struct GraphicsCaps
     // Meshes may keep half-float and byte vertex channels; without it every
     // mesh is laid out with float channels.
     bool hasCompressedVertexChannels = false;
+    // Dynamic batches never carry tangents (no device here needs this).
+    bool noDynamicBatchingOfTangents = false;
     // Clear through the device even when the viewport covers part of the target.
     bool alwaysDeviceClear = false;
     // Non-power-of-two textures: 0 none, 1 without mip maps (and clamped), 2 full.

@@ -2,9 +2,11 @@
 // start over memory the block does not own.
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
 
 namespace
@@ -232,4 +234,34 @@ void MaterialPropertyBlock::Clear()
 {
     m_PropertyCount = 0;
     m_ValueCount = 0;
+}
+
+void MaterialPropertyBlock::FillGfxProperties(GfxMaterialProperties& out) const
+{
+    out.entries.clear();
+    out.values.clear();
+    out.textures.clear();
+    for (size_t i = 0; i < m_PropertyCount; ++i)
+    {
+        const Property& p = m_Properties[i];
+        GfxMaterialProperties::Entry entry;
+        entry.nameID = p.nameID;
+        entry.valueIndex = int32_t(out.values.size());
+        const uint32_t* words = m_Values + p.offset;
+        if (p.textureDimension != 0)
+        {
+            entry.textureDimension = p.textureDimension;
+            out.values.push_back(words[0]);
+            out.textures.push_back(TextureID(words[0]));
+        }
+        else
+        {
+            entry.kind = p.rows > 1 ? 4 : 1;
+            const size_t size = p.rows > 1 ? 16 : 4;
+            const size_t have = std::min(size, size_t(p.rows) * size_t(p.columns));
+            out.values.insert(out.values.end(), words, words + have);
+            out.values.resize(size_t(entry.valueIndex) + size, 0u);
+        }
+        out.entries.push_back(entry);
+    }
 }

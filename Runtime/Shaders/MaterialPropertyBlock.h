@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
 
+struct GfxMaterialProperties;
+
 class MaterialPropertyBlock
 {
 public:
@@ -52,6 +54,9 @@ public:
     uint32_t GetTexture(int nameID) const;
     // Forgets every entry; the memory stays for the next ones.
     void Clear();
+    // The entries as the device takes them: vectors padded to four words,
+    // matrices as sixteen, textures by ID; arrays give their first element.
+    void FillGfxProperties(GfxMaterialProperties& out) const;
 
     size_t GetPropertyCount() const { return m_PropertyCount; }
     const Property* GetProperties() const { return m_Properties; }

@@ -1,10 +1,12 @@
-// The mesh module: the Mesh class, the immediate mesh draws of the managed
+// The mesh module: the Mesh class, the mesh filter and mesh renderer, the immediate mesh draws of the managed
 // Graphics class and the strip calls of the managed Mesh; it answers the camera
 // module's question for the bounds of the mesh a renderer draws.
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererMeshBounds.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshBindings.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -14,6 +16,8 @@ const char* const kDependencies[] = {"objects", "camera"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Mesh>(),
+    EngineClassRow<MeshFilter>({.initialize = &MeshFilter::InitializeClass}),
+    EngineClassRow<MeshRenderer>({.initialize = &MeshRenderer::InitializeClass, .cleanup = &MeshRenderer::CleanupClass}),
 };
 
 // A renderer names what it draws by mesh ID, whichever renderer class it is.
@@ -29,7 +33,21 @@ bool GetMeshBoundsOfRenderer(GameObject& gameObject, AABB& bounds)
     return true;
 }
 
-void InitializeMesh() { RendererMeshBoundsHooksSlot().Fill({.getRendererMeshBounds = &GetMeshBoundsOfRenderer}); }
+bool GetMeshFilterBounds(GameObject& gameObject, AABB& bounds)
+{
+    Component* component = gameObject.QueryComponentExactType(kClassMeshFilter);
+    const Mesh* mesh = component != nullptr ? static_cast<MeshFilter*>(component)->GetSharedMesh().Resolve() : nullptr;
+    if (mesh == nullptr)
+        return false;
+    bounds = mesh->GetLocalAABB();
+    return true;
+}
+
+void InitializeMesh()
+{
+    RendererMeshBoundsHooksSlot().Fill(
+        {.getRendererMeshBounds = &GetMeshBoundsOfRenderer, .getFilterBounds = &GetMeshFilterBounds});
+}
 
 void CleanupMesh() { RendererMeshBoundsHooksSlot().Clear(); }
 

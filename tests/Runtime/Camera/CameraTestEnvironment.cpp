@@ -24,12 +24,12 @@ GameObject& CameraTest::MakeGameObject(const char* name, const std::vector<const
     return *gameObject;
 }
 
-TestMeshRenderer& CameraTest::MakeRenderer(const char* name, bool hasMesh, const AABB& bounds)
+MeshRenderer& CameraTest::MakeRenderer(const char* name, bool hasMesh, const AABB& bounds)
 {
     GameObject& gameObject = MakeGameObject(name, {"Transform", "MeshRenderer"});
-    TestMeshRenderer& renderer = *static_cast<TestMeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
     if (hasMesh)
-        renderer.mesh = MakeMesh(bounds);
+        renderer.SetSharedMesh(PPtr<Mesh>(MakeMesh(bounds)));
     return renderer;
 }
 

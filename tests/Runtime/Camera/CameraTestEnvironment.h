@@ -26,8 +26,8 @@ protected:
     // A mesh with the given local bounds, destroyed with the test's game objects.
     InstanceID MakeMesh(const AABB& bounds);
     // A game object with a transform and a mesh renderer, optionally drawing a mesh with these bounds.
-    TestMeshRenderer& MakeRenderer(const char* name, bool hasMesh = false,
-                                   const AABB& bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    MeshRenderer& MakeRenderer(const char* name, bool hasMesh = false,
+                               const AABB& bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
     // A game object with a transform and a LOD group whose levels have the given heights and renderers.
     LODGroup& MakeGroup(const char* name, const std::vector<float>& heights,
                         const std::vector<std::vector<Renderer*>>& renderers);

@@ -19,7 +19,7 @@ namespace
 {
 
 GameObject* g_Scene = nullptr;
-TestMeshRenderer* g_Renderer = nullptr;
+MeshRenderer* g_Renderer = nullptr;
 
 const int kClasses[] = {kClassLODGroup, kClassMeshRenderer};
 
@@ -60,8 +60,9 @@ void FuzzLODGroupInitialize()
         abort();
     SilenceEngineLog();
     g_Scene = CreateGameObject("FuzzScene", {"Transform", "MeshRenderer", "LODGroup"});
-    g_Renderer = static_cast<TestMeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
-    g_Renderer->mesh = NewTestMesh(AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f))).GetInstanceID();
+    g_Renderer = static_cast<MeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
+    g_Renderer->SetSharedMesh(
+        PPtr<Mesh>(NewTestMesh(AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f))).GetInstanceID()));
 }
 
 void FuzzLODGroupOneInput(const uint8_t* data, size_t size)

@@ -46,7 +46,7 @@ TEST_F(LODGroupTest, WithoutResolvableRendererBoundsAreOriginAndSizeOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TestMeshRenderer& noMesh = MakeRenderer("NoMesh", false);
+        MeshRenderer& noMesh = MakeRenderer("NoMesh", false);
         LODGroup& group = MakeGroup("Group", {0.5f, 0.2f}, {{&noMesh}, {}});
         // A reference that resolves to nothing.
         std::vector<LOD> lods = group.GetLODs();
@@ -75,8 +75,8 @@ TEST_F(LODGroupTest, BoundsComeFromTheRendererBoxInGroupSpace)
     {
         SCOPED_TRACE(c.scale);
         GameObject& gameObject = MakeGameObject("Tree", {"Transform", "MeshRenderer", "LODGroup"});
-        TestMeshRenderer& renderer = *static_cast<TestMeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
-        renderer.mesh = MakeMesh(box);
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(gameObject.QueryComponentImplementation(kClassMeshRenderer));
+        renderer.SetSharedMesh(PPtr<Mesh>(MakeMesh(box)));
         LODGroup& group = *static_cast<LODGroup*>(gameObject.QueryComponentImplementation(kClassLODGroup));
         group.SetLODs(MakeLODs({0.6f, 0.3f}, {{&renderer}, {&renderer}}));
         Transform& transform = TransformOf(group);
@@ -96,8 +96,8 @@ TEST_F(LODGroupTest, BoundsComeFromTheRendererBoxInGroupSpace)
 TEST_F(LODGroupTest, RenderersElsewhereAreTakenThroughTheirOwnTransform)
 {
     // A unit cube on a child placed and scaled in the group's space, and a renderer without mesh that is skipped.
-    TestMeshRenderer& cube = MakeRenderer("Cube", true, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
-    TestMeshRenderer& empty = MakeRenderer("Empty", false);
+    MeshRenderer& cube = MakeRenderer("Cube", true, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    MeshRenderer& empty = MakeRenderer("Empty", false);
     LODGroup& group = MakeGroup("Group", {0.5f, 0.25f}, {{&empty}, {&cube}});
     Transform& groupTransform = TransformOf(group);
     groupTransform.SetPosition(Vector3f(100.0f, 0.0f, 0.0f));
@@ -115,7 +115,7 @@ TEST_F(LODGroupTest, RenderersElsewhereAreTakenThroughTheirOwnTransform)
 
 TEST_F(LODGroupTest, WithoutTheMeshModuleNoRendererHasBounds)
 {
-    TestMeshRenderer& cube = MakeRenderer("Cube", true);
+    MeshRenderer& cube = MakeRenderer("Cube", true);
     LODGroup& group = MakeGroup("Group", {0.5f}, {{&cube}});
     const RendererMeshBoundsHooks saved = RendererMeshBoundsHooksSlot().Table();
     RendererMeshBoundsHooksSlot().Clear();
@@ -182,8 +182,8 @@ TEST_F(LODGroupTest, ForceLODWithoutAManagerEntryOnlyWarns)
 
 TEST_F(LODGroupTest, RenderersTakeTheGroupIndexAndTheMaskOfTheirLevels)
 {
-    TestMeshRenderer& both = MakeRenderer("Both");
-    TestMeshRenderer& last = MakeRenderer("Last");
+    MeshRenderer& both = MakeRenderer("Both");
+    MeshRenderer& last = MakeRenderer("Last");
     LODGroup& group = MakeGroup("Group", {0.6f, 0.3f, 0.1f}, {{&both}, {&both}, {&last}});
     const uint32_t index = static_cast<uint32_t>(group.GetLODGroupManagerIndex());
     ASSERT_GT(index, 0u);
@@ -227,7 +227,7 @@ TEST_F(LODGroupTest, RenderersTakeTheGroupIndexAndTheMaskOfTheirLevels)
 
 TEST_F(LODGroupTest, ARendererStaysWithTheFirstGroupThatLinksIt)
 {
-    TestMeshRenderer& shared = MakeRenderer("Shared");
+    MeshRenderer& shared = MakeRenderer("Shared");
     LODGroup& first = MakeGroup("First", {0.5f}, {{&shared}});
     LogCapture log;
     LODGroup& second = MakeGroup("Second", {0.5f}, {{&shared}});
@@ -239,8 +239,8 @@ TEST_F(LODGroupTest, ARendererStaysWithTheFirstGroupThatLinksIt)
 
 TEST_F(LODGroupTest, RemovingAGroupMovesTheLastEntryAndItsRenderers)
 {
-    TestMeshRenderer& a = MakeRenderer("A");
-    TestMeshRenderer& c = MakeRenderer("C");
+    MeshRenderer& a = MakeRenderer("A");
+    MeshRenderer& c = MakeRenderer("C");
     const size_t before = GetLODGroupManager().GetEntryCount();
     LODGroup& groupA = MakeGroup("GroupA", {0.5f}, {{&a}});
     MakeGroup("GroupB", {0.5f}, {});

@@ -31,7 +31,7 @@ TEST_F(RendererTest, LightmapIndexRules)
         {254, 254, true, false, false}, {255, -1, false, false, false}, {256, -1, false, false, true},
         {-2, -1, false, false, true},
     };
-    TestMeshRenderer& renderer = MakeRenderer("Lit");
+    MeshRenderer& renderer = MakeRenderer("Lit");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.set);
@@ -47,7 +47,7 @@ TEST_F(RendererTest, LightmapIndexRules)
 
 TEST_F(RendererTest, WorldBoundsFollowTheTransform)
 {
-    TestMeshRenderer& renderer = MakeRenderer("Box", true, AABB(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)));
+    MeshRenderer& renderer = MakeRenderer("Box", true, AABB(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)));
     Transform& transform = TransformOf(renderer);
     transform.SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
     AABB world;
@@ -70,8 +70,8 @@ TEST_F(RendererTest, MeshBoundsComeFromTheMeshModule)
     EXPECT_TRUE(RendererMeshBoundsHooksSlot().IsFilled());
 
     const AABB box(Vector3f(1.0f, -2.0f, 3.0f), Vector3f(0.5f, 4.0f, 6.0f));
-    TestMeshRenderer& drawing = MakeRenderer("Drawing", true, box);
-    TestMeshRenderer& empty = MakeRenderer("Empty");
+    MeshRenderer& drawing = MakeRenderer("Drawing", true, box);
+    MeshRenderer& empty = MakeRenderer("Empty");
     GameObject& bare = MakeGameObject("Bare", {"Transform"});
     AABB bounds;
     ASSERT_TRUE(GetRendererMeshBounds(drawing.GetGameObject(), bounds));
@@ -82,19 +82,19 @@ TEST_F(RendererTest, MeshBoundsComeFromTheMeshModule)
 
     // A destroyed mesh is no longer found by its ID; the next mesh may take the
     // ID again and is found as itself.
-    const int oldID = drawing.GetMesh()->GetMeshID();
-    DestroyObjectHighLevel(drawing.GetMesh(), true);
+    const int oldID = drawing.GetCachedMesh()->GetMeshID();
+    DestroyObjectHighLevel(drawing.GetCachedMesh(), true);
     EXPECT_EQ(Mesh::FindByMeshID(oldID), nullptr);
     EXPECT_FALSE(GetRendererMeshBounds(drawing.GetGameObject(), bounds));
     const AABB other(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(2.0f, 2.0f, 2.0f));
-    empty.mesh = MakeMesh(other);
+    empty.SetSharedMesh(PPtr<Mesh>(MakeMesh(other)));
     ASSERT_TRUE(GetRendererMeshBounds(empty.GetGameObject(), bounds));
     EXPECT_EQ(bounds.m_Extent, other.m_Extent);
 }
 
 TEST_F(RendererTest, SerializedFieldsRoundTrip)
 {
-    TestMeshRenderer& source = MakeRenderer("Source");
+    MeshRenderer& source = MakeRenderer("Source");
     source.SetEnabled(false);
     source.SetLightmapIndex(7);
     source.SetMaterialCount(3);
@@ -108,7 +108,7 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
     // light probes (aligned), anchor, layer ID, order (aligned); references take 8 bytes.
     EXPECT_EQ(bytes.size(), 8u + 4u + 16u + (4u + 3u * 8u) + (4u + 3u * 4u) + 8u + 4u + 8u + 4u + 4u);
 
-    TestMeshRenderer& copy = MakeRenderer("Copy");
+    MeshRenderer& copy = MakeRenderer("Copy");
     GameObject* copyOwner = copy.GetGameObjectPtr();
     DeserializeObjectFromBytes(copy, bytes, 0);
     // The bytes name the source's game object; the copy stays on its own.
@@ -127,7 +127,7 @@ TEST_F(RendererTest, SerializedFieldsRoundTrip)
 
 TEST_F(RendererTest, MaterialSlotsResolveTheirMaterialsUntilTheyAreGone)
 {
-    TestMeshRenderer& renderer = MakeRenderer("Slots");
+    MeshRenderer& renderer = MakeRenderer("Slots");
     renderer.SetMaterialCount(2);
     Material* material = Material::NewMaterial();
     renderer.SetMaterial(1, material);
@@ -140,7 +140,7 @@ TEST_F(RendererTest, MaterialSlotsResolveTheirMaterialsUntilTheyAreGone)
     // The serialized slot is the same 8-byte reference the stored form had.
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(renderer, bytes, 0);
-    TestMeshRenderer& copy = MakeRenderer("SlotsCopy");
+    MeshRenderer& copy = MakeRenderer("SlotsCopy");
     DeserializeObjectFromBytes(copy, bytes, 0);
     EXPECT_EQ(copy.GetMaterialObject(1), material);
 
