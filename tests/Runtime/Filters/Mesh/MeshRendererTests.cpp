@@ -276,6 +276,8 @@ TEST_F(MeshRendererTest, SmallQuadsJoinOneDynamicBatchLargeMeshesDrawAlone)
     MeshRenderer::RenderMultiple(bigItems, 2, Channels(channels3 | (1u << kShaderChannelNormal)));
     EXPECT_EQ(device.Count("DrawChunk"), 0);
     EXPECT_EQ(device.Count("DrawVBO"), 2);
+    // The meshes free their buffers while the recording device is still current.
+    TearDown();
 }
 
 TEST_F(MeshRendererTest, SharedCombinedMeshDrawsAsOneStaticBatch)
@@ -295,8 +297,9 @@ TEST_F(MeshRendererTest, SharedCombinedMeshDrawsAsOneStaticBatch)
         items.push_back(Item(renderer, i));
     }
     MeshRenderer::RenderMultiple(items.data(), items.size(), Channels(1));
-    ASSERT_EQ(device.Count("DrawCustomIndexed"), 1);
+    EXPECT_EQ(device.Count("DrawCustomIndexed"), 1);
     EXPECT_EQ(device.Count("DrawVBO"), 0);
+    TearDown();
 }
 
 TEST_F(MeshRendererTest, PropertyBlockIsCopiedAndHashed)
