@@ -4,7 +4,10 @@
 // first. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include "Runtime/Objects/ModuleRegistry.h"
+
+class Object;
 
 // Interfaces derived from it cannot be copied.
 class NonCopyable
@@ -61,10 +64,18 @@ public:
     virtual ~IAnimation() {}
 };
 
+// How the legacy network layer reads and writes the states of an Animation
+// component. A record is 12 bytes: byte 0 the enabled flag (bytes 1-3 left as
+// they are), bytes 4-7 the weight, bytes 8-11 the time, as floats.
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() {}
+    // The number of states (made first when the component has none yet).
+    virtual int GetNetworkedAnimationStateCount(Object& animation) = 0;
+    // At most that many records are written or read.
+    virtual void RetrieveNetworkedAnimationState(Object& animation, uint8_t* records, int count) = 0;
+    virtual void AssignNetworkedAnimationState(Object& animation, const uint8_t* records, int count) = 0;
 };
 
 // One slot per interface, named after it, with its provider module.

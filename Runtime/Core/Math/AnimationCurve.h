@@ -92,6 +92,9 @@ public:
     int GetPostInfinity() const;
     int GetPreInfinityInternal() const { return m_PreInfinity; }
     int GetPostInfinityInternal() const { return m_PostInfinity; }
+    // Stored wrap codes, taken as they come (stored curves and compressed records).
+    void SetPreInfinityInternal(int code) { m_PreInfinity = code; }
+    void SetPostInfinityInternal(int code) { m_PostInfinity = code; }
 
     // Wrapped evaluation through the cache; 0 keys give zero, one key its value.
     T Evaluate(float t);

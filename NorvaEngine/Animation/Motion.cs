@@ -1,0 +1,7 @@
+// What an animator plays; clips are motions.
+namespace NorvaEngine
+{
+    public class Motion : Object
+    {
+    }
+}

@@ -1,0 +1,183 @@
+// Internal calls of the managed AnimationEvent, AnimationInfo and AnimationClip.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Mono/ObjectRuleScriptServices.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Scene/AddComponent.h"
+
+namespace
+{
+// ---- AnimationEvent ----
+
+// The native record; an event whose record was taken back raises.
+AnimationEvent& EventOf(ScriptingObjectPtr self)
+{
+    void* native = GetWrapperNativePointer(self);
+    if (native == nullptr)
+        RaiseNullException("Animation Event is out of scope");
+    return *static_cast<AnimationEvent*>(native);
+}
+
+// Events lent to a handler (ownership flag 0) may be read, not changed.
+AnimationEvent& WritableEventOf(ScriptingObjectPtr self)
+{
+    AnimationEvent& event = EventOf(self);
+    ScriptingFieldPtr field = GetScriptingClassField(GetScriptingObjectClass(self), "m_Source");
+    int32_t source = 0;
+    if (field != nullptr)
+        source = *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(self) + GetScriptingFieldOffset(field));
+    if (source != 1)
+        RaiseNorvaException("AnimationEvents sent by an Animation Event callback may not modify the AnimationEvent data");
+    return event;
+}
+
+void AnimationEvent_Create(ScriptingObjectPtr self) { AttachNewWrapperNative<AnimationEvent>(self); }
+void AnimationEvent_Destroy(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
+
+ScriptingStringPtr AnimationEvent_get_data(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(EventOf(self).data);
+}
+void AnimationEvent_set_data(ScriptingObjectPtr self, ICallString value) { WritableEventOf(self).data = value.ToUTF8(); }
+ScriptingStringPtr AnimationEvent_get_functionName(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(EventOf(self).functionName);
+}
+void AnimationEvent_set_functionName(ScriptingObjectPtr self, ICallString value)
+{
+    WritableEventOf(self).functionName = value.ToUTF8();
+}
+float AnimationEvent_get_floatParameter(ScriptingObjectPtr self) { return EventOf(self).floatParameter; }
+void AnimationEvent_set_floatParameter(ScriptingObjectPtr self, float value) { WritableEventOf(self).floatParameter = value; }
+int AnimationEvent_get_intParameter(ScriptingObjectPtr self) { return EventOf(self).intParameter; }
+void AnimationEvent_set_intParameter(ScriptingObjectPtr self, int value) { WritableEventOf(self).intParameter = value; }
+float AnimationEvent_get_time(ScriptingObjectPtr self) { return EventOf(self).time; }
+void AnimationEvent_set_time(ScriptingObjectPtr self, float value) { WritableEventOf(self).time = value; }
+int AnimationEvent_get_messageOptions(ScriptingObjectPtr self) { return EventOf(self).messageOptions; }
+void AnimationEvent_set_messageOptions(ScriptingObjectPtr self, int value) { WritableEventOf(self).messageOptions = value; }
+ScriptingObjectPtr AnimationEvent_get_objectReferenceParameter(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperForInstanceID(EventOf(self).objectReferenceParameter.GetInstanceID());
+}
+void AnimationEvent_set_objectReferenceParameter(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    WritableEventOf(self).objectReferenceParameter = PPtr<Object>(GetInstanceIDFromScriptingWrapper(value));
+}
+
+// ---- AnimationInfo ----
+
+ScriptingObjectPtr AnimationInfo_ClipInstanceToScriptingObject(int instanceID)
+{
+    return ScriptingWrapperForInstanceID(instanceID);
+}
+
+// ---- AnimationClip ----
+
+AnimationClip& ClipOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<AnimationClip>(self); }
+
+void AnimationClip_Internal_CreateAnimationClip(ScriptingObjectPtr self)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(NewObjectForFactory<AnimationClip>(kMemBaseObject, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(clip);
+    clip->Reset();
+    ConnectScriptingWrapperToObject(self, clip);
+    clip->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+}
+
+float AnimationClip_get_length(ScriptingObjectPtr self) { return ClipOf(self).GetLength(); }
+float AnimationClip_get_startTime(ScriptingObjectPtr self) { return ClipOf(self).GetTimeRange().first; }
+float AnimationClip_get_stopTime(ScriptingObjectPtr self) { return ClipOf(self).GetTimeRange().second; }
+float AnimationClip_get_frameRate(ScriptingObjectPtr self) { return ClipOf(self).GetSampleRate(); }
+void AnimationClip_set_frameRate(ScriptingObjectPtr self, float value) { ClipOf(self).SetSampleRate(value); }
+int AnimationClip_get_wrapMode(ScriptingObjectPtr self) { return ClipOf(self).GetWrapMode(); }
+void AnimationClip_set_wrapMode(ScriptingObjectPtr self, int value) { ClipOf(self).SetWrapMode(value); }
+void AnimationClip_INTERNAL_get_localBounds(ScriptingObjectPtr self, AABB* value) { *value = ClipOf(self).GetBounds(); }
+void AnimationClip_INTERNAL_set_localBounds(ScriptingObjectPtr self, const AABB* value) { ClipOf(self).SetBounds(*value); }
+void AnimationClip_INTERNAL_CALL_EnsureQuaternionContinuity(ScriptingObjectPtr self)
+{
+    ClipOf(self).EnsureQuaternionContinuity();
+}
+void AnimationClip_INTERNAL_CALL_ClearCurves(ScriptingObjectPtr self) { ClipOf(self).ClearCurves(); }
+
+void AnimationClip_AddEvent(ScriptingObjectPtr self, ScriptingObjectPtr event)
+{
+    AnimationClip& clip = ClipOf(self);
+    void* native = event != nullptr ? GetWrapperNativePointer(event) : nullptr;
+    if (native == nullptr)
+        RaiseNullException("Animation Event is out of scope");
+    clip.AddEvent(*static_cast<AnimationEvent*>(native));
+}
+
+void AnimationClip_SetCurve(ScriptingObjectPtr self, ICallString relativePath, ScriptingObjectPtr type, ICallString propertyName,
+                            ScriptingObjectPtr curve)
+{
+    AnimationClip& clip = ClipOf(self);
+    ScriptingClassPtr klass = GetScriptingClassFromSystemType(CheckNotNullOrRaise(type));
+    int classID = ClassIDForScriptingClass(klass);
+    PPtr<MonoScript> script;
+    if (classID == kClassMonoBehaviour && IsScriptComponentClass(klass))
+    {
+        Object* asset = FindScriptAssetForClass(klass);
+        if (asset == nullptr)
+        {
+            LogError("The script class couldn't be found", __LINE__);
+            return;
+        }
+        script = PPtr<MonoScript>(static_cast<MonoScript*>(asset));
+    }
+    const AnimationCurve* native = curve != nullptr ? &GetWrapperNativeOrRaise<AnimationCurve>(curve) : nullptr;
+    clip.SetCurve(relativePath.ToUTF8(), classID, script, propertyName.ToUTF8(), native);
+}
+
+#define ANIMATION_EVENT_CALL(name, function) NORVA_BINDING("NorvaEngine.AnimationEvent::" name, function)
+#define ANIMATION_CLIP_CALL(name, function) NORVA_BINDING("NorvaEngine.AnimationClip::" name, function)
+
+const InternalCallEntry kAnimationClipInternalCalls[] = {
+    ANIMATION_EVENT_CALL("Create", AnimationEvent_Create),
+    ANIMATION_EVENT_CALL("Destroy", AnimationEvent_Destroy),
+    ANIMATION_EVENT_CALL("get_data", AnimationEvent_get_data),
+    ANIMATION_EVENT_CALL("set_data", AnimationEvent_set_data),
+    ANIMATION_EVENT_CALL("get_stringParameter", AnimationEvent_get_data),
+    ANIMATION_EVENT_CALL("set_stringParameter", AnimationEvent_set_data),
+    ANIMATION_EVENT_CALL("get_floatParameter", AnimationEvent_get_floatParameter),
+    ANIMATION_EVENT_CALL("set_floatParameter", AnimationEvent_set_floatParameter),
+    ANIMATION_EVENT_CALL("get_intParameter", AnimationEvent_get_intParameter),
+    ANIMATION_EVENT_CALL("set_intParameter", AnimationEvent_set_intParameter),
+    ANIMATION_EVENT_CALL("get_objectReferenceParameter", AnimationEvent_get_objectReferenceParameter),
+    ANIMATION_EVENT_CALL("set_objectReferenceParameter", AnimationEvent_set_objectReferenceParameter),
+    ANIMATION_EVENT_CALL("get_functionName", AnimationEvent_get_functionName),
+    ANIMATION_EVENT_CALL("set_functionName", AnimationEvent_set_functionName),
+    ANIMATION_EVENT_CALL("get_time", AnimationEvent_get_time),
+    ANIMATION_EVENT_CALL("set_time", AnimationEvent_set_time),
+    ANIMATION_EVENT_CALL("get_messageOptions", AnimationEvent_get_messageOptions),
+    ANIMATION_EVENT_CALL("set_messageOptions", AnimationEvent_set_messageOptions),
+    NORVA_BINDING("NorvaEngine.AnimationInfo::ClipInstanceToScriptingObject", AnimationInfo_ClipInstanceToScriptingObject),
+    ANIMATION_CLIP_CALL("Internal_CreateAnimationClip", AnimationClip_Internal_CreateAnimationClip),
+    ANIMATION_CLIP_CALL("get_length", AnimationClip_get_length),
+    ANIMATION_CLIP_CALL("get_startTime", AnimationClip_get_startTime),
+    ANIMATION_CLIP_CALL("get_stopTime", AnimationClip_get_stopTime),
+    ANIMATION_CLIP_CALL("get_frameRate", AnimationClip_get_frameRate),
+    ANIMATION_CLIP_CALL("set_frameRate", AnimationClip_set_frameRate),
+    ANIMATION_CLIP_CALL("SetCurve", AnimationClip_SetCurve),
+    ANIMATION_CLIP_CALL("INTERNAL_CALL_EnsureQuaternionContinuity", AnimationClip_INTERNAL_CALL_EnsureQuaternionContinuity),
+    ANIMATION_CLIP_CALL("INTERNAL_CALL_ClearCurves", AnimationClip_INTERNAL_CALL_ClearCurves),
+    ANIMATION_CLIP_CALL("get_wrapMode", AnimationClip_get_wrapMode),
+    ANIMATION_CLIP_CALL("set_wrapMode", AnimationClip_set_wrapMode),
+    ANIMATION_CLIP_CALL("AddEvent", AnimationClip_AddEvent),
+    ANIMATION_CLIP_CALL("INTERNAL_get_localBounds", AnimationClip_INTERNAL_get_localBounds),
+    ANIMATION_CLIP_CALL("INTERNAL_set_localBounds", AnimationClip_INTERNAL_set_localBounds),
+};
+
+const ModuleDescription kAnimationClipBindingsModule = {
+    .name = "animationclipbindings",
+    .internalCalls = kAnimationClipInternalCalls,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaAnimationClipBindings, kAnimationClipBindingsModule)

@@ -1,0 +1,64 @@
+// The legacy animation module: the Animation component and the clip, the legacy
+// animation manager in both player-loop calls, the clip-changed callback and the
+// animation-state network provider.
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+namespace
+{
+const char* const kDependencies[] = {"objects", "scene", "scripting", "playerloop", "camera"};
+
+const ModuleClassEntry kClasses[] = {
+    EngineClassRow<Animation>(),
+    EngineClassRow<Motion>(),
+    EngineClassRow<AnimationClip>(),
+};
+
+AnimationStateNetworkProvider* g_NetworkProvider = nullptr;
+
+void UpdateLegacyAnimation()
+{
+    if (LegacyAnimationManager* manager = GetLegacyAnimationManager())
+        manager->Update();
+}
+
+void InitializeAnimation()
+{
+    CreateLegacyAnimationManager();
+    CreateLegacyCurveBinder();
+    SetClipChangedCallback(&AnimationState::OnLegacyClipChanged);
+    g_NetworkProvider = new AnimationStateNetworkProvider();
+    IAnimationStateNetworkProviderSlot().Fill(g_NetworkProvider);
+    LegacyAnimationLoopHooksSlot().Fill({.update = &UpdateLegacyAnimation, .fixedHook = &UpdateLegacyAnimation});
+}
+
+void CleanupAnimation()
+{
+    LegacyAnimationLoopHooksSlot().Clear();
+    IAnimationStateNetworkProviderSlot().Clear();
+    delete g_NetworkProvider;
+    g_NetworkProvider = nullptr;
+    SetClipChangedCallback(nullptr);
+    DestroyLegacyCurveBinder();
+    DestroyLegacyAnimationManager();
+}
+
+const HookSlotAccessor kFilledHooks[] = {
+    &FilledHook<&LegacyAnimationLoopHooksSlot>,
+    &FilledHook<&IAnimationStateNetworkProviderSlot>,
+};
+
+const ModuleDescription kAnimationModule = {
+    .name = "animation",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .initialize = &InitializeAnimation,
+    .cleanup = &CleanupAnimation,
+    .filledHooks = kFilledHooks,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaAnimation, kAnimationModule)
