@@ -63,13 +63,15 @@ configure_and_build() {
 
 # ThreadSanitizer run of the lock-free core paths and of the two suites where the
 # loading thread meets the main thread (level loading, and script components with
-# their coroutines waiting on loads): only these targets and tests are built and run.
+# their coroutines waiting on loads) and the meshes' skinning jobs: only these
+# targets and tests are built and run.
 # The whole tree builds with -DNORVA_TSAN=ON too.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
-              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests)
+              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
+TSAN_TESTS+='|MeshSkinningTest|SkinnedMeshRendererTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -89,7 +89,7 @@ public:
     bool IsPendingUpdate() const { return m_PendingPrev != nullptr; }
     // Registers or refreshes every renderer waiting in the pending list.
     static void ProcessPendingUpdates();
-    void UpdateSceneRegistration();
+    virtual void UpdateSceneRegistration();
     void RemoveFromScene();
     void MarkSceneNodeDirty();
     bool IsVisible() const { return m_IsVisible; }

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/MeshBindings.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -18,6 +19,8 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Mesh>(),
     EngineClassRow<MeshFilter>({.initialize = &MeshFilter::InitializeClass}),
     EngineClassRow<MeshRenderer>({.initialize = &MeshRenderer::InitializeClass, .cleanup = &MeshRenderer::CleanupClass}),
+    EngineClassRow<SkinnedMeshRenderer>(
+        {.initialize = &SkinnedMeshRenderer::InitializeClass, .cleanup = &SkinnedMeshRenderer::CleanupClass}),
 };
 
 // A renderer names what it draws by mesh ID, whichever renderer class it is.
