@@ -1,13 +1,21 @@
 // Internal call of the managed UnhandledExceptionHandler, reached after it has
-// logged the exception. On a script-created thread it has nothing to do; on the
-// main thread the player goes on as well: every script call the engine makes is
-// already guarded, so an exception that reaches here has been reported and
-// stopping the game would lose the player's session for nothing.
+// logged the exception. On the main thread the process ends at once, abnormally,
+// so that crash reporting records it; the log is flushed first so that the
+// exception's lines survive. A script-created thread returns without effect.
+#include <cstdio>
+#include <cstdlib>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {
-void UnhandledExceptionHandler_NativeUnhandledExceptionHandler() {}
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
+{
+    if (!CurrentThreadIsMainThread())
+        return;
+    std::fflush(nullptr);
+    std::abort();
+}
 
 const InternalCallEntry kUnhandledExceptionInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",

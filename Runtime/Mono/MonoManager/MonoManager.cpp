@@ -295,7 +295,10 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
     }
 
     if (engineAttempted)
+    {
         CallStaticMethod("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
+        CallStaticMethod("NorvaLogWriter", "Init", nullptr);
+    }
     return anyFailed;
 }
 

@@ -32,17 +32,19 @@ namespace NorvaEngine.Tests
         }
 
         // The catcher's handler as the domain's event calls it: a chain of three
-        // exceptions on this thread, the same from a script-created thread, and
-        // an object that is not an exception.
+        // exceptions, a single one, and an object that is not an exception. Each
+        // comes on a script-created thread: on the main thread the native half
+        // would end the process.
         public static void ReportUnhandled()
         {
             MethodInfo handler = typeof(UnhandledExceptionHandler).GetMethod("HandleUnhandledException", BindingFlags.NonPublic | BindingFlags.Static);
             Exception chain = new InvalidOperationException("outer", new ArgumentException("middle", new FormatException("innermost")));
-            handler.Invoke(null, new object[] { null, new UnhandledExceptionEventArgs(chain, false) });
-            Thread thread = new Thread(() => handler.Invoke(null, new object[] { null, new UnhandledExceptionEventArgs(new NotSupportedException("on a thread"), false) }));
-            thread.Start();
-            thread.Join();
-            handler.Invoke(null, new object[] { null, new UnhandledExceptionEventArgs("not an exception", false) });
+            foreach (object raised in new object[] { chain, new NotSupportedException("on a thread"), "not an exception" })
+            {
+                Thread thread = new Thread(() => handler.Invoke(null, new object[] { null, new UnhandledExceptionEventArgs(raised, false) }));
+                thread.Start();
+                thread.Join();
+            }
         }
     }
 }

@@ -17,13 +17,21 @@ namespace NorvaEngine.Tests
             handle.Invoke(null, new object[] { AppDomain.CurrentDomain, new UnhandledExceptionEventArgs(exceptionObject, false) });
         }
 
+        // On a script-created thread: on the main thread the native half ends the process.
+        static void RaiseOffTheMainThread(object exceptionObject)
+        {
+            Thread thread = new Thread(() => Raise(exceptionObject));
+            thread.Start();
+            thread.Join();
+        }
+
         public static void ChainOfThree()
         {
             Exception innermost = new ArgumentException("innermost");
             Exception inner = new InvalidOperationException("inner", innermost);
-            Raise(new Exception("outer", inner));
+            RaiseOffTheMainThread(new Exception("outer", inner));
             // Not an exception: nothing is logged, the native handler still runs.
-            Raise("not an exception");
+            RaiseOffTheMainThread("not an exception");
         }
 
         public static void OnAScriptThread()

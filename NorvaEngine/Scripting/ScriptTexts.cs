@@ -1,0 +1,24 @@
+// Texts that the engine's script side chooses itself and that scripts and tests
+// must match: the mouse messages game scripts implement and the messages of the
+// event system's argument errors.
+namespace NorvaEngine
+{
+    public static class ScriptTexts
+    {
+        // The mouse dispatcher's messages, by role.
+        public const string MouseDown = "OnMouseDown";
+        public const string MouseDrag = "OnMouseDrag";
+        public const string MouseUpAsButton = "OnMouseUpAsButton";
+        public const string MouseUp = "OnMouseUp";
+        public const string MouseExit = "OnMouseExit";
+        public const string MouseEnter = "OnMouseEnter";
+        public const string MouseOver = "OnMouseOver";
+
+        // An invokable call given the wrong number of arguments (every arity).
+        public const string InvokeArgumentCount = "Passed argument 'args' is invalid size. Expected size is the call's argument count";
+        // An invokable call given an argument of the wrong type: {0} the argument's type, {1} the parameter's.
+        public const string InvokeArgumentType = "Passed argument 'args[0]' is of the wrong type. Type:{0} Expected:{1}";
+        // Between an event's object text and its type's full name.
+        public const string EventTextSeparator = " ";
+    }
+}

@@ -1,0 +1,140 @@
+// Layer masks, the profiler, listener bindings, crash reports, the console
+// writer, native references and the cursor, through the real engine.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using NUnit.Framework;
+
+namespace NorvaEngine.Tests
+{
+    // A native reference whose pointer the test sets.
+    public class TestReference : NativeReference
+    {
+        public TestReference(long pointer) { typeof(NativeReference).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(this, new IntPtr(pointer)); }
+    }
+
+    public class ListenerTarget
+    {
+        public List<string> heard = new List<string>();
+        public void First(string text) { heard.Add("first " + text); }
+        public void Second(string text) { throw new InvalidOperationException("second listener fails"); }
+        public void Third(string text) { heard.Add("third " + text); }
+    }
+
+    public static class ServiceScenarios
+    {
+        public static void LayerNamesAndMasks()
+        {
+            Assert.AreEqual("Default", LayerMask.LayerToName(0));
+            Assert.AreEqual("", LayerMask.LayerToName(31));
+            Assert.AreEqual("", LayerMask.LayerToName(32));
+            Assert.AreEqual("", LayerMask.LayerToName(-1));
+            Assert.AreEqual(4, LayerMask.NameToLayer("Water"));
+            Assert.AreEqual(-1, LayerMask.NameToLayer("No Such Layer"));
+            Assert.AreEqual(1, LayerMask.GetMask("Default"));
+            Assert.AreEqual((1 << 4) | 1, LayerMask.GetMask("Water", "No Such Layer", "Default"));
+            Assert.AreEqual(0, LayerMask.GetMask("No Such Layer"));
+            Assert.AreEqual(0, LayerMask.GetMask());
+        }
+
+        public static void ProfilerIsInert()
+        {
+            Assert.IsFalse(Profiler.supported);
+            Profiler.enabled = true;
+            Assert.IsFalse(Profiler.enabled);
+            Profiler.logFile = "profile.log";
+            Assert.IsNull(Profiler.logFile);
+            Profiler.enableBinaryLog = true;
+            Assert.IsFalse(Profiler.enableBinaryLog);
+            Profiler.BeginSample("sample");
+            Profiler.BeginSample("sample", null);
+            Profiler.EndSample();
+            Profiler.AddFramesFromFile("frames");
+            Assert.AreEqual(0u, Profiler.usedHeapSize);
+            Assert.AreEqual(0u, Profiler.GetMonoHeapSize());
+            Assert.AreEqual(0u, Profiler.GetMonoUsedSize());
+            Assert.AreEqual(0, Profiler.GetRuntimeMemorySize(null));
+            uint allocated = Profiler.GetTotalAllocatedMemory();
+            uint reserved = Profiler.GetTotalReservedMemory();
+            Assert.GreaterOrEqual(reserved, allocated);
+            Assert.AreEqual(reserved - allocated, Profiler.GetTotalUnusedReservedMemory());
+            Assert.AreEqual("This method only works with internal development builds.",
+                            Assert.Throws<NorvaException>(() => NorvaEngineInternal.Reproduction.CaptureScreenshot()).Message);
+        }
+
+        // The second listener raises: the first and the third still run.
+        public static void ListenerBindingsIsolateFailures()
+        {
+            ListenerTarget target = new ListenerTarget();
+            MethodInfo[] methods = { typeof(ListenerTarget).GetMethod("First"), typeof(ListenerTarget).GetMethod("Second"), typeof(ListenerTarget).GetMethod("Third") };
+            GCHandle handle = GCHandle.Alloc(methods);
+            try
+            {
+                WeakListenerBindings.InvokeCallbacks(target, handle, new object[] { "ring" });
+                WeakListenerBindings.InvokeCallbacks(null, handle, new object[] { "nobody" });
+            }
+            finally
+            {
+                handle.Free();
+            }
+            CollectionAssert.AreEqual(new[] { "first ring", "third ring" }, target.heard);
+        }
+
+        public static void ConsoleWritesReachTheEngine()
+        {
+            Console.WriteLine("console line {0}", 7);
+            Console.Write('c');
+            Console.Out.Write((string)null);
+            Assert.AreSame(System.Text.Encoding.UTF8, Console.Out.Encoding);
+        }
+
+        public static void NativeReferenceEquality()
+        {
+            TestReference zero = new TestReference(0);
+            TestReference a = new TestReference(42);
+            TestReference alsoA = new TestReference(42);
+            TestReference b = new TestReference(43);
+            NativeReference none = null;
+            Assert.IsTrue(none == null);
+            Assert.IsTrue(zero == null);
+            Assert.IsTrue(null == zero);
+            Assert.IsFalse(a == null);
+            Assert.IsTrue(a == alsoA);
+            Assert.IsTrue(a != b);
+            Assert.IsTrue(a.Equals(alsoA));
+            Assert.IsFalse(a.Equals("text"));
+            Assert.IsTrue(zero.Equals("text"));
+            Assert.IsFalse((bool)zero);
+            Assert.IsFalse((bool)none);
+            Assert.IsTrue((bool)a);
+            Assert.AreEqual(42, a.GetHashCode());
+            Assert.AreEqual(new TestReference(0x100000005L).GetHashCode(), 5);
+        }
+
+        // Ids, seconds and texts of the stored reports, in listed order.
+        public static string DescribeReports()
+        {
+            List<string> parts = new List<string>();
+            foreach (CrashReport report in CrashReport.reports)
+                parts.Add(report.time.ToString("yyyy-MM-dd HH:mm:ss", System.Globalization.CultureInfo.InvariantCulture) + "=" + report.text);
+            CrashReport last = CrashReport.lastReport;
+            parts.Add("last:" + (last == null ? "none" : last.text));
+            return string.Join("|", parts.ToArray());
+        }
+
+        // The list is read once per run; tests start over.
+        public static void ForgetReports()
+        {
+            typeof(CrashReport).GetField("s_InternalReports", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+        }
+
+        public static void RemoveAllReports() { CrashReport.RemoveAll(); }
+
+        public static void FormatterFormats()
+        {
+            Assert.AreEqual("a 1 b", StringFormatter.Format("a {0} {1}", 1, "b"));
+            Assert.Throws<FormatException>(() => StringFormatter.Format("{1}", 1));
+        }
+    }
+}
