@@ -39,6 +39,7 @@ PACKAGES=(
   libbullet-dev
   libbox2d-dev
   libstb-dev
+  libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev
 )
 
 install_packages() {

@@ -28,6 +28,9 @@ struct GraphicsCaps
     bool hasVolumeTextures = false;
     // Textures asked to compress on load are compressed (no GLES device does).
     bool hasCompressOnLoad = false;
+    // Textures cannot take sub-rectangle uploads: whoever changes part of one
+    // edits its CPU image and applies it whole (no GLES device is like that).
+    bool noSubTextureUpload = false;
     // Texture formats (by number) the device takes natively.
     bool textureFormatSupported[60] = {};
 

@@ -8,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/FrameCount.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -25,7 +26,6 @@ namespace
 bool g_InPlayerLoop = false;
 PlayerLoopHook g_EarlyFrameHook = nullptr;
 bool g_MouseInsideWindow = false;
-uint32_t g_FrameIndex = 0;
 FrameStats g_FrameStats = {};
 
 uint64_t ReadTicks()
@@ -293,7 +293,7 @@ bool PlayerLoop()
     if (input != nullptr)
         input->InputEndFrame();
     GetInputEventQueue().Clear();
-    ++g_FrameIndex;
+    ++g_PlayerLoopFrameCount;
     if (rendering.materialEndOfFrame)
         rendering.materialEndOfFrame();
     if (input != nullptr && !textFieldInput && input->GetTextFieldInput())
@@ -359,4 +359,4 @@ void SetEarlyFrameHook(PlayerLoopHook hook) { g_EarlyFrameHook = hook; }
 
 bool IsInPlayerLoop() { return g_InPlayerLoop; }
 
-uint32_t GetPlayerFrameIndex() { return g_FrameIndex; }
+uint32_t GetPlayerFrameIndex() { return uint32_t(g_PlayerLoopFrameCount); }

@@ -1,0 +1,3 @@
+#include "Runtime/Core/Utilities/FrameCount.h"
+
+int g_PlayerLoopFrameCount = 0;
