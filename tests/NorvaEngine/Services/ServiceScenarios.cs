@@ -136,5 +136,21 @@ namespace NorvaEngine.Tests
             Assert.AreEqual("a 1 b", StringFormatter.Format("a {0} {1}", 1, "b"));
             Assert.Throws<FormatException>(() => StringFormatter.Format("{1}", 1));
         }
+
+        // The native test holds button 0 down (pressed this frame) at (12, 34).
+        public static void MouseAsTheInputManagerHasIt()
+        {
+            Assert.IsTrue(Input.GetMouseButton(0));
+            Assert.IsTrue(Input.GetMouseButtonDown(0));
+            Assert.IsFalse(Input.GetMouseButtonUp(0));
+            Assert.IsFalse(Input.GetMouseButton(1));
+            foreach (int outside in new[] { -1, -324, 247, 1000, int.MaxValue, int.MinValue })
+            {
+                Assert.IsFalse(Input.GetMouseButton(outside), outside.ToString());
+                Assert.IsFalse(Input.GetMouseButtonDown(outside), outside.ToString());
+                Assert.IsFalse(Input.GetMouseButtonUp(outside), outside.ToString());
+            }
+            Assert.AreEqual(new Vector3(12, 34, 0), Input.mousePosition);
+        }
     }
 }

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 #include <mono/metadata/object.h>
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/Object.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/LogCapture.h"
 
@@ -107,6 +111,19 @@ TEST_F(Services, SmallClasses)
 {
     EXPECT_EQ(RunScenario("ServiceScenarios", "NativeReferenceEquality"), "");
     EXPECT_EQ(RunScenario("ServiceScenarios", "FormatterFormats"), "");
+}
+
+TEST_F(Services, MouseMembersReadTheInputManager)
+{
+    Object* object = ProduceObject(InputManager::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerInContext(kInputManager, object);
+    InputManager& input = GetInputManager();
+    input.Reset();
+    input.SetKeyState(kMouseButtonKeyBase, 1);
+    input.SetMousePosition(Vector2f(12.0f, 34.0f));
+    EXPECT_EQ(RunScenario("ServiceScenarios", "MouseAsTheInputManagerHasIt"), "");
+    SetManagerInContext(kInputManager, nullptr);
+    DestroyObject(object);
 }
 
 std::string CallText(const char* method)
