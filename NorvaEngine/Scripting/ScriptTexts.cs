@@ -1,6 +1,6 @@
 // Texts that the engine's script side chooses itself and that scripts and tests
 // must match: the mouse messages game scripts implement and the messages of the
-// event system's argument errors.
+// event system's argument errors and of unsupported calls.
 namespace NorvaEngine
 {
     public static class ScriptTexts
@@ -20,5 +20,8 @@ namespace NorvaEngine
         public const string InvokeArgumentType = "Passed argument 'args[0]' is of the wrong type. Type:{0} Expected:{1}";
         // Between an event's object text and its type's full name.
         public const string EventTextSeparator = " ";
+
+        // A NetworkPlayer made from an address and a port.
+        public const string NetworkPlayerFromAddress = "Not yet supported: a NetworkPlayer can not be made from an address and a port";
     }
 }

@@ -152,5 +152,32 @@ namespace NorvaEngine.Tests
             }
             Assert.AreEqual(new Vector3(12, 34, 0), Input.mousePosition);
         }
+
+        // The records the input side fills keep their fields in the native order.
+        public static void InputRecordsAndLegacyPlayers()
+        {
+            string[] touch = { "m_FingerId", "m_Position", "m_RawPosition", "m_PositionDelta", "m_TimeDelta", "m_TapCount", "m_Phase" };
+            FieldInfo[] fields = typeof(Touch).GetFields(BindingFlags.Instance | BindingFlags.NonPublic);
+            CollectionAssert.AreEqual(touch, Array.ConvertAll(fields, f => f.Name));
+            int previous = -1;
+            foreach (string name in touch)
+            {
+                int offset = Marshal.OffsetOf(typeof(Touch), name).ToInt32();
+                Assert.Greater(offset, previous, name);
+                previous = offset;
+            }
+            object boxed = new Touch();
+            typeof(Touch).GetField("m_TapCount", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(boxed, 3);
+            typeof(Touch).GetField("m_Phase", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(boxed, TouchPhase.Ended);
+            Assert.AreEqual(3, ((Touch)boxed).tapCount);
+            Assert.AreEqual(TouchPhase.Ended, ((Touch)boxed).phase);
+            Assert.Less(Marshal.OffsetOf(typeof(AccelerationEvent), "m_Acceleration").ToInt32(), Marshal.OffsetOf(typeof(AccelerationEvent), "m_TimeDelta").ToInt32());
+
+            Gyroscope gyro = (Gyroscope)Activator.CreateInstance(typeof(Gyroscope), BindingFlags.Instance | BindingFlags.NonPublic, null, new object[] { 2 }, null);
+            Assert.AreEqual(2, typeof(Gyroscope).GetField("gyroIndex", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(gyro));
+
+            NetworkPlayer player = new NetworkPlayer("127.0.0.1", 25000);
+            Assert.AreEqual(0, typeof(NetworkPlayer).GetField("index", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(player));
+        }
     }
 }

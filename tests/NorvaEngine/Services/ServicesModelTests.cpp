@@ -126,6 +126,12 @@ TEST_F(Services, MouseMembersReadTheInputManager)
     DestroyObject(object);
 }
 
+TEST_F(Services, InputRecordsAndLegacyPlayers)
+{
+    ASSERT_EQ(RunScenario("ServiceScenarios", "InputRecordsAndLegacyPlayers"), "");
+    EXPECT_EQ(Count("Not yet supported: a NetworkPlayer can not be made from an address and a port"), 1u);
+}
+
 std::string CallText(const char* method)
 {
     MonoMethod* call = mono_class_get_method_from_name(ScenarioClass("ServiceScenarios"), method, 0);
