@@ -92,11 +92,11 @@ namespace NorvaEngine
 
         public override int GetHashCode() { return center.GetHashCode() ^ (extents.GetHashCode() << 2); }
 
-        public override string ToString() { return string.Format("Center: {0}, Extents: {1}", m_Center, m_Extents); }
+        public override string ToString() { return StringFormatter.Format("Center: {0}, Extents: {1}", m_Center, m_Extents); }
 
         public string ToString(string format)
         {
-            return string.Format("Center: {0}, Extents: {1}", m_Center.ToString(format), m_Extents.ToString(format));
+            return StringFormatter.Format("Center: {0}, Extents: {1}", m_Center.ToString(format), m_Extents.ToString(format));
         }
     }
 }

@@ -108,11 +108,11 @@ namespace NorvaEngine
 
         public override int GetHashCode() { return ((Vector4)this).GetHashCode(); }
 
-        public override string ToString() { return string.Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
+        public override string ToString() { return StringFormatter.Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
 
         public string ToString(string format)
         {
-            return string.Format("RGBA({0}, {1}, {2}, {3})", r.ToString(format), g.ToString(format), b.ToString(format), a.ToString(format));
+            return StringFormatter.Format("RGBA({0}, {1}, {2}, {3})", r.ToString(format), g.ToString(format), b.ToString(format), a.ToString(format));
         }
     }
 }

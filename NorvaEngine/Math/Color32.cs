@@ -38,11 +38,11 @@ namespace NorvaEngine
 
         public static implicit operator Color(Color32 c) { return new Color(c.r / 255f, c.g / 255f, c.b / 255f, c.a / 255f); }
 
-        public override string ToString() { return string.Format("RGBA({0}, {1}, {2}, {3})", r, g, b, a); }
+        public override string ToString() { return StringFormatter.Format("RGBA({0}, {1}, {2}, {3})", r, g, b, a); }
 
         public string ToString(string format)
         {
-            return string.Format("RGBA({0}, {1}, {2}, {3})", r.ToString(format), g.ToString(format), b.ToString(format), a.ToString(format));
+            return StringFormatter.Format("RGBA({0}, {1}, {2}, {3})", r.ToString(format), g.ToString(format), b.ToString(format), a.ToString(format));
         }
     }
 }

@@ -17,11 +17,11 @@ namespace NorvaEngine
 
         public Vector2 GetPoint(float distance) { return m_Origin + m_Direction * distance; }
 
-        public override string ToString() { return string.Format("Origin: {0}, Dir: {1}", m_Origin, m_Direction); }
+        public override string ToString() { return StringFormatter.Format("Origin: {0}, Dir: {1}", m_Origin, m_Direction); }
 
         public string ToString(string format)
         {
-            return string.Format("Origin: {0}, Dir: {1}", m_Origin.ToString(format), m_Direction.ToString(format));
+            return StringFormatter.Format("Origin: {0}, Dir: {1}", m_Origin.ToString(format), m_Direction.ToString(format));
         }
     }
 }

@@ -170,8 +170,8 @@ namespace NorvaEngine
 
         public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2); }
 
-        public override string ToString() { return string.Format("({0:F1}, {1:F1})", x, y); }
+        public override string ToString() { return StringFormatter.Format("({0:F1}, {1:F1})", x, y); }
 
-        public string ToString(string format) { return string.Format("({0}, {1})", x.ToString(format), y.ToString(format)); }
+        public string ToString(string format) { return StringFormatter.Format("({0}, {1})", x.ToString(format), y.ToString(format)); }
     }
 }

@@ -250,11 +250,11 @@ namespace NorvaEngine
 
         public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2); }
 
-        public override string ToString() { return string.Format("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
+        public override string ToString() { return StringFormatter.Format("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
 
         public string ToString(string format)
         {
-            return string.Format("({0}, {1}, {2})", x.ToString(format), y.ToString(format), z.ToString(format));
+            return StringFormatter.Format("({0}, {1}, {2})", x.ToString(format), y.ToString(format), z.ToString(format));
         }
     }
 }

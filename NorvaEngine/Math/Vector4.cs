@@ -156,11 +156,11 @@ namespace NorvaEngine
             return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1);
         }
 
-        public override string ToString() { return string.Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
+        public override string ToString() { return StringFormatter.Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
 
         public string ToString(string format)
         {
-            return string.Format("({0}, {1}, {2}, {3})", x.ToString(format), y.ToString(format), z.ToString(format), w.ToString(format));
+            return StringFormatter.Format("({0}, {1}, {2}, {3})", x.ToString(format), y.ToString(format), z.ToString(format), w.ToString(format));
         }
     }
 }

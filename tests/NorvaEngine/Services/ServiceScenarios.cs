@@ -179,5 +179,20 @@ namespace NorvaEngine.Tests
             NetworkPlayer player = new NetworkPlayer("127.0.0.1", 25000);
             Assert.AreEqual(0, typeof(NetworkPlayer).GetField("index", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(player));
         }
+
+        public static Texture2D s_CursorTexture;
+
+        // The native test reads the cursor state after each call.
+        public static void CursorWithoutHotSpot()
+        {
+            s_CursorTexture = new Texture2D(4, 4);
+            Cursor.SetCursor(s_CursorTexture, CursorMode.Auto);
+        }
+
+        public static void CursorWithHotSpot() { Cursor.SetCursor(s_CursorTexture, new Vector2(1.5f, 2.5f), CursorMode.ForceSoftware); }
+
+        public static void DefaultCursor() { Cursor.SetCursor(null, new Vector2(3, 3), CursorMode.Auto); }
+
+        public static string CursorTextureText() { return s_CursorTexture.GetInstanceID().ToString(); }
     }
 }

@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 #include <mono/metadata/object.h>
+#include "Runtime/Core/Memory/CursorState.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/RecordingGfxDevice.h"
 
 namespace
 {
@@ -143,6 +146,27 @@ std::string CallText(const char* method)
     std::string text = utf8;
     mono_free(utf8);
     return text;
+}
+
+TEST_F(Services, CursorKeepsTheTextureAndItsHotSpot)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    ASSERT_EQ(RunScenario("ServiceScenarios", "CursorWithoutHotSpot"), "");
+    const int textureID = std::stoi(CallText("CursorTextureText"));
+    CursorRecord cursor = GetCurrentCursor();
+    EXPECT_EQ(cursor.textureInstanceID, textureID);
+    EXPECT_EQ(cursor.hotspotX, 0.0f);
+    EXPECT_EQ(cursor.hotspotY, 0.0f);
+    ASSERT_EQ(RunScenario("ServiceScenarios", "CursorWithHotSpot"), "");
+    cursor = GetCurrentCursor();
+    EXPECT_EQ(cursor.textureInstanceID, textureID);
+    EXPECT_EQ(cursor.hotspotX, 1.5f);
+    EXPECT_EQ(cursor.hotspotY, 2.5f);
+    ASSERT_EQ(RunScenario("ServiceScenarios", "DefaultCursor"), "");
+    EXPECT_EQ(GetCurrentCursor().textureInstanceID, GetDefaultCursor().textureInstanceID);
+    DestroyCursorState();
+    SetGfxDevice(nullptr);
 }
 
 // Report files written by an independent writer (make_crash_reports.py) in the
