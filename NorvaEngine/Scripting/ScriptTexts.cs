@@ -21,6 +21,9 @@ namespace NorvaEngine
         // Between an event's object text and its type's full name.
         public const string EventTextSeparator = " ";
 
+        // A social request that needs a signed-in player, made without one.
+        public const string LocalUserNotAuthenticated = "The local user is not authenticated";
+
         // A NetworkPlayer made from an address and a port.
         public const string NetworkPlayerFromAddress = "Not yet supported: a NetworkPlayer can not be made from an address and a port";
     }

@@ -135,6 +135,14 @@ TEST_F(Services, InputRecordsAndLegacyPlayers)
     EXPECT_EQ(Count("Not yet supported: a NetworkPlayer can not be made from an address and a port"), 1u);
 }
 
+// Both in one test: the platform is made once per process.
+TEST_F(Services, SocialFacade)
+{
+    ASSERT_EQ(RunScenario("SocialScenarios", "FirstCallMakesOnePlatform"), "");
+    EXPECT_EQ(Count("The local user is not authenticated"), 6u);
+    ASSERT_EQ(RunScenario("SocialScenarios", "AReplacedPlatformTakesEveryCall"), "");
+}
+
 std::string CallText(const char* method)
 {
     MonoMethod* call = mono_class_get_method_from_name(ScenarioClass("ServiceScenarios"), method, 0);
