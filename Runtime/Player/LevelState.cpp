@@ -269,6 +269,8 @@ void AfterLevelLoad()
     // 2. GUI text cache.
     if (gui.clearTextCache)
         gui.clearTextCache();
+    if (TextLayoutLoopHooks& text = TextLayoutLoopHooksSlot().Table(); text.clearCache)
+        text.clearCache();
     // 3. Temporary render textures not used in this frame.
     if (renderTextures.renderBufferUpkeep)
         renderTextures.renderBufferUpkeep(0);

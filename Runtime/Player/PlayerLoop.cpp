@@ -159,6 +159,7 @@ bool PlayerLoop()
     // 11. GUI text cache entries unused for more than 5 rendered frames.
     if (gui.textCacheUpkeep)
         gui.textCacheUpkeep(5);
+    CallHook(TextLayoutLoopHooksSlot().Table().ageCache);
     // 12. Canvas early update.
     CallHook(canvas.earlyUpdate);
     // 13. Input.

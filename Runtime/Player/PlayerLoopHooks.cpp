@@ -13,4 +13,5 @@ NORVA_DEFINE_HOOK_SLOT(AppShellLoopHooksSlot, AppShellLoopHooks, "AppShellLoopHo
 NORVA_DEFINE_HOOK_SLOT(RenderingLoopHooksSlot, RenderingLoopHooks, "RenderingLoopHooks", "rendering")
 NORVA_DEFINE_HOOK_SLOT(RenderTextureLoopHooksSlot, RenderTextureLoopHooks, "RenderTextureLoopHooks", "rendertextureloop")
 NORVA_DEFINE_HOOK_SLOT(GuiLoopHooksSlot, GuiLoopHooks, "GuiLoopHooks", "gui")
+NORVA_DEFINE_HOOK_SLOT(TextLayoutLoopHooksSlot, TextLayoutLoopHooks, "TextLayoutLoopHooks", "textlayoutloop")
 NORVA_DEFINE_HOOK_SLOT(ParticleLoopHooksSlot, ParticleLoopHooks, "ParticleLoopHooks", "particles")

@@ -146,6 +146,14 @@ struct GuiLoopHooks
 };
 HookSlot<GuiLoopHooks>& GuiLoopHooksSlot();
 
+// Provider "textlayoutloop": the text layout cache of GUI text and text meshes.
+struct TextLayoutLoopHooks
+{
+    void (*ageCache)() = nullptr; // free entries unused for more than five frames
+    void (*clearCache)() = nullptr;
+};
+HookSlot<TextLayoutLoopHooks>& TextLayoutLoopHooksSlot();
+
 // Provider "particles": particle systems and legacy emitters.
 struct ParticleLoopHooks
 {

@@ -74,6 +74,8 @@ void CleanupPlayerEngine()
         GetGfxDevice().FinishRendering();
     if (GuiLoopHooks& gui = GuiLoopHooksSlot().Table(); gui.clearTextCache)
         gui.clearTextCache();
+    if (TextLayoutLoopHooks& text = TextLayoutLoopHooksSlot().Table(); text.clearCache)
+        text.clearCache();
     DestroyAllObjects();
     DisconnectTimeManagerClocks();
     CleanupEngine();
@@ -310,6 +312,8 @@ void DestroyAllObjects()
     LockObjectCreation();
     if (GuiLoopHooks& gui = GuiLoopHooksSlot().Table(); gui.clearTextCache)
         gui.clearTextCache();
+    if (TextLayoutLoopHooks& text = TextLayoutLoopHooksSlot().Table(); text.clearCache)
+        text.clearCache();
     auto notManager = [](const Object& o) { return !IsDerivedFromClassID(o.GetClassID(), kClassGameManager); };
     DeleteObjectsWhere([&](const Object& o) { return notManager(o) && !IsKept(o); });
     DeleteObjectsWhere(notManager);

@@ -1,0 +1,111 @@
+// The text layout: one UTF-16 text, a font and settings turned into four
+// vertices per character, triangle lists per material, the pen position and
+// advance of every character and the first character and height of every
+// line. Word wrap, tab stops, line breaks, alignment around x = 0, kerning
+// and markup; y grows downward from the first line's top.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/IMGUI/UIVertex.h"
+#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Text/TextFormatChange.h"
+
+class Font;
+
+enum : int
+{
+    kTextLayoutMaterialCount = 8,
+    kTextLayoutMaxCharacters = 16382, // four vertices each, and four more, fit 16-bit indices
+};
+
+class TextLayout
+{
+public:
+    TextLayout(const UTF16String& text, Font& font, ColorRGBA32 color, int size, Vector2f extents, bool richText, int style,
+               float lineSpacing, int alignment, int tabSize, bool pixelCorrect, float scale, bool allowOverflow,
+               std::vector<UIVertex>& vertices);
+
+    // Once, before Run: whether the first line fits the available height.
+    bool Prepare();
+    // Whether the whole text fitted.
+    bool Run();
+    // (x, y, width, height) in the y-down space.
+    Rectf GetBounds() const;
+
+    int GetCharacterCount() const { return m_CharacterCount; }
+    int GetMaterialCount() const { return m_MaterialCount; }
+    int GetPixelSize() const { return m_PixelSize; }
+    const std::vector<uint16_t>& GetIndices(int material) const { return m_IndexLists[material]; }
+    std::vector<uint16_t>& GetIndices(int material) { return m_IndexLists[material]; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    const std::vector<float>& GetCharacterWidths() const { return m_CharWidths; }
+    const std::vector<int>& GetLineStarts() const { return m_LineStarts; }
+    const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
+    // Vertices written so far.
+    int GetVertexCount() const { return m_VertexWrite; }
+
+private:
+    void ApplyFormatChanges();
+    bool AddCharacter(uint16_t c);
+    void AddSpace();
+    bool AddTab();
+    bool AddNewline();
+    void PutAtPen(int character);
+    void AddIndices(int character);
+    void AlignLine(float width, int first, int count, bool moveCursors = true);
+    float GetLineBaselineShift() const;
+    float LineHeightOfTop() const;
+    float Round(float v) const;
+
+    TextFormatChanges m_FormatChanges;
+    std::vector<uint16_t> m_IndexLists[kTextLayoutMaterialCount];
+    std::vector<UIVertex>& m_Vertices;
+    Font& m_Font;
+    int m_PixelSize;
+    UTF16String m_Text;
+    int m_Alignment;
+    Vector2f m_Extents;
+    bool m_RichText;
+    bool m_PixelCorrect;
+    int m_Style;
+    int m_TabWidth;
+    float m_LineSpacing;
+    float m_Scale;
+    bool m_AllowOverflow;
+    size_t m_NextFormatChange = 0;
+    int m_Index = 0;
+    int m_PreviousChar = -1;
+    int m_WordStart = 0;
+    int m_LineStart = 0;
+    int m_CharacterCount = 0;
+    int m_MaterialCount = 1;
+    float m_LineHeight = 0.0f;
+    float m_LineWidth = 0.0f;
+    float m_WordWidth = 0.0f;
+    float m_WhitespaceStartX = 0.0f;
+    float m_WordStartX = 0.0f;
+    float m_WhitespaceWidth = 0.0f;
+    int m_WhitespaceCount = 0;
+    float m_MaxLineWidth = 0.0f;
+    Vector3f m_Pen;
+    std::vector<TextFormat> m_FormatStack;
+    float m_DefaultLineHeight = 0.0f;
+    std::vector<float> m_CharLineHeights;
+    bool m_Fits = true;
+    std::vector<Vector2f> m_CursorPositions;
+    std::vector<int> m_LineStarts;
+    std::vector<float> m_LineHeights;
+    std::vector<float> m_CharWidths;
+    int m_VertexWrite = 0; // vertex index of the next character's four
+};
+
+// Where a block of the given extents and vertical slack goes for an anchor
+// (0-8: upper, middle, lower rows of left, centre, right) and pivot.
+Vector3f GetAnchorOffset(Vector2f extents, float slack, int anchor, Vector2f pivot, bool pixelCorrect);
+// Moves the positions of the vertices of count characters from first, and their
+// cursor positions when given.
+void OffsetCharacters(float dx, float dy, UIVertex* firstVertex, Vector2f* firstCursor, int count);
