@@ -1,11 +1,14 @@
 // The camera module: the renderer base and the renderer scene, LOD groups and their manager, which the
 // quality settings feed with the LOD bias and the maximum LOD level.
+#include <algorithm>
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Scene/Primitives.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -17,8 +20,18 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<LODGroup>({.initialize = &LODGroup::InitializeClass}),
 };
 
+// A primitive's renderer draws with the default material.
+void SetPrimitiveMaterial(Component* renderer, Object* material, int index)
+{
+    Renderer& target = *static_cast<Renderer*>(renderer);
+    target.SetMaterialCount(std::max(target.GetMaterialCount(), index + 1));
+    target.SetMaterial(index, static_cast<Material*>(material));
+}
+
 void InitializeCamera()
 {
+    GetPrimitiveServices().getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); };
+    GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
     CreateLODGroupManager();
     CreateRendererScene();
     QualityLODTargetsSlot().Fill({
@@ -29,6 +42,8 @@ void InitializeCamera()
 
 void CleanupCamera()
 {
+    GetPrimitiveServices().getDefaultDiffuseMaterial = nullptr;
+    GetPrimitiveServices().setMaterial = nullptr;
     QualityLODTargetsSlot().Clear();
     DestroyLODGroupManager();
     DestroyRendererScene();

@@ -16,6 +16,8 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Graphics/Sprite/Sprite.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -71,6 +73,8 @@ const char* GetDataWriterFormatHelp()
            "      name of its MonoScript object. With --managed its other fields are those\n"
            "      of the script's class (checked like native fields; defaults: a new\n"
            "      instance's values); without it a script component has none.\n"
+           "  mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]\n"
+           "      a Mesh holding a builtin primitive shape, generated after its fields\n"
            "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
            "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
            "      a Sprite made as a sprite importer makes it from a Texture2D described\n"
@@ -185,6 +189,8 @@ struct ObjectDescription
         Vector4f border;
     };
     std::optional<SpriteImport> sprite;
+    // A mesh statement: the primitive generated into the mesh once the fields are in.
+    std::string primitive;
     bool filled = false; // produced and filled (for references that need the contents)
 };
 
@@ -491,10 +497,10 @@ bool EncodeField(const std::vector<std::string>& t, FileDescription& file, std::
 
 bool IsStatement(const std::string& word)
 {
-    static const char* const kStatements[] = {"file",   "object", "stripped", "int",        "count",     "uint",
-                                              "int16",  "uint16", "int8",     "uint8",      "bool",      "int64",
-                                              "uint64", "float",  "double",   "string",     "align",     "pptr",
-                                              "bytes",  "blob",   "image",    "gameobject", "component", "sprite"};
+    static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count", "uint",   "int16",
+                                              "uint16",     "int8",      "uint8",    "bool", "int64", "uint64", "float",
+                                              "double",     "string",    "align",    "pptr", "bytes", "blob",   "image",
+                                              "gameobject", "component", "sprite",   "mesh"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -570,7 +576,7 @@ bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, 
 bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
-           word == "sprite";
+           word == "sprite" || word == "mesh";
 }
 
 // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -638,6 +644,29 @@ std::string ParseNamedObject(const std::vector<std::string>& t, int lineNumber, 
     file.names[name] = index;
     file.objects.push_back(std::move(object));
     return std::string();
+}
+
+// "mesh NAME primitive KIND [id PATHID]".
+std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+{
+    const char* usage = "usage: mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]";
+    if (t.size() < 4 || t[2] != "primitive")
+        return usage;
+    static const char* const kKinds[] = {"cube", "sphere", "capsule", "cylinder", "plane", "quad"};
+    bool known = false;
+    for (const char* kind : kKinds)
+        known = known || t[3] == kind;
+    if (!known)
+        return FormatString("mesh '%s': '%s' is no primitive (%s)", t[1].c_str(), t[3].c_str(), usage);
+    std::vector<std::string> named = {"object", "Mesh", t[1]};
+    if (t.size() == 6 && t[4] == "id")
+        named.insert(named.end(), {"id", t[5]});
+    else if (t.size() != 4)
+        return usage;
+    const std::string problem = ParseNamedObject(named, lineNumber, file);
+    if (problem.empty())
+        file.objects.back().primitive = t[3];
+    return problem;
 }
 
 // "sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y] [pixelsperunit N]
@@ -848,6 +877,8 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
             problem = ParseNamedObject(t, lineNumber, files.back());
         else if (t[0] == "sprite")
             problem = ParseSprite(t, lineNumber, files.back());
+        else if (t[0] == "mesh")
+            problem = ParsePrimitiveMesh(t, lineNumber, files.back());
         else if (t[0] == "object" || t[0] == "stripped")
         {
             const bool stripped = t[0] == "stripped";
@@ -1207,6 +1238,8 @@ bool ProduceDescribedObjects(std::vector<FileDescription>& files, std::string& e
                     ok = ReadDescribedBytes(object, error);
                 if (ok && object.sprite)
                     ok = ImportSprite(files, f, object, error);
+                if (ok && !object.primitive.empty())
+                    BuildPrimitiveMesh(*static_cast<Mesh*>(object.object), object.primitive);
                 if (!ok)
                     break;
                 object.filled = true;

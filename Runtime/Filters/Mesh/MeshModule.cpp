@@ -7,6 +7,8 @@
 #include "Runtime/Filters/Mesh/MeshBindings.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Scene/Primitives.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -46,13 +48,32 @@ bool GetMeshFilterBounds(GameObject& gameObject, AABB& bounds)
     return true;
 }
 
+// Primitives show the builtin meshes of the resource file.
+Object* GetBuiltinMesh(const char* name)
+{
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    return resources.IsFilled() ? resources.GetResource(kClassMesh, name) : nullptr;
+}
+
+void SetFilterMesh(Component* meshFilter, Object* mesh)
+{
+    static_cast<MeshFilter*>(meshFilter)->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(mesh)));
+}
+
 void InitializeMesh()
 {
+    GetPrimitiveServices().getBuiltinMesh = &GetBuiltinMesh;
+    GetPrimitiveServices().setSharedMesh = &SetFilterMesh;
     RendererMeshBoundsHooksSlot().Fill(
         {.getRendererMeshBounds = &GetMeshBoundsOfRenderer, .getFilterBounds = &GetMeshFilterBounds});
 }
 
-void CleanupMesh() { RendererMeshBoundsHooksSlot().Clear(); }
+void CleanupMesh()
+{
+    RendererMeshBoundsHooksSlot().Clear();
+    GetPrimitiveServices().getBuiltinMesh = nullptr;
+    GetPrimitiveServices().setSharedMesh = nullptr;
+}
 
 const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RendererMeshBoundsHooksSlot>};
 
