@@ -25,7 +25,12 @@ namespace NorvaEngine.Events
         protected static void ThrowOnInvalidArg<T>(object arg)
         {
             if (arg != null && !(arg is T))
-                throw new ArgumentException(string.Format(ScriptTexts.InvokeArgumentType, arg.GetType(), typeof(T)));
+                throw WrongType(arg, typeof(T));
+        }
+
+        internal static ArgumentException WrongType(object arg, Type expected)
+        {
+            return new ArgumentException(string.Format(ScriptTexts.InvokeArgumentType, arg.GetType(), expected));
         }
 
         // A plain null test of the target: a destroyed engine object still has one.
@@ -34,17 +39,7 @@ namespace NorvaEngine.Events
             return @delegate.Target != null || @delegate.Method.IsStatic;
         }
 
-        // Null passes the type check; a value-typed parameter then takes its default.
-        internal static T ArgumentAs<T>(object arg)
-        {
-            return arg == null ? default(T) : (T)arg;
-        }
-
-        internal static void CheckCount(object[] args, int count)
-        {
-            if (args == null || args.Length != count)
-                throw new ArgumentException(ScriptTexts.InvokeArgumentCount);
-        }
+        internal static ArgumentException WrongCount() { return new ArgumentException(ScriptTexts.InvokeArgumentCount); }
 
         internal static bool Matches(Delegate @delegate, object targetObj, MethodInfo method)
         {

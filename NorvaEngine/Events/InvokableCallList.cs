@@ -1,5 +1,5 @@
-// An event's listeners: the persistent calls built from scene data, the runtime
-// calls scripts added, and the snapshot an invocation runs.
+// An event's listeners: the persistent calls built from scene data and the
+// runtime calls scripts added, and the snapshot an invocation runs.
 using System.Collections.Generic;
 using System.Reflection;
 
@@ -9,45 +9,62 @@ namespace NorvaEngine.Events
     {
         readonly List<BaseInvokableCall> m_PersistentCalls = new List<BaseInvokableCall>();
         readonly List<BaseInvokableCall> m_RuntimeCalls = new List<BaseInvokableCall>();
-        readonly List<BaseInvokableCall> m_ExecutingCalls = new List<BaseInvokableCall>();
+
+        // The persistent calls, then the runtime calls, as of the last change. An
+        // invocation runs the array it started with, and a change makes a new one
+        // for the next invocation, so the array is never written while it runs.
+        BaseInvokableCall[] m_ExecutingCalls = new BaseInvokableCall[0];
+        bool m_NeedsUpdate;
 
         public int Count { get { return m_PersistentCalls.Count + m_RuntimeCalls.Count; } }
 
-        public void AddPersistentInvokableCall(BaseInvokableCall call) { m_PersistentCalls.Add(call); }
+        public void AddPersistentInvokableCall(BaseInvokableCall call)
+        {
+            m_PersistentCalls.Add(call);
+            m_NeedsUpdate = true;
+        }
 
-        public void AddListener(BaseInvokableCall call) { m_RuntimeCalls.Add(call); }
+        public void AddListener(BaseInvokableCall call)
+        {
+            m_RuntimeCalls.Add(call);
+            m_NeedsUpdate = true;
+        }
 
         public void RemoveListener(object targetObj, MethodInfo method)
         {
             m_RuntimeCalls.RemoveAll(call => call.Find(targetObj, method));
+            m_NeedsUpdate = true;
         }
 
-        public void Clear() { m_RuntimeCalls.Clear(); }
+        public void Clear()
+        {
+            m_RuntimeCalls.Clear();
+            m_NeedsUpdate = true;
+        }
 
-        public void ClearPersistent() { m_PersistentCalls.Clear(); }
+        public void ClearPersistent()
+        {
+            m_PersistentCalls.Clear();
+            m_NeedsUpdate = true;
+        }
 
-        // Runs a snapshot of the persistent, then the runtime calls: listeners added
-        // or removed meanwhile count from the next invocation. An invocation from a
-        // callback runs a snapshot of its own behind the outer one and takes it away
-        // again, so the outer calls never run twice; a throwing callback still
-        // leaves the list as it found it.
+        // Listeners added or removed by a callback count from the next invocation.
+        // An invocation from a callback runs the current snapshot and leaves the
+        // outer one to go on where it was, so no outer call runs twice; a throwing
+        // callback leaves nothing behind to run again.
         public void Invoke(object[] parameters)
         {
-            int start = m_ExecutingCalls.Count;
-            for (int i = 0; i < m_PersistentCalls.Count; ++i)
-                m_ExecutingCalls.Add(m_PersistentCalls[i]);
-            for (int i = 0; i < m_RuntimeCalls.Count; ++i)
-                m_ExecutingCalls.Add(m_RuntimeCalls[i]);
-            int end = m_ExecutingCalls.Count;
-            try
+            if (m_NeedsUpdate)
             {
-                for (int i = start; i < end; ++i)
-                    m_ExecutingCalls[i].Invoke(parameters);
+                BaseInvokableCall[] calls = new BaseInvokableCall[m_PersistentCalls.Count + m_RuntimeCalls.Count];
+                m_PersistentCalls.CopyTo(calls, 0);
+                m_RuntimeCalls.CopyTo(calls, m_PersistentCalls.Count);
+                m_ExecutingCalls = calls;
+                m_NeedsUpdate = false;
             }
-            finally
-            {
-                m_ExecutingCalls.RemoveRange(start, m_ExecutingCalls.Count - start);
-            }
+            BaseInvokableCall[] executing = m_ExecutingCalls;
+            for (int i = 0; i < executing.Length; ++i)
+                executing[i].Invoke(parameters);
         }
     }
 }
