@@ -70,6 +70,8 @@ namespace NorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public extern AnimationState animationState { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         public extern SendMessageOptions messageOptions
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -25,16 +25,18 @@ AnimationEvent& EventOf(ScriptingObjectPtr self)
 }
 
 // Events lent to a handler (ownership flag 0) may be read, not changed.
+// The ownership check comes first, even when the record is gone.
 AnimationEvent& WritableEventOf(ScriptingObjectPtr self)
 {
-    AnimationEvent& event = EventOf(self);
-    ScriptingFieldPtr field = GetScriptingClassField(GetScriptingObjectClass(self), "m_Source");
     int32_t source = 0;
-    if (field != nullptr)
-        source = *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(self) + GetScriptingFieldOffset(field));
+    if (self != nullptr)
+    {
+        if (ScriptingFieldPtr field = GetScriptingClassField(GetScriptingObjectClass(self), "m_Source"))
+            source = *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(self) + GetScriptingFieldOffset(field));
+    }
     if (source != 1)
         RaiseNorvaException("AnimationEvents sent by an Animation Event callback may not modify the AnimationEvent data");
-    return event;
+    return EventOf(self);
 }
 
 void AnimationEvent_Create(ScriptingObjectPtr self) { AttachNewWrapperNative<AnimationEvent>(self); }
@@ -68,6 +70,11 @@ ScriptingObjectPtr AnimationEvent_get_objectReferenceParameter(ScriptingObjectPt
 void AnimationEvent_set_objectReferenceParameter(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
     WritableEventOf(self).objectReferenceParameter = PPtr<Object>(GetInstanceIDFromScriptingWrapper(value));
+}
+
+ScriptingObjectPtr AnimationEvent_get_animationState(ScriptingObjectPtr self)
+{
+    return AnimationStateToScriptingObject(EventOf(self).state);
 }
 
 // ---- AnimationInfo ----
@@ -156,6 +163,7 @@ const InternalCallEntry kAnimationClipInternalCalls[] = {
     ANIMATION_EVENT_CALL("get_time", AnimationEvent_get_time),
     ANIMATION_EVENT_CALL("set_time", AnimationEvent_set_time),
     ANIMATION_EVENT_CALL("get_messageOptions", AnimationEvent_get_messageOptions),
+    ANIMATION_EVENT_CALL("get_animationState", AnimationEvent_get_animationState),
     ANIMATION_EVENT_CALL("set_messageOptions", AnimationEvent_set_messageOptions),
     NORVA_BINDING("NorvaEngine.AnimationInfo::ClipInstanceToScriptingObject", AnimationInfo_ClipInstanceToScriptingObject),
     ANIMATION_CLIP_CALL("Internal_CreateAnimationClip", AnimationClip_Internal_CreateAnimationClip),

@@ -70,14 +70,8 @@ AnimationState::~AnimationState()
     m_ClipUserNode.Unlink();
     m_MixingTransforms.clear();
     FreeCurveMap();
-    if (m_MonoObjectReference != 0)
-    {
-        // Scripts that hold the wrapper now see a dead reference.
-        if (ScriptingObjectPtr wrapper = GetScriptingGCHandleTarget(m_MonoObjectReference))
-            SetScriptingWrapperNativePointer(wrapper, nullptr);
-        FreeScriptingGCHandle(m_MonoObjectReference);
-        m_MonoObjectReference = 0;
-    }
+    // Scripts that hold the wrapper now see a dead reference.
+    ReleaseTrackedReferenceWrapper(this);
 }
 
 void AnimationState::FreeCurveMap()

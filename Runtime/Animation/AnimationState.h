@@ -23,6 +23,9 @@ enum WrapMode
     kWrapModeClampForeverState = 8,
 };
 
+// The script handle of a state (null for none or without the script runtime).
+ScriptingObjectPtr AnimationStateToScriptingObject(AnimationState* state);
+
 // Time t wrapped into the range (start, stop) by a wrap mode, in float.
 float WrapStateTime(float t, float start, float stop, int wrapMode);
 

@@ -191,6 +191,18 @@ ScriptingObjectPtr GetTrackedReferenceWrapper(TrackedReferenceBase* record, Scri
     return wrapper;
 }
 
+void ReleaseTrackedReferenceWrapper(TrackedReferenceBase* record)
+{
+    if (record == nullptr || record->m_MonoObjectReference == 0)
+        return;
+    if (ScriptingObjectPtr wrapper = GetScriptingGCHandleTarget(record->m_MonoObjectReference))
+    {
+        *reinterpret_cast<void**>(FieldAddress(wrapper, FirstInstanceFieldOffset(GetScriptingObjectClass(wrapper)))) = nullptr;
+    }
+    FreeScriptingGCHandle(record->m_MonoObjectReference);
+    record->m_MonoObjectReference = 0;
+}
+
 void UpdateScriptingWrapperLayout(ScriptingClassPtr managedObjectClass)
 {
     gWrapperLayout = WrapperLayout();

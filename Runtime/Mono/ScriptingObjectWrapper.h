@@ -59,6 +59,8 @@ struct TrackedReferenceBase
 };
 // The record's live wrapper, or a new one of the class (first field: the record).
 ScriptingObjectPtr GetTrackedReferenceWrapper(TrackedReferenceBase* record, ScriptingClassPtr klass);
+// The record is going away: its live wrapper's address becomes zero and the handle is freed.
+void ReleaseTrackedReferenceWrapper(TrackedReferenceBase* record);
 
 // Takes the wrapper field offsets from the managed "Object" class (its first two
 // instance fields); until then the runtime's natural layout is assumed.

@@ -1,0 +1,217 @@
+// The legacy animation API as scripts use it inside the engine: clips built and
+// played from scripts, queued clones, the state walk and its bounds, handles of
+// deleted states, and events delivered to script methods.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using NUnit.Framework;
+
+namespace NorvaEngine.Tests
+{
+    // Test-only internal calls of the test program.
+    public static class AnimationTestNative
+    {
+        // Advances the component to that many seconds after the current time.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Advance(Animation animation, float seconds);
+    }
+
+    // Keeps what its animation events hand it.
+    public class EventReceiver : MonoBehaviour
+    {
+        public static List<string> Log = new List<string>();
+        public static AnimationEvent Kept;
+
+        void Hit(AnimationEvent evt)
+        {
+            Kept = evt;
+            Log.Add("Hit " + evt.floatParameter + " " + evt.stringParameter + " " + evt.animationState.name);
+            try
+            {
+                evt.floatParameter = 1f;
+                Log.Add("changed");
+            }
+            catch (NorvaException e)
+            {
+                Log.Add(e.Message);
+            }
+        }
+
+        void Count(int n) { Log.Add("Count " + n); }
+        void Say(string text) { Log.Add("Say " + text); }
+        void TwoArguments(int a, int b) { Log.Add("never"); }
+    }
+
+    public static class AnimationScenarios
+    {
+        static AnimationClip Slide(float to)
+        {
+            AnimationClip clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.x",
+                          new AnimationCurve(new Keyframe(0f, 0f, to, to), new Keyframe(1f, to, to, to)));
+            return clip;
+        }
+
+        static Animation Actor(string name)
+        {
+            GameObject go = new GameObject(name);
+            return go.AddComponent<Animation>();
+        }
+
+        public static void ScriptBuiltClipMovesTheTransform()
+        {
+            Animation animation = Actor("Slider");
+            AnimationClip clip = Slide(10f);
+            Assert.AreEqual(1f, clip.length);
+            Assert.AreEqual(0f, clip.startTime);
+            clip.frameRate = 30f;
+            Assert.AreEqual(30f, clip.frameRate);
+            animation.AddClip(clip, "slide");
+            Assert.AreEqual(1, animation.GetClipCount());
+            Assert.IsTrue(animation.Play("slide"));
+            Assert.IsTrue(animation.isPlaying);
+            AnimationTestNative.Advance(animation, 0.5f);
+            Assert.AreEqual(5f, animation.transform.localPosition.x, 1e-4f);
+            Assert.AreEqual(0.5f, animation["slide"].time, 1e-6f);
+            // Added under another name than its own: a copy of the clip, so named.
+            Assert.AreEqual("slide", animation.GetClip("slide").name);
+            Assert.AreNotSame(clip, animation.GetClip("slide"));
+            Assert.IsNull(animation.GetClip("missing"));
+
+            GameObject sampled = new GameObject("Sampled");
+            sampled.SampleAnimation(clip, 0.25f);
+            Assert.AreEqual(2.5f, sampled.transform.localPosition.x, 1e-4f);
+            FreeAll(animation.gameObject, sampled);
+        }
+
+        public static void QueuedCloneAndWalk()
+        {
+            Animation animation = Actor("Queue");
+            animation.AddClip(Slide(1f), "a");
+            AnimationState a = animation["a"];
+            Assert.IsTrue(a == animation["a"]);
+            Assert.AreSame(a, animation["a"]);
+            AnimationState clone = animation.PlayQueued("a");
+            Assert.AreEqual("a - Queued Clone", clone.name);
+            Assert.IsFalse(clone == a);
+            List<string> names = new List<string>();
+            foreach (AnimationState state in animation)
+                names.Add(state.name);
+            Assert.AreEqual(2, names.Count);
+            Assert.Contains("a - Queued Clone", names);
+            IEnumerator walk = animation.GetEnumerator();
+            while (walk.MoveNext())
+            {
+            }
+            walk.Reset();
+            Assert.IsTrue(walk.MoveNext());
+            FreeAll(animation.gameObject, null);
+        }
+
+        public static void StateIndexOutOfBounds()
+        {
+            Animation animation = Actor("Bounds");
+            animation.AddClip(Slide(1f), "a");
+            IEnumerator walk = animation.GetEnumerator();
+            try
+            {
+                object unused = walk.Current;
+                Assert.Fail("read before the first step: " + unused);
+            }
+            catch (NorvaException e)
+            {
+                Assert.AreEqual("Animation State out of bounds!", e.Message);
+            }
+            Assert.IsTrue(walk.MoveNext());
+            Assert.IsFalse(walk.MoveNext());
+            try
+            {
+                object unused = walk.Current;
+                Assert.Fail("read past the last step: " + unused);
+            }
+            catch (NorvaException e)
+            {
+                Assert.AreEqual("Animation State out of bounds!", e.Message);
+            }
+            FreeAll(animation.gameObject, null);
+        }
+
+        public static void DeletedStateHandle()
+        {
+            Animation animation = Actor("Deleted");
+            animation.AddClip(Slide(1f), "a");
+            AnimationState a = animation["a"];
+            Assert.IsTrue(a);
+            animation.RemoveClip("a");
+            Assert.IsFalse(a);
+            Assert.IsTrue(a == null);
+            try
+            {
+                float unused = a.time;
+                Assert.Fail("read a deleted state: " + unused);
+            }
+            catch (NullReferenceException e)
+            {
+                Assert.AreEqual("GetRef", e.Message);
+            }
+            FreeAll(animation.gameObject, null);
+        }
+
+        public static void EventsReachScripts()
+        {
+            Animation animation = Actor("Eventful");
+            animation.gameObject.AddComponent<EventReceiver>();
+            EventReceiver.Log.Clear();
+            AnimationClip clip = Slide(1f);
+            AnimationEvent hit = new AnimationEvent();
+            hit.time = 0.5f;
+            hit.functionName = "Hit";
+            hit.floatParameter = 2.5f;
+            hit.stringParameter = "left";
+            clip.AddEvent(hit);
+            AnimationEvent count = new AnimationEvent();
+            count.time = 0.25f;
+            count.functionName = "Count";
+            count.intParameter = 7;
+            clip.AddEvent(count);
+            AnimationEvent say = new AnimationEvent();
+            say.time = 0.75f;
+            say.functionName = "Say";
+            say.data = "done";
+            clip.AddEvent(say);
+            AnimationEvent bad = new AnimationEvent();
+            bad.time = 0.8f;
+            bad.functionName = "TwoArguments";
+            clip.AddEvent(bad);
+            Assert.IsNull(hit.animationState);
+
+            animation.AddClip(clip, "walk");
+            animation.Play("walk");
+            AnimationTestNative.Advance(animation, 0.9f);
+            Assert.AreEqual(new List<string> {
+                "Count 7",
+                "Hit 2.5 left walk",
+                "AnimationEvents sent by an Animation Event callback may not modify the AnimationEvent data",
+                "Say done",
+            }, EventReceiver.Log);
+            try
+            {
+                string unused = EventReceiver.Kept.functionName;
+                Assert.Fail("read an event after its call: " + unused);
+            }
+            catch (NullReferenceException e)
+            {
+                Assert.AreEqual("Animation Event is out of scope", e.Message);
+            }
+            FreeAll(animation.gameObject, null);
+        }
+
+        static void FreeAll(GameObject a, GameObject b)
+        {
+            Object.DestroyImmediate(a);
+            if (b != null)
+                Object.DestroyImmediate(b);
+        }
+    }
+}
