@@ -1,0 +1,118 @@
+"""Writes ThreeLevelClip.txt with norva-datawriter and reads the clip and the
+Animation component back with an independent reader of the serialized file and
+of each class's binary form (Python struct), written from the format's
+description: curve records with their key widths, the default muscle clip
+constant, 20-byte generic bindings, events, and nothing left over. Packed bit
+vectors are checked against values packed by hand.
+
+usage: test_animation_file.py PATH_TO_NORVA_DATAWRITER SCRATCH_FOLDER
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "Serialization", "SerializedFile"))
+from serialized_file_reader import ObjectBytes, read_serialized_file  # noqa: E402
+from animation_clip_reader import (ANIMATION, CLIP, decode_floats, decode_ints, decode_quaternions,  # noqa: E402
+                                   read_animation, read_clip)
+
+TOOL = None
+SCRATCH = None
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def pack(values_and_widths):
+    """Items least significant bit first, back to back."""
+    total = sum(w for _, w in values_and_widths)
+    data = bytearray((total + 7) // 8)
+    pos = 0
+    for value, width in values_and_widths:
+        for i in range(width):
+            if (value >> i) & 1:
+                data[(pos + i) // 8] |= 1 << ((pos + i) % 8)
+        pos += width
+    return bytes(data)
+
+
+class AnimationFileTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        shutil.rmtree(SCRATCH, ignore_errors=True)
+        os.makedirs(SCRATCH)
+        subprocess.run([TOOL, "--out", SCRATCH, os.path.join(HERE, "ThreeLevelClip.txt")], check=True)
+        with open(os.path.join(SCRATCH, "level0"), "rb") as f:
+            cls.objects = read_serialized_file(f.read())["objects"]
+
+    def object_of(self, class_id):
+        return [o for o in self.objects if o["class_id"] == class_id][0]
+
+    def test_clip_fields_in_order(self):
+        r = ObjectBytes(self.object_of(CLIP)["data"])
+        clip = read_clip(r)
+        self.assertTrue(r.at_end())
+        self.assertEqual(clip["name"], "Wave")
+        self.assertEqual((clip["type"], clip["compressed"], clip["high_quality"]), (1, 0, 1))
+        self.assertEqual(clip["sample_rate"], 30.0)
+        self.assertEqual(clip["bounds"], [0, 1, 0, 2, 1, 0.5])
+        arm = clip["position"][0]
+        self.assertEqual(arm["path"], "Arm")
+        self.assertEqual([k["time"] for k in arm["curve"]["keys"]], [0, 1, 2])
+        self.assertEqual(arm["curve"]["keys"][2]["in"], [-1, 0, 0])
+        hand = clip["rotation"][0]
+        self.assertEqual(hand["path"], "Arm/Hand")
+        self.assertEqual(hand["curve"]["keys"][1]["value"], [0, f32(0.70710678), 0, f32(0.70710678)])
+        self.assertEqual((clip["scale"], clip["float"], clip["pptr"]), ([], [], []))
+        self.assertEqual([(b["path"], b["attribute"], b["class_id"]) for b in clip["bindings"]], [(7, 1, 4), (9, 2, 4)])
+        self.assertEqual(clip["events"][0]["function"], "Reached")
+        self.assertEqual((clip["events"][0]["data"], clip["events"][0]["int"]), ("top", 3))
+
+    def test_default_muscle_constant(self):
+        clip = read_clip(ObjectBytes(self.object_of(CLIP)["data"]))
+        muscle = clip["muscle"]
+        self.assertEqual(clip["muscle_size"], 0)
+        self.assertEqual(muscle["index_array"], [-1] * 134)
+        self.assertEqual((muscle["start"], muscle["stop"]), (0.0, 1.0))
+        self.assertEqual(len(muscle["goals"]), 4)
+        self.assertEqual(len(muscle["dof"]), 52)
+        self.assertEqual(muscle["transforms"][0], [0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1])
+        self.assertEqual(muscle["flags"], [0, 0, 0, 0, 0, 0, 0, 1, 0, 0])
+        self.assertEqual(muscle["clip"]["binding"], [])
+
+    def test_generic_bindings_take_four_plus_twenty_bytes_each(self):
+        clip = read_clip(ObjectBytes(self.object_of(CLIP)["data"]))
+        # path, attribute, script (file and path ID), class ID, custom type, reference flag.
+        self.assertEqual(clip["bindings_bytes"], 4 + 20 * 2)
+
+    def test_animation_component(self):
+        r = ObjectBytes(self.object_of(ANIMATION)["data"])
+        animation = read_animation(r)
+        self.assertTrue(r.at_end())
+        self.assertEqual(animation["clips"], [animation["clip"]])
+        self.assertEqual((animation["wrap_mode"], animation["play_automatically"]), (1, 1))
+        # Described as 3, which the component reads (and so writes) as 1.
+        self.assertEqual(animation["culling_type"], 1)
+
+    def test_packed_bit_vectors(self):
+        # Key times 0, 0.5, 1 as steps 0, 50, 50 of 6 bits.
+        self.assertEqual(decode_ints(3, pack([(0, 6), (50, 6), (50, 6)]), 6), [0, 50, 50])
+        with self.assertRaises(ValueError):
+            decode_ints(3, b"\x00", 6)
+        # The identity: header 3, x in 9 bits, y and z in 10, each the middle of its range.
+        q = decode_quaternions(1, pack([(3, 3), (255, 9), (511, 10), (511, 10)]))[0]
+        self.assertAlmostEqual(q[3], 1.0, places=4)
+        self.assertNotEqual(q[0], 0.0)
+        # Floats over a range: 0 and the top value give the range's ends.
+        self.assertEqual(decode_floats(2, pack([(0, 6), (63, 6)]), 6, 2.0, -1.0), [-1.0, 1.0])
+
+
+if __name__ == "__main__":
+    TOOL, SCRATCH = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
