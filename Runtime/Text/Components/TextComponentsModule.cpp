@@ -2,6 +2,7 @@
 // texture was rebuilt.
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Text/Components/TextMesh.h"
+#include "Runtime/Text/Components/TextMeshBindings.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -21,6 +22,7 @@ const ModuleDescription kTextComponentsModule = {
     .name = "textcomponents",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetTextMeshInternalCalls(),
     .initialize = &InitializeTextComponents,
     .cleanup = &CleanupTextComponents,
     .filledHooks = kFilledHooks,
