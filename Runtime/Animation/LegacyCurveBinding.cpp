@@ -60,6 +60,9 @@ bool ResolveMaterialAttribute(const char* attribute, void*& target, uint32_t& ki
         if (dot == nullptr)
             return false;
         index = std::strtol(rest + 1, nullptr, 10);
+        // A material slot below 0 names nothing.
+        if (index < 0)
+            return false;
         rest = dot + 1;
     }
     const char* dot = std::strchr(rest, '.');

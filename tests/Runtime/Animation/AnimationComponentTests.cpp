@@ -351,3 +351,39 @@ TEST_F(AnimationComponentTest, DeactivationStopsStatesAndKeepsTheRegistration)
     EXPECT_FALSE(animation.IsPlaying());
     EXPECT_TRUE(animation.GetBoundTargets().empty());
 }
+
+TEST_F(AnimationComponentTest, MaterialAttributesNameASlotPropertyAndComponent)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool binds;
+        int kind;
+        int component;
+        intptr_t slot;
+    };
+    const Case cases[] = {
+        {"_Color.r", true, kBindMaterialVectorComponent, 0, 0},
+        {"_Color.rgb", false, 0, 0, 0},
+        {"_Color.x", true, kBindMaterialVectorComponent, 0, 0},
+        {"_Color.a", true, kBindMaterialVectorComponent, 3, 0},
+        {"[2]._Glow", true, kBindMaterialFloat, 0, 2},
+        {"_MainTex.scale.x", true, kBindMaterialScaleOffsetComponent, 0, 0},
+        {"_MainTex.offset.y", true, kBindMaterialScaleOffsetComponent, 3, 0},
+        {"[1", false, 0, 0, 0},
+        {"[-1]._Glow", false, 0, 0, 0},
+    };
+    Animation& animation = MakeAnimation("Painted");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        void* target = nullptr;
+        uint32_t kindWord = 0;
+        EXPECT_EQ(GetLegacyCurveBinder().ResolveAttribute(kClassMaterial, animation, c.attribute, target, kindWord), c.binds);
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(int(kindWord & 0xF), c.kind);
+        EXPECT_EQ(int(kindWord >> 28), c.component);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(target), c.slot);
+    }
+}
