@@ -24,9 +24,8 @@ namespace
 const uint32_t kEditorOnlyOnNoneMetaFlags = 0x800001;
 const uint32_t kCustomPropertiesHashSeed = 0x9747B28C;
 
-// The pending-update list: renderers whose scene registration waits for the next frame.
-Renderer* s_PendingHead = nullptr;
-Renderer* s_PendingTail = nullptr;
+// The renderers whose scene registration waits for the next frame.
+IntrusiveList<Renderer, &Renderer::m_PendingLink> s_PendingUpdates;
 }
 
 Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
@@ -39,8 +38,6 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
     , m_Enabled(true)
     , m_HasGeometry(true)
     , m_SceneHandle(-1)
-    , m_PendingPrev(nullptr)
-    , m_PendingNext(nullptr)
     , m_PropertyBlock(nullptr)
     , m_CustomPropertiesHash(0)
     , m_LODGroup(nullptr)
@@ -144,40 +141,19 @@ void Renderer::SetHasGeometry(bool hasGeometry)
 
 void Renderer::SetPendingUpdate(bool pending)
 {
-    if (pending == IsPendingUpdate())
-        return;
     if (pending)
-    {
-        m_PendingPrev = s_PendingTail != nullptr ? s_PendingTail : this;
-        m_PendingNext = nullptr;
-        if (s_PendingTail != nullptr)
-            s_PendingTail->m_PendingNext = this;
-        else
-            s_PendingHead = this;
-        s_PendingTail = this;
-        return;
-    }
-    // The head links back to itself so that "linked" is a non-null previous pointer.
-    Renderer* previous = m_PendingPrev == this ? nullptr : m_PendingPrev;
-    if (previous != nullptr)
-        previous->m_PendingNext = m_PendingNext;
+        s_PendingUpdates.PushBack(*this);
     else
-        s_PendingHead = m_PendingNext;
-    if (m_PendingNext != nullptr)
-        m_PendingNext->m_PendingPrev = previous != nullptr ? previous : m_PendingNext;
-    else
-        s_PendingTail = previous;
-    m_PendingPrev = nullptr;
-    m_PendingNext = nullptr;
+        s_PendingUpdates.Remove(*this);
 }
 
 void Renderer::ProcessPendingUpdates()
 {
-    Renderer* renderer = s_PendingHead;
+    Renderer* renderer = s_PendingUpdates.GetHead();
     while (renderer != nullptr)
     {
-        Renderer* next = renderer->m_PendingNext;
-        renderer->SetPendingUpdate(false);
+        Renderer* next = s_PendingUpdates.GetNext(*renderer);
+        s_PendingUpdates.Remove(*renderer);
         renderer->UpdateSceneRegistration();
         renderer = next;
     }

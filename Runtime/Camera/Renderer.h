@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"
@@ -86,7 +87,7 @@ public:
     // Called by the renderer scene when it moves the node.
     void SetSceneHandle(int handle) { m_SceneHandle = handle; }
     void SetPendingUpdate(bool pending);
-    bool IsPendingUpdate() const { return m_PendingPrev != nullptr; }
+    bool IsPendingUpdate() const { return m_PendingLink.linked; }
     // Registers or refreshes every renderer waiting in the pending list.
     static void ProcessPendingUpdates();
     virtual void UpdateSceneRegistration();
@@ -140,6 +141,9 @@ public:
     static void PostInitializeClass();
     static void CleanupClass();
 
+    // Membership in the pending-update list (the list's own field).
+    IntrusiveListLink<Renderer> m_PendingLink;
+
     std::vector<MaterialReference> m_Materials;
     std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
@@ -159,8 +163,6 @@ private:
     void LayersChanged();
 
     int m_SceneHandle;
-    Renderer* m_PendingPrev; // null when not linked
-    Renderer* m_PendingNext;
     MaterialPropertyBlock* m_PropertyBlock;
     uint32_t m_CustomPropertiesHash;
     LODGroup* m_LODGroup;

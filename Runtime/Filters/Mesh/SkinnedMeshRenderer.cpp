@@ -29,8 +29,8 @@ namespace
 const uint32_t kHideInEditorMetaFlag = 0x800;
 const float kScaleTolerance = 0.00001f;
 
-SkinnedMeshRenderer* s_SkinnedHead = nullptr;
-SkinnedMeshRenderer* s_SkinnedTail = nullptr;
+// The renderers a camera saw, deformed by each frame's pass.
+IntrusiveList<SkinnedMeshRenderer, &SkinnedMeshRenderer::m_SkinnedLink> s_Skinned;
 
 SkinnedMeshRenderer& ReceiverOf(void* receiver) { return *static_cast<SkinnedMeshRenderer*>(static_cast<Object*>(receiver)); }
 
@@ -95,8 +95,6 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mo
     , m_ChannelMask(0)
     , m_GPUSkinningInfo(nullptr)
     , m_MeshNode(this)
-    , m_SkinnedPrev(nullptr)
-    , m_SkinnedNext(nullptr)
 {
 }
 
@@ -221,30 +219,10 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight)
 
 void SkinnedMeshRenderer::LinkSkinned(bool linked)
 {
-    if (linked == IsInSkinnedList())
-        return;
     if (linked)
-    {
-        m_SkinnedPrev = s_SkinnedTail != nullptr ? s_SkinnedTail : this;
-        m_SkinnedNext = nullptr;
-        if (s_SkinnedTail != nullptr)
-            s_SkinnedTail->m_SkinnedNext = this;
-        else
-            s_SkinnedHead = this;
-        s_SkinnedTail = this;
-        return;
-    }
-    SkinnedMeshRenderer* previous = m_SkinnedPrev == this ? nullptr : m_SkinnedPrev;
-    if (previous != nullptr)
-        previous->m_SkinnedNext = m_SkinnedNext;
+        s_Skinned.PushBack(*this);
     else
-        s_SkinnedHead = m_SkinnedNext;
-    if (m_SkinnedNext != nullptr)
-        m_SkinnedNext->m_SkinnedPrev = previous != nullptr ? previous : m_SkinnedNext;
-    else
-        s_SkinnedTail = previous;
-    m_SkinnedPrev = nullptr;
-    m_SkinnedNext = nullptr;
+        s_Skinned.Remove(*this);
 }
 
 void SkinnedMeshRenderer::UpdateSkinnedListMembership(bool active) { LinkSkinned(m_Visible && m_Enabled && active); }
@@ -595,7 +573,7 @@ void SkinnedMeshRenderer::SkinAllRenderers()
         bool gpu;
     };
     std::vector<Entry> pass;
-    for (SkinnedMeshRenderer* r = s_SkinnedHead; r != nullptr; r = r->m_SkinnedNext)
+    for (SkinnedMeshRenderer* r = s_Skinned.GetHead(); r != nullptr; r = s_Skinned.GetNext(*r))
     {
         Entry entry{r, SkinMeshInfo(), false};
         if (!r->PrepareSkinRecord(r->m_ChannelMask, kSkinAllowGPU, entry.record))
@@ -737,8 +715,4 @@ void SkinnedMeshRenderer::InitializeClass()
         [](void* receiver, int, MessageArgs&) { ReceiverOf(receiver).m_MeshChanged = true; }, 0);
 }
 
-void SkinnedMeshRenderer::CleanupClass()
-{
-    while (s_SkinnedHead != nullptr)
-        s_SkinnedHead->LinkSkinned(false);
-}
+void SkinnedMeshRenderer::CleanupClass() { s_Skinned.Clear(); }

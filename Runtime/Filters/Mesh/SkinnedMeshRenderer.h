@@ -68,7 +68,9 @@ public:
     // Visibility seen by the cameras: joins or leaves the skinned list.
     void BecameVisible();
     void BecameInvisible();
-    bool IsInSkinnedList() const { return m_SkinnedPrev != nullptr; }
+    bool IsInSkinnedList() const { return m_SkinnedLink.linked; }
+    // Membership in the skinned list (the list's own field).
+    IntrusiveListLink<SkinnedMeshRenderer> m_SkinnedLink;
 
     // The frame's pass over the skinned list; the draw call's single deformation.
     static void SkinAllRenderers();
@@ -117,6 +119,4 @@ private:
     uint32_t m_ChannelMask;
     GPUSkinningInfo* m_GPUSkinningInfo;
     MeshObjectUserNode m_MeshNode;
-    SkinnedMeshRenderer* m_SkinnedPrev; // null when not linked; the head links to itself
-    SkinnedMeshRenderer* m_SkinnedNext;
 };
