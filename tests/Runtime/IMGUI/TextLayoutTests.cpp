@@ -2,6 +2,7 @@
 // a space 5, lines 20 high): quads and their texture corners, word wrap, tabs,
 // newlines, alignment, kerning, the character limit and markup; and the
 // markup parser on its own.
+#include <random>
 #include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/IMGUI/TextLayout.h"
 #include "tests/Runtime/Text/FontTestSupport.h"
@@ -292,5 +293,49 @@ TEST(TextFormattingTest, ColoursSizesAndImages)
     EXPECT_EQ(image[0].imageRect, Rectf(0.5f, 0.25f, 0.5f, 0.5f));
     EXPECT_EQ(image[0].color, ColorRGBA32(255, 0, 0, 255));
     EXPECT_EQ(image[0].flags, 0x20 | 0x10 | 0x8 | 0x4);
+}
+}
+
+namespace
+{
+// Markup-heavy texts edited at random and laid out with rich text on, wrapping
+// and tabs: every index the layout keeps stays inside its arrays (the sanitizer
+// build checks the reads), and a text's vertices cover all its characters.
+TEST_F(TextLayoutTest, EditedMarkupLaysOutWithinBounds)
+{
+    const std::vector<std::u16string> seeds = {
+        u"<b>bold <i>both</i></b> <color=#ff00ff80>c</color>\tt<size=30>big</size>\n",
+        u"<quad material=3 size=20 x=0.1 y=0.2 width=0.3 height=0.4 color=red>after <material=2>m</material>",
+        u"<color='blue'>a</color><size=0>z</size><b=1>x</b></b><i><b></i></b>",
+    };
+    std::mt19937 random(53);
+    for (int run = 0; run < 3000; ++run)
+    {
+        std::u16string text = seeds[size_t(run) % seeds.size()];
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e)
+        {
+            const size_t at = random() % text.size();
+            const char16_t pick[] = {u'<', u'>', u'/', u'=', u' ', u'\t', u'\n', u'"', u'#', u'b', u'q', u'9'};
+            switch (random() % 3)
+            {
+            case 0:
+                text[at] = pick[random() % 12];
+                break;
+            case 1:
+                text.erase(at, 1 + random() % 5);
+                break;
+            default:
+                text.insert(at, 1, pick[random() % 12]);
+                break;
+            }
+        }
+        const Result r = Layout(text, float(random() % 200), int(random() % 3), 4, true);
+        ASSERT_TRUE(std::isfinite(r.bounds.width)) << run;
+        ASSERT_EQ(r.vertices.size(), 4 * text.size() + 4) << run;
+        ASSERT_EQ(r.cursors.size(), text.size() + 1) << run;
+        for (uint16_t index : r.indices)
+            ASSERT_LT(index, r.vertices.size()) << run;
+    }
 }
 }
