@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Text/FontTestSupport.h"
+#include "tests/Support/LittleEndianReader.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -235,31 +236,7 @@ TEST_F(FontTest, TypeTree)
         EXPECT_EQ(i < lines.size() ? lines[i] : "", i < expected.size() ? expected[i] : "") << "line " << i;
 }
 
-// Little-endian reads of the binary form, as the format describes it.
-struct Reader
-{
-    const std::vector<uint8_t>& bytes;
-    size_t at = 0;
-    template<class T>
-    T Read()
-    {
-        T value{};
-        EXPECT_LE(at + sizeof(T), bytes.size());
-        if (at + sizeof(T) <= bytes.size())
-            std::memcpy(&value, bytes.data() + at, sizeof(T));
-        at += sizeof(T);
-        return value;
-    }
-    std::string ReadString()
-    {
-        const int32_t length = Read<int32_t>();
-        std::string text(reinterpret_cast<const char*>(bytes.data() + at), size_t(length));
-        at += size_t(length);
-        Align();
-        return text;
-    }
-    void Align() { at = (at + 3) & ~size_t(3); }
-};
+typedef LittleEndianReader Reader;
 
 TEST_F(FontTest, BinaryFormOfAStaticFont)
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Graphics/Sprite/SpriteTestSupport.h"
+#include "tests/Support/LittleEndianReader.h"
 
 namespace
 {
@@ -94,23 +95,7 @@ TEST_F(SpriteSerializationTest, TypeTree)
     EXPECT_EQ(lines, expected);
 }
 
-// Little-endian reads of the binary form, as the format describes it.
-struct Reader
-{
-    const std::vector<uint8_t>& bytes;
-    size_t at = 0;
-    template<class T>
-    T Read()
-    {
-        T value{};
-        EXPECT_LE(at + sizeof(T), bytes.size());
-        if (at + sizeof(T) <= bytes.size())
-            std::memcpy(&value, bytes.data() + at, sizeof(T));
-        at += sizeof(T);
-        return value;
-    }
-    void Align() { at = (at + 3) & ~size_t(3); }
-};
+typedef LittleEndianReader Reader;
 
 TEST_F(SpriteSerializationTest, BinaryFormAndRoundTrip)
 {
