@@ -460,7 +460,7 @@ btTransform Joint::LocalFrame(int side) const
 
 btRigidBody& Joint::BodyOf(int side) const
 {
-    return m_Actors[side] != nullptr ? m_Actors[side]->GetBody() : btTypedConstraint::getFixedBody();
+    return m_Actors[side] != nullptr ? m_Actors[side]->GetBody() : m_Scene.GetWorldBody();
 }
 
 btTransform Joint::BodyFrame(int side) const

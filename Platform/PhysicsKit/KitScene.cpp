@@ -133,6 +133,8 @@ Scene::Scene(SDK& sdk, const NxSceneDesc& desc)
     m_Filter = std::make_unique<OverlapFilter>();
     m_Filter->scene = this;
     m_World->getPairCache()->setOverlapFilterCallback(m_Filter.get());
+    m_WorldBody = std::make_unique<btRigidBody>(0.0f, nullptr, nullptr);
+    m_WorldBody->setMassProps(0.0f, btVector3(0, 0, 0));
     gContactAddedCallback = &ContactAdded;
     gCompoundChildShapePairCallback = &ChildPairCallback;
     gCompoundCompoundChildShapePairCallback = &ChildPairCallback;

@@ -16,6 +16,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
@@ -754,9 +755,13 @@ void MonoBehaviour::HandleEngineMessage(void* receiver, int messageID, MessageAr
         break;
     }
     case kMessageParamCollision:
-        // Converted by the 3D physics module, which this build does not have.
-        arguments.AddObject(nullptr);
+    {
+        // Made anew for every script called: a script may keep the one it got.
+        IPhysics* physics = GetIPhysics();
+        arguments.AddObject(physics != nullptr ? physics->ConvertContactToScript(reinterpret_cast<const void*>(args.data))
+                                               : nullptr);
         break;
+    }
     case kMessageParamCollision2D:
     {
         const Collision2DMessageHooks& hooks = Collision2DMessageHooksSlot().Table();

@@ -5,6 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 class Object;
@@ -32,16 +37,89 @@ public:
     virtual void PauseVideoTextures() = 0;
 };
 
+// The 3D physics module as other modules reach it. Kit objects and physics
+// components are passed as opaque pointers: only the module knows them.
+class CapsuleCollider;
+class Collider;
+class MemoryStream;
+class Mesh;
+class MeshCollider;
+class NxConvexMesh;
+class NxTriangleMesh;
+class PhysicMaterial;
+class Rigidbody;
+template<class T>
+class PPtr;
+
+struct RigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+
 class IPhysics : public NonCopyable
 {
 public:
     virtual ~IPhysics() {}
+    virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) = 0;
+    virtual Vector3f GetRigidbodyVelocity(Rigidbody& body) = 0;
+    virtual Vector3f GetGravity() = 0;
+    // A kit convex mesh (convex) or triangle mesh read from a cooked stream; null when refused.
+    virtual void* CreateNxMeshFromNxStream(bool convex, MemoryStream& stream) = 0;
+    virtual void ReleaseNxTriangleMesh(NxTriangleMesh& mesh) = 0;
+    virtual void ReleaseNxConvexMesh(NxConvexMesh& mesh) = 0;
+    virtual void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) = 0;
+    // The script Collision a collision message's record (message data) stands for.
+    virtual ScriptingObjectPtr ConvertContactToScript(const void* record) = 0;
+    virtual PPtr<PhysicMaterial> GetColliderSharedMaterial(Collider& collider) = 0;
+    virtual PPtr<Mesh> GetMeshColliderSharedMesh(MeshCollider& collider) = 0;
+    // Cooks the mesh scaled by the transform into the stream (scale flags 0x4:
+    // mirrored); false when cooking fails.
+    virtual bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int scaleFlags, MemoryStream& stream) = 0;
+    // Cooked and made into a kit mesh at once; null when cooking fails.
+    virtual void* CreateNxMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int scaleFlags) = 0;
+    // A new stream the caller owns (DeleteMemoryStream), holding what was cooked.
+    virtual MemoryStream* CookMeshToNewStream(Mesh& mesh, bool convex) = 0;
+    virtual void DeleteMemoryStream(MemoryStream* stream) = 0;
+};
+
+// Ray casts against the 3D colliders for modules that must not depend on
+// physics. A batch may be cast from job workers while the scene does not change.
+struct RaycastSegment
+{
+    float userValue; // the caller's own, not read
+    Vector3f start;
+    Vector3f end;
+};
+
+struct RaycastServiceHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    // The collider's rigid body, or the collider again when it has none.
+    int32_t bodyInstanceID;
+};
+
+struct RaycastBatchResult
+{
+    int segmentIndex;
+    RaycastServiceHit hit;
 };
 
 class IRaycast : public NonCopyable
 {
 public:
     virtual ~IRaycast() {}
+    // The nearest solid hit of each segment, at most one result per segment,
+    // in segment order; answers the number of results.
+    virtual int RaycastBatch(const RaycastSegment* segments, int segmentCount, RaycastBatchResult* results, uint32_t layerMask,
+                             bool staticOnly) = 0;
+    // The ray's direction is of unit length.
+    virtual bool RaycastSingle(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastServiceHit& hit) = 0;
 };
 
 class IPhysics2D

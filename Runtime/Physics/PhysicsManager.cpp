@@ -14,6 +14,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 
@@ -85,6 +86,7 @@ void CreateScenes()
     NxMaterialDesc frictionless;
     frictionless.flags = NX_MF_DISABLE_FRICTION;
     scene.createMaterial(frictionless);
+    AttachPhysicsReports(scene);
 }
 }
 
@@ -131,6 +133,8 @@ void CleanupPhysicsWorld()
     if (s_World.controllers != nullptr)
         NxReleaseControllerManager(s_World.controllers);
     s_World.controllers = nullptr;
+    if (s_World.mainScene != nullptr)
+        DetachPhysicsReports(*s_World.mainScene);
     if (s_World.sdk != nullptr)
     {
         NxCloseCooking();

@@ -108,7 +108,9 @@ public:
     // One fixed step: previous poses kept for interpolation, the main scene
     // stepped, then the awake bodies' poses into their transforms, parents first.
     void FixedUpdate(float fixedDeltaTime);
-    // A step of no length while time stands still: nothing moves.
+    // Both steps end by delivering the step's trigger, contact and joint-break
+    // messages. A step of no length while time stands still: nothing moves,
+    // contacts and triggers are still reported.
     void SimulateZeroTime();
     // Before a frame's first fixed step: interpolated transforms back to the
     // simulated poses, so fixed-step scripts see true poses.

@@ -1,6 +1,7 @@
 // The 3D physics module: its engine classes, the world (kit SDK, scenes,
 // controllers) made at start and gone at shut-down, and the module's slots:
-// the fixed step, the zero-length step and the interpolation of the loop.
+// the fixed step, the zero-length step and the interpolation of the loop, and
+// the IPhysics and IRaycast interfaces.
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsInterfaces.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -48,6 +50,9 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<ConfigurableJoint>(),
 };
 
+IPhysics* s_PhysicsModule = nullptr;
+IRaycast* s_Raycast = nullptr;
+
 void PhysicsFixedStep() { GetPhysicsManager().FixedUpdate(GetTimeManager().GetFixedDeltaTime()); }
 
 void PhysicsZeroTimeStep() { GetPhysicsManager().SimulateZeroTime(); }
@@ -71,14 +76,20 @@ void InitializePhysics()
                                  .fixedStep = &PhysicsFixedStep,
                                  .interpolate = &PhysicsInterpolate,
                                  .zeroTimeStep = &PhysicsZeroTimeStep});
-    IPhysicsSlot().Fill(nullptr);
-    IRaycastSlot().Fill(nullptr);
+    s_PhysicsModule = CreatePhysicsModuleInterface();
+    s_Raycast = CreatePhysXRaycast();
+    IPhysicsSlot().Fill(s_PhysicsModule);
+    IRaycastSlot().Fill(s_Raycast);
 }
 
 void CleanupPhysics()
 {
     IRaycastSlot().Clear();
     IPhysicsSlot().Clear();
+    delete s_Raycast;
+    delete s_PhysicsModule;
+    s_Raycast = nullptr;
+    s_PhysicsModule = nullptr;
     PhysicsLoopHooksSlot().Clear();
     DestroyControllerHitReport();
     CleanupPhysicsWorld();

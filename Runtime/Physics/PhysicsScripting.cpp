@@ -8,6 +8,9 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 namespace
 {
@@ -21,11 +24,82 @@ int FieldOffset(ScriptingClassPtr klass, std::initializer_list<const char*> name
 }
 
 template<class T>
-void Store(ScriptingObjectPtr object, int offset, const T& value)
+void Store(void* object, int offset, const T& value)
 {
     if (offset >= 0)
-        std::memcpy(reinterpret_cast<char*>(object) + offset, &value, sizeof(T));
+        std::memcpy(static_cast<char*>(object) + offset, &value, sizeof(T));
 }
+
+// Where Collision's and ContactPoint's fields lie; the point's offsets are
+// within an array element (its first field starts the unboxed bytes).
+struct CollisionLayout
+{
+    ScriptingClassPtr collision = nullptr;
+    ScriptingClassPtr point = nullptr;
+    int pointSize = 0;
+    int relativeVelocity = -1, rigidbody = -1, collider = -1, contacts = -1;
+    int pointPosition = -1, pointNormal = -1, pointThisCollider = -1, pointOtherCollider = -1;
+};
+
+const CollisionLayout* GetCollisionLayout()
+{
+    static CollisionLayout layout;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (common.collision == nullptr || common.contactPoint == nullptr)
+        return nullptr;
+    if (layout.collision == common.collision && layout.point == common.contactPoint)
+        return &layout;
+    layout = CollisionLayout();
+    layout.collision = common.collision;
+    layout.point = common.contactPoint;
+    layout.pointSize = GetScriptingClassArrayElementSize(layout.point);
+    layout.relativeVelocity = FieldOffset(layout.collision, {"m_RelativeVelocity"});
+    layout.rigidbody = FieldOffset(layout.collision, {"m_Rigidbody"});
+    layout.collider = FieldOffset(layout.collision, {"m_Collider"});
+    layout.contacts = FieldOffset(layout.collision, {"m_Contacts"});
+    const int header = FieldOffset(layout.point, {"m_Point"});
+    auto inElement = [&](const char* name) {
+        const int offset = FieldOffset(layout.point, {name});
+        return offset >= 0 && header >= 0 ? offset - header : -1;
+    };
+    layout.pointPosition = inElement("m_Point");
+    layout.pointNormal = inElement("m_Normal");
+    layout.pointThisCollider = inElement("m_ThisCollider");
+    layout.pointOtherCollider = inElement("m_OtherCollider");
+    return &layout;
+}
+
+ScriptingObjectPtr ScriptObjectOf(Object* object) { return ObjectToScriptingObject(object); }
+}
+
+ScriptingObjectPtr ConvertContactToScript(const PhysicsContactRecord& record)
+{
+    const CollisionLayout* layout = GetCollisionLayout();
+    if (layout == nullptr)
+        return nullptr;
+    const int count = int(record.points.size());
+    ScriptingArrayPtr contacts = CreateScriptingArray(layout->point, layout->pointSize, count);
+    for (int i = 0; i < count; ++i)
+    {
+        const PhysicsContactPoint seen = SeeContactPoint(record, record.points[size_t(i)]);
+        void* element = GetScriptingArrayElementAddressSized(contacts, i, layout->pointSize);
+        Store(element, layout->pointPosition, seen.point);
+        Store(element, layout->pointNormal, seen.normal);
+        Store(element, layout->pointThisCollider, ScriptObjectOf(seen.collider0));
+        Store(element, layout->pointOtherCollider, ScriptObjectOf(seen.collider1));
+    }
+    ScriptingObjectPtr collision = ScriptingInstantiateObject(layout->collision);
+    if (collision == nullptr)
+        return nullptr;
+    const ContactSeenBy seen = SeeContact(record);
+    Store(collision, layout->relativeVelocity, seen.relativeVelocity);
+    Store(collision, layout->rigidbody, ScriptObjectOf(seen.rigidbody));
+    Store(collision, layout->collider, ScriptObjectOf(seen.collider));
+    Store(collision, layout->contacts, contacts);
+    return collision;
 }
 
 ScriptingRaycastHit ToScriptingRaycastHit(const RaycastHit& hit)

@@ -8,6 +8,8 @@
 #include "Platform/PhysicsKit/NxScene.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics/PhysicsInterfaces.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Scene/Transform.h"
 
@@ -55,9 +57,13 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
         }
     });
 
-    if (NxScene* holding = GetHoldingScene())
-        holding->flushCaches();
-    StepScene(*scene, fixedDeltaTime);
+    {
+        // Other threads' queries wait for the step.
+        std::lock_guard<std::mutex> lock(GetDynamicsSceneMutex());
+        if (NxScene* holding = GetHoldingScene())
+            holding->flushCaches();
+        StepScene(*scene, fixedDeltaTime);
+    }
 
     // Colliders need not rebuild their shapes for poses the simulation made.
     SetColliderTransformMessages(false);
@@ -78,6 +84,7 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
         });
     }
     SetColliderTransformMessages(true);
+    ProcessPhysicsReports();
 }
 
 void PhysicsManager::SimulateZeroTime()
@@ -85,10 +92,14 @@ void PhysicsManager::SimulateZeroTime()
     NxScene* scene = GetDynamicsScene();
     if (scene == nullptr)
         return;
-    scene->simulate(0.0f);
-    scene->flushCaches();
-    scene->flushStream();
-    scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    {
+        std::lock_guard<std::mutex> lock(GetDynamicsSceneMutex());
+        scene->simulate(0.0f);
+        scene->flushCaches();
+        scene->flushStream();
+        scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    }
+    ProcessPhysicsReports();
 }
 
 void PhysicsManager::ResetInterpolatedPoses()

@@ -3,7 +3,9 @@
 // written back to the transforms, as the fixed step does), taking turns with
 // raw Bullet stepping the same stack. Then a 65,025-vertex grid mesh cooked
 // into a kit triangle mesh, taking turns with a btBvhTriangleMeshShape built
-// over the same triangles. Both sides timed in thread CPU time.
+// over the same triangles. Both sides timed in thread CPU time. The stack also
+// goes through the manager's fixed step as the player loop runs it (reports
+// and interpolation included).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -173,6 +175,45 @@ void BM_BoxStackComponentsVsRawBullet(benchmark::State& state)
     SetTurnCounters(state, "kit_s", kit, "bullet_s", raw);
 }
 BENCHMARK(BM_BoxStackComponentsVsRawBullet)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The stack through the player loop's physics hooks: the fixed step with its
+// write-back and report delivery (every box in the contact-report group), and
+// the interpolation of every box's drawn pose after each step.
+void BM_BoxStackFixedStepHookVsRawBullet(benchmark::State& state)
+{
+    StartOnce();
+    std::vector<double> kit, raw;
+    for (auto _ : state)
+    {
+        {
+            RawStack stack;
+            const double start = ThreadSeconds();
+            for (int i = 0; i < kSteps; ++i)
+                stack.world.stepSimulation(kDt, 0, kDt);
+            raw.push_back(ThreadSeconds() - start);
+        }
+        {
+            ComponentStack stack;
+            for (GameObject* box : stack.boxes)
+            {
+                Rigidbody& body = *static_cast<Rigidbody*>(box->QueryComponentImplementation(kClassRigidbody));
+                body.SetInterpolation(kRigidbodyInterpolate);
+                body.GetActor()->setGroup(1);
+            }
+            PhysicsManager& manager = GetPhysicsManager();
+            const double start = ThreadSeconds();
+            for (int i = 0; i < kSteps; ++i)
+            {
+                manager.ResetInterpolatedPoses();
+                manager.FixedUpdate(kDt);
+                manager.InterpolateBodies(kDt * 0.5f, kDt);
+            }
+            kit.push_back(ThreadSeconds() - start);
+        }
+    }
+    SetTurnCounters(state, "hook_s", kit, "bullet_s", raw);
+}
+BENCHMARK(BM_BoxStackFixedStepHookVsRawBullet)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 struct Grid
 {

@@ -353,6 +353,9 @@ public:
     // ---- Kit side ----
     SDK& GetSDK() const { return m_SDK; }
     btDiscreteDynamicsWorld& GetWorld() const { return *m_World; }
+    // What joints hold on to on a side without an actor. The scene's own, not
+    // Bullet's process-wide fixed body, whose memory would outlive the kit's allocator.
+    btRigidBody& GetWorldBody() const { return *m_WorldBody; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
     void ActorMoved(Actor& actor)
     {
@@ -403,6 +406,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     std::unique_ptr<OverlapFilter> m_Filter;
+    std::unique_ptr<btRigidBody> m_WorldBody;
     btSphereShape m_Placeholder;
     btVector3 m_Gravity;
     float m_MaxTimestep;

@@ -177,4 +177,15 @@ TEST_F(ManagedPhysics, ScriptsQueryTheSceneAndFilterLayers)
     manager.IgnoreLayerCollision(3, 7, false);
     EXPECT_EQ(manager.GetLayerCollisionMatrix(), matrix);
 }
+
+TEST_F(ManagedPhysics, CollisionAndJointBreakMessagesReachScripts)
+{
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "MessagesSetUp"), "");
+    // The messages run scripts and make their Collision objects.
+    RunCollectorUnsafe([] {
+        for (int i = 0; i < 30; ++i)
+            GetPhysicsManager().FixedUpdate(0.02f);
+    });
+    ASSERT_EQ(RunScenario("PhysicsScenarios", "MessagesReachedTheScripts"), "");
+}
 }

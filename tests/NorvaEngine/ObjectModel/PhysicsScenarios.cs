@@ -245,5 +245,58 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(new Vector3(0f, -5f, 0f), Physics.gravity);
             Physics.gravity = new Vector3(0f, -9.81f, 0f);
         }
+
+        static GameObject Crate(string name, Vector3 position, Vector3 velocity)
+        {
+            GameObject go = new GameObject(name);
+            go.transform.position = position;
+            Rigidbody body = go.AddComponent<Rigidbody>();
+            go.AddComponent<BoxCollider>();
+            go.AddComponent<PhysicsMessageRecorder>();
+            body.useGravity = false;
+            body.velocity = velocity;
+            return go;
+        }
+
+        // Two crates meeting head on and a weight on a weak joint; the test steps them.
+        public static void MessagesSetUp()
+        {
+            PhysicsMessageRecorder.Log.Clear();
+            PhysicsMessageRecorder.Collisions.Clear();
+            PhysicsMessageRecorder.BreakForces.Clear();
+            Crate("Left", new Vector3(-1.5f, 0f, 0f), new Vector3(3f, 0f, 0f));
+            Crate("Right", new Vector3(1.5f, 0f, 0f), new Vector3(-3f, 0f, 0f));
+            GameObject weight = Crate("Weight", new Vector3(0f, 20f, 0f), Vector3.zero);
+            weight.rigidbody.useGravity = true;
+            weight.rigidbody.mass = 10f;
+            weight.AddComponent<FixedJoint>().breakForce = 1f;
+        }
+
+        public static void MessagesReachedTheScripts()
+        {
+            CollectionAssert.Contains(PhysicsMessageRecorder.Log, "Left enter Right");
+            CollectionAssert.Contains(PhysicsMessageRecorder.Log, "Right enter Left");
+            Assert.AreEqual(2, PhysicsMessageRecorder.Collisions.Count);
+            Collision first = PhysicsMessageRecorder.Collisions[0];
+            Collision second = PhysicsMessageRecorder.Collisions[1];
+            Assert.AreEqual("Right", first.gameObject.name);
+            Assert.AreSame(first.rigidbody, first.collider.attachedRigidbody);
+            Assert.AreEqual(-first.relativeVelocity.x, second.relativeVelocity.x);
+            Assert.Greater(first.contacts.Length, 0);
+            // The normal points from the other party towards the receiver.
+            ContactPoint point = first.contacts[0];
+            Assert.AreEqual("Left", point.thisCollider.name);
+            Assert.AreSame(first.collider, point.otherCollider);
+            Assert.Less(point.normal.x, -0.99f);
+            Assert.Greater(second.contacts[0].normal.x, 0.99f);
+
+            CollectionAssert.Contains(PhysicsMessageRecorder.Log, "Weight break");
+            Assert.AreEqual(1, PhysicsMessageRecorder.BreakForces.Count);
+            Assert.Greater(PhysicsMessageRecorder.BreakForces[0], 1f);
+            Assert.Less(PhysicsMessageRecorder.BreakForces[0], 1000f);
+            Assert.IsNull(GameObject.Find("Weight").GetComponent<FixedJoint>());
+            foreach (string name in new string[] { "Left", "Right", "Weight" })
+                Object.DestroyImmediate(GameObject.Find(name));
+        }
     }
 }

@@ -18,21 +18,6 @@
 #include "Runtime/Physics/WheelCollider.h"
 #include "tests/Runtime/Physics/PhysicsTestSupport.h"
 
-namespace
-{
-// Records broken joints and tells their components, as the fixed step does.
-struct BreakNotify : NxUserNotify
-{
-    bool onJointBreak(float, NxJoint& joint) override
-    {
-        ++broken;
-        static_cast<Joint*>(joint.userData)->KitJointBroken();
-        return true;
-    }
-    int broken = 0;
-};
-}
-
 using BodyTest = PhysicsTest;
 
 TEST_F(BodyTest, ABodyFallsHalfGTSquaredAndASphereRestsOnABox)
@@ -116,23 +101,6 @@ TEST_F(BodyTest, JointValuesReachTheKitConverted)
     spring.GetKitJoint()->isDistanceJoint()->saveToDesc(desc);
     EXPECT_FLOAT_EQ(desc.minDistance, 0.5f);
     EXPECT_FLOAT_EQ(desc.maxDistance, 1.0f);
-}
-
-TEST_F(BodyTest, AWeakJointBreaksUnderTenKilogramsAndLetsGo)
-{
-    BreakNotify notify;
-    Scene().setUserNotify(&notify);
-    GameObject& weight = Make("Weight", {"Rigidbody", "BoxCollider", "FixedJoint"}, Vector3f(0, 5, 0));
-    Get<Rigidbody>(weight).SetMass(10.0f);
-    FixedJoint& joint = Get<FixedJoint>(weight);
-    joint.SetBreakForce(1.0f);
-    ASSERT_NE(joint.GetKitJoint(), nullptr);
-    Step();
-    EXPECT_EQ(notify.broken, 1);
-    EXPECT_EQ(joint.GetKitJoint(), nullptr);
-    Run(0.5f);
-    EXPECT_LT(TransformOf(weight).GetPosition().y, 4.0f);
-    Scene().setUserNotify(nullptr);
 }
 
 TEST_F(BodyTest, WheelMassAndAxleSpeedAsTheKitKeepsThem)

@@ -1,14 +1,112 @@
 #include "tests/Runtime/Physics/PhysicsTestSupport.h"
 
+#include <cstring>
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Support/EngineOnce.h"
 
+namespace
+{
+std::vector<PhysicsProbeEntry> g_ProbeLog;
+
+std::string OwnerName(const Component* component)
+{
+    GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+PhysicsProbeEntry Entry(void* receiver, int messageID)
+{
+    PhysicsProbeEntry entry;
+    entry.receiver = OwnerName(static_cast<Component*>(static_cast<Object*>(receiver)));
+    entry.message = GetMessageHandler()->GetMessageName(messageID);
+    return entry;
+}
+
+void RecordTrigger(void* receiver, int messageID, MessageArgs& args)
+{
+    PhysicsProbeEntry entry = Entry(receiver, messageID);
+    entry.other = OwnerName(reinterpret_cast<Collider*>(args.data));
+    g_ProbeLog.push_back(entry);
+}
+
+void RecordCollision(void* receiver, int messageID, MessageArgs& args)
+{
+    const PhysicsContactRecord& record = *reinterpret_cast<const PhysicsContactRecord*>(args.data);
+    const ContactSeenBy seen = SeeContact(record);
+    PhysicsProbeEntry entry = Entry(receiver, messageID);
+    entry.other = OwnerName(seen.collider);
+    entry.otherHasBody = seen.rigidbody != nullptr;
+    entry.relativeVelocity = seen.relativeVelocity;
+    entry.points = int(record.points.size());
+    if (!record.points.empty())
+    {
+        const PhysicsContactPoint point = SeeContactPoint(record, record.points[0]);
+        entry.thisCollider = OwnerName(point.collider0);
+        entry.normal = point.normal;
+    }
+    g_ProbeLog.push_back(entry);
+}
+
+void RecordJointBreak(void* receiver, int messageID, MessageArgs& args)
+{
+    PhysicsProbeEntry entry = Entry(receiver, messageID);
+    std::memcpy(&entry.force, &args.data, sizeof(float));
+    g_ProbeLog.push_back(entry);
+}
+
+const ModuleClassEntry kProbeClasses[] = {
+    EngineClassRow<PhysicsProbe>({.initialize = &PhysicsProbe::InitializeClass}),
+};
+const char* const kProbeDependencies[] = {"physics"};
+const ModuleDescription kProbeModule = {
+    .name = "physics-probes",
+    .dependencies = kProbeDependencies,
+    .classes = kProbeClasses,
+};
+}
+
+template<class TransferFunction>
+void PhysicsProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(PhysicsProbe)
+IMPLEMENT_ENGINE_CLASS(PhysicsProbe)
+
+void PhysicsProbe::InitializeClass()
+{
+    for (const MessageDescriptor* message : {&kOnTriggerEnter, &kOnTriggerStay, &kOnTriggerExit})
+        RegisterMessageCallback(kClassPhysicsProbe, *message, &RecordTrigger, kClassCollider);
+    for (const MessageDescriptor* message : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit})
+        RegisterMessageCallback(kClassPhysicsProbe, *message, &RecordCollision, kMessageParamCollision);
+    RegisterMessageCallback(kClassPhysicsProbe, kOnJointBreak, &RecordJointBreak, kMessageParamFloat);
+}
+
+std::vector<PhysicsProbeEntry>& PhysicsProbe::Log() { return g_ProbeLog; }
+
+std::vector<PhysicsProbeEntry> PhysicsTest::Received(const std::string& message)
+{
+    std::vector<PhysicsProbeEntry> found;
+    for (const PhysicsProbeEntry& entry : g_ProbeLog)
+        if (entry.message == message)
+            found.push_back(entry);
+    return found;
+}
+
 void StartPhysicsTestEngine()
 {
-    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    EngineOptions options;
+    options.standInModules.push_back(&kProbeModule);
+    ASSERT_TRUE(InitializeEngineOnce(options));
     ASSERT_NE(GetDynamicsScene(), nullptr);
 }
 
@@ -17,6 +115,7 @@ void PhysicsTest::SetUp()
     PhysicsManager& manager = GetPhysicsManager();
     manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
     manager.SetRaycastsHitTriggers(true);
+    g_ProbeLog.clear();
 }
 
 void PhysicsTest::TearDown()
@@ -25,6 +124,9 @@ void PhysicsTest::TearDown()
         if (Object* object = FindObjectByInstanceID(*it))
             DestroyObjectHighLevel(object, true);
     m_Made.clear();
+    // Contacts and triggers of the destroyed objects end with this step's report.
+    Step();
+    g_ProbeLog.clear();
 }
 
 GameObject& PhysicsTest::Make(const char* name, const std::vector<const char*>& components, const Vector3f& position)
