@@ -1,5 +1,7 @@
 // What a ray cast or sweep hit. The engine writes the fields in place, so
 // their order and widths are fixed; the collider is null after a miss.
+using System.Runtime.CompilerServices;
+
 namespace NorvaEngine
 {
     public struct RaycastHit
@@ -22,6 +24,22 @@ namespace NorvaEngine
             get { return new Vector3(1f - (m_UV.y + m_UV.x), m_UV.x, m_UV.y); }
             set { m_UV = new Vector2(value.y, value.z); }
         }
+
+        // The hit's coordinate in the mesh collider's first or second texture
+        // coordinate set; (0, 0) without a mesh or coordinates.
+        public Vector2 textureCoord { get { return TexCoord(0); } }
+        public Vector2 textureCoord2 { get { return TexCoord(1); } }
+        public Vector2 textureCoord1 { get { return TexCoord(1); } }
+
+        Vector2 TexCoord(int channel)
+        {
+            Vector2 coord;
+            INTERNAL_CALL_CalculateRaycastTexCoord(m_Collider, ref m_UV, ref m_Point, m_FaceID, channel, out coord);
+            return coord;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_CalculateRaycastTexCoord(Collider collider, ref Vector2 uv, ref Vector3 point, int face, int channel, out Vector2 value);
 
         public float distance { get { return m_Distance; } set { m_Distance = value; } }
         public int triangleIndex { get { return m_FaceID; } }

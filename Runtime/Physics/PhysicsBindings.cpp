@@ -3,6 +3,7 @@
 // one too short to have a direction runs no query.
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsScripting.h"
@@ -31,6 +32,17 @@ template<void (PhysicsManager::*Setter)(float)>
 void SetSetting(float value)
 {
     (GetPhysicsManager().*Setter)(value);
+}
+
+float Physics_get_penetrationPenaltyForce() { return 0.0f; }
+void Physics_set_penetrationPenaltyForce(float) {}
+
+// A null or destroyed collider reads (0, 0) rather than raising.
+void RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord(ScriptingObjectPtr collider, const Vector2f* uv, const Vector3f* point,
+                                                       int face, int channel, Vector2f* value)
+{
+    Collider* native = collider != nullptr ? ScriptingObjectToObject<Collider>(collider) : nullptr;
+    *value = CalculateRaycastTexCoord(native, *uv, *point, uint32_t(face), channel);
 }
 
 int Physics_get_solverIterationCount() { return GetPhysicsManager().GetSolverIterationCount(); }
@@ -134,6 +146,10 @@ const InternalCallEntry kPhysicsInternalCalls[] = {
     SETTING("maxAngularVelocity", GetMaxAngularVelocity, SetMaxAngularVelocity),
     PHYSICS_CALL(PHYSICS "get_solverIterationCount", Physics_get_solverIterationCount),
     PHYSICS_CALL(PHYSICS "set_solverIterationCount", Physics_set_solverIterationCount),
+    PHYSICS_CALL(PHYSICS "get_penetrationPenaltyForce", Physics_get_penetrationPenaltyForce),
+    PHYSICS_CALL(PHYSICS "set_penetrationPenaltyForce", Physics_set_penetrationPenaltyForce),
+    PHYSICS_CALL("NorvaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
+                 RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord),
     PHYSICS_CALL(PHYSICS "IgnoreCollision", Physics_IgnoreCollision),
     PHYSICS_CALL(PHYSICS "IgnoreLayerCollision", Physics_IgnoreLayerCollision),
     PHYSICS_CALL(PHYSICS "GetIgnoreLayerCollision", Physics_GetIgnoreLayerCollision),

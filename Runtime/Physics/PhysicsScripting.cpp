@@ -71,8 +71,6 @@ const CollisionLayout* GetCollisionLayout()
     layout.pointOtherCollider = inElement("m_OtherCollider");
     return &layout;
 }
-
-ScriptingObjectPtr ScriptObjectOf(Object* object) { return ObjectToScriptingObject(object); }
 }
 
 ScriptingObjectPtr ConvertContactToScript(const PhysicsContactRecord& record)
@@ -88,16 +86,16 @@ ScriptingObjectPtr ConvertContactToScript(const PhysicsContactRecord& record)
         void* element = GetScriptingArrayElementAddressSized(contacts, i, layout->pointSize);
         Store(element, layout->pointPosition, seen.point);
         Store(element, layout->pointNormal, seen.normal);
-        Store(element, layout->pointThisCollider, ScriptObjectOf(seen.collider0));
-        Store(element, layout->pointOtherCollider, ScriptObjectOf(seen.collider1));
+        Store(element, layout->pointThisCollider, ObjectToScriptingObject(seen.collider0));
+        Store(element, layout->pointOtherCollider, ObjectToScriptingObject(seen.collider1));
     }
     ScriptingObjectPtr collision = ScriptingInstantiateObject(layout->collision);
     if (collision == nullptr)
         return nullptr;
     const ContactSeenBy seen = SeeContact(record);
     Store(collision, layout->relativeVelocity, seen.relativeVelocity);
-    Store(collision, layout->rigidbody, ScriptObjectOf(seen.rigidbody));
-    Store(collision, layout->collider, ScriptObjectOf(seen.collider));
+    Store(collision, layout->rigidbody, ObjectToScriptingObject(seen.rigidbody));
+    Store(collision, layout->collider, ObjectToScriptingObject(seen.collider));
     Store(collision, layout->contacts, contacts);
     return collision;
 }

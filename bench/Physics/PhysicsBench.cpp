@@ -151,26 +151,28 @@ struct RawStack
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
 
+// Seconds of raw Bullet stepping its stack kSteps times.
+double RawStackSeconds()
+{
+    RawStack stack;
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kSteps; ++i)
+        stack.world.stepSimulation(kDt, 0, kDt);
+    return ThreadSeconds() - start;
+}
+
 void BM_BoxStackComponentsVsRawBullet(benchmark::State& state)
 {
     StartOnce();
     std::vector<double> kit, raw;
     for (auto _ : state)
     {
-        {
-            RawStack stack;
-            const double start = ThreadSeconds();
-            for (int i = 0; i < kSteps; ++i)
-                stack.world.stepSimulation(kDt, 0, kDt);
-            raw.push_back(ThreadSeconds() - start);
-        }
-        {
-            ComponentStack stack;
-            const double start = ThreadSeconds();
-            for (int i = 0; i < kSteps; ++i)
-                stack.Step();
-            kit.push_back(ThreadSeconds() - start);
-        }
+        raw.push_back(RawStackSeconds());
+        ComponentStack stack;
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kSteps; ++i)
+            stack.Step();
+        kit.push_back(ThreadSeconds() - start);
     }
     SetTurnCounters(state, "kit_s", kit, "bullet_s", raw);
 }
@@ -185,31 +187,23 @@ void BM_BoxStackFixedStepHookVsRawBullet(benchmark::State& state)
     std::vector<double> kit, raw;
     for (auto _ : state)
     {
+        raw.push_back(RawStackSeconds());
+        ComponentStack stack;
+        for (GameObject* box : stack.boxes)
         {
-            RawStack stack;
-            const double start = ThreadSeconds();
-            for (int i = 0; i < kSteps; ++i)
-                stack.world.stepSimulation(kDt, 0, kDt);
-            raw.push_back(ThreadSeconds() - start);
+            Rigidbody& body = *static_cast<Rigidbody*>(box->QueryComponentImplementation(kClassRigidbody));
+            body.SetInterpolation(kRigidbodyInterpolate);
+            body.GetActor()->setGroup(1);
         }
+        PhysicsManager& manager = GetPhysicsManager();
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kSteps; ++i)
         {
-            ComponentStack stack;
-            for (GameObject* box : stack.boxes)
-            {
-                Rigidbody& body = *static_cast<Rigidbody*>(box->QueryComponentImplementation(kClassRigidbody));
-                body.SetInterpolation(kRigidbodyInterpolate);
-                body.GetActor()->setGroup(1);
-            }
-            PhysicsManager& manager = GetPhysicsManager();
-            const double start = ThreadSeconds();
-            for (int i = 0; i < kSteps; ++i)
-            {
-                manager.ResetInterpolatedPoses();
-                manager.FixedUpdate(kDt);
-                manager.InterpolateBodies(kDt * 0.5f, kDt);
-            }
-            kit.push_back(ThreadSeconds() - start);
+            manager.ResetInterpolatedPoses();
+            manager.FixedUpdate(kDt);
+            manager.InterpolateBodies(kDt * 0.5f, kDt);
         }
+        kit.push_back(ThreadSeconds() - start);
     }
     SetTurnCounters(state, "hook_s", kit, "bullet_s", raw);
 }

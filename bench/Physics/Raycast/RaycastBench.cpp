@@ -140,7 +140,9 @@ int ManagedCasts(MonoMethod* method)
     return *static_cast<int*>(mono_object_unbox(result));
 }
 
-void BM_RaycastNativeVsRawBullet(benchmark::State& state)
+// Turns of raw Bullet and the engine's casts, which must agree on the hits.
+template<class Casts>
+void TakeTurns(benchmark::State& state, const char* ownName, Casts casts)
 {
     TheScene();
     RawGrid grid;
@@ -151,32 +153,20 @@ void BM_RaycastNativeVsRawBullet(benchmark::State& state)
         const int rawHits = RawCasts(grid);
         raw.push_back(ThreadSeconds() - start);
         start = ThreadSeconds();
-        const int hits = NativeCasts();
+        const int hits = casts();
         own.push_back(ThreadSeconds() - start);
         if (hits != rawHits)
             state.SkipWithError("the engine and Bullet disagree on the hits");
     }
-    SetTurnCounters(state, "engine_s", own, "bullet_s", raw);
+    SetTurnCounters(state, ownName, own, "bullet_s", raw);
 }
+
+void BM_RaycastNativeVsRawBullet(benchmark::State& state) { TakeTurns(state, "engine_s", &NativeCasts); }
 BENCHMARK(BM_RaycastNativeVsRawBullet)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_RaycastFromScriptsVsRawBullet(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    RawGrid grid;
-    std::vector<double> own, raw;
-    for (auto _ : state)
-    {
-        double start = ThreadSeconds();
-        const int rawHits = RawCasts(grid);
-        raw.push_back(ThreadSeconds() - start);
-        start = ThreadSeconds();
-        const int hits = ManagedCasts(scene.castRays);
-        own.push_back(ThreadSeconds() - start);
-        if (hits != rawHits)
-            state.SkipWithError("scripts and Bullet disagree on the hits");
-    }
-    SetTurnCounters(state, "script_s", own, "bullet_s", raw);
+    TakeTurns(state, "script_s", [] { return ManagedCasts(TheScene().castRays); });
 }
 BENCHMARK(BM_RaycastFromScriptsVsRawBullet)->Iterations(5)->Unit(benchmark::kMillisecond);
 }

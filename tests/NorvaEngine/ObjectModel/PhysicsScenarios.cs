@@ -215,8 +215,14 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(new Vector3(0f, 0f, -1f), hit.normal);
             Assert.AreEqual(4.5f, hit.distance, 1e-5f);
             Assert.AreSame(box, hit.collider);
+            // Only mesh colliders have texture coordinates.
+            Assert.AreEqual(Vector2.zero, hit.textureCoord);
+            Assert.AreEqual(hit.textureCoord1, hit.textureCoord2);
             Assert.IsFalse(Physics.Raycast(Vector3.zero, Vector3.forward, out hit, float.PositiveInfinity, 0));
             Assert.IsNull((object)hit.collider);
+            Assert.AreEqual(Vector2.zero, hit.textureCoord);
+            Physics.penetrationPenaltyForce = 5f;
+            Assert.AreEqual(0f, Physics.penetrationPenaltyForce);
             Assert.IsTrue(Physics.Raycast(new Ray(Vector3.zero, Vector3.forward), 10f));
             Assert.IsFalse(Physics.Raycast(Vector3.zero, Vector3.zero));
 

@@ -5,11 +5,12 @@
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Scene/DestroyRules.h"
 #include "tests/Runtime/Physics/PhysicsTestSupport.h"
 
 namespace
 {
-class MessageTest : public PhysicsTest
+class PhysicsMessageTest : public PhysicsTest
 {
 protected:
     GameObject& Body(const char* name, const Vector3f& position, const Vector3f& velocity)
@@ -31,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(MessageTest, EachPartyEntersOnceAndSeesTheOtherMovingTowardsIt)
+TEST_F(PhysicsMessageTest, EachPartyEntersOnceAndSeesTheOtherMovingTowardsIt)
 {
     Body("Left", Vector3f(-1.5f, 0, 0), Vector3f(3, 0, 0));
     Body("Right", Vector3f(1.5f, 0, 0), Vector3f(-3, 0, 0));
@@ -59,7 +60,7 @@ TEST_F(MessageTest, EachPartyEntersOnceAndSeesTheOtherMovingTowardsIt)
     EXPECT_EQ(Received("OnCollisionEnter").size(), 2u);
 }
 
-TEST_F(MessageTest, AStaticPartyIsToldThroughItsColliderWithoutABody)
+TEST_F(PhysicsMessageTest, AStaticPartyIsToldThroughItsColliderWithoutABody)
 {
     Make("Ground", {"BoxCollider", "PhysicsProbe"}, Vector3f(0, -0.5f, 0));
     GameObject& crate = Make("Crate", {"Rigidbody", "BoxCollider", "PhysicsProbe"}, Vector3f(0, 1, 0));
@@ -82,7 +83,7 @@ TEST_F(MessageTest, AStaticPartyIsToldThroughItsColliderWithoutABody)
     EXPECT_TRUE(Received("OnCollisionEnter").empty());
 }
 
-TEST_F(MessageTest, AContactStartingAndEndingInOneStepEntersBeforeItExits)
+TEST_F(PhysicsMessageTest, AContactStartingAndEndingInOneStepEntersBeforeItExits)
 {
     Make("Wall", {"BoxCollider", "PhysicsProbe"}, Vector3f(1.0f, 0, 0));
     // Touching the wall and drifting away from it.
@@ -103,7 +104,7 @@ TEST_F(MessageTest, AContactStartingAndEndingInOneStepEntersBeforeItExits)
         EXPECT_EQ(PhysicsProbe::Log()[i].message, expected[i / 2]) << i;
 }
 
-TEST_F(MessageTest, ZeroLengthStepsReportWithoutMoving)
+TEST_F(PhysicsMessageTest, ZeroLengthStepsReportWithoutMoving)
 {
     GameObject& zone = Make("Zone", {"BoxCollider", "PhysicsProbe"}, Vector3f(0, 0, 0));
     Get<BoxCollider>(zone).SetIsTrigger(true);
@@ -117,7 +118,7 @@ TEST_F(MessageTest, ZeroLengthStepsReportWithoutMoving)
     EXPECT_NEAR(TransformOf(visitor).GetPosition().y, 0.2f, 1e-6f);
 }
 
-TEST_F(MessageTest, ATriggerOnABodysChildTellsTheBodyToo)
+TEST_F(PhysicsMessageTest, ATriggerOnABodysChildTellsTheBodyToo)
 {
     GameObject& carrier = Make("Carrier", {"Rigidbody", "PhysicsProbe"}, Vector3f(0, 0, 0));
     Get<Rigidbody>(carrier).SetIsKinematic(true);
@@ -133,7 +134,30 @@ TEST_F(MessageTest, ATriggerOnABodysChildTellsTheBodyToo)
     EXPECT_EQ(told, (std::vector<std::string>{"Sensor<-Post", "Post<-Sensor", "Carrier<-Post"}));
 }
 
-TEST_F(MessageTest, ABrokenJointIsToldItsForceThenDestroyed)
+// A script destroying the other party at once is refused; the records still
+// to come stay valid and both parties hear their enter.
+TEST_F(PhysicsMessageTest, ImmediateDestructionWaitsUntilTheMessagesAreDelivered)
+{
+    Body("Left", Vector3f(-1.5f, 0, 0), Vector3f(3, 0, 0));
+    GameObject& right = Body("Right", Vector3f(1.5f, 0, 0), Vector3f(-3, 0, 0));
+    const InstanceID rightID = right.GetInstanceID();
+    PhysicsProbe::OnMessage() = [&](PhysicsProbe& receiver, const PhysicsProbeEntry& entry) {
+        if (entry.message == "OnCollisionEnter" && entry.receiver == "Left")
+            DestroyObjectHighLevel(FindObjectByInstanceID(rightID), false);
+        (void)receiver;
+    };
+    for (int i = 0; i < 50 && Received("OnCollisionEnter").empty(); ++i)
+        Step();
+    EXPECT_EQ(Received("OnCollisionEnter").size(), 2u);
+    EXPECT_NE(FindObjectByInstanceID(rightID), nullptr);
+    EXPECT_TRUE(m_Log.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact"));
+    // Outside the messages it may go.
+    PhysicsProbe::OnMessage() = nullptr;
+    DestroyObjectHighLevel(FindObjectByInstanceID(rightID), false);
+    EXPECT_EQ(FindObjectByInstanceID(rightID), nullptr);
+}
+
+TEST_F(PhysicsMessageTest, ABrokenJointIsToldItsForceThenDestroyed)
 {
     GameObject& weight = Make("Weight", {"Rigidbody", "BoxCollider", "FixedJoint", "PhysicsProbe"}, Vector3f(0, 5, 0));
     Get<Rigidbody>(weight).SetMass(10.0f);

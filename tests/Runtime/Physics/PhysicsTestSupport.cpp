@@ -15,11 +15,19 @@
 namespace
 {
 std::vector<PhysicsProbeEntry> g_ProbeLog;
+std::function<void(PhysicsProbe&, const PhysicsProbeEntry&)> g_OnMessage;
 
 std::string OwnerName(const Component* component)
 {
     GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
     return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+void Log(void* receiver, const PhysicsProbeEntry& entry)
+{
+    g_ProbeLog.push_back(entry);
+    if (g_OnMessage)
+        g_OnMessage(*static_cast<PhysicsProbe*>(static_cast<Object*>(receiver)), entry);
 }
 
 PhysicsProbeEntry Entry(void* receiver, int messageID)
@@ -34,7 +42,7 @@ void RecordTrigger(void* receiver, int messageID, MessageArgs& args)
 {
     PhysicsProbeEntry entry = Entry(receiver, messageID);
     entry.other = OwnerName(reinterpret_cast<Collider*>(args.data));
-    g_ProbeLog.push_back(entry);
+    Log(receiver, entry);
 }
 
 void RecordCollision(void* receiver, int messageID, MessageArgs& args)
@@ -52,14 +60,14 @@ void RecordCollision(void* receiver, int messageID, MessageArgs& args)
         entry.thisCollider = OwnerName(point.collider0);
         entry.normal = point.normal;
     }
-    g_ProbeLog.push_back(entry);
+    Log(receiver, entry);
 }
 
 void RecordJointBreak(void* receiver, int messageID, MessageArgs& args)
 {
     PhysicsProbeEntry entry = Entry(receiver, messageID);
     std::memcpy(&entry.force, &args.data, sizeof(float));
-    g_ProbeLog.push_back(entry);
+    Log(receiver, entry);
 }
 
 const ModuleClassEntry kProbeClasses[] = {
@@ -93,6 +101,8 @@ void PhysicsProbe::InitializeClass()
 
 std::vector<PhysicsProbeEntry>& PhysicsProbe::Log() { return g_ProbeLog; }
 
+std::function<void(PhysicsProbe&, const PhysicsProbeEntry&)>& PhysicsProbe::OnMessage() { return g_OnMessage; }
+
 std::vector<PhysicsProbeEntry> PhysicsTest::Received(const std::string& message)
 {
     std::vector<PhysicsProbeEntry> found;
@@ -116,6 +126,7 @@ void PhysicsTest::SetUp()
     manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
     manager.SetRaycastsHitTriggers(true);
     g_ProbeLog.clear();
+    g_OnMessage = nullptr;
 }
 
 void PhysicsTest::TearDown()
@@ -124,6 +135,7 @@ void PhysicsTest::TearDown()
         if (Object* object = FindObjectByInstanceID(*it))
             DestroyObjectHighLevel(object, true);
     m_Made.clear();
+    g_OnMessage = nullptr;
     // Contacts and triggers of the destroyed objects end with this step's report.
     Step();
     g_ProbeLog.clear();

@@ -2,6 +2,7 @@
 // the way scripts make them, and the manager's fixed step run by hand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ public:
     static void InitializeClass();
     // Everything every probe received, in order.
     static std::vector<PhysicsProbeEntry>& Log();
+    // Called after each entry is logged (cleared by the fixture).
+    static std::function<void(PhysicsProbe& receiver, const PhysicsProbeEntry& entry)>& OnMessage();
 };
 
 // Starts the engine once per process (a test failure when it does not start).

@@ -9,9 +9,10 @@ and the ray through the screen point meets the fourth box's front face.
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Support"))
+from player_run import fail, run_headless  # noqa: E402
 
 FRAMES = 120    # four seconds at 30 frames a second
 BOXES = 5
@@ -19,25 +20,11 @@ MESSAGE = re.compile(r"^(Box\d|Floor): (enter|stay|exit) (Box\d|Floor) at (\d+\.
                      r"(, normal y (-?\d\.\d), body (yes|no))?$")
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
 def main(player, data, scratch):
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = scratch
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(scratch, "player.prefs")
-    r = subprocess.run([player, "--headless", "--frames", str(FRAMES), "--size", "80x120", data], cwd=scratch,
-                       capture_output=True, text=True, timeout=240, env=env)
-    lines = r.stdout.splitlines()
-    if r.returncode != 0 or r.stderr:
-        fail("exit %d, stderr %r\n%s" % (r.returncode, r.stderr, r.stdout))
+    lines = run_headless(player, data, scratch, FRAMES, "80x120")
+    output = "\n".join(lines)
     if "BoxStacker: stacked %d boxes" % BOXES not in lines:
-        fail("no boxes stacked:\n" + r.stdout)
+        fail("no boxes stacked:\n" + output)
 
     # (receiver, kind, other) -> [(line index, fixed time, normal y, body)]
     heard = {}
@@ -54,7 +41,7 @@ def main(player, data, scratch):
             enters = heard.get((receiver, "enter", other), [])
             stays = heard.get((receiver, "stay", other), [])
             if len(enters) < 1 or len(stays) != 1:
-                fail("%s heard %d enters and %d first stays of %s:\n%s" % (receiver, len(enters), len(stays), other, r.stdout))
+                fail("%s heard %d enters and %d first stays of %s:\n%s" % (receiver, len(enters), len(stays), other, output))
             if enters[0][2] != normal or enters[0][3] != body:
                 fail("%s: enter of %s with normal y %s and body %s, not %s and %s"
                      % (receiver, other, enters[0][2], enters[0][3], normal, body))
@@ -63,18 +50,18 @@ def main(player, data, scratch):
             # Every exit of the pair follows an enter of it and is followed by another.
             exits = heard.get((receiver, "exit", other), [])
             if len(enters) != len(exits) + 1 or any(x[0] < e[0] for e, x in zip(enters, exits)):
-                fail("%s: enters and exits of %s out of order:\n%s" % (receiver, other, r.stdout))
+                fail("%s: enters and exits of %s out of order:\n%s" % (receiver, other, output))
         # Both sides of a pair hear its first enter in the same step.
         if heard[(box, "enter", below)][0][1] != heard[(below, "enter", box)][0][1]:
             fail("%s and %s entered in different steps" % (box, below))
 
     rest = [line for line in lines if line.startswith("BoxStacker: ") and "rest in the stack" in line]
     if rest != ["BoxStacker: %d of %d boxes rest in the stack" % (BOXES, BOXES)]:
-        fail("the stack does not stand: %r\n%s" % (rest, r.stdout))
+        fail("the stack does not stand: %r\n%s" % (rest, output))
     ray = [re.match(r"^BoxStacker: the screen point meets Box3 at z = (-?\d\.\d\d)$", line) for line in lines]
     ray = [m for m in ray if m]
     if len(ray) != 1 or abs(float(ray[0].group(1)) + 0.5) > 0.03:
-        fail("the screen point does not meet Box3's front face:\n" + r.stdout)
+        fail("the screen point does not meet Box3's front face:\n" + output)
     print("box stack: %d boxes, %d message lines" % (BOXES, sum(len(v) for v in heard.values())))
 
 
