@@ -7,12 +7,14 @@ namespace NorvaEngine.Tests
     {
         public static List<string> Log = new List<string>();
         public static List<Collision> Collisions = new List<Collision>();
+        public static List<string> Receivers = new List<string>();
         public static List<float> BreakForces = new List<float>();
 
         void OnCollisionEnter(Collision collision)
         {
             Log.Add(name + " enter " + collision.collider.name);
             Collisions.Add(collision);
+            Receivers.Add(name);
         }
 
         void OnCollisionExit(Collision collision) { Log.Add(name + " exit " + collision.collider.name); }

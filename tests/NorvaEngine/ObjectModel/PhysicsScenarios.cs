@@ -269,6 +269,7 @@ namespace NorvaEngine.Tests
         {
             PhysicsMessageRecorder.Log.Clear();
             PhysicsMessageRecorder.Collisions.Clear();
+            PhysicsMessageRecorder.Receivers.Clear();
             PhysicsMessageRecorder.BreakForces.Clear();
             Crate("Left", new Vector3(-1.5f, 0f, 0f), new Vector3(3f, 0f, 0f));
             Crate("Right", new Vector3(1.5f, 0f, 0f), new Vector3(-3f, 0f, 0f));
@@ -285,16 +286,22 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(2, PhysicsMessageRecorder.Collisions.Count);
             Collision first = PhysicsMessageRecorder.Collisions[0];
             Collision second = PhysicsMessageRecorder.Collisions[1];
-            Assert.AreEqual("Right", first.gameObject.name);
-            Assert.AreSame(first.rigidbody, first.collider.attachedRigidbody);
             Assert.AreEqual(-first.relativeVelocity.x, second.relativeVelocity.x);
-            Assert.Greater(first.contacts.Length, 0);
-            // The normal points from the other party towards the receiver.
-            ContactPoint point = first.contacts[0];
-            Assert.AreEqual("Left", point.thisCollider.name);
-            Assert.AreSame(first.collider, point.otherCollider);
-            Assert.Less(point.normal.x, -0.99f);
-            Assert.Greater(second.contacts[0].normal.x, 0.99f);
+            for (int i = 0; i < 2; i++)
+            {
+                // Each receiver sees the other party, and normals pointing at itself.
+                Collision collision = PhysicsMessageRecorder.Collisions[i];
+                string receiver = PhysicsMessageRecorder.Receivers[i];
+                Assert.AreEqual(receiver == "Left" ? "Right" : "Left", collision.gameObject.name);
+                Assert.AreSame(collision.rigidbody, collision.collider.attachedRigidbody);
+                Assert.Greater(collision.contacts.Length, 0);
+                ContactPoint point = collision.contacts[0];
+                Assert.AreEqual(receiver, point.thisCollider.name);
+                Assert.AreSame(collision.collider, point.otherCollider);
+                Assert.AreEqual(receiver == "Left" ? -1f : 1f, point.normal.x, 0.01f);
+                // The other comes towards the receiver.
+                Assert.Less(collision.relativeVelocity.x * point.normal.x, 0f);
+            }
 
             CollectionAssert.Contains(PhysicsMessageRecorder.Log, "Weight break");
             Assert.AreEqual(1, PhysicsMessageRecorder.BreakForces.Count);
