@@ -40,6 +40,7 @@ PACKAGES=(
   libbox2d-dev
   libstb-dev
   libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev
+  libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev
 )
 
 install_packages() {
@@ -68,11 +69,14 @@ configure_and_build() {
 # targets and tests are built and run.
 # The whole tree builds with -DNORVA_TSAN=ON too.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
-              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests)
+              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests
+              NorvaPlatformAudioKitTests NorvaEngineAudioTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
 TSAN_TESTS+='|MeshSkinningTest|SkinnedMeshRendererTest'
+# The audio kit's mixer thread, and the script callbacks it makes.
+TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -38,7 +38,7 @@ enum Result : int
 };
 const int kLastResultCode = 95;
 // "Unknown error." above 95 and below 0.
-const char* ErrorString(int result);
+const char* ResultText(int result);
 
 enum Mode : uint32_t
 {
@@ -148,6 +148,10 @@ struct OutputSettings
     std::string sinkPath;       // SteppedSink: the WAV file, or empty
     std::string microphoneFile; // a WAV file that the one record driver reads; empty: SDL capture devices
 };
+// Called on the kit's own threads just before each ends (the mixer thread);
+// what a callback set up for its thread is undone here.
+void SetThreadExitHook(void (*hook)());
+
 // Read by each System::init. Defaults from NORVA_AUDIO_OUTPUT ("sdl", "none",
 // "sink:FILE") and NORVA_MICROPHONE_WAV.
 void SetOutputSettings(const OutputSettings& settings);
@@ -438,6 +442,8 @@ public:
     // The frames a stepped sink has received so far, interleaved.
     Result getSinkFrames(std::vector<float>* frames, int* channels);
     Result clearSinkFrames();
+    // How long the mixer took for each of its latest blocks (at most 4096), in seconds.
+    Result getBlockTimes(std::vector<double>* seconds);
 
     struct Data;
     Data* m_Data = nullptr;

@@ -321,7 +321,7 @@ bool ComputeSpectrum(const float* samples, int count, int window, float* out)
     return true;
 }
 
-const char* ErrorString(int result)
+const char* ResultText(int result)
 {
     static const std::array<std::string, kLastResultCode + 1> texts = [] {
         std::array<std::string, kLastResultCode + 1> table;

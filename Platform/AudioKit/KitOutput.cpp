@@ -29,16 +29,6 @@ void ReleaseSDLAudio()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void OutputCallback(void* user, Uint8* stream, int length)
-{
-    System::Data& d = *static_cast<System::Data*>(user);
-    float* out = reinterpret_cast<float*>(stream);
-    const unsigned frames = unsigned(length) / (sizeof(float) * unsigned(d.outputChannels));
-    std::fill(out, out + size_t(frames) * size_t(d.outputChannels), 0.0f);
-    std::lock_guard<std::recursive_mutex> hold(d.lock);
-    d.MixBlock(out, frames);
-}
-
 void CaptureCallback(void* user, Uint8* stream, int length)
 {
     RecordDriver& driver = *static_cast<RecordDriver*>(user);
@@ -70,8 +60,6 @@ bool OpenSDLOutput(System::Data& d)
     want.format = AUDIO_F32SYS;
     want.channels = Uint8(d.outputChannels);
     want.samples = Uint16(d.bufferLength);
-    want.callback = &OutputCallback;
-    want.userdata = &d;
     SDL_AudioSpec have = {};
     d.sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (d.sdlDevice == 0)
@@ -81,6 +69,13 @@ bool OpenSDLOutput(System::Data& d)
     }
     SDL_PauseAudioDevice(d.sdlDevice, 0);
     return true;
+}
+
+void QueueSDLOutput(System::Data& d, const float* frames, unsigned count)
+{
+    // The device keeps a few blocks queued; the mixer runs at the output rate.
+    if (SDL_GetQueuedAudioSize(d.sdlDevice) < 8u * d.bufferLength * sizeof(float) * unsigned(d.outputChannels))
+        SDL_QueueAudio(d.sdlDevice, frames, Uint32(count * sizeof(float) * unsigned(d.outputChannels)));
 }
 
 void CloseSDLOutput(System::Data& d)

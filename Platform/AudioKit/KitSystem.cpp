@@ -16,6 +16,7 @@ std::mutex g_SettingsLock;
 bool g_SettingsSet = false;
 OutputSettings g_Settings;
 
+std::atomic<void (*)()> g_ThreadExitHook{nullptr};
 MemoryAllocCallback g_Alloc = nullptr;
 MemoryFreeCallback g_Free = nullptr;
 
@@ -49,6 +50,8 @@ Vector Sub(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z
 
 const float kSpeedOfSound = 340.0f;
 }
+
+void SetThreadExitHook(void (*hook)()) { g_ThreadExitHook.store(hook); }
 
 void SetOutputSettings(const OutputSettings& settings)
 {
@@ -147,8 +150,8 @@ Result System::init(int maxChannels, unsigned, const DriverData*)
     }
     if (d.settings.kind == OutputKind::SteppedSink)
         OpenSinkFile(d);
-    if (d.settings.kind == OutputKind::SDL && d.outputType != OUTPUTTYPE_NOSOUND && OpenSDLOutput(d))
-        return OK;
+    if (d.settings.kind == OutputKind::SDL && d.outputType != OUTPUTTYPE_NOSOUND)
+        OpenSDLOutput(d);
     d.StartMixer();
     return OK;
 }
@@ -158,8 +161,8 @@ Result System::close()
     Data& d = *m_Data;
     if (!d.initialized)
         return OK;
-    CloseSDLOutput(d);
     d.StopMixer();
+    CloseSDLOutput(d);
     CloseSinkFile(d);
     std::lock_guard<std::recursive_mutex> hold(d.lock);
     for (auto& driver : d.recordDrivers)
@@ -682,6 +685,14 @@ Result System::getSinkFrames(std::vector<float>* frames, int* channels)
     return OK;
 }
 
+Result System::getBlockTimes(std::vector<double>* seconds)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_Data->lock);
+    if (seconds != nullptr)
+        *seconds = m_Data->blockTimes;
+    return OK;
+}
+
 Result System::clearSinkFrames()
 {
     std::lock_guard<std::recursive_mutex> hold(m_Data->lock);
@@ -716,15 +727,27 @@ void System::Data::StartMixer()
                     if (wake.wait_until(hold, next, [&] { return stopMixer; }))
                         break;
                     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+                    // A late wake (a stall, a debugger) does not make up the blocks it missed.
+                    if (next < std::chrono::steady_clock::now() - std::chrono::seconds(1))
+                        next = std::chrono::steady_clock::now();
                 }
             }
             block.assign(size_t(frames) * size_t(outputChannels), 0.0f);
             {
                 std::lock_guard<std::recursive_mutex> hold(lock);
+                const auto started = std::chrono::steady_clock::now();
                 MixBlock(block.data(), frames);
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                if (blockTimes.size() < 4096)
+                    blockTimes.push_back(took);
+                else
+                    blockTimes[blockTimesNext] = took;
+                blockTimesNext = (blockTimesNext + 1) % 4096;
                 if (settings.kind == OutputKind::SteppedSink)
                     sink.insert(sink.end(), block.begin(), block.end());
             }
+            if (sdlDevice != 0)
+                QueueSDLOutput(*this, block.data(), frames);
             if (settings.kind == OutputKind::SteppedSink)
             {
                 WriteSinkFile(*this, block.data(), frames);
@@ -734,6 +757,8 @@ void System::Data::StartMixer()
                     done.notify_all();
             }
         }
+        if (void (*hook)() = g_ThreadExitHook.load())
+            hook();
     });
 }
 

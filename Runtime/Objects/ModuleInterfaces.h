@@ -23,8 +23,17 @@ public:
     NonCopyable& operator=(const NonCopyable&) = delete;
 };
 
+class AudioClip;
+class AudioCustomFilter;
+class AudioDownload;
+class MonoBehaviour;
+namespace AudioKit
+{
+class DSP;
+}
+
 // The operations the core calls come first, in their slot order; the module's
-// own operations after them are added by the module when it lands.
+// own operations follow (the defaults answer for a module without them).
 class IAudio
 {
 public:
@@ -35,6 +44,21 @@ public:
     virtual void StopVideoTextures() = 0;
     virtual void UpdateVideoTextures() = 0;
     virtual void PauseVideoTextures() = 0;
+    // A clip reading the download (null when it cannot); the download's own
+    // audio-clip bindings call these.
+    virtual AudioClip* CreateAudioClipFromWWW(AudioDownload&, bool /*is3D*/, bool /*stream*/, bool /*compressed*/,
+                                              int /*audioType*/)
+    {
+        return nullptr;
+    }
+    virtual AudioClip* CreateAudioClipOGGFromWWW(AudioDownload&) { return nullptr; }
+    virtual bool IsFormatSupportedByPlatform(const char* /*extension*/) { return false; }
+    // Script components' filters.
+    virtual AudioKit::DSP* GetOrCreateFilterDSP(AudioCustomFilter*) { return nullptr; }
+    virtual AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) { return nullptr; }
+    virtual AudioKit::DSP* GetFilterDSP(AudioCustomFilter*) { return nullptr; }
+    virtual void SetBypassOnDSP(AudioKit::DSP*, bool /*bypass*/) {}
+    virtual void AwakeAudioManager(int /*mode*/) {}
 };
 
 // The 3D physics module as other modules reach it. Kit objects and physics

@@ -201,6 +201,8 @@ struct System::Data
     uint32_t sdlDevice = 0;
     std::vector<float> sink;
     void* sinkFile = nullptr;
+    std::vector<double> blockTimes; // ring of the latest mix durations
+    size_t blockTimesNext = 0;
 
     // Mix scratch.
     std::vector<float> scratchVoice, scratchGroup, scratchSend, scratchReverb;
@@ -220,6 +222,7 @@ struct System::Data
 // Output back ends.
 bool OpenSDLOutput(System::Data& data);
 void CloseSDLOutput(System::Data& data);
+void QueueSDLOutput(System::Data& data, const float* frames, unsigned count);
 int CountSDLOutputDevices();
 void OpenSinkFile(System::Data& data);
 void WriteSinkFile(System::Data& data, const float* frames, unsigned count);

@@ -191,11 +191,11 @@ TEST_F(KitMixer, LocksWrapPastTheEnd)
 
 TEST(KitResults, TextsCoverEveryCode)
 {
-    EXPECT_STREQ(ErrorString(OK), "No errors.");
-    EXPECT_STREQ(ErrorString(96), "Unknown error.");
-    EXPECT_STREQ(ErrorString(-1), "Unknown error.");
+    EXPECT_STREQ(ResultText(OK), "No errors.");
+    EXPECT_STREQ(ResultText(96), "Unknown error.");
+    EXPECT_STREQ(ResultText(-1), "Unknown error.");
     for (int code = 1; code <= kLastResultCode; ++code)
-        EXPECT_STRNE(ErrorString(code), "Unknown error.") << code;
+        EXPECT_STRNE(ResultText(code), "Unknown error.") << code;
 }
 
 TEST(KitReverb, PresetsAreTheStandardEnvironments)
