@@ -819,32 +819,30 @@ void System::Data::MixGroup(ChannelGroup* group, float* out, unsigned frames, in
 {
     ChannelGroup::Data& g = *group->m_Data;
     const size_t samples = size_t(frames) * size_t(outputChannels);
+    // A child's call may grow the list of buffers: each use indexes it afresh
+    // (a moved vector keeps its storage, so data pointers stay good).
     if (groupBuffers.size() <= size_t(depth))
         groupBuffers.resize(size_t(depth) + 1);
-    std::vector<float>& buffer = groupBuffers[size_t(depth)];
-    buffer.assign(samples, 0.0f);
+    groupBuffers[size_t(depth)].assign(samples, 0.0f);
     for (size_t i = 0; i < voices.size(); ++i)
     {
         Voice& voice = voices[i];
         if (voice.used && voice.group == group)
-            MixVoice(voice, uint32_t(i), buffer.data(), scratchSend.data(), frames);
+            MixVoice(voice, uint32_t(i), groupBuffers[size_t(depth)].data(), scratchSend.data(), frames);
     }
     for (ChannelGroup* child : g.children)
-    {
-        MixGroup(child, buffer.data(), frames, depth + 1);
-        // The recursion may have grown the list of buffers.
-    }
+        MixGroup(child, groupBuffers[size_t(depth)].data(), frames, depth + 1);
     std::vector<float>& mixed = groupBuffers[size_t(depth)];
     for (DSP* dsp : g.dsps)
     {
         DSP::Data& unit = *dsp->m_Data;
         if (unit.bypass || !unit.active)
             continue;
-        std::vector<float> input(mixed);
+        scratchGroup.assign(mixed.begin(), mixed.end());
         if (unit.description.read != nullptr)
-            unit.description.read(&unit.state, input.data(), mixed.data(), frames, outputChannels, outputChannels);
+            unit.description.read(&unit.state, scratchGroup.data(), mixed.data(), frames, outputChannels, outputChannels);
         else
-            ProcessBuiltinDSP(unit, input.data(), mixed.data(), frames, outputChannels, rate);
+            ProcessBuiltinDSP(unit, scratchGroup.data(), mixed.data(), frames, outputChannels, rate);
     }
     const float gain = g.mute ? 0.0f : g.volume;
     for (size_t i = 0; i < samples; ++i)

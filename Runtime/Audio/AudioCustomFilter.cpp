@@ -111,7 +111,7 @@ void AudioCustomFilter::ReleaseDSP()
     {
         AudioSource* source = m_PlayingSource;
         m_PlayingSource = nullptr;
-        source->Stop(true);
+        source->ReleaseChannelsOnly();
     }
     AudioKit::Result result = m_DSP->release();
     if (result != AudioKit::OK)

@@ -81,15 +81,14 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    // The game object's other components may be gone already: only the kit's
+    // side is undone here.
+    StopChannels(true);
     if (AudioManager* manager = GetAudioManagerPtr())
     {
-        Stop(true);
         ReleaseGroups();
         manager->RemoveAudioSource(this);
     }
-    for (AudioSourceOneShot* oneShot : m_OneShots)
-        delete oneShot;
-    m_OneShots.clear();
 }
 
 void AudioSource::InitializeClass()
@@ -552,13 +551,13 @@ void AudioSource::StopMainChannel()
     if (m_PlayedDSP != nullptr)
     {
         m_PlayedDSP->remove();
-        if (AudioCustomFilter* custom = FindScriptFilterForDSP(GetGameObjectPtr(), m_PlayedDSP))
+        if (AudioCustomFilter* custom = FindScriptFilterForDSP(nullptr, m_PlayedDSP))
             custom->SetPlayingSource(nullptr);
         m_PlayedDSP = nullptr;
     }
 }
 
-void AudioSource::Stop(bool stopOneShots)
+void AudioSource::StopChannels(bool stopOneShots)
 {
     StopMainChannel();
     if (stopOneShots)
@@ -570,6 +569,11 @@ void AudioSource::Stop(bool stopOneShots)
         }
         m_OneShots.clear();
     }
+}
+
+void AudioSource::Stop(bool stopOneShots)
+{
+    StopChannels(stopOneShots);
     if (m_OneShots.empty())
     {
         for (AudioKit::DSP* dsp : GetFilterDSPs(false))

@@ -124,6 +124,8 @@ public:
     static float RolloffCallback(AudioKit::Channel channel, float distance);
     static AudioSource* GetSourceFromChannel(AudioKit::Channel channel);
     void ReleaseChannel(AudioKit::Channel channel);
+    // Stops every channel without visiting the game object (its filter is going).
+    void ReleaseChannelsOnly() { StopChannels(true); }
     float CalculateRolloffVolume(float distance);
     void ApplySettings();
     void SetupGroups();
@@ -144,6 +146,8 @@ private:
     void ApplyCone();
     Vector3f GetWorldPosition() const;
     void StopMainChannel();
+    // The channels only, touching no other component.
+    void StopChannels(bool stopOneShots);
 
     AnimationCurve m_PanLevelCustomCurve;
     AnimationCurve m_SpreadCustomCurve;
