@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <sndfile.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "Platform/AudioKit/AudioKit.h"
@@ -86,6 +87,9 @@ const ModuleDescription kTestCallsModule = {
     .internalCalls = kTestCalls,
 };
 
+// Per process: CTest runs each test of this program in a process of its own, side by side.
+std::string ScratchFile(const char* name) { return ::testing::TempDir() + std::to_string(getpid()) + "-" + name; }
+
 // The microphone: 2 s at 8000 Hz of the samples AudioScenarios.MicrophoneSample gives.
 void WriteMicrophoneFile(const std::string& path)
 {
@@ -108,7 +112,7 @@ public:
     void SetUp() override
     {
         gLog.emplace();
-        gMicrophone = ::testing::TempDir() + "audio-model-microphone.wav";
+        gMicrophone = ScratchFile("audio-model-microphone.wav");
         WriteMicrophoneFile(gMicrophone);
         AudioKit::OutputSettings settings;
         settings.kind = AudioKit::OutputKind::SteppedSink;
@@ -187,8 +191,8 @@ TEST_F(ManagedAudio, ScriptFilters)
 
 TEST_F(ManagedAudio, TheSinkMatchesNumpy)
 {
-    const std::string tone = ::testing::TempDir() + "audio-sink-tone.wav";
-    const std::string stream = ::testing::TempDir() + "audio-sink-stream.wav";
+    const std::string tone = ScratchFile("audio-sink-tone.wav");
+    const std::string stream = ScratchFile("audio-sink-stream.wav");
     ScriptingInvocation invocation(ScenarioClass("AudioScenarios"), "SinkForNumpy");
     invocation.arguments.AddString(tone.c_str());
     invocation.arguments.AddString(stream.c_str());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sndfile.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "Platform/AudioKit/AudioKit.h"
@@ -214,7 +215,7 @@ class KitRecording : public KitMixer
 protected:
     void SetUp() override
     {
-        m_Microphone = ::testing::TempDir() + "kit-microphone.wav";
+        m_Microphone = ::testing::TempDir() + std::to_string(getpid()) + "-kit-microphone.wav";
         SF_INFO info = {};
         info.samplerate = 8000;
         info.channels = 1;
