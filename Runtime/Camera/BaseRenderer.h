@@ -61,6 +61,10 @@ public:
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshID() const { return 0; }
     virtual int GetDistanceSortingOrder() const { return 0; }
+    // The renderer scene moved the renderer's node.
+    virtual void SetSceneHandle(int) {}
+    // Culling found it visible for a camera that asks: "OnWillRenderObject".
+    virtual void SendWillRenderObject() {}
 
     // Runs the transform update first when the transform or the bounds are dirty.
     void GetWorldAABB(AABB& result);

@@ -1,12 +1,17 @@
-// The camera module: the renderer base and the renderer scene, LOD groups and their manager, which the
-// quality settings feed with the LOD bias and the maximum LOD level.
+// The camera module: cameras and the render manager, the renderer base and the
+// renderer scene, render settings and skyboxes, LOD groups and their manager,
+// which the quality settings feed with the LOD bias and the maximum LOD level.
 #include <algorithm>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Scene/Primitives.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -18,6 +23,9 @@ const char* const kDependencies[] = {"objects", "serialization", "scene", "setti
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Renderer>({.initialize = &Renderer::InitializeClass}),
     EngineClassRow<LODGroup>({.initialize = &LODGroup::InitializeClass}),
+    EngineClassRow<Camera>({.initialize = &Camera::InitializeClass}),
+    EngineClassRow<RenderSettings>(),
+    EngineClassRow<Skybox>(),
 };
 
 // A primitive's renderer draws with the default material.
@@ -34,6 +42,7 @@ void InitializeCamera()
     GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
     CreateLODGroupManager();
     CreateRendererScene();
+    InitializeRenderManager();
     QualityLODTargetsSlot().Fill({
         .setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); },
         .setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); },
@@ -46,6 +55,7 @@ void CleanupCamera()
     GetPrimitiveServices().setMaterial = nullptr;
     QualityLODTargetsSlot().Clear();
     DestroyLODGroupManager();
+    CleanupRenderManager();
     DestroyRendererScene();
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -479,6 +480,15 @@ void Renderer::UpdateLODNode()
     if (m_LODGroup != nullptr)
         m_LODGroup->GetLODGroupIndexAndMask(*this, index, mask);
     SetLODGroupIndexAndMask(index, mask);
+}
+
+void Renderer::SendWillRenderObject()
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        MessageArgs args;
+        gameObject->SendMessageAny(kOnWillRenderObject, args);
+    }
 }
 
 template<class TransferFunction>

@@ -71,6 +71,8 @@ public:
     virtual void SetSubsetIndex(int materialIndex, int subsetIndex);
     void ClearSubsetIndices();
     void ResizeSubsetIndices();
+    // "OnWillRenderObject" to the game object.
+    void SendWillRenderObject() override;
     // Subclasses compute their local bounds here; none by default.
     virtual void UpdateLocalAABB() {}
 
@@ -85,7 +87,7 @@ public:
     bool IsInScene() const { return m_SceneHandle != -1; }
     int GetSceneHandle() const { return m_SceneHandle; }
     // Called by the renderer scene when it moves the node.
-    void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    void SetSceneHandle(int handle) override { m_SceneHandle = handle; }
     void SetPendingUpdate(bool pending);
     bool IsPendingUpdate() const { return m_PendingLink.linked; }
     // Registers or refreshes every renderer waiting in the pending list.

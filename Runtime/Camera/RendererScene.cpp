@@ -1,36 +1,40 @@
-// RendererScene: node registration, hole filling on removal and the dirty-bounds queue.
+// RendererScene: node registration, deferred removal, dirty bounds and the
+// visibility bytes that drive the became-visible and became-invisible calls.
 #include "Runtime/Camera/RendererScene.h"
 
 #include <algorithm>
-#include <functional>
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
-RendererScene* s_RendererScene = nullptr;
+RendererScene* gRendererScene = nullptr;
 }
-
-RendererScene& GetRendererScene() { return *s_RendererScene; }
-RendererScene* GetRendererScenePtr() { return s_RendererScene; }
 
 void CreateRendererScene()
 {
-    if (s_RendererScene == nullptr)
-        s_RendererScene = new RendererScene();
+    if (gRendererScene == nullptr)
+        gRendererScene = new RendererScene();
 }
 
 void DestroyRendererScene()
 {
     // Renderers that outlive the scene must not point into it.
-    if (s_RendererScene != nullptr)
-        for (int i = 0; i < s_RendererScene->GetNodeCount(); ++i)
-            if (Renderer* renderer = s_RendererScene->GetNode(i).renderer)
+    if (gRendererScene != nullptr)
+        for (int i = 0; i < gRendererScene->GetNodeCount(); ++i)
+            if (BaseRenderer* renderer = gRendererScene->GetNode(i).renderer)
                 renderer->SetSceneHandle(-1);
-    delete s_RendererScene;
-    s_RendererScene = nullptr;
+    delete gRendererScene;
+    gRendererScene = nullptr;
 }
 
-int RendererScene::AddRenderer(Renderer& renderer)
+RendererScene& GetRendererScene() { return *gRendererScene; }
+RendererScene* GetRendererScenePtr() { return gRendererScene; }
+
+RendererScene::RendererScene() {}
+
+RendererScene::~RendererScene() {}
+
+int RendererScene::AddRenderer(BaseRenderer& renderer)
 {
     if (m_CallbackDepth > 0)
         return -1;
@@ -42,20 +46,24 @@ int RendererScene::AddRenderer(Renderer& renderer)
     m_Nodes.push_back(node);
     m_Bounds.push_back(bounds);
     m_Visibility.push_back(0);
-    return int(m_Nodes.size()) - 1;
+    return GetNodeCount() - 1;
 }
 
-Renderer* RendererScene::RemoveRenderer(int index)
+BaseRenderer* RendererScene::RemoveRenderer(int index)
 {
     if (index < 0 || index >= GetNodeCount())
+    {
+        ErrorString("Invalid SceneHandle");
         return nullptr;
+    }
     SceneNode& node = m_Nodes[size_t(index)];
-    Renderer* renderer = node.renderer;
+    BaseRenderer* renderer = node.renderer;
     if (m_CallbackDepth > 0)
     {
-        // The renderer leaves now; its node goes when the callbacks end.
+        // The renderer leaves now (it may be gone before the node is); the node
+        // keeps its index until the camera's render ends.
         if (!node.pendingRemoval)
-            m_PendingRemovals.push_back(index);
+            m_PendingRemoval.push_back(index);
         node.pendingRemoval = 1;
         node.renderer = nullptr;
         return renderer;
@@ -66,53 +74,113 @@ Renderer* RendererScene::RemoveRenderer(int index)
 
 void RendererScene::RemoveNow(int index)
 {
-    const size_t last = m_Nodes.size() - 1;
-    m_DirtyNodes.erase(std::remove(m_DirtyNodes.begin(), m_DirtyNodes.end(), int32_t(index)), m_DirtyNodes.end());
-    if (size_t(index) != last)
+    m_DirtyList.erase(std::remove(m_DirtyList.begin(), m_DirtyList.end(), index), m_DirtyList.end());
+    if (index < m_StaticObjectCount)
     {
-        m_Nodes[size_t(index)] = m_Nodes[last];
-        m_Bounds[size_t(index)] = m_Bounds[last];
-        m_Visibility[size_t(index)] = m_Visibility[last];
-        // The moved node keeps its place in the dirty queue under its new index.
-        std::replace(m_DirtyNodes.begin(), m_DirtyNodes.end(), int32_t(last), int32_t(index));
-        std::replace(m_PendingRemovals.begin(), m_PendingRemovals.end(), int32_t(last), int32_t(index));
-        if (Renderer* moved = m_Nodes[size_t(index)].renderer)
-            moved->SetSceneHandle(index);
+        // Static nodes keep their place in the occlusion data's order.
+        SceneNode& node = m_Nodes[size_t(index)];
+        node.renderer = nullptr;
+        node.dirtyQueued = 0;
+        node.pendingRemoval = 0;
+        m_Visibility[size_t(index)] = 0;
+        return;
+    }
+    const int last = GetNodeCount() - 1;
+    if (index != last)
+    {
+        MoveNode(last, index);
+        std::replace(m_PendingRemoval.begin(), m_PendingRemoval.end(), last, index);
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();
     m_Visibility.pop_back();
 }
 
-void RendererScene::EndCallbacks()
+void RendererScene::MoveNode(int from, int to)
 {
-    if (m_CallbackDepth > 0 && --m_CallbackDepth > 0)
-        return;
-    // Highest index first, so a later removal never moves a node still waiting.
-    std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end(), std::greater<int32_t>());
-    std::vector<int32_t> removals;
-    removals.swap(m_PendingRemovals);
-    for (int32_t index : removals)
-        RemoveNow(index);
+    m_Nodes[size_t(to)] = m_Nodes[size_t(from)];
+    m_Bounds[size_t(to)] = m_Bounds[size_t(from)];
+    m_Visibility[size_t(to)] = m_Visibility[size_t(from)];
+    SceneNode& moved = m_Nodes[size_t(to)];
+    // The moved node keeps its place in the dirty queue under its new index.
+    std::replace(m_DirtyList.begin(), m_DirtyList.end(), from, to);
+    if (moved.renderer != nullptr)
+        moved.renderer->SetSceneHandle(to);
 }
 
 void RendererScene::MarkNodeDirty(int index)
 {
+    if (index < 0 || index >= GetNodeCount())
+        return;
     SceneNode& node = m_Nodes[size_t(index)];
     if (node.dirtyQueued)
         return;
     node.dirtyQueued = 1;
-    m_DirtyNodes.push_back(index);
+    m_DirtyList.push_back(index);
 }
 
 void RendererScene::RecalculateDirtyBounds()
 {
-    for (int32_t index : m_DirtyNodes)
+    for (int index : m_DirtyList)
     {
+        if (index >= GetNodeCount())
+            continue;
         SceneNode& node = m_Nodes[size_t(index)];
-        node.dirtyQueued = 0;
+        if (!node.dirtyQueued)
+            continue;
         if (node.renderer != nullptr)
             node.renderer->GetWorldAABB(m_Bounds[size_t(index)]);
+        node.dirtyQueued = 0;
     }
-    m_DirtyNodes.clear();
+    m_DirtyList.clear();
+}
+
+void RendererScene::SetVisibleNodes(const std::vector<int>& staticVisible, const std::vector<int>& dynamicVisible)
+{
+    for (int index : staticVisible)
+        m_Visibility[size_t(index)] |= kVisibleCurrentFrame;
+    for (int index : dynamicVisible)
+        m_Visibility[size_t(index + m_StaticObjectCount)] |= kVisibleCurrentFrame;
+    BeginCallbacks();
+    // Only visible now, not last frame and not told yet: a second camera in the
+    // same frame finds the notified bit set.
+    for (size_t i = 0; i < m_Visibility.size(); ++i)
+    {
+        if (m_Visibility[i] != kVisibleCurrentFrame)
+            continue;
+        if (m_Nodes[i].renderer != nullptr)
+            m_Nodes[i].renderer->RendererBecameVisible();
+        m_Visibility[i] |= kBecameVisibleCalled;
+    }
+    EndCallbacks();
+}
+
+void RendererScene::NotifyInvisible()
+{
+    BeginCallbacks();
+    for (size_t i = 0; i < m_Visibility.size(); ++i)
+    {
+        if (m_Visibility[i] == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr)
+            m_Nodes[i].renderer->RendererBecameInvisible();
+    }
+    EndCallbacks();
+    for (uint8_t& visibility : m_Visibility)
+        visibility = static_cast<uint8_t>((visibility & kVisibleCurrentFrame) << 1);
+}
+
+void RendererScene::BeginCameraRender() {}
+
+void RendererScene::EndCameraRender()
+{
+    if (m_PendingRemoval.empty())
+        return;
+    std::sort(m_PendingRemoval.begin(), m_PendingRemoval.end());
+    m_PendingRemoval.erase(std::unique(m_PendingRemoval.begin(), m_PendingRemoval.end()), m_PendingRemoval.end());
+    std::vector<int> removals;
+    removals.swap(m_PendingRemoval);
+    for (auto it = removals.rbegin(); it != removals.rend(); ++it)
+    {
+        if (*it < GetNodeCount())
+            RemoveNow(*it);
+    }
 }

@@ -1,19 +1,18 @@
-// RendererScene: the flat registry of the renderers that can be seen: one node
-// per registered renderer, their world bounds side by side for culling, and the
-// list of nodes whose bounds must be recomputed before the next culling pass.
+// The renderer scene: the flat registry of renderers that culling walks, with
+// their world bounds, layers, LOD nodes and visibility bytes. Removals asked for
+// while visibility callbacks run wait until the camera's render has ended.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Math/AABB.h"
-
-class Renderer;
 
 struct SceneNode
 {
-    Renderer* renderer = nullptr;
-    int32_t layer = 0;
-    int32_t staticOcclusionIndex = -1;
+    BaseRenderer* renderer = nullptr;
+    int layer = 0;
+    int staticOcclusionIndex = -1;
     uint32_t lodGroupIndex = 0;
     uint32_t lodMask = 0;
     uint8_t needsWillRenderObject = 0; // a script on the object handles "OnWillRenderObject"
@@ -21,45 +20,61 @@ struct SceneNode
     uint8_t pendingRemoval = 0;
 };
 
+// Bits of a node's visibility byte.
+enum : uint8_t
+{
+    kVisibleCurrentFrame = 1,
+    kVisiblePreviousFrame = 2,
+    kBecameVisibleCalled = 4,
+};
+
 class RendererScene
 {
 public:
-    // The new node's index (bounds and layer taken from the renderer), or -1
-    // while visibility callbacks run: the renderer then joins later.
-    int AddRenderer(Renderer& renderer);
-    // Removes the node, moving the last node into the hole (its renderer is told
-    // its new handle); while callbacks run the removal only waits. Answers the
-    // node's renderer.
-    Renderer* RemoveRenderer(int index);
+    RendererScene();
+    ~RendererScene();
+
+    // The new node's index, or -1 while callbacks run.
+    int AddRenderer(BaseRenderer& renderer);
+    // "Invalid SceneHandle" for an index outside the nodes. Answers the node's renderer.
+    BaseRenderer* RemoveRenderer(int index);
     // Queues a node for a bounds refresh once until the refresh.
     void MarkNodeDirty(int index);
-    // Refreshes the bounds of every queued node.
     void RecalculateDirtyBounds();
+    void SetVisibleNodes(const std::vector<int>& staticVisible, const std::vector<int>& dynamicVisible);
+    void NotifyInvisible();
+    void BeginCameraRender();
+    void EndCameraRender();
 
-    // Visibility callbacks (raised during culling) defer removals and refuse additions.
     void BeginCallbacks() { ++m_CallbackDepth; }
-    void EndCallbacks();
+    void EndCallbacks() { --m_CallbackDepth; }
     bool IsInCallbacks() const { return m_CallbackDepth > 0; }
 
-    int GetNodeCount() const { return int(m_Nodes.size()); }
+    int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
+    int GetStaticObjectCount() const { return m_StaticObjectCount; }
+    int GetDynamicObjectCount() const { return GetNodeCount() - m_StaticObjectCount; }
     SceneNode& GetNode(int index) { return m_Nodes[size_t(index)]; }
-    const AABB& GetBounds(int index) const { return m_Bounds[size_t(index)]; }
+    const SceneNode* GetNodes() const { return m_Nodes.data(); }
+    const AABB* GetBoundsArray() const { return m_Bounds.data(); }
     AABB& GetBounds(int index) { return m_Bounds[size_t(index)]; }
     uint8_t& GetVisibility(int index) { return m_Visibility[size_t(index)]; }
+    const std::vector<int>& GetPendingRemovals() const { return m_PendingRemoval; }
 
 private:
+    void MoveNode(int from, int to);
     void RemoveNow(int index);
 
+    std::vector<int> m_PendingRemoval;
     std::vector<SceneNode> m_Nodes;
     std::vector<AABB> m_Bounds;
     std::vector<uint8_t> m_Visibility;
-    std::vector<int32_t> m_DirtyNodes;
-    std::vector<int32_t> m_PendingRemovals;
+    std::vector<int> m_DirtyList;
+    int m_StaticObjectCount = 0;
     int m_CallbackDepth = 0;
 };
 
 // The one scene; the camera module creates it at start-up.
-RendererScene& GetRendererScene();
-RendererScene* GetRendererScenePtr();
 void CreateRendererScene();
 void DestroyRendererScene();
+RendererScene& GetRendererScene();
+RendererScene* GetRendererScenePtr();

@@ -1,0 +1,258 @@
+// Camera (class 20): the component through which the scene is seen. It keeps its
+// settings, derives and caches its matrices, converts between world, viewport and
+// screen space, and registers with the render manager, which culls and renders
+// every enabled camera once per frame in depth order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Plane.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Scene/Behaviour.h"
+
+class RenderTexture;
+class Shader;
+class Material;
+class RenderLoop;
+struct CullResults;
+struct CullingParameters;
+struct Ray;
+
+// Render flags of Camera::Render and Camera::SetupRender.
+enum CameraRenderFlag : uint32_t
+{
+    kRenderFlagStandalone = 0x01,
+    kRenderFlagSetRenderTarget = 0x02,
+    kRenderFlagPrepareImageFilters = 0x04,
+    kRenderFlagDontRestoreRenderState = 0x08,
+    kRenderFlagSetRenderTargetFinal = 0x10,
+    kRenderFlagExplicitShaderReplace = 0x20,
+    kRenderFlagKeepIntermediateRenderers = 0x40,
+};
+
+// Cull flags of Camera::CustomCull.
+enum CameraCullFlag : uint32_t
+{
+    kCullFlagForceEvenIfCameraIsNotActive = 1,
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsLighting = 4,
+};
+
+enum CameraClearFlags : uint32_t
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4,
+};
+
+enum RenderingPath : int
+{
+    kRenderPathUsePlayerSettings = -1,
+    kRenderPathVertex = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+};
+
+class Camera : public Behaviour
+{
+    DECLARE_ENGINE_CLASS(Camera, Behaviour)
+
+public:
+    static constexpr int kNumLayers = 32;
+
+    Camera(MemLabelId label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    DECLARE_OBJECT_SERIALIZE()
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // Class set-up: the transform-changed handler.
+    static void InitializeClass();
+
+    // ---- Matrices ----
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    const Matrix4x4f& GetProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    void GetImplicitProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const;
+    void GetSkyboxProjectionMatrix(float nearPlane, Matrix4x4f& out) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
+    bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
+    void TransformChanged();
+
+    // ---- Projection values ----
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float value);
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float value);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void ResetAspect();
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    void WindowSizeHasChanged();
+
+    // ---- Viewport ----
+    Rectf GetPixelRect(bool zeroOrigin = true) const;
+    void SetScreenViewportRect(const Rectf& pixelRect);
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    Rectf GetRenderRectangle() const;
+    bool IsValidToRender() const;
+
+    // ---- Settings ----
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    int CalculateRenderingPath() const;
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[kNumLayers]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetUsingHDR() const;
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+
+    // ---- Targets ----
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+
+    // ---- Replacement ----
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    void ResetReplacementShader();
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+
+    // ---- Space conversions ----
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector3f& point) const;
+    Ray ViewportPointToRay(const Vector3f& point) const;
+    Vector3f GetPosition() const;
+
+    // ---- Culling (CameraCulling.cpp) ----
+    void Cull(CullResults& results);
+    void CullWithReplacement(Shader* replacement, const std::string& tag, CullResults& results);
+    void CalculateCullingParameters(CullingParameters& parameters) const;
+    // The six frustum planes; returns the far plane's distance term before the far distance.
+    float CalculateFrustumPlanes(Plane planes[6]) const;
+
+    // ---- Rendering (CameraRendering.cpp) ----
+    void Render(CullResults& results, uint32_t renderFlags);
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    void SetupRender(uint32_t renderFlags = 0);
+    void Clear();
+    void ClearNoSkybox(bool clearColorOnly);
+    void RenderSkybox();
+    // The game object's enabled Skybox's material, else the render settings' one.
+    Material* GetSkyboxMaterial() const;
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+
+private:
+    void CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results);
+    void DoRender(CullResults& results, uint32_t renderFlags);
+    void SetCameraShaderProps();
+    void UpdateAspectIfImplicit();
+    // Rendering path -1..2, near at least 0.01 in perspective, far past near.
+    void CorrectStoredValues();
+    void ReAddToManager();
+    // The size and origin of what the camera draws into.
+    void GetTargetRect(float& x, float& y, float& width, float& height, bool subtractOrigin) const;
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_PlainCustomProjection;
+    RenderLoop* m_RenderLoop;
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    uint32_t m_TargetDisplay = 0;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+
+    uint32_t m_ClearFlags = kCameraClearSkybox;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_Depth = 0.0f;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize = 5.0f;
+    float m_FieldOfView = 60.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    int m_RenderingPath = kRenderPathUsePlayerSettings;
+    float m_LayerCullDistances[kNumLayers];
+    float m_Aspect = 1.0f;
+    int m_TransparencySortMode = 0;
+    int m_CurrentCubeFace = -1;
+    uint32_t m_DepthTextureMode = 0;
+    mutable bool m_DirtyWorldToCameraMatrix = true;
+    mutable bool m_DirtyProjectionMatrix = true;
+    mutable bool m_DirtyWorldToClipMatrix = true;
+    bool m_ImplicitWorldToCameraMatrix = true;
+    bool m_ImplicitProjectionMatrix = true;
+    bool m_ImplicitSkyboxProjectionMatrix = true;
+    bool m_ImplicitAspect = true;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
+    bool m_HDR = false;
+    bool m_UsingHDR = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    bool m_ClearStencilAfterLightingPass = false;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
+};
+
+// The six normalised planes (left, right, bottom, top, near, far) of a
+// projection times view matrix; a point p is inside when n.p + d >= 0.
+void ExtractProjectionPlanes(const Matrix4x4f& clip, Plane planes[6]);

@@ -1,0 +1,215 @@
+// Culling one camera: the culling parameters from the camera, the walk over the
+// renderer scene's node lists with the frustum, layer and LOD tests, and the
+// visibility and "OnWillRenderObject" callbacks.
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+void Camera::Cull(CullResults& results)
+{
+    const uint32_t flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(flags, nullptr, std::string(), results);
+}
+
+void Camera::CullWithReplacement(Shader* replacement, const std::string& tag, CullResults& results)
+{
+    const uint32_t flags =
+        kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(flags, replacement, tag, results);
+}
+
+float Camera::CalculateFrustumPlanes(Plane planes[6]) const
+{
+    ExtractProjectionPlanes(GetWorldToClipMatrix(), planes);
+    if (!m_ImplicitWorldToCameraMatrix)
+        return planes[5].m_Distance - m_FarClip;
+    // Near and far stand perpendicular to the view direction.
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Vector3f view = -cameraToWorld.GetAxisZ();
+    const float length = Magnitude(view);
+    view = length > 1e-5f ? view / length : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f position = cameraToWorld.GetPosition();
+    planes[4] = Plane(view, -Dot(view, position) - m_NearClip);
+    const float base = Dot(view, position);
+    planes[5] = Plane(-view, base + m_FarClip);
+    return base;
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& parameters) const
+{
+    parameters.worldToClipMatrix = GetWorldToClipMatrix();
+    parameters.lodPosition = GetPosition();
+    const float base = CalculateFrustumPlanes(parameters.planes);
+    parameters.position = GetPosition();
+    parameters.fieldOfView = m_FieldOfView;
+    parameters.orthographicSize = m_OrthographicSize;
+    parameters.pixelHeight = GetPixelRect().height;
+    parameters.planeCount = 6;
+    parameters.cullingMask = m_CullingMask;
+    parameters.orthographic = m_Orthographic;
+    if (m_LayerCullSpherical)
+    {
+        for (int i = 0; i < kNumLayers; ++i)
+            parameters.layerFarDistances[i] = m_LayerCullDistances[i];
+        parameters.layerCull = kLayerCullSpherical;
+        return;
+    }
+    for (int i = 0; i < kNumLayers; ++i)
+    {
+        const float distance = m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip;
+        parameters.layerFarDistances[i] = base + distance;
+    }
+    parameters.layerCull = kLayerCullPlanar;
+}
+
+namespace
+{
+bool PassesNodeTest(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& scene)
+{
+    const CullingParameters& culling = scene.culling;
+    if (node.renderer == nullptr || node.pendingRemoval || (culling.cullingMask & (1u << (node.layer & 31))) == 0)
+        return false;
+    if (node.lodMask != 0)
+    {
+        const uint32_t groupMask = node.lodGroupIndex < scene.lodMasks.size() ? scene.lodMasks[node.lodGroupIndex] : 0u;
+        if ((node.lodMask & groupMask) == 0)
+            return false;
+    }
+    const float distance = culling.layerFarDistances[node.layer & 31];
+    if (culling.layerCull == kLayerCullSpherical)
+    {
+        if (distance == 0.0f)
+            return true;
+        return SqrMagnitude(bounds.m_Center - culling.lodPosition) <= distance * distance;
+    }
+    if (culling.layerCull == kLayerCullPlanar)
+    {
+        const Plane far(culling.planes[5].m_Normal, distance);
+        return IntersectAABBPlaneMask(bounds, &far, 1u);
+    }
+    return true;
+}
+
+void CullNodeList(const RendererScene& scene, int start, int count, const SceneCullingParameters& parameters,
+                  std::vector<int>& visible)
+{
+    const SceneNode* nodes = scene.GetNodes() + start;
+    const AABB* bounds = scene.GetBoundsArray() + start;
+    const CullingParameters& culling = parameters.culling;
+    const uint32_t planeMask = (1u << culling.planeCount) - 1u;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IntersectAABBPlaneMask(bounds[i], culling.planes, planeMask))
+            continue;
+        if (PassesNodeTest(nodes[i], bounds[i], parameters))
+            visible.push_back(i);
+    }
+}
+}
+
+void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorString("Recursive culling with the same camera is not possible.");
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        MessageArgs args;
+        gameObject->SendMessageAny(kOnPreCull, args);
+    }
+    if ((gameObject == nullptr || !gameObject->IsActive() || !GetEnabled()) &&
+        (cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+        return;
+    m_IsCulling = true;
+    RendererScene& scene = GetRendererScene();
+    scene.RecalculateDirtyBounds();
+
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    parameters.listStart[kStaticRenderers] = 0;
+    parameters.listCount[kStaticRenderers] = scene.GetStaticObjectCount();
+    parameters.listStart[kDynamicRenderers] = scene.GetStaticObjectCount();
+    parameters.listCount[kDynamicRenderers] = scene.GetDynamicObjectCount();
+    CalculateCullingParameters(parameters.culling);
+    parameters.renderPath = CalculateRenderingPath();
+    parameters.cullShadowCasters = (cullFlags & kCullFlagNeedsLighting) != 0;
+    parameters.renderersNeedForward = true;
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+    {
+        LODCameraParameters camera;
+        camera.isOrthographic = m_Orthographic;
+        camera.orthographicSize = m_OrthographicSize;
+        camera.fieldOfView = m_FieldOfView;
+        camera.worldPosition = parameters.culling.lodPosition;
+        lod->CalculateLODMasks(camera, parameters.lodMasks, parameters.lodFades);
+    }
+
+    if (replacement != nullptr)
+    {
+        results.replacementShader = replacement;
+        results.replacementTagID = Tintscript::GetShaderTagID(tag.c_str());
+        results.replacementTagSet = !tag.empty();
+    }
+    else if (Shader* own = GetReplacementShader())
+    {
+        results.replacementShader = own;
+        results.replacementTagID = Tintscript::GetShaderTagID(m_ReplacementTag.c_str());
+        results.replacementTagSet = !m_ReplacementTag.empty();
+    }
+
+    for (int list = kStaticRenderers; list <= kDynamicRenderers; ++list)
+        CullNodeList(scene, parameters.listStart[list], parameters.listCount[list], parameters, results.visible[list]);
+
+    // Scene indices: a renderer that a callback destroys or disables stays in
+    // the scene, flagged, until the camera's render ends, and is passed over.
+    std::vector<int> needCallback;
+    std::vector<int> visibleIndices;
+    for (int list = kStaticRenderers; list <= kDynamicRenderers; ++list)
+    {
+        for (int index : results.visible[list])
+        {
+            const int sceneIndex = parameters.listStart[list] + index;
+            if (scene.GetNode(sceneIndex).needsWillRenderObject)
+                needCallback.push_back(sceneIndex);
+            visibleIndices.push_back(sceneIndex);
+        }
+    }
+    scene.SetVisibleNodes(results.visible[kStaticRenderers], results.visible[kDynamicRenderers]);
+
+    scene.BeginCallbacks();
+    for (int sceneIndex : needCallback)
+    {
+        const SceneNode& node = scene.GetNode(sceneIndex);
+        if (!node.pendingRemoval && node.renderer != nullptr)
+            node.renderer->SendWillRenderObject();
+    }
+    scene.EndCallbacks();
+
+    results.nodes.reserve(visibleIndices.size());
+    for (int sceneIndex : visibleIndices)
+    {
+        const SceneNode& node = scene.GetNode(sceneIndex);
+        if (node.pendingRemoval || node.renderer == nullptr)
+            continue;
+        VisibleNode visible;
+        AABB unused;
+        node.renderer->GetWorldAABB(unused);
+        static_cast<TransformInfo&>(visible) = node.renderer->GetTransformInfo();
+        visible.renderer = node.renderer;
+        results.nodes.push_back(visible);
+    }
+    results.isValid = true;
+    m_IsCulling = false;
+}

@@ -1,0 +1,262 @@
+// Rendering one camera: the guards, targets, viewport, matrices and per-camera
+// shader values, the hand-over to the render loop, clearing and the sky.
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+struct FrameTimes
+{
+    double time = 0.0;
+    float delta = 0.0f;
+    float smoothDelta = 0.0f;
+};
+
+FrameTimes GetFrameTimes()
+{
+    FrameTimes times;
+    const RenderingTimeHooks& hooks = RenderingTimeHooksSlot().Table();
+    if (hooks.getCurrentTime != nullptr)
+        times.time = hooks.getCurrentTime();
+    if (hooks.getDeltaTime != nullptr)
+        times.delta = hooks.getDeltaTime();
+    if (hooks.getSmoothDeltaTime != nullptr)
+        times.smoothDelta = hooks.getSmoothDeltaTime();
+    return times;
+}
+
+void SendToGameObject(Camera& camera, const MessageDescriptor& message)
+{
+    if (GameObject* gameObject = camera.GetGameObjectPtr())
+    {
+        MessageArgs args;
+        gameObject->SendMessageAny(message, args);
+    }
+}
+
+void SetGlobalVector(const char* name, float x, float y, float z, float w)
+{
+    Tintscript::GetGlobalPropertySheet().SetVectorComponents(GetFastPropertyNameID(name), x, y, z, w);
+}
+
+float LimitDelta(float delta) { return std::fmin(std::fmax(delta, 0.005f), 0.2f); }
+}
+
+void Camera::Render(CullResults& results, uint32_t renderFlags)
+{
+    if (!IsValidToRender() || !results.isValid)
+        return;
+    if (m_IsRendering)
+    {
+        WarningString(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+            "(Camear.CopyFrom) if you wish to do this.");
+        return;
+    }
+    m_IsRendering = true;
+    const Vector3f position = GetPosition();
+    const FrameTimes times = GetFrameTimes();
+    const float inverseDelta = times.delta > 0.0f ? 1.0f / times.delta : 0.0f;
+    m_Velocity = (position - m_LastPosition) * inverseDelta;
+    m_LastPosition = position;
+    GetRenderManager().SetCurrentCamera(this);
+
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    DoRender(results, renderFlags);
+    if ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled())
+    {
+        if (results.replacementShader == nullptr)
+            GetRenderManager().InvokeOnRenderObjectCallbacks();
+    }
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+    m_RenderLoop->ReleaseTemporaryTextures();
+}
+
+void Camera::DoRender(CullResults& results, uint32_t renderFlags)
+{
+    if (!IsValidToRender())
+        return;
+    const bool replacing = (renderFlags & kRenderFlagExplicitShaderReplace) != 0;
+    if (!replacing)
+        SendToGameObject(*this, kOnPreRender);
+    DoRenderLoop(*m_RenderLoop, results.sceneCullParameters.renderPath, results, false);
+    if (!replacing)
+        SendToGameObject(*this, kOnPostRender);
+    GetGfxDevice().SetNormalizationBackface(0, false);
+    Shader::ProcessUnsupportedQueue();
+}
+
+void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const std::string& replacementTag)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera* previous = manager.GetCurrentCamera();
+    const RectInt previousViewPort = manager.GetCurrentViewPort();
+    manager.SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullResults results;
+    CullWithReplacement(replacementShader, replacementTag, results);
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+    {
+        device.BeginFrame();
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return;
+        }
+    }
+    Render(results, renderFlags | (replacementShader != nullptr ? kRenderFlagStandalone | kRenderFlagExplicitShaderReplace
+                                                                : kRenderFlagStandalone));
+    if ((renderFlags & kRenderFlagDontRestoreRenderState) == 0)
+    {
+        manager.SetCurrentCamera(previous);
+        manager.SetCurrentViewPort(previousViewPort);
+        if (previous != nullptr)
+            previous->SetupRender(0);
+    }
+    if (beganFrame)
+        device.EndFrame();
+}
+
+void Camera::SetupRender(uint32_t renderFlags)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_UsingHDR = GetUsingHDR();
+    m_CurrentTargetTexture = GetTargetTexture();
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentViewPort(RoundRectToInt(GetPixelRect(false)));
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
+    {
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+        const RectInt viewport =
+            m_CurrentTargetTexture == nullptr ? manager.GetCurrentViewPort() : RoundRectToInt(GetRenderRectangle());
+        device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix());
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    const Vector3f position = GetPosition();
+    SetGlobalVector("_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
+    const FrameTimes times = GetFrameTimes();
+    const float t = float(times.time);
+    SetGlobalVector("_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetGlobalVector("_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    SetGlobalVector("_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    const float dt = LimitDelta(times.delta);
+    const float sdt = LimitDelta(times.smoothDelta);
+    SetGlobalVector("norva_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetGlobalVector("_ProjectionParams", 1.0f, nearPlane, farPlane, 1.0f / farPlane);
+    const Rectf rect = GetPixelRect();
+    SetGlobalVector("_ScreenParams", rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height);
+    const double ratio = double(farPlane) / double(nearPlane);
+    const float zx = float(1.0 - ratio);
+    const float zy = float(ratio);
+    SetGlobalVector("_ZBufferParams", zx, zy, zx / farPlane, zy / farPlane);
+}
+
+void Camera::ClearNoSkybox(bool clearColorOnly)
+{
+    uint32_t flags;
+    switch (m_ClearFlags)
+    {
+    case kCameraClearSkybox:
+    case kCameraClearSolidColor:
+        flags = kGfxClearAll;
+        break;
+    case kCameraClearDepthOnly:
+        flags = kGfxClearDepth | kGfxClearStencil;
+        break;
+    case kCameraClearNothing:
+        flags = 0;
+        break;
+    default:
+        flags = kGfxClearAll;
+        break;
+    }
+    if (clearColorOnly)
+        flags &= kGfxClearColor;
+    if (flags == 0)
+        return;
+    ColorRGBAf color = m_BackGroundColor;
+    if (GetActiveColorSpace() == 1)
+        color = GammaToLinearColor(color);
+    const float values[4] = {color.r, color.g, color.b, color.a};
+    GfxDevice& device = GetGfxDevice();
+    const RectInt rect = RoundRectToInt(GetRenderRectangle());
+    device.SetViewport(rect.x, rect.y, rect.width, rect.height);
+    GraphicsHelper::Clear(flags, values, 1.0f, 0);
+}
+
+void Camera::Clear()
+{
+    uint32_t flags;
+    switch (m_ClearFlags)
+    {
+    case kCameraClearSkybox:
+        flags = GetSkyboxMaterial() != nullptr ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll;
+        break;
+    case kCameraClearDepthOnly:
+        flags = kGfxClearDepth | kGfxClearStencil;
+        break;
+    case kCameraClearNothing:
+        flags = 0;
+        break;
+    default:
+        flags = kGfxClearAll;
+        break;
+    }
+    if (flags != 0)
+    {
+        const float values[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
+        const RectInt rect = RoundRectToInt(GetRenderRectangle());
+        GetGfxDevice().SetViewport(rect.x, rect.y, rect.width, rect.height);
+        GraphicsHelper::Clear(flags, values, 1.0f, 0);
+    }
+    RenderSkybox();
+}
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        Skybox* skybox = static_cast<Skybox*>(gameObject->QueryComponentImplementation(kClassSkybox));
+        if (skybox != nullptr && skybox->GetEnabled() && skybox->GetMaterial() != nullptr)
+            return skybox->GetMaterial();
+    }
+    RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        DrawSkybox(material, *this);
+}

@@ -1,0 +1,81 @@
+// What culling one camera leaves for its render: the culling parameters, the
+// visible node indices per node list, the visible-node records the render loops
+// walk, and the replacement shader the render uses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Plane.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class Shader;
+class Camera;
+
+enum LayerCullMode : int
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2,
+};
+
+struct CullingParameters
+{
+    static constexpr int kMaxPlanes = 10;
+    Vector3f position;
+    float fieldOfView = 0.0f;
+    float orthographicSize = 0.0f;
+    float pixelHeight = 0.0f;
+    Plane planes[kMaxPlanes];
+    int planeCount = 0;
+    uint32_t cullingMask = 0;
+    float layerFarDistances[32] = {};
+    int layerCull = kLayerCullNone;
+    bool orthographic = false;
+    Matrix4x4f worldToClipMatrix;
+    Vector3f lodPosition;
+};
+
+// The node lists culling walks, in this order.
+enum CullingList : int
+{
+    kStaticRenderers = 0,
+    kDynamicRenderers = 1,
+    kSceneIntermediate = 2,
+    kCameraIntermediate = 3,
+    kTreeRenderers = 4,
+    kCullingListCount = 5,
+};
+
+struct SceneCullingParameters
+{
+    CullingParameters culling;
+    // The first node of each list in the scene's node array and its length.
+    int listStart[kCullingListCount] = {};
+    int listCount[kCullingListCount] = {};
+    std::vector<uint32_t> lodMasks;
+    std::vector<float> lodFades;
+    bool useOcclusionCulling = false;
+    int renderPath = 1;
+    bool renderersNeedForward = true;
+    bool cullShadowCasters = false;
+};
+
+// One visible renderer: its transform information as culling left it.
+struct VisibleNode : TransformInfo
+{
+    BaseRenderer* renderer = nullptr;
+    uint32_t word = 0;
+};
+
+struct CullResults
+{
+    std::vector<int> visible[kCullingListCount];
+    std::vector<VisibleNode> nodes;
+    SceneCullingParameters sceneCullParameters;
+    Shader* replacementShader = nullptr;
+    int replacementTagID = 0;
+    bool replacementTagSet = false;
+    bool isValid = false;
+};

@@ -1,0 +1,448 @@
+// The render loop: listing the visible pairs, the stages of one camera's render,
+// the temporary textures of a frame and the forward loop's passes and sorts.
+#include "Runtime/Camera/RenderLoop.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+RenderLoop::RenderLoop(Camera& camera)
+    : m_Camera(camera)
+{
+}
+
+RenderLoop::~RenderLoop() { ReleaseTemporaryTextures(); }
+
+RenderLoop* CreateRenderLoop(Camera& camera) { return new RenderLoop(camera); }
+
+void DeleteRenderLoop(RenderLoop* loop) { delete loop; }
+
+void RenderLoop::Prepare(bool suppressRenderables, bool hasReplacement)
+{
+    m_WorldToCameraMatrix = m_Camera.GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera.GetPosition();
+    m_RenderRect = m_Camera.GetRenderRectangle();
+    const int sortMode = m_Camera.GetTransparencySortMode();
+    m_SortByViewDepth = sortMode == 2 ? true : sortMode == 1 ? false : m_Camera.GetOrthographic();
+    m_SuppressRenderables = suppressRenderables;
+    m_HasReplacementShader = hasReplacement;
+    m_Objects[0].clear();
+    m_Objects[1].clear();
+    m_TemporaryTextureCount = 0;
+}
+
+void RenderLoop::AddTemporaryTexture(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    if (m_TemporaryTextureCount >= kMaxTemporaryTextures)
+    {
+        // Never kept past the last slot: returned to the pool right away.
+        ErrorString("Too many temporary render textures in one camera render; the texture is released at once");
+        GetRenderBufferManager().ReleaseTempBuffer(texture);
+        return;
+    }
+    m_TemporaryTextures[m_TemporaryTextureCount++] = texture;
+}
+
+void RenderLoop::ReleaseTemporaryTextures()
+{
+    for (int i = 0; i < m_TemporaryTextureCount; ++i)
+    {
+        GetRenderBufferManager().ReleaseTempBuffer(m_TemporaryTextures[i]);
+        m_TemporaryTextures[i] = nullptr;
+    }
+    m_TemporaryTextureCount = 0;
+}
+
+namespace
+{
+int gLODFadeKeyword = -1;
+
+bool IsDegenerateScale(float invScale)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(invScale);
+    return (bits & 0x7F800000u) == 0x7F800000u;
+}
+
+Tintscript::RuntimeShader* RuntimeOf(Shader* shader) { return shader != nullptr ? shader->GetRuntimeShader() : nullptr; }
+}
+
+void SetupLODFade(float lodFade, float invScale)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetInverseScale(invScale);
+    if (gLODFadeKeyword < 0)
+        gLODFadeKeyword = GetShaderKeywordIndex("ENABLE_LOD_FADE");
+    if (lodFade != 0.999f)
+        GetGlobalShaderKeywords().Enable(gLODFadeKeyword);
+    else
+        GetGlobalShaderKeywords().Disable(gLODFadeKeyword);
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool suppressRenderables)
+{
+    GfxDevice& device = GetGfxDevice();
+    loop.m_CullResults = &cullResults;
+    const bool wireframe = device.GetWireframe();
+    Shader* replacement = cullResults.replacementShader;
+    loop.Prepare(suppressRenderables, replacement != nullptr);
+    const Matrix4x4f& view = loop.m_WorldToCameraMatrix;
+    Material* defaultMaterial = nullptr;
+
+    for (const VisibleNode& node : cullResults.nodes)
+    {
+        if (IsDegenerateScale(node.invScale))
+            continue;
+        BaseRenderer* renderer = node.renderer;
+        const Vector3f& center = node.worldAABB.m_Center;
+        const float viewZ = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
+        const float nearValue = loop.m_SortByViewDepth ? viewZ : -SqrMagnitude(loop.m_CameraPosition - center);
+        const float fudge = renderer->GetSortingDistanceBias();
+        const int materialCount = renderer->GetMaterialCount();
+        for (int i = 0; i < materialCount; ++i)
+        {
+            Material* material = PPtr<Material>(renderer->GetMaterial(i)).Resolve();
+            if (material == nullptr)
+            {
+                if (defaultMaterial == nullptr)
+                    defaultMaterial = Material::GetDefaultMaterial();
+                material = defaultMaterial;
+            }
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->GetShader();
+            int subShaderIndex = -1;
+            int queue;
+            if (replacement != nullptr)
+            {
+                subShaderIndex = 0;
+                if (cullResults.replacementTagSet)
+                {
+                    Tintscript::RuntimeShader* runtime = RuntimeOf(shader);
+                    const int value = runtime != nullptr ? runtime->GetTag(cullResults.replacementTagID, true) : -1;
+                    if (value < 0)
+                        continue;
+                    subShaderIndex = replacement->FindSubShaderWithTag(cullResults.replacementTagID, value);
+                    if (subShaderIndex < 0)
+                        continue;
+                }
+                Tintscript::RuntimeShader* runtime = RuntimeOf(replacement);
+                queue = material->GetCustomRenderQueue() >= 0 ? material->GetCustomRenderQueue()
+                        : runtime != nullptr                  ? runtime->GetSubShaderRenderQueue(subShaderIndex)
+                                                              : Tintscript::kQueueGeometry;
+            }
+            else
+                queue = material->GetActualRenderQueue();
+
+            RenderObjectData record;
+            record.material = material;
+            record.queueIndex = int16_t(queue);
+            record.subsetIndex = uint16_t(renderer->GetSubsetIndex(i));
+            record.subShaderIndex = int16_t(subShaderIndex);
+            record.sourceMaterialIndex = uint16_t(i);
+            record.lightmapIndex = uint16_t(renderer->GetLightmapIndex() < 0 ? 255 : renderer->GetLightmapIndex());
+            record.customSortKey = 0;
+            record.staticBatchIndex = renderer->GetStaticBatchIndex();
+            record.distance = nearValue - fudge;
+            record.distanceAlongView = -viewZ;
+            record.visibleNode = &node;
+            record.shader = replacement != nullptr ? replacement : shader;
+            record.sortingWord = renderer->GetSortingWord();
+            loop.m_Objects[queue > kQueueOpaqueLast ? 1 : 0].push_back(record);
+        }
+    }
+
+    const bool linear = GetActiveColorSpace() == 1;
+    loop.SetQueueRange(0, kQueueOpaqueLast + 1);
+    switch (renderPath)
+    {
+    case kRenderPathPrePass:
+    case kRenderPathForward:
+    case kRenderPathVertex:
+    default:
+        RenderForwardObjects(loop, loop.m_Objects[0], true, false, true);
+        break;
+    }
+
+    device.SetSRGBWrite(linear);
+    loop.m_Camera.RenderSkybox();
+    device.SetSRGBWrite(false);
+
+    loop.SetQueueRange(kQueueOpaqueLast + 1, 5000);
+    RenderForwardObjects(loop, loop.m_Objects[1], false, false, false);
+
+    loop.m_CullResults = nullptr;
+    device.SetWireframe(wireframe);
+}
+
+// ---- Sort orders ----
+
+namespace
+{
+template<class T>
+int Compare(T a, T b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
+
+// Material index only counts when neither object is statically batched.
+int CompareMaterialIndex(const RenderObjectData& a, const RenderObjectData& b)
+{
+    if (a.staticBatchIndex != 0 || b.staticBatchIndex != 0)
+        return 0;
+    return Compare(a.sourceMaterialIndex, b.sourceMaterialIndex);
+}
+
+int CompareFirstPass(uint32_t a, uint32_t b, uint32_t bit)
+{
+    const bool firstA = (a & bit) != 0;
+    const bool firstB = (b & bit) != 0;
+    return firstA == firstB ? 0 : firstA ? -1 : 1;
+}
+}
+
+bool ForwardOpaqueLess(const RenderObjectList& objects, const RenderPassEntry& ea, const RenderPassEntry& eb)
+{
+    const RenderObjectData& a = objects[ea.objectIndex];
+    const RenderObjectData& b = objects[eb.objectIndex];
+    int c;
+    if ((c = Compare(a.GetSortingLayerOrder(), b.GetSortingLayerOrder())) != 0)
+        return c < 0;
+    if ((c = Compare(a.GetSortingOrder(), b.GetSortingOrder())) != 0)
+        return c < 0;
+    if ((c = Compare(a.queueIndex, b.queueIndex)) != 0)
+        return c < 0;
+    if ((c = CompareFirstPass(ea.key, eb.key, kForwardFirstPassBit)) != 0)
+        return c < 0;
+    if ((c = Compare(a.lightmapIndex, b.lightmapIndex)) != 0)
+        return c < 0;
+    if ((c = Compare(b.staticBatchIndex, a.staticBatchIndex)) != 0)
+        return c < 0;
+    if ((c = CompareMaterialIndex(a, b)) != 0)
+        return c < 0;
+    if ((c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader))) != 0)
+        return c < 0;
+    if ((c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material))) != 0)
+        return c < 0;
+    if ((c = Compare(ea.key & 0xFFu, eb.key & 0xFFu)) != 0)
+        return c < 0;
+    if ((c = Compare(b.distance, a.distance)) != 0)
+        return c < 0;
+    if ((c = Compare(b.customSortKey, a.customSortKey)) != 0)
+        return c < 0;
+    return ea.objectIndex < eb.objectIndex;
+}
+
+bool ForwardTransparentLess(const RenderObjectList& objects, const RenderPassEntry& ea, const RenderPassEntry& eb)
+{
+    const RenderObjectData& a = objects[ea.objectIndex];
+    const RenderObjectData& b = objects[eb.objectIndex];
+    int c;
+    if ((c = Compare(a.GetSortingLayerOrder(), b.GetSortingLayerOrder())) != 0)
+        return c < 0;
+    if ((c = Compare(a.GetSortingOrder(), b.GetSortingOrder())) != 0)
+        return c < 0;
+    if ((c = Compare(a.queueIndex, b.queueIndex)) != 0)
+        return c < 0;
+    if ((c = Compare(a.distance, b.distance)) != 0)
+        return c < 0;
+    if ((c = Compare(a.customSortKey, b.customSortKey)) != 0)
+        return c < 0;
+    if ((c = CompareFirstPass(ea.key, eb.key, kForwardFirstPassBit)) != 0)
+        return c < 0;
+    if ((c = Compare(a.lightmapIndex, b.lightmapIndex)) != 0)
+        return c < 0;
+    if ((c = Compare(b.staticBatchIndex, a.staticBatchIndex)) != 0)
+        return c < 0;
+    if ((c = CompareMaterialIndex(a, b)) != 0)
+        return c < 0;
+    if ((c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader))) != 0)
+        return c < 0;
+    if ((c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material))) != 0)
+        return c < 0;
+    if ((c = Compare(ea.key & 0xFFu, eb.key & 0xFFu)) != 0)
+        return c < 0;
+    return ea.objectIndex < eb.objectIndex;
+}
+
+// ---- Forward loop ----
+
+namespace
+{
+// Forward mode: ALWAYS and FORWARDBASE, FORWARDADD with additive lights.
+// Vertex-lit mode: ALWAYS, VERTEX unless lightmapped, the lightmapped pair by RGBM.
+bool ForwardShouldUsePass(uint32_t availableOptions, uint32_t requiredOptions, int lightMode, bool lightmapped, bool rgbm,
+                          bool vertexLit, bool hasAdditiveLights)
+{
+    if ((requiredOptions & ~availableOptions) != 0)
+        return false;
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+        case Tintscript::kLightModeAlways:
+            return true;
+        case Tintscript::kLightModeVertex:
+            return !lightmapped;
+        case Tintscript::kLightModeVertexLM:
+            return lightmapped && !rgbm;
+        case Tintscript::kLightModeVertexLMRGBM:
+            return lightmapped && rgbm;
+        default:
+            return false;
+        }
+    }
+    switch (lightMode)
+    {
+    case Tintscript::kLightModeAlways:
+    case Tintscript::kLightModeForwardBase:
+        return true;
+    case Tintscript::kLightModeForwardAdd:
+        return hasAdditiveLights;
+    default:
+        return false;
+    }
+}
+
+// Invokes, once each, the renderables whose queue lies in [from, to).
+void InvokeRenderables(RenderLoop& loop, int from, int to, std::vector<const Renderable*>& done)
+{
+    if (loop.GetSuppressRenderables())
+        return;
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    for (const auto& [queue, renderable] : manager->GetRenderables())
+    {
+        if (queue < from || queue >= to)
+            continue;
+        if (std::find(done.begin(), done.end(), renderable) != done.end())
+            continue;
+        done.push_back(renderable);
+        renderable->RenderRenderable(*loop.GetCullResults());
+    }
+}
+}
+
+void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool disableBatching, bool clear)
+{
+    (void)disableBatching;
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = loop.GetCamera();
+    std::vector<int> subShaders(objects.size(), -1);
+    std::vector<uint8_t> vertexLitMode(objects.size(), 0);
+    std::vector<RenderPassEntry> passes;
+    passes.reserve(objects.size());
+
+    for (size_t k = 0; k < objects.size(); ++k)
+    {
+        const RenderObjectData& record = objects[k];
+        Tintscript::RuntimeShader* runtime = RuntimeOf(record.shader);
+        if (runtime == nullptr)
+            continue;
+        const bool lightmapped = record.lightmapIndex < BaseRenderer::kLightmappedWithoutTextureIndex;
+        bool vertexLit = false;
+        int subShader = record.subShaderIndex;
+        if (subShader < 0)
+        {
+            subShader = runtime->GetPathSubShaderIndex(2);
+            if (subShader < 0)
+            {
+                subShader = runtime->GetPathSubShaderIndex(lightmapped ? 1 : 0);
+                vertexLit = true;
+            }
+        }
+        if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
+            continue;
+        subShaders[k] = subShader;
+        vertexLitMode[k] = vertexLit ? 1 : 0;
+        const Tintscript::RuntimeSubShader& sub = runtime->GetSubShader(subShader);
+        // Lights reach objects through the light module; without it there are no additive lights.
+        const bool hasAdditiveLights = false;
+        int accepted = 0;
+        for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
+        {
+            const Tintscript::RuntimePass& pass = sub.GetPass(j);
+            if (ForwardShouldUsePass(0, pass.lightMode & 0xFFFFu, pass.GetLightModeCode(), lightmapped, false, vertexLit,
+                                     hasAdditiveLights))
+                ++accepted;
+        }
+        bool first = true;
+        for (int j = 0; j < sub.validPassCount; ++j)
+        {
+            const Tintscript::RuntimePass& pass = sub.GetPass(j);
+            const int mode = pass.GetLightModeCode();
+            if (!ForwardShouldUsePass(0, pass.lightMode & 0xFFFFu, mode, lightmapped, false, vertexLit, hasAdditiveLights))
+                continue;
+            uint32_t key = uint32_t(j) | uint32_t(mode) << 8;
+            if (first)
+                key |= kForwardFirstPassBit;
+            if (accepted >= 2)
+                key |= kForwardMultiPassBit;
+            first = false;
+            passes.push_back({uint32_t(k), key});
+        }
+    }
+
+    if (opaque)
+        std::sort(passes.begin(), passes.end(),
+                  [&objects](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaqueLess(objects, a, b); });
+    else
+        std::sort(passes.begin(), passes.end(), [&objects](const RenderPassEntry& a, const RenderPassEntry& b) {
+            return ForwardTransparentLess(objects, a, b);
+        });
+
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    if (clear)
+        camera.ClearNoSkybox(false);
+
+    std::vector<const Renderable*> invoked;
+    int currentQueue = loop.GetQueueRangeStart();
+    RenderSettings* settings = GetRenderSettingsPtr();
+    for (const RenderPassEntry& entry : passes)
+    {
+        const RenderObjectData& record = objects[entry.objectIndex];
+        if (record.queueIndex > currentQueue)
+        {
+            InvokeRenderables(loop, loop.GetQueueRangeStart(), record.queueIndex + 1, invoked);
+            currentQueue = record.queueIndex;
+        }
+        const VisibleNode& node = *record.visibleNode;
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        SetupLODFade(0.999f, node.invScale);
+        const int mode = int((entry.key >> 8) & 0xFFu);
+        Matrix4x4f identity;
+        if (mode == Tintscript::kLightModeAlways)
+            device.DisableLights(0);
+        else
+            device.SetWorldMatrix(identity);
+        const ChannelAssigns* channels =
+            record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
+        if (channels == nullptr)
+            continue;
+        device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+        node.renderer->Render(record.subsetIndex, *channels);
+    }
+
+    InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+}

@@ -1,0 +1,200 @@
+// RenderSettings: serialized values, fog globals, the device ambient and the fog
+// factor flares use.
+#include "Runtime/Camera/RenderSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Serialization/TransferImplementation.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+
+namespace
+{
+const uint32_t kHideInDumpMetaFlag = 0x800;
+
+struct StoredColor
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
+};
+
+template<class TransferFunction>
+void TransferColor(TransferFunction& transfer, ColorRGBAf& color, const char* name, uint32_t metaFlags)
+{
+    StoredColor stored{color.r, color.g, color.b, color.a};
+    transfer.Transfer(stored, name, metaFlags);
+    if constexpr (TransferFunction::IsReading())
+        color = ColorRGBAf(stored.r, stored.g, stored.b, stored.a);
+}
+
+float GammaToLinear(float value)
+{
+    if (value <= 0.04045f)
+        return value / 12.92f;
+    if (value < 1.0f)
+        return std::pow((value + 0.055f) / 1.055f, 2.4f);
+    return std::pow(value, 2.4f);
+}
+}
+
+ColorRGBAf GammaToLinearColor(const ColorRGBAf& color)
+{
+    return ColorRGBAf(GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a);
+}
+
+RenderSettings* GetRenderSettingsPtr() { return static_cast<RenderSettings*>(GetManagerFromContext(kRenderSettings)); }
+
+RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode)
+    : LevelGameManager(label, mode)
+    , m_AmbientLight(0.2f, 0.2f, 0.2f, 1.0f)
+    , m_FogColor(0.5f, 0.5f, 0.5f, 1.0f)
+{
+}
+
+void RenderSettings::Reset()
+{
+    Super::Reset();
+    m_AmbientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    m_HaloStrength = 0.5f;
+    m_FlareStrength = 1.0f;
+    m_FlareFadeSpeed = 3.0f;
+    m_Fog = false;
+    m_FogMode = kFogExp2;
+    m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    m_LinearFogStart = 0.0f;
+    m_LinearFogEnd = 300.0f;
+    m_FogDensity = 0.01f;
+}
+
+void RenderSettings::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_FogDensity = std::clamp(m_FogDensity, 0.0f, 1.0f);
+    m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
+}
+
+template<class TransferFunction>
+void RenderSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Fog, "m_Fog", kHideInDumpMetaFlag);
+    transfer.Align();
+    TransferColor(transfer, m_FogColor, "m_FogColor", kHideInDumpMetaFlag);
+    transfer.Transfer(m_FogMode, "m_FogMode", kHideInDumpMetaFlag);
+    transfer.Transfer(m_FogDensity, "m_FogDensity", kHideInDumpMetaFlag);
+    transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kHideInDumpMetaFlag);
+    transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kHideInDumpMetaFlag);
+    TransferColor(transfer, m_AmbientLight, "m_AmbientLight", kHideInDumpMetaFlag);
+    transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", kHideInDumpMetaFlag);
+    transfer.Transfer(m_HaloStrength, "m_HaloStrength");
+    transfer.Transfer(m_FlareStrength, "m_FlareStrength");
+    transfer.Transfer(m_FlareFadeSpeed, "m_FlareFadeSpeed");
+    transfer.Transfer(m_HaloTexture, "m_HaloTexture");
+    transfer.Transfer(m_SpotCookie, "m_SpotCookie");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
+IMPLEMENT_ENGINE_CLASS(RenderSettings)
+
+void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    CheckConsistency();
+    ApplyFog();
+    if (IsGfxDevice())
+        GetGfxDevice().DisableLights(0);
+}
+
+void RenderSettings::ApplyFog()
+{
+    const int mode = m_Fog ? m_FogMode : kFogDisabled;
+    Tintscript::SetGlobalFogMode(mode);
+    Tintscript::PropertySheet& globals = Tintscript::GetGlobalPropertySheet();
+    const bool on = mode != kFogDisabled;
+    const float start = on ? m_LinearFogStart : 10000.0f;
+    const float end = on ? m_LinearFogEnd : 20000.0f;
+    const float density = on ? m_FogDensity : 0.0f;
+    globals.SetVectorComponents(GetFastPropertyNameID("norva_FogStart"), start, start, start, start);
+    globals.SetVectorComponents(GetFastPropertyNameID("norva_FogEnd"), end, end, end, end);
+    globals.SetVectorComponents(GetFastPropertyNameID("norva_FogDensity"), density, density, density, density);
+    const ColorRGBAf color = GetActiveColorSpace() == 1 ? GammaToLinearColor(m_FogColor) : m_FogColor;
+    globals.SetVectorComponents(GetFastPropertyNameID("norva_FogColor"), color.r, color.g, color.b, color.a);
+}
+
+void RenderSettings::SetupAmbient() const
+{
+    if (!IsGfxDevice())
+        return;
+    const ColorRGBAf color = GetActiveColorSpace() == 1 ? GammaToLinearColor(m_AmbientLight) : m_AmbientLight;
+    const float ambient[4] = {color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f};
+    GetGfxDevice().SetAmbient(ambient);
+}
+
+float RenderSettings::CalcFogFactor(float distance) const
+{
+    if (!m_Fog)
+        return 0.0f;
+    return 1.0f - std::exp(-(distance * distance * m_FogDensity * m_FogDensity));
+}
+
+void RenderSettings::SetFog(bool fog)
+{
+    m_Fog = fog;
+    ApplyFog();
+}
+
+void RenderSettings::SetFogMode(int mode)
+{
+    m_FogMode = mode;
+    ApplyFog();
+}
+
+void RenderSettings::SetFogColor(const ColorRGBAf& color)
+{
+    m_FogColor = color;
+    ApplyFog();
+}
+
+void RenderSettings::SetFogDensity(float density)
+{
+    m_FogDensity = density;
+    ApplyFog();
+}
+
+void RenderSettings::SetLinearFogStart(float start)
+{
+    m_LinearFogStart = start;
+    ApplyFog();
+}
+
+void RenderSettings::SetLinearFogEnd(float end)
+{
+    m_LinearFogEnd = end;
+    ApplyFog();
+}
+
+void RenderSettings::SetAmbientLight(const ColorRGBAf& color)
+{
+    m_AmbientLight = color;
+    ApplyFog();
+}
+
+Material* RenderSettings::GetSkyboxMaterial() const { return m_SkyboxMaterial.Resolve(); }
+
+void RenderSettings::SetSkyboxMaterial(Material* material) { m_SkyboxMaterial = material; }

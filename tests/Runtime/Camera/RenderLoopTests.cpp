@@ -1,0 +1,252 @@
+// The render loop's lists and sort orders, the frame's temporary textures, and
+// the render settings' fog, ambient and fog factor.
+#include <cmath>
+#include <gtest/gtest.h>
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Shaders/PassState.h"
+#include "tests/Runtime/Camera/CameraRenderSupport.h"
+#include "tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+// Records the ambient the render settings hand the device.
+class AmbientDevice : public RecordingGfxDevice
+{
+public:
+    void SetAmbient(const float* ambient) override
+    {
+        for (int i = 0; i < 4; ++i)
+            lastAmbient[i] = ambient[i];
+        RecordingGfxDevice::SetAmbient(ambient);
+    }
+    float lastAmbient[4] = {};
+};
+
+class RenderLoopTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        if (Shader::GetDefault() == nullptr)
+            Shader::SetDefault(MakeShader(MakeRuntimeShader({MakeSubShader({MakePass()})}), "Hidden/Error"));
+    }
+
+    // A shader of one FORWARDBASE sub-shader, tagged when given.
+    Shader& MakeTaggedShader(const char* name, const char* renderType)
+    {
+        Tintscript::RuntimeSubShader* sub = MakeSubShader({MakePass("FORWARDBASE")});
+        if (renderType != nullptr)
+            SetTag(sub->tags, "RenderType", renderType);
+        Shader* shader = MakeShader(MakeRuntimeShader({sub}), name);
+        m_Made.push_back(shader->GetInstanceID());
+        return *shader;
+    }
+
+    Material& MakeMaterial(Shader& shader, int queue = -1)
+    {
+        Material* material = Material::CreateMaterial(&shader, 0);
+        material->SetCustomRenderQueue(queue);
+        m_Made.push_back(material->GetInstanceID());
+        return *material;
+    }
+
+    // Culls the camera with the scene as it is and runs its loop.
+    void RunLoop(Camera& camera, CullResults& results)
+    {
+        camera.Cull(results);
+        ASSERT_TRUE(results.isValid);
+        DoRenderLoop(camera.GetRenderLoop(), 1, results, false);
+    }
+
+    static AABB Box(float z) { return AABB(Vector3f(0.0f, 0.0f, z), Vector3f(0.5f, 0.5f, 0.5f)); }
+};
+}
+
+TEST_F(RenderLoopTest, QueueSplitsOpaqueFromTransparent)
+{
+    Shader& shader = MakeTaggedShader("Test/Plain", "Opaque");
+    CountingRenderer& renderer = AddSceneRenderer(Box(10.0f));
+    renderer.materials = {MakeMaterial(shader, 2500).GetInstanceID(), MakeMaterial(shader, 2501).GetInstanceID(),
+                          MakeMaterial(shader).GetInstanceID()};
+    Camera& camera = MakeCamera("Cam");
+    CullResults results;
+    RunLoop(camera, results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    ASSERT_EQ(loop.GetObjects(0).size(), 2u);
+    ASSERT_EQ(loop.GetObjects(1).size(), 1u);
+    EXPECT_EQ(loop.GetObjects(0)[0].queueIndex, 2500);
+    EXPECT_EQ(loop.GetObjects(0)[0].sourceMaterialIndex, 0);
+    EXPECT_EQ(loop.GetObjects(0)[1].queueIndex, 2000);
+    EXPECT_EQ(loop.GetObjects(0)[1].sourceMaterialIndex, 2);
+    EXPECT_EQ(loop.GetObjects(1)[0].queueIndex, 2501);
+    // Every pair drew its one pass.
+    EXPECT_EQ(renderer.renders, 3);
+}
+
+TEST_F(RenderLoopTest, AMissingReplacementTagDropsTheObject)
+{
+    Shader& opaque = MakeTaggedShader("Test/Opaque", "Opaque");
+    Shader& untagged = MakeTaggedShader("Test/Untagged", nullptr);
+    Shader& replacement = MakeTaggedShader("Test/Replacement", "Opaque");
+    CountingRenderer& tagged = AddSceneRenderer(Box(10.0f));
+    tagged.materials = {MakeMaterial(opaque).GetInstanceID()};
+    CountingRenderer& plain = AddSceneRenderer(Box(12.0f));
+    plain.materials = {MakeMaterial(untagged).GetInstanceID()};
+    Camera& camera = MakeCamera("Cam");
+    camera.SetReplacementShader(&replacement, "RenderType");
+    CullResults results;
+    RunLoop(camera, results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    ASSERT_EQ(loop.GetObjects(0).size(), 1u);
+    EXPECT_EQ(loop.GetObjects(0)[0].visibleNode->renderer, &tagged);
+    EXPECT_EQ(loop.GetObjects(0)[0].shader, &replacement);
+    EXPECT_EQ(loop.GetObjects(0)[0].subShaderIndex, 0);
+    EXPECT_EQ(plain.renders, 0);
+
+    // Without a tag every object takes the replacement's first sub-shader.
+    camera.SetReplacementShader(&replacement, "");
+    CullResults all;
+    RunLoop(camera, all);
+    EXPECT_EQ(loop.GetObjects(0).size(), 2u);
+}
+
+TEST_F(RenderLoopTest, SortOrders)
+{
+    Shader& shader = MakeTaggedShader("Test/Sort", "Opaque");
+    Material& m1 = MakeMaterial(shader);
+    Material& m2 = MakeMaterial(shader);
+    RenderObjectList objects(4);
+    for (RenderObjectData& record : objects)
+    {
+        record.material = &m1;
+        record.shader = &shader;
+        record.queueIndex = 2000;
+        record.lightmapIndex = 255;
+    }
+    objects[0].distance = -100.0f; // far
+    objects[1].distance = -1.0f;   // near
+    objects[2].distance = -100.0f;
+    objects[2].material = &m2;
+    objects[3].distance = -50.0f;
+    objects[3].sortingWord = 1u << 16; // sorting order 1
+    std::vector<RenderPassEntry> passes = {
+        {0, kForwardFirstPassBit}, {1, kForwardFirstPassBit}, {2, kForwardFirstPassBit}, {3, kForwardFirstPassBit}};
+    auto order = [&](bool opaque) {
+        std::vector<RenderPassEntry> sorted = passes;
+        std::sort(sorted.begin(), sorted.end(), [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+            return opaque ? ForwardOpaqueLess(objects, a, b) : ForwardTransparentLess(objects, a, b);
+        });
+        std::vector<uint32_t> indices;
+        for (const RenderPassEntry& entry : sorted)
+            indices.push_back(entry.objectIndex);
+        return indices;
+    };
+    // Opaque: same material nearer first, materials by instance ID, sorting order last.
+    const bool m1First = m1.GetInstanceID() < m2.GetInstanceID();
+    EXPECT_EQ(order(true), m1First ? (std::vector<uint32_t>{1, 0, 2, 3}) : (std::vector<uint32_t>{2, 1, 0, 3}));
+    // Transparent: farther first, equal distances by the remaining keys and list position.
+    EXPECT_EQ(order(false), m1First ? (std::vector<uint32_t>{0, 2, 1, 3}) : (std::vector<uint32_t>{2, 0, 1, 3}));
+}
+
+TEST_F(RenderLoopTest, ANinthTemporaryTextureIsReleasedAtOnce)
+{
+    ScopedGraphicsCaps caps;
+    EnableRenderTextureCaps(GetGraphicsCaps());
+    Camera& camera = MakeCamera("Cam");
+    RenderLoop& loop = camera.GetRenderLoop();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const int takenBefore = pool.GetTakenCount();
+    for (int i = 0; i < RenderLoop::kMaxTemporaryTextures; ++i)
+        loop.AddTemporaryTexture(pool.GetTempBuffer(16, 16, 0, kRTFormatARGB32, 0, kRTReadWriteDefault, 1));
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 8);
+    {
+        LogCapture log;
+        loop.AddTemporaryTexture(pool.GetTempBuffer(16, 16, 0, kRTFormatARGB32, 0, kRTReadWriteDefault, 1));
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    EXPECT_EQ(loop.GetTemporaryTextureCount(), 8);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 8);
+    loop.ReleaseTemporaryTextures();
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+    EXPECT_EQ(loop.GetTemporaryTextureCount(), 0);
+}
+
+// ---- Render settings ----
+
+namespace
+{
+class RenderSettingsTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        SetGfxDevice(&ambientDevice);
+        settings = static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        DestroyObject(settings);
+        SetGfxDevice(m_Device.get());
+        CameraRenderTest::TearDown();
+    }
+
+    static Vector4f Global(const char* name)
+    {
+        return Tintscript::GetGlobalPropertySheet().GetVector(GetFastPropertyNameID(name));
+    }
+
+    AmbientDevice ambientDevice;
+    RenderSettings* settings = nullptr;
+};
+}
+
+TEST_F(RenderSettingsTest, FogOffGivesFarDistancesAndNoDensity)
+{
+    settings->SetLinearFogStart(5.0f);
+    settings->SetLinearFogEnd(50.0f);
+    settings->SetFogDensity(0.2f);
+    EXPECT_EQ(settings->GetFogMode(), 3);
+    EXPECT_EQ(Tintscript::GetGlobalFogMode(), 0);
+    EXPECT_EQ(Global("norva_FogStart").x, 10000.0f);
+    EXPECT_EQ(Global("norva_FogEnd").w, 20000.0f);
+    EXPECT_EQ(Global("norva_FogDensity").y, 0.0f);
+    settings->SetFog(true);
+    EXPECT_EQ(Tintscript::GetGlobalFogMode(), 3);
+    EXPECT_EQ(Global("norva_FogStart").x, 5.0f);
+    EXPECT_EQ(Global("norva_FogEnd").z, 50.0f);
+    EXPECT_FLOAT_EQ(Global("norva_FogDensity").x, 0.2f);
+    // Mode 0 with fog on is fog off too.
+    settings->SetFogMode(0);
+    EXPECT_EQ(Global("norva_FogStart").x, 10000.0f);
+    EXPECT_EQ(Global("norva_FogDensity").x, 0.0f);
+    settings->SetFog(false);
+}
+
+TEST_F(RenderSettingsTest, AmbientIsHalvedForTheDevice)
+{
+    EXPECT_FLOAT_EQ(settings->GetAmbientLight().r, 0.2f);
+    settings->SetupAmbient();
+    EXPECT_FLOAT_EQ(ambientDevice.lastAmbient[0], 0.1f);
+    EXPECT_FLOAT_EQ(ambientDevice.lastAmbient[2], 0.1f);
+    EXPECT_FLOAT_EQ(ambientDevice.lastAmbient[3], 0.5f);
+}
+
+TEST_F(RenderSettingsTest, FogFactorUsesTheSquaredExponentialLaw)
+{
+    EXPECT_EQ(settings->CalcFogFactor(100.0f), 0.0f);
+    settings->SetFog(true);
+    settings->SetFogMode(1);
+    EXPECT_NEAR(settings->CalcFogFactor(100.0f), 0.632f, 0.0005f);
+    EXPECT_FLOAT_EQ(settings->CalcFogFactor(100.0f), 1.0f - std::exp(-1.0f));
+    settings->SetFog(false);
+}
