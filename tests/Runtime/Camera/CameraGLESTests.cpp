@@ -1,0 +1,328 @@
+// Cameras rendered for real on the OpenGL ES 2.0 device (Mesa llvmpipe,
+// headless) through the render manager: opaque meshes at their projected
+// pixels, transparent ones blended back to front, the six-sided sky around the
+// camera, and only what culling kept reaches the frame. Expected values come
+// from the scene: projections through the camera's field of view and blends of
+// the materials' colours.
+#include <GLES2/gl2.h>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <gtest/gtest.h>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Mesh/DrawMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/Camera/CameraTestEnvironment.h"
+#include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
+#include "tests/Support/HeadlessGLContext.h"
+
+namespace
+{
+constexpr int kSize = 256;
+constexpr float kPi = 3.14159265f;
+
+// A renderer outside the object model drawing a mesh at a world position.
+class MeshAtRenderer : public BaseRenderer
+{
+public:
+    MeshAtRenderer(Mesh& mesh, const Vector3f& position, Material& material)
+        : BaseRenderer(kRendererMesh)
+        , m_Mesh(mesh)
+        , m_Material(material.GetInstanceID())
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(position);
+        const AABB& local = mesh.GetLocalAABB();
+        m_TransformInfo.localAABB = local;
+        m_TransformInfo.worldAABB = AABB(local.m_Center + position, local.m_Extent);
+    }
+    void Render(int subset, const ChannelAssigns& channels) override
+    {
+        DrawMeshRaw(channels, m_Mesh, subset);
+        ++renders;
+    }
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    int32_t GetMaterial(int) const override { return m_Material; }
+    void SetSceneHandle(int index) override { sceneHandle = index; }
+
+    int sceneHandle = -1;
+    int renders = 0;
+
+private:
+    Mesh& m_Mesh;
+    InstanceID m_Material;
+};
+
+// One colour, unlit; transparent ones blend by alpha over what is behind.
+std::string ColorShaderText(const char* name, bool transparent)
+{
+    std::string text = std::string("Shader \"") + name + "\" {\n" +
+                       "Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                       "SubShader {\n";
+    text += transparent ? "Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\nZWrite Off\n"
+                          "Blend SrcAlpha OneMinusSrcAlpha\n"
+                        : "Tags { \"RenderType\" = \"Opaque\" }\n";
+    text +=
+        "Pass {\nCull Off\nProgram \"vp\" {\nSubProgram \"gles \" {\n\"!!GLES\n"
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "precision mediump float;\n"
+        "uniform lowp vec4 _Color;\n"
+        "void main() { gl_FragData[0] = _Color; }\n"
+        "#endif\n\"\n}\n}\n"
+        "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"
+        "}\n}\nFallback Off\n}\n";
+    return text;
+}
+
+const float kFaceColors[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+
+// Six passes, pass i filling with face colour i.
+std::string SkyShaderText()
+{
+    std::string text = "Shader \"Test/Sky\" {\nSubShader {\nTags { \"Queue\" = \"Background\" }\nCull Off\nZWrite Off\n";
+    for (const float* color : kFaceColors)
+    {
+        char fragment[128];
+        std::snprintf(fragment, sizeof(fragment), "void main() { gl_FragData[0] = vec4(%.1f, %.1f, %.1f, 1.0); }\n", color[0],
+                      color[1], color[2]);
+        text += std::string(
+                    "Pass {\nProgram \"vp\" {\nSubProgram \"gles \" {\n\"!!GLES\n"
+                    "#ifdef VERTEX\n"
+                    "attribute vec4 _glesVertex;\n"
+                    "uniform highp mat4 glstate_matrix_mvp;\n"
+                    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                    "#endif\n"
+                    "#ifdef FRAGMENT\n"
+                    "precision mediump float;\n") +
+                fragment + "#endif\n\"\n}\n}\nProgram \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n}\n";
+    }
+    return text + "}\nFallback Off\n}\n";
+}
+
+// A unit cube (half size 0.5) around the origin.
+Mesh* NewCube()
+{
+    Mesh* mesh = NewMesh();
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    BuildMesh(*mesh, corners,
+              {{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3}});
+    return mesh;
+}
+
+// A square of the given half size facing the camera (z = 0 plane).
+Mesh* NewQuad(float half)
+{
+    Mesh* mesh = NewMesh();
+    BuildMesh(*mesh, {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}}, {{0, 1, 2, 0, 2, 3}});
+    return mesh;
+}
+
+class CameraGLESTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        context.reset(new HeadlessGLContext(2, kSize, kSize));
+        if (!context->IsValid())
+            GTEST_SKIP() << "no EGL context: " << context->Error();
+        RegisterGfxDeviceGLES20();
+        SetChosenRenderingInterface(2);
+        ASSERT_TRUE(InitializeGfxDevice());
+        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
+    }
+
+    void TearDown() override
+    {
+        for (auto& renderer : renderers)
+            if (renderer->sceneHandle >= 0)
+                GetRendererScene().RemoveRenderer(renderer->sceneHandle);
+        renderers.clear();
+        for (Object* object : objects)
+            DestroyObject(object);
+        objects.clear();
+        CameraTest::TearDown();
+        GetRendererScene().NotifyInvisible();
+        GetRendererScene().NotifyInvisible();
+        if (IsGfxDevice())
+            CleanupGfxDevice();
+        context.reset();
+    }
+
+    Material& ColorMaterial(const char* name, const ColorRGBAf& color, bool transparent)
+    {
+        Material* material = Material::CreateMaterialFromText(ColorShaderText(name, transparent), 0);
+        objects.push_back(material->GetShader());
+        objects.push_back(material);
+        material->SetColor(GetFastPropertyNameID("_Color"), color);
+        return *material;
+    }
+
+    Mesh& Keep(Mesh* mesh)
+    {
+        objects.push_back(mesh);
+        return *mesh;
+    }
+
+    MeshAtRenderer& Add(Mesh& mesh, const Vector3f& position, Material& material)
+    {
+        renderers.emplace_back(new MeshAtRenderer(mesh, position, material));
+        renderers.back()->sceneHandle = GetRendererScene().AddRenderer(*renderers.back());
+        return *renderers.back();
+    }
+
+    // A camera at the origin facing +z, field of view 60, clearing to black.
+    Camera& MakeBlackCamera()
+    {
+        GameObject& gameObject = MakeGameObject("Cam", {"Transform", "Camera"});
+        Camera& camera = *static_cast<Camera*>(gameObject.QueryComponentImplementation(kClassCamera));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetRenderingPath(kRenderPathForward);
+        return camera;
+    }
+
+    std::vector<uint8_t> RenderFrame()
+    {
+        device->ResetFrameStats();
+        GetRenderManager().RenderOffscreenCameras();
+        GetRenderManager().RenderCameras();
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        device->ApplyRenderTargets();
+        device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
+        return pixels;
+    }
+
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(size_t(y) * kSize + x) * 4]; }
+
+    static void ExpectRGB(const uint8_t* p, int r, int g, int b, int tolerance = 2)
+    {
+        EXPECT_NEAR(p[0], r, tolerance);
+        EXPECT_NEAR(p[1], g, tolerance);
+        EXPECT_NEAR(p[2], b, tolerance);
+    }
+
+    // Where a world point lands on the 256 x 256 frame of the camera at the origin.
+    static float ProjectX(float x, float z) { return kSize * 0.5f * (1.0f + x / (z * std::tan(30.0f * 3.14159265f / 180.0f))); }
+
+    std::unique_ptr<HeadlessGLContext> context;
+    GfxDeviceGLES20* device = nullptr;
+    std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
+    std::vector<Object*> objects;
+};
+}
+
+TEST_F(CameraGLESTest, AnUnlitCubeShowsItsColourWhereItProjects)
+{
+    Camera& camera = MakeBlackCamera();
+    Material& green = ColorMaterial("Test/Green", ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), false);
+    Add(Keep(NewCube()), Vector3f(2.0f, 0.0f, 10.0f), green);
+    const std::vector<uint8_t> pixels = RenderFrame();
+    const int x = int(ProjectX(2.0f, 10.0f));
+    ASSERT_EQ(x, 172);
+    ExpectRGB(Pixel(pixels, x, 128), 0, 255, 0);
+    // Past the cube's far edge (x 2.5 at its nearest face, z 9.5) and at the centre: the clear colour.
+    ExpectRGB(Pixel(pixels, int(ProjectX(2.5f, 9.5f)) + 2, 128), 0, 0, 0);
+    ExpectRGB(Pixel(pixels, 128, 128), 0, 0, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    (void)camera;
+}
+
+TEST_F(CameraGLESTest, TransparentQuadsBlendBackToFront)
+{
+    MakeBlackCamera();
+    Material& red = ColorMaterial("Test/Red", ColorRGBAf(1.0f, 0.0f, 0.0f, 0.5f), true);
+    Material& blue = ColorMaterial("Test/Blue", ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f), true);
+    Mesh& quad = Keep(NewQuad(1.0f));
+    // Added nearer first: the sort, not the order, must put blue (farther) first.
+    Add(quad, Vector3f(0.0f, 0.0f, 5.0f), red);
+    Add(quad, Vector3f(0.0f, 0.0f, 6.0f), blue);
+    const std::vector<uint8_t> pixels = RenderFrame();
+    // Blue over black: (0, 0, 128); red over that: (128, 0, 64).
+    ExpectRGB(Pixel(pixels, 128, 128), 128, 0, 64);
+}
+
+TEST_F(CameraGLESTest, SixSidedSkyFacesFollowTheView)
+{
+    Camera& camera = MakeBlackCamera();
+    camera.SetClearFlags(kCameraClearSkybox);
+    Material* sky = Material::CreateMaterialFromText(SkyShaderText(), 0);
+    objects.push_back(sky->GetShader());
+    objects.push_back(sky);
+    Skybox& skybox = *static_cast<Skybox*>(AddComponentByName(camera.GetGameObject(), "Skybox", nullptr));
+    skybox.SetMaterial(sky);
+    Material& green = ColorMaterial("Test/Cube", ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), false);
+    Add(Keep(NewCube()), Vector3f(0.0f, 0.0f, 5.0f), green);
+
+    // Facing +z, -z, +x, -x, +y, -y: every corner shows that face's pass colour.
+    const Quaternionf views[6] = {
+        Quaternionf::identity(),
+        EulerToQuaternion(Vector3f(0, kPi, 0)),
+        EulerToQuaternion(Vector3f(0, kPi * 0.5f, 0)),
+        EulerToQuaternion(Vector3f(0, -kPi * 0.5f, 0)),
+        EulerToQuaternion(Vector3f(-kPi * 0.5f, 0, 0)),
+        EulerToQuaternion(Vector3f(kPi * 0.5f, 0, 0)),
+    };
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        TransformOf(camera).SetRotation(views[face]);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const float* c = kFaceColors[face];
+        for (int corner = 0; corner < 4; ++corner)
+            ExpectRGB(Pixel(pixels, corner & 1 ? kSize - 3 : 2, corner & 2 ? kSize - 3 : 2), int(c[0] * 255), int(c[1] * 255),
+                      int(c[2] * 255));
+        // The cube in front of the first view hides the sky there.
+        if (face == 0)
+            ExpectRGB(Pixel(pixels, 128, 128), 128, 128, 128);
+    }
+}
+
+TEST_F(CameraGLESTest, OnlyCulledInObjectsAreDrawn)
+{
+    MakeBlackCamera();
+    Material& white = ColorMaterial("Test/White", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false);
+    Mesh& cube = Keep(NewCube());
+    // 40 cubes on a grid in view at z 20; 60 beside, behind or beyond the far plane.
+    std::vector<MeshAtRenderer*> inside, outside;
+    for (int i = 0; i < 40; ++i)
+        inside.push_back(&Add(cube, Vector3f(-9.0f + 2.0f * float(i % 10), -3.0f + 2.0f * float(i / 10), 20.0f), white));
+    for (int i = 0; i < 60; ++i)
+    {
+        const float side = i % 3 == 0 ? 40.0f : i % 3 == 1 ? -40.0f : 0.0f;
+        const float z = i % 3 == 2 ? -20.0f - float(i) : 20.0f + float(i % 7);
+        outside.push_back(&Add(cube, Vector3f(side, float(i % 5), z), white));
+    }
+    const std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls), 40);
+    for (MeshAtRenderer* renderer : inside)
+        EXPECT_EQ(renderer->renders, 1);
+    for (MeshAtRenderer* renderer : outside)
+        EXPECT_EQ(renderer->renders, 0);
+    // The first cube's centre is white, the space between two cubes black.
+    ExpectRGB(Pixel(pixels, int(ProjectX(-9.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 255, 255, 255);
+    ExpectRGB(Pixel(pixels, int(ProjectX(-8.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 0, 0, 0);
+}
