@@ -23,22 +23,6 @@
 
 namespace
 {
-// Four floats under "ColorRGBA", the stored form of a colour field.
-struct StoredColor
-{
-    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(r, "r");
-        transfer.Transfer(g, "g");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(a, "a");
-    }
-};
-
 // A layer mask: one "m_Bits" child.
 struct StoredBitField
 {
@@ -94,8 +78,7 @@ void Camera::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags", kHideInDumpMetaFlag);
-    StoredColor color{m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
-    transfer.Transfer(color, "m_BackGroundColor", kHideInDumpMetaFlag);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kHideInDumpMetaFlag);
     transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
     transfer.Transfer(m_NearClip, "near clip plane");
     transfer.Transfer(m_FarClip, "far clip plane");
@@ -116,7 +99,6 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
     if constexpr (TransferFunction::IsReading())
     {
-        m_BackGroundColor = ColorRGBAf(color.r, color.g, color.b, color.a);
         m_CullingMask = mask.m_Bits;
     }
 }

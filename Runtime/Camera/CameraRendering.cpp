@@ -16,6 +16,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/NorvaPropertySheet.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -179,32 +180,33 @@ void Camera::SetCameraShaderProps()
     SetGlobalVector("_ZBufferParams", zx, zy, zx / farPlane, zy / farPlane);
 }
 
-void Camera::ClearNoSkybox(bool clearColorOnly)
+namespace
 {
-    uint32_t flags;
-    switch (m_ClearFlags)
+// Device clear flags of a camera's clear flags; a sky drawn afterwards replaces the colour clear.
+uint32_t DeviceClearFlags(uint32_t cameraClearFlags, bool skyFollows)
+{
+    switch (cameraClearFlags)
     {
     case kCameraClearSkybox:
-    case kCameraClearSolidColor:
-        flags = kGfxClearAll;
-        break;
+        return skyFollows ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll;
     case kCameraClearDepthOnly:
-        flags = kGfxClearDepth | kGfxClearStencil;
-        break;
+        return kGfxClearDepth | kGfxClearStencil;
     case kCameraClearNothing:
-        flags = 0;
-        break;
+        return 0;
     default:
-        flags = kGfxClearAll;
-        break;
+        return kGfxClearAll;
     }
+}
+}
+
+void Camera::ClearNoSkybox(bool clearColorOnly)
+{
+    uint32_t flags = DeviceClearFlags(m_ClearFlags, false);
     if (clearColorOnly)
         flags &= kGfxClearColor;
     if (flags == 0)
         return;
-    ColorRGBAf color = m_BackGroundColor;
-    if (GetActiveColorSpace() == 1)
-        color = GammaToLinearColor(color);
+    const ColorRGBAf color = ColorToActiveSpace(m_BackGroundColor);
     const float values[4] = {color.r, color.g, color.b, color.a};
     GfxDevice& device = GetGfxDevice();
     const RectInt rect = RoundRectToInt(GetRenderRectangle());
@@ -214,22 +216,7 @@ void Camera::ClearNoSkybox(bool clearColorOnly)
 
 void Camera::Clear()
 {
-    uint32_t flags;
-    switch (m_ClearFlags)
-    {
-    case kCameraClearSkybox:
-        flags = GetSkyboxMaterial() != nullptr ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll;
-        break;
-    case kCameraClearDepthOnly:
-        flags = kGfxClearDepth | kGfxClearStencil;
-        break;
-    case kCameraClearNothing:
-        flags = 0;
-        break;
-    default:
-        flags = kGfxClearAll;
-        break;
-    }
+    const uint32_t flags = DeviceClearFlags(m_ClearFlags, GetSkyboxMaterial() != nullptr);
     if (flags != 0)
     {
         const float values[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};

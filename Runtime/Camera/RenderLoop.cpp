@@ -218,31 +218,49 @@ int CompareFirstPass(uint32_t a, uint32_t b, uint32_t bit)
 }
 }
 
+namespace
+{
+// Steps shared by every order: sorting layer order, sorting order, queue.
+int CompareLayersAndQueue(const RenderObjectData& a, const RenderObjectData& b)
+{
+    int c;
+    if ((c = Compare(a.GetSortingLayerOrder(), b.GetSortingLayerOrder())) != 0)
+        return c;
+    if ((c = Compare(a.GetSortingOrder(), b.GetSortingOrder())) != 0)
+        return c;
+    return Compare(a.queueIndex, b.queueIndex);
+}
+
+// The forward orders' batching keys from the first-pass bit to the pass index.
+int CompareForwardState(const RenderObjectData& a, const RenderObjectData& b, uint32_t keyA, uint32_t keyB)
+{
+    int c;
+    if ((c = CompareFirstPass(keyA, keyB, kForwardFirstPassBit)) != 0)
+        return c;
+    if ((c = Compare(a.lightmapIndex, b.lightmapIndex)) != 0)
+        return c;
+    if ((c = Compare(b.staticBatchIndex, a.staticBatchIndex)) != 0)
+        return c;
+    if ((c = CompareMaterialIndex(a, b)) != 0)
+        return c;
+    if ((c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader))) != 0)
+        return c;
+    if ((c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material))) != 0)
+        return c;
+    return Compare(keyA & 0xFFu, keyB & 0xFFu);
+}
+}
+
 bool ForwardOpaqueLess(const RenderObjectList& objects, const RenderPassEntry& ea, const RenderPassEntry& eb)
 {
     const RenderObjectData& a = objects[ea.objectIndex];
     const RenderObjectData& b = objects[eb.objectIndex];
     int c;
-    if ((c = Compare(a.GetSortingLayerOrder(), b.GetSortingLayerOrder())) != 0)
+    if ((c = CompareLayersAndQueue(a, b)) != 0)
         return c < 0;
-    if ((c = Compare(a.GetSortingOrder(), b.GetSortingOrder())) != 0)
+    if ((c = CompareForwardState(a, b, ea.key, eb.key)) != 0)
         return c < 0;
-    if ((c = Compare(a.queueIndex, b.queueIndex)) != 0)
-        return c < 0;
-    if ((c = CompareFirstPass(ea.key, eb.key, kForwardFirstPassBit)) != 0)
-        return c < 0;
-    if ((c = Compare(a.lightmapIndex, b.lightmapIndex)) != 0)
-        return c < 0;
-    if ((c = Compare(b.staticBatchIndex, a.staticBatchIndex)) != 0)
-        return c < 0;
-    if ((c = CompareMaterialIndex(a, b)) != 0)
-        return c < 0;
-    if ((c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader))) != 0)
-        return c < 0;
-    if ((c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material))) != 0)
-        return c < 0;
-    if ((c = Compare(ea.key & 0xFFu, eb.key & 0xFFu)) != 0)
-        return c < 0;
+    // Front to back, then the custom key descending.
     if ((c = Compare(b.distance, a.distance)) != 0)
         return c < 0;
     if ((c = Compare(b.customSortKey, a.customSortKey)) != 0)
@@ -255,29 +273,14 @@ bool ForwardTransparentLess(const RenderObjectList& objects, const RenderPassEnt
     const RenderObjectData& a = objects[ea.objectIndex];
     const RenderObjectData& b = objects[eb.objectIndex];
     int c;
-    if ((c = Compare(a.GetSortingLayerOrder(), b.GetSortingLayerOrder())) != 0)
+    if ((c = CompareLayersAndQueue(a, b)) != 0)
         return c < 0;
-    if ((c = Compare(a.GetSortingOrder(), b.GetSortingOrder())) != 0)
-        return c < 0;
-    if ((c = Compare(a.queueIndex, b.queueIndex)) != 0)
-        return c < 0;
+    // Back to front before anything that would batch.
     if ((c = Compare(a.distance, b.distance)) != 0)
         return c < 0;
     if ((c = Compare(a.customSortKey, b.customSortKey)) != 0)
         return c < 0;
-    if ((c = CompareFirstPass(ea.key, eb.key, kForwardFirstPassBit)) != 0)
-        return c < 0;
-    if ((c = Compare(a.lightmapIndex, b.lightmapIndex)) != 0)
-        return c < 0;
-    if ((c = Compare(b.staticBatchIndex, a.staticBatchIndex)) != 0)
-        return c < 0;
-    if ((c = CompareMaterialIndex(a, b)) != 0)
-        return c < 0;
-    if ((c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader))) != 0)
-        return c < 0;
-    if ((c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material))) != 0)
-        return c < 0;
-    if ((c = Compare(ea.key & 0xFFu, eb.key & 0xFFu)) != 0)
+    if ((c = CompareForwardState(a, b, ea.key, eb.key)) != 0)
         return c < 0;
     return ea.objectIndex < eb.objectIndex;
 }

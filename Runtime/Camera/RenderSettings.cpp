@@ -12,50 +12,13 @@
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/NorvaPropertySheet.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
 const uint32_t kHideInDumpMetaFlag = 0x800;
-
-struct StoredColor
-{
-    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(r, "r");
-        transfer.Transfer(g, "g");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(a, "a");
-    }
-};
-
-template<class TransferFunction>
-void TransferColor(TransferFunction& transfer, ColorRGBAf& color, const char* name, uint32_t metaFlags)
-{
-    StoredColor stored{color.r, color.g, color.b, color.a};
-    transfer.Transfer(stored, name, metaFlags);
-    if constexpr (TransferFunction::IsReading())
-        color = ColorRGBAf(stored.r, stored.g, stored.b, stored.a);
-}
-
-float GammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    return std::pow(value, 2.4f);
-}
-}
-
-ColorRGBAf GammaToLinearColor(const ColorRGBAf& color)
-{
-    return ColorRGBAf(GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a);
 }
 
 RenderSettings* GetRenderSettingsPtr() { return static_cast<RenderSettings*>(GetManagerFromContext(kRenderSettings)); }
@@ -95,12 +58,12 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Fog, "m_Fog", kHideInDumpMetaFlag);
     transfer.Align();
-    TransferColor(transfer, m_FogColor, "m_FogColor", kHideInDumpMetaFlag);
+    transfer.Transfer(m_FogColor, "m_FogColor", kHideInDumpMetaFlag);
     transfer.Transfer(m_FogMode, "m_FogMode", kHideInDumpMetaFlag);
     transfer.Transfer(m_FogDensity, "m_FogDensity", kHideInDumpMetaFlag);
     transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kHideInDumpMetaFlag);
     transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kHideInDumpMetaFlag);
-    TransferColor(transfer, m_AmbientLight, "m_AmbientLight", kHideInDumpMetaFlag);
+    transfer.Transfer(m_AmbientLight, "m_AmbientLight", kHideInDumpMetaFlag);
     transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", kHideInDumpMetaFlag);
     transfer.Transfer(m_HaloStrength, "m_HaloStrength");
     transfer.Transfer(m_FlareStrength, "m_FlareStrength");
@@ -133,7 +96,7 @@ void RenderSettings::ApplyFog()
     globals.SetVectorComponents(GetFastPropertyNameID("norva_FogStart"), start, start, start, start);
     globals.SetVectorComponents(GetFastPropertyNameID("norva_FogEnd"), end, end, end, end);
     globals.SetVectorComponents(GetFastPropertyNameID("norva_FogDensity"), density, density, density, density);
-    const ColorRGBAf color = GetActiveColorSpace() == 1 ? GammaToLinearColor(m_FogColor) : m_FogColor;
+    const ColorRGBAf color = ColorToActiveSpace(m_FogColor);
     globals.SetVectorComponents(GetFastPropertyNameID("norva_FogColor"), color.r, color.g, color.b, color.a);
 }
 
@@ -141,7 +104,7 @@ void RenderSettings::SetupAmbient() const
 {
     if (!IsGfxDevice())
         return;
-    const ColorRGBAf color = GetActiveColorSpace() == 1 ? GammaToLinearColor(m_AmbientLight) : m_AmbientLight;
+    const ColorRGBAf color = ColorToActiveSpace(m_AmbientLight);
     const float ambient[4] = {color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f};
     GetGfxDevice().SetAmbient(ambient);
 }

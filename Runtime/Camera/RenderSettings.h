@@ -70,6 +70,3 @@ private:
 };
 
 RenderSettings* GetRenderSettingsPtr();
-
-// A gamma-space colour's r, g, b in linear space, alpha unchanged.
-ColorRGBAf GammaToLinearColor(const ColorRGBAf& color);

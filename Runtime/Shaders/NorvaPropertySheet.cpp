@@ -13,22 +13,6 @@ namespace
 // Vector2f nodes of a saved texture entry carry this type-tree meta flag.
 const uint32_t kVectorMetaFlag = 0x200000;
 
-// A colour as the saved properties store it: four floats under "ColorRGBA".
-struct StoredColor
-{
-    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(r, "r");
-        transfer.Transfer(g, "g");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(a, "a");
-    }
-};
-
 template<class Value>
 struct NamedPair
 {
@@ -103,12 +87,9 @@ void NorvaPropertySheet::Transfer(TransferFunction& transfer)
         m_TexEnvs, "m_TexEnvs", transfer, [](const NorvaTexEnv& env) { return env; }, [](const NorvaTexEnv& env) { return env; });
     TransferNamedMap<float, float>(
         m_Floats, "m_Floats", transfer, [](float value) { return value; }, [](float value) { return value; });
-    TransferNamedMap<ColorRGBAf, StoredColor>(
-        m_Colors, "m_Colors", transfer,
-        [](const ColorRGBAf& color) {
-            return StoredColor{color.r, color.g, color.b, color.a};
-        },
-        [](const StoredColor& color) { return ColorRGBAf(color.r, color.g, color.b, color.a); });
+    TransferNamedMap<ColorRGBAf, ColorRGBAf>(
+        m_Colors, "m_Colors", transfer, [](const ColorRGBAf& color) { return color; },
+        [](const ColorRGBAf& color) { return color; });
 }
 
 template void NorvaPropertySheet::Transfer(BinaryWriteTransfer&);
