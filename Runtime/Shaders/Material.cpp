@@ -22,7 +22,6 @@ ImmediatePass s_ImmediatePass;
 
 // The hide flags the shared default materials carry.
 const int kSharedDefaultHideFlags = 13;
-const int kClassProceduralMaterialID = 185;
 
 void ReleaseObject(ThreadSharedObject*& object)
 {
@@ -36,6 +35,8 @@ Tintscript::RuntimeShader* RuntimeOf(Shader* shader) { return shader != nullptr 
 }
 
 ImmediatePass& GetCurrentImmediatePass() { return s_ImmediatePass; }
+
+NORVA_DEFINE_HOOK_SLOT(ProceduralMaterialClonerSlot, ProceduralMaterialCloner, "ProceduralMaterialCloner", "proceduralmaterials")
 
 Material::Material(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
@@ -164,10 +165,12 @@ Material* Material::GetInstantiatedMaterial(Material* shared, Object* renderer, 
             "Instantiating material due to calling renderer.material during edit mode. This will leak materials into "
             "the scene. You most likely want to use renderer.sharedMaterial instead.",
             rendererID);
-    // A procedural material clones itself; this build has no procedural materials,
-    // so every shared material is instanced as a plain one.
-    (void)kClassProceduralMaterialID;
-    Material* instance = NewMaterial();
+    Material* instance = nullptr;
+    const ProceduralMaterialCloner clone = ProceduralMaterialClonerSlot().Table();
+    if (shared->GetClassID() == kClassProceduralMaterial && clone != nullptr)
+        instance = clone(*shared);
+    if (instance == nullptr)
+        instance = NewMaterial();
     instance->SetName((std::string(shared->GetName()) + " (Instance)").c_str());
     instance->m_Shader = shared->m_Shader;
     instance->m_OwnerRenderer = rendererID;

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Serialization/TransferBase.h"
@@ -157,6 +158,12 @@ private:
     uint32_t m_ShadowCasterHash = 0;
     uint32_t m_StateHash = 0;
 };
+
+// The procedural materials' module clones a procedural material (class 185)
+// with its procedural state into a new object of its class; instancing does
+// the rest. Without that module there are no procedural materials.
+typedef Material* (*ProceduralMaterialCloner)(Material& shared);
+HookSlot<ProceduralMaterialCloner>& ProceduralMaterialClonerSlot();
 
 // The pass that scripts last applied for immediate drawing (its shader and channels).
 struct ImmediatePass

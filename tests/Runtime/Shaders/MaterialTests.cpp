@@ -165,6 +165,48 @@ TEST_F(MaterialTest, InstancesCopiesAndCopiedProperties)
     EXPECT_EQ(target->GetShader()->GetShaderName(), "Test/Target");
 }
 
+namespace
+{
+Material* s_ClonedFrom = nullptr;
+
+// Stands in for the procedural materials' module: a new object of their class.
+Material* CloneProcedural(Material& shared)
+{
+    s_ClonedFrom = &shared;
+    Material* clone = Material::NewMaterial();
+    clone->SetClassIDBits(kClassProceduralMaterial);
+    return clone;
+}
+}
+
+TEST_F(MaterialTest, ProceduralMaterialsAreInstancedByTheirOwnClone)
+{
+    ProceduralMaterialClonerSlot().Fill(&CloneProcedural);
+    s_ClonedFrom = nullptr;
+    Material* plain = MakeMaterial(MakeDeclaringShader("Test/Plain"));
+    Object* renderer = Keep(Material::NewMaterial());
+    Material* plainInstance = Keep(Material::GetInstantiatedMaterial(plain, renderer, true));
+    EXPECT_EQ(s_ClonedFrom, nullptr);
+    EXPECT_EQ(plainInstance->GetClassID(), kClassMaterial);
+
+    Material* procedural = MakeMaterial(MakeDeclaringShader("Test/Procedural"));
+    procedural->SetClassIDBits(kClassProceduralMaterial);
+    procedural->SetFloat(PropertyID("_Glossiness"), 0.75f);
+    procedural->EnableKeyword("PROCEDURAL_KEY");
+    Material* instance = Keep(Material::GetInstantiatedMaterial(procedural, renderer, true));
+    procedural->SetClassIDBits(kClassMaterial);
+    EXPECT_EQ(s_ClonedFrom, procedural);
+    EXPECT_EQ(instance->GetClassID(), kClassProceduralMaterial);
+    instance->SetClassIDBits(kClassMaterial);
+    // The rest is the material's own instancing.
+    EXPECT_EQ(std::string(instance->GetName()), "Test/Procedural (Instance)");
+    EXPECT_EQ(instance->GetShader(), procedural->GetShader());
+    EXPECT_EQ(instance->GetOwnerRenderer(), renderer->GetInstanceID());
+    EXPECT_EQ(instance->GetFloat(PropertyID("_Glossiness")), 0.75f);
+    EXPECT_EQ(instance->GetShaderKeywords(), procedural->GetShaderKeywords());
+    ProceduralMaterialClonerSlot().Clear();
+}
+
 TEST_F(MaterialTest, SavedValuesOfUndeclaredPropertiesSurviveWrites)
 {
     Material* material = MakeMaterial(MakeDeclaringShader("Test/Old"));
