@@ -5,9 +5,14 @@
 #include <vector>
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 
 namespace
@@ -94,6 +99,14 @@ protected:
 
 const float kRed[4] = {1, 0, 0, 1};
 const float kGreen[4] = {0, 1, 0, 1};
+const float kBlue[4] = {0, 0, 1, 1};
+
+// The texture a grab published under the property, or null.
+RenderTexture* GrabbedTexture(const char* property)
+{
+    Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(GetFastPropertyNameID(property));
+    return env != nullptr ? static_cast<RenderTexture*>(static_cast<Texture*>(env->GetTexture())) : nullptr;
+}
 }
 
 TEST_F(RenderTextureGLESTest, ATextureWithDepthIsDrawnIntoGrabbedAndReadBack)
@@ -206,4 +219,86 @@ TEST_F(RenderTextureGLESTest, UploadedCubemapFacesReadBack)
             for (int x = 0; x < 4; ++x)
                 ExpectPixel(&pixels[(size_t(y) * 4 + size_t(x)) * 4], 40 * face, 255 - 40 * face, x * 60 + y, 255);
     }
+}
+
+// Grab passes on the real device: the camera's render rectangle of the back
+// buffer lands in a pooled texture of the camera's pixel size, published as a
+// global texture, and reads back through that texture. A named grab is taken
+// once until the grabs are released; the unnamed one every time.
+TEST_F(RenderTextureGLESTest, GrabPassesCopyTheCamerasRectangleOfTheBackBuffer)
+{
+    RenderTextureCameraHooks hooks;
+    hooks.getCurrentCameraPixelRect = [](ScreenRect& rect) {
+        rect = ScreenRect{32.0f, 16.0f, 64.0f, 32.0f};
+        return true;
+    };
+    hooks.getCurrentCameraRenderRect = [] { return ScreenRect{32.0f, 16.0f, 64.0f, 32.0f}; };
+    RenderTextureCameraHooksSlot().Fill(hooks);
+
+    // Blue back buffer (128 x 64) with red over clip x -1..-0.25, y -1..-0.25:
+    // pixels 0..47 x 0..23.
+    device->Clear(kGfxClearAll, kBlue, 1.0f, 0);
+    DrawRect(-1, -1, -0.25f, -0.25f, 0.0f, kRed, 128, 64);
+
+    Tintscript::RuntimePass* unnamed = new Tintscript::RuntimePass(Tintscript::kPassGrab);
+    Tintscript::RuntimePass* named = new Tintscript::RuntimePass(Tintscript::kPassGrab);
+    named->grabTextureID = GetFastPropertyNameID("_NamedGrab");
+    ASSERT_TRUE(unnamed->IsSupported(nullptr));
+    EXPECT_EQ(unnamed->ApplyPass(0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(named->ApplyPass(0, nullptr, nullptr), nullptr);
+    RenderTexture* grabbed = GrabbedTexture("_GrabTexture");
+    RenderTexture* namedTexture = GrabbedTexture("_NamedGrab");
+    ASSERT_NE(grabbed, nullptr);
+    ASSERT_NE(namedTexture, nullptr);
+    ASSERT_NE(grabbed, namedTexture);
+    EXPECT_EQ(grabbed->GetWidth(), 64);
+    EXPECT_EQ(grabbed->GetHeight(), 32);
+    // GL keeps render textures upright: no flip, and the projection (identity
+    // here) maps to texture space with +0.5 on y.
+    EXPECT_GT(grabbed->GetTexelSizeY(), 0.0f);
+    const Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(GetFastPropertyNameID("_GrabTexture"));
+    EXPECT_EQ(env->GetTexGen(), 3);
+    EXPECT_EQ(env->GetMatrix().Get(1, 1), 0.5f);
+    EXPECT_EQ(env->GetMatrix().Get(1, 3), 0.5f);
+
+    // Texel (x, y) holds back-buffer pixel (32 + x, 16 + y): red below 16 x 8.
+    const auto expectRedCorner = [&](RenderTexture* texture, const uint8_t other[3]) {
+        ASSERT_TRUE(RenderTexture::SetActive(texture));
+        const std::vector<uint8_t> pixels = ReadPixels(0, 0, 64, 32);
+        for (int y = 0; y < 32; y += 3)
+            for (int x = 0; x < 64; x += 5)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * 64 + size_t(x)) * 4];
+                if (x < 16 && y < 8)
+                    ExpectPixel(p, 255, 0, 0, 255);
+                else
+                    ExpectPixel(p, other[0], other[1], other[2], 255);
+            }
+        ExpectPixel(&pixels[(7 * 64 + 15) * 4], 255, 0, 0, 255);
+        ExpectPixel(&pixels[(8 * 64 + 15) * 4], other[0], other[1], other[2], 255);
+        ExpectPixel(&pixels[(7 * 64 + 16) * 4], other[0], other[1], other[2], 255);
+        RenderTexture::SetActive(nullptr);
+    };
+    const uint8_t blue[3] = {0, 0, 255};
+    const uint8_t green[3] = {0, 255, 0};
+    expectRedCorner(grabbed, blue);
+    expectRedCorner(namedTexture, blue);
+
+    // Green back buffer now: the unnamed grab takes it again, the named one
+    // keeps what it grabbed first.
+    device->Clear(kGfxClearAll, kGreen, 1.0f, 0);
+    DrawRect(-1, -1, -0.25f, -0.25f, 0.0f, kRed, 128, 64);
+    unnamed->ApplyPass(0, nullptr, nullptr);
+    named->ApplyPass(0, nullptr, nullptr);
+    EXPECT_EQ(GrabbedTexture("_NamedGrab"), namedTexture);
+    expectRedCorner(GrabbedTexture("_GrabTexture"), green);
+    expectRedCorner(namedTexture, blue);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 2);
+
+    Tintscript::ReleaseGrabTextures();
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+    unnamed->Release();
+    named->Release();
+    GetRenderBufferManager().Cleanup();
+    RenderTextureCameraHooksSlot().Clear();
 }
