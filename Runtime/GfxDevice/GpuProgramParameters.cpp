@@ -318,6 +318,9 @@ void GpuProgramParameters::Bind(const Tintscript::PropertySheet& sheet, Tintscri
             bind(p);
     binding.sheetLayout = sheet.GetLayout();
     binding.sharedLayout = Tintscript::GetSharedPropertyLayout();
+    binding.vectorsOnly = std::all_of(binding.sources.begin(), binding.sources.end(), [](const auto& source) {
+        return source.kind == Tintscript::ValueBinding::kVector && source.from != nullptr;
+    });
 }
 
 uint8_t* GpuProgramParameters::PrepareValuesBound(const Tintscript::PropertySheet* sheet, uint8_t* buffer)
@@ -330,6 +333,17 @@ uint8_t* GpuProgramParameters::PrepareValuesBound(const Tintscript::PropertyShee
         Bind(*sheet, binding);
 
     uint8_t* out = buffer;
+    if (binding.vectorsOnly)
+    {
+        for (const Tintscript::ValueBinding::Source& bound : binding.sources)
+        {
+            std::memcpy(out, bound.from, 4 * sizeof(float));
+            out += 4 * sizeof(float);
+        }
+        if (m_TextureParams.empty() && m_BufferParams.empty())
+            return out;
+        return PrepareTexturesAndBuffers(sheet, out, buffer, nullptr);
+    }
     const Tintscript::ValueBinding::Source* source = binding.sources.data();
     const auto write = [&](const ValueParameter& p) {
         const Tintscript::ValueBinding::Source bound = *source++;

@@ -101,6 +101,8 @@ void Object::SetCachedScriptingObject(void* wrapper)
     m_CachedScriptingObject = wrapper;
 }
 
+std::atomic<uint64_t> gInstanceIDMapRemovals{0};
+
 void SetPersistentObjectProvider(PersistentObjectProvider* provider) { gPersistentObjectProvider = provider; }
 PersistentObjectProvider* GetPersistentObjectProvider() { return gPersistentObjectProvider; }
 void SetScriptingWrapperBridge(const ScriptingWrapperBridge* bridge) { gScriptingWrapperBridge = bridge; }
@@ -126,6 +128,7 @@ void CleanupObjectSystem()
     gEventPool = nullptr;
     NORVA_DELETE(gInstanceIDMap, kMemBaseObject);
     gInstanceIDMap = nullptr;
+    gInstanceIDMapRemovals.fetch_add(1, std::memory_order_relaxed);
 }
 
 InstanceIDMap* GetInstanceIDMap() { return gInstanceIDMap; }
@@ -311,7 +314,10 @@ void UnregisterObjectInternal(Object* object)
     {
         InstanceIDMap::iterator it = gInstanceIDMap->Find(object->GetInstanceID());
         if (it != gInstanceIDMap->end() && it->second == object)
+        {
             gInstanceIDMap->Erase(object->GetInstanceID());
+            gInstanceIDMapRemovals.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     object->SetInstanceID(0);
 }

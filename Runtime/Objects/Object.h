@@ -2,6 +2,7 @@
 // production and destruction through class factories, and object event lists.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -198,6 +199,10 @@ Object* FindObjectByInstanceID(InstanceID id);       // main thread, no lock
 Object* FindObjectByInstanceIDLocked(InstanceID id); // takes the lock
 Object* InstanceIDToObjectThreadSafe(InstanceID id);
 Object* DereferencePPtr(InstanceID id);
+// Rises whenever an object leaves the instance ID map (entries are never
+// replaced): an address looked up for an ID stays right while it is unchanged.
+extern std::atomic<uint64_t> gInstanceIDMapRemovals;
+inline uint64_t GetInstanceIDMapRemovals() { return gInstanceIDMapRemovals.load(std::memory_order_relaxed); }
 Object* LoadPersistentObject(InstanceID id);
 bool IsObjectAvailable(InstanceID id);
 void ClearIDsOfLoadedObjects(InstanceID* ids, size_t count);

@@ -77,7 +77,7 @@ void Material::Reset()
     m_CustomRenderQueue = -1;
     ReleasePropertySheet();
     m_SavedProperties.Clear();
-    if (m_Shader.Resolve() != nullptr || Shader::GetDefault() != nullptr)
+    if (ResolveShader() != nullptr || Shader::GetDefault() != nullptr)
     {
         UpdateKeywordSet();
         BuildProperties();
@@ -201,9 +201,21 @@ void Material::ReleasePropertySheet()
     m_PassCacheStale = true;
 }
 
+Shader* Material::ResolveShaderAgain() const
+{
+    const InstanceID id = m_Shader.GetInstanceID();
+    const uint64_t removals = GetInstanceIDMapRemovals();
+    Shader* shader = m_Shader.Resolve();
+    // Resolving may load; what is found stays right until something leaves the map.
+    m_ResolvedShader = shader;
+    m_ResolvedShaderID = id;
+    m_ResolvedAtRemovals = removals;
+    return shader;
+}
+
 Shader* Material::GetShader() const
 {
-    if (Shader* shader = m_Shader.Resolve())
+    if (Shader* shader = ResolveShader())
         return shader;
     return Shader::GetDefault();
 }
@@ -231,12 +243,6 @@ void Material::BuildProperties()
     m_SavedProperties.AddNewShaderProperties(runtime->GetPropertyDefaults());
     m_SavedProperties.AssignDefinedPropertiesTo(*m_PropertySheet);
     UpdateStateHashes();
-}
-
-void Material::EnsurePropertySheet()
-{
-    if (m_PropertySheet == nullptr)
-        BuildProperties();
 }
 
 Tintscript::PropertySheet* Material::GetPropertySheet()
@@ -336,7 +342,7 @@ void Material::SetTexture(int nameID, Texture* texture)
 {
     if (auto saved = m_SavedProperties.m_TexEnvs.find(nameID); saved != m_SavedProperties.m_TexEnvs.end())
         saved->second.m_Texture = PPtr<Texture>(texture);
-    Shader* shader = m_Shader.Resolve();
+    Shader* shader = ResolveShader();
     if (shader != nullptr && shader->GetRuntimeShader() != nullptr)
     {
         EnsurePropertySheet();
@@ -428,7 +434,7 @@ bool Material::HasProperty(int nameID)
 
 std::string Material::GetTag(const std::string& tag, bool searchFallbacks, const std::string& defaultValue) const
 {
-    Shader* shader = m_Shader.Resolve();
+    Shader* shader = ResolveShader();
     Tintscript::RuntimeShader* runtime = RuntimeOf(shader);
     if (runtime == nullptr)
         return defaultValue;
@@ -517,7 +523,7 @@ void Material::UpdateStateHashesForProperty(int nameID) { UpdateHashes(false, na
 
 void Material::UpdateHashes(bool all, int nameID)
 {
-    Shader* shader = m_Shader.Resolve();
+    Shader* shader = ResolveShader();
     Tintscript::RuntimeShader* runtime = RuntimeOf(shader);
     if (runtime == nullptr || m_PropertySheet == nullptr)
         return;
@@ -543,6 +549,8 @@ const ShaderChannelBinding* Material::ApplyPass(Tintscript::RuntimePass* pass, S
 {
     if (pass == nullptr)
         return nullptr;
+    if ((m_KeywordSet.words[0] | m_KeywordSet.words[1]) == 0)
+        return pass->ApplyPass(m_StateHash, m_PropertySheet, shader);
     ShaderKeywordSet& global = GetGlobalShaderKeywords();
     const ShaderKeywordSet saved = global;
     global.words[0] |= m_KeywordSet.words[0];
@@ -554,7 +562,9 @@ const ShaderChannelBinding* Material::ApplyPass(Tintscript::RuntimePass* pass, S
 
 const ShaderChannelBinding* Material::SetPass(int passIndex, int subShaderIndex)
 {
-    Shader* shader = GetShader();
+    Shader* shader = ResolveShader();
+    if (shader == nullptr)
+        shader = Shader::GetDefault();
     Tintscript::RuntimeShader* runtime = RuntimeOf(shader);
     EnsurePropertySheet();
     if (m_PassCacheStale)
@@ -564,7 +574,10 @@ const ShaderChannelBinding* Material::SetPass(int passIndex, int subShaderIndex)
     Tintscript::RuntimeSubShader& subShader = runtime->GetSubShader(subShaderIndex);
     if (passIndex < 0 || passIndex >= subShader.GetPassCount())
         return nullptr;
-    return ApplyPass(&subShader.GetPass(passIndex), shader);
+    Tintscript::RuntimePass& pass = subShader.GetPass(passIndex);
+    if ((m_KeywordSet.words[0] | m_KeywordSet.words[1]) == 0)
+        return pass.ApplyPass(m_StateHash, m_PropertySheet, shader);
+    return ApplyPass(&pass, shader);
 }
 
 const ShaderChannelBinding* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)

@@ -142,10 +142,26 @@ public:
 
 private:
     const ShaderChannelBinding* ApplyPass(Tintscript::RuntimePass* pass, Shader* shader);
-    void EnsurePropertySheet();
+    void EnsurePropertySheet()
+    {
+        if (m_PropertySheet == nullptr)
+            BuildProperties();
+    }
     void UpdateHashes(bool all, int nameID);
+    // m_Shader resolved; the address is kept while no object has left the ID map.
+    Shader* ResolveShader() const
+    {
+        if (m_ResolvedShader != nullptr && m_Shader.GetInstanceID() == m_ResolvedShaderID &&
+            m_ResolvedAtRemovals == GetInstanceIDMapRemovals())
+            return m_ResolvedShader;
+        return ResolveShaderAgain();
+    }
+    Shader* ResolveShaderAgain() const;
 
     PPtr<Shader> m_Shader;
+    mutable Shader* m_ResolvedShader = nullptr;
+    mutable InstanceID m_ResolvedShaderID = 0;
+    mutable uint64_t m_ResolvedAtRemovals = 0;
     Tintscript::PropertySheet* m_PropertySheet = nullptr;
     bool m_PassCacheStale = false;
     std::vector<PassCacheRecord> m_PassCache;

@@ -93,17 +93,18 @@ void SelectParameters(GfxDevice& device, int variant, SubProgram* const selected
 // Resolves each program's values from the sheets (through the bindings the
 // drawn sheet keeps) into buffers (on the stack while they fit) and hands programs, parameters and values to the device.
 void SetThreadablePrograms(GfxThreadableDevice& threadable, GpuProgram* const programs[kShaderTypeCount],
-                           GpuProgramParameters* const parameters[kShaderTypeCount], const PropertySheet* sheet)
+                           GpuProgramParameters* const parameters[kShaderTypeCount], const int* slots, int slotCount,
+                           const PropertySheet* sheet)
 {
     const uint8_t* values[kShaderTypeCount] = {};
     alignas(16) uint8_t stackValues[kStackValueBytes];
     int stackUsed = 0;
-    uint8_t* heapValues[kShaderTypeCount] = {};
-    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+    uint8_t* heapValues[kShaderTypeCount];
+    int heapCount = 0;
+    for (int i = 0; i < slotCount; ++i)
     {
+        const int slot = slots[i];
         GpuProgramParameters* params = parameters[slot];
-        if (params == nullptr)
-            continue;
         const int size = params->GetValuesSize();
         if (size <= 0)
             continue;
@@ -115,14 +116,23 @@ void SetThreadablePrograms(GfxThreadableDevice& threadable, GpuProgram* const pr
             stackUsed += aligned;
         }
         else
-            buffer = heapValues[slot] = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(aligned), 16));
+            buffer = heapValues[heapCount++] = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(aligned), 16));
         params->PrepareValuesBound(sheet, buffer);
         values[slot] = buffer;
     }
     threadable.SetShadersThreadable(programs, parameters, values);
-    for (uint8_t* buffer : heapValues)
-        if (buffer != nullptr)
-            NORVA_FREE(kMemTempAlloc, buffer);
+    for (int i = 0; i < heapCount; ++i)
+        NORVA_FREE(kMemTempAlloc, heapValues[i]);
+}
+
+// The slots of the parameters that are there.
+int ListParameterSlots(GpuProgramParameters* const parameters[kShaderTypeCount], int slots[kShaderTypeCount])
+{
+    int count = 0;
+    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+        if (parameters[slot] != nullptr)
+            slots[count++] = slot;
+    return count;
 }
 }
 
@@ -313,7 +323,9 @@ bool PassState::PrepareWarmPrograms(GfxDevice& device, uint64_t keywords, int va
     if (!SelectVariants(keywords, m_Warm.selected))
         return false;
     SelectParameters(device, variant, m_Warm.selected, m_Warm.programs, m_Warm.parameters);
+    m_Warm.parameterSlotCount = ListParameterSlots(m_Warm.parameters, m_Warm.parameterSlots);
     m_Warm.device = &device;
+    m_Warm.threadable = device.AsThreadableDevice();
     m_Warm.keywords = keywords;
     m_Warm.variant = variant;
     m_Warm.valid = true;
@@ -349,8 +361,11 @@ void PassState::TakeConstantValues()
 
 const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* sheet, Shader* owner)
 {
-    GfxDevice& device = GetGfxDevice();
+    return Apply(GetGfxDevice(), key, sheet, owner);
+}
 
+const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner)
+{
     const int mode = fogMode == -1 ? s_GlobalFogMode : fogMode;
     if (mode == kFogDisabled)
         device.DisableFog();
@@ -358,7 +373,9 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
         ApplyDeviceFog(mode, fogColor, fogDensity, fogStart, fogEnd, sheet);
 
     SubProgram* vertex = nullptr;
-    if (GfxThreadableDevice* threadable = device.AsThreadableDevice())
+    // A warm pass was prepared on this device: its threadable side is known.
+    GfxThreadableDevice* threadable = m_Warm.valid && m_Warm.device == &device ? m_Warm.threadable : device.AsThreadableDevice();
+    if (threadable != nullptr)
     {
         const int renderer = device.GetRenderer();
         int variant = 0;
@@ -369,7 +386,8 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
         const bool warm = m_Warm.valid && m_Warm.device == &device && m_Warm.keywords == keywords && m_Warm.variant == variant;
         if (warm || PrepareWarmPrograms(device, keywords, variant))
         {
-            SetThreadablePrograms(*threadable, m_Warm.programs, m_Warm.parameters, sheet);
+            SetThreadablePrograms(*threadable, m_Warm.programs, m_Warm.parameters, m_Warm.parameterSlots,
+                                  m_Warm.parameterSlotCount, sheet);
             vertex = m_Warm.selected[kVertexProgramSlot];
         }
         else
@@ -379,7 +397,9 @@ const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* 
             GpuProgram* programs[kShaderTypeCount] = {};
             GpuProgramParameters* parameters[kShaderTypeCount] = {};
             SelectParameters(device, variant, selected, programs, parameters);
-            SetThreadablePrograms(*threadable, programs, parameters, sheet);
+            int slots[kShaderTypeCount];
+            const int slotCount = ListParameterSlots(parameters, slots);
+            SetThreadablePrograms(*threadable, programs, parameters, slots, slotCount, sheet);
             vertex = selected[kVertexProgramSlot];
         }
     }

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderValues.h"
 
 class GfxDevice;
+class GfxThreadableDevice;
 class GpuProgram;
 class GpuProgramParameters;
 class Shader;
@@ -117,6 +118,8 @@ public:
     // Fog, programs, fixed-function state, colour and device states to the device;
     // answers the vertex program's channel binding, or null.
     const ShaderChannelBinding* Apply(uint32_t key, const PropertySheet* sheet, Shader* owner);
+    // The same on the given device (the current one).
+    const ShaderChannelBinding* Apply(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner);
     // False when a program is missing or the device cannot blend as asked.
     bool IsSupported() const;
     void ReleasePrograms();
@@ -165,11 +168,15 @@ private:
     {
         bool valid = false;
         const GfxDevice* device = nullptr;
+        GfxThreadableDevice* threadable = nullptr;
         uint64_t keywords = 0;
         int variant = 0;
         SubProgram* selected[kProgramSlotCount] = {};
         GpuProgram* programs[kShaderTypeCount] = {};
         GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        // The slots that have parameters, in slot order.
+        int parameterSlots[kShaderTypeCount] = {};
+        int parameterSlotCount = 0;
     };
     // The fixed-function values resolved once when none of them reads a property
     // (taken with the first device states, as the state values are).

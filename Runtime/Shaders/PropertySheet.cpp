@@ -98,7 +98,7 @@ void PropertySheet::TouchLayout()
         detail::g_SharedLayout = m_Layout;
 }
 
-ValueBinding& PropertySheet::GetValueBinding(uint64_t parametersSerial) const
+ValueBinding& PropertySheet::FindValueBinding(uint64_t parametersSerial) const
 {
     for (ValueBinding& binding : m_Bindings)
         if (binding.parametersSerial == parametersSerial)

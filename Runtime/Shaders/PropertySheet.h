@@ -62,6 +62,8 @@ struct ValueBinding
     uint64_t sheetLayout = 0;
     uint64_t sharedLayout = 0;
     std::vector<Source> sources;
+    // Every source is a vector found in a sheet: values are plain copies.
+    bool vectorsOnly = false;
 };
 
 class PropertySheet : public ThreadSharedObject
@@ -167,9 +169,16 @@ public:
     // The binding kept for a parameter list's serial, made empty when there is
     // none (a few are kept, the oldest dropped). Main thread only: the pass
     // applying code is its one user.
-    ValueBinding& GetValueBinding(uint64_t parametersSerial) const;
+    ValueBinding& GetValueBinding(uint64_t parametersSerial) const
+    {
+        // A sheet is mostly drawn with one program: its binding comes first.
+        if (!m_Bindings.empty() && m_Bindings.front().parametersSerial == parametersSerial)
+            return m_Bindings.front();
+        return FindValueBinding(parametersSerial);
+    }
 
 private:
+    ValueBinding& FindValueBinding(uint64_t parametersSerial) const;
     // A small open-addressed table from ID to the map's value (map nodes never
     // move), so the lookups every draw makes probe one array, mostly once.
     template<class T>

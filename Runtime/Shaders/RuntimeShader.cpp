@@ -252,8 +252,8 @@ const ShaderChannelBinding* RuntimePass::ApplyPass(uint32_t stateHash, const Pro
         return nullptr;
     if (kind == kPassGrab)
         return ExecuteGrab();
-    const ShaderChannelBinding* binding = state.Apply(stateHash, sheet, owner);
     GfxDevice& device = GetGfxDevice();
+    const ShaderChannelBinding* binding = state.Apply(device, stateHash, sheet, owner);
     if (!device.IsShaderActive(kShaderFragment))
         device.SetTextureCombiners(combiners, sheet);
     return binding != nullptr ? binding : &channels;

@@ -248,12 +248,6 @@ bool Shader::ReleaseDeviceResources()
 
 bool Shader::IsSupported() const { return m_RuntimeShader != s_DefaultRuntimeShader; }
 
-Tintscript::RuntimeShader* Shader::GetRuntimeShader()
-{
-    EnsureParsed();
-    return m_RuntimeShader;
-}
-
 Tintscript::RuntimePass* Shader::GetShadowCasterPass(int subShaderIndex)
 {
     Tintscript::RuntimeShader* runtime = GetRuntimeShader();

@@ -53,7 +53,12 @@ public:
     const std::string& GetScriptClassName() const override { return m_ShaderName; }
     bool IsSupported() const;
     // Parsed on first use; the error shader's runtime shader when this one cannot run.
-    Tintscript::RuntimeShader* GetRuntimeShader();
+    Tintscript::RuntimeShader* GetRuntimeShader()
+    {
+        if (m_ParseDeferred)
+            EnsureParsed();
+        return m_RuntimeShader;
+    }
     const Tintscript::RuntimeShader* GetRuntimeShaderIfParsed() const { return m_RuntimeShader; }
 
     Tintscript::RuntimePass* GetShadowCasterPass(int subShaderIndex);

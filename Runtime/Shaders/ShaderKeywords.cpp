@@ -11,7 +11,6 @@ typedef std::map<std::string, int> KeywordMap;
 
 KeywordMap* s_Keywords = nullptr;
 bool s_ReportedFull = false;
-ShaderKeywordSet s_GlobalKeywords;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "SPOT",           "DIRECTIONAL",      "DIRECTIONAL_COOKIE",    "POINT",
@@ -72,4 +71,7 @@ void CleanupShaderKeywords()
     s_ReportedFull = false;
 }
 
-ShaderKeywordSet& GetGlobalShaderKeywords() { return s_GlobalKeywords; }
+namespace detail
+{
+ShaderKeywordSet g_GlobalKeywords;
+}

@@ -79,5 +79,9 @@ void CleanupShaderKeywords();
 // Number of names registered.
 int GetShaderKeywordCount();
 
-// The keyword set in force for programs chosen now.
-ShaderKeywordSet& GetGlobalShaderKeywords();
+// The keyword set in force for programs chosen now (read at every draw).
+namespace detail
+{
+extern ShaderKeywordSet g_GlobalKeywords;
+}
+inline ShaderKeywordSet& GetGlobalShaderKeywords() { return detail::g_GlobalKeywords; }

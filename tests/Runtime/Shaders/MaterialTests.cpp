@@ -165,6 +165,27 @@ TEST_F(MaterialTest, InstancesCopiesAndCopiedProperties)
     EXPECT_EQ(target->GetShader()->GetShaderName(), "Test/Target");
 }
 
+TEST_F(MaterialTest, TheShaderReferenceFollowsReplacementAndDestruction)
+{
+    Shader* first = MakeShader(MakeRuntimeShader({MakeSubShader({MakePass()})}), "Test/First");
+    Material* material = MakeMaterial(first);
+    EXPECT_EQ(material->GetShader(), first);
+    EXPECT_NE(material->SetPass(0), nullptr);
+    Shader* second = MakeDeclaringShader("Test/Second");
+    material->SetShader(second);
+    EXPECT_EQ(material->GetShader(), second);
+    // A cleared reference draws with the error shader.
+    material->SetShader(nullptr);
+    EXPECT_EQ(material->GetShader(), Shader::GetDefault());
+    material->SetShader(first);
+    EXPECT_EQ(material->GetShader(), first);
+    // A destroyed shader leaves the material on the error shader.
+    DestroyObject(first);
+    EXPECT_EQ(material->GetShader(), Shader::GetDefault());
+    EXPECT_NE(material->GetShaderReference(), 0);
+    EXPECT_NE(material->SetPass(0), nullptr);
+}
+
 namespace
 {
 Material* s_ClonedFrom = nullptr;
