@@ -55,6 +55,25 @@ function(norva_add_csharp name)
   set_target_properties(csharp_${name} PROPERTIES NORVA_ASSEMBLY ${out})
 endfunction()
 
+# norva_add_scene_data(<target> DIR <folder> SCRIPTS <name> DESCRIPTION <file> [COMMENT text])
+# A player data folder for a test scene: the engine's assembly and the scene's scripts
+# (a norva_add_csharp name) under Managed/, then the objects the description lists,
+# written by the data writer.
+function(norva_add_scene_data target)
+  cmake_parse_arguments(ARG "" "DIR;SCRIPTS;DESCRIPTION;COMMENT" "" ${ARGN})
+  get_target_property(engine csharp_NorvaEngine NORVA_ASSEMBLY)
+  get_target_property(scripts csharp_${ARG_SCRIPTS} NORVA_ASSEMBLY)
+  add_custom_command(OUTPUT ${ARG_DIR}/mainData
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ARG_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_DIR}/Managed
+    COMMAND ${CMAKE_COMMAND} -E copy ${engine} ${engine}.mdb ${scripts} ${scripts}.mdb ${ARG_DIR}/Managed
+    COMMAND norva-datawriter --out ${ARG_DIR} --managed ${ARG_DIR}/Managed ${ARG_DESCRIPTION}
+    DEPENDS ${ARG_DESCRIPTION} norva-datawriter csharp_NorvaEngine csharp_${ARG_SCRIPTS} ${engine} ${scripts}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_DIR}/mainData)
+endfunction()
+
 # norva_add_nunit(<name> SOURCES ... [REFERENCES ...])
 # An NUnit test assembly run by nunit-console under CTest. The run prints one
 # "N passed, N failed" line (CTest cannot read NUnit's own summary).

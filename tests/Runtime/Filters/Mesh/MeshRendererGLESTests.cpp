@@ -18,25 +18,12 @@
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
+#include "tests/Runtime/Filters/Mesh/VertexColorProgram.h"
 
 namespace
 {
 const int kWidth = 128;
 const int kHeight = 64;
-
-const char kVertexColorProgram[] =
-    "!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesColor;\n"
-    "uniform mat4 glstate_matrix_mvp;\n"
-    "varying lowp vec4 color;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "varying lowp vec4 color;\n"
-    "void main() { gl_FragColor = color; }\n"
-    "#endif\n";
 
 class MeshRendererGLESTest : public CameraTest
 {
