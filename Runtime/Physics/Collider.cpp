@@ -51,6 +51,7 @@ void Collider::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Collider)
+INSTANTIATE_OBJECT_TRANSFER(Collider)
 IMPLEMENT_ENGINE_CLASS(Collider)
 
 void Collider::InitializeClass()
