@@ -147,7 +147,8 @@ struct SerializeTraits<kinemo::OffsetPtr<T>>
         {
             kinemo::memory::Allocator* allocator = kinemo::GetTransferAllocator();
             if (allocator != nullptr)
-                data.target = kinemo::NewInAllocator<T>(*allocator, 4);
+                // At least the stored 4-byte alignment, and what the type's own pointers need.
+                data.target = kinemo::NewInAllocator<T>(*allocator, alignof(T) > 4 ? uint32_t(alignof(T)) : 4u);
         }
         if (data.target != nullptr)
         {
