@@ -193,7 +193,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
     t.floatDouble = SystemClass("Double");
 
     t.enumClass = mono_get_enum_class();
-    t.floatSingleArray = mono_array_class_get(mono_get_single_class(), 1);
+    t.floatSingleArray = GetScriptingArrayClass(mono_get_single_class(), 1);
 
     t.fontInvokeTextureRebuilt = RequiredMethodOf("text", "Font", "InvokeTextureRebuilt_Internal");
     t.onBeforeSerialize = RequiredMethod("ISerializationCallbackReceiver", "OnBeforeSerialize");

@@ -17,6 +17,13 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 
+// Part of the runtime's embedding interface without a public header in this build.
+extern "C"
+{
+    void* mono_threads_enter_gc_unsafe_region(void** stackData);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+}
+
 namespace
 {
 // Lines the log reports of this file carry; logs and tests rely on them.
@@ -167,9 +174,18 @@ ScriptingFieldPtr GetScriptingClassField(ScriptingClassPtr klass, const char* na
 
 int GetScriptingClassArrayElementSize(ScriptingClassPtr klass) { return mono_class_array_element_size(klass); }
 
-ScriptingClassPtr GetScriptingArrayClass(ScriptingClassPtr elementClass, int rank)
+// Native code runs in the runtime's collector-safe state, which this call does not leave
+// by itself: when the loader lock it takes is contended, the runtime aborts. The runtime
+// copies this frame's stack while switching, which the address sanitizer would take for
+// an overflow.
+__attribute__((noinline, no_sanitize("address"))) ScriptingClassPtr GetScriptingArrayClass(ScriptingClassPtr elementClass,
+                                                                                           int rank)
 {
-    return mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    return arrayClass;
 }
 
 // Types and fields -------------------------------------------------------------
@@ -453,13 +469,13 @@ ScriptingArrayPtr CreateScriptingArray(ScriptingClassPtr elementClass, int eleme
 ScriptingArrayPtr CreateScriptingArray2D(ScriptingClassPtr elementClass, int length1, int length2)
 {
     uintptr_t lengths[2] = {static_cast<uintptr_t>(length1), static_cast<uintptr_t>(length2)};
-    return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 2), lengths, nullptr);
+    return mono_array_new_full(mono_domain_get(), GetScriptingArrayClass(elementClass, 2), lengths, nullptr);
 }
 
 ScriptingArrayPtr CreateScriptingArray3D(ScriptingClassPtr elementClass, int length1, int length2, int length3)
 {
     uintptr_t lengths[3] = {static_cast<uintptr_t>(length1), static_cast<uintptr_t>(length2), static_cast<uintptr_t>(length3)};
-    return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 3), lengths, nullptr);
+    return mono_array_new_full(mono_domain_get(), GetScriptingArrayClass(elementClass, 3), lengths, nullptr);
 }
 
 int GetScriptingArrayLength(ScriptingArrayPtr array) { return static_cast<int>(mono_array_length(array)); }

@@ -57,6 +57,17 @@ const std::vector<std::string>& GetPlatformAssemblyPaths()
     return gPlatformAssemblyPaths != nullptr ? *gPlatformAssemblyPaths : kNone;
 }
 
+// The runtime leaves the thread it starts on collector-safe, a state that several of its
+// calls (class, method and array lookups among them) do not leave by themselves: they abort
+// the runtime when the lock they take is contended. The main thread runs in the unsafe state
+// from here on, where every call is allowed; the collector stops it by signal as any other.
+// Entering copies no stack, but the address sanitizer must not see the runtime's bookkeeping.
+__attribute__((noinline, no_sanitize("address"))) static void LeaveCollectorSafeStateForGood()
+{
+    void* stackData = nullptr;
+    mono_threads_enter_gc_unsafe_region(&stackData);
+}
+
 bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
 {
     gPlatformAssemblyPaths = new std::vector<std::string>();
@@ -93,6 +104,7 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
     if (domain == nullptr)
         return false;
     mono_thread_set_main(mono_thread_current());
+    LeaveCollectorSafeStateForGood();
 
     InstallScriptingWrapperServices(true);
     RegisterModuleInternalCalls();
