@@ -112,6 +112,7 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     manager.SetCurrentCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
+    UpdateAllRenderers();
     CullResults results;
     CullWithReplacement(replacementShader, replacementTag, results);
     GfxDevice& device = GetGfxDevice();

@@ -25,7 +25,7 @@ RenderLoop::RenderLoop(Camera& camera)
 {
 }
 
-RenderLoop::~RenderLoop() { ReleaseTemporaryTextures(); }
+RenderLoop::~RenderLoop() { ReleaseTextures(); }
 
 RenderLoop* CreateRenderLoop(Camera& camera) { return new RenderLoop(camera); }
 
@@ -59,7 +59,7 @@ void RenderLoop::AddTemporaryTexture(RenderTexture* texture)
     m_TemporaryTextures[m_TemporaryTextureCount++] = texture;
 }
 
-void RenderLoop::ReleaseTemporaryTextures()
+void RenderLoop::ReleaseTextures()
 {
     for (int i = 0; i < m_TemporaryTextureCount; ++i)
     {
@@ -67,6 +67,13 @@ void RenderLoop::ReleaseTemporaryTextures()
         m_TemporaryTextures[i] = nullptr;
     }
     m_TemporaryTextureCount = 0;
+}
+
+void RenderLoop::ReleaseTemporaryTextures()
+{
+    ReleaseTextures();
+    // Grabs live for one camera's render: the next camera grabs its own image.
+    Tintscript::ReleaseGrabTextures();
 }
 
 namespace

@@ -69,6 +69,7 @@ public:
     // Keeps a temporary texture until ReleaseTemporaryTextures; past the last
     // slot the texture goes back to the pool at once, with an error.
     void AddTemporaryTexture(RenderTexture* texture);
+    // Returns the kept textures and the render's grab-pass textures to the pool.
     void ReleaseTemporaryTextures();
     int GetTemporaryTextureCount() const { return m_TemporaryTextureCount; }
 
@@ -88,6 +89,8 @@ public:
     RenderObjectList& GetObjects(int index) { return m_Objects[index]; }
 
 private:
+    void ReleaseTextures();
+
     friend void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool suppressRenderables);
 
     Camera& m_Camera;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 
@@ -252,3 +253,5 @@ void RenderManager::SetWindowRect(const Rectf& rect)
             camera->WindowSizeHasChanged();
     }
 }
+
+void UpdateAllRenderers() { Renderer::ProcessPendingUpdates(); }

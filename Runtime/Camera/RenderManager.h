@@ -99,5 +99,10 @@ void CleanupRenderManager();
 RenderManager& GetRenderManager();
 RenderManager* GetRenderManagerPtr();
 
+// Brings every renderer whose scene registration is pending into the renderer
+// scene; the player loop calls it once a frame and lone camera renders before
+// they cull, so nothing waits a frame to be drawn.
+void UpdateAllRenderers();
+
 // x and y rounded to nearest, the size from the rounded far edges.
 RectInt RoundRectToInt(const Rectf& rect);

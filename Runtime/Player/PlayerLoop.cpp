@@ -255,6 +255,8 @@ bool PlayerLoop()
     // 33. Particle systems finish their update.
     if (particlesRun && particles.endUpdate)
         particles.endUpdate();
+    if (rendering.updateAllRenderers)
+        rendering.updateAllRenderers();
     // 34. Skinned meshes.
     {
         TimedStep timed(g_FrameStats.skinningTicks);

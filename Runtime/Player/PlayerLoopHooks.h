@@ -122,6 +122,7 @@ struct RenderingLoopHooks
     void (*updateProceduralMaterials)(bool force) = nullptr;
     void (*rendererSceneVisibility)() = nullptr; // visible-this-frame bits move to last frame
     void (*renderCameras)() = nullptr;           // both camera lists
+    void (*updateAllRenderers)() = nullptr;      // pending scene registrations, before any culling
     void (*updateSkinnedMeshes)() = nullptr;
     void (*rendererSceneEndOfFrame)() = nullptr;
     void (*materialEndOfFrame)() = nullptr;

@@ -1,10 +1,11 @@
 // The rendering module: once per frame the renderer scene ages its visibility
-// bytes and the render manager renders its off-screen, then its on-screen
-// cameras; cameras read the player's frame times, and render textures read the
+// bytes, pending renderers join the scene, skinned meshes deform and the render
+// manager renders its off-screen, then its on-screen cameras; cameras read the player's frame times, and render textures read the
 // current camera's rectangles and the window through the slots filled here.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -104,6 +105,8 @@ void InitializeRenderingLoop()
     RenderingLoopHooksSlot().Fill({
         .rendererSceneVisibility = &NotifyInvisible,
         .renderCameras = &RenderAllCameras,
+        .updateAllRenderers = &UpdateAllRenderers,
+        .updateSkinnedMeshes = &SkinnedMeshRenderer::SkinAllRenderers,
     });
     RenderTextureCameraHooksSlot().Fill({
         .getCurrentCameraPixelRect = &GetCurrentCameraPixelRect,

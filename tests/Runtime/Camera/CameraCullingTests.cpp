@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Runtime/Camera/CameraRenderSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -161,6 +162,36 @@ TEST_F(CameraCullingTest, RendererRemovedInWillRenderObjectLeavesAfterTheCameraR
     GetRendererScene().EndCameraRender();
     EXPECT_EQ(GetRendererScene().GetNodeCount(), before - 1);
     EXPECT_EQ(GetRendererScene().GetNode(other.sceneHandle).renderer, &other);
+}
+
+TEST_F(CameraCullingTest, PendingRenderersJoinTheSceneThroughTheFrameAndLoneRenders)
+{
+    Camera& camera = MakeCamera("Cam");
+    MeshRenderer& first = MakeRenderer("First", true);
+    TransformOf(first).SetPosition(Vector3f(0.0f, 0.0f, 10.0f));
+    ASSERT_TRUE(first.IsPendingUpdate());
+    CullResults before;
+    camera.Cull(before);
+    EXPECT_FALSE(Contains(Visible(before), &first));
+    GetRendererScene().EndCameraRender();
+
+    // The frame's step brings it in before any camera culls.
+    const RenderingLoopHooks& hooks = RenderingLoopHooksSlot().Table();
+    ASSERT_NE(hooks.updateAllRenderers, nullptr);
+    hooks.updateAllRenderers();
+    EXPECT_FALSE(first.IsPendingUpdate());
+    CullResults after;
+    camera.Cull(after);
+    EXPECT_TRUE(Contains(Visible(after), &first));
+    GetRendererScene().EndCameraRender();
+
+    // A camera rendered on its own, outside the frame, does the same first.
+    MeshRenderer& second = MakeRenderer("Second", true);
+    TransformOf(second).SetPosition(Vector3f(1.0f, 0.0f, 10.0f));
+    ASSERT_TRUE(second.IsPendingUpdate());
+    camera.StandaloneRender(0, nullptr, "");
+    EXPECT_FALSE(second.IsPendingUpdate());
+    EXPECT_TRUE(second.IsVisibleInScene());
 }
 
 TEST_F(CameraCullingTest, SceneRefusesBadHandlesAndAdditionsDuringCallbacks)

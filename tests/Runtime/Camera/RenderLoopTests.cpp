@@ -178,6 +178,32 @@ TEST_F(RenderLoopTest, ANinthTemporaryTextureIsReleasedAtOnce)
     EXPECT_EQ(loop.GetTemporaryTextureCount(), 0);
 }
 
+TEST_F(RenderLoopTest, GrabTexturesGoBackToThePoolWhenTheCameraHasRendered)
+{
+    ScopedGraphicsCaps caps;
+    EnableRenderTextureCaps(GetGraphicsCaps());
+    Tintscript::RuntimePass* grab = new Tintscript::RuntimePass(Tintscript::kPassGrab);
+    Shader* shader = MakeShader(MakeRuntimeShader({MakeSubShader({grab, MakePass("FORWARDBASE")})}), "Test/Grab");
+    m_Made.push_back(shader->GetInstanceID());
+    CountingRenderer& renderer = AddSceneRenderer(Box(10.0f));
+    renderer.materials = {MakeMaterial(*shader).GetInstanceID()};
+    Camera& camera = MakeCamera("Cam");
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const int takenBefore = pool.GetTakenCount();
+    m_Device->calls.clear();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        CullResults results;
+        camera.Cull(results);
+        camera.Render(results, 0);
+        GetRendererScene().EndCameraRender();
+        // Each render grabs afresh and hands its grab back when it ends.
+        EXPECT_EQ(m_Device->Count("GrabIntoRenderTexture"), frame + 1);
+        EXPECT_EQ(renderer.renders, frame + 1);
+        EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+    }
+}
+
 // ---- Render settings ----
 
 namespace

@@ -286,6 +286,7 @@ void PlayerHarness::FillRecordingHooks()
         [](bool force) { Log(std::string("rendering procedural ") + (force ? "1" : "0")); },
         [] { Log("rendering visibility"); },
         [] { Log("rendering cameras"); },
+        [] { Log("rendering renderers"); },
         [] { Log("rendering skinning"); },
         [] { Log("rendering sceneEndOfFrame"); },
         [] { Log("rendering materialEndOfFrame"); },

@@ -106,6 +106,7 @@ TEST(PlayerRuntime, FrameRunsEveryStepInOrder)
         "particles legacy",
         "hook PhysicsSceneJobs",
         "particles end",
+        "rendering renderers",
         "rendering skinning",
         "app scriptMessages",
         "audio UpdateVideoTextures",

@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/SkinnedCylinderReference.h"
 #include "tests/Support/LogCapture.h"
@@ -133,7 +134,10 @@ TEST_F(SkinnedMeshRendererTest, FramePassOnWorkerJobsMatchesTheReference)
     EXPECT_EQ(device.Count("DrawVBO"), 1);
     ExpectReference(DeformedStream(), kSkinnedPositions, kSkinnedNormals);
     std::memset(static_cast<RecordingVBO*>(renderer->GetVBO())->GetStreamData(0), 0, 24);
-    SkinnedMeshRenderer::SkinAllRenderers();
+    // The frame's skinning step of the rendering module.
+    const RenderingLoopHooks& frame = RenderingLoopHooksSlot().Table();
+    ASSERT_NE(frame.updateSkinnedMeshes, nullptr);
+    frame.updateSkinnedMeshes();
     ExpectReference(DeformedStream(), kSkinnedPositions, kSkinnedNormals);
     renderer->BecameInvisible();
     EXPECT_FALSE(renderer->IsInSkinnedList());
