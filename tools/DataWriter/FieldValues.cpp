@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialization/TransferBase.h"
 
@@ -439,6 +441,12 @@ private:
     bool ParseList(FieldValue& field, const std::string& path)
     {
         FieldValue& list = *ListOf(field);
+        const DescribedToken* first = Peek();
+        if (first != nullptr && !first->quoted && first->text == "file")
+        {
+            ++m_Position;
+            return ParseFileBytes(list, path);
+        }
         if (!Expect("["))
         {
             const DescribedToken* token = Peek();
@@ -458,6 +466,29 @@ private:
         if (elements.size() > INT32_MAX / 2)
             return Fail(path, "the list is too long");
         list.children = std::move(elements);
+        return true;
+    }
+
+    // "file PATH": a list of bytes holds that file's contents (a font's data, say).
+    bool ParseFileBytes(FieldValue& list, const std::string& path)
+    {
+        const TypeTree& element = ElementType(*list.type);
+        if (!element.m_Children.empty() || element.m_ByteSize != 1)
+            return Fail(path, "only a list of bytes can take a file's contents");
+        const DescribedToken* name = Peek();
+        if (name == nullptr)
+            return Fail(path, "'file' needs the path of the file");
+        ++m_Position;
+        std::ifstream in(name->text, std::ios::binary);
+        if (!in)
+            return Fail(path, FormatString("the file '%s' can not be read", name->text.c_str()));
+        std::vector<char> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (contents.size() > size_t(INT32_MAX / 2))
+            return Fail(path, "the file is too long");
+        std::vector<FieldValue> bytes(contents.size(), MakeDefault(element));
+        for (size_t i = 0; i < contents.size(); ++i)
+            bytes[i].data[0] = static_cast<uint8_t>(contents[i]);
+        list.children = std::move(bytes);
         return true;
     }
 

@@ -228,6 +228,26 @@ class ReadableDescriptionTest(unittest.TestCase):
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(out), "something was written under --out")
 
+    def test_a_byte_list_takes_the_contents_of_a_file(self):
+        data = os.path.join(SCRATCH, "bytes.bin")
+        os.makedirs(SCRATCH, exist_ok=True)
+        with open(data, "wb") as f:
+            f.write(bytes([0, 1, 65, 66, 255]))
+        first = run_tool("file a\nobject Font f\n  m_FontData = file %s\n" % data, os.path.join(SCRATCH, "fromfile"))
+        self.assertEqual(first.returncode, 0, first.stderr)
+        second = run_tool("file a\nobject Font f\n  m_FontData = [0, 1, 65, 66, 255]\n", os.path.join(SCRATCH, "listed"))
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertEqual(written(os.path.join(SCRATCH, "fromfile")), written(os.path.join(SCRATCH, "listed")))
+        for what, value, message in [("a missing file", "file " + data + ".none", "can not be read"),
+                                     ("no path", "file", "needs the path"),
+                                     ("a list of texts", None, "only a list of bytes")]:
+            with self.subTest(what):
+                field = "m_FontNames = file " + data if value is None else "m_FontData = " + value
+                result = run_tool("file a\nobject Font f\n  %s\n" % field, os.path.join(SCRATCH, "bad"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("line 3: ", result.stderr)
+                self.assertIn(message, result.stderr)
+
     def test_help_describes_the_readable_form(self):
         result = subprocess.run([TOOL, "--help"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0)
