@@ -196,6 +196,8 @@ public:
 
 private:
     void CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results);
+    // The active lights and each visible node's lights.
+    void CullLightsForNodes(CullResults& results);
     void DoRender(CullResults& results, uint32_t renderFlags);
     void SetCameraShaderProps();
     void UpdateAspectIfImplicit();

@@ -5,6 +5,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -115,6 +118,29 @@ void CullNodeList(const RendererScene& scene, int start, int count, const SceneC
 }
 }
 
+void Camera::CullLightsForNodes(CullResults& results)
+{
+    SetupShadowCullData(*this, results.sceneCullParameters, results.shadowCullData);
+    LightCullContext context;
+    context.camera = this;
+    context.position = GetPosition();
+    context.viewDirection = results.shadowCullData.viewDir;
+    context.nearClip = m_NearClip;
+    context.farClip = m_FarClip;
+    context.worldToClip = GetWorldToClipMatrix();
+    CullLights(results.sceneCullParameters, context, results.shadowCullData, results.activeLights);
+    results.lightIndices.clear();
+    results.lightOffsets.assign(1, 0u);
+    const bool dualLightmaps = false;
+    for (const VisibleNode& node : results.nodes)
+    {
+        const bool baked = node.renderer->IsLightmappedForRendering();
+        FindLightsForObject(results.activeLights, node.worldAABB, node.localAABB, node.worldMatrix,
+                            1u << (node.renderer->GetLayer() & 31), baked, dualLightmaps, results.lightIndices);
+        results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
+    }
+}
+
 void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results)
 {
     if (m_IsCulling)
@@ -210,6 +236,8 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         visible.renderer = node.renderer;
         results.nodes.push_back(visible);
     }
+    if ((cullFlags & kCullFlagNeedsLighting) != 0)
+        CullLightsForNodes(results);
     results.isValid = true;
     m_IsCulling = false;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -26,6 +27,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Camera>({.initialize = &Camera::InitializeClass}),
     EngineClassRow<RenderSettings>(),
     EngineClassRow<Skybox>(),
+    EngineClassRow<Light>({.initialize = &Light::InitializeClass}),
 };
 
 // A primitive's renderer draws with the default material.
@@ -43,6 +45,7 @@ void InitializeCamera()
     CreateLODGroupManager();
     CreateRendererScene();
     InitializeRenderManager();
+    CreateLightManager();
     QualityLODTargetsSlot().Fill({
         .setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); },
         .setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); },
@@ -57,6 +60,7 @@ void CleanupCamera()
     DestroyLODGroupManager();
     CleanupRenderManager();
     DestroyRendererScene();
+    DestroyLightManager();
 }
 
 const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};

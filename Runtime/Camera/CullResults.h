@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -74,6 +76,12 @@ struct CullResults
     std::vector<int> visible[kCullingListCount];
     std::vector<VisibleNode> nodes;
     SceneCullingParameters sceneCullParameters;
+    // The camera's active lights; node i's lights are
+    // lightIndices[lightOffsets[i] .. lightOffsets[i + 1]).
+    ActiveLightList activeLights;
+    std::vector<int> lightIndices;
+    std::vector<uint32_t> lightOffsets;
+    ShadowCullData shadowCullData;
     Shader* replacementShader = nullptr;
     int replacementTagID = 0;
     bool replacementTagSet = false;

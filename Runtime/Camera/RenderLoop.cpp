@@ -8,16 +8,20 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ForwardLights.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 RenderLoop::RenderLoop(Camera& camera)
@@ -360,6 +364,23 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     std::vector<uint8_t> vertexLitMode(objects.size(), 0);
     std::vector<RenderPassEntry> passes;
     passes.reserve(objects.size());
+    std::vector<size_t> lightBlocks(objects.size(), 0);
+    std::vector<uint8_t> lightBuffer;
+    lightBuffer.reserve(objects.size() * 140);
+    const CullResults& cullResults = *loop.GetCullResults();
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const int maxPixelLights = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    RenderSettings* renderSettings = GetRenderSettingsPtr();
+    ColorRGBAf ambient(0.0f, 0.0f, 0.0f, 0.0f);
+    if (renderSettings != nullptr)
+    {
+        const ColorRGBAf& a = renderSettings->GetAmbientLight();
+        ambient = GetActiveColorSpace() == 1
+                      ? ColorRGBAf(GammaToLinearSpace(a.r), GammaToLinearSpace(a.g), GammaToLinearSpace(a.b), a.a)
+                      : a;
+    }
+    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kDualLightmapsMode;
 
     for (size_t k = 0; k < objects.size(); ++k)
     {
@@ -384,8 +405,22 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         subShaders[k] = subShader;
         vertexLitMode[k] = vertexLit ? 1 : 0;
         const Tintscript::RuntimeSubShader& sub = runtime->GetSubShader(subShader);
-        // Lights reach objects through the light module; without it there are no additive lights.
-        const bool hasAdditiveLights = false;
+        bool hasAddPass = false;
+        for (int j = 0; j < sub.validPassCount; ++j)
+            hasAddPass = hasAddPass || sub.GetPass(j).GetLightModeCode() == Tintscript::kLightModeForwardAdd;
+        const size_t nodeIndex = size_t(record.visibleNode - cullResults.nodes.data());
+        const bool hasLightLists = nodeIndex + 1 < cullResults.lightOffsets.size();
+        const int firstLight = hasLightLists ? int(cullResults.lightOffsets[nodeIndex]) : 0;
+        const int lightCount = hasLightLists ? int(cullResults.lightOffsets[nodeIndex + 1]) - firstLight : 0;
+        ForwardLightsObject lit;
+        lit.center = record.visibleNode->worldAABB.m_Center;
+        lit.localExtents = record.visibleNode->localAABB.m_Extent;
+        lit.invScale = record.visibleNode->invScale;
+        lit.layerMask = 1u << (record.visibleNode->renderer->GetLayer() & 31);
+        lightBlocks[k] = SelectForwardLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
+                                                      cullResults.activeLights, lit, lightmapped, dualLightmaps, vertexLit,
+                                                      maxPixelLights, !hasAddPass, ambient);
+        const bool hasAdditiveLights = GetForwardLightsBlock(lightBuffer, lightBlocks[k]).addLightCount > 0;
         int accepted = 0;
         for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
         {
@@ -425,7 +460,12 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
 
     std::vector<const Renderable*> invoked;
     int currentQueue = loop.GetQueueRangeStart();
-    RenderSettings* settings = GetRenderSettingsPtr();
+    RenderSettings* settings = renderSettings;
+    const bool scissorEnabled = device.IsScissorEnabled();
+    const GfxRect savedScissor = device.GetScissorRect();
+    const int scissor[4] = {savedScissor.x, savedScissor.y, savedScissor.width, savedScissor.height};
+    const Rectf renderRect = camera.GetRenderRectangle();
+    static const float kNoSH[27] = {};
     for (const RenderPassEntry& entry : passes)
     {
         const RenderObjectData& record = objects[entry.objectIndex];
@@ -439,11 +479,50 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
             settings->SetupAmbient();
         SetupLODFade(0.999f, node.invScale);
         const int mode = int((entry.key >> 8) & 0xFFu);
+        const ForwardLightsBlock& block = GetForwardLightsBlock(lightBuffer, lightBlocks[entry.objectIndex]);
+        const int lightmapIndex = record.visibleNode->renderer->GetLightmapIndex();
+        const Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+        if (mode == Tintscript::kLightModeForwardAdd)
+        {
+            for (int i = 0; i < block.addLightCount; ++i)
+            {
+                Light& light = *block.GetLights()[i]->light;
+                const float fade = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+                SetupForwardAddLight(light, fade);
+                const bool local = light.GetType() != kLightTypeDirectional;
+                if (local)
+                    SetLightScissorRect(block.GetLights()[i]->screenRect, renderRect, false, device);
+                const ChannelAssigns* channels =
+                    record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
+                if (channels != nullptr)
+                {
+                    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+                    node.renderer->Render(record.subsetIndex, *channels);
+                }
+                if (local)
+                    RestoreScissor(scissorEnabled, scissor, device);
+            }
+            continue;
+        }
         Matrix4x4f identity;
         if (mode == Tintscript::kLightModeAlways)
+        {
             device.DisableLights(0);
-        else
+            SetSHConstants(kNoSH);
+            SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
+        }
+        else if (mode == Tintscript::kLightModeForwardBase)
+        {
             device.SetWorldMatrix(identity);
+            SetupForwardBaseLights(block);
+            SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
+        }
+        else
+        {
+            device.SetWorldMatrix(identity);
+            SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, true);
+            SetupObjectVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+        }
         const ChannelAssigns* channels =
             record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
         if (channels == nullptr)
@@ -452,6 +531,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         node.renderer->Render(record.subsetIndex, *channels);
     }
 
+    RestoreScissor(scissorEnabled, scissor, device);
     InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());

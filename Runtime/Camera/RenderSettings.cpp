@@ -84,6 +84,8 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
         GetGfxDevice().DisableLights(0);
 }
 
+Texture2D* RenderSettings::GetSpotCookie() const { return m_SpotCookie.Resolve(); }
+
 void RenderSettings::ApplyFog()
 {
     const int mode = m_Fog ? m_FogMode : kFogDisabled;

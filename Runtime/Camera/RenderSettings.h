@@ -48,6 +48,8 @@ public:
     const ColorRGBAf& GetAmbientLight() const { return m_AmbientLight; }
     void SetAmbientLight(const ColorRGBAf& color);
     float GetHaloStrength() const { return m_HaloStrength; }
+    // The cookie of spot lights that have none of their own.
+    Texture2D* GetSpotCookie() const;
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
     Material* GetSkyboxMaterial() const;

@@ -112,14 +112,6 @@ struct RotationRandom
     }
 };
 
-float LightAttenuation(float t)
-{
-    if (t > 1.0f)
-        return 0.0f;
-    const float value = 1.0f / (1.0f + 25.0f * t);
-    return t < 0.64f ? value : value * (1.0f - (t - 0.64f) / 0.36f);
-}
-
 void AssignBuiltin(const char* name, InstanceID id)
 {
     GfxDevice& device = GetGfxDevice();
@@ -189,7 +181,7 @@ void InitializeBuiltinTextures()
     const bool wide = GetGraphicsCaps().textureFormatSupported[kTexFormatAlphaLum16];
     Texture2D* attenuation =
         MakeBuiltin(1024, 1, wide ? kTexFormatAlphaLum16 : kTexFormatAlpha8, false, [wide](uint8_t* t, int x, int, int, int) {
-            const float value = LightAttenuation(float(x) / 1024.0f);
+            const float value = LightAttenuateNormalized(float(x) / 1024.0f);
             if (wide)
             {
                 const uint32_t v = uint32_t(value * 65535.0f + 0.5f);
@@ -258,4 +250,12 @@ TextureID GetBlackTextureID()
 {
     Texture2D* black = GetBlackTexture();
     return black != nullptr ? black->GetTextureID() : 0;
+}
+
+float LightAttenuateNormalized(float t)
+{
+    if (t > 1.0f)
+        return 0.0f;
+    const float value = 1.0f / (1.0f + 25.0f * t);
+    return t < 0.64f ? value : value * (1.0f - (t - 0.64f) / 0.36f);
 }

@@ -14,6 +14,9 @@ void InitializeBuiltinTextures();
 Texture2D* GetWhiteTexture();
 Texture2D* GetBlackTexture();
 Texture2D* GetAttenuationTexture();
+// The attenuation texture's curve over squared normalized distance: 1 / (1 + 25 t),
+// falling linearly to 0 between 0.64 and 1.
+float LightAttenuateNormalized(float t);
 Texture2D* GetFalloffTexture();
 // The texture for a property without one, by dimension code; 0 for none.
 TextureID GetDefaultTextureID(int dimension);

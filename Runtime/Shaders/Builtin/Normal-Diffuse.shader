@@ -1,5 +1,6 @@
-// Diffuse lighting from the main light and the ambient light; shadows are cast
-// with the vertex-lit shader's caster pass.
+// Diffuse lighting from the main light and the ambient light, each further
+// per-pixel light added in its own pass (point lights attenuated through the
+// light texture); shadows are cast with the vertex-lit shader's caster pass.
 Shader "Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -98,6 +99,113 @@ void main()
             }
         }
         UsePass "VertexLit/SHADOWCASTER"
+        Pass {
+            Name "FORWARD_DELTA"
+            Tags { "LightMode" = "ForwardAdd" }
+            ZWrite Off
+            Blend One One
+            Program "vp" {
+                SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture2D(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+}
+#endif
+"
+                }
+            }
+            Program "fp" {
+                SubProgram "gles " { "!!GLES" }
+                SubProgram "gles3 " { "!!GLES3" }
+            }
+        }
     }
     Fallback "VertexLit"
 }

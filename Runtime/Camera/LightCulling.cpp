@@ -1,0 +1,376 @@
+// Light culling per camera and the per-object light lists.
+#include "Runtime/Camera/LightCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/MatrixKernels.h"
+#include "Runtime/Geometry/Intersection.h"
+
+namespace
+{
+struct LocalLight
+{
+    Light* light;
+    Vector3f center;
+    float radius;
+    float fade;
+};
+
+// The light counts for lightmapped objects only when its contribution is baked too.
+int LightmapModeOf(const Light& light)
+{
+    if (light.GetType() == kLightTypeArea)
+        return kLightmappingBakedOnly;
+    return light.GetActuallyLightmapped() ? light.GetLightmappingMode() : kLightmappingRealtimeOnly;
+}
+
+bool HasCookie(const Light& light) { return light.GetCookie() != nullptr; }
+
+float Luminance(const ColorRGBAf& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+float MainLightImportance(const Light& light)
+{
+    if (light.GetRenderMode() == kLightRenderNotImportant || light.GetType() == kLightTypeArea ||
+        (light.GetActuallyLightmapped() && light.GetLightmappingMode() == kLightmappingBakedOnly))
+        return 0.0f;
+    float importance = light.GetIntensity() * Luminance(light.GetColor());
+    if (light.GetShadows() != kShadowNone)
+        importance *= 16.0f;
+    return importance;
+}
+
+ActiveLight MakeEntry(Light& light)
+{
+    ActiveLight entry;
+    entry.light = &light;
+    entry.lightmappedMode = LightmapModeOf(light);
+    entry.cullingMask = light.GetCullingMask();
+    entry.hasCookie = HasCookie(light);
+    entry.lightRenderMode = light.GetRenderMode();
+    entry.lightType = light.GetType();
+    return entry;
+}
+
+void AddDirectional(Light& light, ActiveLightList& output)
+{
+    ActiveLight entry = MakeEntry(light);
+    entry.insideShadowRange = true;
+    entry.isVisibleInPrepass = true;
+    const float inf = std::numeric_limits<float>::infinity();
+    entry.boundingBox = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(inf, inf, inf));
+    entry.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    entry.visibilityFade = 1.0f;
+    entry.isOffscreenVertexLight = false;
+    output.lights.push_back(entry);
+}
+
+// The spot light's apex and its four base corners.
+void SpotPoints(const Light& light, Vector3f points[5])
+{
+    const Matrix4x4f& worldToLight = light.GetWorldToLocalMatrix();
+    // Rows of the inverse rotation are the light's axes in world space.
+    const Vector3f right(worldToLight.Get(0, 0), worldToLight.Get(0, 1), worldToLight.Get(0, 2));
+    const Vector3f up(worldToLight.Get(1, 0), worldToLight.Get(1, 1), worldToLight.Get(1, 2));
+    const Vector3f forward(worldToLight.Get(2, 0), worldToLight.Get(2, 1), worldToLight.Get(2, 2));
+    const float range = light.GetRange();
+    const float side = range / light.GetSpotCotangent();
+    const Vector3f position = light.GetWorldPosition();
+    const Vector3f base = position + forward * range;
+    points[0] = position;
+    points[1] = base - right * side - up * side;
+    points[2] = base + right * side - up * side;
+    points[3] = base + right * side + up * side;
+    points[4] = base - right * side + up * side;
+}
+
+void SetupActiveLocalLight(const Plane& viewPlane, const LightCullContext& camera, const ShadowCullData& shadows, bool shadowFlag,
+                           Light& light, const Vector3f& center, float radius, const Rectf& rect, bool onScreen, float fade,
+                           ActiveLightList& output)
+{
+    ActiveLight entry = MakeEntry(light);
+    entry.screenRect = rect;
+    entry.isVisibleInPrepass = onScreen;
+    const float dist = viewPlane.GetDistanceToPoint(center);
+    float nearest;
+    if (light.GetType() == kLightTypePoint)
+    {
+        const float range = light.GetRange();
+        entry.boundingBox = AABB(center, Vector3f(range, range, range));
+        entry.intersectsNear = dist - 1.27f * radius <= camera.nearClip * 1.001f;
+        entry.intersectsFar = dist + 1.27f * radius >= camera.farClip * 0.999f;
+        nearest = dist - radius;
+    }
+    else
+    {
+        Vector3f points[5];
+        SpotPoints(light, points);
+        float lo = viewPlane.GetDistanceToPoint(points[0]), hi = lo;
+        Vector3f minimum = points[0], maximum = points[0];
+        for (int i = 1; i < 5; ++i)
+        {
+            const float d = viewPlane.GetDistanceToPoint(points[i]);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+            minimum =
+                Vector3f(std::min(minimum.x, points[i].x), std::min(minimum.y, points[i].y), std::min(minimum.z, points[i].z));
+            maximum =
+                Vector3f(std::max(maximum.x, points[i].x), std::max(maximum.y, points[i].y), std::max(maximum.z, points[i].z));
+        }
+        entry.intersectsNear = lo <= camera.nearClip * 1.001f;
+        entry.intersectsFar = hi >= camera.farClip * 0.999f;
+        nearest = std::max(lo, dist - radius);
+        if (nearest > camera.farClip)
+        {
+            entry.isVisibleInPrepass = false;
+            entry.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        entry.boundingBox = AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+    }
+    bool inRange = nearest < shadows.shadowDistance && shadowFlag;
+    if (inRange && shadows.useSphereCulling)
+    {
+        const float reach = radius + shadows.shadowCullRadius;
+        inRange =
+            SqrMagnitude(center - shadows.shadowCullCenter) <= reach * reach && IsObjectInShadowRange(shadows, entry.boundingBox);
+    }
+    entry.insideShadowRange = inRange;
+    if (entry.lightmappedMode == kLightmappingAuto && !inRange)
+    {
+        entry.isVisibleInPrepass = false;
+        entry.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    entry.isOffscreenVertexLight = !onScreen;
+    entry.visibilityFade = fade;
+    output.lights.push_back(entry);
+}
+
+// Clips a convex polygon to the half-space in front of the plane.
+void ClipPolygon(const Plane& plane, std::vector<Vector3f>& polygon)
+{
+    std::vector<Vector3f> out;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector3f& a = polygon[i];
+        const Vector3f& b = polygon[(i + 1) % n];
+        const float da = plane.GetDistanceToPoint(a), db = plane.GetDistanceToPoint(b);
+        if (da >= 0.0f)
+            out.push_back(a);
+        if ((da >= 0.0f) != (db >= 0.0f))
+            out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    polygon.swap(out);
+}
+}
+
+bool CalculateLightScreenRect(const Light& light, const LightCullContext& camera, Rectf& rect)
+{
+    std::vector<std::vector<Vector3f>> polygons;
+    if (light.GetType() == kLightTypePoint)
+    {
+        const Vector3f c = light.GetWorldPosition();
+        const float r = light.GetRange();
+        Vector3f v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
+        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (const auto& face : faces)
+            polygons.push_back({v[face[0]], v[face[1]], v[face[2]], v[face[3]]});
+    }
+    else
+    {
+        Vector3f p[5];
+        SpotPoints(light, p);
+        polygons.push_back({p[1], p[2], p[3], p[4]});
+        for (int i = 0; i < 4; ++i)
+            polygons.push_back({p[0], p[1 + i], p[1 + (i + 1) % 4]});
+    }
+    const float nearDistance = camera.nearClip * 1.0001f;
+    const Plane nearPlane(camera.viewDirection, -Dot(camera.viewDirection, camera.position) - nearDistance);
+    float minX = std::numeric_limits<float>::infinity(), minY = minX;
+    float maxX = -minX, maxY = -minX;
+    for (std::vector<Vector3f>& polygon : polygons)
+    {
+        ClipPolygon(nearPlane, polygon);
+        for (const Vector3f& v : polygon)
+        {
+            const Matrix4x4f& m = camera.worldToClip;
+            const float x = m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z + m.Get(0, 3);
+            const float y = m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z + m.Get(1, 3);
+            const float w = m.Get(3, 0) * v.x + m.Get(3, 1) * v.y + m.Get(3, 2) * v.z + m.Get(3, 3);
+            const float nx = x / w, ny = y / w;
+            minX = std::min(minX, nx);
+            minY = std::min(minY, ny);
+            maxX = std::max(maxX, nx);
+            maxY = std::max(maxY, ny);
+        }
+    }
+    if (!(minX < maxX || minY < maxY))
+        return false;
+    rect = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
+    return true;
+}
+
+void CullLights(const SceneCullingParameters& parameters, const LightCullContext& camera, const ShadowCullData& shadows,
+                ActiveLightList& output)
+{
+    output.Clear();
+    LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return;
+    const Plane viewPlane(camera.viewDirection, -Dot(camera.viewDirection, camera.position));
+    const bool shadowFlag = shadows.shadowDistance > camera.nearClip;
+    const uint32_t cameraMask = parameters.culling.cullingMask;
+
+    std::vector<Light*> directional;
+    std::vector<LocalLight> local;
+    for (Light* light = manager->GetAllLights().GetHead(); light != nullptr; light = LightManager::List::GetNext(*light))
+    {
+        const int type = light->GetType();
+        if (type == kLightTypeArea)
+            continue;
+        if (light->GetActuallyLightmapped() && light->GetLightmappingMode() == kLightmappingBakedOnly)
+            continue;
+        if ((light->GetCullingMask() & cameraMask) == 0 || light->GetIntensity() < 0.01f || !light->IsValidToRender())
+            continue;
+        if (type == kLightTypeDirectional)
+            directional.push_back(light);
+        else if (type == kLightTypeSpot || type == kLightTypePoint)
+        {
+            const float radius = light->GetRange() * (type == kLightTypeSpot ? light->GetSpotInvCosine() : 1.0f);
+            local.push_back({light, light->GetWorldPosition(), radius, 1.0f});
+        }
+        else
+            ErrorStringObject("Unsupported light type", light->GetInstanceID());
+    }
+
+    std::vector<LocalLight> visible, offscreen;
+    const int planeCount = std::min(parameters.culling.planeCount, 6);
+    for (LocalLight& sphere : local)
+    {
+        float d = 0.0f;
+        bool outside = false;
+        for (int p = 0; p < planeCount; ++p)
+        {
+            const float distance = parameters.culling.planes[p].GetDistanceToPoint(sphere.center);
+            if (distance < 0.0f)
+            {
+                d = outside ? std::min(d, -distance) : -distance;
+                outside = true;
+            }
+        }
+        if (d < sphere.radius)
+            visible.push_back(sphere);
+        else if (d < 2.0f * sphere.radius)
+        {
+            sphere.fade = 1.0f - (d - sphere.radius) / sphere.radius;
+            offscreen.push_back(sphere);
+        }
+    }
+
+    Light* mainLight = nullptr;
+    float best = 0.0f;
+    for (Light* light : directional)
+    {
+        const float importance = MainLightImportance(*light);
+        if (importance > best)
+        {
+            best = importance;
+            mainLight = light;
+        }
+    }
+    if (mainLight != nullptr)
+    {
+        AddDirectional(*mainLight, output);
+        output.hasMainLight = true;
+    }
+    for (Light* light : directional)
+        if (light != mainLight)
+            AddDirectional(*light, output);
+    output.counts[ActiveLightList::kDirectional] = int(output.lights.size());
+
+    std::vector<LocalLight> lateOffscreen;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const int type = pass == 0 ? kLightTypeSpot : kLightTypePoint;
+        const size_t before = output.lights.size();
+        for (const LocalLight& sphere : visible)
+        {
+            if (sphere.light->GetType() != type)
+                continue;
+            Rectf rect;
+            if (!CalculateLightScreenRect(*sphere.light, camera, rect))
+            {
+                lateOffscreen.push_back(sphere);
+                continue;
+            }
+            if (rect.width > 0.00001f && rect.height > 0.00001f)
+                SetupActiveLocalLight(viewPlane, camera, shadows, shadowFlag, *sphere.light, sphere.center, sphere.radius, rect,
+                                      true, 1.0f, output);
+        }
+        output.counts[pass == 0 ? ActiveLightList::kOnScreenSpot : ActiveLightList::kOnScreenPoint] =
+            int(output.lights.size() - before);
+    }
+
+    offscreen.insert(offscreen.end(), lateOffscreen.begin(), lateOffscreen.end());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const int type = pass == 0 ? kLightTypeSpot : kLightTypePoint;
+        const size_t before = output.lights.size();
+        for (const LocalLight& sphere : offscreen)
+            if (sphere.light->GetType() == type)
+                SetupActiveLocalLight(viewPlane, camera, shadows, shadowFlag, *sphere.light, sphere.center, sphere.radius,
+                                      Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, sphere.fade, output);
+        output.counts[pass == 0 ? ActiveLightList::kOffScreenSpot : ActiveLightList::kOffScreenPoint] =
+            int(output.lights.size() - before);
+    }
+}
+
+void FindLightsForObject(const ActiveLightList& lights, const AABB& worldBounds, const AABB& localBounds,
+                         const Matrix4x4f& localToWorld, uint32_t layerMask, bool usesBakedLighting, bool dualLightmaps,
+                         std::vector<int>& output)
+{
+    const int directionalCount = lights.counts[ActiveLightList::kDirectional];
+    for (int i = 0; i < int(lights.lights.size()); ++i)
+    {
+        const ActiveLight& entry = lights.lights[i];
+        if ((entry.cullingMask & layerMask) == 0)
+            continue;
+        if (usesBakedLighting && entry.lightmappedMode == kLightmappingAuto && !dualLightmaps)
+            continue;
+        if (i < directionalCount)
+        {
+            output.push_back(i);
+            continue;
+        }
+        if (!IntersectAABBAABB(entry.boundingBox, worldBounds))
+            continue;
+        const Light& light = *entry.light;
+        if (entry.lightType == kLightTypeSpot)
+        {
+            // The cone as a frustum looking along the light's forward axis, in the object's space.
+            const float range = light.GetRange();
+            Matrix4x4f projection;
+            projection.SetPerspective(light.GetSpotAngle(), 1.0f, std::max(range * 0.00001f, 0.0001f), range);
+            Matrix4x4f flip;
+            flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+            Matrix4x4f view, clip, objectClip;
+            MultiplyMatrices4x4(flip, light.GetWorldToLocalMatrix(), view);
+            MultiplyMatrices4x4(projection, view, clip);
+            MultiplyMatrices4x4(clip, localToWorld, objectClip);
+            Plane planes[6];
+            ExtractProjectionPlanes(objectClip, planes);
+            if (!IntersectAABBPlanes(localBounds, planes, 6))
+                continue;
+        }
+        else if (!IntersectAABBSphere(worldBounds, light.GetWorldPosition(), light.GetRange()))
+            continue;
+        output.push_back(i);
+    }
+}

@@ -1,0 +1,297 @@
+// Lights drawn for real on the OpenGL ES 2.0 device (Mesa llvmpipe, headless):
+// a cube with the builtin "Diffuse" shader under a directional light (base
+// pass) and a point light (additive pass). Expected colours come from the
+// lighting equation at the world point each pixel sees: ambient, N.L of the
+// directional light, and N.L times the attenuation curve of the point light.
+#include <GLES2/gl2.h>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <gtest/gtest.h>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Filters/Mesh/DrawMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/Camera/CameraTestEnvironment.h"
+#include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
+#include "tests/Support/HeadlessGLContext.h"
+
+namespace
+{
+constexpr int kSize = 256;
+constexpr float kPi = 3.14159265f;
+
+class MeshAtRenderer : public BaseRenderer
+{
+public:
+    MeshAtRenderer(Mesh& mesh, const Vector3f& position, Material& material)
+        : BaseRenderer(kRendererMesh)
+        , m_Mesh(mesh)
+        , m_Material(material.GetInstanceID())
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(position);
+        const AABB& local = mesh.GetLocalAABB();
+        m_TransformInfo.localAABB = local;
+        m_TransformInfo.worldAABB = AABB(local.m_Center + position, local.m_Extent);
+    }
+    void Render(int subset, const ChannelAssigns& channels) override { DrawMeshRaw(channels, m_Mesh, subset); }
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    int32_t GetMaterial(int) const override { return m_Material; }
+    void SetSceneHandle(int index) override { sceneHandle = index; }
+
+    int sceneHandle = -1;
+
+private:
+    Mesh& m_Mesh;
+    InstanceID m_Material;
+};
+
+std::string ReadBuiltinShader(const char* file)
+{
+    std::ifstream in(std::string(NORVA_BUILTIN_SHADERS) + "/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A cube of half size 0.5 with flat faces: four vertices and one normal per face.
+Mesh* NewLitCube()
+{
+    Mesh* mesh = NewMesh();
+    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<Vector3f> positions, faceNormals;
+    std::vector<uint16_t> indices;
+    for (const Vector3f& n : normals)
+    {
+        // Two axes across the face, ordered so the winding faces outwards.
+        const Vector3f u = std::fabs(n.x) > 0.5f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
+        const Vector3f v = Cross(n, u);
+        const uint16_t base = uint16_t(positions.size());
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const float a = corner == 1 || corner == 2 ? 0.5f : -0.5f, b = corner >= 2 ? 0.5f : -0.5f;
+            positions.push_back(n * 0.5f + u * a + v * b);
+            faceNormals.push_back(n);
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(uint16_t(base + i));
+    }
+    BuildMesh(*mesh, positions, {indices}, (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0));
+    mesh->SetNormals(faceNormals.data(), uint32_t(faceNormals.size()));
+    return mesh;
+}
+
+class LightGLESTest : public CameraTest
+{
+protected:
+    // One context and device for the suite: the builtin textures are made once per process.
+    static void SetUpTestSuite()
+    {
+        CameraTest::SetUpTestSuite();
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        context = new HeadlessGLContext(2, kSize, kSize);
+        if (!context->IsValid())
+            return;
+        RegisterGfxDeviceGLES20();
+        SetChosenRenderingInterface(2);
+        if (!InitializeGfxDevice())
+            return;
+        InitializeBuiltinTextures();
+        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (IsGfxDevice())
+            CleanupGfxDevice();
+        delete context;
+        context = nullptr;
+        device = nullptr;
+    }
+
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        if (device == nullptr)
+            GTEST_SKIP() << "no EGL context or device";
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
+        // "Diffuse" finds its caster pass and fallback among its dependencies, as in the resource file.
+        vertexLit = MakeShader("Normal-VertexLit.shader", nullptr);
+        diffuse = Material::CreateMaterial(MakeShader("Normal-Diffuse.shader", vertexLit), 0);
+        objects = {vertexLit, diffuse->GetShader(), diffuse};
+        diffuse->SetColor(GetFastPropertyNameID("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        cube = NewLitCube();
+        objects.push_back(cube);
+        renderSettings =
+            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        renderSettings->Reset();
+        renderSettings->AwakeFromLoad(kDefaultAwakeFromLoad);
+        SetManagerInContext(kRenderSettings, renderSettings);
+        quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        SetManagerInContext(kQualitySettings, quality);
+        quality->SetPixelLightCount(4);
+        objects.push_back(renderSettings);
+        objects.push_back(quality);
+    }
+
+    void TearDown() override
+    {
+        for (auto& renderer : renderers)
+            if (renderer->sceneHandle >= 0)
+                GetRendererScene().RemoveRenderer(renderer->sceneHandle);
+        renderers.clear();
+        CameraTest::TearDown();
+        SetManagerInContext(kRenderSettings, nullptr);
+        SetManagerInContext(kQualitySettings, nullptr);
+        for (Object* object : objects)
+            DestroyObject(object);
+        objects.clear();
+        GetRendererScene().NotifyInvisible();
+        GetRendererScene().NotifyInvisible();
+    }
+
+    Shader* MakeShader(const char* file, Shader* dependency)
+    {
+        Shader* shader = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetBaked(true);
+        if (dependency != nullptr)
+            shader->GetDependencies().push_back(PPtr<Shader>(dependency));
+        shader->SetScriptText(ReadBuiltinShader(file));
+        shader->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+        return shader;
+    }
+
+    void AddCube(const Vector3f& position)
+    {
+        renderers.emplace_back(new MeshAtRenderer(*cube, position, *diffuse));
+        renderers.back()->sceneHandle = GetRendererScene().AddRenderer(*renderers.back());
+    }
+
+    Light& MakeLight(int type, const ColorRGBAf& color, float intensity)
+    {
+        GameObject& gameObject = MakeGameObject("Light", {"Transform", "Light"});
+        Light& light = *static_cast<Light*>(gameObject.QueryComponentImplementation(kClassLight));
+        light.SetType(type);
+        light.SetColor(color);
+        light.SetIntensity(intensity);
+        return light;
+    }
+
+    void MakeCamera()
+    {
+        GameObject& gameObject = MakeGameObject("Cam", {"Transform", "Camera"});
+        Camera& camera = *static_cast<Camera*>(gameObject.QueryComponentImplementation(kClassCamera));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetRenderingPath(kRenderPathForward);
+    }
+
+    std::vector<uint8_t> RenderFrame()
+    {
+        GetRenderManager().RenderOffscreenCameras();
+        GetRenderManager().RenderCameras();
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        device->ApplyRenderTargets();
+        device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
+        return pixels;
+    }
+
+    // The world point at depth z that pixel (x, y) of the camera at the origin sees.
+    static Vector3f Unproject(int x, int y, float z)
+    {
+        const float t = std::tan(30.0f * kPi / 180.0f);
+        return Vector3f(((float(x) + 0.5f) / (kSize * 0.5f) - 1.0f) * t * z, ((float(y) + 0.5f) / (kSize * 0.5f) - 1.0f) * t * z,
+                        z);
+    }
+
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(size_t(y) * kSize + x) * 4]; }
+
+    static HeadlessGLContext* context;
+    static GfxDeviceGLES20* device;
+    Shader* vertexLit = nullptr;
+    Material* diffuse = nullptr;
+    Mesh* cube = nullptr;
+    RenderSettings* renderSettings = nullptr;
+    QualitySettings* quality = nullptr;
+    std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
+    std::vector<Object*> objects;
+};
+
+HeadlessGLContext* LightGLESTest::context = nullptr;
+GfxDeviceGLES20* LightGLESTest::device = nullptr;
+
+// The point light's share at a point: N.L times the attenuation curve.
+float PointTerm(const Vector3f& point, const Vector3f& normal, const Vector3f& light, float range)
+{
+    const Vector3f toLight = light - point;
+    const float distance = Magnitude(toLight);
+    return std::max(0.0f, Dot(normal, toLight / distance)) * LightAttenuateNormalized(distance * distance / (range * range));
+}
+}
+
+TEST_F(LightGLESTest, DirectionalAndPointLightOnACube)
+{
+    MakeCamera();
+    ASSERT_EQ(GetRenderSettingsPtr(), renderSettings);
+    renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    AddCube(Vector3f(0.0f, 0.0f, 5.0f));
+
+    // Travelling along +z tilted by 60 degrees about x: N.L = cos 60 on the front face.
+    Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 0.6f, 0.2f, 1.0f), 1.0f);
+    TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(kPi / 3.0f, 0.0f, 0.0f)));
+    const Vector3f lamp(0.0f, 0.0f, 3.5f);
+    const float range = 2.0f;
+    Light& point = MakeLight(kLightTypePoint, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f);
+    point.SetRange(range);
+    TransformOf(point).SetPosition(lamp);
+
+    const std::vector<uint8_t> pixels = RenderFrame();
+    const Vector3f normal(0.0f, 0.0f, -1.0f);
+    // The centre and points across the front face (z 4.5), and the clear colour beside the cube.
+    for (int x : {128, 118, 138, 146})
+    {
+        SCOPED_TRACE(x);
+        const Vector3f world = Unproject(x, 128, 4.5f);
+        const float blue = PointTerm(world, normal, lamp, range);
+        const float expected[3] = {0.1f + 1.0f * 0.5f, 0.1f + 0.6f * 0.5f, 0.1f + 0.2f * 0.5f + blue};
+        const uint8_t* p = Pixel(pixels, x, 128);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], std::min(expected[c], 1.0f) * 255.0f, 3.0f) << "channel " << c;
+    }
+    const uint8_t* outside = Pixel(pixels, 4, 128);
+    EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(LightGLESTest, WithoutLightsTheCubeShowsOnlyTheAmbient)
+{
+    MakeCamera();
+    renderSettings->SetAmbientLight(ColorRGBAf(0.4f, 0.2f, 0.6f, 1.0f));
+    AddCube(Vector3f(0.0f, 0.0f, 5.0f));
+    const std::vector<uint8_t> pixels = RenderFrame();
+    const uint8_t* p = Pixel(pixels, 128, 128);
+    EXPECT_NEAR(p[0], 0.2f * 255.0f, 2.0f);
+    EXPECT_NEAR(p[1], 0.1f * 255.0f, 2.0f);
+    EXPECT_NEAR(p[2], 0.3f * 255.0f, 2.0f);
+}
