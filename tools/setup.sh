@@ -38,6 +38,7 @@ PACKAGES=(
   libglu1-mesa-dev libmeshoptimizer-dev python3-pil
   libbullet-dev
   libbox2d-dev
+  librecast-dev
   libstb-dev
   libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev
   libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev

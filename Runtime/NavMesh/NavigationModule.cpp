@@ -1,0 +1,32 @@
+// The navigation module: its engine classes, the manager made with the class
+// initialisation of NavMeshSettings, and the player loop's navigation slot.
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+namespace
+{
+const char* const kDependencies[] = {"objects", "scene", "playerloop"};
+
+const ModuleClassEntry kClasses[] = {
+    EngineClassRow<NavMeshLayers>(),
+    EngineClassRow<NavMesh>(),
+    EngineClassRow<NavMeshSettings>({.initialize = &InitializeNavMeshManager, .cleanup = &CleanupNavMeshManager}),
+};
+
+const HookSlotAccessor kFilledHooks[] = {
+    &FilledHook<&NavigationLoopHooksSlot>,
+};
+
+const ModuleDescription kNavigationModule = {
+    .name = "navigation",
+    .dependencies = kDependencies,
+    .classes = kClasses,
+    .filledHooks = kFilledHooks,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaNavMesh, kNavigationModule)

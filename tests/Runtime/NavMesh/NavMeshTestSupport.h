@@ -1,0 +1,33 @@
+// The navigation tests' engine and fixture: the real module, global layers as the
+// player makes them, and NavMesh assets made from levels baked with Recast.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "tests/Support/LogCapture.h"
+
+// The tile set of a test level, baked once per process.
+const std::vector<uint8_t>& BakedLevel(const std::string& name);
+
+class NavMeshTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    // Layers reset to their defaults.
+    void SetUp() override;
+    // Destroys every asset the test made.
+    void TearDown() override;
+
+    // A NavMesh asset holding the bytes, awoken as a loaded asset is.
+    NavMesh& MakeNavMesh(const std::vector<uint8_t>& data);
+    NavMesh& MakeLevel(const std::string& name) { return MakeNavMesh(BakedLevel(name)); }
+    static NavMeshLayers& Layers();
+    // Messages of the entries logged so far.
+    std::vector<std::string> Messages() const;
+
+    LogCapture m_Log;
+    std::vector<InstanceID> m_Made;
+};
