@@ -333,6 +333,14 @@ bool MakeNavMeshTestLevel(const std::string& name, NavMeshBakeInput& input)
         input.tileSize = 50;
         return true;
     }
+    if (name == "grid")
+    {
+        // 16 x 16 tiles of 4 m, one polygon each, and an island out of reach.
+        input.AddQuad(0.0f, 0.0f, 64.0f, 64.0f, 0.0f);
+        input.AddQuad(68.0f, 0.0f, 72.0f, 4.0f, 0.0f);
+        input.tileSize = 20;
+        return true;
+    }
     if (name == "open")
     {
         input.AddQuad(0.0f, 0.0f, 60.0f, 60.0f, 0.0f);

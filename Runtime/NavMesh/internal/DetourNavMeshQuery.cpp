@@ -715,3 +715,190 @@ uint32_t DetourNavMeshQuery::FindDistanceToWall(NavMeshPolyRef startRef, const V
     *mask = hitMask;
     return status;
 }
+
+uint32_t DetourNavMeshQuery::FinalizeSlicedFindPathPartial(const NavMeshPolyRef* existing, int existingCount,
+                                                           NavMeshPolyRef* path, int* pathCount, int maxPath)
+{
+    *pathCount = 0;
+    if (existingCount <= 0 || maxPath <= 0 || dtStatusFailed(m_Search.status))
+    {
+        m_Search = SlicedSearch();
+        return DT_FAILURE;
+    }
+    if (m_Search.startRef == m_Search.endRef)
+    {
+        path[0] = m_Search.startRef;
+        *pathCount = 1;
+        m_Search = SlicedSearch();
+        return DT_SUCCESS;
+    }
+    uint32_t details = m_Search.status & DT_STATUS_DETAIL_MASK;
+    int best = -1;
+    for (int i = existingCount - 1; i >= 0 && best < 0; --i)
+    {
+        auto found = m_SearchPool.index.find(existing[i]);
+        if (found != m_SearchPool.index.end())
+            best = found->second;
+    }
+    if (best < 0)
+    {
+        details |= DT_PARTIAL_RESULT;
+        best = m_Search.lastBestNode;
+    }
+    if (best < 0)
+    {
+        m_Search = SlicedSearch();
+        return DT_FAILURE;
+    }
+    m_Search.lastBestNode = best;
+    // The chain from that node back to the start, written as a complete search's:
+    // the node stands in for the end so that only the details above apply.
+    m_Search.endRef = m_SearchPool.nodes[size_t(best)].ref;
+    const uint32_t status = FinalizeSlicedFindPath(path, pathCount, maxPath);
+    return dtStatusFailed(status) ? status : (status | details);
+}
+
+uint32_t DetourNavMeshQuery::MoveAlongSurface(NavMeshPolyRef startRef, const Vector3f& start, const Vector3f& end,
+                                              const QueryFilter& filter, Vector3f* result, NavMeshPolyRef* visited,
+                                              int* visitedCount, int maxVisited)
+{
+    *visitedCount = 0;
+    const dtNavMesh* mesh = m_Mesh->GetDetourMesh();
+    if (startRef == 0 || !mesh->isValidPolyRef(startRef) || !IsWithinNavMeshBounds(start) || !IsWithinNavMeshBounds(end))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    // A small pool: a surface move only ever looks at the polygons near the segment.
+    const int kMaxNodes = 64;
+    const int kMaxStack = 48;
+    NodePool& pool = m_WallPool;
+    pool.Reset();
+    const int savedMax = pool.maxNodes;
+    pool.maxNodes = kMaxNodes;
+
+    const float* startPos = AsFloats(start);
+    const float* endPos = AsFloats(end);
+    int stack[kMaxStack];
+    int stackCount = 0;
+    const int startNode = pool.Get(startRef);
+    pool.nodes[size_t(startNode)].state = kNodeClosed;
+    stack[stackCount++] = startNode;
+
+    float bestPos[3];
+    dtVcopy(bestPos, startPos);
+    float bestDistance = FLT_MAX;
+    int bestNode = -1;
+    float searchPos[3];
+    dtVlerp(searchPos, startPos, endPos, 0.5f);
+    const float searchRadiusSqr = dtSqr(dtVdist(startPos, endPos) / 2.0f + 0.001f);
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    uint32_t status = DT_SUCCESS;
+
+    while (stackCount > 0)
+    {
+        const int current = stack[0];
+        for (int i = 0; i < stackCount - 1; ++i)
+            stack[i] = stack[i + 1];
+        --stackCount;
+        const NavMeshPolyRef currentRef = pool.nodes[size_t(current)].ref;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh->getTileAndPolyByRefUnsafe(currentRef, &tile, &poly);
+        const int vertexCount = poly->vertCount;
+        for (int i = 0; i < vertexCount; ++i)
+            dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        if (dtPointInPolygon(endPos, verts, vertexCount))
+        {
+            bestNode = current;
+            dtVcopy(bestPos, endPos);
+            break;
+        }
+        for (int i = 0, j = vertexCount - 1; i < vertexCount; j = i++)
+        {
+            const int kMaxNeighbours = 8;
+            NavMeshPolyRef neighbours[kMaxNeighbours];
+            int neighbourCount = 0;
+            if (poly->neis[j] & DT_EXT_LINK)
+            {
+                for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+                {
+                    const dtLink& link = tile->links[k];
+                    if (link.edge != j || link.ref == 0)
+                        continue;
+                    const dtMeshTile* neighbourTile = nullptr;
+                    const dtPoly* neighbourPoly = nullptr;
+                    mesh->getTileAndPolyByRefUnsafe(link.ref, &neighbourTile, &neighbourPoly);
+                    if (PassFilter(*neighbourPoly, filter) && neighbourCount < kMaxNeighbours)
+                        neighbours[neighbourCount++] = link.ref;
+                }
+            }
+            else if (poly->neis[j] != 0)
+            {
+                const unsigned index = unsigned(poly->neis[j] - 1);
+                if (PassFilter(tile->polys[index], filter))
+                    neighbours[neighbourCount++] = mesh->getPolyRefBase(tile) | index;
+            }
+            const float* vj = &verts[j * 3];
+            const float* vi = &verts[i * 3];
+            float along;
+            if (neighbourCount == 0)
+            {
+                // A wall: the nearest point on it to the end is a candidate.
+                const float distanceSqr = dtDistancePtSegSqr2D(endPos, vj, vi, along);
+                if (distanceSqr < bestDistance)
+                {
+                    dtVlerp(bestPos, vj, vi, along);
+                    bestDistance = distanceSqr;
+                    bestNode = current;
+                }
+                continue;
+            }
+            for (int k = 0; k < neighbourCount; ++k)
+            {
+                const int neighbour = pool.Get(neighbours[k]);
+                if (neighbour < 0)
+                {
+                    status |= DT_OUT_OF_NODES;
+                    continue;
+                }
+                if (pool.nodes[size_t(neighbour)].state == kNodeClosed)
+                    continue;
+                // Only edges near the segment can lead toward its end.
+                if (dtDistancePtSegSqr2D(searchPos, vj, vi, along) > searchRadiusSqr)
+                    continue;
+                if (stackCount < kMaxStack)
+                {
+                    pool.nodes[size_t(neighbour)].parent = current;
+                    pool.nodes[size_t(neighbour)].state = kNodeClosed;
+                    stack[stackCount++] = neighbour;
+                }
+            }
+        }
+    }
+
+    int count = 0;
+    if (bestNode >= 0)
+    {
+        // The chain runs back from the best node: written start first.
+        int length = 0;
+        for (int node = bestNode; node >= 0; node = pool.nodes[size_t(node)].parent)
+            ++length;
+        if (length > maxVisited)
+            status |= DT_BUFFER_TOO_SMALL;
+        int skip = std::max(0, length - maxVisited);
+        count = length - skip;
+        int position = count - 1;
+        for (int node = bestNode; node >= 0; node = pool.nodes[size_t(node)].parent)
+        {
+            if (skip > 0)
+            {
+                --skip;
+                continue;
+            }
+            visited[position--] = pool.nodes[size_t(node)].ref;
+        }
+    }
+    pool.Reset();
+    pool.maxNodes = savedMax;
+    *result = Vector3f(bestPos[0], bestPos[1], bestPos[2]);
+    *visitedCount = count;
+    return status;
+}

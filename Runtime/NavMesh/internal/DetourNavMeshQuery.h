@@ -63,6 +63,15 @@ public:
                                 const QueryFilter& filter);
     uint32_t UpdateSlicedFindPath(int maxIterations, int* doneIterations);
     uint32_t FinalizeSlicedFindPath(NavMeshPolyRef* path, int* pathCount, int maxPath);
+    // The path to the furthest polygon of existing that the search reached (the
+    // best node so far, partial, when it reached none).
+    uint32_t FinalizeSlicedFindPathPartial(const NavMeshPolyRef* existing, int existingCount, NavMeshPolyRef* path,
+                                           int* pathCount, int maxPath);
+
+    // Slides from start toward end over passable polygons, stopping at walls; the
+    // polygons walked, from the start polygon on.
+    uint32_t MoveAlongSurface(NavMeshPolyRef startRef, const Vector3f& start, const Vector3f& end, const QueryFilter& filter,
+                              Vector3f* result, NavMeshPolyRef* visited, int* visitedCount, int maxVisited);
 
     // Detour's string pulling (no filter involved).
     uint32_t FindStraightPath(const Vector3f& start, const Vector3f& end, const NavMeshPolyRef* path, int pathCount,
@@ -120,7 +129,7 @@ private:
     dtNavMeshQuery* m_Query = nullptr;
     const NavMeshHeightQuery* m_HeightQuery = nullptr;
     NodePool m_SearchPool;
-    NodePool m_WallPool;
+    NodePool m_WallPool; // the wall search and the surface moves
 
     struct SlicedSearch
     {
