@@ -28,6 +28,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tools/DataWriter/BundleWriter.h"
 #include "tools/DataWriter/FieldValues.h"
 #include "tools/DataWriter/SampleClasses.h"
 
@@ -44,6 +45,11 @@ const char* GetDataWriterFormatHelp()
            "      IDs (format 7+); engine: version text (default 4.6.3f1); platform: target\n"
            "      (default 9). bigendian is refused: the engine reads little-endian object\n"
            "      data only. Files the engine would refuse to read are written with a warning.\n"
+           "\n"
+           "  bundle NAME raw|web FILE...\n"
+           "      after the files are written, packs the listed files of the description, in\n"
+           "      order, into the web stream file NAME (raw: stored, web: LZMA); the first\n"
+           "      file's name starts with CAB, CustomAssetBundle or BuildPlayer- for a bundle.\n"
            "\n"
            "Named objects (the readable form): fields by name, over the class's defaults\n"
            "(a freshly produced and reset object; a game object is inactive until\n"
@@ -205,6 +211,14 @@ ObjectDescription NewObjectDescription(int line, int32_t pathID, int classID, bo
     object.object = nullptr;
     return object;
 }
+
+struct BundleDescription
+{
+    int line = 0;
+    std::string name;
+    bool compressed = false;
+    std::vector<std::string> files;
+};
 
 struct FileDescription
 {
@@ -501,7 +515,7 @@ bool IsStatement(const std::string& word)
     static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count", "uint",   "int16",
                                               "uint16",     "int8",      "uint8",    "bool", "int64", "uint64", "float",
                                               "double",     "string",    "align",    "pptr", "bytes", "blob",   "image",
-                                              "gameobject", "component", "sprite",   "mesh"};
+                                              "gameobject", "component", "sprite",   "mesh", "bundle"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -577,7 +591,7 @@ bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, 
 bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
-           word == "sprite" || word == "mesh";
+           word == "sprite" || word == "mesh" || word == "bundle";
 }
 
 // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -814,7 +828,8 @@ std::string ParseAssignment(const std::string& line, int& lineNumber, const std:
     return std::string();
 }
 
-bool Parse(const std::string& description, std::vector<FileDescription>& files, std::string& error)
+bool Parse(const std::string& description, std::vector<FileDescription>& files, std::vector<BundleDescription>& bundles,
+           std::string& error)
 {
     std::vector<std::string> t;
     size_t lineStart = 0;
@@ -873,6 +888,33 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
         }
         else if (files.empty())
             problem = "a file statement must come first";
+        else if (t[0] == "bundle")
+        {
+            if (t.size() < 4 || (t[2] != "raw" && t[2] != "web"))
+                problem = "usage: bundle NAME raw|web FILE...";
+            else if (!IsPathInsideFolder(t[1]))
+                problem =
+                    FormatString("bundle name '%s' leads outside the output folder (absolute, or with \"..\")", t[1].c_str());
+            else
+            {
+                BundleDescription bundle;
+                bundle.line = lineNumber;
+                bundle.name = t[1];
+                bundle.compressed = t[2] == "web";
+                bundle.files.assign(t.begin() + 3, t.end());
+                for (const std::string& name : bundle.files)
+                {
+                    bool described = false;
+                    for (const FileDescription& file : files)
+                        described = described || file.name == name;
+                    if (!described)
+                        problem = FormatString("bundle file '%s' is not described before", name.c_str());
+                }
+                if (problem.empty())
+                    bundles.push_back(std::move(bundle));
+            }
+            files.back().lastGameObject = -1;
+        }
         else if (t[0] == "gameobject" || t[0] == "component" ||
                  (t[0] == "object" && t.size() >= 2 && !ParseDescribedInteger(t[1], INT64_MIN, INT64_MAX, value)))
             problem = ParseNamedObject(t, lineNumber, files.back());
@@ -1260,7 +1302,8 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
                      std::vector<std::string>* writtenFiles, std::vector<std::string>* warnings)
 {
     std::vector<FileDescription> files;
-    if (!Parse(description, files, error))
+    std::vector<BundleDescription> bundles;
+    if (!Parse(description, files, bundles, error))
         return false;
 
     for (const FileDescription& file : files)
@@ -1341,13 +1384,43 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
     }
 
     DestroyDescribedObjects(files);
+    for (size_t b = 0; ok && b < bundles.size(); ++b)
+    {
+        const BundleDescription& bundle = bundles[b];
+        std::vector<BundleFileBytes> packed;
+        for (const std::string& name : bundle.files)
+        {
+            BundleFileBytes file;
+            file.name = name;
+            std::string bytes;
+            if (!ReadWholeFileToString(bytes, AppendPathName(outputFolder, name)))
+            {
+                error = FormatString("line %d: could not read '%s' back", bundle.line, name.c_str());
+                return false;
+            }
+            file.bytes.assign(bytes.begin(), bytes.end());
+            packed.push_back(std::move(file));
+        }
+        std::vector<uint8_t> encoded;
+        std::string why;
+        const std::string realPath = AppendPathName(outputFolder, bundle.name);
+        if (!EncodeWebStreamBundle(packed, bundle.compressed, encoded, why) ||
+            !WriteBufferToFile(encoded.data(), encoded.size(), realPath))
+        {
+            error = FormatString("line %d: could not write bundle '%s' %s", bundle.line, bundle.name.c_str(), why.c_str());
+            return false;
+        }
+        if (writtenFiles != nullptr)
+            writtenFiles->push_back(realPath);
+    }
     return ok;
 }
 
 bool CheckDataDescription(const std::string& description, std::string& error)
 {
     std::vector<FileDescription> files;
-    if (!Parse(description, files, error) || !ProduceDescribedObjects(files, error))
+    std::vector<BundleDescription> bundles;
+    if (!Parse(description, files, bundles, error) || !ProduceDescribedObjects(files, error))
         return false;
     DestroyDescribedObjects(files);
     return true;
