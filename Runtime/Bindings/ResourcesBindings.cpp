@@ -5,6 +5,7 @@
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Loading/AssetTypeMatch.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
@@ -33,30 +34,6 @@ bool IsWrapperOfClass(ScriptingObjectPtr wrapper, ScriptingClassPtr klass)
     return wrapper != nullptr && ScriptingClassIsSubclassOf(GetScriptingObjectClass(wrapper), klass);
 }
 
-// The game object's first component that is of the script class.
-Component* FindComponentOfClass(GameObject& gameObject, ScriptingClassPtr klass)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    const int classID = manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        Component* component = gameObject.GetComponentAtIndex(i);
-        if (component == nullptr)
-            continue;
-        if (classID != -1 && classID != kClassMonoBehaviour)
-        {
-            if (IsDerivedFromClassID(component->GetClassID(), classID))
-                return component;
-        }
-        else if (component->GetClassID() == kClassMonoBehaviour &&
-                 IsWrapperOfClass(static_cast<ScriptingObjectPtr>(component->GetCachedScriptingObject()), klass))
-        {
-            return component;
-        }
-    }
-    return nullptr;
-}
-
 bool IsGameObject(Object* object) { return IsDerivedFromClassID(object->GetClassID(), kClassGameObject); }
 
 ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr systemType)
@@ -81,7 +58,7 @@ ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr systemTyp
         if (IsGameObject(object))
         {
             result = nullptr;
-            if (Component* component = FindComponentOfClass(*static_cast<GameObject*>(object), klass))
+            if (Component* component = FindComponentOfScriptingClass(*static_cast<GameObject*>(object), klass))
                 return ObjectToScriptingObject(component);
         }
     }
@@ -125,7 +102,7 @@ ScriptingArrayPtr Resources_LoadAll(ICallString path, ScriptingObjectPtr systemT
                 listed.push_back(object->GetInstanceID());
             else if (IsGameObject(object))
             {
-                if (Component* component = FindComponentOfClass(*static_cast<GameObject*>(object), klass))
+                if (Component* component = FindComponentOfScriptingClass(*static_cast<GameObject*>(object), klass))
                     listed.push_back(component->GetInstanceID());
             }
         }

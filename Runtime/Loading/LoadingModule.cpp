@@ -1,11 +1,13 @@
 // The loading module: the preload manager, level operations, preload data and the
 // resource manager, and the player loop's loading hooks.
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Loading/WebStream.h"
 #include "Runtime/Mono/CoroutineWaits.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -16,6 +18,7 @@ const char* const kDependencies[] = {"objects", "serialization", "scene", "setti
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<ResourceManager>(),
     EngineClassRow<PreloadData>(),
+    EngineClassRow<AssetBundle>(),
 };
 
 AsyncOperation* AsOperation(void* operation) { return static_cast<AsyncOperation*>(operation); }
@@ -39,6 +42,7 @@ void FillLoadingHooks()
 {
     FillAsyncOperationServices();
     LoadingLoopHooks hooks = {};
+    hooks.updateWebStreams = &UpdateAllWebStreams;
     hooks.updatePreloading = []() { GetPreloadManager().UpdatePreloading(); };
     hooks.stopPreloading = &StopPreloadManager;
     hooks.destroyPreloadManager = &ReleasePreloadManager;
@@ -55,6 +59,7 @@ void FillLoadingHooks()
 void CleanupLoading()
 {
     ReleasePreloadManager();
+    StopAllWebStreams();
     LoadingLoopHooksSlot().Clear();
     AsyncOperationServicesSlot().Clear();
 }
