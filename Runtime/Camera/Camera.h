@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"
@@ -190,6 +191,8 @@ public:
     void Clear();
     void ClearNoSkybox(bool clearColorOnly);
     void RenderSkybox();
+    // The game object's GUI layer, when it has an enabled one.
+    void RenderGUILayer();
     // The game object's enabled Skybox's material, else the render settings' one.
     Material* GetSkyboxMaterial() const;
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
@@ -258,3 +261,11 @@ private:
 // The six normalised planes (left, right, bottom, top, near, far) of a
 // projection times view matrix; a point p is inside when n.p + d >= 0.
 void ExtractProjectionPlanes(const Matrix4x4f& clip, Plane planes[6]);
+
+// The GUI layer a camera draws after its scene, from the GUI elements module;
+// without it cameras draw no GUI layer.
+struct CameraGUILayerHooks
+{
+    void (*renderGUILayer)(Camera& camera) = nullptr;
+};
+HookSlot<CameraGUILayerHooks>& CameraGUILayerHooksSlot();

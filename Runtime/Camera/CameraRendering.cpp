@@ -84,6 +84,8 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     {
         if (results.replacementShader == nullptr)
             GetRenderManager().InvokeOnRenderObjectCallbacks();
+        if ((renderFlags & kRenderFlagExplicitShaderReplace) == 0)
+            RenderGUILayer();
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
@@ -102,6 +104,14 @@ void Camera::DoRender(CullResults& results, uint32_t renderFlags)
         SendToGameObject(*this, kOnPostRender);
     GetGfxDevice().SetNormalizationBackface(0, false);
     Shader::ProcessUnsupportedQueue();
+}
+
+NORVA_DEFINE_HOOK_SLOT(CameraGUILayerHooksSlot, CameraGUILayerHooks, "CameraGUILayerHooks", "guielements")
+
+void Camera::RenderGUILayer()
+{
+    if (CameraGUILayerHooksSlot().Table().renderGUILayer != nullptr)
+        CameraGUILayerHooksSlot().Table().renderGUILayer(*this);
 }
 
 void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const std::string& replacementTag)

@@ -239,7 +239,7 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
             shaders[static_cast<Shader*>(object)->GetShaderName()] = static_cast<Shader*>(object);
     for (const char* name :
          {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Diffuse", "VertexLit", "Unlit/Texture", "Unlit/Transparent",
-          "Sprites/Default", "GUI/Text Shader", "RenderFX/Skybox", "RenderFX/Skybox Cubed"})
+          "Sprites/Default", "GUI/Text Shader", "Hidden/Internal-GUITexture", "RenderFX/Skybox", "RenderFX/Skybox Cubed"})
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;
         // The error shader is the default, which "supported" is measured against.
@@ -248,7 +248,7 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
             EXPECT_TRUE(shaders[name]->IsSupported()) << name;
         }
     }
-    EXPECT_EQ(shaders.size(), 10u);
+    EXPECT_EQ(shaders.size(), 11u);
     EXPECT_EQ(Shader::GetDefault(), shaders["Hidden/InternalErrorShader"]);
     EXPECT_EQ(Shader::GetClearShader(), shaders["Hidden/InternalClear"]);
     EXPECT_EQ(Shader::GetClearShader()->GetRuntimeShader()->GetActiveSubShader().GetPassCount(), 8);
