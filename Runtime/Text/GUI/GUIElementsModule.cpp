@@ -2,6 +2,7 @@
 // camera's GUI layer after its scene.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Text/GUI/GUIBindings.h"
 #include "Runtime/Text/GUI/GUIElement.h"
 #include "Runtime/Text/GUI/GUIText.h"
 #include "Runtime/Text/GUI/GUITexture.h"
@@ -26,6 +27,7 @@ const ModuleDescription kGUIElementsModule = {
     .name = "guielements",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetGUIInternalCalls(),
     .initialize = &InitializeGUIElements,
     .cleanup = &CleanupGUIElements,
     .filledHooks = kFilledHooks,
