@@ -1,9 +1,12 @@
-// The navigation module's singleton: it loads and unloads the scene's Detour
-// mesh and runs the navigation step once per frame.
+// The navigation module's singleton: the enabled agents, the crowd made for the
+// scene's Detour mesh, and the navigation step once per frame.
 #pragma once
 
+#include <vector>
 #include "Runtime/NavMesh/NavMeshTypes.h"
 
+class CrowdSimulation;
+class NavMeshAgent;
 class DetourNavMesh;
 class DetourNavMeshQuery;
 class HeightMeshQuery;
@@ -11,29 +14,37 @@ class HeightMeshQuery;
 class NavMeshManager
 {
 public:
-    // Query nodes of the manager's query.
-    static const int kQueryNodes = 2048;
-
     NavMeshManager() = default;
     ~NavMeshManager();
     NavMeshManager(const NavMeshManager&) = delete;
     NavMeshManager& operator=(const NavMeshManager&) = delete;
 
+    // Appended; the index goes into the agent. Removal moves the last agent into the slot.
+    void RegisterAgent(NavMeshAgent& agent);
+    void UnregisterAgent(NavMeshAgent& agent);
+    const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+
     // A null mesh, one without tiles or one whose first tile has no header unloads.
+    // Otherwise the crowd is bound to it and every agent is told.
     void LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQuery);
     void UnloadNavMesh();
     // Unloads when that mesh is the loaded one.
     void OnNavMeshDestroyed(DetourNavMesh* mesh);
 
-    DetourNavMeshQuery* GetNavMeshQuery() const { return m_Query; }
+    // The crowd's query, null while no mesh is loaded.
+    DetourNavMeshQuery* GetNavMeshQuery() const;
     DetourNavMesh* GetInternalNavMesh() const;
+    CrowdSimulation* GetCrowd() const { return m_Crowd; }
 
     void SetLayerCost(unsigned layer, float cost);
-    // The frame step (player loop).
+    // The frame step (player loop): with a non-zero delta time the crowd moves,
+    // then every agent updates its state, then its transform.
     void Update();
+    void Update(float deltaTime);
 
 private:
-    DetourNavMeshQuery* m_Query = nullptr;
+    std::vector<NavMeshAgent*> m_Agents;
+    CrowdSimulation* m_Crowd = nullptr;
 };
 
 // The singleton, between the class initialisation of NavMeshSettings and its clean-up.

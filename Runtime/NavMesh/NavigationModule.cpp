@@ -1,6 +1,7 @@
 // The navigation module: its engine classes, the manager made with the class
 // initialisation of NavMeshSettings, and the player loop's navigation slot.
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
@@ -14,6 +15,7 @@ const char* const kDependencies[] = {"objects", "scene", "playerloop"};
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<NavMeshLayers>(),
     EngineClassRow<NavMesh>(),
+    EngineClassRow<NavMeshAgent>({.initialize = &NavMeshAgent::InitializeClass}),
     EngineClassRow<NavMeshSettings>({.initialize = &InitializeNavMeshManager, .cleanup = &CleanupNavMeshManager}),
 };
 

@@ -35,6 +35,8 @@ public:
     void SetValid(bool valid);
     void SetPartial(bool partial);
     void SetStale(bool stale);
+    // The mesh version a search started on (0: stale from the start).
+    void SetStamp(uint32_t stamp) { m_Stamp = stamp; }
     // The stamp is 0 or older than the mesh's change counter.
     bool IsStale() const;
 

@@ -341,6 +341,20 @@ bool MakeNavMeshTestLevel(const std::string& name, NavMeshBakeInput& input)
         input.tileSize = 20;
         return true;
     }
+    if (name == "links")
+    {
+        // Two floors 8 m apart joined by one link of length 10.
+        input.AddQuad(0.0f, 0.0f, 10.0f, 10.0f, 0.0f);
+        input.AddQuad(18.0f, 0.0f, 28.0f, 10.0f, 0.0f);
+        NavMeshBakeOffMeshLink link;
+        const float start[3] = {9.2f, 0.0f, 5.0f};
+        const float end[3] = {19.2f, 0.0f, 5.0f};
+        std::memcpy(link.start, start, sizeof(start));
+        std::memcpy(link.end, end, sizeof(end));
+        link.userID = 2;
+        input.links.push_back(link);
+        return true;
+    }
     if (name == "open")
     {
         input.AddQuad(0.0f, 0.0f, 60.0f, 60.0f, 0.0f);

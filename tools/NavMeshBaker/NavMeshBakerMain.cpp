@@ -7,7 +7,7 @@ int main(int argc, char** argv)
     NavMeshBakeInput input;
     if (argc != 3 || !MakeNavMeshTestLevel(argv[1], input))
     {
-        std::fprintf(stderr, "usage: norva-navmesh-baker plane|street|grid|open OUT\n");
+        std::fprintf(stderr, "usage: norva-navmesh-baker plane|street|grid|links|open OUT\n");
         return 2;
     }
     std::string error;

@@ -1,0 +1,781 @@
+// CrowdSimulation: agent slots, move requests through the path queue, and the
+// update's phases over slices of the active agents.
+#include "Runtime/NavMesh/CrowdSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/NavMesh/internal/DetourNavMesh.h"
+#include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
+
+namespace
+{
+const int kMainQueryNodes = 512;
+const int kJobQueryNodes = 64;
+const int kQueueMaxPath = 256;
+const int kQueueSearchNodes = 4096;
+const int kMaxMoveVisited = 16;
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+float Length2D(const Vector3f& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float Distance2D(const Vector3f& a, const Vector3f& b) { return Length2D(b - a); }
+float Distance2DSqr(const Vector3f& a, const Vector3f& b)
+{
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return dx * dx + dz * dz;
+}
+
+// v moved toward target by at most maxDelta (target itself when nearer).
+Vector3f Approach(const Vector3f& v, const Vector3f& target, float maxDelta)
+{
+    const Vector3f d = target - v;
+    const float length = Magnitude(d);
+    if (length <= maxDelta)
+        return target;
+    return v + d * (maxDelta / length);
+}
+}
+
+int ComputeCrowdJobCount(int workerCount, int activeAgentCount)
+{
+    if (workerCount <= 0 || activeAgentCount < 50)
+        return 1;
+    return std::min(activeAgentCount / 50, std::min(4 * workerCount + 4, 16));
+}
+
+std::vector<int> SplitCrowdJobSlices(int jobCount, int activeAgentCount)
+{
+    std::vector<int> counts;
+    int remaining = activeAgentCount;
+    for (int k = 0; k < jobCount; ++k)
+    {
+        const int count = remaining / (jobCount - k);
+        counts.push_back(count);
+        remaining -= count;
+    }
+    return counts;
+}
+
+CrowdSimulation::~CrowdSimulation() { Purge(); }
+
+bool CrowdSimulation::Init(int maxAgents, int maxPathIterations)
+{
+    Purge();
+    m_MaxPathIterations = maxPathIterations;
+    if (maxAgents <= 0)
+        return false;
+    return GrowAgents(maxAgents);
+}
+
+bool CrowdSimulation::GrowAgents(int count)
+{
+    const int old = int(m_Agents.size());
+    if (count <= old)
+        return false;
+    m_Agents.resize(size_t(count));
+    m_LinkStates.resize(size_t(count));
+    m_Filters.resize(size_t(count));
+    m_ActiveAgents.reserve(size_t(count));
+    for (int i = old; i < count; ++i)
+    {
+        m_Agents[size_t(i)] = CrowdAgent();
+        m_Agents[size_t(i)].neighbourCount = i + 1;
+        m_LinkStates[size_t(i)] = CrowdAgentLinkState();
+        m_Filters[size_t(i)] = QueryFilter();
+    }
+    m_FreeAgentHead = old;
+    return true;
+}
+
+bool CrowdSimulation::SetNavMesh(DetourNavMesh* mesh, float searchRadius)
+{
+    m_Mesh = mesh;
+    if (!m_PathQueue.Init(kQueueMaxPath, kQueueSearchNodes, mesh))
+        return false;
+    delete m_NavQuery;
+    m_NavQuery = DetourNavMeshQuery::Create(mesh, kMainQueryNodes);
+    for (DetourNavMeshQuery*& query : m_JobQueries)
+    {
+        delete query;
+        query = DetourNavMeshQuery::Create(mesh, kJobQueryNodes);
+    }
+    m_SearchExtents = Vector3f(2.0f * searchRadius, 1.5f * searchRadius, 2.0f * searchRadius);
+    return m_NavQuery != nullptr;
+}
+
+void CrowdSimulation::SetHeightQuery(const NavMeshHeightQuery* heightQuery)
+{
+    if (m_NavQuery != nullptr)
+        m_NavQuery->SetHeightQuery(heightQuery);
+    for (DetourNavMeshQuery* query : m_JobQueries)
+        if (query != nullptr)
+            query->SetHeightQuery(heightQuery);
+    if (m_PathQueue.GetQuery() != nullptr)
+        m_PathQueue.GetQuery()->SetHeightQuery(heightQuery);
+}
+
+void CrowdSimulation::Purge()
+{
+    for (CrowdAgent& agent : m_Agents)
+        agent.corridor.Release();
+    m_Agents.clear();
+    m_LinkStates.clear();
+    m_Filters.clear();
+    m_MoveRequests.clear();
+    m_ActiveAgents.clear();
+    m_LinkOccupancy.clear();
+    m_FreeAgentHead = 0;
+    m_PathQueue.Purge();
+    delete m_NavQuery;
+    m_NavQuery = nullptr;
+    for (DetourNavMeshQuery*& query : m_JobQueries)
+    {
+        delete query;
+        query = nullptr;
+    }
+}
+
+bool CrowdSimulation::AddAgent(CrowdAgentHandle* handle, const Vector3f& position, const CrowdAgentParams& params)
+{
+    *handle = -1;
+    if (m_FreeAgentHead == int(m_Agents.size()) && !GrowAgents(std::max(1, 2 * int(m_Agents.size()))))
+        return false;
+    const int slot = m_FreeAgentHead;
+    if (m_NavQuery == nullptr)
+        return false;
+    QueryFilter search;
+    search.m_WalkableMask = params.walkableMask;
+    NavMeshPolyRef polygon = 0;
+    Vector3f nearest;
+    m_NavQuery->FindNearestPoly(position, m_SearchExtents, search, &polygon, &nearest);
+    CrowdAgent& agent = m_Agents[size_t(slot)];
+    if (polygon == 0 || !agent.corridor.Init(m_Mesh, kMaxCorridorPolygons))
+        return false;
+    m_FreeAgentHead = agent.neighbourCount;
+    *handle = slot;
+    agent.corridor.Reset(polygon, nearest);
+    UpdateAgentParameters(slot, params);
+    agent.neighbourCount = 0;
+    agent.cornerCount = 0;
+    agent.desiredVelocity = agent.velocity = agent.newVelocity = agent.measuredVelocity = Vector3f(0, 0, 0);
+    agent.position = nearest;
+    agent.remainingDistance = -1.0f;
+    agent.topologyTimer = 0.0f;
+    agent.desiredSpeed = 0.0f;
+    agent.state = kCrowdAgentIdle;
+    agent.active = 1;
+    agent.stopping = 0;
+    agent.braking = 0;
+    agent.hasMoveRequest = 0;
+    return true;
+}
+
+void CrowdSimulation::RemoveAgent(CrowdAgentHandle* handle)
+{
+    const int slot = *handle;
+    CompleteOffMeshLink(slot);
+    CrowdAgent& agent = m_Agents[size_t(slot)];
+    agent.active = 0;
+    agent.corridor.Release();
+    agent.neighbourCount = m_FreeAgentHead;
+    m_FreeAgentHead = slot;
+    *handle = -1;
+}
+
+void CrowdSimulation::UpdateAgentParameters(CrowdAgentHandle handle, const CrowdAgentParams& params)
+{
+    CrowdAgent& agent = GetAgent(handle);
+    agent.radius = params.radius;
+    agent.height = params.height;
+    agent.maxAcceleration = params.maxAcceleration;
+    agent.maxSpeed = params.maxSpeed;
+    agent.priority = params.priority;
+    agent.updateFlags = params.updateFlags;
+    agent.obstacleAvoidanceType = params.obstacleAvoidanceType;
+    agent.walkableMask = params.walkableMask;
+    QueryFilter& filter = GetAgentFilter(handle);
+    if (filter.m_WalkableMask != params.walkableMask)
+    {
+        filter.m_WalkableMask = params.walkableMask;
+        OnAgentFilterChanged(handle);
+    }
+}
+
+void CrowdSimulation::OnAgentFilterChanged(int agentIndex)
+{
+    CrowdAgent& agent = m_Agents[size_t(agentIndex)];
+    if (agent.cornerCount > 0 || agent.corridor.GetPathCount() > 1 || agent.corridor.IsPartial())
+        agent.corridor.SetStale(true);
+    if (!agent.hasMoveRequest)
+        return;
+    for (const CrowdMoveRequest& request : m_MoveRequests)
+    {
+        if (request.agentIndex == agentIndex)
+        {
+            m_PathQueue.MarkRequestStale(request.queueHandle);
+            break;
+        }
+    }
+}
+
+void CrowdSimulation::SetAreaCost(int agentIndex, int area, float cost)
+{
+    QueryFilter& filter = m_Filters[size_t(agentIndex)];
+    if (filter.m_AreaCost[area] == cost)
+        return;
+    filter.m_AreaCost[area] = cost;
+    OnAgentFilterChanged(agentIndex);
+}
+
+void CrowdSimulation::SetAreaCosts(CrowdAgentHandle handle, const float* costs, int count)
+{
+    if (count < 1)
+        return;
+    std::memcpy(GetAgentFilter(handle).m_AreaCost, costs, size_t(std::min(count, kNavMeshLayerCount)) * sizeof(float));
+}
+
+void CrowdSimulation::SetAreaCostForAllAgents(int area, float cost)
+{
+    for (int i = 0; i < int(m_Agents.size()); ++i)
+        SetAreaCost(i, area, cost);
+}
+
+void CrowdSimulation::MoveAgent(CrowdAgentHandle handle, const Vector3f& position)
+{
+    CrowdAgent& agent = GetAgent(handle);
+    agent.position = position;
+    agent.remainingDistance = -1.0f;
+    if (agent.state != kCrowdAgentIdle)
+        return;
+    agent.corridor.MovePosition(position, *m_NavQuery, GetAgentFilter(handle));
+    agent.corridor.Reset(agent.corridor.GetFirstPolygon(), agent.corridor.GetPosition());
+    agent.position = agent.corridor.GetPosition();
+    agent.cornerCount = 0;
+}
+
+void CrowdSimulation::MoveAgentOnMesh(CrowdAgentHandle handle, const Vector3f& position)
+{
+    CrowdAgent& agent = GetAgent(handle);
+    agent.corridor.MovePosition(position, *m_NavQuery, GetAgentFilter(handle));
+    agent.position = agent.corridor.GetPosition();
+    agent.remainingDistance = -1.0f;
+}
+
+bool CrowdSimulation::RequestMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position)
+{
+    CrowdMoveRequest* request = nullptr;
+    for (CrowdMoveRequest& existing : m_MoveRequests)
+        if (existing.agentIndex == handle)
+        {
+            request = &existing;
+            break;
+        }
+    if (request == nullptr)
+    {
+        if (int(m_MoveRequests.size()) >= int(m_Agents.size()))
+            return false;
+        m_MoveRequests.emplace_back();
+        request = &m_MoveRequests.back();
+        request->agentIndex = handle;
+    }
+    request->targetRef = polygon;
+    request->targetPos = position;
+    request->queueHandle = 0;
+    request->state = kMoveRequestRequesting;
+    request->tempPath[0] = polygon;
+    request->tempCount = 1;
+    CrowdAgent& agent = GetAgent(handle);
+    if (agent.state != kCrowdAgentOnOffMeshLink)
+        agent.state = kCrowdAgentWalking;
+    agent.hasMoveRequest = 1;
+    return true;
+}
+
+bool CrowdSimulation::AdjustMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position)
+{
+    CrowdMoveRequest* request = nullptr;
+    for (CrowdMoveRequest& existing : m_MoveRequests)
+        if (existing.agentIndex == handle)
+        {
+            request = &existing;
+            break;
+        }
+    if (request == nullptr)
+    {
+        if (int(m_MoveRequests.size()) >= int(m_Agents.size()))
+            return false;
+        m_MoveRequests.emplace_back();
+        request = &m_MoveRequests.back();
+        request->agentIndex = handle;
+        request->state = kMoveRequestAdjust;
+    }
+    request->adjustRef = polygon;
+    request->adjustPos = position;
+    CrowdAgent& agent = GetAgent(handle);
+    if (agent.state != kCrowdAgentOnOffMeshLink)
+        agent.state = kCrowdAgentWalking;
+    agent.hasMoveRequest = 1;
+    return true;
+}
+
+void CrowdSimulation::ResetMoveTarget(CrowdAgentHandle handle)
+{
+    CompleteOffMeshLink(handle);
+    CrowdAgent& agent = GetAgent(handle);
+    agent.cornerCount = 0;
+    agent.hasMoveRequest = 0;
+    agent.corridor.Reset(agent.corridor.GetFirstPolygon(), agent.position);
+    agent.state = kCrowdAgentIdle;
+    agent.remainingDistance = -1.0f;
+    agent.desiredVelocity = Vector3f(0, 0, 0);
+}
+
+void CrowdSimulation::CompleteOffMeshLink(int agentIndex)
+{
+    CrowdAgentLinkState& link = m_LinkStates[size_t(agentIndex)];
+    if (link.linkRef == 0)
+        return;
+    auto found = std::find(m_LinkOccupancy.begin(), m_LinkOccupancy.end(), link.linkRef);
+    if (found != m_LinkOccupancy.end())
+    {
+        *found = m_LinkOccupancy.back();
+        m_LinkOccupancy.pop_back();
+    }
+    link.linkRef = 0;
+    CrowdAgent& agent = m_Agents[size_t(agentIndex)];
+    agent.state = kCrowdAgentWalking;
+    agent.position = link.endPosition;
+}
+
+bool CrowdSimulation::IsLinkOccupied(NavMeshPolyRef link) const
+{
+    return std::find(m_LinkOccupancy.begin(), m_LinkOccupancy.end(), link) != m_LinkOccupancy.end();
+}
+
+float CrowdSimulation::ComputeRemainingDistance(const CrowdAgent& agent)
+{
+    if (agent.cornerCount > 0)
+    {
+        if ((agent.cornerFlags[agent.cornerCount - 1] & kCornerEnd) == 0)
+            return kInfinity;
+        float distance = Magnitude(agent.cornerVerts[0] - agent.position);
+        for (int i = 1; i < agent.cornerCount; ++i)
+            distance += Magnitude(agent.cornerVerts[i] - agent.cornerVerts[i - 1]);
+        return distance;
+    }
+    if (agent.corridor.GetPathCount() == 1)
+        return Magnitude(agent.corridor.GetTarget() - agent.position);
+    return kInfinity;
+}
+
+float CrowdSimulation::GetRemainingDistance(CrowdAgentHandle handle)
+{
+    CrowdAgent& agent = GetAgent(handle);
+    if (agent.remainingDistance >= 0.0f)
+        return agent.remainingDistance;
+    if (agent.state == kCrowdAgentOnOffMeshLink)
+        return kInfinity;
+    CrowdAgent scratch;
+    scratch.position = agent.position;
+    uint8_t flags[4];
+    NavMeshPolyRef polygons[4];
+    agent.corridor.FindCorners(scratch.cornerVerts, flags, polygons, &scratch.cornerCount, 4, *m_NavQuery);
+    std::memcpy(scratch.cornerFlags, flags, sizeof(flags));
+    if (scratch.cornerCount == 0)
+        return agent.corridor.GetPathCount() == 1 ? Magnitude(agent.corridor.GetTarget() - agent.position) : kInfinity;
+    return ComputeRemainingDistance(scratch);
+}
+
+Vector3f CrowdSimulation::GetSteeringTarget(CrowdAgentHandle handle)
+{
+    const CrowdAgent& agent = GetAgent(handle);
+    return agent.cornerCount > 0 ? agent.cornerVerts[0] : agent.corridor.GetTarget();
+}
+
+void CrowdSimulation::UpdateMoveRequests()
+{
+    for (CrowdMoveRequest& request : m_MoveRequests)
+    {
+        CrowdAgent& agent = m_Agents[size_t(request.agentIndex)];
+        if (!agent.active || !agent.hasMoveRequest)
+        {
+            request.state = kMoveRequestFailed;
+            continue;
+        }
+        const QueryFilter& filter = m_Filters[size_t(request.agentIndex)];
+        if (request.adjustRef != 0 && request.state == kMoveRequestAdjust)
+        {
+            agent.corridor.MoveTarget(request.adjustPos, *m_NavQuery, filter);
+            request.state = kMoveRequestValid;
+        }
+        else if (request.adjustRef != 0)
+        {
+            // The search still runs: the adjustment rides along in the temporary path.
+            Vector3f reached;
+            NavMeshPolyRef visited[kMaxMoveVisited];
+            int visitedCount = 0;
+            if (!NavMeshStatusFailed(m_NavQuery->MoveAlongSurface(request.tempPath[request.tempCount - 1], request.targetPos,
+                                                                  request.adjustPos, filter, &reached, visited, &visitedCount,
+                                                                  kMaxMoveVisited)))
+            {
+                request.tempCount = MergePathEndMoved(request.tempPath, request.tempCount, 32, visited, visitedCount);
+                request.targetPos = reached;
+            }
+            request.adjustRef = 0;
+            request.adjustPos = Vector3f(0, 0, 0);
+        }
+        if (request.state == kMoveRequestRequesting)
+        {
+            request.queueHandle = m_PathQueue.Request(agent.corridor.GetFirstPolygon(), request.targetRef,
+                                                      agent.corridor.GetPosition(), request.targetPos, filter);
+            if (request.queueHandle != 0)
+            {
+                const NavMeshPolyRef first = agent.corridor.GetFirstPolygon();
+                agent.corridor.SetPath(agent.corridor.GetPosition(), &first, 1, false, *m_NavQuery);
+                request.state = kMoveRequestWaitingForPath;
+            }
+        }
+    }
+
+    m_PathQueue.Update(m_MaxPathIterations);
+
+    for (size_t i = 0; i < m_MoveRequests.size();)
+    {
+        CrowdMoveRequest& request = m_MoveRequests[i];
+        CrowdAgent& agent = m_Agents[size_t(request.agentIndex)];
+        if (request.state == kMoveRequestWaitingForPath)
+        {
+            const uint32_t status = m_PathQueue.GetRequestStatus(request.queueHandle);
+            if (NavMeshStatusFailed(status))
+            {
+                request.queueHandle = 0;
+                request.state = kMoveRequestFailed;
+                agent.corridor.SetValid(false);
+            }
+            else if (NavMeshStatusSucceeded(status))
+            {
+                int count = 0;
+                uint32_t stamp = 0;
+                bool valid = NavMeshStatusSucceeded(m_PathQueue.GetPathResult(request.queueHandle, m_PathResult, &count, &stamp,
+                                                                              kMaxCorridorPolygons)) &&
+                             count > 0;
+                agent.corridor.SetStamp(stamp);
+                if (valid && request.tempCount > 1)
+                    count = MergePathEndMoved(m_PathResult, count, kMaxCorridorPolygons, request.tempPath, request.tempCount);
+                // The search started where the corridor ended when it was asked.
+                valid = valid && m_PathResult[0] == agent.corridor.GetLastPolygon();
+                const int prefix = agent.corridor.GetPathCount() - 1;
+                if (valid && prefix > 0)
+                {
+                    count = std::min(count, kMaxCorridorPolygons - prefix);
+                    std::memmove(m_PathResult + prefix, m_PathResult, size_t(count) * sizeof(NavMeshPolyRef));
+                    std::memcpy(m_PathResult, agent.corridor.GetPath(), size_t(prefix) * sizeof(NavMeshPolyRef));
+                    count += prefix;
+                }
+                Vector3f target = request.targetPos;
+                if (valid && m_PathResult[count - 1] != request.targetRef)
+                {
+                    Vector3f closest;
+                    valid = m_NavQuery->ClosestPointOnPoly(m_PathResult[count - 1], request.targetPos, &closest) ==
+                            kNavMeshStatusSuccess;
+                    target = closest;
+                }
+                if (valid)
+                {
+                    agent.corridor.SetPath(target, m_PathResult, count, (status & kNavMeshStatusPartialResult) != 0, *m_NavQuery);
+                    request.state = kMoveRequestValid;
+                }
+                else
+                {
+                    request.state = kMoveRequestFailed;
+                }
+            }
+        }
+        if (request.state == kMoveRequestFailed || request.state == kMoveRequestValid)
+        {
+            agent.hasMoveRequest = 0;
+            m_MoveRequests.erase(m_MoveRequests.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        ++i;
+    }
+}
+
+void CrowdSimulation::UpdateTopologyOptimization(float deltaTime)
+{
+    int best = -1;
+    float bestTimer = 0.5f;
+    for (int index : m_ActiveAgents)
+    {
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        if (agent.state != kCrowdAgentWalking || agent.corridor.GetPathCount() < 3)
+            continue;
+        agent.topologyTimer += deltaTime;
+        if (agent.topologyTimer > bestTimer)
+        {
+            bestTimer = agent.topologyTimer;
+            best = index;
+        }
+    }
+    if (best < 0)
+        return;
+    m_Agents[size_t(best)].corridor.OptimizeTopology(*m_NavQuery, m_Filters[size_t(best)]);
+    m_Agents[size_t(best)].topologyTimer = 0.0f;
+}
+
+void CrowdSimulation::UpdateCornersAndPaths(int first, int count, DetourNavMeshQuery& query)
+{
+    for (int n = first; n < first + count; ++n)
+    {
+        const int index = m_ActiveAgents[size_t(n)];
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        if (agent.state != kCrowdAgentWalking)
+            continue;
+        const QueryFilter& filter = m_Filters[size_t(index)];
+        const uint32_t status =
+            agent.corridor.FindCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, &agent.cornerCount, 3, query);
+        if (agent.cornerCount == 1)
+        {
+            if ((status & kNavMeshStatusPartialResult) != 0)
+                agent.corridor.SetValid(false);
+            else if (Distance2DSqr(agent.corridor.GetPosition(), agent.cornerVerts[0]) >= 0.0001f)
+                agent.corridor.OptimizeVisibility(agent.cornerVerts[0], query, filter);
+        }
+        else if (agent.cornerCount >= 2 && Distance2DSqr(agent.corridor.GetPosition(), agent.cornerVerts[1]) >= 0.0001f)
+        {
+            // A shortcut to the second corner only when it is strictly cheaper.
+            NavMeshRaycastResult direct, a, b;
+            query.Raycast(agent.corridor.GetFirstPolygon(), agent.corridor.GetPosition(), agent.cornerVerts[1], filter, direct);
+            if (direct.t >= 1.0f)
+            {
+                query.Raycast(agent.corridor.GetFirstPolygon(), agent.corridor.GetPosition(), agent.cornerVerts[0], filter, a);
+                query.Raycast(agent.cornerPolys[0], agent.cornerVerts[0], agent.cornerVerts[1], filter, b);
+                if (direct.cost < a.cost + b.cost)
+                    agent.corridor.OptimizeVisibility(agent.cornerVerts[1], query, filter);
+            }
+        }
+    }
+}
+
+void CrowdSimulation::TriggerOffMeshLinks()
+{
+    for (int index : m_ActiveAgents)
+    {
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        if (agent.state == kCrowdAgentOnOffMeshLink)
+            continue;
+        const bool atLink = agent.cornerCount > 0 && (agent.cornerFlags[agent.cornerCount - 1] & kCornerOffMesh) != 0 &&
+                            Distance2D(agent.position, agent.cornerVerts[agent.cornerCount - 1]) < 2.25f * agent.radius;
+        if (!atLink)
+        {
+            if (agent.state == kCrowdAgentWaitingForLink)
+                agent.state = kCrowdAgentWalking;
+            continue;
+        }
+        agent.state = kCrowdAgentWaitingForLink;
+        const NavMeshPolyRef link = agent.cornerPolys[agent.cornerCount - 1];
+        if (IsLinkOccupied(link))
+            continue;
+        CrowdAgentLinkState& state = m_LinkStates[size_t(index)];
+        if (!agent.corridor.MoveOverOffMeshLink(link, &state.startPosition, &state.endPosition, *m_NavQuery))
+        {
+            agent.corridor.SetValid(false);
+            continue;
+        }
+        m_LinkOccupancy.push_back(link);
+        state.initialPosition = agent.position;
+        state.linkRef = link;
+        state.progress = 0.0f;
+        state.length = Distance2D(state.startPosition, state.endPosition);
+        agent.state = kCrowdAgentOnOffMeshLink;
+        agent.cornerCount = 0;
+        agent.neighbourCount = 0;
+    }
+}
+
+float CrowdSimulation::GetDistanceToGoal(const CrowdAgent& agent, float range) const
+{
+    if (agent.cornerCount > 0)
+    {
+        const int last = agent.cornerCount - 1;
+        if ((agent.cornerFlags[last] & kCornerEnd) == 0)
+            return range;
+        return std::min(Distance2D(agent.position, agent.cornerVerts[last]), range);
+    }
+    return std::min(Distance2D(agent.position, agent.corridor.GetTarget()), range);
+}
+
+void CrowdSimulation::CalculateSteering(int first, int count, float deltaTime)
+{
+    for (int n = first; n < first + count; ++n)
+    {
+        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(n)])];
+        agent.braking = 0;
+        if (agent.state == kCrowdAgentIdle || agent.state == kCrowdAgentOnOffMeshLink)
+        {
+            agent.desiredSpeed = 0.0f;
+            agent.desiredVelocity = Vector3f(0, 0, 0);
+            continue;
+        }
+        Vector3f direction(0, 0, 0);
+        if (agent.state == kCrowdAgentWalking && (agent.cornerCount > 0 || agent.corridor.GetPathCount() > 0))
+        {
+            const Vector3f target = agent.cornerCount > 0 ? agent.cornerVerts[0] : agent.corridor.GetTarget();
+            direction = Vector3f(target.x - agent.position.x, 0.0f, target.z - agent.position.z);
+            const float length = Length2D(direction);
+            if (length > 0.0f)
+                direction = direction * (1.0f / length);
+        }
+        agent.desiredSpeed = (agent.stopping || agent.state == kCrowdAgentWaitingForLink) ? 0.0f : agent.maxSpeed;
+        if ((agent.updateFlags & 4) != 0)
+        {
+            const float range = 2.0f * agent.radius;
+            const float distance = GetDistanceToGoal(agent, range);
+            const float speed = Magnitude(agent.velocity);
+            const float step = speed * deltaTime;
+            if ((distance < step + 0.0001f && distance < range) || (range < step && GetDistanceToGoal(agent, step) < step))
+            {
+                agent.desiredSpeed = 0.0f;
+                agent.corridor.SnapToTarget();
+                agent.position = agent.corridor.GetPosition();
+                agent.velocity = Vector3f(0, 0, 0);
+                agent.braking = 1;
+            }
+            else if (distance < range && agent.maxSpeed * distance < range * speed)
+            {
+                agent.desiredSpeed = speed - deltaTime * speed * speed / (2.0f * distance);
+                agent.braking = 1;
+            }
+        }
+        agent.desiredVelocity = direction * agent.desiredSpeed;
+    }
+}
+
+void CrowdSimulation::IntegrateAgents(int first, int count, float deltaTime)
+{
+    for (int n = first; n < first + count; ++n)
+    {
+        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(n)])];
+        agent.measuredVelocity = agent.position;
+        if (agent.state == kCrowdAgentOnOffMeshLink)
+            continue;
+        // Without neighbours to avoid, the planned velocity is the desired one.
+        agent.newVelocity = agent.desiredVelocity;
+        agent.position = agent.position + agent.velocity * deltaTime;
+        const float maxDelta = agent.maxAcceleration * deltaTime;
+        if (agent.braking)
+        {
+            const Vector3f result = SqrMagnitude(agent.desiredVelocity) > SqrMagnitude(agent.velocity)
+                                        ? Approach(agent.velocity, agent.desiredVelocity, maxDelta)
+                                        : agent.desiredVelocity;
+            agent.desiredVelocity = agent.velocity = agent.newVelocity = result;
+        }
+        else
+        {
+            agent.velocity = Approach(agent.velocity, agent.newVelocity, maxDelta);
+        }
+    }
+}
+
+void CrowdSimulation::UpdateOffMeshTraversals(float deltaTime)
+{
+    for (int index : m_ActiveAgents)
+    {
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        CrowdAgentLinkState& link = m_LinkStates[size_t(index)];
+        if (agent.stopping || link.linkRef == 0 || (agent.updateFlags & 2) == 0)
+            continue;
+        link.progress += deltaTime * 2.0f * agent.maxSpeed;
+        const float approach = std::min(2.25f * agent.radius, 0.15f * link.length);
+        Vector3f leg;
+        if (link.progress > link.length)
+        {
+            CompleteOffMeshLink(index);
+            leg = link.endPosition - link.startPosition;
+        }
+        else if (link.progress < approach)
+        {
+            agent.position = link.initialPosition + (link.startPosition - link.initialPosition) * (link.progress / approach);
+            leg = link.startPosition - link.initialPosition;
+        }
+        else
+        {
+            agent.position = link.startPosition +
+                             (link.endPosition - link.startPosition) * ((link.progress - approach) / (link.length - approach));
+            leg = link.endPosition - link.startPosition;
+        }
+        Vector3f velocity(leg.x, 0.0f, leg.z);
+        const float length = Length2D(velocity);
+        if (length > 0.0f)
+            velocity = velocity * (1.0f / length);
+        agent.velocity = velocity * agent.maxSpeed;
+        agent.velocity.y = 0.0f;
+    }
+}
+
+void CrowdSimulation::FinishAgents(int first, int count, DetourNavMeshQuery& query, float deltaTime)
+{
+    for (int n = first; n < first + count; ++n)
+    {
+        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(n)])];
+        agent.measuredVelocity = (agent.position - agent.measuredVelocity) * (1.0f / deltaTime);
+    }
+    for (int n = first; n < first + count; ++n)
+    {
+        const int index = m_ActiveAgents[size_t(n)];
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        if (agent.state == kCrowdAgentOnOffMeshLink)
+        {
+            agent.remainingDistance = kInfinity;
+            continue;
+        }
+        agent.corridor.MovePosition(agent.position, query, m_Filters[size_t(index)]);
+        agent.position = agent.corridor.GetPosition();
+        agent.corridor.FindCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, &agent.cornerCount, 4, query);
+        agent.remainingDistance = ComputeRemainingDistance(agent);
+    }
+}
+
+void CrowdSimulation::Update(float deltaTime)
+{
+    m_ActiveAgents.clear();
+    for (int i = 0; i < int(m_Agents.size()); ++i)
+        if (m_Agents[size_t(i)].active)
+            m_ActiveAgents.push_back(i);
+    if (m_ActiveAgents.empty() || m_NavQuery == nullptr)
+        return;
+    m_LinkOccupancy.clear();
+    for (int index : m_ActiveAgents)
+    {
+        const NavMeshPolyRef link = m_LinkStates[size_t(index)].linkRef;
+        if (link != 0 && !IsLinkOccupied(link))
+            m_LinkOccupancy.push_back(link);
+    }
+    UpdateMoveRequests();
+    UpdateTopologyOptimization(deltaTime);
+
+    const JobScheduler* scheduler = GetJobScheduler();
+    const int workers =
+        m_WorkerCountOverride >= 0 ? m_WorkerCountOverride : (scheduler != nullptr ? scheduler->GetWorkerCount() : 0);
+    const int activeCount = int(m_ActiveAgents.size());
+    m_LastJobCount = ComputeCrowdJobCount(workers, activeCount);
+    const std::vector<int> slices = SplitCrowdJobSlices(m_LastJobCount, activeCount);
+    // The slices run one after another on this thread: within a phase each
+    // touches only its own agents, so the result is the parallel one.
+    auto forSlices = [&](auto phase) {
+        int start = 0;
+        for (int k = 0; k < int(slices.size()); ++k)
+        {
+            phase(k, start, slices[size_t(k)]);
+            start += slices[size_t(k)];
+        }
+    };
+    forSlices([&](int k, int start, int count) { UpdateCornersAndPaths(start, count, *m_JobQueries[k]); });
+    TriggerOffMeshLinks();
+    forSlices([&](int, int start, int count) { CalculateSteering(start, count, deltaTime); });
+    forSlices([&](int, int start, int count) { IntegrateAgents(start, count, deltaTime); });
+    UpdateOffMeshTraversals(deltaTime);
+    forSlices([&](int k, int start, int count) { FinishAgents(start, count, *m_JobQueries[k], deltaTime); });
+}
