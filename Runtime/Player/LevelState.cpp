@@ -5,6 +5,7 @@
 #include <set>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Modules/GlobalCallbacks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/TimeManager.h"
@@ -253,7 +254,8 @@ void PlayerLoadLevel(int levelIndex, const std::string& levelPath, LoadAwakeQueu
     // 9. Scripts hear of it.
     MessageArgs args = MessageArgs::Int(levelIndex);
     SendMessageToAllGameObjects(kOnLevelWasLoaded, args);
-    // 10. Engine-wide callbacks of list 0 belong to the render loop, not built yet.
+    // 10. Engine-wide callbacks of what the level's objects need once loaded.
+    InvokeCallbackList(kCallbackAfterLevelObjectsLoaded);
     // 11. Time since level load restarts.
     if (TimeManager* time = GetTimeManagerPtr())
         time->DidLoadLevel();

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Files/RegisterInitAndCleanup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Modules/GlobalCallbacks.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -170,6 +171,8 @@ bool InitializeEngineGraphics()
     }
     InitializeBuiltinResources();
     g_GraphicsInitialized = true;
+    // Modules that fetch builtin resources once graphics exist.
+    InvokeCallbackList(kCallbackAfterGraphicsInitialized);
     return true;
 }
 

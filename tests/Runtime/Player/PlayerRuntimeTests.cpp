@@ -4,6 +4,7 @@
 // and a clean shut-down.
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Modules/GlobalCallbacks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -243,6 +244,32 @@ TEST(PlayerRuntime, OldDataGetsNoFocusMessages)
     SetPlayerPause(kPlayerPaused);
     EXPECT_EQ(harness.LogWith("msg OnApplicationFocus").size(), 0u);
     EXPECT_EQ(harness.LogWith("msg OnApplicationPause").size(), 2u);
+}
+
+TEST(PlayerRuntime, CallbackListsRunOnceGraphicsAreUpAndAfterALevelsObjectsLoad)
+{
+    const GlobalCallback graphics = [] { PlayerLog().push_back("callbacks graphics"); };
+    const GlobalCallback level = [] { PlayerLog().push_back("callbacks level"); };
+    RegisterCallbackInList(kCallbackAfterGraphicsInitialized, graphics);
+    RegisterCallbackInList(kCallbackAfterLevelObjectsLoaded, level);
+    {
+        PlayerHarness harness;
+        ASSERT_TRUE(harness.Start());
+        // Graphics come up before the first level loads.
+        EXPECT_EQ(harness.LogWith("callbacks"), (std::vector<std::string>{"callbacks graphics", "callbacks level"}));
+        PlayerLog().clear();
+        PlayerLoadLevel(1, "level0", nullptr);
+        // After the scripts hear of the level.
+        const std::vector<std::string> heard = harness.LogWith("");
+        const auto loaded = std::find(heard.begin(), heard.end(), "msg OnLevelWasLoaded Second 1");
+        const auto called = std::find(heard.begin(), heard.end(), "callbacks level");
+        EXPECT_NE(loaded, heard.end());
+        EXPECT_NE(called, heard.end());
+        EXPECT_LT(loaded - heard.begin(), called - heard.begin());
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "callbacks level"), 1);
+    }
+    UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, graphics);
+    UnregisterCallbackInList(kCallbackAfterLevelObjectsLoaded, level);
 }
 
 TEST(PlayerRuntime, LevelChangeKeepsDontDestroyOnLoadObjectsOnce)
