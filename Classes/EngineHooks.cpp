@@ -274,6 +274,12 @@ void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientatio
         screen->SetScreenOrientation(orientation);
 }
 
+void SetRenderingSize(unsigned width, unsigned height)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetSizeFromFloats(float(width), float(height));
+}
+
 void GetScreenSize(int& width, int& height)
 {
     width = int(s_ScreenWidth);

@@ -62,6 +62,9 @@ int GetAutorotationAllowedMask();
 void RequestResolution(int width, int height);
 void GetRequestedRenderingSize(int& width, int& height);
 void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation);
+// The size the engine renders the main display at: the screen's size for scripts,
+// and through it the cameras' window.
+void SetRenderingSize(unsigned width, unsigned height);
 void GetScreenSize(int& width, int& height);
 int GetAntiAliasingSamples(int defaultValue);
 int GetShellTargetFrameRate();

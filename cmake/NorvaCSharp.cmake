@@ -55,20 +55,26 @@ function(norva_add_csharp name)
   set_target_properties(csharp_${name} PROPERTIES NORVA_ASSEMBLY ${out})
 endfunction()
 
-# norva_add_scene_data(<target> DIR <folder> SCRIPTS <name> DESCRIPTION <file> [COMMENT text])
+# norva_add_scene_data(<target> DIR <folder> [SCRIPTS <name>] DESCRIPTION <file> [COMMENT text])
 # A player data folder for a test scene: the engine's assembly and the scene's scripts
-# (a norva_add_csharp name) under Managed/, then the objects the description lists,
-# written by the data writer.
+# (a norva_add_csharp name; a scene without scripts has the engine's alone) under
+# Managed/, then the objects the description lists, written by the data writer.
 function(norva_add_scene_data target)
   cmake_parse_arguments(ARG "" "DIR;SCRIPTS;DESCRIPTION;COMMENT" "" ${ARGN})
   get_target_property(engine csharp_NorvaEngine NORVA_ASSEMBLY)
-  get_target_property(scripts csharp_${ARG_SCRIPTS} NORVA_ASSEMBLY)
+  set(assemblies ${engine} ${engine}.mdb)
+  set(script_deps)
+  if(ARG_SCRIPTS)
+    get_target_property(scripts csharp_${ARG_SCRIPTS} NORVA_ASSEMBLY)
+    list(APPEND assemblies ${scripts} ${scripts}.mdb)
+    set(script_deps csharp_${ARG_SCRIPTS} ${scripts})
+  endif()
   add_custom_command(OUTPUT ${ARG_DIR}/mainData
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ARG_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_DIR}/Managed
-    COMMAND ${CMAKE_COMMAND} -E copy ${engine} ${engine}.mdb ${scripts} ${scripts}.mdb ${ARG_DIR}/Managed
+    COMMAND ${CMAKE_COMMAND} -E copy ${assemblies} ${ARG_DIR}/Managed
     COMMAND norva-datawriter --out ${ARG_DIR} --managed ${ARG_DIR}/Managed ${ARG_DESCRIPTION}
-    DEPENDS ${ARG_DESCRIPTION} norva-datawriter csharp_NorvaEngine csharp_${ARG_SCRIPTS} ${engine} ${scripts}
+    DEPENDS ${ARG_DESCRIPTION} norva-datawriter csharp_NorvaEngine ${engine} ${script_deps}
     COMMENT "${ARG_COMMENT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${ARG_DIR}/mainData)

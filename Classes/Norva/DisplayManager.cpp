@@ -194,6 +194,8 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
     s->targetWidth = p.renderWidth >= 1 ? unsigned(p.renderWidth) : s->systemWidth;
     s->targetHeight = p.renderHeight >= 1 ? unsigned(p.renderHeight) : s->systemHeight;
     s->sampleCount = g_AntiAliasingSupported ? p.sampleCount : 0;
+    if (DisplayManager::Exists() && DisplayManager::Instance().mainDisplay() == this)
+        SetRenderingSize(s->targetWidth, s->targetHeight);
 
     if (metal)
     {

@@ -60,6 +60,10 @@ public:
     void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    // The bound framebuffer's size, or the back buffer's: a clear of less than
+    // all of it draws a quad instead.
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override;

@@ -200,3 +200,26 @@ RenderSurfaceHandle GfxDeviceGLES30::GetActiveRenderDepthSurface() const
 {
     return m_ActiveFramebuffer ? m_ActiveFramebuffer->GetDepthAttachment() : nullptr;
 }
+
+namespace
+{
+const RenderSurfaceBase* SizedTarget(const GfxDeviceGLES30& device)
+{
+    if (device.GetActiveFramebuffer() == nullptr)
+        return device.GetBackBufferColorSurface();
+    const RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0);
+    return color != nullptr ? color : device.GetActiveRenderDepthSurface();
+}
+}
+
+int GfxDeviceGLES30::GetCurrentTargetWidth() const
+{
+    const RenderSurfaceBase* surface = SizedTarget(*this);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int GfxDeviceGLES30::GetCurrentTargetHeight() const
+{
+    const RenderSurfaceBase* surface = SizedTarget(*this);
+    return surface != nullptr ? surface->height : 0;
+}
