@@ -724,7 +724,7 @@ void AssetBundleCreateRequest::IntegrateMainThread()
     if (bundle == nullptr && m_WebStream->HasError())
         LogError(m_WebStream->GetErrorMessage(), __LINE__);
     m_AssetBundleInstanceID = bundle != nullptr ? bundle->GetInstanceID() : 0;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // MarkDone's release store publishes the bundle's ID to IsDone's readers.
     MarkDone();
 }
 
