@@ -3,6 +3,7 @@
 // animation-state network provider.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
+#include "Runtime/Animation/EngineAnimationBindings.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -29,6 +30,8 @@ void InitializeAnimation()
 {
     CreateLegacyAnimationManager();
     CreateLegacyCurveBinder();
+    CreateGenericBindingCache();
+    RegisterEngineAnimationBindings(GetGenericBindingCache());
     SetClipChangedCallback(&AnimationState::OnLegacyClipChanged);
     g_NetworkProvider = new AnimationStateNetworkProvider();
     IAnimationStateNetworkProviderSlot().Fill(g_NetworkProvider);
@@ -42,6 +45,8 @@ void CleanupAnimation()
     delete g_NetworkProvider;
     g_NetworkProvider = nullptr;
     SetClipChangedCallback(nullptr);
+    DestroyGenericBindingCache();
+    CleanupEngineAnimationBindings();
     DestroyLegacyCurveBinder();
     DestroyLegacyAnimationManager();
 }

@@ -9,7 +9,10 @@
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -18,14 +21,12 @@
 #include "Runtime/Scene/TransformPathLookups.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
-const uint32_t kToggleMetaFlag = 0x100;
-// Awake mode of an object whose fields animation wrote directly.
-const AwakeFromLoadMode kAnimationWroteFields = AwakeFromLoadMode(16);
-
+const char kBlendShapePrefix[] = "blendShape.";
 LegacyCurveBinder* g_Binder = nullptr;
 
 uint32_t ElfHash(const char* text)
@@ -235,8 +236,18 @@ bool LegacyCurveBinder::ResolveAttribute(int classID, Object& component, const c
     }
     if (classID == kClassMaterial)
         return ResolveMaterialAttribute(attribute, target, kindWord);
-    // Blend-shape channels (class 137) bind once skinned renderers name their
-    // mesh's channels; until then such attributes go through the type tree.
+    if (classID == kClassSkinnedMeshRenderer && StartsWith(attribute, kBlendShapePrefix))
+    {
+        Mesh* mesh = static_cast<SkinnedMeshRenderer&>(component).GetMesh();
+        const char* name = attribute + std::strlen(kBlendShapePrefix);
+        const int channel = mesh != nullptr ? mesh->GetBlendShapeData().GetChannelIndex(name) : -1;
+        if (channel >= 0)
+        {
+            target = &component;
+            kindWord = uint32_t(channel) << 4 | uint32_t(kBindBlendShapeWeight);
+            return true;
+        }
+    }
 
     TypeTree* tree = nullptr;
     auto cached = m_Trees.find(classID);
@@ -412,20 +423,32 @@ bool WriteLegacyFloat(const CurveTarget& target, float value)
     case kBindGameObjectActive:
         static_cast<GameObject*>(target.targetObject)->SetActive(value > 0.001f || value < -0.001f);
         return true;
+    case kBindBlendShapeWeight:
+        static_cast<SkinnedMeshRenderer*>(target.targetObject)->SetBlendShapeWeight(int(target.kindWord >> 4), value);
+        return true;
     case kBindMaterialFloat:
     case kBindMaterialVectorComponent:
     case kBindMaterialScaleOffsetComponent:
     {
-        // Materials are written through the renderer's per-renderer instances,
-        // which renderers do not hand out yet: the index is still checked.
         Renderer* renderer = static_cast<Renderer*>(target.targetObject);
         const intptr_t index = reinterpret_cast<intptr_t>(target.target);
         if (renderer == nullptr || index < 0 || index >= renderer->GetMaterialCount())
             return false;
-        return false;
+        // The first write replaces a shared material by the renderer's own copy.
+        Material* material = renderer->GetAndInstantiateMaterial(int(index), true);
+        if (material == nullptr)
+            return false;
+        const int propertyID = int((target.kindWord >> 4) & 0xFFFFFFu);
+        const int component = int(target.kindWord >> 28);
+        if (target.GetKind() == kBindMaterialFloat)
+            material->SetFloat(propertyID, value);
+        else if (target.GetKind() == kBindMaterialVectorComponent)
+            material->SetColorIndexed(propertyID, component, value);
+        else
+            material->SetTexturePlacementComponent(propertyID, component, value);
+        return true;
     }
     default:
-        // Blend-shape weights are written once skinned renderers exist.
         return false;
     }
 }
@@ -433,7 +456,7 @@ bool WriteLegacyFloat(const CurveTarget& target, float value)
 void NotifyLegacyFloatWrite(const CurveTarget& target)
 {
     if ((target.kindWord == kBindFloatField || target.kindWord == kBindBoolField) && target.targetObject != nullptr)
-        target.targetObject->AwakeFromLoad(kAnimationWroteFields);
+        NotifyAnimatedObject(*target.targetObject);
 }
 
 void SampleAnimationOnGameObject(GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)

@@ -512,4 +512,9 @@ void SetScriptingArrayElementObject(ScriptingArrayPtr array, int index, Scriptin
     mono_gc_wbarrier_set_arrayref(array, GetScriptingArrayElementAddress(array, index), value);
 }
 
+void SetScriptingObjectReference(ScriptingObjectPtr* slot, ScriptingObjectPtr value)
+{
+    mono_gc_wbarrier_generic_store(slot, value);
+}
+
 int GetScriptingArrayElementSize(ScriptingClassPtr arrayClass) { return mono_array_element_size(arrayClass); }

@@ -62,6 +62,8 @@ ScriptingClassPtr GetScriptingFieldParent(ScriptingFieldPtr field);
 int GetScriptingFieldOffset(ScriptingFieldPtr field);
 uint32_t GetScriptingFieldFlags(ScriptingFieldPtr field);
 ScriptingClassPtr GetScriptingFieldTypeClass(ScriptingFieldPtr field);
+// Stores a reference into a field of a managed object (through the write barrier).
+void SetScriptingObjectReference(ScriptingObjectPtr* slot, ScriptingObjectPtr value);
 bool IsPublicFieldAccess(uint32_t fieldFlags);
 bool ScriptingFieldHasAttribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
 void FormatUnsupportedEnumTypeMessage(std::string& out, ScriptingFieldPtr field);

@@ -24,9 +24,11 @@ enum TransferMetaFlags : uint32_t
 {
     kNoTransferMetaFlags = 0,
     kStrongReferenceMetaFlag = 0x40,          // followed when collecting an object's dependencies
+    kToggleMetaFlag = 0x100,                  // a byte shown and animated as a bool
     kUnnumberedNodeMetaFlag = 0x1000,         // no index when the transfer flags hold 0x20
     kAlignBytesMetaFlag = 0x4000,             // the stream is aligned to 4 bytes after this field
     kAnyChildUsesAlignBytesMetaFlag = 0x8000, // some descendant carries 0x4000
+    kNotAnimatableMetaFlag = 0x800000,        // no curve binds to this field or below it
 };
 
 inline TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b)

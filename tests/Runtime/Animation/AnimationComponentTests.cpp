@@ -4,6 +4,12 @@
 #include <cstring>
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/CurveEditing.h"
+#include "Runtime/Animation/LegacyCurveBinding.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/TimeManager.h"
@@ -386,4 +392,71 @@ TEST_F(AnimationComponentTest, MaterialAttributesNameASlotPropertyAndComponent)
         EXPECT_EQ(int(kindWord >> 28), c.component);
         EXPECT_EQ(reinterpret_cast<intptr_t>(target), c.slot);
     }
+}
+
+TEST_F(AnimationComponentTest, MaterialWritesGoToTheRendererOwnCopy)
+{
+    GameObject& painted = MakeGameObject("Painted", {"Transform", "MeshRenderer"});
+    Transform& root = *static_cast<Transform*>(painted.QueryComponentImplementation(kClassTransform));
+    Renderer& renderer = *static_cast<Renderer*>(painted.QueryComponentImplementation(kClassRenderer));
+    Material* shared = Material::CreateMaterial(nullptr, 0);
+    m_Made.push_back(shared->GetInstanceID());
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(0, shared);
+    // Without a shader the material keeps only its saved values.
+    const int glow = GetFastPropertyNameID("_Glow");
+    const int tint = GetFastPropertyNameID("_Tint");
+    shared->GetSavedProperties().m_Floats[glow] = 0.0f;
+    shared->GetSavedProperties().m_Colors[tint] = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    CurveTarget target;
+    // A slot past the renderer's materials writes nothing and instances nothing.
+    ASSERT_TRUE(GetLegacyCurveBinder().BindCurve(CurveKey{"", kClassMaterial, "[1]._Glow"}, target, root));
+    EXPECT_FALSE(WriteLegacyFloat(target, 2.0f));
+    EXPECT_EQ(renderer.GetMaterialObject(0), shared);
+
+    ASSERT_TRUE(GetLegacyCurveBinder().BindCurve(CurveKey{"", kClassMaterial, "_Glow"}, target, root));
+    EXPECT_TRUE(WriteLegacyFloat(target, 2.0f));
+    Material* own = renderer.GetMaterialObject(0);
+    ASSERT_NE(own, shared);
+    m_Made.push_back(own->GetInstanceID());
+    EXPECT_EQ(own->GetOwnerRenderer(), renderer.GetInstanceID());
+    EXPECT_EQ(own->GetSavedProperties().m_Floats.at(glow), 2.0f);
+    EXPECT_EQ(shared->GetSavedProperties().m_Floats.at(glow), 0.0f);
+
+    ASSERT_TRUE(GetLegacyCurveBinder().BindCurve(CurveKey{"", kClassMaterial, "_Tint.z"}, target, root));
+    EXPECT_TRUE(WriteLegacyFloat(target, 0.25f));
+    // The second write reuses the renderer's copy.
+    EXPECT_EQ(renderer.GetMaterialObject(0), own);
+    EXPECT_EQ(own->GetSavedProperties().m_Colors.at(tint).b, 0.25f);
+}
+
+TEST_F(AnimationComponentTest, BlendShapeCurvesBindByChannelNameAndSetTheWeight)
+{
+    GameObject& face = MakeGameObject("Face", {"Transform", "SkinnedMeshRenderer"});
+    auto& renderer = *static_cast<SkinnedMeshRenderer*>(face.QueryComponentImplementation(kClassSkinnedMeshRenderer));
+    Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(mesh.GetInstanceID());
+    BlendShapeData& shapes = mesh.GetBlendShapeData();
+    for (const char* name : {"blink", "smile"})
+    {
+        shapes.shapes.push_back(MeshBlendShape{0, 0, false, false});
+        shapes.fullWeights.push_back(100.0f);
+        shapes.channels.push_back(
+            MeshBlendShapeChannel{name, ComputeBlendShapeNameHash(name), int32_t(shapes.shapes.size() - 1), 1});
+    }
+    renderer.SetMesh(&mesh);
+
+    void* address = nullptr;
+    uint32_t kindWord = 0;
+    // An unknown channel falls through to the renderer's fields and binds nothing.
+    EXPECT_FALSE(
+        GetLegacyCurveBinder().ResolveAttribute(kClassSkinnedMeshRenderer, renderer, "blendShape.frown", address, kindWord));
+    CurveTarget target;
+    ASSERT_TRUE(GetLegacyCurveBinder().BindCurve(CurveKey{"", kClassSkinnedMeshRenderer, "blendShape.smile"}, target,
+                                                 *static_cast<Transform*>(face.QueryComponentImplementation(kClassTransform))));
+    EXPECT_EQ(target.kindWord, 1u << 4 | kBindBlendShapeWeight);
+    EXPECT_EQ(target.targetObject, &renderer);
+    EXPECT_TRUE(WriteLegacyFloat(target, 40.0f));
+    EXPECT_EQ(renderer.GetBlendShapeWeight(1), 40.0f);
+    EXPECT_EQ(renderer.GetBlendShapeWeight(0), 0.0f);
 }
