@@ -1215,8 +1215,13 @@ void DescribeKind(TypeTreeTransfer& transfer, FieldKind kind, MonoClass* valueCl
 
 void TreeFieldCommand(const SerializationCommand& command, SerializationFrame& frame)
 {
-    DescribeKind(TreeBuilder(frame), command.kind, command.descriptor.valueClass, command.descriptor.name,
-                 command.descriptor.metaFlags, false);
+    TypeTreeTransfer& transfer = TreeBuilder(frame);
+    DescribeKind(transfer, command.kind, command.descriptor.valueClass, command.descriptor.name, command.descriptor.metaFlags,
+                 false);
+    // With an instance, the field's node keeps its address: animation binds script fields by it.
+    TypeTree* father = transfer.GetActiveNode();
+    if (frame.base != nullptr && father != nullptr && !father->m_Children.empty())
+        father->m_Children.back().m_DirectPtr = FieldAddress(frame, command);
 }
 
 void TreeArrayWrapper(const SerializationCommand& command, SerializationFrame& frame)

@@ -5,6 +5,11 @@
 #include <optional>
 #include <string>
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/GenericBindingCache.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -24,8 +29,38 @@ void AnimationTestNative_Advance(ScriptingObjectPtr animation, float seconds)
     ScriptingObjectToObjectOrRaise<Animation>(animation)->AdvanceAndApply(now + seconds);
 }
 
+BoundBinding gBound;
+
+int AnimationTestNative_BindScriptCurve(ScriptingObjectPtr target, ScriptingStringPtr attribute, bool reference, int customType)
+{
+    MonoBehaviour* behaviour = ScriptingObjectToObjectOrRaise<MonoBehaviour>(target);
+    GenericBinding binding;
+    binding.attribute = Crc32(ScriptingStringToStdString(attribute).c_str());
+    binding.script = PPtr<Object>(behaviour->GetScript().Resolve());
+    binding.classID = kClassMonoBehaviour;
+    binding.customType = uint8_t(customType);
+    binding.isPPtrCurve = reference ? 1 : 0;
+    gBound = BoundBinding();
+    Transform& transform = *static_cast<Transform*>(behaviour->GetGameObject().QueryComponentImplementation(kClassTransform));
+    return reference ? GetGenericBindingCache().BindObjectReference(binding, transform, gBound)
+                     : GetGenericBindingCache().BindGeneric(binding, transform, gBound);
+}
+
+bool AnimationTestNative_WriteBoundFloat(float value) { return WriteGenericFloat(gBound, value); }
+float AnimationTestNative_ReadBoundFloat() { return ReadGenericFloat(gBound); }
+bool AnimationTestNative_WriteBoundReference(ScriptingObjectPtr value)
+{
+    return WriteGenericObjectReference(gBound, value != nullptr ? GetInstanceIDFromScriptingWrapper(value) : 0);
+}
+int AnimationTestNative_ReadBoundReference() { return ReadGenericObjectReference(gBound); }
+
 const InternalCallEntry kTestCalls[] = {
     NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::Advance", AnimationTestNative_Advance),
+    NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::BindScriptCurve", AnimationTestNative_BindScriptCurve),
+    NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::WriteBoundFloat", AnimationTestNative_WriteBoundFloat),
+    NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::ReadBoundFloat", AnimationTestNative_ReadBoundFloat),
+    NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::WriteBoundReference", AnimationTestNative_WriteBoundReference),
+    NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::ReadBoundReference", AnimationTestNative_ReadBoundReference),
 };
 const char* const kDependencies[] = {"animation"};
 const ModuleDescription kTestCallsModule = {
@@ -82,4 +117,9 @@ TEST_F(ManagedAnimation, EventsReachScriptMethodsWithTheirArgument)
 {
     EXPECT_EQ(RunScenario("AnimationScenarios", "EventsReachScripts"), "");
     EXPECT_TRUE(gLog->Contains("Failed to call AnimationEvent TwoArguments of class EventReceiver."));
+}
+
+TEST_F(ManagedAnimation, ScriptFieldsBindThroughTheirFieldTable)
+{
+    EXPECT_EQ(RunScenario("AnimationScenarios", "ScriptFieldsBind"), "");
 }

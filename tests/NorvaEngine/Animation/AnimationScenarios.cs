@@ -15,6 +15,30 @@ namespace NorvaEngine.Tests
         // Advances the component to that many seconds after the current time.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Advance(Animation animation, float seconds);
+
+        // Binds a curve record on the script's own object (class, script and the
+        // CRC-32 of the attribute) and keeps it for the calls below; the value type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int BindScriptCurve(MonoBehaviour target, string attribute, bool reference, int customType);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool WriteBoundFloat(float value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float ReadBoundFloat();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool WriteBoundReference(Object value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ReadBoundReference();
+    }
+
+    // Fields that curves of the animator bind to.
+    public class CurveTarget : MonoBehaviour
+    {
+        public float speed;
+        public bool on;
+        public int count;
+        public AnimationClip clip;
+        public CurveTarget other;
+        public Object anything;
     }
 
     // Keeps what its animation events hand it.
@@ -212,6 +236,44 @@ namespace NorvaEngine.Tests
             Object.DestroyImmediate(a);
             if (b != null)
                 Object.DestroyImmediate(b);
+        }
+
+        public static void ScriptFieldsBind()
+        {
+            GameObject go = new GameObject("Bound");
+            CurveTarget target = go.AddComponent<CurveTarget>();
+            Assert.AreEqual(100002, AnimationTestNative.BindScriptCurve(target, "speed", false, 0));
+            Assert.IsTrue(AnimationTestNative.WriteBoundFloat(3f));
+            Assert.IsFalse(AnimationTestNative.WriteBoundFloat(3f));
+            Assert.AreEqual(3f, target.speed);
+            Assert.AreEqual(3f, AnimationTestNative.ReadBoundFloat());
+
+            Assert.AreEqual(100001, AnimationTestNative.BindScriptCurve(target, "on", false, 0));
+            Assert.IsTrue(AnimationTestNative.WriteBoundFloat(1f));
+            Assert.IsTrue(target.on);
+            Assert.AreEqual(-1, AnimationTestNative.BindScriptCurve(target, "count", false, 0));
+            Assert.AreEqual(-1, AnimationTestNative.BindScriptCurve(target, "speed", true, 0));
+
+            // References bind to fields typed as an engine class other than a script or the base object.
+            AnimationClip clip = new AnimationClip();
+            Assert.AreEqual(74, AnimationTestNative.BindScriptCurve(target, "clip", true, 0));
+            Assert.IsTrue(AnimationTestNative.WriteBoundReference(clip));
+            Assert.AreSame(clip, target.clip);
+            Assert.AreEqual(clip.GetInstanceID(), AnimationTestNative.ReadBoundReference());
+            Assert.IsFalse(AnimationTestNative.WriteBoundReference(clip));
+            Assert.IsTrue(AnimationTestNative.WriteBoundReference(null));
+            Assert.IsNull(target.clip);
+            Assert.AreEqual(-1, AnimationTestNative.BindScriptCurve(target, "other", true, 0));
+            Assert.AreEqual(-1, AnimationTestNative.BindScriptCurve(target, "anything", true, 0));
+            Assert.AreEqual(-1, AnimationTestNative.BindScriptCurve(target, "clip", false, 0));
+
+            // The enabled flag through the scripts' custom binding.
+            Assert.AreEqual(100001, AnimationTestNative.BindScriptCurve(target, "m_Enabled", false, 24));
+            Assert.IsFalse(AnimationTestNative.WriteBoundFloat(0f));
+            Assert.IsFalse(target.enabled);
+            Assert.AreEqual(0f, AnimationTestNative.ReadBoundFloat());
+            Object.DestroyImmediate(go);
+            Object.DestroyImmediate(clip);
         }
     }
 }
