@@ -376,6 +376,21 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
     return true;
 }
 
+AssetBundle* LoadOrCreateAssetBundleObject(InstanceID id)
+{
+    if (id != 0)
+    {
+        Object* loaded = GetPersistentManager().LoadObject(id);
+        if (loaded != nullptr && IsDerivedFromClassID(loaded->GetClassID(), kClassAssetBundle))
+            return static_cast<AssetBundle*>(loaded);
+    }
+    AssetBundle* bundle = static_cast<AssetBundle*>(ProduceObject(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+    bundle->Reset();
+    bundle->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    bundle->m_RuntimeCompatibility = 0;
+    return bundle;
+}
+
 AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstFile,
                                      std::vector<AssetBundleFileRegion>* fileList, WebStream* stream, bool checkCompatibility)
 {
@@ -385,20 +400,8 @@ AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string&
         localID = 1;
     else if (manager.GetClassIDFromPathAndLocalID(firstFile, 2) == kClassAssetBundle)
         localID = 2;
-    AssetBundle* bundle = nullptr;
-    if (localID != 0)
-    {
-        Object* loaded = manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(firstFile, localID));
-        if (loaded != nullptr && IsDerivedFromClassID(loaded->GetClassID(), kClassAssetBundle))
-            bundle = static_cast<AssetBundle*>(loaded);
-    }
-    if (bundle == nullptr)
-    {
-        bundle = static_cast<AssetBundle*>(ProduceObject(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
-        bundle->Reset();
-        bundle->AwakeFromLoad(kInstantiateOrStateChangeAwake);
-        bundle->m_RuntimeCompatibility = 0;
-    }
+    AssetBundle* bundle =
+        LoadOrCreateAssetBundleObject(localID != 0 ? manager.GetInstanceIDFromPathAndLocalID(firstFile, localID) : 0);
     if (fileList != nullptr)
     {
         delete bundle->m_FileList;
@@ -435,9 +438,12 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkC
         if (existing != nullptr && IsDerivedFromClassID(existing->GetClassID(), kClassAssetBundle))
             return static_cast<AssetBundle*>(existing);
     }
-    // A stream that failed leaves no usable files.
+    // A stream that failed leaves no usable files; its reader reports why.
     if (stream->HasError())
+    {
+        LogError(stream->GetErrorMessage(), __LINE__);
         return nullptr;
+    }
     const std::vector<WebStreamFileEntry> directory = stream->GetFileStream()->GetDirectory();
     std::vector<std::string> names;
     for (const WebStreamFileEntry& entry : directory)
@@ -491,8 +497,6 @@ AssetBundle* CreateAssetBundleFromMemoryImmediate(const uint8_t* bytes, size_t l
     stream->FeedData(bytes, length, true);
     stream->WaitAndUpdateProgress();
     AssetBundle* bundle = ExtractAssetBundle(stream, kUnknownName, true);
-    if (bundle == nullptr && stream->HasError())
-        LogError(stream->GetErrorMessage(), __LINE__);
     stream->Release();
     return bundle;
 }
@@ -721,8 +725,6 @@ void AssetBundleCreateRequest::Perform() { m_WebStream->WaitAndUpdateProgress();
 void AssetBundleCreateRequest::IntegrateMainThread()
 {
     AssetBundle* bundle = ExtractAssetBundle(m_WebStream, kUnknownName, m_CheckCompatibility);
-    if (bundle == nullptr && m_WebStream->HasError())
-        LogError(m_WebStream->GetErrorMessage(), __LINE__);
     m_AssetBundleInstanceID = bundle != nullptr ? bundle->GetInstanceID() : 0;
     // MarkDone's release store publishes the bundle's ID to IsDone's readers.
     MarkDone();

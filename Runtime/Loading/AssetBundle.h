@@ -95,6 +95,9 @@ AssetBundle* CreateAssetBundleFromMemoryImmediate(const uint8_t* bytes, size_t l
 AssetBundle* CreateAssetBundleFromFile(const std::string& path);
 // The bundle made from a decoded stream (once per stream); null after reporting why.
 AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkCompatibility);
+// The bundle object of that ID when it loads as one, else a new empty bundle that fails
+// the compatibility check.
+AssetBundle* LoadOrCreateAssetBundleObject(InstanceID id);
 // The bundle object of the first file, or a new empty one; keeps the origin; null when
 // the compatibility check failed (the bundle is then unloaded).
 AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstFile,

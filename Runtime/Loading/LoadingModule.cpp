@@ -1,8 +1,10 @@
 // The loading module: the preload manager, level operations, preload data and the
 // resource manager, and the player loop's loading hooks.
+#include "Platform/Web/WebConnection.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/CachingManager.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -42,7 +44,11 @@ void FillLoadingHooks()
 {
     FillAsyncOperationServices();
     LoadingLoopHooks hooks = {};
-    hooks.updateWebStreams = &UpdateAllWebStreams;
+    // Connection callbacks arrive between frames, before the streams publish.
+    hooks.updateWebStreams = []() {
+        PumpWebConnections();
+        UpdateAllWebStreams();
+    };
     hooks.updatePreloading = []() { GetPreloadManager().UpdatePreloading(); };
     hooks.stopPreloading = &StopPreloadManager;
     hooks.destroyPreloadManager = &ReleasePreloadManager;
@@ -60,6 +66,7 @@ void CleanupLoading()
 {
     ReleasePreloadManager();
     StopAllWebStreams();
+    ReleaseCachingManager();
     LoadingLoopHooksSlot().Clear();
     AsyncOperationServicesSlot().Clear();
 }

@@ -1,0 +1,240 @@
+// The asset-bundle disk cache: entry names, cached downloads against the loopback
+// server, expiry, eviction and the checks on names and delays.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <unistd.h>
+#include <zlib.h>
+#include "Platform/Web/WebConnection.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Loading/AssetBundle.h"
+#include "Runtime/Loading/CachingManager.h"
+#include "Runtime/Loading/WWWCached.h"
+#include "Runtime/Loading/WebStream.h"
+#include "tests/Runtime/Loading/LoadingTestSupport.h"
+#include "tests/Runtime/Loading/LoopbackServer.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/DataWriter/SampleClasses.h"
+
+namespace
+{
+const char kDescription[] = R"(
+file CAB-cached
+object AssetBundle cached id 1
+  m_Container = [{first = hero, second = {preloadIndex = 0, preloadSize = 0, asset = Hero}}]
+  m_MainAsset = {preloadIndex = 0, preloadSize = 0, asset = Hero}
+  m_RuntimeCompatibility = 1
+object SampleAsset Hero
+  m_Value = 11
+bundle cached.web web CAB-cached
+bundle cached.raw raw CAB-cached
+)";
+
+int64_t gNow = 1700000000;
+int64_t TestClock() { return gNow; }
+
+class CacheTest : public LoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadingTest::SetUp();
+        Write(kDescription);
+        m_Library = m_Folder + "/Library";
+        setenv("NORVA_LIBRARY_PATH", m_Library.c_str(), 1);
+        gNow = 1700000000;
+        SetCacheClock(&TestClock);
+        m_Server.emplace(m_Folder);
+        ASSERT_NE(m_Server->GetPort(), 0);
+        GetCachingManager().GetCurrentCache().WaitForScan();
+    }
+
+    void TearDown() override
+    {
+        m_Server.reset();
+        ReleaseCachingManager();
+        SetCacheClock(nullptr);
+        unsetenv("NORVA_LIBRARY_PATH");
+        LoadingTest::TearDown();
+    }
+
+    // Polls the download as frames do until it is done.
+    static bool Finish(WWW& download)
+    {
+        return StepUntil(
+            [&] {
+                PumpWebConnections(GetActiveWebConnectionCount() != 0 ? 10 : 0);
+                UpdateAllWebStreams();
+                return download.IsDone();
+            },
+            1000000);
+    }
+
+    // A cached download of the file: the bundle's value, or -1 without a bundle.
+    int DownloadValue(const std::string& name, int version, uint32_t crc = 0)
+    {
+        WWWCached* download = new WWWCached(m_Server->URL("/files/" + name).c_str(), version, crc);
+        EXPECT_TRUE(Finish(*download));
+        AssetBundle* bundle = GetDownloadAssetBundle(*download);
+        int value = -1;
+        if (bundle != nullptr)
+        {
+            value = static_cast<SampleAsset*>(bundle->GetMainAsset())->m_Value;
+            UnloadAssetBundle(*bundle, true);
+        }
+        download->Release();
+        return value;
+    }
+
+    std::string EntryFolder(const std::string& name, int version)
+    {
+        return m_Library + "/NorvaCache/Shared/" + GetCacheEntryName(m_Server->URL("/files/" + name), version);
+    }
+
+    // An entry folder made by hand: its "__info" with the time and one file of size bytes.
+    std::string MakeEntry(const std::string& name, int32_t time, size_t size)
+    {
+        const std::string folder = m_Library + "/NorvaCache/Shared/" + name;
+        CreateDirectoryWithParents(folder);
+        WriteBufferToFile(std::string(size, 'x').data(), size, folder + "/CAB-x");
+        WriteEntryInfo(folder, {"CAB-x"}, time);
+        return folder;
+    }
+
+    std::string m_Library;
+    std::optional<LoopbackServer> m_Server;
+    LogCapture m_Log;
+};
+}
+
+TEST(CacheEntryName, IsTheDigestOfTheAddressWithoutCredentialsAndQuery)
+{
+    const struct
+    {
+        const char* url;
+        int version;
+        const char* name;
+    } cases[] = {
+        {"http://h/a/b.web", 3, "3e3d73e7a629a7499038c78312321aca3ea65df4"},
+        {"http://user:pw@h/a/b.web?x=1", 3, "3e3d73e7a629a7499038c78312321aca3ea65df4"},
+        {"http://h/a/b.web", 0, "52d2cd2391f78ff650e9e825f30f68c410d7079e"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetCacheEntryName(c.url, c.version), c.name) << c.url;
+    EXPECT_NE(GetCacheEntryName("http://other/a/b.web", 3), GetCacheEntryName("http://h/a/b.web", 3));
+}
+
+TEST_F(CacheTest, AVersionIsDownloadedOnceAndThenLoadedFromTheCache)
+{
+    for (const char* name : {"cached.web", "cached.raw"})
+    {
+        SCOPED_TRACE(name);
+        const size_t before = m_Server->Requests().size();
+        EXPECT_EQ(DownloadValue(name, 3), 11) << m_Log.Console();
+        EXPECT_EQ(m_Server->Requests().size(), before + 1);
+        const std::string folder = EntryFolder(name, 3);
+        int32_t time = 0;
+        std::vector<std::string> names;
+        ASSERT_TRUE(ReadEntryInfo(folder, &time, &names));
+        EXPECT_EQ(time, gNow);
+        EXPECT_EQ(names, std::vector<std::string>{"CAB-cached"});
+        EXPECT_TRUE(IsFileCreated(folder + "/CAB-cached"));
+        EXPECT_TRUE(IsVersionCached(m_Server->URL(std::string("/files/") + name), 3));
+        EXPECT_FALSE(IsVersionCached(m_Server->URL(std::string("/files/") + name), 4));
+
+        // A second run: a fresh manager finds the entry, and no request is made.
+        ReleaseCachingManager();
+        GetCachingManager().GetCurrentCache().WaitForScan();
+        EXPECT_EQ(GetCachingManager().GetCurrentCache().GetIndexSize(), names.size() + (name == std::string("cached.raw")));
+        gNow += 10;
+        EXPECT_EQ(DownloadValue(name, 3), 11);
+        EXPECT_EQ(m_Server->Requests().size(), before + 1);
+        ASSERT_TRUE(ReadEntryInfo(folder, &time, nullptr));
+        EXPECT_EQ(time, gNow);
+    }
+    EXPECT_TRUE(m_Log.Console().find("cached to") != std::string::npos);
+}
+
+TEST_F(CacheTest, AWrongCRCGivesNoBundle)
+{
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFileToString(bytes, m_Folder + "/CAB-cached"));
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+    EXPECT_EQ(DownloadValue("cached.web", 5, crc ^ 1), -1);
+    EXPECT_TRUE(m_Log.Contains("CRC Mismatch. Provided")) << m_Log.Console();
+    EXPECT_FALSE(IsVersionCached(m_Server->URL("/files/cached.web"), 5));
+    m_Log.Clear();
+    EXPECT_EQ(DownloadValue("cached.web", 5, crc), 11) << m_Log.Console();
+}
+
+TEST_F(CacheTest, FaultsEndWithTheirErrorAndARetrySucceeds)
+{
+    for (const char* path : {"/missing/cached.web", "/cut/cached.web"})
+    {
+        SCOPED_TRACE(path);
+        WWWCached* download = new WWWCached(m_Server->URL(path).c_str(), 7, 0);
+        ASSERT_TRUE(Finish(*download));
+        EXPECT_NE(download->GetError(), nullptr);
+        EXPECT_EQ(GetDownloadAssetBundle(*download), nullptr);
+        download->Release();
+    }
+    EXPECT_EQ(DownloadValue("cached.web", 7), 11);
+}
+
+TEST_F(CacheTest, ExpiryEvictionAndLimits)
+{
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const int delay = cache.GetExpirationDelay();
+    const std::string expired = MakeEntry("expired", int32_t(gNow - delay - 1), 10);
+    const std::string kept = MakeEntry("kept", int32_t(gNow - delay), 10);
+    const std::string old = MakeEntry("old", int32_t(gNow - 100), 1000);
+    const std::string recent = MakeEntry("recent", int32_t(gNow - 50), 1000);
+    const std::string busy = MakeEntry("busy", int32_t(gNow - 200), 1000);
+    ReleaseCachingManager();
+    Cache& scanned = GetCachingManager().GetCurrentCache();
+    scanned.WaitForScan();
+    EXPECT_FALSE(IsDirectoryCreated(expired));
+    EXPECT_TRUE(IsDirectoryCreated(kept));
+    EXPECT_EQ(scanned.GetIndexSize(), 4u);
+
+    // Least recently used first; an entry whose files are locked stays.
+    const int fd = open((busy + "/CAB-x").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const int64_t used = scanned.GetBytesUsed();
+    scanned.SetMaximumDiskSpace(used);
+    EXPECT_EQ(scanned.GetSpaceFree(), 0);
+    EXPECT_TRUE(scanned.FreeSpace(1));
+    EXPECT_TRUE(IsDirectoryCreated(busy));
+    EXPECT_FALSE(IsDirectoryCreated(kept));
+    EXPECT_TRUE(IsDirectoryCreated(old));
+    EXPECT_TRUE(scanned.FreeSpace(1000));
+    EXPECT_FALSE(IsDirectoryCreated(old));
+    EXPECT_TRUE(IsDirectoryCreated(recent));
+    close(fd);
+
+    // More used than allowed reads as negative free space.
+    scanned.SetMaximumDiskSpace(10);
+    EXPECT_LT(scanned.GetSpaceFree(), 0);
+
+    m_Log.Clear();
+    scanned.SetExpirationDelay(20000000);
+    EXPECT_EQ(scanned.GetExpirationDelay(), 12960000);
+    EXPECT_TRUE(m_Log.Contains("Cache expiration may not be higher then 12960000"));
+    scanned.SetExpirationDelay(100);
+    scanned.SetExpirationDelay(-1);
+    EXPECT_EQ(scanned.GetExpirationDelay(), 100);
+}
+
+TEST_F(CacheTest, NamesThatLeaveTheirFolderAreRefused)
+{
+    const std::string folder = MakeEntry("entry", int32_t(gNow), 1);
+    WriteBufferToFile("-1\n5\n1\n../x\n", 12, folder + "/__info");
+    std::vector<std::string> names;
+    EXPECT_FALSE(ReadEntryInfo(folder, nullptr, &names));
+    for (const char* name : {"/", "..", "../Shared", ""})
+        EXPECT_FALSE(CleanNamedCache(name)) << name;
+    EXPECT_TRUE(IsDirectoryCreated(m_Library + "/NorvaCache/Shared"));
+    EXPECT_TRUE(CleanNamedCache("Shared"));
+    EXPECT_FALSE(IsDirectoryCreated(m_Library + "/NorvaCache/Shared"));
+}
