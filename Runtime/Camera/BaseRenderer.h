@@ -75,6 +75,7 @@ public:
     void SetLightmapIndex(int index);
     bool IsLightmapped() const { return m_LightmapIndex != kNoLightmapIndex; }
     bool IsLightmappedForRendering() const { return m_LightmapIndex < kLightmappedWithoutTextureIndex; }
+    const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
 
     RendererType GetRendererType() const { return static_cast<RendererType>(m_RendererType); }
     bool IsVisibleInScene() const { return m_IsVisible; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -182,9 +183,11 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     loop.SetQueueRange(0, kQueueOpaqueLast + 1);
     switch (renderPath)
     {
+    case kRenderPathVertex:
+        RenderVertexLitObjects(loop, loop.m_Objects[0], true, true);
+        break;
     case kRenderPathPrePass:
     case kRenderPathForward:
-    case kRenderPathVertex:
     default:
         RenderForwardObjects(loop, loop.m_Objects[0], true, false, true);
         break;
@@ -195,7 +198,10 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     device.SetSRGBWrite(false);
 
     loop.SetQueueRange(kQueueOpaqueLast + 1, 5000);
-    RenderForwardObjects(loop, loop.m_Objects[1], false, false, false);
+    if (renderPath == kRenderPathVertex)
+        RenderVertexLitObjects(loop, loop.m_Objects[1], false, false);
+    else
+        RenderForwardObjects(loop, loop.m_Objects[1], false, false, false);
 
     loop.m_CullResults = nullptr;
     device.SetWireframe(wireframe);
@@ -296,33 +302,98 @@ bool ForwardTransparentLess(const RenderObjectList& objects, const RenderPassEnt
     return ea.objectIndex < eb.objectIndex;
 }
 
+namespace
+{
+// The vertex-lit orders' batching keys: lightmap, static batch ascending,
+// material index, material.
+int CompareVertexLitState(const RenderObjectData& a, const RenderObjectData& b)
+{
+    int c;
+    if ((c = Compare(a.lightmapIndex, b.lightmapIndex)) != 0)
+        return c;
+    if ((c = Compare(a.staticBatchIndex, b.staticBatchIndex)) != 0)
+        return c;
+    if ((c = CompareMaterialIndex(a, b)) != 0)
+        return c;
+    return Compare(InstanceIDOf(a.material), InstanceIDOf(b.material));
+}
+}
+
+bool VertexLitOpaqueLess(const RenderObjectList& objects, const RenderPassEntry& ea, const RenderPassEntry& eb)
+{
+    const RenderObjectData& a = objects[ea.objectIndex];
+    const RenderObjectData& b = objects[eb.objectIndex];
+    int c;
+    if ((c = CompareLayersAndQueue(a, b)) != 0)
+        return c < 0;
+    if ((c = CompareFirstPass(ea.key, eb.key, kVertexFirstPassBit)) != 0)
+        return c < 0;
+    if ((c = CompareVertexLitState(a, b)) != 0)
+        return c < 0;
+    if ((c = Compare(ea.key & 0xFFu, eb.key & 0xFFu)) != 0)
+        return c < 0;
+    if ((c = Compare(b.distance, a.distance)) != 0)
+        return c < 0;
+    if ((c = Compare(b.customSortKey, a.customSortKey)) != 0)
+        return c < 0;
+    return ea.objectIndex < eb.objectIndex;
+}
+
+bool VertexLitTransparentLess(const RenderObjectList& objects, const RenderPassEntry& ea, const RenderPassEntry& eb)
+{
+    const RenderObjectData& a = objects[ea.objectIndex];
+    const RenderObjectData& b = objects[eb.objectIndex];
+    int c;
+    if ((c = CompareLayersAndQueue(a, b)) != 0)
+        return c < 0;
+    if ((c = Compare(a.distance, b.distance)) != 0)
+        return c < 0;
+    if ((c = Compare(a.customSortKey, b.customSortKey)) != 0)
+        return c < 0;
+    if ((c = CompareFirstPass(ea.key, eb.key, kVertexFirstPassBit)) != 0)
+        return c < 0;
+    if ((c = CompareVertexLitState(a, b)) != 0)
+        return c < 0;
+    if ((c = Compare(ea.key & 0xFFu, eb.key & 0xFFu)) != 0)
+        return c < 0;
+    return ea.objectIndex < eb.objectIndex;
+}
+
+// ---- Pass choice of the vertex-lit passes ----
+
+// ALWAYS; VERTEX unless lightmapped; the lightmapped pair by RGBM.
+bool VertexLitShouldUsePass(uint32_t availableOptions, uint32_t requiredOptions, int lightMode, bool lightmapped, bool rgbm)
+{
+    if ((requiredOptions & ~availableOptions) != 0)
+        return false;
+    switch (lightMode)
+    {
+    case Tintscript::kLightModeAlways:
+        return true;
+    case Tintscript::kLightModeVertex:
+        return !lightmapped;
+    case Tintscript::kLightModeVertexLM:
+        return lightmapped && !rgbm;
+    case Tintscript::kLightModeVertexLMRGBM:
+        return lightmapped && rgbm;
+    default:
+        return false;
+    }
+}
+
 // ---- Forward loop ----
 
 namespace
 {
 // Forward mode: ALWAYS and FORWARDBASE, FORWARDADD with additive lights.
-// Vertex-lit mode: ALWAYS, VERTEX unless lightmapped, the lightmapped pair by RGBM.
+// Vertex-lit mode: as the vertex-lit loop chooses.
 bool ForwardShouldUsePass(uint32_t availableOptions, uint32_t requiredOptions, int lightMode, bool lightmapped, bool rgbm,
                           bool vertexLit, bool hasAdditiveLights)
 {
+    if (vertexLit)
+        return VertexLitShouldUsePass(availableOptions, requiredOptions, lightMode, lightmapped, rgbm);
     if ((requiredOptions & ~availableOptions) != 0)
         return false;
-    if (vertexLit)
-    {
-        switch (lightMode)
-        {
-        case Tintscript::kLightModeAlways:
-            return true;
-        case Tintscript::kLightModeVertex:
-            return !lightmapped;
-        case Tintscript::kLightModeVertexLM:
-            return lightmapped && !rgbm;
-        case Tintscript::kLightModeVertexLMRGBM:
-            return lightmapped && rgbm;
-        default:
-            return false;
-        }
-    }
     switch (lightMode)
     {
     case Tintscript::kLightModeAlways:
@@ -532,6 +603,185 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     }
 
     RestoreScissor(scissorEnabled, scissor, device);
+    InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+}
+
+// ---- Vertex-lit loop ----
+
+namespace
+{
+bool gDrawingVertexLitObjects = false;
+
+// A lightmap index counts only when the settings list that lightmap with a texture.
+bool HasLightmap(const BaseRenderer& renderer)
+{
+    const int index = renderer.GetLightmapIndex();
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (index < 0 || settings == nullptr)
+        return false;
+    const std::vector<LightmapData>& lightmaps = settings->GetLightmaps();
+    return size_t(index) < lightmaps.size() && PPtr<Texture>(lightmaps[size_t(index)].m_Lightmap.instanceID).Resolve() != nullptr;
+}
+
+// What two consecutive vertex-lit draws must share to keep the pass set.
+struct VertexLitDrawState
+{
+    int rendererType = -1;
+    int transformType = -1;
+    float invScale = 0.0f;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    int pass = -1;
+    int lightmapIndex = -1;
+    Vector4f lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    int lightCount = 0;
+    const ActiveLight* const* lights = nullptr;
+
+    bool operator==(const VertexLitDrawState& o) const
+    {
+        return rendererType == o.rendererType && transformType == o.transformType && std::fabs(invScale - o.invScale) <= 1e-6f &&
+               material == o.material && shader == o.shader && subShader == o.subShader && pass == o.pass &&
+               lightmapIndex == o.lightmapIndex && lightmapScaleOffset == o.lightmapScaleOffset && lightCount == o.lightCount &&
+               std::equal(lights, lights + lightCount, o.lights);
+    }
+};
+}
+
+bool IsDrawingVertexLitObjects() { return gDrawingVertexLitObjects; }
+
+void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool clear)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = loop.GetCamera();
+    std::vector<int> subShaders(objects.size(), -1);
+    std::vector<RenderPassEntry> passes;
+    passes.reserve(objects.size());
+    const CullResults& cullResults = *loop.GetCullResults();
+    std::vector<size_t> lightBlocks(objects.size(), 0);
+    std::vector<uint8_t> lightBuffer;
+    lightBuffer.reserve(objects.size() * (sizeof(int) * 2 + 4 * sizeof(const ActiveLight*)));
+
+    for (size_t k = 0; k < objects.size(); ++k)
+    {
+        const RenderObjectData& record = objects[k];
+        Tintscript::RuntimeShader* runtime = RuntimeOf(record.shader);
+        if (runtime == nullptr)
+            continue;
+        const bool lightmapped = HasLightmap(*record.visibleNode->renderer);
+        int subShader = record.subShaderIndex;
+        if (subShader < 0)
+            subShader = runtime->GetPathSubShaderIndex(lightmapped ? 1 : 0);
+        if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
+            continue;
+        subShaders[k] = subShader;
+        const VisibleNode& node = *record.visibleNode;
+        const size_t nodeIndex = size_t(&node - cullResults.nodes.data());
+        const bool hasLightLists = nodeIndex + 1 < cullResults.lightOffsets.size();
+        const int firstLight = hasLightLists ? int(cullResults.lightOffsets[nodeIndex]) : 0;
+        const int lightCount = hasLightLists ? int(cullResults.lightOffsets[nodeIndex + 1]) - firstLight : 0;
+        ForwardLightsObject lit;
+        lit.center = node.worldAABB.m_Center;
+        lit.localExtents = node.localAABB.m_Extent;
+        lit.invScale = node.invScale;
+        lit.layerMask = 1u << (node.renderer->GetLayer() & 31);
+        lightBlocks[k] = lightBuffer.size();
+        SelectVertexLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
+                                    cullResults.activeLights, lit);
+        const Tintscript::RuntimeSubShader& sub = runtime->GetSubShader(subShader);
+        int accepted = 0;
+        for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
+        {
+            const Tintscript::RuntimePass& pass = sub.GetPass(j);
+            if (VertexLitShouldUsePass(0, pass.lightMode & 0xFFFFu, pass.GetLightModeCode(), lightmapped, false))
+                ++accepted;
+        }
+        bool first = true;
+        for (int j = 0; j < sub.validPassCount; ++j)
+        {
+            const Tintscript::RuntimePass& pass = sub.GetPass(j);
+            if (!VertexLitShouldUsePass(0, pass.lightMode & 0xFFFFu, pass.GetLightModeCode(), lightmapped, false))
+                continue;
+            uint32_t key = uint32_t(j);
+            if (first)
+                key |= kVertexFirstPassBit;
+            if (accepted >= 2)
+                key |= kVertexMultiPassBit;
+            first = false;
+            passes.push_back({uint32_t(k), key});
+        }
+    }
+
+    if (opaque)
+        std::sort(passes.begin(), passes.end(),
+                  [&objects](const RenderPassEntry& a, const RenderPassEntry& b) { return VertexLitOpaqueLess(objects, a, b); });
+    else
+        std::sort(passes.begin(), passes.end(), [&objects](const RenderPassEntry& a, const RenderPassEntry& b) {
+            return VertexLitTransparentLess(objects, a, b);
+        });
+
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    if (clear)
+        camera.ClearNoSkybox(false);
+    gDrawingVertexLitObjects = true;
+
+    std::vector<const Renderable*> invoked;
+    int currentQueue = loop.GetQueueRangeStart();
+    RenderSettings* settings = GetRenderSettingsPtr();
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    VertexLitDrawState previous;
+    const ChannelAssigns* channels = nullptr;
+    for (const RenderPassEntry& entry : passes)
+    {
+        const RenderObjectData& record = objects[entry.objectIndex];
+        const VisibleNode& node = *record.visibleNode;
+        if (record.queueIndex > currentQueue)
+        {
+            // Renderables draw without the vertex-lit flag, and every state is new after them.
+            gDrawingVertexLitObjects = false;
+            InvokeRenderables(loop, loop.GetQueueRangeStart(), record.queueIndex + 1, invoked);
+            gDrawingVertexLitObjects = true;
+            previous = VertexLitDrawState();
+            currentQueue = record.queueIndex;
+        }
+        VertexLitDrawState state;
+        state.rendererType = node.renderer->GetRendererType();
+        state.transformType = node.transformType;
+        state.invScale = node.invScale;
+        state.material = record.material;
+        state.shader = record.shader;
+        state.subShader = subShaders[entry.objectIndex];
+        state.pass = int(entry.key & 0xFFu);
+        state.lightmapIndex = record.lightmapIndex;
+        // Statically batched vertices carry their lightmap coordinates already placed.
+        if (record.staticBatchIndex == 0)
+            state.lightmapScaleOffset = node.renderer->GetLightmapTilingOffset();
+        const uint8_t* block = lightBuffer.data() + lightBlocks[entry.objectIndex];
+        std::memcpy(&state.lightCount, block, sizeof(int));
+        state.lights = reinterpret_cast<const ActiveLight* const*>(block + sizeof(int) * 2);
+        const bool sameState =
+            channels != nullptr && record.staticBatchIndex == 0 && (entry.key & kVertexMultiPassBit) == 0 && state == previous;
+        Matrix4x4f identity;
+        device.SetWorldMatrix(identity);
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        SetupLODFade(0.999f, node.invScale);
+        if (!sameState)
+        {
+            previous = state;
+            SetupObjectLightmaps(lightmapSettings, node.renderer->GetLightmapIndex(), state.lightmapScaleOffset, true);
+            SetupObjectVertexLights(state.lightCount, state.lights);
+            channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
+        }
+        if (channels == nullptr)
+            continue;
+        device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+        node.renderer->Render(record.subsetIndex, *channels);
+    }
+
+    gDrawingVertexLitObjects = false;
     InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());

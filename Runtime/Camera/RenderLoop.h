@@ -118,9 +118,19 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
 // the VERTEX family for shaders whose only usable sub-shader is vertex-lit.
 void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool disableBatching, bool clear);
 
+// The vertex-lit loop over one list: ALWAYS, VERTEX, and VERTEXLM or
+// VERTEXLMRGBM for lightmapped objects, with vertex lights only.
+void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool clear);
+// Whether a vertex-lit pass draws for an object of this lightmapped state.
+bool VertexLitShouldUsePass(uint32_t availableOptions, uint32_t requiredOptions, int lightMode, bool lightmapped, bool rgbm);
+// True while the vertex-lit loop draws its objects (not its renderables).
+bool IsDrawingVertexLitObjects();
+
 // The sort orders, as "less" predicates over pass entries.
 bool ForwardOpaqueLess(const RenderObjectList& objects, const RenderPassEntry& a, const RenderPassEntry& b);
 bool ForwardTransparentLess(const RenderObjectList& objects, const RenderPassEntry& a, const RenderPassEntry& b);
+bool VertexLitOpaqueLess(const RenderObjectList& objects, const RenderPassEntry& a, const RenderPassEntry& b);
+bool VertexLitTransparentLess(const RenderObjectList& objects, const RenderPassEntry& a, const RenderPassEntry& b);
 
 // Sets the device's inverse scale, the per-object LOD vector and "ENABLE_LOD_FADE".
 void SetupLODFade(float lodFade, float invScale);

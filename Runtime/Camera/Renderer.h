@@ -110,7 +110,6 @@ public:
     void ApplyPropertyBlock() const;
 
     void SetLightmapTilingOffset(const Vector4f& tilingOffset);
-    const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
     // The light-probe anchor's world position when it resolves, else the given default.
     Vector3f GetLightProbeInterpolationPosition(const Vector3f& defaultPosition) const;
 

@@ -155,6 +155,94 @@ TEST_F(RenderLoopTest, SortOrders)
     EXPECT_EQ(order(false), m1First ? (std::vector<uint32_t>{0, 2, 1, 3}) : (std::vector<uint32_t>{2, 0, 1, 3}));
 }
 
+TEST_F(RenderLoopTest, VertexLitPathDrawsTheVertexPassesForTheLightmapState)
+{
+    Shader* vertex = MakeShader(
+        MakeRuntimeShader({MakeSubShader({MakePass("VERTEX"), MakePass("VERTEXLM"), MakePass("ALWAYS")})}), "Test/VertexLit");
+    m_Made.push_back(vertex->GetInstanceID());
+    Shader& forwardOnly = MakeTaggedShader("Test/ForwardOnly", "Opaque");
+    CountingRenderer& lit = AddSceneRenderer(Box(10.0f));
+    lit.materials = {MakeMaterial(*vertex).GetInstanceID()};
+    // A lightmap index past the settings' lightmaps counts as not lightmapped.
+    CountingRenderer& pastLightmaps = AddSceneRenderer(Box(12.0f));
+    pastLightmaps.materials = {MakeMaterial(*vertex).GetInstanceID()};
+    pastLightmaps.SetLightmapIndex(3);
+    CountingRenderer& forward = AddSceneRenderer(Box(14.0f));
+    forward.materials = {MakeMaterial(forwardOnly).GetInstanceID()};
+    Camera& camera = MakeCamera("Cam");
+    camera.SetRenderingPath(kRenderPathVertex);
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isValid);
+    EXPECT_FALSE(IsDrawingVertexLitObjects());
+    DoRenderLoop(camera.GetRenderLoop(), kRenderPathVertex, results, false);
+    EXPECT_FALSE(IsDrawingVertexLitObjects());
+    // VERTEX and ALWAYS, not VERTEXLM; a shader without a vertex-lit sub-shader draws nothing.
+    EXPECT_EQ(lit.renders, 2);
+    EXPECT_EQ(pastLightmaps.renders, 2);
+    EXPECT_EQ(forward.renders, 0);
+}
+
+TEST_F(RenderLoopTest, VertexLitPassChoiceAndSortOrders)
+{
+    struct Case
+    {
+        int lightMode;
+        bool lightmapped, rgbm, expected;
+    };
+    const Case cases[] = {
+        {Tintscript::kLightModeAlways, true, false, true},        {Tintscript::kLightModeVertex, false, false, true},
+        {Tintscript::kLightModeVertex, true, false, false},       {Tintscript::kLightModeVertexLM, true, false, true},
+        {Tintscript::kLightModeVertexLM, true, true, false},      {Tintscript::kLightModeVertexLM, false, false, false},
+        {Tintscript::kLightModeVertexLMRGBM, true, true, true},   {Tintscript::kLightModeVertexLMRGBM, true, false, false},
+        {Tintscript::kLightModeForwardBase, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VertexLitShouldUsePass(0, 0, c.lightMode, c.lightmapped, c.rgbm), c.expected) << c.lightMode;
+    // A required option that is not available refuses any pass.
+    EXPECT_FALSE(VertexLitShouldUsePass(0, 1, Tintscript::kLightModeAlways, false, false));
+
+    Shader& shader = MakeTaggedShader("Test/VertexSort", "Opaque");
+    Material& material = MakeMaterial(shader);
+    RenderObjectList objects(4);
+    for (RenderObjectData& record : objects)
+    {
+        record.material = &material;
+        record.shader = &shader;
+        record.queueIndex = 2000;
+        record.lightmapIndex = 255;
+    }
+    objects[0].distance = -100.0f; // far
+    objects[1].distance = -1.0f;   // near
+    objects[2].staticBatchIndex = 2;
+    objects[3].staticBatchIndex = 1;
+    auto order = [&](const std::vector<RenderPassEntry>& passes, bool vertexLit, bool opaque) {
+        std::vector<RenderPassEntry> sorted = passes;
+        std::sort(sorted.begin(), sorted.end(), [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+            if (vertexLit)
+                return opaque ? VertexLitOpaqueLess(objects, a, b) : VertexLitTransparentLess(objects, a, b);
+            return opaque ? ForwardOpaqueLess(objects, a, b) : ForwardTransparentLess(objects, a, b);
+        });
+        std::vector<uint32_t> indices;
+        for (const RenderPassEntry& entry : sorted)
+            indices.push_back(entry.objectIndex * 10 + (entry.key & 0xFFu));
+        return indices;
+    };
+    // Two passes each: first passes first, then pass index, then nearer first.
+    const std::vector<RenderPassEntry> twoPasses = {{0, kVertexFirstPassBit | kVertexMultiPassBit},
+                                                    {0, 1 | kVertexMultiPassBit},
+                                                    {1, kVertexFirstPassBit | kVertexMultiPassBit},
+                                                    {1, 1 | kVertexMultiPassBit}};
+    EXPECT_EQ(order(twoPasses, true, true), (std::vector<uint32_t>{10, 0, 11, 1}));
+    // Transparent: farther first before any batching key.
+    EXPECT_EQ(order(twoPasses, true, false), (std::vector<uint32_t>{0, 1, 10, 11}));
+    // Static batches ascend here and descend in the forward order.
+    const std::vector<RenderPassEntry> batched = {{2, kVertexFirstPassBit}, {3, kVertexFirstPassBit}};
+    EXPECT_EQ(order(batched, true, true), (std::vector<uint32_t>{30, 20}));
+    const std::vector<RenderPassEntry> batchedForward = {{2, kForwardFirstPassBit}, {3, kForwardFirstPassBit}};
+    EXPECT_EQ(order(batchedForward, false, true), (std::vector<uint32_t>{20, 30}));
+}
+
 TEST_F(RenderLoopTest, ANinthTemporaryTextureIsReleasedAtOnce)
 {
     ScopedGraphicsCaps caps;
