@@ -263,23 +263,24 @@ void CrowdSimulation::MoveAgentOnMesh(CrowdAgentHandle handle, const Vector3f& p
     agent.remainingDistance = -1.0f;
 }
 
-bool CrowdSimulation::RequestMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position)
+CrowdMoveRequest* CrowdSimulation::FindOrAddMoveRequest(CrowdAgentHandle handle, uint8_t newState)
 {
-    CrowdMoveRequest* request = nullptr;
     for (CrowdMoveRequest& existing : m_MoveRequests)
         if (existing.agentIndex == handle)
-        {
-            request = &existing;
-            break;
-        }
+            return &existing;
+    if (int(m_MoveRequests.size()) >= int(m_Agents.size()))
+        return nullptr;
+    m_MoveRequests.emplace_back();
+    m_MoveRequests.back().agentIndex = handle;
+    m_MoveRequests.back().state = newState;
+    return &m_MoveRequests.back();
+}
+
+bool CrowdSimulation::RequestMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position)
+{
+    CrowdMoveRequest* request = FindOrAddMoveRequest(handle, kMoveRequestFailed);
     if (request == nullptr)
-    {
-        if (int(m_MoveRequests.size()) >= int(m_Agents.size()))
-            return false;
-        m_MoveRequests.emplace_back();
-        request = &m_MoveRequests.back();
-        request->agentIndex = handle;
-    }
+        return false;
     request->targetRef = polygon;
     request->targetPos = position;
     request->queueHandle = 0;
@@ -295,22 +296,10 @@ bool CrowdSimulation::RequestMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef 
 
 bool CrowdSimulation::AdjustMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position)
 {
-    CrowdMoveRequest* request = nullptr;
-    for (CrowdMoveRequest& existing : m_MoveRequests)
-        if (existing.agentIndex == handle)
-        {
-            request = &existing;
-            break;
-        }
+    // A new request only adjusts; an existing one keeps its state.
+    CrowdMoveRequest* request = FindOrAddMoveRequest(handle, kMoveRequestAdjust);
     if (request == nullptr)
-    {
-        if (int(m_MoveRequests.size()) >= int(m_Agents.size()))
-            return false;
-        m_MoveRequests.emplace_back();
-        request = &m_MoveRequests.back();
-        request->agentIndex = handle;
-        request->state = kMoveRequestAdjust;
-    }
+        return false;
     request->adjustRef = polygon;
     request->adjustPos = position;
     CrowdAgent& agent = GetAgent(handle);

@@ -162,6 +162,8 @@ public:
 
 private:
     bool GrowAgents(int count);
+    // The agent's request, or a new one in that state; null when the table is full.
+    CrowdMoveRequest* FindOrAddMoveRequest(CrowdAgentHandle handle, uint8_t newState);
     void UpdateMoveRequests();
     void UpdateTopologyOptimization(float deltaTime);
     void UpdateCornersAndPaths(int first, int count, DetourNavMeshQuery& query);
