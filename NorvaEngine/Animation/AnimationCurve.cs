@@ -51,10 +51,76 @@ namespace NorvaEngine
             }
         }
 
-        public int length { get { return GetKeysPacked().Length / 4; } }
+        public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Keyframe this[int index] { get { return GetKey_Internal(index); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float Evaluate(float time);
+
+        // The index of the new key, or -1 when a key has that time; the new key
+        // and its neighbours get smoothed tangents.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int AddKey(float time, float value);
+
+        // The key's tangents are kept as given.
+        public int AddKey(Keyframe key)
+        {
+            return AddKey_Internal(key);
+        }
+
+        int AddKey_Internal(Keyframe key)
+        {
+            return INTERNAL_CALL_AddKey_Internal(this, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
+
+        public int MoveKey(int index, Keyframe key)
+        {
+            return INTERNAL_CALL_MoveKey(this, index, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveKey(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Keyframe GetKey_Internal(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SmoothTangents(int index, float weight);
+
+        public extern WrapMode preWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern WrapMode postWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            // Differences and quotient in double precision, rounded once.
+            float slope = (float)(((double)valueEnd - valueStart) / ((double)timeEnd - timeStart));
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0f, slope), new Keyframe(timeEnd, valueEnd, slope, 0f));
+        }
+
+        public static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0f, 0f), new Keyframe(timeEnd, valueEnd, 0f, 0f));
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init();

@@ -28,5 +28,6 @@ namespace NorvaEngine
         public float value { get { return m_Value; } set { m_Value = value; } }
         public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
         public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+        public int tangentMode { get { return 0; } set { } }
     }
 }

@@ -1,6 +1,8 @@
-// Internal calls of the managed AnimationEvent, AnimationInfo and AnimationClip.
+// Internal calls of the managed AnimationEvent, AnimationInfo and AnimationClip,
+// and the key editing of the managed AnimationCurve.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/CurveEditing.h"
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
@@ -142,10 +144,78 @@ void AnimationClip_SetCurve(ScriptingObjectPtr self, ICallString relativePath, S
     clip.SetCurve(relativePath.ToUTF8(), classID, script, propertyName.ToUTF8(), native);
 }
 
+// ---- AnimationCurve editing ----
+
+AnimationCurve& CurveOf(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<AnimationCurve>(self); }
+
+// Index checks name the operation, as scripts see it.
+void CheckKeyIndex(const AnimationCurve& curve, int index, const char* operation)
+{
+    if (index < 0 || index >= curve.GetKeyCount())
+        RaiseOutOfRangeException("%s", operation);
+}
+
+int AnimationCurve_get_length(ScriptingObjectPtr self) { return CurveOf(self).GetKeyCount(); }
+
+int AnimationCurve_AddKey(ScriptingObjectPtr self, float time, float value)
+{
+    return AddKeySmoothTangents(CurveOf(self), time, value);
+}
+
+int AnimationCurve_INTERNAL_CALL_AddKey_Internal(ScriptingObjectPtr self, const Keyframe& key)
+{
+    return CurveOf(self).AddKey(key);
+}
+
+int AnimationCurve_INTERNAL_CALL_MoveKey(ScriptingObjectPtr self, int index, const Keyframe& key)
+{
+    AnimationCurve& curve = CurveOf(self);
+    CheckKeyIndex(curve, index, "MoveKey");
+    return MoveKey(curve, index, key);
+}
+
+void AnimationCurve_RemoveKey(ScriptingObjectPtr self, int index)
+{
+    AnimationCurve& curve = CurveOf(self);
+    CheckKeyIndex(curve, index, "RemoveKey");
+    curve.RemoveKeys(index, index + 1);
+}
+
+Keyframe AnimationCurve_GetKey_Internal(ScriptingObjectPtr self, int index)
+{
+    const AnimationCurve& curve = CurveOf(self);
+    CheckKeyIndex(curve, index, "GetKey");
+    return curve.GetKey(index);
+}
+
+void AnimationCurve_SmoothTangents(ScriptingObjectPtr self, int index, float weight)
+{
+    AnimationCurve& curve = CurveOf(self);
+    CheckKeyIndex(curve, index, "SmoothTangents");
+    SmoothTangents(curve, index, weight);
+}
+
+int AnimationCurve_get_preWrapMode(ScriptingObjectPtr self) { return CurveOf(self).GetPreInfinity(); }
+void AnimationCurve_set_preWrapMode(ScriptingObjectPtr self, int mode) { CurveOf(self).SetPreInfinity(mode); }
+int AnimationCurve_get_postWrapMode(ScriptingObjectPtr self) { return CurveOf(self).GetPostInfinity(); }
+void AnimationCurve_set_postWrapMode(ScriptingObjectPtr self, int mode) { CurveOf(self).SetPostInfinity(mode); }
+
+#define ANIMATION_CURVE_CALL(name, function) NORVA_BINDING("NorvaEngine.AnimationCurve::" name, function)
 #define ANIMATION_EVENT_CALL(name, function) NORVA_BINDING("NorvaEngine.AnimationEvent::" name, function)
 #define ANIMATION_CLIP_CALL(name, function) NORVA_BINDING("NorvaEngine.AnimationClip::" name, function)
 
 const InternalCallEntry kAnimationClipInternalCalls[] = {
+    ANIMATION_CURVE_CALL("get_length", AnimationCurve_get_length),
+    ANIMATION_CURVE_CALL("AddKey", AnimationCurve_AddKey),
+    ANIMATION_CURVE_CALL("INTERNAL_CALL_AddKey_Internal", AnimationCurve_INTERNAL_CALL_AddKey_Internal),
+    ANIMATION_CURVE_CALL("INTERNAL_CALL_MoveKey", AnimationCurve_INTERNAL_CALL_MoveKey),
+    ANIMATION_CURVE_CALL("RemoveKey", AnimationCurve_RemoveKey),
+    ANIMATION_CURVE_CALL("GetKey_Internal", AnimationCurve_GetKey_Internal),
+    ANIMATION_CURVE_CALL("SmoothTangents", AnimationCurve_SmoothTangents),
+    ANIMATION_CURVE_CALL("get_preWrapMode", AnimationCurve_get_preWrapMode),
+    ANIMATION_CURVE_CALL("set_preWrapMode", AnimationCurve_set_preWrapMode),
+    ANIMATION_CURVE_CALL("get_postWrapMode", AnimationCurve_get_postWrapMode),
+    ANIMATION_CURVE_CALL("set_postWrapMode", AnimationCurve_set_postWrapMode),
     ANIMATION_EVENT_CALL("Create", AnimationEvent_Create),
     ANIMATION_EVENT_CALL("Destroy", AnimationEvent_Destroy),
     ANIMATION_EVENT_CALL("get_data", AnimationEvent_get_data),

@@ -123,3 +123,5 @@ TEST_F(ManagedAnimation, ScriptFieldsBindThroughTheirFieldTable)
 {
     EXPECT_EQ(RunScenario("AnimationScenarios", "ScriptFieldsBind"), "");
 }
+
+TEST_F(ManagedAnimation, ScriptsEditCurveKeys) { EXPECT_EQ(RunScenario("AnimationScenarios", "CurveEditing"), ""); }

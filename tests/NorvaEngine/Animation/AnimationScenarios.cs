@@ -275,5 +275,64 @@ namespace NorvaEngine.Tests
             Object.DestroyImmediate(go);
             Object.DestroyImmediate(clip);
         }
+
+        static void ExpectOutOfRange(string operation, Action call)
+        {
+            try
+            {
+                call();
+                Assert.Fail(operation + " did not raise");
+            }
+            catch (IndexOutOfRangeException e)
+            {
+                Assert.AreEqual(operation, e.Message);
+            }
+        }
+
+        public static void CurveEditing()
+        {
+            AnimationCurve curve = new AnimationCurve();
+            Assert.AreEqual(0, curve.length);
+            Assert.AreEqual(0, curve.keys.Length);
+            Assert.AreEqual(0, curve.AddKey(0f, 0f));
+            Assert.AreEqual(1, curve.AddKey(1f, 1f));
+            Assert.AreEqual(-1, curve.AddKey(1f, 5f));
+            // A key given whole keeps its tangents.
+            Assert.AreEqual(1, curve.AddKey(new Keyframe(0.5f, 2f, 7f, 8f)));
+            Assert.AreEqual(7f, curve[1].inTangent);
+            Assert.AreEqual(8f, curve[1].outTangent);
+            Assert.AreEqual(3, curve.length);
+            Assert.AreEqual(1, curve.MoveKey(1, new Keyframe(0.75f, 3f)));
+            Assert.AreEqual(0.75f, curve[1].time);
+            Assert.AreEqual(3f, curve[1].value);
+            curve.RemoveKey(0);
+            Assert.AreEqual(2, curve.length);
+            Assert.AreEqual(0.75f, curve.keys[0].time);
+
+            ExpectOutOfRange("GetKey", () => { Keyframe k = curve[2]; });
+            ExpectOutOfRange("RemoveKey", () => curve.RemoveKey(-1));
+            ExpectOutOfRange("MoveKey", () => curve.MoveKey(5, new Keyframe(0f, 0f)));
+            ExpectOutOfRange("SmoothTangents", () => curve.SmoothTangents(2, 0f));
+
+            curve.preWrapMode = WrapMode.Loop;
+            curve.postWrapMode = WrapMode.PingPong;
+            Assert.AreEqual(WrapMode.Loop, curve.preWrapMode);
+            Assert.AreEqual(WrapMode.PingPong, curve.postWrapMode);
+
+            AnimationCurve linear = AnimationCurve.Linear(0f, 0f, 2f, 1f);
+            Assert.AreEqual(2, linear.length);
+            Assert.AreEqual(0f, linear[0].inTangent);
+            Assert.AreEqual(0.5f, linear[0].outTangent);
+            Assert.AreEqual(0.5f, linear[1].inTangent);
+            Assert.AreEqual(0f, linear[1].outTangent);
+            Assert.AreEqual(0.25f, linear.Evaluate(0.5f), 1e-6f);
+            AnimationCurve ease = AnimationCurve.EaseInOut(0f, 0f, 1f, 1f);
+            Assert.AreEqual(0f, ease[0].outTangent);
+            Assert.AreEqual(0.5f, ease.Evaluate(0.5f), 1e-6f);
+
+            Keyframe key = new Keyframe(1f, 2f);
+            key.tangentMode = 3;
+            Assert.AreEqual(0, key.tangentMode);
+        }
     }
 }
