@@ -15,6 +15,7 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/StringHelpers.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
@@ -184,6 +185,8 @@ struct ObjectDescription
     std::vector<FieldAssignment> fields;
     std::vector<FieldAssignment> scriptFields; // set aside until the script's class is known
     int32_t scriptID = 0;                      // a script component's m_Script
+    // A clip described with m_Compressed = 1: read with plain rotation curves, then compressed.
+    bool compressedClip = false;
     // A sprite statement: what Sprite::Initialize is given once the fields are in.
     struct SpriteImport
     {
@@ -1139,6 +1142,12 @@ bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex
     }
     if (FieldValue* script = IsScriptComponent(object) ? values.FindField("m_Script") : nullptr)
         ObjectFieldValues::GetReference(*script, object.scriptID);
+    // A stored compressed clip keeps its rotations in packed records, which no one
+    // describes by hand: the clip takes them as plain curves and packs them as it is written.
+    FieldValue* compressed = object.classID == kClassAnimationClip ? values.FindField("m_Compressed") : nullptr;
+    object.compressedClip = compressed != nullptr && !compressed->data.empty() && compressed->data[0] != 0;
+    if (object.compressedClip)
+        compressed->data[0] = 0;
     values.Write(object.bytes);
     return true;
 }
@@ -1161,6 +1170,11 @@ void DestroyDescribedObjects(std::vector<FileDescription>& files)
 bool ReadDescribedBytes(ObjectDescription& object, std::string& error)
 {
     DeserializeObjectFromBytes(*object.object, object.bytes, 0);
+    if (object.compressedClip)
+    {
+        static_cast<AnimationClip*>(object.object)->SetCompressed(true);
+        SerializeObjectToBytes(*object.object, object.bytes, 0);
+    }
     std::vector<uint8_t> check;
     SerializeObjectToBytes(*object.object, check, 0);
     if (check.size() == object.bytes.size())

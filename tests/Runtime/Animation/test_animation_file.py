@@ -24,6 +24,15 @@ from animation_clip_reader import (ANIMATION, CLIP, decode_floats, decode_ints, 
 TOOL = None
 SCRATCH = None
 
+COMPRESSED_CLIP = """file level0
+object AnimationClip Packed id 20
+  m_Compressed = 1
+  m_RotationCurves = [{curve = {m_Curve = [[0, [0, 0, 0, 1], [0, 0.5, 0, -0.25], [0, 0.5, 0, -0.25]],
+                                           [1, [0, 0.70710678, 0, 0.70710678], [0, 0, 0, 0], [0, 0, 0, 0]],
+                                           [2, [0, 0, 0, 1], [0, -0.5, 0, 0.25], [0, -0.5, 0, 0.25]]]},
+                       path = Arm/Hand}]
+"""
+
 
 def f32(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
@@ -99,6 +108,30 @@ class AnimationFileTest(unittest.TestCase):
         self.assertEqual((animation["wrap_mode"], animation["play_automatically"]), (1, 1))
         # Described as 3, which the component reads (and so writes) as 1.
         self.assertEqual(animation["culling_type"], 1)
+
+    def test_compressed_clip_packs_the_described_rotations(self):
+        # The same rotation keys as Wave's, described on a clip flagged compressed.
+        folder = os.path.join(SCRATCH, "compressed")
+        description = os.path.join(SCRATCH, "Compressed.txt")
+        with open(description, "w") as f:
+            f.write(COMPRESSED_CLIP)
+        subprocess.run([TOOL, "--out", folder, description], check=True)
+        with open(os.path.join(folder, "level0"), "rb") as f:
+            objects = read_serialized_file(f.read())["objects"]
+        r = ObjectBytes([o for o in objects if o["class_id"] == CLIP][0]["data"])
+        clip = read_clip(r)
+        self.assertTrue(r.at_end())
+        self.assertEqual(clip["compressed"], 1)
+        (record,) = clip["rotation"]
+        self.assertEqual(record["path"], "Arm/Hand")
+        keys = record["curve"]["keys"]
+        self.assertEqual([k["time"] for k in keys], [0.0, 1.0, 2.0])
+        described = [[0, 0, 0, 1], [0, 0.70710678, 0, 0.70710678], [0, 0, 0, 1]]
+        for key, value in zip(keys, described):
+            for got, want in zip(key["value"], value):
+                # Ten bits over [-1, 1] per component.
+                self.assertAlmostEqual(got, want, delta=2.5e-3)
+        self.assertAlmostEqual(keys[0]["out"][1], 0.5, delta=1e-2)
 
     def test_packed_bit_vectors(self):
         # Key times 0, 0.5, 1 as steps 0, 50, 50 of 6 bits.
