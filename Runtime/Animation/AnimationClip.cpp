@@ -241,6 +241,12 @@ kinemo::ClipMuscleConstant& AnimationClip::EnsureMuscleClip()
     return *m_MuscleClip;
 }
 
+kinemo::ClipMuscleConstant& AnimationClip::PrepareMuscleClip(uint32_t storedSize)
+{
+    m_MuscleClipSize = storedSize != 0 ? storedSize : 1;
+    return EnsureMuscleClip();
+}
+
 void AnimationClip::FireEventsInWindow(float from, float to, Object& target)
 {
     if (from == to || m_Events.empty())

@@ -212,6 +212,9 @@ public:
     kinemo::ClipMuscleConstant* MuscleClipIfPresent() const { return m_MuscleClipSize != 0 ? m_MuscleClip : nullptr; }
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     kinemo::memory::ChainedAllocator& GetMuscleAllocator() { return m_MuscleAllocator; }
+    // For clips of the animator built in code: the constant, marked present with
+    // that stored size (at least 1); the caller fills it from the muscle allocator.
+    kinemo::ClipMuscleConstant& PrepareMuscleClip(uint32_t storedSize);
     AnimationClipBindingConstant& GetBindingConstant() { return m_ClipBindingConstant; }
     void CollectStatistics(AnimationClipStatistics& statistics) const;
 

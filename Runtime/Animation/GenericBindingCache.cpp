@@ -155,6 +155,16 @@ const FieldTable* GenericBindingCache::GetClassTable(int classID) const
 
 int GenericBindingCache::BindGeneric(const GenericBinding& binding, Transform& transform, BoundBinding& out)
 {
+    return Bind(binding, transform, false, out);
+}
+
+int GenericBindingCache::BindObjectReference(const GenericBinding& binding, Transform& transform, BoundBinding& out)
+{
+    return Bind(binding, transform, true, out);
+}
+
+int GenericBindingCache::Bind(const GenericBinding& binding, Transform& transform, bool objectReference, BoundBinding& out)
+{
     GameObject* gameObject = transform.GetGameObjectPtr();
     if (gameObject == nullptr)
         return -1;
@@ -162,6 +172,9 @@ int GenericBindingCache::BindGeneric(const GenericBinding& binding, Transform& t
         return BindCustom(binding, *gameObject, out);
     if (binding.classID == kClassMonoBehaviour)
         return BindScriptField(binding, *gameObject, out);
+    // Other object references are served by custom bindings only.
+    if (objectReference)
+        return -1;
     // The animator consumes its own curves (parameters, muscles).
     if (binding.classID == kClassAnimator)
         return kFloatValueType;
@@ -176,18 +189,6 @@ int GenericBindingCache::BindGeneric(const GenericBinding& binding, Transform& t
         return kBoolValueType;
     }
     return BindComponentField(binding, *gameObject, out);
-}
-
-int GenericBindingCache::BindObjectReference(const GenericBinding& binding, Transform& transform, BoundBinding& out)
-{
-    GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return -1;
-    if (binding.customType != 0)
-        return BindCustom(binding, *gameObject, out);
-    if (binding.classID == kClassMonoBehaviour)
-        return BindScriptField(binding, *gameObject, out);
-    return -1;
 }
 
 Object* GenericBindingCache::FindScriptComponent(const GenericBinding& binding, GameObject& gameObject) const

@@ -109,6 +109,7 @@ public:
     const FieldTable* GetClassTable(int classID) const;
 
 private:
+    int Bind(const GenericBinding& binding, Transform& transform, bool objectReference, BoundBinding& out);
     int BindCustom(const GenericBinding& binding, GameObject& gameObject, BoundBinding& out);
     int BindScriptField(const GenericBinding& binding, GameObject& gameObject, BoundBinding& out);
     int BindComponentField(const GenericBinding& binding, GameObject& gameObject, BoundBinding& out);

@@ -1,8 +1,12 @@
 // The legacy animation tests' fixture.
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
 
+#include <cstring>
 #include "Runtime/Animation/AnimationEventInvocation.h"
+#include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Support/EngineOnce.h"
@@ -20,7 +24,43 @@ bool RecordEvent(AnimationEvent& event, AnimationState* state, Object&)
 }
 }
 
-bool StartAnimationEngine() { return InitializeEngineOnce(EngineOptions()); }
+namespace
+{
+const ModuleClassEntry kProbeClasses[] = {
+    EngineClassRow<AnimatedProbe>(),
+};
+const char* const kProbeDependencies[] = {"animation"};
+const ModuleDescription kProbeModule = {
+    .name = "animation-probes",
+    .dependencies = kProbeDependencies,
+    .classes = kProbeClasses,
+};
+}
+
+template<class TransferFunction>
+void AnimatedProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_First, "m_First");
+    transfer.Transfer(m_Second, "m_Second");
+}
+
+void AnimatedProbe::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (mode == AwakeFromLoadMode(16))
+        ++animatedAwakes;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AnimatedProbe)
+IMPLEMENT_ENGINE_CLASS(AnimatedProbe)
+
+bool StartAnimationEngine()
+{
+    EngineOptions options;
+    options.standInModules.push_back(&kProbeModule);
+    return InitializeEngineOnce(options);
+}
 
 std::vector<FiredEvent>& AnimationTest::Fired()
 {
@@ -113,3 +153,25 @@ void AnimationTest::AddPositionX(AnimationClip& clip, const std::string& path, c
 }
 
 void AnimationTest::Attach(Animation& animation, AnimationClip& clip) { animation.AddClip(&clip, clip.GetName()); }
+
+AnimationClip& AnimationTest::MakeAnimatorClip(const std::vector<GenericBinding>& bindings, uint32_t streamed,
+                                               const std::vector<float>& constants, int lastHumanCurve)
+{
+    AnimationClip& clip = MakeClip("animator");
+    clip.SetAnimationType(kGenericAnimationType);
+    kinemo::ClipMuscleConstant& muscle = clip.PrepareMuscleClip(1024);
+    kinemo::Clip* runtime = kinemo::NewInAllocator<kinemo::Clip>(clip.GetMuscleAllocator(), 16);
+    muscle.m_Clip.target = runtime;
+    runtime->m_StreamedClip.curveCount = streamed;
+    if (!constants.empty())
+    {
+        void* memory = clip.GetMuscleAllocator().Allocate(uint32_t(constants.size() * sizeof(float)), 4);
+        std::memcpy(memory, constants.data(), constants.size() * sizeof(float));
+        runtime->m_ConstantClip.data.data = static_cast<float*>(memory);
+        runtime->m_ConstantClip.data.size = uint32_t(constants.size());
+    }
+    if (lastHumanCurve >= 0)
+        muscle.m_IndexArray[5] = lastHumanCurve;
+    clip.GetBindingConstant().genericBindings.assign(bindings.begin(), bindings.end());
+    return clip;
+}

@@ -8,8 +8,31 @@
 #include <gtest/gtest.h>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
+
+// A test class on a class ID the engine leaves unused: two animatable floats,
+// and a count of the awakes animation sends after writing its fields.
+#define NORVA_ANIMATION_PROBE_CLASSES(X) X(AnimatedProbe, 175, Component, NoFlags)
+NORVA_DEFINE_CLASS_TABLE(AnimatedProbeClassID, NORVA_ANIMATION_PROBE_CLASSES)
+
+class AnimatedProbe : public Component
+{
+    DECLARE_ENGINE_CLASS(AnimatedProbe, Component)
+
+public:
+    AnimatedProbe(MemLabelId label, ObjectCreationMode mode)
+        : Component(label, mode)
+    {
+    }
+    DECLARE_OBJECT_SERIALIZE()
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    float m_First = 0.0f;
+    float m_Second = 0.0f;
+    int animatedAwakes = 0;
+};
 
 bool StartAnimationEngine();
 
@@ -45,6 +68,10 @@ protected:
     AnimationClip& MakeClip(const char* name, int wrapMode = 0);
     // A position curve on the path with linear keys (time, x).
     static void AddPositionX(AnimationClip& clip, const std::string& path, const std::vector<std::pair<float, float>>& keys);
+    // A clip of the animator: its bindings, how many leading curves are streamed
+    // (the rest constant, with these values) and its last human curve (-1: none).
+    AnimationClip& MakeAnimatorClip(const std::vector<GenericBinding>& bindings, uint32_t streamed,
+                                    const std::vector<float>& constants, int lastHumanCurve = -1);
     // The clip added to the component under its own name.
     static void Attach(Animation& animation, AnimationClip& clip);
 
