@@ -11,6 +11,7 @@
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
@@ -190,6 +191,31 @@ PreloadLevelOperation* PreloadLevelOperation::LoadResourcesAsync(const std::stri
     }
     operation->m_PreloadList.assign(collected.begin(), collected.end());
     operation->m_Mode = kLoadResources;
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundleAsset(AssetBundle& bundle, const std::string& name)
+{
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    std::set<InstanceID> collected;
+    AssetBundle::Range range = bundle.m_Container.equal_range(ToLowerResourcePath(name));
+    for (AssetBundle::Container::iterator it = range.first; it != range.second; ++it)
+    {
+        collected.insert(it->second.asset.GetInstanceID());
+        const int64_t begin = std::max<int64_t>(it->second.preloadIndex, 0);
+        const int64_t end = int64_t(it->second.preloadIndex) + int64_t(it->second.preloadSize);
+        for (int64_t i = begin; i < end && i < int64_t(bundle.m_PreloadTable.size()); ++i)
+            collected.insert(bundle.m_PreloadTable[size_t(i)].GetInstanceID());
+    }
+    collected.erase(0);
+    if (collected.empty())
+    {
+        operation->MarkDone();
+        return operation;
+    }
+    operation->m_PreloadList.assign(collected.begin(), collected.end());
+    operation->m_Mode = kLoadAssetBundleAsset;
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

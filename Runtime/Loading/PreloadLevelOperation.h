@@ -8,6 +8,8 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 
+class AssetBundle;
+
 enum LevelLoadingMode
 {
     kLoadLevelSingle = 0,
@@ -26,6 +28,9 @@ public:
     // The resources under the path (all for an empty path) with their dependencies; an
     // operation that is done already when there are none.
     static PreloadLevelOperation* LoadResourcesAsync(const std::string& path);
+    // The bundle's assets of the name (lower-cased) with their preload ranges; an
+    // operation that is done already when there are none.
+    static PreloadLevelOperation* LoadAssetBundleAsset(AssetBundle& bundle, const std::string& name);
 
     PreloadLevelOperation();
 

@@ -257,3 +257,27 @@ TEST_F(LoadingBindingsTest, UnusedAssetCollectionKeepsWhatAScriptStaticHolds)
     EXPECT_EQ(FindObjectByInstanceID(listed), nullptr);
     ASSERT_EQ(RunLoadingScenario("ReleaseAssetInStatic"), "");
 }
+
+// A bundle written by the data writer, read by a script from its bytes.
+TEST_F(LoadingBindingsTest, ScriptsLoadBundleAssetsByNameAndType)
+{
+    const std::string folder = GetBaseDirectory() + "/bundles";
+    const std::string description = R"(
+file CAB-scripted
+object AssetBundle scripted id 1
+  m_Container = [{first = hero, second = {preloadIndex = 0, preloadSize = 0, asset = Hero}}, {first = holder, second = {preloadIndex = 0, preloadSize = 0, asset = Holder}}]
+  m_MainAsset = {preloadIndex = 0, preloadSize = 0, asset = Hero}
+  m_RuntimeCompatibility = 1
+object SampleAsset Hero
+gameobject Holder
+  m_IsActive = 1
+component Transform
+bundle scripted.web web CAB-scripted
+)";
+    std::string error;
+    ASSERT_TRUE(WriteDataFolder(description, folder, error)) << error;
+    setenv("NORVA_TEST_BUNDLE", (folder + "/scripted.web").c_str(), 1);
+    EXPECT_EQ(RunLoadingScenario("BundleAssetsByNameAndType"), "");
+    unsetenv("NORVA_TEST_BUNDLE");
+    EXPECT_FALSE(GetPersistentManager().IsFileOpen("CAB-scripted"));
+}

@@ -50,6 +50,27 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(typeof(Object[]), transforms.GetType());
         }
 
+        // A bundle from bytes in memory: its assets by name, in any case, and by type.
+        public static void BundleAssetsByNameAndType()
+        {
+            Assert.IsNull(AssetBundle.CreateFromMemoryImmediate(null));
+            Assert.IsNull(AssetBundle.CreateFromMemory(null));
+            byte[] bytes = System.IO.File.ReadAllBytes(Environment.GetEnvironmentVariable("NORVA_TEST_BUNDLE"));
+            AssetBundle bundle = AssetBundle.CreateFromMemoryImmediate(bytes);
+            Assert.IsNotNull(bundle);
+            Assert.IsTrue(bundle.Contains("Hero"));
+            Assert.IsFalse(bundle.Contains("villain"));
+            Assert.AreEqual("Hero", NameOf(bundle.Load("HERO")));
+            Assert.AreEqual("Hero", NameOf(bundle.mainAsset));
+            Object transform = bundle.Load("holder", typeof(Transform));
+            Assert.IsTrue(transform is Transform);
+            Assert.IsNull(bundle.Load("hero", typeof(Transform)));
+            Assert.AreEqual(2, bundle.LoadAll().Length);
+            Assert.AreEqual(1, bundle.LoadAll(typeof(Transform)).Length);
+            Assert.Throws<NullReferenceException>(() => bundle.Load("hero", null));
+            bundle.Unload(true);
+        }
+
         static string Names(Object[] found)
         {
             string[] names = new string[found.Length];
