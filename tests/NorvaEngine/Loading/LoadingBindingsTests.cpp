@@ -16,7 +16,11 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Platform/Web/WebConnection.h"
+#include "Runtime/Loading/CachingManager.h"
+#include "Runtime/Loading/WebStream.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+#include "tests/Runtime/Loading/LoopbackServer.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/DataWriter/DataWriter.h"
 #include "tools/DataWriter/SampleClasses.h"
@@ -280,4 +284,30 @@ bundle scripted.web web CAB-scripted
     EXPECT_EQ(RunLoadingScenario("BundleAssetsByNameAndType"), "");
     unsetenv("NORVA_TEST_BUNDLE");
     EXPECT_FALSE(GetPersistentManager().IsFileOpen("CAB-scripted"));
+
+    // The same bundle downloaded with a version from the loopback server into the cache.
+    setenv("NORVA_LIBRARY_PATH", (folder + "/Library").c_str(), 1);
+    {
+        LoopbackServer server(folder);
+        ASSERT_NE(server.GetPort(), 0);
+        setenv("NORVA_TEST_BUNDLE_URL", server.URL("/files/scripted.web").c_str(), 1);
+        ASSERT_EQ(RunLoadingScenario("StartCachedDownload"), "");
+        EXPECT_TRUE(gLog->Contains("Cache expiration may not be higher then 12960000"));
+        EXPECT_TRUE(gLog->Contains("WWWCached data can only be accessed using the assetBundle property!"));
+        bool done = false;
+        for (int i = 0; i < 100000 && !done; ++i)
+        {
+            PumpWebConnections(GetActiveWebConnectionCount() != 0 ? 10 : 0);
+            UpdateAllWebStreams();
+            GetPreloadManager().UpdateStep(false);
+            done = RunLoadingScenario("DownloadIsDone").empty();
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(RunLoadingScenario("CachedBundleAssetsByNameAndType"), "");
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_NE(server.Requests()[0].find("\"version\": \"4.6.3f1\""), std::string::npos);
+    }
+    ReleaseCachingManager();
+    unsetenv("NORVA_TEST_BUNDLE_URL");
+    unsetenv("NORVA_LIBRARY_PATH");
 }

@@ -71,6 +71,47 @@ namespace NorvaEngine.Tests
             bundle.Unload(true);
         }
 
+        static WWW s_Download;
+
+        // A download of a bundle with a version: the native side steps the frames.
+        public static void StartCachedDownload()
+        {
+            Caching.expirationDelay = 20000000;
+            Assert.AreEqual(12960000, Caching.expirationDelay);
+            Assert.AreEqual(-1, Caching.GetVersionFromCache("http://x/y"));
+            Assert.IsFalse(Caching.DeleteFromCache("http://x/y"));
+            s_Download = WWW.LoadFromCacheOrDownload(Environment.GetEnvironmentVariable("NORVA_TEST_BUNDLE_URL"), 3);
+            Assert.IsNull(s_Download.bytes);
+        }
+
+        public static void DownloadIsDone()
+        {
+            Assert.IsTrue(s_Download.isDone);
+        }
+
+        public static void CachedBundleAssetsByNameAndType()
+        {
+            Assert.IsNull(s_Download.error);
+            AssetBundle bundle = s_Download.assetBundle;
+            Assert.IsNotNull(bundle);
+            Assert.AreEqual("Hero", NameOf(bundle.Load("hero", typeof(Object))));
+            Assert.IsTrue(bundle.Load("holder", typeof(Transform)) is Transform);
+            Assert.IsTrue(Caching.IsVersionCached(s_Download.url, 3));
+            bundle.Unload(true);
+            s_Download.Dispose();
+            s_Download.Dispose();
+            try
+            {
+                bool done = s_Download.isDone;
+                Assert.Fail("a disposed download answered " + done);
+            }
+            catch (NullReferenceException e)
+            {
+                Assert.AreEqual("WWW class has already been disposed.", e.Message);
+            }
+            s_Download = null;
+        }
+
         static string Names(Object[] found)
         {
             string[] names = new string[found.Length];
