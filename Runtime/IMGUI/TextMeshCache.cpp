@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/IMGUI/TextLayout.h"
 #include "Runtime/Text/Font.h"
 
@@ -162,6 +163,26 @@ void CachedTextMesh::Generate()
     box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
     mesh->SetLocalAABB(box.ToAABB());
     cursorPositions = layout.GetCursorPositions();
+}
+
+CachedTextMesh* GetGeneratorForContent(const Rectf& rect, const UTF16String& text, const Texture* image, Font* font, int anchor,
+                                       bool wordWrap, bool richText, ColorRGBA32 color, int fontSize, int fontStyle,
+                                       int imagePosition)
+{
+    float width = 0.0f;
+    if (wordWrap)
+    {
+        if (imagePosition == 2)
+            return nullptr;
+        width = rect.width;
+        if (imagePosition == 0 && image != nullptr && image->GetDataWidth() > 0 && image->GetDataHeight() > 0)
+        {
+            const float imageWidth = float(image->GetDataWidth()), imageHeight = float(image->GetDataHeight());
+            const float scale = std::clamp(std::min(rect.height / imageHeight, rect.width / imageWidth), 0.0f, 1.0f);
+            width -= RoundHalfUp(imageWidth * scale);
+        }
+    }
+    return GetCachedTextMesh(text, font, anchor, 3, width, 16.0f, 1.0f, richText, true, color, fontSize, fontStyle);
 }
 
 void AgeTextMeshCache()

@@ -13,6 +13,7 @@
 
 class Font;
 class Mesh;
+class Texture;
 
 class CachedTextMesh
 {
@@ -60,6 +61,13 @@ public:
 CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int anchor, int alignment, float width, float tabSize,
                                   float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize,
                                   int fontStyle);
+// The entry the immediate-mode GUI styles draw a content's text with: wrapped
+// to the rectangle (less a left image's scaled width) when wordWrap is on,
+// unwrapped otherwise; null for a wrapped image-only content (imagePosition 2).
+// Automatic alignment from the anchor, tab size 16, line spacing 1, whole pixels.
+CachedTextMesh* GetGeneratorForContent(const Rectf& rect, const UTF16String& text, const Texture* image, Font* font, int anchor,
+                                       bool wordWrap, bool richText, ColorRGBA32 color, int fontSize, int fontStyle,
+                                       int imagePosition);
 // Frees the entries not used for more than five frames.
 void AgeTextMeshCache();
 void ClearTextMeshCache();

@@ -123,3 +123,35 @@ TEST_F(TextMeshCacheTest, AFontTextureRebuildEmptiesTheCache)
     EXPECT_EQ(GetTextMeshCacheSize(), 0u);
 }
 }
+
+namespace
+{
+TEST_F(TextMeshCacheTest, ContentWrapsToTheRectangleLessALeftImage)
+{
+    const UTF16String text = UTF16String::FromUTF8("one two three four five six");
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const Rectf rect(0.0f, 0.0f, 120.0f, 40.0f);
+    Texture2D* image = MakeTexture<Texture2D>();
+    made.push_back(image);
+    image->InitTexture(80, 80, kTexFormatAlpha8);
+
+    // Unwrapped: width 0 whatever the image, tab size 16, whole pixels,
+    // alignment from the anchor.
+    CachedTextMesh* plain = GetGeneratorForContent(rect, text, image, font, 5, false, true, white, 0, 0, 2);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->width, 0.0f);
+    EXPECT_EQ(plain->tabSize, 16.0f);
+    EXPECT_TRUE(plain->pixelCorrect);
+    EXPECT_EQ(plain->alignment, 2);
+    // Image only while wrapping: no text at all.
+    EXPECT_EQ(GetGeneratorForContent(rect, text, image, font, 0, true, true, white, 0, 0, 2), nullptr);
+    // An 80 x 80 image left of the text in a 40-high rectangle scales by 0.5: 40 pixels off.
+    CachedTextMesh* left = GetGeneratorForContent(rect, text, image, font, 0, true, true, white, 0, 0, 0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->width, 80.0f);
+    EXPECT_LE(left->GetWidth(), 80.0f);
+    // Above the text (position 1), or without an image, the whole width wraps.
+    EXPECT_EQ(GetGeneratorForContent(rect, text, image, font, 0, true, true, white, 0, 0, 1)->width, 120.0f);
+    EXPECT_EQ(GetGeneratorForContent(rect, text, nullptr, font, 0, true, true, white, 0, 0, 0)->width, 120.0f);
+}
+}
