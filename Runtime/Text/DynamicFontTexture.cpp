@@ -224,8 +224,12 @@ bool Font::ResetCachedTexture()
     Texture2D* texture = GetTexture();
     if (texture == nullptr)
         return false;
+    // Glyphs reach the device copy alone, unless the device takes no
+    // sub-uploads: a device reload must not put the empty CPU image over them.
     if (caps.noSubTextureUpload)
         texture->SetIsReadable(true);
+    else
+        texture->KeepDeviceCopyOnly();
 
     const int w = int(m_TexWidth), h = int(m_TexHeight);
     if (texture->GetDataWidth() != w || texture->GetDataHeight() != h || !texture->IsUploaded())

@@ -93,6 +93,9 @@ public:
     int GetImageCount() const { return m_ImageCount; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // The device copy is the one kept current (a dynamic font's glyphs): device
+    // reloads neither drop it nor upload the CPU image over it.
+    void KeepDeviceCopyOnly() { m_NoLongerReadable = true; }
     bool IsUploaded() const { return m_Uploaded; }
     bool IsSecondUploaded() const { return m_SecondUploaded; }
     TextureID GetMainTextureID() const { return m_TexID; }

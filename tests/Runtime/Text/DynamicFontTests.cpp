@@ -74,6 +74,20 @@ TEST_F(DynamicFontTest, HelloMakesOneEntryPerCharacterWithFreeTypesTexels)
     EXPECT_EQ(g_LayoutClears, 0);
 }
 
+TEST_F(DynamicFontTest, ADeviceReloadKeepsTheGlyphTexels)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"});
+    ASSERT_TRUE(Request(font, u"Hello"));
+    const TextureID id = font->GetTexture()->GetTextureID();
+    // The reload a device reset makes: neither a delete nor the CPU image's zeros.
+    mirror->calls.clear();
+    Texture::ReloadAllTextures(true, true, false);
+    EXPECT_EQ(mirror->Count("DeleteTexture"), 0);
+    EXPECT_EQ(mirror->Count("UploadTexture2D"), 0);
+    EXPECT_EQ(font->GetTexture()->GetTextureID(), id);
+    ExpectGlyphsMatchFreeType(font);
+}
+
 TEST_F(DynamicFontTest, RequestKeysCountOnce)
 {
     struct Step
