@@ -97,9 +97,12 @@ int Mesh::ReleaseMainThreadResources()
     return 1;
 }
 
+void Mesh::AwakeFromLoadOffMainThread() { m_CollisionCache.PrepareCookedData(*this, m_MeshUsageFlags); }
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_CollisionCache.AwakeFromLoad(mode);
     UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
     {
@@ -565,7 +568,10 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesChanged)
     m_VerticesDirty |= channelMask != 0;
     m_IndicesDirty |= indicesChanged;
     if ((channelMask & (1u << kShaderChannelVertex)) != 0 || indicesChanged)
+    {
         m_CachedBonesAABB.clear();
+        m_CollisionCache.MarkDirty();
+    }
     NotifyObjectUsers(kOnDidModifyMesh);
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Filters/Mesh/BlendShapeData.h"
+#include "Runtime/Filters/Mesh/MeshCollisionCache.h"
 #include "Runtime/Filters/Mesh/MeshUsers.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/TriangleStrips.h"
@@ -96,6 +97,9 @@ public:
     int ReleaseMainThreadResources() override;
     // Uploads (releasing the CPU copy of a non-readable mesh) and takes a mesh ID.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Loading thread: cooks the collision data the usage flags ask for.
+    void AwakeFromLoadOffMainThread() override;
+    MeshCollisionCache& GetCollisionCache() { return m_CollisionCache; }
     // A mesh refers to no other object.
     bool HasNoObjectReferences() const override { return true; }
 
@@ -307,6 +311,7 @@ private:
     AABB m_LocalAABB;
     MeshUserList<Object> m_ObjectUsers;
     MeshUserList<MeshIntermediateUser> m_IntermediateUsers;
+    MeshCollisionCache m_CollisionCache;
     uint32_t m_CpuFence;
     bool m_WaitOnCpuFence;
     int32_t m_Owner;
