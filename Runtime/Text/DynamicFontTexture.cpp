@@ -3,6 +3,8 @@
 // telling text users that the texture was rebuilt.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -36,6 +38,44 @@ uint32_t NextPowerOfTwo(uint32_t v)
 }
 
 int TextureColorSpace(const Texture2D& texture) { return GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0; }
+
+// A glyph as the texture stores it: rows packed, transposed when wider than high.
+struct StoredGlyph
+{
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    bool hasPixels = false, flipped = false;
+    Rectf vert;
+    float advance = -1.0f;
+};
+
+// The glyphs one request rendered, by (character, size, style): a rebuild or a
+// growth within the request places them again without rendering them anew.
+struct RequestGlyphs
+{
+    const Font* font = nullptr;
+    std::map<std::tuple<int, int, int>, StoredGlyph> glyphs;
+};
+RequestGlyphs* g_RequestGlyphs = nullptr;
+
+// Installs a request's glyph store for its duration; nested requests get their own.
+class RequestGlyphScope
+{
+public:
+    explicit RequestGlyphScope(const Font& font)
+        : m_Previous(g_RequestGlyphs)
+    {
+        m_Own.font = &font;
+        g_RequestGlyphs = &m_Own;
+    }
+    ~RequestGlyphScope() { g_RequestGlyphs = m_Previous; }
+    RequestGlyphScope(const RequestGlyphScope&) = delete;
+    RequestGlyphScope& operator=(const RequestGlyphScope&) = delete;
+
+private:
+    RequestGlyphs m_Own;
+    RequestGlyphs* m_Previous;
+};
 }
 
 void ApplyFormatChange(std::vector<TextFormat>& stack, const TextFormatChange& change)
@@ -66,8 +106,29 @@ void ApplyFormatChange(std::vector<TextFormat>& stack, const TextFormatChange& c
 void Font::ResetPackingState()
 {
     m_Corners.clear();
-    m_Occupied.clear();
+    const int block = int(m_BlockSize);
+    m_OccupiedStride = (block + 63) / 64;
+    m_Occupied.assign(size_t(m_OccupiedStride) * size_t(block), 0);
     m_CornerCursor = m_Corners.insert(PackingCorner{0, 0}).first;
+}
+
+namespace
+{
+// The bits x .. x + width - 1 of a row, word by word.
+template<class Visit>
+bool ForEachRowWord(int x, int width, Visit visit)
+{
+    for (int start = x; start < x + width;)
+    {
+        const int word = start / 64, bit = start % 64;
+        const int count = std::min(64 - bit, x + width - start);
+        const uint64_t mask = (count == 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1)) << bit;
+        if (!visit(word, mask))
+            return false;
+        start += count;
+    }
+    return true;
+}
 }
 
 bool Font::IsRectFree(int x, int y, int width, int height) const
@@ -75,9 +136,12 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int block = int(m_BlockSize);
     if (x < 0 || y < 0 || x + width > block || y + height > block)
         return false;
-    for (const TextureRectInt& r : m_Occupied)
-        if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+    for (int r = y; r < y + height; ++r)
+    {
+        const uint64_t* row = &m_Occupied[size_t(r) * size_t(m_OccupiedStride)];
+        if (!ForEachRowWord(x, width, [&](int word, uint64_t mask) { return (row[word] & mask) == 0; }))
             return false;
+    }
     return true;
 }
 
@@ -108,7 +172,14 @@ bool Font::PlaceGlyphBox(int width, int height, int& x, int& y)
             --x;
         while (y > 1 && IsRectFree(x, y - 1, width, height))
             --y;
-        m_Occupied.push_back(TextureRectInt{x, y, width, height});
+        for (int r = y; r < y + height; ++r)
+        {
+            uint64_t* row = &m_Occupied[size_t(r) * size_t(m_OccupiedStride)];
+            ForEachRowWord(x, width, [&](int word, uint64_t mask) {
+                row[word] |= mask;
+                return true;
+            });
+        }
         m_CornerCursor = m_Corners.erase(found);
         m_Corners.insert(PackingCorner{x + width, y});
         m_Corners.insert(PackingCorner{x, y + height});
@@ -125,40 +196,52 @@ bool Font::AddCharacterToTexture(int c, int size, int style)
     if (texture == nullptr)
         return false;
 
-    int w = 0, h = 0, pitch = 0;
-    Rectf vert;
-    float advance = -1.0f;
-    const uint8_t* pixels = RenderGlyph(c, size, int(uint32_t(style) | m_DefaultStyle), w, h, pitch, vert, advance);
+    StoredGlyph local;
+    StoredGlyph* glyph = &local;
+    bool rendered = false;
+    if (g_RequestGlyphs != nullptr && g_RequestGlyphs->font == this)
+    {
+        auto [it, inserted] = g_RequestGlyphs->glyphs.try_emplace(std::make_tuple(c, size, style));
+        glyph = &it->second;
+        rendered = !inserted;
+    }
+    if (!rendered)
+    {
+        int rw = 0, rh = 0, pitch = 0;
+        const uint8_t* source =
+            RenderGlyph(c, size, int(uint32_t(style) | m_DefaultStyle), rw, rh, pitch, glyph->vert, glyph->advance);
+        glyph->hasPixels = source != nullptr;
+        // Wider than high: stored transposed, so that columns pack tighter.
+        glyph->flipped = source != nullptr && rw > rh;
+        glyph->width = glyph->flipped ? rh : rw;
+        glyph->height = glyph->flipped ? rw : rh;
+        glyph->pixels.resize(source != nullptr ? size_t(rw) * rh : 0);
+        if (glyph->flipped)
+        {
+            for (int r = 0; r < rw; ++r)
+                for (int k = 0; k < rh; ++k)
+                    glyph->pixels[size_t(r) * rh + k] = source[size_t(rh - 1 - k) * pitch + (rw - 1 - r)];
+        }
+        else if (source != nullptr)
+        {
+            for (int r = 0; r < rh; ++r)
+                std::memcpy(&glyph->pixels[size_t(r) * rw], source + size_t(r) * pitch, size_t(rw));
+        }
+    }
+    Rectf vert = glyph->vert;
+    float advance = glyph->advance;
     const int storedSize = size == m_FontSize ? 0 : size;
     if (advance < 0.0f)
         m_Unrenderable.insert(std::make_tuple(c - m_AsciiStartOffset, storedSize, style));
+    const uint8_t* pixels = glyph->hasPixels ? glyph->pixels.data() : nullptr;
+    int w = glyph->width, h = glyph->height;
+    const bool flipped = glyph->flipped;
     if (pixels == nullptr)
     {
         w = h = 0;
         advance = advance < 0.0f ? 0.0f : advance;
         if (advance == 0.0f)
             vert = Rectf();
-    }
-
-    // Wider than high: stored transposed, so that columns pack tighter.
-    std::vector<uint8_t> copy;
-    bool flipped = false;
-    if (pixels != nullptr && w > h)
-    {
-        copy.resize(size_t(w) * h);
-        for (int r = 0; r < w; ++r)
-            for (int k = 0; k < h; ++k)
-                copy[size_t(r) * h + k] = pixels[size_t(h - 1 - k) * pitch + (w - 1 - r)];
-        std::swap(w, h);
-        flipped = true;
-        pixels = copy.data();
-    }
-    else if (pixels != nullptr && pitch > w)
-    {
-        copy.resize(size_t(w) * h);
-        for (int r = 0; r < h; ++r)
-            std::memcpy(&copy[size_t(r) * w], pixels + size_t(r) * pitch, size_t(w));
-        pixels = copy.data();
     }
 
     const int pad = m_CharacterPadding;
@@ -250,9 +333,10 @@ bool Font::ResetCachedTexture()
             std::memset(image, 0, size_t(w) * h);
         texture->Apply();
     }
-    ResetPackingState();
     m_BlockIndex = 0;
     m_BlockSize = std::min(m_TexWidth, std::max(m_BlockSize, NextPowerOfTwo(uint32_t(8 * m_FontSize))));
+    // The occupancy grid takes the block size just chosen.
+    ResetPackingState();
     m_TextureReady = true;
     return true;
 }
@@ -288,6 +372,7 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
     if (m_Texture.Resolve() == nullptr && !ResetCachedTexture())
         return false;
 
+    RequestGlyphScope glyphScope(*this);
     GlyphRequest request;
     bool rebuilt = false;
     const uint16_t* chars = text;

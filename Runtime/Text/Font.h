@@ -254,7 +254,9 @@ private:
     std::vector<PPtr<Font>> m_FallbackFonts;
 
     // Packer: boxes and candidate corners of the current block.
-    std::vector<TextureRectInt> m_Occupied;
+    // Occupied texels of the current block, one bit each, rows of m_OccupiedStride words.
+    std::vector<uint64_t> m_Occupied;
+    int m_OccupiedStride = 0;
     std::set<PackingCorner> m_Corners;
     std::set<PackingCorner>::iterator m_CornerCursor;
     uint32_t m_TexWidth = 256;
