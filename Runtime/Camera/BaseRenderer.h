@@ -74,6 +74,10 @@ public:
     // -1 and 0..255 are stored; anything else logs an error and stores "no lightmap".
     void SetLightmapIndex(int index);
     bool IsLightmapped() const { return m_LightmapIndex != kNoLightmapIndex; }
+    bool GetCastShadows() const { return m_CastShadows; }
+    void SetCastShadows(bool cast) { m_CastShadows = cast; }
+    bool GetReceiveShadows() const { return m_ReceiveShadows; }
+    void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
     bool IsLightmappedForRendering() const { return m_LightmapIndex < kLightmappedWithoutTextureIndex; }
     const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
 

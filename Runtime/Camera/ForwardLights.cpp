@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/Camera/DeviceBuiltins.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -19,43 +20,29 @@ namespace
 {
 const int kMaxForwardVertexLights = 4;
 
-// A builtin value's index, looked up once per name.
-struct BuiltinIndex
+// The builtin values of this file, looked up once.
+struct BuiltinIndices
 {
-    int index = -1;
-    explicit BuiltinIndex(const char* name, bool matrix = false)
-    {
-        if (matrix)
-            FindBuiltinMatrixParam(name, index);
-        else
-            FindBuiltinVectorParam(name, index);
-    }
+    int lightColor = BuiltinVectorIndex("_LightColor0");
+    int lightPos = BuiltinVectorIndex("_WorldSpaceLightPos0");
+    int posX = BuiltinVectorIndex("norva_4LightPosX0");
+    int posY = BuiltinVectorIndex("norva_4LightPosY0");
+    int posZ = BuiltinVectorIndex("norva_4LightPosZ0");
+    int atten = BuiltinVectorIndex("norva_4LightAtten0");
+    int lightmapST = BuiltinVectorIndex("norva_LightmapST");
+    int shC = BuiltinVectorIndex("norva_SHC");
+    int shA[3] = {BuiltinVectorIndex("norva_SHAr"), BuiltinVectorIndex("norva_SHAg"), BuiltinVectorIndex("norva_SHAb")};
+    int shB[3] = {BuiltinVectorIndex("norva_SHBr"), BuiltinVectorIndex("norva_SHBg"), BuiltinVectorIndex("norva_SHBb")};
+    int colors[4] = {BuiltinVectorIndex("norva_LightColor0"), BuiltinVectorIndex("norva_LightColor1"),
+                     BuiltinVectorIndex("norva_LightColor2"), BuiltinVectorIndex("norva_LightColor3")};
+    int lightMatrix = BuiltinMatrixIndex("_LightMatrix0");
+    int lightmapMatrix = BuiltinMatrixIndex("norva_LightmapMatrix");
 };
 
-Vector4f& BuiltinVector(const char* name)
+const BuiltinIndices& Ids()
 {
-    // Names are string literals: one lookup each for the process.
-    struct Entry
-    {
-        const char* name;
-        int index;
-    };
-    static std::vector<Entry> cache;
-    for (const Entry& entry : cache)
-        if (entry.name == name)
-            return GetGfxDevice().GetBuiltinParamValues().GetVector(entry.index);
-    int index = -1;
-    FindBuiltinVectorParam(name, index);
-    cache.push_back({name, index});
-    return GetGfxDevice().GetBuiltinParamValues().GetVector(index);
-}
-
-Matrix4x4f& BuiltinMatrix(const char* name)
-{
-    static const BuiltinIndex lightMatrix("_LightMatrix0", true);
-    static const BuiltinIndex lightmapMatrix("norva_LightmapMatrix", true);
-    const int index = std::strcmp(name, "_LightMatrix0") == 0 ? lightMatrix.index : lightmapMatrix.index;
-    return GetGfxDevice().GetBuiltinParamValues().GetMatrix(index);
+    static const BuiltinIndices ids;
+    return ids;
 }
 
 float Luminance(const ColorRGBAf& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
@@ -276,15 +263,13 @@ void SetSHConstants(const float sh[27])
     const float a1 = std::sqrt(3.0f) / (3.0f * sqrtPi);
     const float a2 = std::sqrt(15.0f) / (8.0f * sqrtPi);
     const float a3 = std::sqrt(5.0f) / (16.0f * sqrtPi);
-    const char* const shA[3] = {"norva_SHAr", "norva_SHAg", "norva_SHAb"};
-    const char* const shB[3] = {"norva_SHBr", "norva_SHBg", "norva_SHBb"};
     for (int c = 0; c < 3; ++c)
     {
         const auto L = [sh, c](int k) { return sh[3 * k + c]; };
-        BuiltinVector(shA[c]) = Vector4f(-a1 * L(3), -a1 * L(1), a1 * L(2), a0 * L(0) - a3 * L(6));
-        BuiltinVector(shB[c]) = Vector4f(a2 * L(4), -a2 * L(5), 3.0f * a3 * L(6), -a2 * L(7));
+        BuiltinVector(Ids().shA[c]) = Vector4f(-a1 * L(3), -a1 * L(1), a1 * L(2), a0 * L(0) - a3 * L(6));
+        BuiltinVector(Ids().shB[c]) = Vector4f(a2 * L(4), -a2 * L(5), 3.0f * a3 * L(6), -a2 * L(7));
     }
-    BuiltinVector("norva_SHC") = Vector4f(a2 * 0.5f * sh[24], a2 * 0.5f * sh[25], a2 * 0.5f * sh[26], 1.0f);
+    BuiltinVector(Ids().shC) = Vector4f(a2 * 0.5f * sh[24], a2 * 0.5f * sh[25], a2 * 0.5f * sh[26], 1.0f);
 }
 
 void SetupForwardBaseLights(const ForwardLightsBlock& block)
@@ -293,12 +278,11 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
     const ActiveLight* const* lights = block.GetLights() + block.addLightCount;
     const int count = std::min(block.vertexLightCount, kMaxForwardVertexLights);
     Vector4f x(0, 0, 0, 0), y(0, 0, 0, 0), z(0, 0, 0, 0), atten(1, 1, 1, 1);
-    const char* const colors[4] = {"norva_LightColor0", "norva_LightColor1", "norva_LightColor2", "norva_LightColor3"};
     for (int i = 0; i < kMaxForwardVertexLights; ++i)
     {
         if (i >= count)
         {
-            BuiltinVector(colors[i]) = Vector4f(0, 0, 0, 0);
+            BuiltinVector(Ids().colors[i]) = Vector4f(0, 0, 0, 0);
             continue;
         }
         const Light& light = *lights[i]->light;
@@ -313,12 +297,12 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
             scale *= 1.0f - block.lastAddLightBlend;
         else if (i == count - 1)
             scale *= block.lastVertexLightBlend;
-        BuiltinVector(colors[i]) = Vector4f(c.r * scale, c.g * scale, c.b * scale, c.a * scale);
+        BuiltinVector(Ids().colors[i]) = Vector4f(c.r * scale, c.g * scale, c.b * scale, c.a * scale);
     }
-    BuiltinVector("norva_4LightPosX0") = x;
-    BuiltinVector("norva_4LightPosY0") = y;
-    BuiltinVector("norva_4LightPosZ0") = z;
-    BuiltinVector("norva_4LightAtten0") = atten;
+    BuiltinVector(Ids().posX) = x;
+    BuiltinVector(Ids().posY) = y;
+    BuiltinVector(Ids().posZ) = z;
+    BuiltinVector(Ids().atten) = atten;
     if (count > 0)
         GetGlobalShaderKeywords().Enable(kKeywordVertexLightOn);
     else
@@ -326,13 +310,13 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
 
     if (block.mainLight == nullptr)
     {
-        BuiltinVector("_LightColor0") = Vector4f(0, 0, 0, 0);
+        BuiltinVector(Ids().lightColor) = Vector4f(0, 0, 0, 0);
         return;
     }
     Light& light = *block.mainLight->light;
     const Vector3f forward = light.GetWorldForward();
-    BuiltinVector("_WorldSpaceLightPos0") = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
-    BuiltinMatrix("_LightMatrix0") = light.GetMatrix(light.GetWorldToLocalMatrix());
+    BuiltinVector(Ids().lightPos) = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
+    BuiltinMatrix(Ids().lightMatrix) = light.GetMatrix(light.GetWorldToLocalMatrix());
     light.SetLightKeyword();
     light.SetLightShaderProps(1.0f);
 }
@@ -342,11 +326,11 @@ void SetupForwardAddLight(Light& light, float multiplier)
     if (light.GetType() == kLightTypeDirectional)
     {
         const Vector3f forward = light.GetWorldForward();
-        BuiltinVector("_WorldSpaceLightPos0") = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
+        BuiltinVector(Ids().lightPos) = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
     }
     else
-        BuiltinVector("_WorldSpaceLightPos0") = Vector4f(light.GetWorldPosition(), 1.0f);
-    BuiltinMatrix("_LightMatrix0") = light.GetMatrix(light.GetWorldToLocalMatrix());
+        BuiltinVector(Ids().lightPos) = Vector4f(light.GetWorldPosition(), 1.0f);
+    BuiltinMatrix(Ids().lightMatrix) = light.GetMatrix(light.GetWorldToLocalMatrix());
     light.SetLightKeyword();
     light.SetLightShaderProps(multiplier);
 }
@@ -412,7 +396,7 @@ bool SetupObjectLightmaps(const LightmapSettings* settings, int lightmapIndex, c
             id = GetDefaultTextureID(kTexDim2D);
         device.GetBuiltinTexEnv(texEnv).SetTexture(id, kTexDim2D, nullptr, nullptr);
     }
-    BuiltinVector("norva_LightmapST") = scaleOffset;
+    BuiltinVector(Ids().lightmapST) = scaleOffset;
     if (setMatrix)
     {
         Matrix4x4f matrix;
@@ -420,7 +404,7 @@ bool SetupObjectLightmaps(const LightmapSettings* settings, int lightmapIndex, c
         matrix.Get(1, 1) = scaleOffset.y;
         matrix.Get(0, 3) = scaleOffset.z;
         matrix.Get(1, 3) = scaleOffset.w;
-        BuiltinMatrix("norva_LightmapMatrix") = matrix;
+        BuiltinMatrix(Ids().lightmapMatrix) = matrix;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Camera/DeviceBuiltins.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
@@ -424,11 +425,9 @@ float Light::AttenuateApprox(float squaredDistance) const
 
 void Light::SetLightShaderProps(float multiplier) const
 {
-    GfxDevice& device = GetGfxDevice();
-    int index = -1;
-    if (FindBuiltinVectorParam("_LightColor0", index))
-        device.GetBuiltinParamValues().GetVector(index) = Vector4f(m_FinalColor.r * multiplier, m_FinalColor.g * multiplier,
-                                                                   m_FinalColor.b * multiplier, m_FinalColor.a * multiplier);
+    static const int lightColor = BuiltinVectorIndex("_LightColor0");
+    BuiltinVector(lightColor) = Vector4f(m_FinalColor.r * multiplier, m_FinalColor.g * multiplier, m_FinalColor.b * multiplier,
+                                         m_FinalColor.a * multiplier);
     if (Texture* texture = GetLightTexture())
     {
         static const int lightTexture = GetFastPropertyNameID("_LightTexture0");

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Geometry/Intersection.h"
 
 namespace
@@ -73,20 +74,9 @@ void AddDirectional(Light& light, ActiveLightList& output)
 // The spot light's apex and its four base corners.
 void SpotPoints(const Light& light, Vector3f points[5])
 {
-    const Matrix4x4f& worldToLight = light.GetWorldToLocalMatrix();
-    // Rows of the inverse rotation are the light's axes in world space.
-    const Vector3f right(worldToLight.Get(0, 0), worldToLight.Get(0, 1), worldToLight.Get(0, 2));
-    const Vector3f up(worldToLight.Get(1, 0), worldToLight.Get(1, 1), worldToLight.Get(1, 2));
-    const Vector3f forward(worldToLight.Get(2, 0), worldToLight.Get(2, 1), worldToLight.Get(2, 2));
-    const float range = light.GetRange();
-    const float side = range / light.GetSpotCotangent();
-    const Vector3f position = light.GetWorldPosition();
-    const Vector3f base = position + forward * range;
-    points[0] = position;
-    points[1] = base - right * side - up * side;
-    points[2] = base + right * side - up * side;
-    points[3] = base + right * side + up * side;
-    points[4] = base - right * side + up * side;
+    Matrix4x4f lightToWorld;
+    InvertMatrix4x4_Full(light.GetWorldToLocalMatrix(), lightToWorld);
+    PyramidCornersFromMatrix(light.GetRange(), light.GetSpotCotangent(), lightToWorld, points);
 }
 
 void SetupActiveLocalLight(const Plane& viewPlane, const LightCullContext& camera, const ShadowCullData& shadows, bool shadowFlag,
@@ -149,29 +139,13 @@ void SetupActiveLocalLight(const Plane& viewPlane, const LightCullContext& camer
     entry.visibilityFade = fade;
     output.lights.push_back(entry);
 }
-
-// Clips a convex polygon to the half-space in front of the plane.
-void ClipPolygon(const Plane& plane, std::vector<Vector3f>& polygon)
-{
-    std::vector<Vector3f> out;
-    const size_t n = polygon.size();
-    for (size_t i = 0; i < n; ++i)
-    {
-        const Vector3f& a = polygon[i];
-        const Vector3f& b = polygon[(i + 1) % n];
-        const float da = plane.GetDistanceToPoint(a), db = plane.GetDistanceToPoint(b);
-        if (da >= 0.0f)
-            out.push_back(a);
-        if ((da >= 0.0f) != (db >= 0.0f))
-            out.push_back(a + (b - a) * (da / (da - db)));
-    }
-    polygon.swap(out);
-}
 }
 
 bool CalculateLightScreenRect(const Light& light, const LightCullContext& camera, Rectf& rect)
 {
-    std::vector<std::vector<Vector3f>> polygons;
+    Vector3f vertices[24];
+    uint8_t counts[6];
+    int polygons;
     if (light.GetType() == kLightTypePoint)
     {
         const Vector3f c = light.GetWorldPosition();
@@ -180,37 +154,36 @@ bool CalculateLightScreenRect(const Light& light, const LightCullContext& camera
         for (int i = 0; i < 8; ++i)
             v[i] = c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
         const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& face : faces)
-            polygons.push_back({v[face[0]], v[face[1]], v[face[2]], v[face[3]]});
+        for (int f = 0; f < 6; ++f)
+        {
+            for (int k = 0; k < 4; ++k)
+                vertices[f * 4 + k] = v[faces[f][k]];
+            counts[f] = 4;
+        }
+        polygons = 6;
     }
     else
     {
         Vector3f p[5];
         SpotPoints(light, p);
-        polygons.push_back({p[1], p[2], p[3], p[4]});
+        int n = 0;
+        for (int k = 1; k <= 4; ++k)
+            vertices[n++] = p[k];
+        counts[0] = 4;
         for (int i = 0; i < 4; ++i)
-            polygons.push_back({p[0], p[1 + i], p[1 + (i + 1) % 4]});
+        {
+            vertices[n++] = p[0];
+            vertices[n++] = p[1 + i];
+            vertices[n++] = p[1 + (i + 1) % 4];
+            counts[1 + i] = 3;
+        }
+        polygons = 5;
     }
     const float nearDistance = camera.nearClip * 1.0001f;
     const Plane nearPlane(camera.viewDirection, -Dot(camera.viewDirection, camera.position) - nearDistance);
-    float minX = std::numeric_limits<float>::infinity(), minY = minX;
-    float maxX = -minX, maxY = -minX;
-    for (std::vector<Vector3f>& polygon : polygons)
-    {
-        ClipPolygon(nearPlane, polygon);
-        for (const Vector3f& v : polygon)
-        {
-            const Matrix4x4f& m = camera.worldToClip;
-            const float x = m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z + m.Get(0, 3);
-            const float y = m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z + m.Get(1, 3);
-            const float w = m.Get(3, 0) * v.x + m.Get(3, 1) * v.y + m.Get(3, 2) * v.z + m.Get(3, 3);
-            const float nx = x / w, ny = y / w;
-            minX = std::min(minX, nx);
-            minY = std::min(minY, ny);
-            maxX = std::max(maxX, nx);
-            maxY = std::max(maxY, ny);
-        }
-    }
+    MinMaxAABB bounds;
+    ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, nearPlane, camera.worldToClip, bounds);
+    const float minX = bounds.m_Min.x, minY = bounds.m_Min.y, maxX = bounds.m_Max.x, maxY = bounds.m_Max.y;
     if (!(minX < maxX || minY < maxY))
         return false;
     rect = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);

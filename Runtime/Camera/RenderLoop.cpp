@@ -10,6 +10,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ForwardLights.h"
+#include "Runtime/Camera/ForwardShadows.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -451,6 +453,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
                       : a;
     }
     LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    ForwardShadows shadows(camera, cullResults, opaque);
     const bool dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kDualLightmapsMode;
 
     for (size_t k = 0; k < objects.size(); ++k)
@@ -491,7 +494,9 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         lightBlocks[k] = SelectForwardLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
                                                       cullResults.activeLights, lit, lightmapped, dualLightmaps, vertexLit,
                                                       maxPixelLights, !hasAddPass, ambient);
-        const bool hasAdditiveLights = GetForwardLightsBlock(lightBuffer, lightBlocks[k]).addLightCount > 0;
+        const ForwardLightsBlock& block = GetForwardLightsBlock(lightBuffer, lightBlocks[k]);
+        const bool hasAdditiveLights = block.addLightCount > 0;
+        shadows.AddObject(*record.visibleNode, block);
         int accepted = 0;
         for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
         {
@@ -525,6 +530,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
             return ForwardTransparentLess(objects, a, b);
         });
 
+    shadows.RenderShadowMaps();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
     if (clear)
         camera.ClearNoSkybox(false);
@@ -563,6 +569,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
                 const bool local = light.GetType() != kLightTypeDirectional;
                 if (local)
                     SetLightScissorRect(block.GetLights()[i]->screenRect, renderRect, false, device);
+                const bool shadowed = shadows.SetupAddLight(*block.GetLights()[i], node);
                 const ChannelAssigns* channels =
                     record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
                 if (channels != nullptr)
@@ -570,6 +577,8 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
                     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
                     node.renderer->Render(record.subsetIndex, *channels);
                 }
+                if (shadowed)
+                    SetNoShadowsKeywords();
                 if (local)
                     RestoreScissor(scissorEnabled, scissor, device);
             }
@@ -587,6 +596,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
             device.SetWorldMatrix(identity);
             SetupForwardBaseLights(block);
             SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
+            shadows.SetupMainLight(block, node);
         }
         else
         {
@@ -596,13 +606,18 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         }
         const ChannelAssigns* channels =
             record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
-        if (channels == nullptr)
-            continue;
-        device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-        node.renderer->Render(record.subsetIndex, *channels);
+        if (channels != nullptr)
+        {
+            device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+            node.renderer->Render(record.subsetIndex, *channels);
+        }
+        if (mode == Tintscript::kLightModeForwardBase)
+            SetNoShadowsKeywords();
     }
 
+    SetNoShadowsKeywords();
     RestoreScissor(scissorEnabled, scissor, device);
+    shadows.Release();
     InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());

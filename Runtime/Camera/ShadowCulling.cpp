@@ -6,10 +6,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Math/MatrixKernels.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 
-namespace
-{
 float CalculateShadowSphereOffsetFraction(const Camera& camera)
 {
     const float x = 1.0f - camera.GetFov() / 180.0f;
@@ -17,17 +22,20 @@ float CalculateShadowSphereOffsetFraction(const Camera& camera)
 }
 
 // Stable fit keeps a sphere around the visible range; close fit has none.
-bool CalculateShadowCullSphere(const Camera& camera, const Vector3f& viewDir, Vector3f& center, float& radius)
+bool CalculateShadowCullSphere(const Camera& camera, Vector3f& center, float& radius)
 {
     QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr || quality->GetCurrent().shadowProjection == 0)
         return false;
     const float range = std::min(camera.GetFar(), quality->GetCurrentShadowDistance());
     const float offset = CalculateShadowSphereOffsetFraction(camera);
-    center = camera.GetPosition() + viewDir * (range * offset);
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    Vector3f view = -cameraToWorld.GetAxisZ();
+    const float length = Magnitude(view);
+    view = length > 1e-5f ? view / length : Vector3f(0.0f, 0.0f, 1.0f);
+    center = camera.GetPosition() + view * (range * offset);
     radius = (1.0f - offset) * range;
     return true;
-}
 }
 
 void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data)
@@ -55,9 +63,15 @@ void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameter
     data.shadowCullPlanes[5].m_Distance += data.shadowDistance - camera.GetFar();
     data.shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
     data.shadowCullRadius = 1e15f;
-    data.useSphereCulling = CalculateShadowCullSphere(camera, data.viewDir, data.shadowCullCenter, data.shadowCullRadius);
+    data.useSphereCulling = CalculateShadowCullSphere(camera, data.shadowCullCenter, data.shadowCullRadius);
     data.shadowCullSquareRadius = data.shadowCullRadius * data.shadowCullRadius;
     data.sceneCullParameters = &parameters;
+    std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + 32, data.layerCullDistances);
+    data.layerCullSpherical = camera.GetLayerCullSpherical();
+    // The forward path draws lightmapped objects without real-time shadows unless dual lightmaps are used there.
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    data.excludeLightmappedShadowCasters =
+        parameters.renderPath == 1 && !(lightmaps != nullptr && lightmaps->UseDualLightmapsInForward());
 }
 
 bool IsObjectInShadowRange(const ShadowCullData& data, const AABB& bounds)
@@ -67,4 +81,248 @@ bool IsObjectInShadowRange(const ShadowCullData& data, const AABB& bounds)
     if (SqrMagnitude(bounds.m_Center - data.shadowCullCenter) < data.shadowCullSquareRadius)
         return true;
     return IntersectAABBSphere(bounds, data.shadowCullCenter, data.shadowCullRadius);
+}
+
+namespace
+{
+// Clip-space normals of the frustum planes: left, right, bottom, top, near, far.
+const Vector3f kClipNormals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+// The side planes around the frustum: left, bottom, right, top.
+const int kRing[4] = {0, 2, 1, 3};
+
+struct PlaneOutput
+{
+    Plane* planes;
+    int count = 0;
+    bool Add(const Plane& plane)
+    {
+        if (count >= 10)
+            return false;
+        planes[count++] = plane;
+        return true;
+    }
+};
+
+Vector3f ClipCornerToWorld(const Matrix4x4f& clipToWorld, const Vector3f& clip)
+{
+    const Matrix4x4f& m = clipToWorld;
+    const float x = m.Get(0, 0) * clip.x + m.Get(0, 1) * clip.y + m.Get(0, 2) * clip.z + m.Get(0, 3);
+    const float y = m.Get(1, 0) * clip.x + m.Get(1, 1) * clip.y + m.Get(1, 2) * clip.z + m.Get(1, 3);
+    const float z = m.Get(2, 0) * clip.x + m.Get(2, 1) * clip.y + m.Get(2, 2) * clip.z + m.Get(2, 3);
+    const float w = m.Get(3, 0) * clip.x + m.Get(3, 1) * clip.y + m.Get(3, 2) * clip.z + m.Get(3, 3);
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(x / w, y / w, z / w);
+}
+
+void AddShadowCullEdgePlane(int p, int q, int r, const Plane planes[6], const Matrix4x4f& clipToWorld, const Vector3f& eye,
+                            float nearFraction, float farFraction, int lightType, const Vector3f& lightVector,
+                            PlaneOutput& output)
+{
+    Vector3f points[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const Vector3f clip = kClipNormals[p] + kClipNormals[q] + kClipNormals[r] * (k == 0 ? 1.0f : -1.0f);
+        const Vector3f corner = ClipCornerToWorld(clipToWorld, clip);
+        points[k] = eye + (corner - eye) * (clip.z < 0.0f ? nearFraction : farFraction);
+    }
+    Vector3f normal;
+    if (lightType == kLightTypeDirectional)
+    {
+        Vector3f edge = points[1] - points[0];
+        const float length = Magnitude(edge);
+        edge = length > 0.0f ? edge / length : Vector3f(0.0f, 0.0f, 0.0f);
+        normal = Cross(edge, lightVector);
+        const float n = Magnitude(normal);
+        if (n < 0.001f)
+            return;
+        normal = normal / n;
+    }
+    else
+    {
+        normal = Cross(points[1] - points[0], lightVector - points[0]);
+        const float n = Magnitude(normal);
+        if (n <= 0.0f)
+            return;
+        normal = normal / n;
+    }
+    if (Dot(normal, planes[p].m_Normal + planes[q].m_Normal) < 0.0f)
+        normal = -normal;
+    output.Add(Plane(normal, -Dot(normal, points[0])));
+}
+}
+
+int CalculateShadowCullPlanes(const Plane planes[6], const Matrix4x4f& clipToWorld, const Vector3f& eye, float nearFraction,
+                              float farFraction, int lightType, const Vector3f& lightVector, Plane out[10], const bool skip[6])
+{
+    PlaneOutput output{out};
+    bool side[6], usable[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        Plane plane = planes[i];
+        bool keep;
+        if (lightType == kLightTypeDirectional)
+        {
+            const float d = Dot(plane.m_Normal, lightVector);
+            side[i] = d < 0.0f;
+            usable[i] = true;
+            keep = d < 0.0f;
+        }
+        else
+        {
+            const float t = plane.GetDistanceToPoint(lightVector);
+            side[i] = t > -0.01f;
+            usable[i] = !(t > -0.01f && t < 0.01f);
+            keep = t > -0.01f;
+            if (keep && t < 0.0f)
+                plane.m_Distance -= t;
+        }
+        if (keep && !skip[i] && !output.Add(plane))
+            return output.count;
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        const int p = kRing[j], q = kRing[(j + 1) % 4];
+        if (!skip[p] && side[p] != side[q] && usable[p] && usable[q])
+            AddShadowCullEdgePlane(p, q, 5, planes, clipToWorld, eye, nearFraction, farFraction, lightType, lightVector, output);
+    }
+    for (int p : {4, 5})
+    {
+        if (skip[p])
+            continue;
+        for (int j = 0; j < 4; ++j)
+        {
+            const int q = kRing[j], r = kRing[(j + 1) % 4];
+            if (side[p] != side[q] && usable[p] && usable[q])
+                AddShadowCullEdgePlane(p, q, r, planes, clipToWorld, eye, nearFraction, farFraction, lightType, lightVector,
+                                       output);
+        }
+    }
+    return output.count;
+}
+
+int CalculateLightShadowCullPlanes(const ShadowCullData& data, const Light& light, Plane out[10])
+{
+    const bool skip[6] = {};
+    const Vector3f lightVector = light.GetType() == kLightTypeDirectional ? light.GetWorldForward() : light.GetWorldPosition();
+    return CalculateShadowCullPlanes(data.shadowCullPlanes, data.clipToWorld, data.eyePos, 1.0f, data.farPlaneScale,
+                                     light.GetType(), lightVector, out, skip);
+}
+
+namespace
+{
+bool IsShadowCasterNodeVisible(const ShadowCullData& data, uint32_t cullingMask, const SceneNode& node, const AABB& bounds)
+{
+    const BaseRenderer* renderer = node.renderer;
+    if (renderer == nullptr || node.pendingRemoval || !renderer->GetCastShadows())
+        return false;
+    if (data.excludeLightmappedShadowCasters && renderer->IsLightmapped())
+        return false;
+    const int layer = node.layer & 31;
+    if ((cullingMask & (1u << layer)) == 0)
+        return false;
+    const float a = data.layerCullDistances[layer];
+    if (a == 0.0f)
+        return true;
+    if (data.layerCullSpherical)
+        return SqrMagnitude(bounds.m_Center - data.eyePos) <= a * a;
+    const Plane far(data.shadowCullPlanes[5].m_Normal, a + data.viewOffset);
+    return IntersectAABBPlaneMask(bounds, &far, 1u);
+}
+
+// The spot cone as a frustum: cotangent scale, near 0.0001, far = range, looking along the light's z.
+Matrix4x4f SpotVolumeMatrix(const Light& light)
+{
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(light.GetSpotCotangent(), 0.0001f, light.GetRange());
+    Matrix4x4f flip, result;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f view;
+    MultiplyMatrices4x4(flip, light.GetWorldToLocalMatrix(), view);
+    MultiplyMatrices4x4(projection, view, result);
+    return result;
+}
+}
+
+void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int>& nodes)
+{
+    nodes.clear();
+    if (data.sceneCullParameters == nullptr)
+        return;
+    Plane planes[10];
+    const int planeCount = CalculateLightShadowCullPlanes(data, light, planes);
+    const uint32_t mask = light.GetCullingMask() & data.sceneCullParameters->culling.cullingMask;
+    RendererScene& scene = GetRendererScene();
+    const SceneNode* sceneNodes = scene.GetNodes();
+    const AABB* bounds = scene.GetBoundsArray();
+    const int end = scene.GetStaticObjectCount() + scene.GetDynamicObjectCount();
+    Plane spotPlanes[6];
+    Matrix4x4f spotVolume;
+    if (light.GetType() == kLightTypeSpot)
+    {
+        spotVolume = SpotVolumeMatrix(light);
+        ExtractProjectionPlanes(spotVolume, spotPlanes);
+    }
+    for (int i = 0; i < end; ++i)
+    {
+        if (!IntersectAABBPlanes(bounds[i], planes, planeCount))
+            continue;
+        if (!IsShadowCasterNodeVisible(data, mask, sceneNodes[i], bounds[i]))
+            continue;
+        if (light.GetType() == kLightTypeSpot)
+        {
+            if (!IntersectAABBPlanes(bounds[i], spotPlanes, 6))
+                continue;
+            BaseRenderer& renderer = *sceneNodes[i].renderer;
+            AABB unused;
+            renderer.GetWorldAABB(unused);
+            const TransformInfo& info = renderer.GetTransformInfo();
+            Matrix4x4f objectVolume;
+            MultiplyMatrices4x4(spotVolume, info.worldMatrix, objectVolume);
+            Plane local[6];
+            ExtractProjectionPlanes(objectVolume, local);
+            if (!IntersectAABBPlanes(info.localAABB, local, 6))
+                continue;
+        }
+        else if (light.GetType() == kLightTypePoint &&
+                 !IntersectAABBSphere(bounds[i], light.GetWorldPosition(), light.GetRange()))
+            continue;
+        nodes.push_back(i);
+    }
+}
+
+void CollectShadowCasters(const Light& light, const ShadowCullData& data, const std::vector<int>& nodes, MinMaxAABB& casterBounds,
+                          std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts)
+{
+    RendererScene& scene = GetRendererScene();
+    const bool directional = light.GetType() == kLightTypeDirectional;
+    for (int index : nodes)
+    {
+        BaseRenderer* renderer = scene.GetNode(index).renderer;
+        const AABB& bounds = scene.GetBoundsArray()[index];
+        const bool inView = directional && IntersectAABBPlanes(bounds, data.cameraCullPlanes, 6);
+        const uint32_t first = uint32_t(parts.size());
+        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+        {
+            Material* material = PPtr<Material>(renderer->GetMaterial(slot)).Resolve();
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->GetShader();
+            Tintscript::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+            if (runtime == nullptr)
+                continue;
+            const int subShader = runtime->GetActiveSubShaderIndex();
+            if (shader->GetShadowCasterPass(subShader) == nullptr)
+                continue;
+            parts.push_back({renderer->GetSubsetIndex(slot), shader, subShader, material});
+        }
+        if (parts.size() == first)
+            continue;
+        casters.push_back({renderer, bounds, first, uint32_t(parts.size()), 1u});
+        if (inView)
+        {
+            casterBounds.Encapsulate(bounds.m_Center - bounds.m_Extent);
+            casterBounds.Encapsulate(bounds.m_Center + bounds.m_Extent);
+        }
+    }
 }

@@ -7,8 +7,15 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include <cstdint>
+#include <vector>
 
+class BaseRenderer;
 class Camera;
+class Light;
+class Material;
+class Shader;
 struct SceneCullingParameters;
 
 struct ShadowCullData
@@ -33,6 +40,35 @@ struct ShadowCullData
     float projectionFar = 0.0f;
     float farPlaneScale = 0.0f;
     const SceneCullingParameters* sceneCullParameters = nullptr;
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
+    bool excludeLightmappedShadowCasters = false;
+
+    // Filled for one shadow map by the render loop's copy.
+    int shadowCascadeCount = 1;
+    float shadowCascadeDistances[5] = {};
+    float shadowCascadeFractions[5] = {};
+    Vector4f shadowCascadeSpheres[4];
+    int resolutionShift = 0;
+};
+
+// One drawable of a shadow caster: the sub-mesh of a material slot and the
+// shader whose caster pass draws it.
+struct ShadowCasterPart
+{
+    int subMeshIndex = 0;
+    Shader* shader = nullptr;
+    int subShaderIndex = 0;
+    Material* material = nullptr;
+};
+
+struct ShadowCaster
+{
+    BaseRenderer* renderer = nullptr;
+    AABB bounds;
+    uint32_t partsStart = 0;
+    uint32_t partsEnd = 0;
+    uint32_t cascadeMask = 1;
 };
 
 // Fills the record for the camera (range: the camera's far plane or the quality
@@ -41,3 +77,22 @@ void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameter
 
 // The bounds reach into the shadow range (and the culling sphere when there is one).
 bool IsObjectInShadowRange(const ShadowCullData& data, const AABB& bounds);
+
+// 0 under close fit, else 0.4 x (1 - fov / 180) kept in 0..0.4.
+float CalculateShadowSphereOffsetFraction(const Camera& camera);
+// The stable-fit sphere around the visible shadow range; false under close fit.
+bool CalculateShadowCullSphere(const Camera& camera, Vector3f& center, float& radius);
+
+// The planes (at most 10) bounding where casters of the light can throw shadows
+// into the frustum slice; returns their count. lightVector: the direction of a
+// directional light, else the light's position.
+int CalculateShadowCullPlanes(const Plane planes[6], const Matrix4x4f& clipToWorld, const Vector3f& eye, float nearFraction,
+                              float farFraction, int lightType, const Vector3f& lightVector, Plane out[10], const bool skip[6]);
+int CalculateLightShadowCullPlanes(const ShadowCullData& data, const Light& light, Plane out[10]);
+
+// Scene node indices of the renderers that may cast the light's shadows into view.
+void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int>& nodes);
+// The casters' drawable parts; directional lights also grow the caster bounds by
+// the casters inside the camera's frustum.
+void CollectShadowCasters(const Light& light, const ShadowCullData& data, const std::vector<int>& nodes, MinMaxAABB& casterBounds,
+                          std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts);

@@ -80,6 +80,16 @@ struct GraphicsCaps
     // Half-float and depth render textures may be filtered.
     bool hasHalfFloatFiltering = false;
 
+    // Shadows: the device's graphics memory (MB), the largest cube map side,
+    // directional shadows collected in screen space, and devices that cannot
+    // draw soft shadows, compare spot-light maps natively or filter shadow maps.
+    float videoMemoryMB = 0.0f;
+    int maxCubeMapSize = 512;
+    bool hasShadowCollectorPass = false;
+    bool disableSoftShadows = false;
+    bool noNativeShadowsForSpot = false;
+    bool noShadowMapFiltering = false;
+
     // Sparse textures: committed tile by tile; one flag per texture format.
     bool hasSparseTextures = false;
     bool sparseTextureFormatSupported[60] = {};

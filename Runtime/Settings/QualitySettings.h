@@ -109,6 +109,7 @@ public:
     void SetPixelLightCount(int value) { Current().pixelLightCount = value; }
     void SetShadowProjection(int value);
     void SetShadowCascades(int value);
+    void SetShadows(int value) { Current().shadows = value; }
     void SetShadowDistance(float value) { Current().shadowDistance = value < 0.0f ? 0.0f : value; }
     void SetSoftVegetation(bool value) { Current().softVegetation = value; }
     void SetMasterTextureLimit(int value) { SetAndApply(Current().textureQuality, value); }

@@ -109,6 +109,9 @@ void GfxDeviceGLES::PublishGraphicsCaps()
     shared.hasMultiSampleAutoResolve = caps.hasMultisampleRenderToTexture;
     shared.hasStencil = caps.hasStencil;
     shared.hasHalfFloatFiltering = caps.hasHalfFloatLinearFilter;
+    shared.videoMemoryMB = caps.videoMemoryMB;
+    shared.maxCubeMapSize = caps.maxCubeMapSize;
+    shared.disableSoftShadows = false;
 }
 
 bool GfxDeviceGLES::CheckUploadSize(const uint8_t* data, int dataSize, int64_t needed)

@@ -66,6 +66,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     ApplyGLES2CapabilitySettings(caps, limits);
     DetectRenderTextureFormatsGLES2(caps);
     PublishGraphicsCaps();
+    // OpenGL ES 2 draws hard shadows only.
+    GetGraphicsCaps().disableSoftShadows = true;
 
     GLint depthBits = 0;
     GLES_CALL(glGetIntegerv(GL_DEPTH_BITS, &depthBits));

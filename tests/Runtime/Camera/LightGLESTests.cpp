@@ -72,11 +72,10 @@ std::string ReadBuiltinShader(const char* file)
     return text.str();
 }
 
-// A cube of half size 0.5 with flat faces: four vertices and one normal per face.
-Mesh* NewLitCube()
+// Flat square faces of the given half size at that distance along their normals.
+Mesh* NewFaces(const std::vector<Vector3f>& normals, float distance, float half)
 {
     Mesh* mesh = NewMesh();
-    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     std::vector<Vector3f> positions, faceNormals;
     std::vector<uint16_t> indices;
     for (const Vector3f& n : normals)
@@ -87,8 +86,8 @@ Mesh* NewLitCube()
         const uint16_t base = uint16_t(positions.size());
         for (int corner = 0; corner < 4; ++corner)
         {
-            const float a = corner == 1 || corner == 2 ? 0.5f : -0.5f, b = corner >= 2 ? 0.5f : -0.5f;
-            positions.push_back(n * 0.5f + u * a + v * b);
+            const float a = corner == 1 || corner == 2 ? half : -half, b = corner >= 2 ? half : -half;
+            positions.push_back(n * distance + u * a + v * b);
             faceNormals.push_back(n);
         }
         for (uint16_t i : {0, 1, 2, 0, 2, 3})
@@ -98,6 +97,9 @@ Mesh* NewLitCube()
     mesh->SetNormals(faceNormals.data(), uint32_t(faceNormals.size()));
     return mesh;
 }
+
+// A cube of half size 0.5.
+Mesh* NewLitCube() { return NewFaces({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 0.5f, 0.5f); }
 
 class LightGLESTest : public CameraTest
 {
@@ -182,9 +184,11 @@ protected:
         return shader;
     }
 
-    void AddCube(const Vector3f& position)
+    void AddCube(const Vector3f& position) { AddMesh(*cube, position); }
+
+    void AddMesh(Mesh& mesh, const Vector3f& position)
     {
-        renderers.emplace_back(new MeshAtRenderer(*cube, position, *diffuse));
+        renderers.emplace_back(new MeshAtRenderer(mesh, position, *diffuse));
         renderers.back()->sceneHandle = GetRendererScene().AddRenderer(*renderers.back());
     }
 
@@ -294,4 +298,38 @@ TEST_F(LightGLESTest, WithoutLightsTheCubeShowsOnlyTheAmbient)
     EXPECT_NEAR(p[0], 0.2f * 255.0f, 2.0f);
     EXPECT_NEAR(p[1], 0.1f * 255.0f, 2.0f);
     EXPECT_NEAR(p[2], 0.3f * 255.0f, 2.0f);
+}
+
+TEST_F(LightGLESTest, ADirectionalLightsHardShadowDarkensTheWallBehindTheCube)
+{
+    MakeCamera();
+    renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    quality->SetShadows(1);
+    quality->SetShadowDistance(40.0f);
+    // A wall facing the camera at z 10 and a cube at z 7 between it and the light.
+    Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
+    objects.push_back(wall);
+    AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
+    AddCube(Vector3f(0.0f, 0.0f, 7.0f));
+    // Light travelling along (1, 0, 1): the cube's shadow falls on x 2..4 of the wall.
+    Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
+    sun.SetShadows(kShadowHard);
+    ASSERT_NEAR(sun.GetWorldForward().x, std::sqrt(0.5f), 1e-5f);
+
+    const std::vector<uint8_t> pixels = RenderFrame();
+    // The wall at (3, 0, 10) is in the shadow: ambient only; at (3, 2, 10) it is lit with N.L = cos 45.
+    const auto pixelOf = [](float x, float y, float z) {
+        const float t = std::tan(30.0f * kPi / 180.0f);
+        return std::pair<int, int>(int(kSize * 0.5f * (1.0f + x / (z * t))), int(kSize * 0.5f * (1.0f + y / (z * t))));
+    };
+    const auto [sx, sy] = pixelOf(3.0f, 0.0f, 10.0f);
+    const auto [lx, ly] = pixelOf(3.0f, 2.0f, 10.0f);
+    const float lit = (0.1f + std::sqrt(0.5f)) * 255.0f;
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(Pixel(pixels, sx, sy)[c], 0.1f * 255.0f, 3.0f) << "shadowed, channel " << c;
+        EXPECT_NEAR(Pixel(pixels, lx, ly)[c], lit, 3.0f) << "lit, channel " << c;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

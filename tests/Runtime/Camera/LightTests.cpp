@@ -8,6 +8,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -374,4 +376,113 @@ TEST_F(LightTest, SHConstantsOfTheAmbientTerm)
     SetSHConstants(sh);
     EXPECT_NEAR(Builtin("norva_SHAr").w, 0.5f, 1e-6f);
     EXPECT_EQ(Builtin("norva_SHC"), Vector4f(0, 0, 0, 1));
+}
+
+// ---- Shadows ----
+
+TEST_F(LightTest, ShadowMapSizes)
+{
+    const struct
+    {
+        int type;
+        float viewWidth, viewHeight, rectWidth, rectHeight;
+        int shift;
+        float memory;
+        int size;
+    } rows[] = {
+        // Resolution 3 directional for 1136 x 640 on 300 MB: 4316, rounded to 8192, limited to 2048.
+        {kLightTypeDirectional, 1136, 640, 1, 1, 0, 300, 2048},
+        {kLightTypeDirectional, 1136, 640, 1, 1, 0, 512, 4096},
+        {kLightTypeDirectional, 20, 10, 1, 1, 3, 300, 32},
+        // A tiny spot still gets 16 x 16.
+        {kLightTypeSpot, 1136, 640, 0.001f, 0.001f, 0, 300, 16},
+        {kLightTypeSpot, 1000, 500, 0.2f, 0.1f, 1, 300, 256},
+        {kLightTypePoint, 1000, 500, 0.3f, 0.1f, 0, 300, 512},
+        {kLightTypeArea, 1000, 500, 1, 1, 0, 300, 128},
+    };
+    for (const auto& row : rows)
+    {
+        ShadowMapSizeInput input;
+        input.lightType = row.type;
+        input.viewWidth = row.viewWidth;
+        input.viewHeight = row.viewHeight;
+        input.rectWidth = row.rectWidth;
+        input.rectHeight = row.rectHeight;
+        input.resolutionShift = row.shift;
+        input.videoMemoryMB = row.memory;
+        input.maxRenderTextureSize = 8192;
+        input.maxCubeMapSize = 4096;
+        EXPECT_EQ(CalculateShadowMapSize(input), row.size) << row.type << " " << row.viewWidth;
+    }
+    // Two cascades share a 1024-wide map as two 512 x 512 tiles (the map is 1024 x 512).
+    int columns = 0, rows2 = 0;
+    GetShadowCascadeTiles(2, columns, rows2);
+    EXPECT_EQ(1024 / columns, 512);
+    EXPECT_EQ(512 / rows2, 512);
+    GetShadowCascadeTiles(4, columns, rows2);
+    EXPECT_EQ(columns * rows2, 4);
+    GetShadowCascadeTiles(3, columns, rows2);
+    EXPECT_EQ(columns * rows2, 1);
+}
+
+TEST_F(LightTest, CascadeSplits)
+{
+    float distances[5] = {}, fractions[5] = {};
+    CalculateShadowCascadeSplits(1.0f, 151.0f, 4, distances, fractions);
+    const float expected[5] = {0.0f, 1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f, 1.0f};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_NEAR(fractions[i], expected[i], 1e-6f) << i;
+        EXPECT_NEAR(distances[i], 1.0f + 150.0f * expected[i], 1e-4f) << i;
+    }
+    CalculateShadowCascadeSplits(1.0f, 31.0f, 2, distances, fractions);
+    EXPECT_FLOAT_EQ(fractions[1], 0.33333334f);
+    EXPECT_FLOAT_EQ(distances[2], 31.0f);
+}
+
+TEST_F(LightTest, ShadowKeywords)
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
+    keywords.Enable(kKeywordVertexLightOn);
+    GetGraphicsCaps().hasNativeShadowMaps = true;
+    SetShadowsKeywords(kLightTypePoint, kShadowSoft, false, true);
+    EXPECT_TRUE(keywords.IsEnabled(kKeywordShadowsCube));
+    EXPECT_TRUE(keywords.IsEnabled(kKeywordShadowsSoft));
+    EXPECT_FALSE(keywords.IsEnabled(kKeywordShadowsNative));
+    EXPECT_FALSE(keywords.IsEnabled(kKeywordShadowsOff));
+    SetShadowsKeywords(kLightTypeSpot, kShadowHard, false, true);
+    EXPECT_TRUE(keywords.IsEnabled(kKeywordShadowsDepth));
+    EXPECT_TRUE(keywords.IsEnabled(kKeywordShadowsNative));
+    EXPECT_FALSE(keywords.IsEnabled(kKeywordShadowsSoft));
+    SetNoShadowsKeywords();
+    for (int k : {kKeywordShadowsDepth, kKeywordShadowsScreen, kKeywordShadowsCube, kKeywordShadowsSoft,
+                  kKeywordShadowsSplitSpheres, kKeywordShadowsNative})
+        EXPECT_FALSE(keywords.IsEnabled(k)) << k;
+    EXPECT_TRUE(keywords.IsEnabled(kKeywordShadowsOff));
+    // Other keywords are left alone.
+    EXPECT_TRUE(keywords.IsEnabled(kKeywordVertexLightOn));
+    GetGraphicsCaps().hasNativeShadowMaps = false;
+    keywords.Disable(kKeywordVertexLightOn);
+}
+
+TEST_F(LightTest, CasterPlanesStopAtTen)
+{
+    // A view frustum and a point light off to one side, outside four of its planes.
+    Camera& camera = MakeCamera("Cam");
+    Plane planes[6];
+    camera.CalculateFrustumPlanes(planes);
+    Matrix4x4f clipToWorld;
+    InvertMatrix4x4_Full(camera.GetWorldToClipMatrix(), clipToWorld);
+    const bool skip[6] = {};
+    Plane out[10];
+    const int inside = CalculateShadowCullPlanes(planes, clipToWorld, camera.GetPosition(), 1.0f, 1.0f, kLightTypePoint,
+                                                 Vector3f(0.0f, 0.0f, 10.0f), out, skip);
+    // Inside the frustum: the six planes and no edges.
+    EXPECT_EQ(inside, 6);
+    const int outside = CalculateShadowCullPlanes(planes, clipToWorld, camera.GetPosition(), 1.0f, 1.0f, kLightTypePoint,
+                                                  Vector3f(0.0f, 0.0f, -5.0f), out, skip);
+    EXPECT_LE(outside, 10);
+    // Every plane keeps the light on its inner side.
+    for (int i = 0; i < outside; ++i)
+        EXPECT_GE(out[i].GetDistanceToPoint(Vector3f(0.0f, 0.0f, -5.0f)), -0.02f) << i;
 }
