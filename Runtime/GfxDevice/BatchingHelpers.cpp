@@ -4,34 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Math/VertexKernels.h"
+#include "Runtime/GfxDevice/BatchVertexTransform.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace
 {
 const int kDefaultChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
-
-// Channels after position and normal that one copy block can carry in order.
-bool IsKernelLayout(const VertexStreamSource& source, uint32_t mask)
-{
-    if (!(mask & 1) || (mask & ~0x3Fu) != 0)
-        return false;
-    const ChannelInfo* ch = source.channels;
-    int expected = 0;
-    for (int c = 0; c < kShaderChannelCount; ++c)
-    {
-        if (!(mask & (1u << c)))
-            continue;
-        if (!ch[c].IsValid() || ch[c].stream != 0)
-            return false;
-        if (c == kShaderChannelTangent)
-            continue;
-        if (ch[c].offset != expected)
-            return false;
-        expected += kDefaultChannelSizes[c];
-    }
-    return true;
-}
 }
 
 uint16_t* ConvertQuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source, int quadCount)
@@ -119,81 +98,31 @@ int AppendDynamicBatchIndices(uint16_t* dst, const uint16_t* src, unsigned srcBy
 int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source, int firstVertex,
                                int vertexCount, uint32_t channelMask)
 {
-    if (vertexCount <= 0)
+    // Batches always carry positions; without them nothing is written.
+    if (vertexCount <= 0 || !(channelMask & 1u))
         return 0;
-    const uint8_t* channelData[kShaderChannelCount] = {};
-    int channelStride[kShaderChannelCount] = {};
+    // A channel the batch has but the mesh lacks is written as zeros.
+    static const uint8_t kZeros[16] = {};
+    VertexChannelSource channels[kShaderChannelCount];
+    bool notInterleaved = false;
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
-        const ChannelInfo& info = source.channels[c];
-        if (!(channelMask & (1u << c)) || !info.IsValid())
+        if (!(channelMask & (1u << c)))
             continue;
+        const ChannelInfo& info = source.channels[c];
+        if (!info.IsValid())
+        {
+            channels[c] = {kZeros, 0};
+            notInterleaved = true;
+            continue;
+        }
         const StreamInfo& stream = source.streams[info.stream];
-        channelStride[c] = stream.stride;
-        channelData[c] = source.data + stream.offset + size_t(firstVertex) * stream.stride + info.offset;
+        channels[c] = {source.data + stream.offset + size_t(firstVertex) * stream.stride + info.offset, stream.stride};
+        notInterleaved = notInterleaved || info.stream != 0;
     }
-
-    if (IsKernelLayout(source, channelMask))
-    {
-        // One stream with position, [normal] and the copied channels packed in order.
-        const bool hasNormal = (channelMask & (1u << kShaderChannelNormal)) != 0;
-        const bool hasTangent = (channelMask & (1u << kShaderChannelTangent)) != 0;
-        int copySize = 0;
-        for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord1; ++c)
-            if (channelMask & (1u << c))
-                copySize += kDefaultChannelSizes[c];
-        const int family =
-            hasTangent ? (hasNormal ? kTransformVerticesPNT : -1) : (hasNormal ? kTransformVerticesPN : kTransformVerticesP);
-        if (family >= 0)
-        {
-            const int stride = channelStride[kShaderChannelVertex];
-            const uint8_t* position = channelData[kShaderChannelVertex];
-            const uint8_t* copy = position + (hasNormal ? 24 : 12);
-            TransformVerticesKernelTable[family + copySize / 4](position, position + size_t(stride) * vertexCount, copy, matrix,
-                                                                dst, stride, channelData[kShaderChannelTangent]);
-            return vertexCount;
-        }
-    }
-
-    uint8_t* out = dst;
-    for (int v = 0; v < vertexCount; ++v)
-    {
-        for (int c = 0; c < kShaderChannelCount; ++c)
-        {
-            if (!(channelMask & (1u << c)))
-                continue;
-            const int size = kDefaultChannelSizes[c];
-            const uint8_t* src = channelData[c];
-            if (src == nullptr)
-            {
-                std::memset(out, 0, size);
-            }
-            else
-            {
-                src += size_t(v) * channelStride[c];
-                float f[4];
-                if (c == kShaderChannelVertex)
-                {
-                    std::memcpy(f, src, 12);
-                    const Vector3f p = matrix.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
-                    std::memcpy(out, &p, 12);
-                }
-                else if (c == kShaderChannelNormal || c == kShaderChannelTangent)
-                {
-                    std::memcpy(f, src, size);
-                    const Vector3f d = matrix.MultiplyVector3(Vector3f(f[0], f[1], f[2]));
-                    std::memcpy(out, &d, 12);
-                    if (c == kShaderChannelTangent)
-                        std::memcpy(out + 12, &f[3], 4);
-                }
-                else
-                {
-                    std::memcpy(out, src, size);
-                }
-            }
-            out += size;
-        }
-    }
+    TransformVerticesForBatch(channels[kShaderChannelVertex], channels[kShaderChannelNormal], channels[kShaderChannelColor],
+                              channels[kShaderChannelTexCoord0], channels[kShaderChannelTexCoord1],
+                              channels[kShaderChannelTangent], dst, matrix, vertexCount, notInterleaved);
     return vertexCount;
 }
 

@@ -34,7 +34,8 @@ int AppendDynamicBatchIndices(uint16_t* dst, const uint16_t* src, unsigned srcBy
                               int batchVertexCount, bool isStrip);
 
 // Writes vertexCount vertices of the masked channels, in channel order with their
-// default sizes; positions transformed as points, normals and tangents as directions.
+// default sizes, through TransformVerticesForBatch; masked channels the source
+// lacks are written as zeros.
 int AppendDynamicBatchVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexStreamSource& source, int firstVertex,
                                int vertexCount, uint32_t channelMask);
 
