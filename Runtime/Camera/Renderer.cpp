@@ -150,13 +150,18 @@ void Renderer::SetPendingUpdate(bool pending)
 
 void Renderer::ProcessPendingUpdates()
 {
-    Renderer* renderer = s_PendingUpdates.GetHead();
-    while (renderer != nullptr)
+    // Renderers that update every frame link themselves again while being
+    // updated: one pass handles those that were waiting when it began.
+    size_t waiting = 0;
+    for (Renderer* r = s_PendingUpdates.GetHead(); r != nullptr; r = s_PendingUpdates.GetNext(*r))
+        ++waiting;
+    for (; waiting > 0; --waiting)
     {
-        Renderer* next = s_PendingUpdates.GetNext(*renderer);
+        Renderer* renderer = s_PendingUpdates.GetHead();
+        if (renderer == nullptr)
+            break;
         s_PendingUpdates.Remove(*renderer);
         renderer->UpdateSceneRegistration();
-        renderer = next;
     }
 }
 

@@ -72,6 +72,18 @@ struct ColorRGBA32
         a = uint8_t(packed >> 24);
     }
 
+    // Each channel clamped to 0..1, times 255, plus a half, truncated.
+    static ColorRGBA32 FromColorRGBAf(const ColorRGBAf& c)
+    {
+        return ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    }
+    static uint8_t ToByte(float value)
+    {
+        // NaN fails both comparisons and gives 0.
+        const float clamped = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
+        return uint8_t(clamped * 255.0f + 0.5f);
+    }
+
     bool operator==(const ColorRGBA32& c) const { return GetPacked() == c.GetPacked(); }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 

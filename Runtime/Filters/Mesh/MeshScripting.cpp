@@ -33,15 +33,6 @@ const char* ChannelScriptName(int channel)
     }
 }
 
-uint8_t ColorComponentToByte(float c)
-{
-    if (c > 1.0f)
-        return 255;
-    // NaN fails the comparison and gives 0.
-    const float clamped = c > 0.0f ? c : 0.0f;
-    return uint8_t(std::floor(clamped * 255.0f + 0.5f));
-}
-
 // Copies one float or colour channel out, element by element; false when absent
 // or not stored in the expected form.
 template<class T>
@@ -176,8 +167,7 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
     {
         bytes.resize(count);
         for (uint32_t i = 0; i < count; ++i)
-            bytes[i] = ColorRGBA32(ColorComponentToByte(colors[i].r), ColorComponentToByte(colors[i].g),
-                                   ColorComponentToByte(colors[i].b), ColorComponentToByte(colors[i].a));
+            bytes[i] = ColorRGBA32::FromColorRGBAf(colors[i]);
     }
     SetColors32(colors != nullptr ? bytes.data() : nullptr, count);
 }
