@@ -18,45 +18,29 @@
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
-#include "tests/Runtime/Filters/Mesh/VertexColorProgram.h"
+#include "tests/Runtime/Filters/Mesh/VertexColorGLESTest.h"
 
 namespace
 {
 const int kWidth = 128;
 const int kHeight = 64;
 
-class MeshRendererGLESTest : public CameraTest
+class MeshRendererGLESTest : public VertexColorGLESTest
 {
 protected:
+    MeshRendererGLESTest()
+        : VertexColorGLESTest(kWidth, kHeight)
+    {
+    }
+
     void SetUp() override
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, kWidth, kHeight));
-        if (!context->IsValid())
-            GTEST_SKIP() << "no EGL context: " << context->Error();
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        ASSERT_TRUE(InitializeGfxDevice());
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
-        program.reset(device->CreateGpuProgram(kVertexColorProgram, output));
-        ASSERT_NE(program, nullptr);
-        device->SetProgram(static_cast<GlslGpuProgramGLES*>(program.get()), output.parameters.get());
-        const float black[4] = {0, 0, 0, 1};
-        device->Clear(kGfxClearAll, black, 1.0f, 0);
+        VertexColorGLESTest::SetUp();
+        if (!Ready())
+            return;
         Matrix4x4f identity;
         device->SetProjectionMatrix(identity);
         device->SetViewMatrix(identity);
-        GfxRasterState raster;
-        raster.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(raster));
-    }
-    void TearDown() override
-    {
-        CameraTest::TearDown();
-        program.reset();
-        if (IsGfxDevice())
-            CleanupGfxDevice();
-        context.reset();
     }
 
     // A red square of half-size 0.25 around the origin (clip-space units).
@@ -107,11 +91,6 @@ protected:
         const int py = int((y + 1.0f) * 0.5f * kHeight);
         return pixels[(size_t(py) * kWidth + px) * 4];
     }
-
-    std::unique_ptr<HeadlessGLContext> context;
-    GfxDeviceGLES20* device = nullptr;
-    CreateGpuProgramOutput output;
-    std::unique_ptr<GpuProgram> program;
 };
 }
 

@@ -17,7 +17,7 @@
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
-#include "tests/Runtime/Filters/Mesh/VertexColorProgram.h"
+#include "tests/Runtime/Filters/Mesh/VertexColorGLESTest.h"
 #include "tests/Support/HeadlessGLContext.h"
 
 namespace
@@ -25,36 +25,12 @@ namespace
 const int kWidth = 128;
 const int kHeight = 128;
 
-class LineRendererGLESTest : public CameraTest
+class LineRendererGLESTest : public VertexColorGLESTest
 {
 protected:
-    void SetUp() override
+    LineRendererGLESTest()
+        : VertexColorGLESTest(kWidth, kHeight)
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, kWidth, kHeight));
-        if (!context->IsValid())
-            GTEST_SKIP() << "no EGL context: " << context->Error();
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        ASSERT_TRUE(InitializeGfxDevice());
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
-        program.reset(device->CreateGpuProgram(kVertexColorProgram, output));
-        ASSERT_NE(program, nullptr);
-        device->SetProgram(static_cast<GlslGpuProgramGLES*>(program.get()), output.parameters.get());
-        const float black[4] = {0, 0, 0, 1};
-        device->Clear(kGfxClearAll, black, 1.0f, 0);
-        GfxRasterState raster;
-        raster.cullMode = 0;
-        device->SetRasterState(device->CreateRasterState(raster));
-    }
-    void TearDown() override
-    {
-        GetRenderManager().SetCurrentCamera(nullptr);
-        CameraTest::TearDown();
-        program.reset();
-        if (IsGfxDevice())
-            CleanupGfxDevice();
-        context.reset();
     }
 
     std::vector<uint8_t> ReadPixels()
@@ -70,11 +46,6 @@ protected:
         const int py = int((y + 1.0f) * 0.5f * kHeight);
         return &pixels[(size_t(py) * kWidth + px) * 4];
     }
-
-    std::unique_ptr<HeadlessGLContext> context;
-    GfxDeviceGLES20* device = nullptr;
-    CreateGpuProgramOutput output;
-    std::unique_ptr<GpuProgram> program;
 };
 }
 
