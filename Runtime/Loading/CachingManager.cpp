@@ -666,6 +666,6 @@ void AsyncCachedNorvaWebStream::IntegrateMainThread()
         bundle->m_CachedFiles = new AssetBundle::CachedFiles{m_Version, m_FileNames};
         m_AssetBundleInstanceID = bundle->GetInstanceID();
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // MarkDone's release store publishes the bundle's ID to IsDone's readers.
     MarkDone();
 }
