@@ -14,9 +14,6 @@ namespace
 {
 TextMesh& Of(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<TextMesh>(self); }
 
-// Each channel clamped to 0..1, times 255, plus a half, truncated.
-uint8_t ToByte(float c) { return uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 ScriptingStringPtr TextMesh_Get_text(ScriptingObjectPtr self) { return CreateScriptingStringFromStdString(Of(self).GetText()); }
 void TextMesh_Set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
 {
@@ -54,7 +51,7 @@ void TextMesh_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value)
 
 void TextMesh_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
 {
-    Of(self).SetColor(ColorRGBA32(ToByte(value->r), ToByte(value->g), ToByte(value->b), ToByte(value->a)));
+    Of(self).SetColor(ColorRGBA32::FromColorRGBAf(*value));
 }
 
 #define TEXTMESH_CALL(name, native)                                                 \

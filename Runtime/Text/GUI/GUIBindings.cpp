@@ -106,7 +106,10 @@ void GUIText_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value)
     const ColorRGBA32 c = Of<GUIText>(self).GetColor();
     *value = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 }
-void GUIText_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value) { Of<GUIText>(self).SetColor(ToColorRGBA32(*value)); }
+void GUIText_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    Of<GUIText>(self).SetColor(ColorRGBA32::FromColorRGBAf(*value));
+}
 
 void GUITexture_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value) { *value = Of<GUITexture>(self).GetColor(); }
 void GUITexture_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value) { Of<GUITexture>(self).SetColor(*value); }

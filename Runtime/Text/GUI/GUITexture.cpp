@@ -92,12 +92,6 @@ void FillSlices(GUIVertex out[16], const float xs[4], const float ys[4], const f
 }
 }
 
-ColorRGBA32 ToColorRGBA32(const ColorRGBAf& c)
-{
-    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-}
-
 Material* GetGUITextureMaterial()
 {
     if (Material* material = g_GUITextureMaterial.Resolve())
@@ -265,7 +259,7 @@ void GUITexture::DrawSlices(const Rectf& r)
     const float ys[4] = {y0, y0 + float(m_BottomBorder), y1 - float(m_TopBorder), y1};
     const float vs[4] = {0.0f, float(m_BottomBorder) / h, 1.0f - float(m_TopBorder) / h, 1.0f};
     GUIVertex vertices[16];
-    FillSlices(vertices, xs, ys, us, vs, ToColorRGBA32(m_Color));
+    FillSlices(vertices, xs, ys, us, vs, ColorRGBA32::FromColorRGBAf(m_Color));
     DrawChunkWith(vertices, 16, kSliceIndices, 54, *m_Properties);
 }
 

@@ -77,6 +77,3 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, i
 // Binds the texture as "_MainTex" of the material with its scale (the part of
 // a padded device copy the data covers).
 void SetGUITextureMainTexture(Material& material, Texture* texture);
-
-// Each channel clamped to 0..1, times 255, plus a half, truncated.
-ColorRGBA32 ToColorRGBA32(const ColorRGBAf& color);
