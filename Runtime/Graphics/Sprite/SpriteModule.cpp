@@ -2,6 +2,7 @@
 // "_MainTex" property the sprite drawing code binds, and the sprites' UVs
 // derived again when texture sizes may have changed.
 #include "Runtime/Graphics/Sprite/Sprite.h"
+#include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite/SpriteBindings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -9,10 +10,11 @@
 
 namespace
 {
-const char* const kDependencies[] = {"objects", "textures"};
+const char* const kDependencies[] = {"objects", "textures", "camera"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Sprite>(),
+    EngineClassRow<SpriteRenderer>({.initialize = &SpriteRenderer::InitializeClass, .cleanup = &SpriteRenderer::CleanupClass}),
 };
 
 void InitializeSprites()
