@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kDependencies[] = {"objects", "scene", "scripting", "playerloop", "camera"};
+const char* const kDependencies[] = {"objects", "scene", "scripting", "playerloop", "camera", "sprites"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<Animation>(),

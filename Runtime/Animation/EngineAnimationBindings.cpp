@@ -1,7 +1,8 @@
 // The engine's custom animation bindings, registered with the generic binding
 // cache at start-up: blend-shape weights of skinned renderers, the material
 // slots of renderers, material properties through the renderer's property
-// block, and the enabled flag of script components.
+// block, the sprite of sprite renderers and the enabled flag of script
+// components.
 #include "Runtime/Animation/EngineAnimationBindings.h"
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -209,6 +211,32 @@ private:
     static constexpr const char* kPrefix = "material.";
 };
 
+// Object-reference curves on "m_Sprite" swap the drawn sprite.
+class SpriteRendererAnimationBinding : public IAnimationBinding
+{
+public:
+    float ReadFloat(const BoundBinding&) const override { return 0.0f; }
+    void WriteFloat(const BoundBinding&, float) const override {}
+    void WriteObjectReference(const BoundBinding& bound, InstanceID value) const override
+    {
+        static_cast<SpriteRenderer*>(bound.targetObject)->SetSprite(PPtr<Sprite>(value));
+    }
+    InstanceID ReadObjectReference(const BoundBinding& bound) const override
+    {
+        return static_cast<SpriteRenderer*>(bound.targetObject)->GetSprite().GetInstanceID();
+    }
+    bool AttributeToBinding(const std::string& attribute, bool isObjectReference, GenericBinding& out) const override
+    {
+        if (!isObjectReference || attribute != "m_Sprite")
+            return false;
+        out.attribute = 0;
+        return true;
+    }
+    int BindToTarget(Object&, const GenericBinding&, BoundBinding&) const override { return kClassSprite; }
+    std::string PropertyPathToAttribute(Object&, const std::string&) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const GenericBinding&) const override { return std::string(); }
+};
+
 class MonoBehaviourPropertyBinding : public FloatOnlyBinding
 {
 public:
@@ -233,6 +261,7 @@ public:
 BlendshapePropertyBinding* g_BlendShapes = nullptr;
 RendererAnimationBinding* g_RendererMaterials = nullptr;
 RendererMaterialAnimationBinding* g_MaterialProperties = nullptr;
+SpriteRendererAnimationBinding* g_Sprites = nullptr;
 MonoBehaviourPropertyBinding* g_ScriptEnabled = nullptr;
 }
 
@@ -241,10 +270,12 @@ void RegisterEngineAnimationBindings(GenericBindingCache& cache)
     g_BlendShapes = new BlendshapePropertyBinding();
     g_RendererMaterials = new RendererAnimationBinding();
     g_MaterialProperties = new RendererMaterialAnimationBinding();
+    g_Sprites = new SpriteRendererAnimationBinding();
     g_ScriptEnabled = new MonoBehaviourPropertyBinding();
     cache.RegisterCustomBinding(kClassSkinnedMeshRenderer, kCustomBlendShape, g_BlendShapes);
     cache.RegisterCustomBinding(kClassRenderer, kCustomRendererMaterial, g_RendererMaterials);
     cache.RegisterCustomBinding(kClassRenderer, kCustomRendererMaterialProperty, g_MaterialProperties);
+    cache.RegisterCustomBinding(kClassSpriteRenderer, kCustomSpriteRendererSprite, g_Sprites);
     cache.RegisterCustomBinding(kClassMonoBehaviour, kCustomScriptEnabled, g_ScriptEnabled);
 }
 
@@ -253,9 +284,11 @@ void CleanupEngineAnimationBindings()
     delete g_BlendShapes;
     delete g_RendererMaterials;
     delete g_MaterialProperties;
+    delete g_Sprites;
     delete g_ScriptEnabled;
     g_BlendShapes = nullptr;
     g_RendererMaterials = nullptr;
     g_MaterialProperties = nullptr;
+    g_Sprites = nullptr;
     g_ScriptEnabled = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -303,4 +304,36 @@ TEST_F(GenericBindingCacheTest, RendererBindingsSwapSlotsAndWriteThePropertyBloc
     EXPECT_EQ(ReadGenericFloat(bound), 0.5f);
     // The shared materials stay untouched.
     EXPECT_EQ(renderer.GetMaterialObject(0), second);
+}
+
+TEST_F(GenericBindingCacheTest, SpriteCurvesBindOnlyAsObjectReferencesAndSwapTheSprite)
+{
+    Transform& root = MakeRoot("Flipbook", {"Transform", "SpriteRenderer"});
+    SpriteRenderer& renderer = ComponentOf<SpriteRenderer>(root, kClassSpriteRenderer);
+    Sprite* frames[2];
+    for (Sprite*& frame : frames)
+    {
+        frame = static_cast<Sprite*>(ProduceObject(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(frame->GetInstanceID());
+    }
+
+    IAnimationBinding* sprites = cache.GetCustomBinding(kCustomSpriteRendererSprite);
+    ASSERT_NE(sprites, nullptr);
+    GenericBinding binding = Binding(0, kClassSpriteRenderer, 7, kCustomSpriteRendererSprite, true);
+    EXPECT_FALSE(sprites->AttributeToBinding("m_Sprite", false, binding));
+    EXPECT_FALSE(sprites->AttributeToBinding("m_Color", true, binding));
+    ASSERT_TRUE(sprites->AttributeToBinding("m_Sprite", true, binding));
+    EXPECT_EQ(binding.attribute, 0u);
+    BoundBinding bound;
+    ASSERT_EQ(cache.BindObjectReference(binding, root, bound), kClassSprite);
+    EXPECT_EQ(bound.targetObject, &renderer);
+    EXPECT_EQ(ReadGenericObjectReference(bound), 0);
+    for (Sprite* frame : {frames[0], frames[1], frames[0]})
+    {
+        WriteGenericObjectReference(bound, frame->GetInstanceID());
+        EXPECT_EQ(renderer.GetSprite().Resolve(), frame);
+        EXPECT_EQ(ReadGenericObjectReference(bound), frame->GetInstanceID());
+    }
+    // The binding has no float value.
+    EXPECT_EQ(sprites->ReadFloat(bound), 0.0f);
 }
