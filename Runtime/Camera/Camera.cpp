@@ -51,7 +51,11 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     std::fill(m_LayerCullDistances, m_LayerCullDistances + kNumLayers, 0.0f);
 }
 
-Camera::~Camera() { DeleteRenderLoop(m_RenderLoop); }
+Camera::~Camera()
+{
+    CleanupDepthTextures();
+    DeleteRenderLoop(m_RenderLoop);
+}
 
 void Camera::Reset()
 {

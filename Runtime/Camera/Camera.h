@@ -54,6 +54,13 @@ enum CameraClearFlags : uint32_t
     kCameraClearNothing = 4,
 };
 
+// Bits of the depth texture mode.
+enum DepthTextureMode : uint32_t
+{
+    kDepthTextureModeDepth = 1,
+    kDepthTextureModeDepthNormals = 2,
+};
+
 enum RenderingPath : int
 {
     kRenderPathUsePlayerSettings = -1,
@@ -196,6 +203,12 @@ public:
     // The game object's enabled Skybox's material, else the render settings' one.
     Material* GetSkyboxMaterial() const;
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // Renders the depth textures the depth texture mode asks for, before the scene.
+    void UpdateDepthTextures(CullResults& results);
+    // Returns the depth textures of the last render to the pool.
+    void CleanupDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
 
 private:
     void CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results);
@@ -203,6 +216,9 @@ private:
     void CullLightsForNodes(CullResults& results);
     void DoRender(CullResults& results, uint32_t renderFlags);
     void SetCameraShaderProps();
+    // Draws the visible objects with a depth shader into a fresh temporary texture in the slot.
+    void RenderDepthTexture(const CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                            const ColorRGBAf& clearColor, const char* propertyName);
     void UpdateAspectIfImplicit();
     // Rendering path -1..2, near at least 0.01 in perspective, far past near.
     void CorrectStoredValues();
@@ -217,6 +233,8 @@ private:
     RenderLoop* m_RenderLoop;
     PPtr<RenderTexture> m_TargetTexture;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     uint32_t m_TargetDisplay = 0;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;

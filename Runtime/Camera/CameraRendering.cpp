@@ -3,22 +3,29 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DeviceBuiltins.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/GLTextureSettings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -51,9 +58,14 @@ void SendToGameObject(Camera& camera, const MessageDescriptor& message)
     }
 }
 
+// Programs read the device's builtin values for builtin names, never the global sheet.
 void SetGlobalVector(const char* name, float x, float y, float z, float w)
 {
-    Tintscript::GetGlobalPropertySheet().SetVectorComponents(GetFastPropertyNameID(name), x, y, z, w);
+    const int builtin = BuiltinVectorIndex(name);
+    if (builtin >= 0)
+        BuiltinVector(builtin) = Vector4f(x, y, z, w);
+    else
+        Tintscript::GetGlobalPropertySheet().SetVectorComponents(GetFastPropertyNameID(name), x, y, z, w);
 }
 
 float LimitDelta(float delta) { return std::fmin(std::fmax(delta, 0.005f), 0.2f); }
@@ -78,6 +90,7 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     m_LastPosition = position;
     GetRenderManager().SetCurrentCamera(this);
 
+    UpdateDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(results, renderFlags);
     if ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled())
@@ -90,6 +103,87 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     m_RenderLoop->ReleaseTemporaryTextures();
+    CleanupDepthTextures();
+}
+
+void Camera::UpdateDepthTextures(CullResults& results)
+{
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
+    static const int softParticles = GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    keywords.Disable(softParticles);
+    const int path = results.sceneCullParameters.renderPath;
+    uint32_t mode = m_DepthTextureMode;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool softParticlesOn = quality != nullptr && quality->GetCurrent().softParticles;
+    if (path == kRenderPathPrePass)
+    {
+        if (softParticlesOn)
+            keywords.Enable(softParticles);
+        // The deferred loop leaves its depth (where the device can copy it) and
+        // its depth-normals behind by itself.
+        if (GetGraphicsCaps().hasDepthTextures)
+            mode &= ~uint32_t(kDepthTextureModeDepth);
+        else
+            mode |= kDepthTextureModeDepth;
+        mode &= ~uint32_t(kDepthTextureModeDepthNormals);
+    }
+    if (mode == 0 || !RenderTexture::IsEnabled() || GetGraphicsCaps().shaderLevel < 20 || !CanUseCameraDepthTextures())
+        return;
+    if ((mode & kDepthTextureModeDepth) != 0 && softParticlesOn)
+        keywords.Enable(softParticles);
+    if (!IsValidToRender())
+        return;
+    bool rendered = false;
+    if ((mode & kDepthTextureModeDepth) != 0)
+    {
+        RenderDepthTexture(results, m_DepthTexture, kRTFormatDepth, GetCameraDepthTextureShader(), ColorRGBAf(1, 1, 1, 1),
+                           "_CameraDepthTexture");
+        rendered = true;
+    }
+    if ((mode & kDepthTextureModeDepthNormals) != 0)
+    {
+        RenderDepthTexture(results, m_DepthNormalsTexture, kRTFormatARGB32, GetCameraDepthNormalsTextureShader(),
+                           ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+        rendered = true;
+    }
+    const int renderer = GetGfxDevice().GetRenderer();
+    if (rendered &&
+        (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Alt || renderer == kGfxRendererOpenGLES30))
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+void Camera::RenderDepthTexture(const CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                                const ColorRGBAf& clearColor, const char* propertyName)
+{
+    if (shader == nullptr)
+        return;
+    if (slot != nullptr)
+    {
+        GetRenderBufferManager().ReleaseTempBuffer(slot);
+        slot = nullptr;
+    }
+    slot = GetRenderBufferManager().GetTempBuffer(-1, -1, kDepthFormat24, format, 0, kRTReadWriteDefault, 1);
+    if (slot == nullptr)
+        return;
+    slot->SetFilterMode(kTexFilterNearest);
+    RenderTexture::SetActive(slot);
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    GraphicsHelper::Clear(kGfxClearAll, color, 1.0f, 0);
+    SetupRender(0);
+    RenderReplacementObjects(results.nodes, shader, "RenderType");
+    GetGfxDevice().SetNormalizationBackface(0, false);
+    slot->SetGlobalProperty(GetFastPropertyNameID(propertyName));
+}
+
+void Camera::CleanupDepthTextures()
+{
+    RenderTexture** slots[2] = {&m_DepthTexture, &m_DepthNormalsTexture};
+    for (RenderTexture** slot : slots)
+    {
+        if (*slot != nullptr)
+            GetRenderBufferManager().ReleaseTempBuffer(*slot);
+        *slot = nullptr;
+    }
 }
 
 void Camera::DoRender(CullResults& results, uint32_t renderFlags)

@@ -19,6 +19,8 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -115,6 +117,47 @@ std::string SkyShaderText()
                 fragment + "#endif\n\"\n}\n}\nProgram \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n}\n";
     }
     return text + "}\nFallback Off\n}\n";
+}
+
+// A transparent-queue screen cover that shows a camera texture instead of
+// itself: `body` computes gl_FragData[0] from `uv`, the pixel's place on the screen.
+std::string ScreenTextureShaderText(const char* name, const char* texture, const char* body)
+{
+    return std::string("Shader \"") + name + "\" {\n" +
+           "SubShader {\nTags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+           "Pass {\nCull Off\nZTest Always\nZWrite Off\nProgram \"vp\" {\nSubProgram \"gles \" {\n\"!!GLES\n"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "precision highp float;\n"
+           "uniform highp sampler2D " +
+           texture +
+           ";\n"
+           "uniform highp vec4 _ScreenParams;\n"
+           "void main() { highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy; " +
+           body +
+           " }\n"
+           "#endif\n\"\n}\n}\n"
+           "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"
+           "}\n}\nFallback Off\n}\n";
+}
+
+// A square of the given half size around the origin, perpendicular to `normal`
+// and carrying it as its vertex normals.
+Mesh* NewPlate(const Vector3f& normal, float half)
+{
+    const Vector3f n = Normalize(normal);
+    const Vector3f u = Normalize(Cross(Vector3f(0, 1, 0), n));
+    const Vector3f v = Cross(n, u);
+    Mesh* mesh = NewMesh();
+    const std::vector<Vector3f> positions = {(-u - v) * half, (u - v) * half, (u + v) * half, (-u + v) * half};
+    const std::vector<Vector3f> normals(4, n);
+    BuildMesh(*mesh, positions, {{0, 1, 2, 0, 2, 3}}, 1u << kShaderChannelNormal);
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    return mesh;
 }
 
 // A unit cube (half size 0.5) around the origin.
@@ -228,6 +271,23 @@ protected:
     // Where a world point lands on the 256 x 256 frame of the camera at the origin.
     static float ProjectX(float x, float z) { return kSize * 0.5f * (1.0f + x / (z * std::tan(30.0f * 3.14159265f / 180.0f))); }
 
+    // The builtin resource file the build writes, for the hidden shaders.
+    static void UseBuiltinResources()
+    {
+        GetPersistentManager().SetPathRemap("library/norva default resources", NORVA_BUILTIN_RESOURCES);
+        GetBuiltinResourceManager().InitializeResources();
+    }
+
+    // The screen cover of ScreenTextureShaderText, nearer than everything else.
+    void AddScreenCover(const char* name, const char* texture, const char* body)
+    {
+        Material* material = Material::CreateMaterialFromText(ScreenTextureShaderText(name, texture, body), 0);
+        ASSERT_NE(material, nullptr);
+        objects.push_back(material->GetShader());
+        objects.push_back(material);
+        Add(Keep(NewQuad(2.0f)), Vector3f(0.0f, 0.0f, 1.5f), *material);
+    }
+
     std::unique_ptr<HeadlessGLContext> context;
     GfxDeviceGLES20* device = nullptr;
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
@@ -325,4 +385,58 @@ TEST_F(CameraGLESTest, OnlyCulledInObjectsAreDrawn)
     // The first cube's centre is white, the space between two cubes black.
     ExpectRGB(Pixel(pixels, int(ProjectX(-9.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 255, 255, 255);
     ExpectRGB(Pixel(pixels, int(ProjectX(-8.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 0, 0, 0);
+}
+
+// Depth written by the hidden depth shader: (far / (far - near)) (1 - near / z)
+// at each opaque surface, 1 where nothing was drawn; transparent objects stay out.
+TEST_F(CameraGLESTest, DepthTextureHoldsTheDepthOfOpaqueSurfaces)
+{
+    UseBuiltinResources();
+    Camera& camera = MakeBlackCamera();
+    camera.SetNear(1.0f);
+    camera.SetFar(20.0f);
+    camera.SetDepthTextureMode(kDepthTextureModeDepth);
+    Material& grey = ColorMaterial("Test/Grey", ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), false);
+    Material& glass = ColorMaterial("Test/Glass", ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f), true);
+    // Left half at z 2, right half at z 4, a transparent square over the right half.
+    const Vector3f towardsCamera(0.0f, 0.0f, -1.0f);
+    Add(Keep(NewPlate(towardsCamera, 1.0f)), Vector3f(-1.0f, 0.0f, 2.0f), grey);
+    Add(Keep(NewPlate(towardsCamera, 2.0f)), Vector3f(2.0f, 0.0f, 4.0f), grey);
+    Add(Keep(NewQuad(0.5f)), Vector3f(0.5f, 0.0f, 3.0f), glass);
+    AddScreenCover("Test/ShowDepth", "_CameraDepthTexture",
+                   "gl_FragData[0] = vec4(texture2D(_CameraDepthTexture, uv).rrr, 1.0);");
+    const std::vector<uint8_t> pixels = RenderFrame();
+    auto expected = [](float z) { return int(std::lround(255.0f * (20.0f / 19.0f) * (1.0f - 1.0f / z))); };
+    const int y = 128;
+    ExpectRGB(Pixel(pixels, int(ProjectX(-1.0f, 2.0f)), y), expected(2.0f), expected(2.0f), expected(2.0f));
+    ExpectRGB(Pixel(pixels, int(ProjectX(0.5f, 4.0f)), y), expected(4.0f), expected(4.0f), expected(4.0f));
+    // Above both squares nothing was drawn: the cleared depth.
+    ExpectRGB(Pixel(pixels, 128, 250), 255, 255, 255);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Normals in view space, stereographic over 1.7777 in red and green; view depth
+// over the far distance as blue + alpha / 255; the clear colour (0.5, 0.5, 1, 1)
+// where nothing was drawn.
+TEST_F(CameraGLESTest, DepthNormalsTextureHoldsViewNormalsAndLinearDepth)
+{
+    UseBuiltinResources();
+    Camera& camera = MakeBlackCamera();
+    camera.SetNear(1.0f);
+    camera.SetFar(20.0f);
+    camera.SetDepthTextureMode(kDepthTextureModeDepthNormals);
+    Material& grey = ColorMaterial("Test/Grey", ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), false);
+    // Facing the camera at z 4 on the left; turned 45 degrees about y at z 5 on the right.
+    Add(Keep(NewPlate(Vector3f(0.0f, 0.0f, -1.0f), 1.0f)), Vector3f(-1.5f, 0.0f, 4.0f), grey);
+    const Vector3f turned(0.70710678f, 0.0f, -0.70710678f);
+    Add(Keep(NewPlate(turned, 1.0f)), Vector3f(1.5f, 0.0f, 5.0f), grey);
+    AddScreenCover("Test/ShowDepthNormals", "_CameraDepthNormalsTexture",
+                   "vec4 e = texture2D(_CameraDepthNormalsTexture, uv); gl_FragData[0] = vec4(e.rg, e.b + e.a / 255.0, 1.0);");
+    const std::vector<uint8_t> pixels = RenderFrame();
+    // The view looks down -z: world (x, y, z) has view normal (x, y, -z).
+    auto encode = [](float x, float z) { return int(std::lround(255.0f * ((x / (1.0f - z) / 1.7777f) * 0.5f + 0.5f))); };
+    ExpectRGB(Pixel(pixels, int(ProjectX(-1.5f, 4.0f)), 128), 128, 128, int(std::lround(255.0f * 4.0f / 20.0f)));
+    ExpectRGB(Pixel(pixels, int(ProjectX(1.5f, 5.0f)), 128), encode(turned.x, turned.z), 128,
+              int(std::lround(255.0f * 5.0f / 20.0f)));
+    ExpectRGB(Pixel(pixels, 128, 250), 128, 128, 255);
 }

@@ -26,7 +26,12 @@ public:
         m_TransformInfo.worldMatrix.SetTranslate(bounds.m_Center);
     }
 
-    void Render(int, const ChannelAssigns&) override { ++renders; }
+    void Render(int, const ChannelAssigns&) override
+    {
+        ++renders;
+        if (drawLog != nullptr)
+            drawLog->push_back(this);
+    }
     void UpdateTransformInfo() override {}
     void RendererBecameVisible() override
     {
@@ -51,6 +56,8 @@ public:
 
     std::vector<int32_t> materials;
     std::function<void(CountingRenderer&)> onWillRender;
+    // Each draw appends the renderer here when set.
+    std::vector<const CountingRenderer*>* drawLog = nullptr;
     int sceneHandle = -1;
     int renders = 0;
     int becameVisible = 0;

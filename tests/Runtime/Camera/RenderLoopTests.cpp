@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
@@ -153,6 +155,49 @@ TEST_F(RenderLoopTest, SortOrders)
     EXPECT_EQ(order(true), m1First ? (std::vector<uint32_t>{1, 0, 2, 3}) : (std::vector<uint32_t>{2, 1, 0, 3}));
     // Transparent: farther first, equal distances by the remaining keys and list position.
     EXPECT_EQ(order(false), m1First ? (std::vector<uint32_t>{0, 2, 1, 3}) : (std::vector<uint32_t>{2, 0, 1, 3}));
+}
+
+// Replacement drawing: each material picks the replacement sub-shader of its
+// own "RenderType"; lower sub-shaders first, nearer first within one; a value
+// the replacement lacks, or no tag at all, draws nothing.
+TEST_F(RenderLoopTest, ReplacementObjectsDrawBySubShaderThenNearestFirst)
+{
+    Tintscript::RuntimeSubShader* opaque = MakeSubShader({MakePass()});
+    SetTag(opaque->tags, "RenderType", "Opaque");
+    Tintscript::RuntimeSubShader* cutout = MakeSubShader({MakePass()});
+    SetTag(cutout->tags, "RenderType", "TransparentCutout");
+    Shader* replacement = MakeShader(MakeRuntimeShader({opaque, cutout}), "Test/Depth");
+    m_Made.push_back(replacement->GetInstanceID());
+    Material& opaqueMaterial = MakeMaterial(MakeTaggedShader("Test/O", "Opaque"));
+    Material& cutoutMaterial = MakeMaterial(MakeTaggedShader("Test/C", "TransparentCutout"));
+    Material& glassMaterial = MakeMaterial(MakeTaggedShader("Test/T", "Transparent"));
+    Material& untaggedMaterial = MakeMaterial(MakeTaggedShader("Test/U", nullptr));
+
+    std::vector<const CountingRenderer*> drawn;
+    auto add = [&](float z, Material& material) -> CountingRenderer& {
+        CountingRenderer& renderer = AddSceneRenderer(Box(z));
+        renderer.materials = {material.GetInstanceID()};
+        renderer.drawLog = &drawn;
+        return renderer;
+    };
+    CountingRenderer& nearCutout = add(3.0f, cutoutMaterial);
+    CountingRenderer& farOpaque = add(20.0f, opaqueMaterial);
+    CountingRenderer& nearOpaque = add(5.0f, opaqueMaterial);
+    CountingRenderer& glass = add(4.0f, glassMaterial);
+    CountingRenderer& untagged = add(6.0f, untaggedMaterial);
+    Camera& camera = MakeCamera("Cam");
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_EQ(results.nodes.size(), 5u);
+    GetRenderManager().SetCurrentCamera(&camera);
+    RenderReplacementObjects(results.nodes, replacement, "RenderType");
+    EXPECT_EQ(drawn, (std::vector<const CountingRenderer*>{&nearOpaque, &farOpaque, &nearCutout}));
+    EXPECT_EQ(glass.renders + untagged.renders, 0);
+
+    // Without a tag every material draws with the first sub-shader.
+    RenderReplacementObjects(results.nodes, replacement, "");
+    EXPECT_EQ(glass.renders + untagged.renders, 2);
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
 
 TEST_F(RenderLoopTest, VertexLitPathDrawsTheVertexPassesForTheLightmapState)
