@@ -2,11 +2,14 @@
 // ComputeShader and ComputeBuffer.
 #include "Runtime/Shaders/ShaderBindings.h"
 
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mono/metadata/appdomain.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Mono/NativeWrapper.h"
@@ -171,6 +174,9 @@ bool Material_SetPass(ScriptingObjectPtr self, int pass)
     ImmediatePass& current = GetCurrentImmediatePass();
     current.shader = material.GetShaderReference();
     current.channels = channels;
+    // The immediate draws of meshes, renderers and GL read the pass from here.
+    if (channels != nullptr)
+        SetCurrentPassMaterial(material.GetInstanceID(), channels);
     return channels != nullptr;
 }
 
