@@ -1,10 +1,26 @@
-// Boxes against planes for scripts.
+// Frustum planes and boxes against planes for scripts.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
     public sealed class GeometryUtility
     {
+        // Left, right, bottom, top, near and far, normals pointing inside.
+        public static Plane[] CalculateFrustumPlanes(Matrix4x4 worldToProjectionMatrix)
+        {
+            Plane[] planes = new Plane[6];
+            Internal_ExtractPlanes(planes, worldToProjectionMatrix);
+            return planes;
+        }
+
+        static void Internal_ExtractPlanes(Plane[] planes, Matrix4x4 worldToProjectionMatrix)
+        {
+            INTERNAL_CALL_Internal_ExtractPlanes(planes, ref worldToProjectionMatrix);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_ExtractPlanes(Plane[] planes, ref Matrix4x4 worldToProjectionMatrix);
+
         // False when the box lies wholly on the negative side of one of the planes;
         // boxes that straddle or touch a plane count as inside.
         public static bool TestPlanesAABB(Plane[] planes, Bounds bounds)

@@ -73,13 +73,13 @@ namespace NorvaEngine.Tests
             Assert.IsTrue(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(2f, 0f, 0f), Vector3.one)));
             Assert.IsTrue(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0f, 0f, -3f), new Vector3(2f, 2f, 2f))));
             Assert.IsFalse(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0f, 0f, -3.01f), new Vector3(2f, 2f, 2f))));
-            // Every plane of a longer array is tested, none of an empty one.
+            // Every plane of a longer array is tested, none of an empty or null one.
             Plane[] seven = new Plane[7];
             System.Array.Copy(planes, seven, 6);
             seven[6] = new Plane(Vector3.up, -10f);
             Assert.IsFalse(GeometryUtility.TestPlanesAABB(seven, new Bounds(Vector3.zero, Vector3.one)));
             Assert.IsTrue(GeometryUtility.TestPlanesAABB(new Plane[0], new Bounds(Vector3.zero, Vector3.one)));
-            Assert.Throws<System.NullReferenceException>(() => GeometryUtility.TestPlanesAABB(null, new Bounds()));
+            Assert.IsTrue(GeometryUtility.TestPlanesAABB(null, new Bounds()));
         }
 
         [Test]
