@@ -2,6 +2,8 @@
 // and space conversions. Culling is CameraCulling.cpp, rendering CameraRendering.cpp.
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/RenderLoop.h"
@@ -54,6 +56,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     CleanupDepthTextures();
+    if (m_IntermediateTarget != nullptr)
+        GetRenderBufferManager().ReleaseTempBuffer(m_IntermediateTarget);
     DeleteRenderLoop(m_RenderLoop);
 }
 

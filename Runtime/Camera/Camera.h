@@ -209,6 +209,9 @@ public:
     void CleanupDepthTextures();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The deferred path draws a camera without a target texture into a
+    // screen-size texture first, copied to the screen after the render.
+    bool NeedsIntermediateTarget() const;
 
 private:
     void CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results);
@@ -216,6 +219,8 @@ private:
     void CullLightsForNodes(CullResults& results);
     void DoRender(CullResults& results, uint32_t renderFlags);
     void SetCameraShaderProps();
+    // Copies the intermediate target to the camera's rectangle of the screen and returns it to the pool.
+    void ResolveIntermediateTarget();
     // Draws the visible objects with a depth shader into a fresh temporary texture in the slot.
     void RenderDepthTexture(const CullResults& results, RenderTexture*& slot, int format, Shader* shader,
                             const ColorRGBAf& clearColor, const char* propertyName);
@@ -235,6 +240,7 @@ private:
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_IntermediateTarget = nullptr;
     uint32_t m_TargetDisplay = 0;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;

@@ -1,8 +1,11 @@
 // Rendering one camera: the guards, targets, viewport, matrices and per-camera
 // shader values, the hand-over to the render loop, clearing and the sky.
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtility.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/DeviceBuiltins.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -21,6 +24,8 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -100,6 +105,7 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
         if ((renderFlags & kRenderFlagExplicitShaderReplace) == 0)
             RenderGUILayer();
     }
+    ResolveIntermediateTarget();
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     m_RenderLoop->ReleaseTemporaryTextures();
@@ -249,6 +255,16 @@ void Camera::SetupRender(uint32_t renderFlags)
     m_UsingHDR = GetUsingHDR();
     m_CurrentTargetTexture = GetTargetTexture();
     RenderManager& manager = GetRenderManager();
+    if (m_CurrentTargetTexture == nullptr && m_IntermediateTarget == nullptr &&
+        (renderFlags & kRenderFlagPrepareImageFilters) != 0 && NeedsIntermediateTarget())
+    {
+        const Rectf& window = manager.GetWindowRect();
+        m_IntermediateTarget =
+            GetRenderBufferManager().GetTempBuffer(std::max(1, int(window.width)), std::max(1, int(window.height)),
+                                                   kDepthFormat24, kRTFormatDefault, 0, kRTReadWriteDefault, 1);
+    }
+    if (m_CurrentTargetTexture == nullptr)
+        m_CurrentTargetTexture = m_IntermediateTarget;
     manager.SetCurrentViewPort(RoundRectToInt(GetPixelRect(false)));
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
@@ -262,9 +278,73 @@ void Camera::SetupRender(uint32_t renderFlags)
     SetCameraShaderProps();
 }
 
+bool Camera::NeedsIntermediateTarget() const
+{
+    return GetTargetTexture() == nullptr && CalculateRenderingPath() == kRenderPathPrePass && IsPrePassLightingAvailable();
+}
+
+namespace
+{
+InstanceID gBlitMaterial = 0;
+}
+
+void Camera::ResolveIntermediateTarget()
+{
+    RenderTexture* source = m_IntermediateTarget;
+    if (source == nullptr)
+        return;
+    m_IntermediateTarget = nullptr;
+    GfxDevice& device = GetGfxDevice();
+    Material* blit = GetHiddenMaterial(gBlitMaterial, "Hidden/BlitCopy", "Internal-BlitCopy.shader");
+    Shader* shader = blit != nullptr ? blit->GetShader() : nullptr;
+    Tintscript::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime != nullptr)
+    {
+        RenderTexture::SetActive(nullptr);
+        const Rectf pixels = GetPixelRect(false);
+        const RectInt viewport = RoundRectToInt(pixels);
+        device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        static const int mainTex = GetFastPropertyNameID("_MainTex");
+        blit->SetTexture(mainTex, source);
+        DeviceMatricesState matrices;
+        LoadFullScreenOrthoMatrix(-1.0f, 100.0f, device);
+        if (blit->SetPassWithShader(0, shader, runtime->GetActiveSubShaderIndex()) != nullptr)
+        {
+            const float w = float(source->GetWidth()), h = float(source->GetHeight());
+            const float u0 = pixels.x / w, v0 = pixels.y / h, u1 = (pixels.x + pixels.width) / w,
+                        v1 = (pixels.y + pixels.height) / h;
+            device.ImmediateBegin(kPrimitiveQuads);
+            const float corners[4][4] = {{0, 0, u0, v0}, {1, 0, u1, v0}, {1, 1, u1, v1}, {0, 1, u0, v1}};
+            for (const float* c : corners)
+            {
+                device.ImmediateTexCoordAll(c[2], c[3], 0.0f);
+                device.ImmediateVertex(c[0], c[1], 0.0f);
+            }
+            device.ImmediateEnd();
+        }
+        blit->SetTexture(mainTex, nullptr);
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
 void Camera::SetCameraShaderProps()
 {
     const Vector3f position = GetPosition();
+    {
+        // The camera's own axes (z forward), without the view matrix's z flip.
+        static const int worldToCamera = BuiltinMatrixIndex("_WorldToCamera");
+        static const int cameraToWorld = BuiltinMatrixIndex("_CameraToWorld");
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        Matrix4x4f toCamera = flip;
+        toCamera *= GetWorldToCameraMatrix();
+        Matrix4x4f toWorld;
+        InvertMatrix4x4_Full(toCamera, toWorld);
+        if (worldToCamera >= 0)
+            BuiltinMatrix(worldToCamera) = toCamera;
+        if (cameraToWorld >= 0)
+            BuiltinMatrix(cameraToWorld) = toWorld;
+    }
     SetGlobalVector("_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
     const FrameTimes times = GetFrameTimes();
     const float t = float(times.time);

@@ -13,7 +13,9 @@
 #include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -183,12 +185,34 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
 
     const bool linear = GetActiveColorSpace() == 1;
     loop.SetQueueRange(0, kQueueOpaqueLast + 1);
+    PrePassOutputs prePass;
     switch (renderPath)
     {
     case kRenderPathVertex:
         RenderVertexLitObjects(loop, loop.m_Objects[0], true, true);
         break;
     case kRenderPathPrePass:
+        if (IsPrePassLightingAvailable() && loop.m_Camera.GetCurrentTargetTexture() != nullptr)
+        {
+            RenderObjectList forward;
+            DoPrePassRenderLoop(loop, loop.m_Objects[0], forward, prePass, cullResults.activeLights, linear);
+            if (!forward.empty())
+            {
+                RenderForwardObjects(loop, forward, true, true, false);
+                RenderDepthTexturesForLoop(loop.m_Camera, prePass.depth, prePass.depthNormals, forward, prePass.depthCopied, true,
+                                           true);
+            }
+            break;
+        }
+        {
+            static bool reported = false;
+            if (!reported)
+                ErrorString("The deferred lighting shader Hidden/Internal-PrePassLighting is missing; cameras render forward");
+            reported = true;
+        }
+        renderPath = kRenderPathForward;
+        RenderForwardObjects(loop, loop.m_Objects[0], true, false, true);
+        break;
     case kRenderPathForward:
     default:
         RenderForwardObjects(loop, loop.m_Objects[0], true, false, true);
@@ -204,6 +228,8 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
         RenderVertexLitObjects(loop, loop.m_Objects[1], false, false);
     else
         RenderForwardObjects(loop, loop.m_Objects[1], false, false, false);
+    RenderDepthTexturesForLoop(loop.m_Camera, prePass.depth, prePass.depthNormals, loop.m_Objects[1], prePass.depthCopied, false,
+                               false);
 
     loop.m_CullResults = nullptr;
     device.SetWireframe(wireframe);

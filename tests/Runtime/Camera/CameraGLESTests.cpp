@@ -11,6 +11,8 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -29,6 +31,7 @@
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -143,6 +146,42 @@ std::string ScreenTextureShaderText(const char* name, const char* texture, const
            "#endif\n\"\n}\n}\n"
            "Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"
            "}\n}\nFallback Off\n}\n";
+}
+
+// Diffuse light from a directional light, no ambient: forward in one
+// FORWARDBASE pass; deferred as normals (world normal * 0.5 + 0.5) in the base
+// pass and colour x the light buffer's light (stored doubled, as exp2(-light))
+// in the final pass.
+std::string LitShaderText()
+{
+    const std::string vertex =
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec3 _glesNormal;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n"
+        "varying highp vec3 xlv_NORMAL;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;"
+        " xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz; }\n";
+    auto pass = [&](const char* lightMode, const std::string& fragment) {
+        return std::string("Pass {\nTags { \"LightMode\" = \"") + lightMode +
+               "\" }\nProgram \"vp\" {\nSubProgram \"gles \" {\n\"!!GLES\n#ifdef VERTEX\n" + vertex +
+               "#endif\n#ifdef FRAGMENT\nprecision highp float;\nvarying highp vec3 xlv_NORMAL;\n" + fragment +
+               "#endif\n\"\n}\n}\nProgram \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n}\n";
+    };
+    return "Shader \"Test/Lit\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+           "SubShader {\nTags { \"RenderType\" = \"Opaque\" }\n" +
+           pass("ForwardBase",
+                "uniform lowp vec4 _Color;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+                "uniform lowp vec4 _LightColor0;\n"
+                "void main() { gl_FragData[0] = vec4(_Color.rgb * _LightColor0.rgb"
+                " * max(0.0, dot(normalize(xlv_NORMAL), normalize(_WorldSpaceLightPos0.xyz))), 1.0); }\n") +
+           pass("PrePassBase", "void main() { gl_FragData[0] = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0); }\n") +
+           pass("PrePassFinal",
+                "uniform lowp vec4 _Color;\nuniform highp sampler2D _LightBuffer;\n"
+                "uniform highp vec4 _ScreenParams;\n"
+                "void main() { highp vec4 light = -log2(texture2D(_LightBuffer, gl_FragCoord.xy / "
+                "_ScreenParams.xy));\n gl_FragData[0] = vec4(_Color.rgb * light.rgb * 0.5, 1.0); }\n") +
+           "}\nFallback Off\n}\n";
 }
 
 // A square of the given half size around the origin, perpendicular to `normal`
@@ -439,4 +478,68 @@ TEST_F(CameraGLESTest, DepthNormalsTextureHoldsViewNormalsAndLinearDepth)
     ExpectRGB(Pixel(pixels, int(ProjectX(1.5f, 5.0f)), 128), encode(turned.x, turned.z), 128,
               int(std::lround(255.0f * 5.0f / 20.0f)));
     ExpectRGB(Pixel(pixels, 128, 250), 128, 128, 255);
+}
+
+// The deferred path lights a scene as the forward path does: one directional
+// light on two plates, colour x light colour x the cosine between the plate's
+// normal and the direction to the light, with nothing where nothing was drawn.
+TEST_F(CameraGLESTest, DeferredLightingMatchesForward)
+{
+    UseBuiltinResources();
+    Camera& camera = MakeBlackCamera();
+    Material* lit = Material::CreateMaterialFromText(LitShaderText(), 0);
+    ASSERT_NE(lit, nullptr);
+    objects.push_back(lit->GetShader());
+    objects.push_back(lit);
+    const Vector3f facing(0.0f, 0.0f, -1.0f), turned(-0.70710678f, 0.0f, -0.70710678f);
+    MeshAtRenderer& plate = Add(Keep(NewPlate(facing, 1.0f)), Vector3f(1.5f, 0.0f, 5.0f), *lit);
+    Add(Keep(NewPlate(turned, 1.0f)), Vector3f(-1.5f, 0.0f, 5.0f), *lit);
+    GameObject& sun = MakeGameObject("Sun", {"Transform", "Light"});
+    Light& light = *static_cast<Light*>(sun.QueryComponentImplementation(kClassLight));
+    light.SetType(kLightTypeDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.8f, 0.4f, 1.0f));
+    light.SetIntensity(1.0f);
+    // Shining along (sin 60, 0, cos 60).
+    const float angle = kPi / 3.0f;
+    TransformOf(light).SetRotation(EulerToQuaternion(Vector3f(0.0f, angle, 0.0f)));
+    const Vector3f toLight(-std::sin(angle), 0.0f, -std::cos(angle));
+
+    auto lightAt = [&](const Vector3f& normal, int channel) {
+        const float color[3] = {1.0f, 0.8f, 0.4f};
+        return int(std::lround(255.0f * color[channel] * std::max(0.0f, Dot(normal, toLight))));
+    };
+    auto check = [&](const std::vector<uint8_t>& pixels) {
+        for (const auto& [normal, x] : {std::pair{facing, 1.5f}, std::pair{turned, -1.5f}})
+            ExpectRGB(Pixel(pixels, int(ProjectX(x, 5.0f)), 128), lightAt(normal, 0), lightAt(normal, 1), lightAt(normal, 2), 3);
+        ExpectRGB(Pixel(pixels, 128, 250), 0, 0, 0);
+    };
+    camera.SetRenderingPath(kRenderPathForward);
+    const std::vector<uint8_t> forward = RenderFrame();
+    check(forward);
+    camera.SetRenderingPath(kRenderPathPrePass);
+    ASSERT_EQ(camera.CalculateRenderingPath(), kRenderPathPrePass);
+    const int forwardDraws = plate.renders;
+    const std::vector<uint8_t> deferred = RenderFrame();
+    check(deferred);
+    // Base pass, the depth texture's second base pass on OpenGL ES 2, final pass.
+    EXPECT_EQ(plate.renders - forwardDraws, 3);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Without the light pass's hidden shader a deferred camera draws forward, with
+// one error however many frames it draws.
+TEST_F(CameraGLESTest, WithoutTheLightingShaderADeferredCameraDrawsForward)
+{
+    if (IsPrePassLightingAvailable())
+        GTEST_SKIP() << "the builtin resources of an earlier test in this process are loaded";
+    Camera& camera = MakeBlackCamera();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    Material& green = ColorMaterial("Test/Green", ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), false);
+    MeshAtRenderer& cube = Add(Keep(NewCube()), Vector3f(2.0f, 0.0f, 10.0f), green);
+    LogCapture log;
+    RenderFrame();
+    const std::vector<uint8_t> pixels = RenderFrame();
+    ExpectRGB(Pixel(pixels, 172, 128), 0, 255, 0);
+    EXPECT_EQ(cube.renders, 2);
+    EXPECT_EQ(log.Count(), 1u);
 }

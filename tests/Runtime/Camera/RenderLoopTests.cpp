@@ -1,8 +1,10 @@
 // The render loop's lists and sort orders, the frame's temporary textures, and
 // the render settings' fog, ambient and fog factor.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -198,6 +200,56 @@ TEST_F(RenderLoopTest, ReplacementObjectsDrawBySubShaderThenNearestFirst)
     RenderReplacementObjects(results.nodes, replacement, "");
     EXPECT_EQ(glass.renders + untagged.renders, 2);
     GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// Layers some light leaves out get stencil bits 3, 2, 1, 0 in layer order; a
+// fifth such layer gets none (and so is lit by every light).
+TEST_F(RenderLoopTest, LightLayerStencilBitsForExcludedLayers)
+{
+    ActiveLightList lights;
+    EXPECT_EQ(BuildLightLayerStencil(lights).excludedMask, 0u);
+    lights.lights.resize(3);
+    lights.lights[0].cullingMask = ~((1u << 2) | (1u << 9) | (1u << 30));
+    lights.lights[1].cullingMask = ~((1u << 4) | (1u << 6));
+    lights.lights[2].cullingMask = 0; // a light that lights nothing excludes nothing
+    const LightLayerStencil table = BuildLightLayerStencil(lights);
+    EXPECT_EQ(table.excludedMask, (1u << 2) | (1u << 4) | (1u << 6) | (1u << 9) | (1u << 30));
+    EXPECT_EQ(table.maskedCount, 5u);
+    const std::vector<std::pair<int, int>> bits = {{2, 3}, {4, 2}, {6, 1}, {9, 0}, {30, -1}, {0, -1}};
+    for (const auto& [layer, bit] : bits)
+        EXPECT_EQ(table.bits[layer], bit) << layer;
+    // The first light's excluded layers 2 and 9 carry bits 3 and 0.
+    EXPECT_EQ(table.ExcludedBits(lights.lights[0].cullingMask), (1u << 3) | (1u << 0));
+}
+
+// Records in deferred order: queue, lightmap, static batch descending, material, nearest first.
+TEST_F(RenderLoopTest, PrePassOrderSortsRecordsNearestFirstWithinAMaterial)
+{
+    Shader& shader = MakeTaggedShader("Test/Deferred", "Opaque");
+    Material& m1 = MakeMaterial(shader);
+    Material& m2 = MakeMaterial(shader);
+    Material& low = m1.GetInstanceID() < m2.GetInstanceID() ? m1 : m2;
+    Material& high = &low == &m1 ? m2 : m1;
+    RenderObjectList records(5);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        records[i].queueIndex = 2000;
+        records[i].lightmapIndex = 255;
+        records[i].material = &low;
+        records[i].customSortKey = uint16_t(i);
+    }
+    records[0].distance = -10.0f;
+    records[1].distance = -1.0f;
+    records[2].material = &high;
+    records[2].distance = -0.5f;
+    records[3].staticBatchIndex = 4;
+    records[3].distance = -20.0f;
+    records[4].queueIndex = 1000;
+    std::sort(records.begin(), records.end(), &PrePassLess);
+    std::vector<uint16_t> order;
+    for (const RenderObjectData& record : records)
+        order.push_back(record.customSortKey);
+    EXPECT_EQ(order, (std::vector<uint16_t>{4, 3, 1, 0, 2}));
 }
 
 TEST_F(RenderLoopTest, VertexLitPathDrawsTheVertexPassesForTheLightmapState)
