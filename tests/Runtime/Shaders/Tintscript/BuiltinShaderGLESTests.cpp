@@ -237,9 +237,23 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
     for (Object* object : objects)
         if (object->IsPersistent())
             shaders[static_cast<Shader*>(object)->GetShaderName()] = static_cast<Shader*>(object);
-    for (const char* name :
-         {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Diffuse", "VertexLit", "Unlit/Texture", "Unlit/Transparent",
-          "Sprites/Default", "GUI/Text Shader", "Hidden/Internal-GUITexture", "RenderFX/Skybox", "RenderFX/Skybox Cubed"})
+    const std::vector<const char*> names = {"Hidden/InternalErrorShader",
+                                            "Hidden/InternalClear",
+                                            "Diffuse",
+                                            "VertexLit",
+                                            "Unlit/Texture",
+                                            "Unlit/Transparent",
+                                            "Sprites/Default",
+                                            "GUI/Text Shader",
+                                            "Hidden/Internal-GUITexture",
+                                            "RenderFX/Skybox",
+                                            "RenderFX/Skybox Cubed",
+                                            "Hidden/Camera-DepthTexture",
+                                            "Hidden/Camera-DepthNormalTexture",
+                                            "Hidden/Internal-PrePassLighting",
+                                            "Hidden/Internal-CombineDepthNormals",
+                                            "Hidden/BlitCopy"};
+    for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;
         // The error shader is the default, which "supported" is measured against.
@@ -248,7 +262,7 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
             EXPECT_TRUE(shaders[name]->IsSupported()) << name;
         }
     }
-    EXPECT_EQ(shaders.size(), 11u);
+    EXPECT_EQ(shaders.size(), names.size());
     EXPECT_EQ(Shader::GetDefault(), shaders["Hidden/InternalErrorShader"]);
     EXPECT_EQ(Shader::GetClearShader(), shaders["Hidden/InternalClear"]);
     EXPECT_EQ(Shader::GetClearShader()->GetRuntimeShader()->GetActiveSubShader().GetPassCount(), 8);
