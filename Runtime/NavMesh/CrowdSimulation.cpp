@@ -66,7 +66,45 @@ bool CrowdSimulation::Init(int maxAgents, int maxPathIterations)
     m_MaxPathIterations = maxPathIterations;
     if (maxAgents <= 0)
         return false;
-    return GrowAgents(maxAgents);
+    return GrowAgents(maxAgents) && GrowObstacles(maxAgents);
+}
+
+bool CrowdSimulation::GrowObstacles(int count)
+{
+    if (count <= int(m_Obstacles.size()))
+        return true;
+    m_Obstacles.resize(size_t(count));
+    m_ObstacleUsed.resize(size_t(count), 0);
+    m_ActiveObstacles.reserve(size_t(count));
+    return true;
+}
+
+bool CrowdSimulation::AddObstacle(CrowdObstacleHandle* handle)
+{
+    *handle = -1;
+    int slot = -1;
+    if (m_ObstacleCount >= int(m_Obstacles.size()))
+    {
+        slot = int(m_Obstacles.size());
+        if (!GrowObstacles(std::max(1, 2 * slot)))
+            return false;
+    }
+    else
+    {
+        slot = int(std::find(m_ObstacleUsed.begin(), m_ObstacleUsed.end(), uint8_t(0)) - m_ObstacleUsed.begin());
+    }
+    m_ObstacleUsed[size_t(slot)] = 1;
+    m_Obstacles[size_t(slot)] = CrowdObstacle();
+    ++m_ObstacleCount;
+    *handle = slot;
+    return true;
+}
+
+void CrowdSimulation::RemoveObstacle(CrowdObstacleHandle* handle)
+{
+    m_ObstacleUsed[size_t(*handle)] = 0;
+    --m_ObstacleCount;
+    *handle = -1;
 }
 
 bool CrowdSimulation::GrowAgents(int count)
@@ -125,6 +163,10 @@ void CrowdSimulation::Purge()
     m_Filters.clear();
     m_MoveRequests.clear();
     m_ActiveAgents.clear();
+    m_Obstacles.clear();
+    m_ObstacleUsed.clear();
+    m_ActiveObstacles.clear();
+    m_ObstacleCount = 0;
     m_LinkOccupancy.clear();
     m_FreeAgentHead = 0;
     m_PathQueue.Purge();

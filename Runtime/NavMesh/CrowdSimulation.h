@@ -15,6 +15,16 @@ class DetourNavMeshQuery;
 class NavMeshHeightQuery;
 
 typedef int CrowdAgentHandle;
+typedef int CrowdObstacleHandle;
+
+// A cylinder the agents avoid; its owner writes it, the crowd only reads it.
+struct CrowdObstacle
+{
+    Vector3f position;
+    Vector3f velocity;
+    float radius = 0.0f;
+    float height = 0.0f;
+};
 
 enum CrowdAgentState : uint8_t
 {
@@ -150,6 +160,25 @@ public:
     Vector3f GetSteeringTarget(CrowdAgentHandle handle);
     bool IsLinkOccupied(NavMeshPolyRef link) const;
 
+    // The lowest free slot, or a new one when all are in use (storage doubles).
+    bool AddObstacle(CrowdObstacleHandle* handle);
+    void RemoveObstacle(CrowdObstacleHandle* handle);
+    void SetObstaclePosition(CrowdObstacleHandle handle, const Vector3f& position)
+    {
+        m_Obstacles[size_t(handle)].position = position;
+    }
+    void SetObstacleVelocity(CrowdObstacleHandle handle, const Vector3f& velocity)
+    {
+        m_Obstacles[size_t(handle)].velocity = velocity;
+    }
+    void SetObstacleSize(CrowdObstacleHandle handle, float radius, float height)
+    {
+        m_Obstacles[size_t(handle)].radius = radius;
+        m_Obstacles[size_t(handle)].height = height;
+    }
+    const CrowdObstacle& GetObstacle(CrowdObstacleHandle handle) const { return m_Obstacles[size_t(handle)]; }
+    int GetObstacleCount() const { return m_ObstacleCount; }
+
     void Update(float deltaTime);
 
     DetourNavMeshQuery* GetNavMeshQuery() const { return m_NavQuery; }
@@ -162,6 +191,7 @@ public:
 
 private:
     bool GrowAgents(int count);
+    bool GrowObstacles(int count);
     // The agent's request, or a new one in that state; null when the table is full.
     CrowdMoveRequest* FindOrAddMoveRequest(CrowdAgentHandle handle, uint8_t newState);
     void UpdateMoveRequests();
@@ -180,6 +210,10 @@ private:
     std::vector<QueryFilter> m_Filters;
     std::vector<CrowdMoveRequest> m_MoveRequests;
     std::vector<int> m_ActiveAgents;
+    std::vector<CrowdObstacle> m_Obstacles;
+    std::vector<uint8_t> m_ObstacleUsed;
+    std::vector<int> m_ActiveObstacles;
+    int m_ObstacleCount = 0;
     std::vector<NavMeshPolyRef> m_LinkOccupancy;
     int m_FreeAgentHead = 0;
     int m_MaxPathIterations = 0;

@@ -5,6 +5,8 @@
 #include "Runtime/NavMesh/CrowdSimulation.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshCarving.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -25,24 +27,37 @@ void NavMeshUpdateHook()
 }
 }
 
-NavMeshManager::~NavMeshManager() { UnloadNavMesh(); }
-
-void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
+NavMeshManager::~NavMeshManager()
 {
-    agent.ManagerIndex() = int(m_Agents.size());
-    m_Agents.push_back(&agent);
+    UnloadNavMesh();
+    delete m_Carving;
 }
 
-void NavMeshManager::UnregisterAgent(NavMeshAgent& agent)
+// Both lists swap-remove: the last entry takes the freed slot and its index.
+template<class T>
+static void RegisterInList(std::vector<T*>& list, T& item)
 {
-    const int index = agent.ManagerIndex();
-    if (index < 0 || index >= int(m_Agents.size()) || m_Agents[size_t(index)] != &agent)
+    item.ManagerIndex() = int(list.size());
+    list.push_back(&item);
+}
+
+template<class T>
+static void UnregisterFromList(std::vector<T*>& list, T& item)
+{
+    const int index = item.ManagerIndex();
+    if (index < 0 || index >= int(list.size()) || list[size_t(index)] != &item)
         return;
-    m_Agents[size_t(index)] = m_Agents.back();
-    m_Agents[size_t(index)]->ManagerIndex() = index;
-    m_Agents.pop_back();
-    agent.ManagerIndex() = -1;
+    list[size_t(index)] = list.back();
+    list[size_t(index)]->ManagerIndex() = index;
+    list.pop_back();
+    item.ManagerIndex() = -1;
 }
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle) { RegisterInList(m_Obstacles, obstacle); }
+void NavMeshManager::UnregisterObstacle(NavMeshObstacle& obstacle) { UnregisterFromList(m_Obstacles, obstacle); }
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent) { RegisterInList(m_Agents, agent); }
+void NavMeshManager::UnregisterAgent(NavMeshAgent& agent) { UnregisterFromList(m_Agents, agent); }
 
 void NavMeshManager::LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQuery)
 {
@@ -52,6 +67,8 @@ void NavMeshManager::LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQue
         UnloadNavMesh();
         return;
     }
+    if (m_Carving == nullptr)
+        m_Carving = new NavMeshCarving();
     if (m_Crowd == nullptr)
     {
         m_Crowd = new CrowdSimulation();
@@ -65,12 +82,16 @@ void NavMeshManager::LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQue
     m_Crowd->SetHeightQuery(heightQuery);
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->OnNavMeshChanged();
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+        m_Obstacles[i]->OnNavMeshLoaded();
 }
 
 void NavMeshManager::UnloadNavMesh()
 {
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveFromCrowd();
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->OnNavMeshUnloaded();
     delete m_Crowd;
     m_Crowd = nullptr;
 }
@@ -103,13 +124,25 @@ void NavMeshManager::Update()
 
 void NavMeshManager::Update(float deltaTime)
 {
-    if (m_Crowd == nullptr || m_Crowd->GetNavMeshQuery() == nullptr || deltaTime == 0.0f)
+    if (m_Crowd == nullptr || m_Crowd->GetNavMeshQuery() == nullptr)
+        return;
+    UpdateCarving();
+    if (deltaTime == 0.0f)
         return;
     m_Crowd->Update(deltaTime);
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->UpdateState();
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->UpdateTransform(deltaTime);
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carving == nullptr || !m_Carving->Update())
+        return;
+    // Changed tiles invalidate every polygon reference the agents hold.
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
 }
 
 NavMeshManager* GetNavMeshManagerPtr() { return g_NavMeshManager; }

@@ -7,6 +7,8 @@
 
 class CrowdSimulation;
 class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
 class DetourNavMesh;
 class DetourNavMeshQuery;
 class HeightMeshQuery;
@@ -23,6 +25,9 @@ public:
     void RegisterAgent(NavMeshAgent& agent);
     void UnregisterAgent(NavMeshAgent& agent);
     const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    void RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(NavMeshObstacle& obstacle);
+    const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
 
     // A null mesh, one without tiles or one whose first tile has no header unloads.
     // Otherwise the crowd is bound to it and every agent is told.
@@ -35,16 +40,22 @@ public:
     DetourNavMeshQuery* GetNavMeshQuery() const;
     DetourNavMesh* GetInternalNavMesh() const;
     CrowdSimulation* GetCrowd() const { return m_Crowd; }
+    // Made with the first mesh load, kept until the manager goes.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
 
     void SetLayerCost(unsigned layer, float cost);
-    // The frame step (player loop): with a non-zero delta time the crowd moves,
-    // then every agent updates its state, then its transform.
+    // The frame step (player loop): carving first; with a non-zero delta time the
+    // crowd moves, then every agent updates its state, then its transform.
     void Update();
     void Update(float deltaTime);
 
 private:
+    void UpdateCarving();
+
     std::vector<NavMeshAgent*> m_Agents;
+    std::vector<NavMeshObstacle*> m_Obstacles;
     CrowdSimulation* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
 };
 
 // The singleton, between the class initialisation of NavMeshSettings and its clean-up.

@@ -4,6 +4,7 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -17,6 +18,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<NavMesh>(),
     EngineClassRow<NavMeshAgent>({.initialize = &NavMeshAgent::InitializeClass}),
     EngineClassRow<NavMeshSettings>({.initialize = &InitializeNavMeshManager, .cleanup = &CleanupNavMeshManager}),
+    EngineClassRow<NavMeshObstacle>({.initialize = &NavMeshObstacle::InitializeClass}),
 };
 
 const HookSlotAccessor kFilledHooks[] = {

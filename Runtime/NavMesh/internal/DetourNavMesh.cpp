@@ -238,6 +238,52 @@ uint32_t DetourNavMesh::LoadTileSet(const uint8_t* data, size_t size)
     return DT_SUCCESS;
 }
 
+uint32_t DetourNavMesh::RestoreBakedTile(const uint8_t* data, size_t size, int index)
+{
+    if (data == nullptr || size < 12)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    if (ReadValue<uint32_t>(data) != kNavMeshTileSetMagic)
+        return DT_FAILURE | DT_WRONG_MAGIC;
+    if (ReadValue<int32_t>(data + 4) != kNavMeshTileSetVersion)
+        return DT_FAILURE | DT_WRONG_VERSION;
+    if (const dtMeshTile* tile = GetTile(index))
+    {
+        if (tile->header != nullptr)
+            m_Mesh->removeTile(m_Mesh->getTileRef(tile), nullptr, nullptr);
+    }
+    const int32_t tileCount = ReadValue<int32_t>(data + 8);
+    if (index < 0 || index >= tileCount || size < kTileSetHeaderSize)
+        return DT_FAILURE;
+    size_t offset = kTileSetHeaderSize;
+    for (int i = 0;; ++i)
+    {
+        if (size - offset < kTileRecordHeaderSize)
+            return DT_FAILURE;
+        const uint32_t reference = ReadValue<uint32_t>(data + offset);
+        const int32_t dataSize = ReadValue<int32_t>(data + offset + 4);
+        offset += kTileRecordHeaderSize;
+        if (dataSize < 0 || size_t(dataSize) > size - offset)
+            return DT_FAILURE;
+        if (i < index)
+        {
+            offset += size_t(dataSize);
+            continue;
+        }
+        // The asset's bytes could have been replaced since the load checked them.
+        if (reference == 0 || dataSize == 0 ||
+            !ValidateDetourTileData(data + offset, size_t(dataSize), m_Mesh->getParams()->maxPolys))
+            return DT_FAILURE;
+        unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(dataSize), DT_ALLOC_PERM));
+        if (copy == nullptr)
+            return DT_FAILURE | DT_OUT_OF_MEMORY;
+        std::memcpy(copy, data + offset, size_t(dataSize));
+        const dtStatus status = m_Mesh->addTile(copy, dataSize, DT_TILE_FREE_DATA, 0, nullptr);
+        if (dtStatusFailed(status))
+            dtFree(copy);
+        return status;
+    }
+}
+
 int DetourNavMesh::GetTileCapacity() const { return m_Initialized ? m_Mesh->getMaxTiles() : 0; }
 
 const dtMeshTile* DetourNavMesh::GetTile(int index) const

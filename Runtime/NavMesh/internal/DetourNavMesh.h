@@ -33,6 +33,10 @@ public:
     // with capacity 0. Returns a Detour status; on failure no tile stays.
     uint32_t LoadTileSet(const uint8_t* data, size_t size);
 
+    // Slot index gets the index-th record of the tile set again (the tile now in
+    // the slot is removed first). A Detour status; on failure the slot stays empty.
+    uint32_t RestoreBakedTile(const uint8_t* data, size_t size, int index);
+
     dtNavMesh* GetDetourMesh() const { return m_Mesh; }
     // Tile slots of the mesh (0 before a set with tiles was loaded).
     int GetTileCapacity() const;
