@@ -305,6 +305,49 @@ void CrowdSimulation::MoveAgentOnMesh(CrowdAgentHandle handle, const Vector3f& p
     agent.remainingDistance = -1.0f;
 }
 
+bool CrowdSimulation::RelocateAgent(CrowdAgentHandle handle)
+{
+    CrowdAgent& agent = GetAgent(handle);
+    const QueryFilter& filter = GetAgentFilter(handle);
+    NavMeshPolyRef polygon = 0;
+    Vector3f nearest;
+    m_NavQuery->FindNearestPoly(agent.corridor.GetPosition(), m_SearchExtents, filter, &polygon, &nearest);
+    if (polygon == 0)
+    {
+        ResetMoveTarget(handle);
+        agent.corridor.SetValid(false);
+        agent.cornerCount = 0;
+        return false;
+    }
+    agent.position = nearest;
+    agent.corridor.Reset(polygon, nearest);
+    agent.corridor.SetStale(true);
+    agent.corridor.SetPartial(true);
+    if (agent.cornerCount == 0)
+        return true;
+
+    agent.cornerCount = 1;
+    const Vector3f corner = agent.cornerVerts[0];
+    NavMeshRaycastResult ray;
+    NavMeshPolyRef visited[32];
+    int visitedCount = 0;
+    m_NavQuery->Raycast(polygon, nearest, corner, filter, ray, visited, &visitedCount, 32);
+    if (visitedCount > 0)
+    {
+        const Vector3f target = nearest + (corner - nearest) * std::min(ray.t, 1.0f);
+        agent.corridor.SetPath(target, visited, visitedCount, true, *m_NavQuery);
+        agent.cornerVerts[0] = target;
+        agent.cornerPolys[0] = visited[visitedCount - 1];
+    }
+    else
+    {
+        agent.cornerVerts[0] = nearest;
+        agent.cornerPolys[0] = polygon;
+    }
+    agent.cornerFlags[0] = kCornerEnd;
+    return true;
+}
+
 CrowdMoveRequest* CrowdSimulation::FindOrAddMoveRequest(CrowdAgentHandle handle, uint8_t newState)
 {
     for (CrowdMoveRequest& existing : m_MoveRequests)

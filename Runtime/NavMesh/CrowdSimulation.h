@@ -152,6 +152,9 @@ public:
     void SetAgentStopping(CrowdAgentHandle handle, bool stopping) { GetAgent(handle).stopping = stopping ? 1 : 0; }
     void MoveAgent(CrowdAgentHandle handle, const Vector3f& position);
     void MoveAgentOnMesh(CrowdAgentHandle handle, const Vector3f& position);
+    // After the mesh changed: the agent back on its nearest polygon with a stale,
+    // partial path toward its first corner; false when no polygon is near.
+    bool RelocateAgent(CrowdAgentHandle handle);
     bool RequestMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position);
     bool AdjustMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position);
     void ResetMoveTarget(CrowdAgentHandle handle);

@@ -149,10 +149,18 @@ void NavMeshAgent::OnNavMeshChanged()
         AddToCrowd();
         return;
     }
-    // A new mesh: enter it again where the agent stands.
-    RemoveFromCrowd();
-    AddToCrowd();
-    if (m_CrowdHandle != -1 && m_AutoRepath && (m_Flags & kHasRequestedDestination) != 0)
+    RelocateOnNavMesh();
+}
+
+void NavMeshAgent::RelocateOnNavMesh()
+{
+    m_TargetPolygon = kNoPolygon;
+    if (!Crowd()->RelocateAgent(m_CrowdHandle))
+    {
+        RemoveFromCrowd();
+        return;
+    }
+    if (m_AutoRepath && (m_Flags & kHasRequestedDestination) != 0)
     {
         const uint8_t saved = m_Flags;
         SetDestination(m_RequestedDestination);

@@ -41,6 +41,8 @@ public:
 
     // Called by the manager.
     void OnNavMeshChanged();
+    // In the crowd after the mesh changed: keep the agent and its request.
+    void RelocateOnNavMesh();
     void AddToCrowd();
     void RemoveFromCrowd();
     void UpdateState();

@@ -37,6 +37,46 @@ int64_t TileDataSize(const dtMeshHeader& header)
            Align4(int64_t(sizeof(dtOffMeshConnection)) * header.offMeshConCount);
 }
 
+// One record of the tile set at *offset: its reference, and its data inside the
+// blob; false when the record runs past the end. *offset moves past it.
+bool NextTileRecord(const uint8_t* data, size_t size, size_t* offset, uint32_t* reference, int32_t* dataSize)
+{
+    if (size - *offset < kTileRecordHeaderSize)
+        return false;
+    *reference = ReadValue<uint32_t>(data + *offset);
+    *dataSize = ReadValue<int32_t>(data + *offset + 4);
+    *offset += kTileRecordHeaderSize;
+    if (*dataSize < 0 || size_t(*dataSize) > size - *offset)
+        return false;
+    *offset += size_t(*dataSize);
+    return true;
+}
+
+// The set's magic and version; 0 when they are ours.
+dtStatus CheckTileSetHeader(const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < 12)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    if (ReadValue<uint32_t>(data) != kNavMeshTileSetMagic)
+        return DT_FAILURE | DT_WRONG_MAGIC;
+    if (ReadValue<int32_t>(data + 4) != kNavMeshTileSetVersion)
+        return DT_FAILURE | DT_WRONG_VERSION;
+    return 0;
+}
+
+// Detour keeps and frees its own copy of the record.
+dtStatus AddTileCopy(dtNavMesh& mesh, const uint8_t* record, int32_t size, dtTileRef reference)
+{
+    unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(size), DT_ALLOC_PERM));
+    if (copy == nullptr)
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    std::memcpy(copy, record, size_t(size));
+    const dtStatus status = mesh.addTile(copy, size, DT_TILE_FREE_DATA, reference, nullptr);
+    if (dtStatusFailed(status))
+        dtFree(copy);
+    return status;
+}
+
 bool BoundedValue(float value) { return std::fabs(value) <= kNavMeshMaxCoordinate; }
 bool FiniteVector(const float* v) { return BoundedValue(v[0]) && BoundedValue(v[1]) && BoundedValue(v[2]); }
 }
@@ -169,12 +209,8 @@ DetourNavMesh::~DetourNavMesh() { dtFreeNavMesh(m_Mesh); }
 
 uint32_t DetourNavMesh::LoadTileSet(const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < 12)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    if (ReadValue<uint32_t>(data) != kNavMeshTileSetMagic)
-        return DT_FAILURE | DT_WRONG_MAGIC;
-    if (ReadValue<int32_t>(data + 4) != kNavMeshTileSetVersion)
-        return DT_FAILURE | DT_WRONG_VERSION;
+    if (const dtStatus status = CheckTileSetHeader(data, size))
+        return status;
     const int32_t tileCount = ReadValue<int32_t>(data + 8);
     if (tileCount < 0)
         return DT_FAILURE | DT_INVALID_PARAM;
@@ -198,16 +234,13 @@ uint32_t DetourNavMesh::LoadTileSet(const uint8_t* data, size_t size)
     size_t offset = kTileSetHeaderSize;
     for (int32_t i = 0; i < tileCount; ++i)
     {
-        if (size - offset < kTileRecordHeaderSize)
+        uint32_t reference = 0;
+        int32_t dataSize = 0;
+        if (!NextTileRecord(data, size, &offset, &reference, &dataSize))
             return DT_FAILURE | DT_INVALID_PARAM;
-        const uint32_t reference = ReadValue<uint32_t>(data + offset);
-        const int32_t dataSize = ReadValue<int32_t>(data + offset + 4);
-        offset += kTileRecordHeaderSize;
-        if (dataSize < 0 || size_t(dataSize) > size - offset)
+        if (reference != 0 && dataSize != 0 &&
+            !ValidateDetourTileData(data + offset - size_t(dataSize), size_t(dataSize), params.maxPolys))
             return DT_FAILURE | DT_INVALID_PARAM;
-        if (reference != 0 && dataSize != 0 && !ValidateDetourTileData(data + offset, size_t(dataSize), params.maxPolys))
-            return DT_FAILURE | DT_INVALID_PARAM;
-        offset += size_t(dataSize);
     }
 
     dtStatus status = m_Mesh->init(&params);
@@ -217,35 +250,23 @@ uint32_t DetourNavMesh::LoadTileSet(const uint8_t* data, size_t size)
     offset = kTileSetHeaderSize;
     for (int32_t i = 0; i < tileCount; ++i)
     {
-        const uint32_t reference = ReadValue<uint32_t>(data + offset);
-        const int32_t dataSize = ReadValue<int32_t>(data + offset + 4);
-        offset += kTileRecordHeaderSize;
+        uint32_t reference = 0;
+        int32_t dataSize = 0;
+        NextTileRecord(data, size, &offset, &reference, &dataSize);
         if (reference != 0 && dataSize != 0)
         {
-            unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(dataSize), DT_ALLOC_PERM));
-            if (copy == nullptr)
-                return DT_FAILURE | DT_OUT_OF_MEMORY;
-            std::memcpy(copy, data + offset, size_t(dataSize));
-            status = m_Mesh->addTile(copy, dataSize, DT_TILE_FREE_DATA, reference, nullptr);
+            status = AddTileCopy(*m_Mesh, data + offset - size_t(dataSize), dataSize, reference);
             if (dtStatusFailed(status))
-            {
-                dtFree(copy);
                 return status;
-            }
         }
-        offset += size_t(dataSize);
     }
     return DT_SUCCESS;
 }
 
 uint32_t DetourNavMesh::RestoreBakedTile(const uint8_t* data, size_t size, int index)
 {
-    if (data == nullptr || size < 12)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    if (ReadValue<uint32_t>(data) != kNavMeshTileSetMagic)
-        return DT_FAILURE | DT_WRONG_MAGIC;
-    if (ReadValue<int32_t>(data + 4) != kNavMeshTileSetVersion)
-        return DT_FAILURE | DT_WRONG_VERSION;
+    if (const dtStatus status = CheckTileSetHeader(data, size))
+        return status;
     if (const dtMeshTile* tile = GetTile(index))
     {
         if (tile->header != nullptr)
@@ -255,33 +276,18 @@ uint32_t DetourNavMesh::RestoreBakedTile(const uint8_t* data, size_t size, int i
     if (index < 0 || index >= tileCount || size < kTileSetHeaderSize)
         return DT_FAILURE;
     size_t offset = kTileSetHeaderSize;
-    for (int i = 0;; ++i)
+    uint32_t reference = 0;
+    int32_t dataSize = 0;
+    for (int i = 0; i <= index; ++i)
     {
-        if (size - offset < kTileRecordHeaderSize)
+        if (!NextTileRecord(data, size, &offset, &reference, &dataSize))
             return DT_FAILURE;
-        const uint32_t reference = ReadValue<uint32_t>(data + offset);
-        const int32_t dataSize = ReadValue<int32_t>(data + offset + 4);
-        offset += kTileRecordHeaderSize;
-        if (dataSize < 0 || size_t(dataSize) > size - offset)
-            return DT_FAILURE;
-        if (i < index)
-        {
-            offset += size_t(dataSize);
-            continue;
-        }
-        // The asset's bytes could have been replaced since the load checked them.
-        if (reference == 0 || dataSize == 0 ||
-            !ValidateDetourTileData(data + offset, size_t(dataSize), m_Mesh->getParams()->maxPolys))
-            return DT_FAILURE;
-        unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(dataSize), DT_ALLOC_PERM));
-        if (copy == nullptr)
-            return DT_FAILURE | DT_OUT_OF_MEMORY;
-        std::memcpy(copy, data + offset, size_t(dataSize));
-        const dtStatus status = m_Mesh->addTile(copy, dataSize, DT_TILE_FREE_DATA, 0, nullptr);
-        if (dtStatusFailed(status))
-            dtFree(copy);
-        return status;
     }
+    const uint8_t* record = data + offset - size_t(dataSize);
+    // The asset's bytes could have been replaced since the load checked them.
+    if (reference == 0 || dataSize == 0 || !ValidateDetourTileData(record, size_t(dataSize), m_Mesh->getParams()->maxPolys))
+        return DT_FAILURE;
+    return AddTileCopy(*m_Mesh, record, dataSize, 0);
 }
 
 int DetourNavMesh::GetTileCapacity() const { return m_Initialized ? m_Mesh->getMaxTiles() : 0; }

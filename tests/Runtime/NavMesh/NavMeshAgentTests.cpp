@@ -16,37 +16,10 @@ namespace
 class NavMeshAgentTest : public NavMeshTest
 {
 protected:
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = FindObjectByInstanceID(*it))
-                DestroyObjectHighLevel(object, true);
-        m_Objects.clear();
-        NavMeshTest::TearDown();
-    }
     NavMeshAgent& MakeAgent(const Vector3f& position)
     {
-        GameObject* gameObject = CreateGameObject("Agent", {"Transform"});
-        m_Objects.push_back(gameObject->GetInstanceID());
-        static_cast<Transform*>(gameObject->QueryTransform())->SetPosition(position);
-        AddComponent(*gameObject, kClassNavMeshAgent, nullptr, nullptr);
-        return *static_cast<NavMeshAgent*>(gameObject->QueryComponentImplementation(kClassNavMeshAgent));
+        return MakeComponent<NavMeshAgent>("Agent", position, kClassNavMeshAgent);
     }
-    static Transform& TransformOf(NavMeshAgent& agent)
-    {
-        return *static_cast<Transform*>(agent.GetGameObject().QueryTransform());
-    }
-    // The scene's settings pointing at the level: the manager gets its crowd.
-    void LoadScene(const std::string& level)
-    {
-        NavMesh& navMesh = MakeLevel(level);
-        NavMeshSettings* settings =
-            static_cast<NavMeshSettings*>(ProduceObject(kClassNavMeshSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(settings->GetInstanceID());
-        settings->SetNavMesh(PPtr<NavMesh>(&navMesh));
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    std::vector<InstanceID> m_Objects;
 };
 
 TEST_F(NavMeshAgentTest, ANewAgentHoldsTheDefaults)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/NavMesh/CrowdSimulation.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
@@ -59,51 +60,20 @@ std::vector<std::vector<uint8_t>> MeshContent(const DetourNavMesh& mesh)
 class NavMeshObstacleTest : public NavMeshTest
 {
 protected:
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = FindObjectByInstanceID(*it))
-                DestroyObjectHighLevel(object, true);
-        m_Objects.clear();
-        NavMeshTest::TearDown();
-    }
     NavMeshObstacle& MakeObstacle(const Vector3f& position, bool carve = false, float radius = 0.5f)
     {
-        GameObject* gameObject = CreateGameObject("Obstacle", {"Transform"});
-        m_Objects.push_back(gameObject->GetInstanceID());
-        static_cast<Transform*>(gameObject->QueryTransform())->SetPosition(position);
-        AddComponent(*gameObject, kClassNavMeshObstacle, nullptr, nullptr);
-        NavMeshObstacle& obstacle =
-            *static_cast<NavMeshObstacle*>(gameObject->QueryComponentImplementation(kClassNavMeshObstacle));
+        NavMeshObstacle& obstacle = MakeComponent<NavMeshObstacle>("Obstacle", position, kClassNavMeshObstacle);
         obstacle.SetRadius(radius);
         obstacle.SetCarving(carve);
         return obstacle;
     }
-    static Transform& TransformOf(NavMeshObstacle& obstacle)
-    {
-        return *static_cast<Transform*>(obstacle.GetGameObject().QueryTransform());
-    }
     void Destroy(NavMeshObstacle& obstacle) { DestroyObjectHighLevel(&obstacle.GetGameObject(), true); }
-    // The scene's settings in the manager table, pointing at the level.
-    NavMesh& LoadScene(const std::string& level)
-    {
-        NavMesh& navMesh = MakeLevel(level);
-        NavMeshSettings* settings =
-            static_cast<NavMeshSettings*>(ProduceObject(kClassNavMeshSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Made.push_back(settings->GetInstanceID());
-        settings->SetNavMesh(PPtr<NavMesh>(&navMesh));
-        SetManagerInContext(kNavMeshSettings, settings);
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return navMesh;
-    }
     static NavMeshManager& Manager() { return *GetNavMeshManagerPtr(); }
     static bool HasGroundNear(NavMesh& navMesh, const Vector3f& point, float distance)
     {
         NavMeshHit hit;
         return navMesh.SamplePosition(hit, point, QueryFilter(), distance);
     }
-
-    std::vector<InstanceID> m_Objects;
 };
 
 TEST_F(NavMeshObstacleTest, SettingsAreClampedAndScaledForTheCrowd)
@@ -196,6 +166,29 @@ TEST_F(NavMeshObstacleTest, PathsGoAroundACarvedHoleAndTheTileComesBackWhenItLea
     Manager().Update(0.0f);
     EXPECT_EQ(MeshContent(*navMesh.GetDetourNavMesh()), baked);
     EXPECT_TRUE(HasGroundNear(navMesh, center, 0.5f));
+}
+
+TEST_F(NavMeshObstacleTest, AnAgentWalksAroundAnObstacleCarvedInItsWay)
+{
+    LoadScene("plane");
+    NavMeshAgent& agent = MakeComponent<NavMeshAgent>("Agent", Vector3f(1, 0, 5), kClassNavMeshAgent);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(9, 0, 5)));
+    NavMeshManager& manager = Manager();
+    manager.Update(1.0f / 30.0f);
+    // Carved after the agent planned its straight path: it must plan again.
+    MakeObstacle(Vector3f(5, 0, 5), true, 1.0f);
+    float closest = 100.0f;
+    for (int frame = 0; frame < 30 * 10; ++frame)
+    {
+        manager.Update(1.0f / 30.0f);
+        const Vector3f p = TransformOf(agent).GetPosition();
+        closest = std::min(closest, std::max(std::fabs(p.x - 5.0f), std::fabs(p.z - 5.0f)));
+    }
+    const Vector3f position = TransformOf(agent).GetPosition();
+    EXPECT_NEAR(position.x, 9.0f, 0.1f);
+    EXPECT_NEAR(position.z, 5.0f, 0.1f);
+    // The obstacle's 1 m; the hole adds the baked agent radius, which the agent may use.
+    EXPECT_GT(closest, 1.0f);
 }
 
 TEST_F(NavMeshObstacleTest, RegistrationOrderDoesNotChangeTheCarvedTile)
@@ -314,5 +307,28 @@ TEST_F(NavMeshObstacleTest, ATileOfTooManyPolygonsIsRefusedWithBothCounts)
         EXPECT_EQ(Messages(),
                   std::vector<std::string>{"NavMesh carving failed. Too many polygons created (4113 where maximum is 4096)"});
     }
+}
+
+TEST_F(NavMeshObstacleTest, RestoringATileChecksTheSetAndEmptiesTheSlotOnFailure)
+{
+    NavMesh& navMesh = MakeLevel("plane");
+    DetourNavMesh& mesh = *navMesh.GetDetourNavMesh();
+    const std::vector<std::vector<uint8_t>> baked = MeshContent(mesh);
+    std::vector<uint8_t> blob = navMesh.GetMeshData();
+    EXPECT_EQ(mesh.RestoreBakedTile(blob.data(), blob.size(), 1), uint32_t(DT_SUCCESS));
+    EXPECT_EQ(MeshContent(mesh), baked);
+
+    std::vector<uint8_t> wrongMagic = blob, wrongVersion = blob;
+    wrongMagic[0] ^= 1;
+    wrongVersion[4] = 2;
+    EXPECT_EQ(mesh.RestoreBakedTile(wrongMagic.data(), wrongMagic.size(), 1), 0x80000001u);
+    EXPECT_EQ(mesh.RestoreBakedTile(wrongVersion.data(), wrongVersion.size(), 1), 0x80000002u);
+    EXPECT_EQ(MeshContent(mesh), baked);
+
+    EXPECT_EQ(mesh.RestoreBakedTile(blob.data(), blob.size(), 4), 0x80000000u);
+    EXPECT_EQ(mesh.RestoreBakedTile(blob.data(), blob.size() - 100, 3), 0x80000000u);
+    EXPECT_EQ(mesh.GetTile(3)->header, nullptr);
+    EXPECT_EQ(mesh.RestoreBakedTile(blob.data(), blob.size(), 3), uint32_t(DT_SUCCESS));
+    EXPECT_EQ(MeshContent(mesh), baked);
 }
 }

@@ -2,7 +2,9 @@
 #include "tests/Runtime/NavMesh/NavMeshTestSupport.h"
 
 #include <map>
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Support/EngineOnce.h"
 #include "tools/NavMeshBaker/NavMeshBaker.h"
@@ -43,6 +45,12 @@ void NavMeshTest::SetUp()
 
 void NavMeshTest::TearDown()
 {
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+    {
+        if (Object* object = FindObjectByInstanceID(*it))
+            DestroyObjectHighLevel(object, true);
+    }
+    m_Objects.clear();
     for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
     {
         if (Object* object = FindObjectByInstanceID(*it))
@@ -58,6 +66,27 @@ NavMesh& NavMeshTest::MakeNavMesh(const std::vector<uint8_t>& data)
     navMesh->SetMeshData(data);
     navMesh->AwakeFromLoad(kDefaultAwakeFromLoad);
     return *navMesh;
+}
+
+NavMesh& NavMeshTest::LoadScene(const std::string& level)
+{
+    NavMesh& navMesh = MakeLevel(level);
+    NavMeshSettings* settings =
+        static_cast<NavMeshSettings*>(ProduceObject(kClassNavMeshSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings->GetInstanceID());
+    settings->SetNavMesh(PPtr<NavMesh>(&navMesh));
+    SetManagerInContext(kNavMeshSettings, settings);
+    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return navMesh;
+}
+
+Object* NavMeshTest::MakeComponentObject(const char* name, const Vector3f& position, int classID)
+{
+    GameObject* gameObject = CreateGameObject(name, {"Transform"});
+    m_Objects.push_back(gameObject->GetInstanceID());
+    static_cast<Transform*>(gameObject->QueryTransform())->SetPosition(position);
+    AddComponent(*gameObject, classID, nullptr, nullptr);
+    return gameObject->QueryComponentImplementation(classID);
 }
 
 std::vector<std::string> NavMeshTest::Messages() const
