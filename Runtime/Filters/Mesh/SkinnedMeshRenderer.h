@@ -49,6 +49,7 @@ public:
     // m_RootBone when it resolves, else the draw transform.
     Transform* GetRootTransform() const;
     void SetRootBone(Transform* root) { m_RootBone = PPtr<Transform>(root); }
+    Transform* GetRootBone() const { return m_RootBone.Resolve(); }
     void SetQuality(int quality) { m_Quality = quality; }
     int GetQuality() const { return m_Quality; }
     void SetUpdateWhenOffscreen(bool update);
