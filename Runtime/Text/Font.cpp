@@ -26,29 +26,11 @@ struct KerningCharacters
     uint16_t second = 0;
 };
 
-// Extended-table order: index as unsigned, size as signed, style as unsigned.
-bool ExtendedLess(const CharacterInfo& a, int32_t index, int32_t size, int32_t style)
-{
-    if (a.index != index)
-        return uint32_t(a.index) < uint32_t(index);
-    if (a.size != size)
-        return a.size < size;
-    return uint32_t(a.style) < uint32_t(style);
-}
+// Reserved as the lookup's empty bucket; an entry with this key is found by a scan.
+constexpr CharacterKey kEmptyCharacterKey = {INT32_MIN, INT32_MIN, INT32_MIN};
 
-bool SameKey(const CharacterInfo& a, int32_t index, int32_t size, int32_t style)
-{
-    return a.index == index && a.size == size && a.style == style;
-}
-
-void ClearQuickTable(CharacterInfo (&table)[256])
-{
-    for (CharacterInfo& slot : table)
-    {
-        slot = CharacterInfo();
-        slot.index = -1;
-    }
-}
+// What an index without an entry answers when presence does not matter.
+const CharacterInfo kEmptyCharacter = {};
 }
 
 template<>
@@ -106,7 +88,8 @@ int g_FontTextureRebuildDepth = 0;
 Font::Font(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
 {
-    ClearQuickTable(m_QuickLookup);
+    m_ExtendedLookup.SetEmptyKey(kEmptyCharacterKey);
+    std::fill(std::begin(m_QuickLookup), std::end(m_QuickLookup), -1);
     ResetPackingState();
 }
 
@@ -151,6 +134,9 @@ void Font::Transfer(TransferFunction& transfer)
             m_CharacterRects.clear();
         else
             m_CharacterRects.swap(stored);
+        // The lookups hold positions in the old entries; AwakeFromLoad lists the new ones.
+        m_ExtendedLookup.Clear();
+        std::fill(std::begin(m_QuickLookup), std::end(m_QuickLookup), -1);
     }
     else
         TRANSFER(m_CharacterRects);
@@ -240,14 +226,25 @@ const CharacterInfo* Font::FindCharacter(int index, int size, int style, bool pr
 {
     if (uint32_t(index) <= 255 && size == 0 && style == 0)
     {
-        const CharacterInfo& slot = m_QuickLookup[index];
+        const int32_t position = m_QuickLookup[index];
+        const CharacterInfo& slot = position >= 0 ? m_CharacterRects[size_t(position)] : kEmptyCharacter;
         if (!presence || slot.width != 0.0f)
             return &slot;
+        return nullptr;
     }
-    auto found = std::lower_bound(m_ExtendedLookup.begin(), m_ExtendedLookup.end(), 0,
-                                  [&](const CharacterInfo& a, int) { return ExtendedLess(a, index, size, style); });
-    if (found != m_ExtendedLookup.end() && SameKey(*found, index, size, style))
-        return &*found;
+    const CharacterKey key = {index, size, style};
+    if (key == kEmptyCharacterKey)
+    {
+        for (const CharacterInfo& info : m_CharacterRects)
+            if (info.index == index && info.size == size && info.style == style)
+                return &info;
+        return nullptr;
+    }
+    // Finding changes nothing; the map offers no const lookup.
+    CharacterLookup& lookup = const_cast<CharacterLookup&>(m_ExtendedLookup);
+    auto found = lookup.Find(key);
+    if (found != lookup.end())
+        return &m_CharacterRects[size_t(found->second)];
     return nullptr;
 }
 
@@ -336,35 +333,34 @@ void Font::SetCharacterRects(const std::vector<CharacterInfo>& rects)
 
 void Font::RebuildCharacterLookup()
 {
-    ClearQuickTable(m_QuickLookup);
-    m_ExtendedLookup.clear();
+    std::fill(std::begin(m_QuickLookup), std::end(m_QuickLookup), -1);
+    m_ExtendedLookup.Clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == -1)
             info.index = int32_t(i);
-        InsertIntoCharacterLookup(info);
+        InsertIntoCharacterLookup(int32_t(i));
     }
 }
 
-void Font::InsertIntoCharacterLookup(const CharacterInfo& info)
+void Font::InsertIntoCharacterLookup(int32_t position)
 {
+    const CharacterInfo& info = m_CharacterRects[size_t(position)];
     if (uint32_t(info.index) <= 255 && info.size == 0 && info.style == 0)
     {
-        m_QuickLookup[info.index] = info;
+        m_QuickLookup[info.index] = position;
         return;
     }
-    auto at = std::lower_bound(m_ExtendedLookup.begin(), m_ExtendedLookup.end(), 0,
-                               [&](const CharacterInfo& a, int) { return ExtendedLess(a, info.index, info.size, info.style); });
-    if (at != m_ExtendedLookup.end() && SameKey(*at, info.index, info.size, info.style))
-        return;
-    m_ExtendedLookup.insert(at, info);
+    const CharacterKey key = {info.index, info.size, info.style};
+    if (!(key == kEmptyCharacterKey))
+        m_ExtendedLookup.Insert(key, position);
 }
 
 void Font::AddCharacterInfo(const CharacterInfo& info)
 {
     m_CharacterRects.push_back(info);
-    InsertIntoCharacterLookup(info);
+    InsertIntoCharacterLookup(int32_t(m_CharacterRects.size() - 1));
 }
 
 void Font::InitializeClass()

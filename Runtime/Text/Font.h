@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Memory/HashMap.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Utilities/FrameCount.h"
 #include "Runtime/Objects/EngineClass.h"
@@ -81,6 +82,23 @@ struct SerializeTraits<KerningPair>
     static constexpr uint32_t kMinimumBinarySize = 8;
     template<class TransferFunction>
     static void Transfer(KerningPair& data, TransferFunction& transfer);
+};
+
+// An entry's lookup key: (index, size, style).
+struct CharacterKey
+{
+    int32_t index, size, style;
+    bool operator==(const CharacterKey& o) const { return index == o.index && size == o.size && style == o.style; }
+};
+struct CharacterKeyHash
+{
+    uint32_t operator()(const CharacterKey& key) const
+    {
+        uint32_t h = uint32_t(key.index) * 0x9e3779b1u + uint32_t(key.size) * 0x85ebca77u + uint32_t(key.style) * 0xc2b2ae3du;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        return h ^ (h >> 12);
+    }
 };
 
 // (family name, style bits): names byte by byte, then the style as unsigned.
@@ -156,7 +174,6 @@ public:
     void SetFontNames(const std::vector<std::string>& names);
     Texture2D* GetTexture() const;
     void RebuildCharacterLookup();
-    void InsertIntoCharacterLookup(const CharacterInfo& info);
     void AddCharacterInfo(const CharacterInfo& info);
 
     // The dynamic texture.
@@ -227,6 +244,8 @@ private:
     void NormalizeSizeAndStyle(int& size, int& style) const;
     const CharacterInfo* FindCharacter(int index, int size, int style, bool presence) const;
     CharacterInfo* FindCharacter(int index, int size, int style, bool presence);
+    // Lists m_CharacterRects[position] in the lookup tables.
+    void InsertIntoCharacterLookup(int32_t position);
     bool PlaceGlyphBox(int width, int height, int& x, int& y);
     void AppendCharactersUsedThisFrame(GlyphRequest& request) const;
     void ForgetUnrenderableCharacters() { m_Unrenderable.clear(); }
@@ -247,8 +266,12 @@ private:
     PPtr<Texture> m_Texture;
     float m_PixelScale = 0.1f;
     std::vector<CharacterInfo> m_CharacterRects;
-    std::vector<CharacterInfo> m_ExtendedLookup; // sorted by (index unsigned, size, style unsigned)
-    CharacterInfo m_QuickLookup[256];
+    // Positions in m_CharacterRects, so that marking an entry used marks the
+    // entry itself: indices 0-255 at the font's size and style by index (the
+    // last entry of an index wins), the rest by key (the first entry wins).
+    int32_t m_QuickLookup[256];
+    typedef DenseHashMap<CharacterKey, int32_t, CharacterKeyHash> CharacterLookup;
+    CharacterLookup m_ExtendedLookup;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;

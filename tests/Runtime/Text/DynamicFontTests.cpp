@@ -249,20 +249,28 @@ TEST_F(DynamicFontTest, ATextTooLargeForTheLimitFailsWithTheError)
 TEST_F(DynamicFontTest, ARebuildKeepsTheGlyphsOfThisFrame)
 {
     Font* font = NewDynamicFont({"DejaVu Sans"}, 64);
+    // (text, size) of frame 5; those of the second row are used again in frame 6
+    // before the rebuild and must survive it, in the quick table and by key.
+    const std::vector<std::pair<std::u16string, int>> earlier = {{u"AC", 0}, {u"B\u0416", 0}, {u"C", 20}};
     g_PlayerLoopFrameCount = 5;
-    ASSERT_TRUE(Request(font, u"ABC"));
+    for (const auto& [text, size] : earlier)
+        ASSERT_TRUE(Request(font, text, size));
     g_PlayerLoopFrameCount = 6;
     ASSERT_TRUE(Request(font, u"DEF"));
+    ASSERT_TRUE(Request(font, u"B\u0416"));
+    ASSERT_TRUE(Request(font, u"C", 20));
+    const size_t before = font->GetCharacterRects().size();
     const std::u16string more = u"GHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789GHIJ";
     ASSERT_TRUE(Request(font, more));
+    EXPECT_EQ(before, 8u); // the repeated requests added nothing
     EXPECT_EQ(g_LayoutClears, 1);
     EXPECT_EQ(g_MeshRebuilds, 1);
-    std::set<int> keys;
+    std::set<std::pair<int, int>> keys;
     for (const CharacterInfo& info : font->GetCharacterRects())
-        EXPECT_TRUE(keys.insert(info.index).second) << "twice: " << char(info.index);
-    std::set<int> expected = {'D', 'E', 'F'};
+        EXPECT_TRUE(keys.insert({info.index, info.size}).second) << "twice: " << info.index;
+    std::set<std::pair<int, int>> expected = {{'D', 0}, {'E', 0}, {'F', 0}, {'B', 0}, {0x416, 0}, {'C', 20}};
     for (char16_t c : more)
-        expected.insert(c);
+        expected.insert({c, 0});
     EXPECT_EQ(keys, expected);
     EXPECT_GT(font->GetTextureHeight(), 256);
     ExpectGlyphsMatchFreeType(font);
