@@ -1,5 +1,6 @@
 // Drawing outside the scene's renderers: a mesh drawn at once with the material
-// pass that was set last (material.SetPass).
+// pass that was set last (material.SetPass), and textures drawn into screen
+// rectangles with the current matrices.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
@@ -42,5 +43,64 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix, int materialIndex);
+
+        public static void DrawTexture(Rect screenRect, Texture texture)
+        {
+            DrawTexture(screenRect, texture, null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Material mat)
+        {
+            DrawTexture(screenRect, texture, 0, 0, 0, 0, mat);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder)
+        {
+            DrawTexture(screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Material mat)
+        {
+            DrawTexture(screenRect, texture, new Rect(0, 0, 1, 1), leftBorder, rightBorder, topBorder, bottomBorder, mat);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, null);
+        }
+
+        // Tinted mid-grey, which the GUI texture shader doubles to the texture's own colours.
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Material mat)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, new Color32(128, 128, 128, 128), mat);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color color)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, null);
+        }
+
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color color, Material mat)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, (Color32)color, mat);
+        }
+
+        static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color32 color, Material mat)
+        {
+            InternalDrawTextureArguments arguments = new InternalDrawTextureArguments();
+            arguments.screenRect = screenRect;
+            arguments.texture = texture;
+            arguments.sourceRect = sourceRect;
+            arguments.leftBorder = leftBorder;
+            arguments.rightBorder = rightBorder;
+            arguments.topBorder = topBorder;
+            arguments.bottomBorder = bottomBorder;
+            arguments.color = color;
+            arguments.mat = mat;
+            DrawTexture(ref arguments);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void DrawTexture(ref InternalDrawTextureArguments arguments);
     }
 }

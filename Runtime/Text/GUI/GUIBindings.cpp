@@ -144,6 +144,27 @@ void GUITexture_Set_border(ScriptingObjectPtr self, ScriptingObjectPtr offset)
     texture.SetBorders(borders.left, borders.right, borders.top, borders.bottom);
 }
 
+// Graphics.DrawTexture's record, laid out as scripts fill it.
+struct ScriptingDrawTextureArguments
+{
+    Rectf screenRect;
+    ScriptingObjectPtr texture;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    ScriptingObjectPtr material;
+};
+
+void Graphics_DrawTexture(const ScriptingDrawTextureArguments* args)
+{
+    DrawGUITexture(args->screenRect, ScriptingObjectToObject<Texture>(args->texture), args->sourceRect, args->leftBorder,
+                   args->rightBorder, args->topBorder, args->bottomBorder, args->color,
+                   ScriptingObjectToObject<Material>(args->material));
+}
+
 #define GUI_CALL(name, native)                                             \
     {                                                                      \
         "NorvaEngine." name, reinterpret_cast<const void*>(&native), true \
@@ -185,6 +206,7 @@ const InternalCallEntry kGUIInternalCalls[] = {
     GUI_CALL("GUITexture::INTERNAL_set_pixelInset", GUITexture_INTERNAL_set_pixelInset),
     GUI_CALL("GUITexture::get_border", GUITexture_Get_border),
     GUI_CALL("GUITexture::set_border", GUITexture_Set_border),
+    GUI_CALL("Graphics::DrawTexture", Graphics_DrawTexture),
 };
 }
 

@@ -1,6 +1,6 @@
 // Fonts and the screen GUI as scripts use them inside the engine: a dynamic
-// font's texture-rebuilt callback, and the GUI text, GUI texture and GUI
-// element members.
+// font's texture-rebuilt callback, the GUI text, GUI texture and GUI element
+// members, and textures drawn into screen rectangles.
 using System;
 using NUnit.Framework;
 
@@ -91,6 +91,30 @@ namespace NorvaEngine.Tests
             Assert.IsFalse(picture.HitTest(new Vector3(544, 352, 0)));
             Object.DestroyImmediate(go);
             Object.DestroyImmediate(texture);
+        }
+    
+        // The test program reads the quad from the device's streaming buffer.
+        public static void DrawTextureWithSourceAndColour()
+        {
+            Texture2D texture = new Texture2D(64, 32);
+            Material mat = new Material("Shader \"Plain\" { SubShader { Pass { } } }");
+            Graphics.DrawTexture(new Rect(10.4f, 20.6f, 30, 40), texture, new Rect(0.25f, 0, 0.5f, 1), 0, 0, 0, 0, new Color(2, -1, 0.5f, 1), mat);
+            Object.DestroyImmediate(mat);
+            Object.DestroyImmediate(texture);
+        }
+
+        public static void DrawTextureWithDefaults()
+        {
+            Texture2D texture = new Texture2D(64, 32);
+            Material mat = new Material("Shader \"Plain\" { SubShader { Pass { } } }");
+            Graphics.DrawTexture(new Rect(0, 0, 16, 8), texture, mat);
+            Object.DestroyImmediate(mat);
+            Object.DestroyImmediate(texture);
+        }
+
+        public static void DrawTextureWithoutTexture()
+        {
+            Graphics.DrawTexture(new Rect(0, 0, 16, 8), null);
         }
     }
 }
