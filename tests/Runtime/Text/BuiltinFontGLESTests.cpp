@@ -81,6 +81,14 @@ TEST_F(BuiltinFontGLESTest, TheResourceFileHoldsADynamicFontEmbeddingLiberationS
     EXPECT_EQ(material->GetShader()->GetShaderName(), "GUI/Text Shader");
     EXPECT_EQ(material->GetTexture(GetFastPropertyNameID("_MainTex")), font->GetTexture());
     EXPECT_EQ(GetBuiltinResourceManager().GetResource(kClassMaterial, "Arial.ttf"), material);
+
+    // The default text material: the same shader over the same glyph texture.
+    Material* fontMat = static_cast<Material*>(GetBuiltinResourceManager().GetResource(kClassMaterial, "Font.mat"));
+    ASSERT_NE(fontMat, nullptr);
+    EXPECT_NE(fontMat, material);
+    EXPECT_EQ(fontMat->GetName(), std::string("Font.mat"));
+    EXPECT_EQ(fontMat->GetShader(), material->GetShader());
+    EXPECT_EQ(fontMat->GetTexture(GetFastPropertyNameID("_MainTex")), font->GetTexture());
 }
 
 // The expected frame: each glyph's FreeType bitmap at the pen, the pen moving by
