@@ -24,6 +24,18 @@ namespace NorvaEngine
         // A social request that needs a signed-in player, made without one.
         public const string LocalUserNotAuthenticated = "The local user is not authenticated";
 
+        // A download's text or headers read before it finished.
+        public const string DownloadTextNotReady = "WWW is not ready downloading yet";
+        public const string DownloadHeadersNotReady = "WWW is not finished downloading yet";
+        // Response headers: the parser given no text, the status line and its key, the content type and its charset.
+        public const string ResponseHeadersMissing = "headers";
+        public const string StatusLinePrefix = "HTTP/";
+        public const string StatusKey = "STATUS";
+        public const string ContentTypeKey = "CONTENT-TYPE";
+        public const string CharsetParameter = "charset";
+        // A response's charset that the class library cannot decode: {0} the charset name.
+        public const string UnsupportedCharset = "Unsupported encoding: '{0}'";
+
         // A NetworkPlayer made from an address and a port.
         public const string NetworkPlayerFromAddress = "Not yet supported: a NetworkPlayer can not be made from an address and a port";
     }

@@ -1,10 +1,16 @@
 // Internal calls of the managed WWW (downloads) and Caching (the bundle disk cache).
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "Platform/Web/WebConnection.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDownload.h"
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture/ImageConversion.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/CachingManager.h"
 #include "Runtime/Loading/WWW.h"
@@ -13,6 +19,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -124,6 +131,109 @@ ScriptingStringPtr WWW_Get_Custom_PropError(ScriptingObjectPtr self)
     return error != nullptr ? CreateScriptingString(error) : nullptr;
 }
 
+// A download that cannot hand its bytes to scripts still gives a texture: the
+// loader's placeholder image.
+void LoadDownloadIntoTexture(WWW& download, Texture2D& texture, bool compress, bool markNonReadable)
+{
+    const uint8_t* data = download.GetData();
+    LoadImageBytesIntoTexture(texture, data, data != nullptr ? download.GetSize() : 0, compress, markNonReadable ? 1 : 0);
+    // Every download of this platform may be read back; others would lose screen reads.
+    if (download.GetAccessPolicy() != 1)
+        texture.SetIsReadable(false);
+}
+
+ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+{
+    WWW& download = DownloadOrRaise(self);
+    if (RefusesData(download))
+        return nullptr;
+    Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(texture);
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    if (download.CanReadData())
+        LoadDownloadIntoTexture(download, *texture, false, markNonReadable);
+    else
+        LoadImageBytesIntoTexture(*texture, nullptr, 0, false, 0);
+    return ObjectToScriptingObject(texture);
+}
+
+void WWW_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingObjectPtr target)
+{
+    WWW& download = DownloadOrRaise(self);
+    if (RefusesData(download) || !download.CanReadData())
+        return;
+    Texture2D& texture = *ScriptingObjectToObjectOrRaise<Texture2D>(target);
+    const int format = texture.GetTextureFormat();
+    const bool compress = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+    LoadDownloadIntoTexture(download, texture, compress, false);
+}
+
+// What an audio clip needs of a download, over one reference to it; the clip
+// holds the adapter (and so the download) while it reads.
+class WWWAudioDownload final : public AudioDownload
+{
+public:
+    explicit WWWAudioDownload(WWW& download)
+        : m_Download(download)
+    {
+        m_Download.Retain();
+    }
+    std::string GetUrl() const override { return m_Download.GetUrl(); }
+    bool IsDone() const override { return m_Download.IsDone(); }
+    float GetProgress() const override { return m_Download.GetProgress(); }
+    void LockPartialData() override { m_Download.LockPartialData(); }
+    void UnlockPartialData() override { m_Download.UnlockPartialData(); }
+    const uint8_t* GetPartialData() const override { return m_Download.GetPartialData(); }
+    size_t GetPartialSize() const override { return m_Download.GetPartialSize(); }
+    void Retain() override { ++m_References; }
+    void Release() override
+    {
+        if (--m_References == 0)
+            delete this;
+    }
+    void SetAudioClip(AudioClip*) override {}
+
+private:
+    ~WWWAudioDownload() override { m_Download.Release(); }
+
+    WWW& m_Download;
+    std::atomic<int> m_References{1};
+};
+
+template<class Make>
+ScriptingObjectPtr ClipFromDownload(WWW& download, Make make)
+{
+    WWWAudioDownload* adapter = new WWWAudioDownload(download);
+    AudioClip* clip = make(*adapter);
+    adapter->Release();
+    return clip != nullptr ? ObjectToScriptingObject(clip) : nullptr;
+}
+
+ScriptingObjectPtr WWW_GetAudioClipInternal(ScriptingObjectPtr self, bool threeD, bool stream, bool compressed, int audioType)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    WWW& download = DownloadOrRaise(self);
+    if (RefusesData(download))
+        return nullptr;
+    return ClipFromDownload(download, [&](AudioDownload& adapter) {
+        return audio->CreateAudioClipFromWWW(adapter, threeD, stream, compressed, audioType);
+    });
+}
+
+ScriptingObjectPtr WWW_Get_Custom_PropOggVorbis(ScriptingObjectPtr self)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    WWW& download = DownloadOrRaise(self);
+    if (RefusesData(download) || !download.CanReadData())
+        return nullptr;
+    return ClipFromDownload(download, [&](AudioDownload& adapter) { return audio->CreateAudioClipOGGFromWWW(adapter); });
+}
+
 bool WWW_Get_Custom_PropIsDone(ScriptingObjectPtr self) { return DownloadOrRaise(self).IsDone(); }
 
 ScriptingStringPtr WWW_GetURL(ICallString url)
@@ -219,12 +329,16 @@ const InternalCallEntry kWWWInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.WWW::get_bytes", WWW_Get_Custom_PropBytes),
     NORVA_BINDING("NorvaEngine.WWW::get_size", WWW_Get_Custom_PropSize),
     NORVA_BINDING("NorvaEngine.WWW::get_error", WWW_Get_Custom_PropError),
+    NORVA_BINDING("NorvaEngine.WWW::GetTexture", WWW_GetTexture),
+    NORVA_BINDING("NorvaEngine.WWW::GetAudioClipInternal", WWW_GetAudioClipInternal),
+    NORVA_BINDING("NorvaEngine.WWW::LoadImageIntoTexture", WWW_LoadImageIntoTexture),
     NORVA_BINDING("NorvaEngine.WWW::get_isDone", WWW_Get_Custom_PropIsDone),
     NORVA_BINDING("NorvaEngine.WWW::GetURL", WWW_GetURL),
     NORVA_BINDING("NorvaEngine.WWW::get_progress", WWW_Get_Custom_PropProgress),
     NORVA_BINDING("NorvaEngine.WWW::get_uploadProgress", WWW_Get_Custom_PropUploadProgress),
     NORVA_BINDING("NorvaEngine.WWW::get_bytesDownloaded", WWW_Get_Custom_PropBytesDownloaded),
     NORVA_BINDING("NorvaEngine.WWW::LoadNorvaWeb", WWW_LoadNorvaWeb),
+    NORVA_BINDING("NorvaEngine.WWW::get_oggVorbis", WWW_Get_Custom_PropOggVorbis),
     NORVA_BINDING("NorvaEngine.WWW::get_url", WWW_Get_Custom_PropUrl),
     NORVA_BINDING("NorvaEngine.WWW::get_assetBundle", WWW_Get_Custom_PropAssetBundle),
     NORVA_BINDING("NorvaEngine.WWW::get_threadPriority", WWW_Get_Custom_PropThreadPriority),

@@ -219,6 +219,17 @@ void Coroutine::HandleYieldedValue(ScriptingObjectPtr value)
             return;
         }
     }
+    if (klass == common->www && klass != nullptr)
+    {
+        // A disposed download never completes: the coroutine is dropped. The
+        // field holds the download through its waitable base, its only base.
+        if (void* download = GetWrapperNativePointer(value))
+        {
+            Retain();
+            WaitForWWW(static_cast<WaitableDownload*>(download), &ContinueCoroutine, m_Behaviour, this, &Release);
+        }
+        return;
+    }
     if (ClassIsOrDerives(klass, common->asyncOperation) && WaitForOperation(GetWrapperNativePointer(value)))
         return;
     QueueContinuation(this, 0.0f, kNextFrameMode);

@@ -5,7 +5,11 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <sndfile.h>
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
@@ -22,6 +26,7 @@
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Runtime/Loading/LoopbackServer.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/RecordingGfxDevice.h"
 #include "tools/DataWriter/DataWriter.h"
 #include "tools/DataWriter/SampleClasses.h"
 
@@ -54,8 +59,13 @@ public:
     void SetUp() override
     {
         gLog.emplace();
+        // Clips from downloads need a running sound system; nothing is played.
+        AudioKit::OutputSettings audio;
+        audio.kind = AudioKit::OutputKind::SteppedSink;
+        AudioKit::SetOutputSettings(audio);
         std::string error;
         ASSERT_TRUE(StartObjectModelHost(NORVA_LOADING_MANAGED_DIR, "LoadingScripts", error)) << error;
+        ASSERT_TRUE(GetAudioManager().HasRunningSystem());
         // The sample assets stand in for engine assets; their wrappers are of their base's script class.
         RegisterSampleClasses();
         GetScriptingManager().RebuildClassIDToScriptingClass();
@@ -77,6 +87,7 @@ public:
     {
         ReleasePreloadManager();
         StopObjectModelHost();
+        AudioKit::SetOutputSettings(AudioKit::OutputSettings());
         gLog.reset();
     }
 };
@@ -84,10 +95,10 @@ public:
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LoadingEnvironment);
 
 // A failed scenario's exception text is made by managed code that may collect.
-std::string RunLoadingScenario(const char* method)
+std::string RunLoadingScenario(const char* method, const char* className = "LoadingScenarios")
 {
     std::string result;
-    RunCollectorUnsafe([&] { result = RunScenario("LoadingScenarios", method); });
+    RunCollectorUnsafe([&] { result = RunScenario(className, method); });
     return result;
 }
 
@@ -311,3 +322,98 @@ bundle scripted.web web CAB-scripted
     unsetenv("NORVA_TEST_BUNDLE_URL");
     unsetenv("NORVA_LIBRARY_PATH");
 }
+
+namespace
+{
+size_t CountLogged(const std::string& text)
+{
+    size_t count = 0;
+    for (const CapturedLogEntry& entry : gLog->Entries())
+        count += entry.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// 4000 frames of a mono 8 kHz ramp in the given sound-file format.
+bool WriteSound(const std::string& path, int format)
+{
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    std::vector<float> samples(4000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(int(i % 100) - 50) / 100.0f;
+    const bool written = sf_writef_float(file, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+    sf_close(file);
+    return written;
+}
+}
+
+// Text in the response's charset, headers, textures, clips and form posts, as
+// scripts read them from downloads of the loopback server.
+TEST_F(LoadingBindingsTest, ScriptsReadDownloadsAsTextHeadersTexturesAndClips)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const std::string folder = GetBaseDirectory() + "/downloads";
+    CreateDirectoryWithParents(folder);
+    // A 2x2 RGBA image written with zlib and struct; rows top first: red, green /
+    // blue, white at half alpha.
+    const uint8_t png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+                           0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d,
+                           0x24, 0x00, 0x00, 0x00, 0x13, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
+                           0x1f, 0x0c, 0x81, 0x34, 0x08, 0x34, 0x00, 0x00, 0x49, 0x49, 0x09, 0x78, 0x28, 0xa0, 0xdb, 0x77,
+                           0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    ASSERT_TRUE(WriteBufferToFile(png, sizeof(png), folder + "/image.png"));
+    // "héllo" in ISO 8859-1: not valid UTF-8.
+    ASSERT_TRUE(WriteBufferToFile("h\xe9llo", 5, folder + "/latin.txt"));
+    ASSERT_TRUE(WriteSound(folder + "/sound.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(WriteSound(folder + "/sound.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    setenv("NORVA_LIBRARY_PATH", (folder + "/Library").c_str(), 1);
+    {
+        LoopbackServer server(folder);
+        ASSERT_NE(server.GetPort(), 0);
+        setenv("NORVA_TEST_SERVER", server.URL("").c_str(), 1);
+        ASSERT_EQ(RunLoadingScenario("NullHeaderValuesRaiseBeforeAnyTransfer", "DownloadScenarios"), "");
+        ASSERT_EQ(RunLoadingScenario("StartDownloads", "DownloadScenarios"), "");
+        bool done = false;
+        for (int i = 0; i < 100000 && !done; ++i)
+        {
+            PumpWebConnections(GetActiveWebConnectionCount() != 0 ? 10 : 0);
+            done = RunLoadingScenario("AllDone", "DownloadScenarios").empty();
+        }
+        ASSERT_TRUE(done);
+        gLog->Clear();
+        EXPECT_EQ(RunLoadingScenario("TextFollowsTheCharset", "DownloadScenarios"), "");
+        EXPECT_EQ(CountLogged("Unsupported encoding: 'norva-unknown'"), 1u);
+        EXPECT_TRUE(gLog->Contains("Unsupported encoding: 'iso-8859-1\"'"));
+        EXPECT_EQ(RunLoadingScenario("HeadersAreUpperCasedAndTheLaterWins", "DownloadScenarios"), "");
+        EXPECT_EQ(RunLoadingScenario("TexturesHoldTheImage", "DownloadScenarios"), "");
+        EXPECT_EQ(RunLoadingScenario("ClipsComeFromTheAudioModule", "DownloadScenarios"), "");
+        EXPECT_EQ(RunLoadingScenario("FormsPostTheirFields", "DownloadScenarios"), "");
+        EXPECT_EQ(RunLoadingScenario("DisposeAll", "DownloadScenarios"), "");
+        gLog->Clear();
+        EXPECT_EQ(RunLoadingScenario("CachedDownloadsGiveNoTextures", "DownloadScenarios"), "");
+        EXPECT_EQ(CountLogged("WWWCached data can only be accessed using the assetBundle property!"), 3u);
+        unsetenv("NORVA_TEST_SERVER");
+    }
+    ReleaseCachingManager();
+    unsetenv("NORVA_LIBRARY_PATH");
+    SetGfxDevice(nullptr);
+}
+
+class WebFormScenario : public LoadingBindingsTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(WebFormScenario, Passes) { EXPECT_EQ(RunLoadingScenario(GetParam(), "WebFormScenarios"), ""); }
+
+INSTANTIATE_TEST_SUITE_P(Loading, WebFormScenario,
+                         ::testing::Values("HeadersFollowTheFirstBinaryPart", "BoundariesAreRandomAndAlphanumeric",
+                                           "BinaryPartsNameThemselvesByTheirContents", "UrlEncodedBodiesJoinPairs",
+                                           "MultipartBodiesFrameEachPart", "FailedAddsLeaveTheirNames",
+                                           "TranscoderEscapesAndDecodes"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -45,6 +45,25 @@ namespace ScriptTests
             CallLog.Add("op:3");
         }
 
+        // The address comes from the test, which serves it from a loopback server.
+        public IEnumerator Download()
+        {
+            WWW download = new WWW(System.Environment.GetEnvironmentVariable("NORVA_TEST_DOWNLOAD_URL"));
+            CallLog.Add("download:1");
+            yield return download;
+            CallLog.Add("download:" + download.isDone + ":" + download.text);
+            download.Dispose();
+        }
+
+        public IEnumerator DisposedDownload()
+        {
+            WWW download = new WWW(System.Environment.GetEnvironmentVariable("NORVA_TEST_DOWNLOAD_URL"));
+            download.Dispose();
+            CallLog.Add("disposed:1");
+            yield return download;
+            CallLog.Add("disposed:2");
+        }
+
         public IEnumerator Finishes()
         {
             CallLog.Add("finishes");

@@ -5,7 +5,10 @@
 #include <thread>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <cstdlib>
+#include "Platform/Web/WebConnection.h"
 #include "Runtime/Bindings/AsyncOperationHandle.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/GameObject.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+#include "tests/Runtime/Loading/LoopbackServer.h"
 
 namespace
 {
@@ -434,6 +438,37 @@ TEST_F(CoroutineTest, DownloadWaitEndsWithItsOwner)
     EXPECT_EQ(gWaitEvents, (std::vector<std::string>{"cleanup:stopped", "cleanup:destroyed"}));
     EXPECT_EQ(destroyed.references, 1);
     TakeCalls();
+}
+
+// A coroutine yielding a script's download resumes once, in the frame after the
+// download is done; one yielding a disposed download never resumes.
+TEST_F(CoroutineTest, YieldedDownloadResumesWhenDone)
+{
+    char pattern[] = "/tmp/norva-coroutine-download-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string body = "payload of the slow download";
+    WriteBufferToFile(body.data(), body.size(), folder + "/body.txt");
+    LoopbackServer server(folder);
+    ASSERT_NE(server.GetPort(), 0);
+    setenv("NORVA_TEST_DOWNLOAD_URL", server.URL("/slow/body.txt").c_str(), 1);
+    TakeCalls();
+    ASSERT_EQ(Call("Named", ManagedString("Download")), "");
+    ASSERT_EQ(Call("Named", ManagedString("DisposedDownload")), "");
+    EXPECT_EQ(TakeCalls(), "download:1,disposed:1");
+    std::string calls;
+    for (int i = 0; i < 100000 && calls.empty(); ++i)
+    {
+        PumpWebConnections(10);
+        StepFrame();
+        calls = TakeCalls();
+    }
+    EXPECT_EQ(calls, "download:True:" + body);
+    for (int i = 0; i < 5; ++i)
+        StepFrame();
+    EXPECT_EQ(TakeCalls(), "");
+    unsetenv("NORVA_TEST_DOWNLOAD_URL");
+    DeleteFileOrDirectory(folder);
 }
 
 namespace

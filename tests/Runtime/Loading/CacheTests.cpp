@@ -238,3 +238,21 @@ TEST_F(CacheTest, NamesThatLeaveTheirFolderAreRefused)
     EXPECT_TRUE(CleanNamedCache("Shared"));
     EXPECT_FALSE(IsDirectoryCreated(m_Library + "/NorvaCache/Shared"));
 }
+
+// A cache too small for the bundle: the download decodes into memory instead, the
+// bundle still loads, and nothing is cached.
+TEST_F(CacheTest, ACacheWithoutRoomFallsBackToMemory)
+{
+    for (const char* name : {"cached.web", "cached.raw"})
+    {
+        SCOPED_TRACE(name);
+        GetCachingManager().GetCurrentCache().SetMaximumDiskSpace(16);
+        const size_t before = m_Server->Requests().size();
+        EXPECT_EQ(DownloadValue(name, 9), 11) << m_Log.Console();
+        EXPECT_FALSE(IsVersionCached(m_Server->URL(std::string("/files/") + name), 9));
+        EXPECT_FALSE(IsDirectoryCreated(EntryFolder(name, 9)));
+        // Nothing cached: the next run downloads again.
+        EXPECT_EQ(DownloadValue(name, 9), 11);
+        EXPECT_EQ(m_Server->Requests().size(), before + 2);
+    }
+}

@@ -13,6 +13,9 @@ the Host, Authorization and X-Norva-Version headers. Paths:
   /slow/NAME         the file one byte per 50 ms
   /redirect/NAME     302 to the same file on "localhost" (another host name)
   /auth/NAME         401 with a Basic challenge unless the request carries credentials
+  /typed/NAME?type=T the file with the Content-Type T
+  /headers/NAME      the file with "X-Twice: first" and then "x-twice: second"
+  /echo/ANY          the method, the request's Content-Type and its body, one per line
   anything else      404
 
 The server stops when its standard input closes.
@@ -24,6 +27,7 @@ import socketserver
 import sys
 import threading
 import time
+import urllib.parse
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -66,14 +70,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         kind = parts[1] if len(parts) > 2 else ""
         name = parts[2] if len(parts) > 2 else ""
         body = self.body_of(name) if name else None
+        posted = b""
         if self.command == "POST":
             length = int(self.headers.get("Content-Length", "0"))
-            self.rfile.read(length)
+            posted = self.rfile.read(length)
+        if kind == "echo":
+            echo = "%s\n%s\n" % (self.command, self.headers.get("Content-Type", ""))
+            self.send_plain(200, echo.encode("latin-1") + posted)
+            return
         if body is None:
             self.send_plain(404, b"missing")
             return
         if kind == "files":
             self.send_plain(200, body, [("Content-Type", "application/octet-stream")])
+        elif kind == "typed":
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            self.send_plain(200, body, [("Content-Type", query.get("type", [""])[0])])
+        elif kind == "headers":
+            self.send_plain(200, body, [("X-Twice", "first"), ("x-twice", "second")])
         elif kind == "cut":
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
