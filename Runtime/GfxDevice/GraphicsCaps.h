@@ -2,8 +2,18 @@
 // by everything above it.
 #pragma once
 
+#include <string>
+
 struct GraphicsCaps
 {
+    // What the driver calls itself, and its PCI-style identifiers (0 when it gives none).
+    std::string rendererString;
+    std::string vendorString;
+    std::string driverVersionString;
+    int rendererID = 0;
+    int vendorID = 0;
+    // Simultaneous render targets.
+    int maxMRTs = 1;
     int maxRenderTextureSize = 2048;
     int maxTextureSize = 2048;
     int maxTextureUnits = 8;

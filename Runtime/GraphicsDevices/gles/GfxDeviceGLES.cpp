@@ -79,6 +79,12 @@ void GfxDeviceGLES::PublishGraphicsCaps()
     const GfxCapabilitiesGLES& caps = GetGLESCapabilities();
     SetMaxVaryingVectors(caps.maxVaryingVectors);
     GraphicsCaps& shared = GetGraphicsCaps();
+    shared.rendererString = caps.rendererString;
+    shared.vendorString = caps.vendorString;
+    shared.driverVersionString = caps.driverVersionString;
+    shared.rendererID = caps.deviceID;
+    shared.vendorID = caps.vendorID;
+    shared.maxMRTs = caps.maxRenderTargets;
     shared.maxRenderTextureSize = caps.maxRenderTextureSize;
     shared.maxTextureSize = caps.maxTextureSize;
     shared.maxTextureUnits = caps.maxTextureUnits;
