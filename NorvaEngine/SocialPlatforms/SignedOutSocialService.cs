@@ -2,6 +2,7 @@
 // that needs a signed-in player logs that the local player is not signed in and
 // answers its callback at once with an empty result; sign-in itself fails.
 using System;
+using NorvaEngine.SocialPlatforms.Impl;
 
 namespace NorvaEngine.SocialPlatforms
 {
@@ -43,8 +44,7 @@ namespace NorvaEngine.SocialPlatforms
             Answer(callback, new IAchievement[0]);
         }
 
-        // No achievement or leaderboard objects exist without a platform service.
-        public IAchievement CreateAchievement() { return null; }
+        public IAchievement CreateAchievement() { return new SocialAchievement(); }
 
         public void ReportScore(long score, string board, Action<bool> callback)
         {
@@ -58,7 +58,7 @@ namespace NorvaEngine.SocialPlatforms
             Answer(callback, new IScore[0]);
         }
 
-        public ILeaderboardQuery CreateLeaderboard() { return null; }
+        public ILeaderboardQuery CreateLeaderboard() { return new SocialLeaderboard(); }
 
         public void ShowAchievementsUI() {}
 

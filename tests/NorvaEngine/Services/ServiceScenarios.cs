@@ -124,6 +124,35 @@ namespace NorvaEngine.Tests
         }
 
         // The list is read once per run; tests start over.
+        public static void SmallUtilities()
+        {
+            Assert.AreEqual("", ReflectionHelpers.BytesToText(null));
+            Assert.AreEqual("", ReflectionHelpers.BytesToText(new byte[7]));
+            Assert.AreEqual("00ff10a0050607fe", ReflectionHelpers.BytesToText(new byte[] { 0, 255, 16, 160, 5, 6, 7, 254, 9 }));
+            Assert.AreEqual(typeof(string), ReflectionHelpers.GetTypeInAssembly("System.String", "mscorlib"));
+            Assert.IsNull(ReflectionHelpers.GetTypeInAssembly("Nothing.Here", "NoSuchAssembly"));
+            Assert.Throws<InvalidOperationException>(() => ReflectionHelpers.GetFixedHelperMethod("Any"));
+
+            Assert.IsNull(PlayerStubs.FindAsset("a", typeof(Object)));
+            Assert.IsFalse(PlayerStubs.IsPersistent(null));
+            Assert.IsNull(PlayerStubs.GetAssetPath(null));
+            Assert.IsTrue(PlayerStubs.SetDirty(null, true));
+            Assert.IsTrue(PlayerStubs.Ping(null, 1, false));
+
+            Assert.AreEqual(3, new LineCountMarkerAttribute().lines);
+            Assert.AreEqual(5, new LineCountMarkerAttribute(5).lines);
+            LineRangeMarkerAttribute lines = new LineRangeMarkerAttribute();
+            Assert.AreEqual(3, lines.minLines);
+            Assert.AreEqual(3, lines.maxLines);
+            LimitsMarkerAttribute limits = new LimitsMarkerAttribute(-1f, 2f);
+            Assert.AreEqual(0, limits.order);
+            limits.order = 4;
+            Assert.AreEqual(4, limits.order);
+            Assert.AreEqual(2f, limits.max);
+            MarkerIntPair pair = new MarkerIntPair(1, 2);
+            Assert.AreEqual(2, pair.second);
+        }
+
         public static void ForgetReports()
         {
             typeof(CrashReport).GetField("s_InternalReports", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Events, ManagedServices,
                                            Scenario{"EventScenarios", "RemovingRuntimeListeners"},
                                            Scenario{"EventScenarios", "ModesFindTheirMethods"},
                                            Scenario{"EventScenarios", "ObjectArgumentsAndGroupEditing"},
-                                           Scenario{"EventScenarios", "InvocationAllocatesNothing"}),
+                                           Scenario{"EventScenarios", "InvocationAllocatesNothing"},
+                                           Scenario{"ServiceScenarios", "SmallUtilities"}),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });
 
 size_t Count(const std::string& text)
@@ -140,7 +141,9 @@ TEST_F(Services, SocialFacade)
 {
     ASSERT_EQ(RunScenario("SocialScenarios", "FirstCallMakesOnePlatform"), "");
     EXPECT_EQ(Count("The local user is not authenticated"), 6u);
+    ASSERT_EQ(RunScenario("SocialScenarios", "DefaultPlatformMakesPlainObjects"), "");
     ASSERT_EQ(RunScenario("SocialScenarios", "AReplacedPlatformTakesEveryCall"), "");
+    ASSERT_EQ(RunScenario("SocialScenarios", "LeaderboardAdapterFillsItsBoard"), "");
 }
 
 std::string CallText(const char* method)

@@ -4,6 +4,8 @@ using System;
 using System.Collections.Generic;
 using System.Reflection;
 using NorvaEngine.SocialPlatforms;
+using NorvaEngine.SocialPlatforms.GameCenter;
+using NorvaEngine.SocialPlatforms.Impl;
 using NUnit.Framework;
 
 namespace NorvaEngine.Tests
@@ -65,6 +67,91 @@ namespace NorvaEngine.Tests
             Social.ShowAchievementsUI();
             Social.ShowLeaderboardUI();
             CollectionAssert.AreEqual(new[] { "signed in False", "friends False", "score False", "progress False", "scores 0", "users 0", "achievements 0" }, answers);
+        }
+
+        // The default platform's own objects, fresh.
+        public static void DefaultPlatformMakesPlainObjects()
+        {
+            ILeaderboardQuery board = Social.CreateLeaderboard();
+            Assert.IsInstanceOf<SocialLeaderboard>(board);
+            Assert.AreEqual(1, board.range.from);
+            Assert.AreEqual(10, board.range.count);
+            Assert.AreEqual(LeaderboardUserScope.Global, board.userScope);
+            Assert.AreEqual(LeaderboardTimeScope.AllTime, board.timeScope);
+            Assert.AreEqual(0, board.scores.Length);
+            Assert.AreEqual(0u, board.maxRange);
+            Assert.AreEqual(board.id, board.title);
+            Assert.AreEqual(0, board.localUserScore.value);
+            Assert.AreEqual(board.id, board.localUserScore.leaderboardID);
+            IAchievement achievement = Social.CreateAchievement();
+            Assert.IsInstanceOf<SocialAchievement>(achievement);
+            Assert.AreEqual(0.0, achievement.percentCompleted);
+            Assert.IsFalse(achievement.completed);
+            Assert.IsFalse(achievement.hidden);
+            Assert.AreEqual(DateTime.MinValue, achievement.lastReportedDate);
+            Assert.AreNotSame(achievement, Social.CreateAchievement());
+        }
+
+        static GcScoreData Record(string board, int low, int high, int date, int rank)
+        {
+            GcScoreData data = new GcScoreData();
+            data.m_Category = board;
+            data.m_ValueLow = low;
+            data.m_ValueHigh = high;
+            data.m_Date = date;
+            data.m_FormattedValue = "#" + rank;
+            data.m_PlayerID = "player" + rank;
+            data.m_Rank = rank;
+            return data;
+        }
+
+        public static void LeaderboardAdapterFillsItsBoard()
+        {
+            SocialLeaderboard board = new SocialLeaderboard();
+            GcLeaderboard adapter = new GcLeaderboard(board);
+            Assert.IsTrue(adapter.Contains(board));
+            Assert.IsFalse(adapter.Contains(new SocialLeaderboard()));
+
+            adapter.SetScores(new[] { Record("pets", -1, 1, 86400, 1), Record("pets", 7, 0, 0, 2) });
+            Assert.AreEqual(2, board.scores.Length);
+            IScore first = board.scores[0];
+            Assert.AreEqual(0x1FFFFFFFFL, first.value);
+            Assert.AreEqual("pets", first.leaderboardID);
+            Assert.AreEqual("player1", first.userID);
+            Assert.AreEqual("#1", first.formattedValue);
+            Assert.AreEqual(1, first.rank);
+            Assert.AreEqual(new DateTime(1970, 1, 2, 0, 0, 0, DateTimeKind.Utc), first.date);
+            Assert.AreEqual(7, board.scores[1].value);
+            adapter.SetScores(new GcScoreData[0]);
+            Assert.AreEqual(0, board.scores.Length);
+            adapter.SetLocalScore(Record("pets", 99, 0, 0, 3));
+            Assert.AreEqual(99, board.localUserScore.value);
+            adapter.SetMaxRange(4000000000u);
+            Assert.AreEqual(4000000000u, board.maxRange);
+            adapter.SetTitle("Best pets");
+            Assert.AreEqual("Best pets", board.title);
+            adapter.Dispose();
+            adapter.Dispose();
+
+            // Without a board every setter is ignored.
+            GcLeaderboard empty = new GcLeaderboard(null);
+            empty.SetScores(new[] { Record("pets", 1, 0, 0, 1) });
+            empty.SetLocalScore(Record("pets", 1, 0, 0, 1));
+            empty.SetMaxRange(1);
+            empty.SetTitle("x");
+
+            Score plain = new Score();
+            Assert.AreEqual(-1, plain.value);
+            Score made = new Score("pets", 5);
+            Assert.AreEqual(-1, made.rank);
+            Assert.AreEqual("", made.formattedValue);
+            Assert.AreEqual("0", made.userID);
+            RecordingSocialService platform = new RecordingSocialService();
+            Social.Active = platform;
+            made.ReportScore(null);
+            new SocialAchievement("first", 25.0).ReportProgress(null);
+            Assert.IsFalse(board.loading);
+            CollectionAssert.AreEqual(new[] { "ReportScore 5 pets", "ReportProgress first 25" }, platform.calls);
         }
 
         public static void AReplacedPlatformTakesEveryCall()

@@ -189,7 +189,8 @@ TEST(CommonScriptingClassesTable, FilledFromTheModulesAndReportedWhenRequiredAnd
     CommonScriptingClasses refilled;
     HostLog().Clear();
     FillCommonScriptingClasses(refilled);
-    EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.SocialPlatforms.GameCenter.GcScoreData "), 1);
+    EXPECT_EQ(CountHostConsole("Unable to find type [NorvaEngine.dll]NorvaEngine.SocialPlatforms.GameCenter.GcAchievementData "),
+              1);
     EXPECT_EQ(CountHostConsole("Coroutine"), 0);
     EXPECT_EQ(CountHostConsole("]NorvaEngine.Collision "), 0);
     EXPECT_EQ(CountHostConsole("ADBannerView"), 0);
