@@ -406,6 +406,65 @@ void CrowdSimulation::ResetMoveTarget(CrowdAgentHandle handle)
     agent.desiredVelocity = Vector3f(0, 0, 0);
 }
 
+void CrowdSimulation::SetAgentLinkRef(CrowdAgentHandle handle, NavMeshPolyRef link)
+{
+    CrowdAgentLinkState& state = GetAgentLinkState(handle);
+    auto found = std::find(m_LinkOccupancy.begin(), m_LinkOccupancy.end(), state.linkRef);
+    if (found != m_LinkOccupancy.end())
+        *found = link;
+    state.linkRef = link;
+}
+
+void CrowdSimulation::SetAgentPath(CrowdAgentHandle handle, const Vector3f& start, const Vector3f& end,
+                                   const NavMeshPolyRef* polygons, int count, bool partial)
+{
+    CompleteOffMeshLink(handle);
+    CrowdAgent& agent = GetAgent(handle);
+    const QueryFilter& filter = GetAgentFilter(handle);
+    agent.cornerCount = 0;
+    const NavMeshPolyRef current = agent.corridor.GetFirstPolygon();
+    const Vector3f saved = agent.position;
+    bool accepted = false;
+    if (count > 0)
+    {
+        int i = 0;
+        if (current != 0)
+        {
+            while (i < count && polygons[i] != current)
+                ++i;
+        }
+        if (i < count)
+        {
+            bool passes = true;
+            for (int k = i; k < count && passes; ++k)
+                passes = (m_Mesh->GetPolyFlags(polygons[k]) & filter.m_WalkableMask) != 0;
+            if (passes)
+            {
+                agent.corridor.SetPath(end, polygons + i, count - i, partial, *m_NavQuery);
+                accepted = true;
+            }
+        }
+        else
+        {
+            agent.corridor.SetPath(end, polygons, count, partial, *m_NavQuery);
+            agent.corridor.SetPosition(start);
+            agent.corridor.MovePosition(saved, *m_NavQuery, filter);
+            accepted = agent.corridor.GetFirstPolygon() == current;
+        }
+    }
+    if (accepted)
+    {
+        agent.corridor.FindCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, &agent.cornerCount, 4, *m_NavQuery);
+        agent.state = kCrowdAgentWalking;
+        agent.remainingDistance = -1.0f;
+        return;
+    }
+    agent.corridor.Reset(current, saved);
+    agent.corridor.SetValid(false);
+    agent.state = kCrowdAgentIdle;
+    agent.remainingDistance = -1.0f;
+}
+
 void CrowdSimulation::CompleteOffMeshLink(int agentIndex)
 {
     CrowdAgentLinkState& link = m_LinkStates[size_t(agentIndex)];

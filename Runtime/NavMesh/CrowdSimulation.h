@@ -158,10 +158,16 @@ public:
     bool RequestMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position);
     bool AdjustMoveTarget(CrowdAgentHandle handle, NavMeshPolyRef polygon, const Vector3f& position);
     void ResetMoveTarget(CrowdAgentHandle handle);
+    // A path searched elsewhere; the agent walks it from where it stands or the
+    // corridor is left invalid at the agent's polygon.
+    void SetAgentPath(CrowdAgentHandle handle, const Vector3f& start, const Vector3f& end, const NavMeshPolyRef* polygons,
+                      int count, bool partial);
     void CompleteOffMeshLink(int agentIndex);
     float GetRemainingDistance(CrowdAgentHandle handle);
     Vector3f GetSteeringTarget(CrowdAgentHandle handle);
     bool IsLinkOccupied(NavMeshPolyRef link) const;
+    // The link an agent is crossing was made again under a new reference.
+    void SetAgentLinkRef(CrowdAgentHandle handle, NavMeshPolyRef link);
 
     // The lowest free slot, or a new one when all are in use (storage doubles).
     bool AddObstacle(CrowdObstacleHandle* handle);

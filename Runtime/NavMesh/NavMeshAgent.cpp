@@ -8,6 +8,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
+#include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -622,4 +625,234 @@ void NavMeshAgent::OnTransformChanged(int mask)
         m_CachedYaw = kInfinity;
     if ((mask & kScaleChanged) != 0)
         UpdateActiveAgentParameters();
+}
+
+namespace
+{
+NavMesh* SceneNavMesh()
+{
+    NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    return settings != nullptr ? settings->GetNavMesh().Resolve() : nullptr;
+}
+
+bool IsFiniteTarget(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}
+
+bool NavMeshAgent::SetPath(const NavMeshPath& path)
+{
+    if (!CheckInCrowd("SetPath"))
+        return false;
+    ResetPath();
+    if (path.m_Status == kPathInvalid || path.m_PolygonCount == 0)
+        return false;
+    CrowdSimulation& crowd = *Crowd();
+    crowd.SetAgentPath(m_CrowdHandle, path.m_SourcePosition, path.m_TargetPosition, path.m_Polygons, path.m_PolygonCount,
+                       path.m_Status == kPathPartial);
+    const NavMeshPolyRef last = crowd.GetAgent(m_CrowdHandle).corridor.GetLastPolygon();
+    if (last != path.m_Polygons[path.m_PolygonCount - 1])
+        return false;
+    m_TargetPolygon = last;
+    return true;
+}
+
+void NavMeshAgent::CopyPath(NavMeshPath& path)
+{
+    if (m_CrowdHandle == -1)
+    {
+        path.m_PolygonCount = 0;
+        path.m_Status = kPathInvalid;
+        return;
+    }
+    const PathCorridor& corridor = Crowd()->GetAgent(m_CrowdHandle).corridor;
+    path.m_PolygonCount = std::min(corridor.GetPathCount(), int(kNavMeshPathMaxPolygons));
+    std::copy(corridor.GetPath(), corridor.GetPath() + path.m_PolygonCount, path.m_Polygons);
+    path.m_SourcePosition = corridor.GetPosition();
+    path.m_TargetPosition = corridor.GetTarget();
+    path.m_Status = GetPathStatus();
+}
+
+int NavMeshAgent::CalculatePolygonPath(const Vector3f& target, NavMeshPath& path)
+{
+    if (!CheckInCrowd("CalculatePolygonPath"))
+        return 0;
+    NavMesh* navMesh = SceneNavMesh();
+    if (!IsFiniteTarget(target) || navMesh == nullptr)
+        return 0;
+    CrowdSimulation& crowd = *Crowd();
+    return navMesh->CalculatePolygonPath(path, crowd.GetAgent(m_CrowdHandle).corridor.GetPosition(), target,
+                                         crowd.GetAgentFilter(m_CrowdHandle));
+}
+
+bool NavMeshAgent::DistanceToEdge(NavMeshHit& hit)
+{
+    if (!CheckInCrowd("DistanceToEdge"))
+        return false;
+    NavMesh* navMesh = SceneNavMesh();
+    CrowdSimulation& crowd = *Crowd();
+    return navMesh != nullptr && navMesh->DistanceToEdge(hit, crowd.GetAgent(m_CrowdHandle).corridor.GetPosition(),
+                                                         crowd.GetAgentFilter(m_CrowdHandle));
+}
+
+bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit& hit)
+{
+    if (!CheckInCrowd("Raycast"))
+        return false;
+    NavMesh* navMesh = SceneNavMesh();
+    CrowdSimulation& crowd = *Crowd();
+    return navMesh != nullptr && navMesh->Raycast(hit, crowd.GetAgent(m_CrowdHandle).corridor.GetPosition(), target,
+                                                  crowd.GetAgentFilter(m_CrowdHandle));
+}
+
+bool NavMeshAgent::SamplePathPosition(uint32_t areaMask, float maxDistance, NavMeshHit& hit)
+{
+    if (!CheckInCrowd("SamplePathPosition"))
+        return false;
+    CrowdSimulation& crowd = *Crowd();
+    const CrowdAgent& agent = crowd.GetAgent(m_CrowdHandle);
+    QueryFilter filter = crowd.GetAgentFilter(m_CrowdHandle);
+    filter.m_WalkableMask &= areaMask;
+    Vector3f start = agent.corridor.GetPosition();
+    if (agent.cornerCount == 0 || !(maxDistance > 0.0f))
+    {
+        hit = {agent.position, Vector3f(0, 0, 0), 0.0f, GetCurrentPolygonMask(), 0};
+        return false;
+    }
+    DetourNavMesh* mesh = Crowd()->GetNavMeshQuery()->GetMesh();
+    if ((mesh->GetPolyFlags(agent.corridor.GetFirstPolygon()) & filter.m_WalkableMask) == 0)
+    {
+        hit = {agent.corridor.GetPosition(), Vector3f(0, 0, 0), 0.0f, GetCurrentPolygonMask(), 1};
+        return true;
+    }
+    NavMesh* navMesh = SceneNavMesh();
+    if (navMesh == nullptr)
+        return false;
+    float walked = 0.0f;
+    for (int i = 0; i < agent.cornerCount && i < 4; ++i)
+    {
+        const Vector3f corner = agent.cornerVerts[i];
+        const float remaining = maxDistance - walked;
+        const float segment = Magnitude(corner - start);
+        const bool last = segment >= remaining;
+        const Vector3f end = last ? start + (corner - start) * (remaining / segment) : corner;
+        const bool blocked = navMesh->Raycast(hit, start, end, filter);
+        if (last)
+        {
+            // Only a hit right where the shortened segment starts counts on it.
+            if (blocked && hit.distance == 0.0f)
+            {
+                hit.distance = walked;
+                return true;
+            }
+            hit.distance = maxDistance;
+            return false;
+        }
+        if (blocked)
+        {
+            hit.distance += walked;
+            return true;
+        }
+        walked += segment;
+        start = end;
+    }
+    return false;
+}
+
+bool NavMeshAgent::IsOnOffMeshLink()
+{
+    return m_CrowdHandle != -1 && Crowd()->GetAgent(m_CrowdHandle).state == kCrowdAgentOnOffMeshLink;
+}
+
+void NavMeshAgent::CompleteOffMeshLink()
+{
+    if (CheckInCrowd("CompleteOffMeshLink"))
+        Crowd()->CompleteOffMeshLink(m_CrowdHandle);
+}
+
+bool NavMeshAgent::FillOffMeshLinkData(OffMeshLinkData& data, NavMeshPolyRef link)
+{
+    DetourNavMeshQuery* query = Crowd()->GetNavMeshQuery();
+    int32_t owner = 0;
+    bool activated = false;
+    if (query == nullptr || !query->GetMesh()->GetOffMeshLinkInfo(link, &owner, &activated))
+        return false;
+    data.valid = 1;
+    data.activated = activated ? 1 : 0;
+    data.instanceID = owner;
+    data.linkType = 0;
+    return true;
+}
+
+bool NavMeshAgent::GetCurrentOffMeshLinkData(OffMeshLinkData& data)
+{
+    data = OffMeshLinkData();
+    if (!IsOnOffMeshLink())
+        return false;
+    const CrowdAgentLinkState& link = Crowd()->GetAgentLinkState(m_CrowdHandle);
+    if (!FillOffMeshLinkData(data, link.linkRef))
+    {
+        data = OffMeshLinkData();
+        return false;
+    }
+    data.startPos = link.startPosition;
+    data.endPos = link.endPosition;
+    return true;
+}
+
+bool NavMeshAgent::GetNextOffMeshLinkData(OffMeshLinkData& data)
+{
+    data = OffMeshLinkData();
+    if (m_CrowdHandle == -1)
+        return false;
+    const PathCorridor& corridor = Crowd()->GetAgent(m_CrowdHandle).corridor;
+    if (!corridor.IsValid() || corridor.GetPathCount() < 2)
+        return false;
+    DetourNavMesh* mesh = Crowd()->GetNavMeshQuery()->GetMesh();
+    for (int i = 1; i < corridor.GetPathCount(); ++i)
+    {
+        const NavMeshPolyRef link = corridor.GetPath()[i];
+        if (!mesh->IsOffMeshConnection(link))
+            continue;
+        if (!FillOffMeshLinkData(data, link) ||
+            !mesh->GetOffMeshConnectionEndPoints(corridor.GetPath()[i - 1], link, &data.startPos, &data.endPos))
+        {
+            data = OffMeshLinkData();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
+{
+    if (!IsOnOffMeshLink())
+        return;
+    const NavMeshPolyRef link = Crowd()->GetAgentLinkState(m_CrowdHandle).linkRef;
+    int32_t owner = 0;
+    if (activated)
+    {
+        owner = m_CachedLinkOwner;
+        m_CachedLinkOwner = 0;
+    }
+    else
+    {
+        bool current = false;
+        Crowd()->GetNavMeshQuery()->GetMesh()->GetOffMeshLinkInfo(link, &owner, &current);
+        m_CachedLinkOwner = owner;
+    }
+    if (OffMeshLink* component = owner != 0 ? dynamic_cast<OffMeshLink*>(FindObjectByInstanceID(owner)) : nullptr)
+    {
+        component->SetActivated(activated);
+        return;
+    }
+    Crowd()->GetNavMeshQuery()->GetMesh()->SetOffMeshPolyActive(link, activated);
+}
+
+uint32_t NavMeshAgent::GetCurrentPolygonMask()
+{
+    if (m_CrowdHandle == -1)
+        return 0xFFFFu;
+    const NavMeshPolyRef polygon = IsOnOffMeshLink() ? Crowd()->GetAgentLinkState(m_CrowdHandle).linkRef
+                                                     : Crowd()->GetAgent(m_CrowdHandle).corridor.GetFirstPolygon();
+    return Crowd()->GetNavMeshQuery()->GetMesh()->GetPolyFlags(polygon);
 }

@@ -113,12 +113,28 @@ public:
     void SetLayerCost(unsigned layer, float cost);
     float GetLayerCost(unsigned layer);
 
+    // Whole paths, queries from the agent's position and off-mesh links.
+    bool SetPath(const NavMeshPath& path);
+    void CopyPath(NavMeshPath& path);
+    int CalculatePolygonPath(const Vector3f& target, NavMeshPath& path);
+    bool DistanceToEdge(NavMeshHit& hit);
+    bool Raycast(const Vector3f& target, NavMeshHit& hit);
+    bool SamplePathPosition(uint32_t areaMask, float maxDistance, NavMeshHit& hit);
+    bool IsOnOffMeshLink();
+    void CompleteOffMeshLink();
+    void ActivateCurrentOffMeshLink(bool activated);
+    bool GetCurrentOffMeshLinkData(OffMeshLinkData& data);
+    bool GetNextOffMeshLinkData(OffMeshLinkData& data);
+    uint32_t GetCurrentPolygonMask();
+    int32_t GetCachedLinkOwner() const { return m_CachedLinkOwner; }
+
     bool IsInCrowd() const { return m_CrowdHandle != -1; }
     CrowdAgentHandle GetCrowdHandle() const { return m_CrowdHandle; }
     int& ManagerIndex() { return m_ManagerIndex; }
 
 private:
     bool CheckInCrowd(const char* operation) const;
+    bool FillOffMeshLinkData(OffMeshLinkData& data, NavMeshPolyRef link);
     Vector3f FootPoint();
     Vector3f TransformPositionForFootPoint(const Vector3f& foot);
     void UpdateStopping(float remaining);

@@ -22,8 +22,6 @@ const float kMinAxisLength = 1e-8f;
 const float kPortalTolerance = 0.01f;
 const int kMaxHullPlanes = 12;
 
-size_t Align4(size_t size) { return (size + 3) & ~size_t(3); }
-
 Vector3f ToVector(const float* v) { return Vector3f(v[0], v[1], v[2]); }
 
 Vector3f Center(const MinMaxAABB& box) { return (box.m_Min + box.m_Max) * 0.5f; }
@@ -194,6 +192,8 @@ bool NavMeshCarving::RebuildTiles(DetourNavMesh& mesh, const std::vector<uint8_t
         ++rebuilt;
         if (carve)
             CarveTile(mesh, i, gathered);
+        // Claimed owners, costs and switched-off connections outlive the rebuild.
+        mesh.ApplyConnectionState(i);
     }
     m_DirtyRegions.clear();
     return rebuilt >= 1;
@@ -279,35 +279,19 @@ unsigned char* NavMeshCarving::BuildCarvedTileData(const CarvePolygonMesh& mesh,
     header.offMeshConCount = connectionCount;
     header.offMeshBase = polygonCount;
 
-    const size_t headerSize = Align4(sizeof(dtMeshHeader));
-    const size_t vertsSize = Align4(sizeof(float) * 3 * size_t(header.vertCount));
-    const size_t polysSize = Align4(sizeof(dtPoly) * size_t(header.polyCount));
-    const size_t linksSize = Align4(sizeof(dtLink) * size_t(header.maxLinkCount));
-    const size_t detailMeshesSize = Align4(sizeof(dtPolyDetail) * size_t(header.detailMeshCount));
-    const size_t detailVertsSize = Align4(sizeof(float) * 3 * size_t(header.detailVertCount));
-    const size_t detailTrisSize = Align4(4 * size_t(header.detailTriCount));
-    const size_t connectionsSize = Align4(sizeof(dtOffMeshConnection) * size_t(connectionCount));
-    const size_t size =
-        headerSize + vertsSize + polysSize + linksSize + detailMeshesSize + detailVertsSize + detailTrisSize + connectionsSize;
-
+    const DetourTileLayout layout = ComputeDetourTileLayout(header);
+    const size_t size = layout.size;
     unsigned char* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
     if (data == nullptr)
         return nullptr;
     std::memset(data, 0, size);
-    unsigned char* cursor = data;
-    std::memcpy(cursor, &header, sizeof(header));
-    cursor += headerSize;
-    float* verts = reinterpret_cast<float*>(cursor);
-    cursor += vertsSize;
-    dtPoly* polys = reinterpret_cast<dtPoly*>(cursor);
-    cursor += polysSize + linksSize;
-    dtPolyDetail* detailMeshes = reinterpret_cast<dtPolyDetail*>(cursor);
-    cursor += detailMeshesSize;
-    float* detailVerts = reinterpret_cast<float*>(cursor);
-    cursor += detailVertsSize;
-    unsigned char* detailTris = cursor;
-    cursor += detailTrisSize;
-    dtOffMeshConnection* connections = reinterpret_cast<dtOffMeshConnection*>(cursor);
+    std::memcpy(data, &header, sizeof(header));
+    float* verts = reinterpret_cast<float*>(data + layout.verts);
+    dtPoly* polys = reinterpret_cast<dtPoly*>(data + layout.polys);
+    dtPolyDetail* detailMeshes = reinterpret_cast<dtPolyDetail*>(data + layout.detailMeshes);
+    float* detailVerts = reinterpret_cast<float*>(data + layout.detailVerts);
+    unsigned char* detailTris = data + layout.detailTris;
+    dtOffMeshConnection* connections = reinterpret_cast<dtOffMeshConnection*>(data + layout.offMeshCons);
 
     for (int v = 0; v < vertexCount; ++v)
     {

@@ -7,6 +7,8 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -55,6 +57,8 @@ static void UnregisterFromList(std::vector<T*>& list, T& item)
 
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle) { RegisterInList(m_Obstacles, obstacle); }
 void NavMeshManager::UnregisterObstacle(NavMeshObstacle& obstacle) { UnregisterFromList(m_Obstacles, obstacle); }
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link) { RegisterInList(m_Links, link); }
+void NavMeshManager::UnregisterOffMeshLink(OffMeshLink& link) { UnregisterFromList(m_Links, link); }
 
 void NavMeshManager::RegisterAgent(NavMeshAgent& agent) { RegisterInList(m_Agents, agent); }
 void NavMeshManager::UnregisterAgent(NavMeshAgent& agent) { UnregisterFromList(m_Agents, agent); }
@@ -84,6 +88,8 @@ void NavMeshManager::LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQue
         m_Agents[i]->OnNavMeshChanged();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshLoaded();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshChanged();
 }
 
 void NavMeshManager::UnloadNavMesh()
@@ -92,6 +98,8 @@ void NavMeshManager::UnloadNavMesh()
         agent->RemoveFromCrowd();
     for (NavMeshObstacle* obstacle : m_Obstacles)
         obstacle->OnNavMeshUnloaded();
+    for (OffMeshLink* link : m_Links)
+        link->OnNavMeshUnloaded();
     delete m_Crowd;
     m_Crowd = nullptr;
 }
@@ -126,7 +134,18 @@ void NavMeshManager::Update(float deltaTime)
 {
     if (m_Crowd == nullptr || m_Crowd->GetNavMeshQuery() == nullptr)
         return;
+    RecordAgentLinks();
     UpdateCarving();
+    // Links may unregister themselves while they update.
+    const std::vector<OffMeshLink*> links = m_Links;
+    for (OffMeshLink* link : links)
+    {
+        if (IsWorldPlaying())
+            link->AutoUpdate();
+        else
+            link->UpdatePositions();
+    }
+    RestoreAgentLinks();
     if (deltaTime == 0.0f)
         return;
     m_Crowd->Update(deltaTime);
@@ -140,9 +159,59 @@ void NavMeshManager::UpdateCarving()
 {
     if (m_Carving == nullptr || !m_Carving->Update())
         return;
+    ResetDynamicOffMeshLinks();
     // Changed tiles invalidate every polygon reference the agents hold.
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::ResetDynamicOffMeshLinks()
+{
+    if (DetourNavMesh* mesh = GetInternalNavMesh())
+        mesh->ClearDynamicConnections();
+    for (OffMeshLink* link : m_Links)
+        link->OnNavMeshChanged();
+}
+
+void NavMeshManager::RecordAgentLinks()
+{
+    m_AgentLinks.clear();
+    DetourNavMesh* mesh = GetInternalNavMesh();
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        NavMeshAgent& agent = *m_Agents[i];
+        const NavMeshPolyRef link = agent.IsInCrowd() ? m_Crowd->GetAgentLinkState(agent.GetCrowdHandle()).linkRef : 0;
+        int slot = 0, index = 0;
+        if (link == 0 || !mesh->LocateConnection(link, &slot, &index))
+            continue;
+        int32_t owner = 0;
+        bool activated = false;
+        mesh->GetOffMeshLinkInfo(link, &owner, &activated);
+        Vector3f start, end;
+        float radius = 0.0f;
+        if (!mesh->GetDynamicConnection(link, &start, &end, &radius))
+            m_AgentLinks.push_back({int(i), slot, index, 0});
+        else if (owner != 0)
+            m_AgentLinks.push_back({int(i), slot, -1, owner});
+    }
+}
+
+void NavMeshManager::RestoreAgentLinks()
+{
+    DetourNavMesh* mesh = GetInternalNavMesh();
+    for (const AgentLinkRecord& record : m_AgentLinks)
+    {
+        NavMeshPolyRef link = 0;
+        OffMeshLink* owner = record.owner != 0 ? dynamic_cast<OffMeshLink*>(FindObjectByInstanceID(record.owner)) : nullptr;
+        if (owner != nullptr)
+            link = owner->GetConnectionRef();
+        else if (record.bakedIndex >= 0)
+            link = mesh->ConnectionRefAt(record.slot, record.bakedIndex);
+        NavMeshAgent& agent = *m_Agents[size_t(record.agent)];
+        if (link != 0 && agent.IsInCrowd())
+            m_Crowd->SetAgentLinkRef(agent.GetCrowdHandle(), link);
+    }
+    m_AgentLinks.clear();
 }
 
 NavMeshManager* GetNavMeshManagerPtr() { return g_NavMeshManager; }

@@ -9,6 +9,7 @@ class CrowdSimulation;
 class NavMeshAgent;
 class NavMeshCarving;
 class NavMeshObstacle;
+class OffMeshLink;
 class DetourNavMesh;
 class DetourNavMeshQuery;
 class HeightMeshQuery;
@@ -28,6 +29,9 @@ public:
     void RegisterObstacle(NavMeshObstacle& obstacle);
     void UnregisterObstacle(NavMeshObstacle& obstacle);
     const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
+    void RegisterOffMeshLink(OffMeshLink& link);
+    void UnregisterOffMeshLink(OffMeshLink& link);
+    const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     // A null mesh, one without tiles or one whose first tile has no header unloads.
     // Otherwise the crowd is bound to it and every agent is told.
@@ -44,16 +48,29 @@ public:
     NavMeshCarving* GetCarving() const { return m_Carving; }
 
     void SetLayerCost(unsigned layer, float cost);
-    // The frame step (player loop): carving first; with a non-zero delta time the
-    // crowd moves, then every agent updates its state, then its transform.
+    // The frame step (player loop): carving and link upkeep first; with a non-zero
+    // delta time the crowd moves, then every agent updates its state, then its transform.
     void Update();
     void Update(float deltaTime);
 
 private:
+    // An agent crossing a connection that is about to be made again.
+    struct AgentLinkRecord
+    {
+        int agent;
+        int slot;
+        int bakedIndex; // -1 for a dynamic connection
+        int32_t owner;
+    };
+    void RecordAgentLinks();
     void UpdateCarving();
+    void ResetDynamicOffMeshLinks();
+    void RestoreAgentLinks();
 
     std::vector<NavMeshAgent*> m_Agents;
     std::vector<NavMeshObstacle*> m_Obstacles;
+    std::vector<OffMeshLink*> m_Links;
+    std::vector<AgentLinkRecord> m_AgentLinks;
     CrowdSimulation* m_Crowd = nullptr;
     NavMeshCarving* m_Carving = nullptr;
 };

@@ -46,6 +46,18 @@ struct QueryFilter
     }
 };
 
+// What an agent learns of an off-mesh link (40 bytes, as scripts read it).
+struct OffMeshLinkData
+{
+    uint32_t valid = 0;
+    uint32_t activated = 0;
+    int32_t instanceID = 0; // the OffMeshLink that made or claimed the link, 0 for none
+    int32_t linkType = 0;
+    Vector3f startPos;
+    Vector3f endPos;
+};
+static_assert(sizeof(OffMeshLinkData) == 40, "OffMeshLinkData is shared with scripts");
+
 struct NavMeshHit
 {
     Vector3f position;

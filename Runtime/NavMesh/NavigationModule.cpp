@@ -5,6 +5,7 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -18,6 +19,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<NavMesh>(),
     EngineClassRow<NavMeshAgent>({.initialize = &NavMeshAgent::InitializeClass}),
     EngineClassRow<NavMeshSettings>({.initialize = &InitializeNavMeshManager, .cleanup = &CleanupNavMeshManager}),
+    EngineClassRow<OffMeshLink>(),
     EngineClassRow<NavMeshObstacle>({.initialize = &NavMeshObstacle::InitializeClass}),
 };
 

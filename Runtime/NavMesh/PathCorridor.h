@@ -49,6 +49,7 @@ public:
     bool MoveOverOffMeshLink(NavMeshPolyRef link, Vector3f* start, Vector3f* end, const DetourNavMeshQuery& query);
 
     const Vector3f& GetPosition() const { return m_Position; }
+    void SetPosition(const Vector3f& position) { m_Position = position; }
     const Vector3f& GetTarget() const { return m_Target; }
     const NavMeshPolyRef* GetPath() const { return m_Path.data(); }
     int GetPathCount() const { return m_PathCount; }

@@ -123,6 +123,9 @@ DetourNavMeshQuery::~DetourNavMeshQuery() { dtFreeNavMeshQuery(m_Query); }
 
 bool DetourNavMeshQuery::PassFilter(const dtPoly& poly, const QueryFilter& filter) const
 {
+    // A switched-off connection keeps its links but no agent may enter it.
+    if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION && poly.flags == 0)
+        return false;
     return filter.PassesLayer(poly.getArea());
 }
 
@@ -364,7 +367,13 @@ uint32_t DetourNavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIt
                 continue;
 
             float cost, heuristic;
-            const float stepCost = dtVdist(best.position, neighbour.position) * m_Search.filter.m_AreaCost[bestPoly->getArea()];
+            float areaCost = m_Search.filter.m_AreaCost[bestPoly->getArea()];
+            if (bestPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+            {
+                const float own = m_Mesh->GetOffMeshPolyCost(bestRef);
+                areaCost = own >= 0.0f ? own : areaCost;
+            }
+            const float stepCost = dtVdist(best.position, neighbour.position) * areaCost;
             if (neighbourRef == m_Search.endRef)
             {
                 const float endCost =
