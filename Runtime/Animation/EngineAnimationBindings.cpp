@@ -265,16 +265,29 @@ SpriteRendererAnimationBinding* g_Sprites = nullptr;
 MonoBehaviourPropertyBinding* g_ScriptEnabled = nullptr;
 }
 
+void RegisterRendererAnimationBindings(GenericBindingCache& cache)
+{
+    g_RendererMaterials = new RendererAnimationBinding();
+    g_MaterialProperties = new RendererMaterialAnimationBinding();
+    cache.RegisterCustomBinding(kClassRenderer, kCustomRendererMaterial, g_RendererMaterials);
+    cache.RegisterCustomBinding(kClassRenderer, kCustomRendererMaterialProperty, g_MaterialProperties);
+}
+
+void CleanupRendererAnimationBindings()
+{
+    delete g_RendererMaterials;
+    delete g_MaterialProperties;
+    g_RendererMaterials = nullptr;
+    g_MaterialProperties = nullptr;
+}
+
 void RegisterEngineAnimationBindings(GenericBindingCache& cache)
 {
     g_BlendShapes = new BlendshapePropertyBinding();
-    g_RendererMaterials = new RendererAnimationBinding();
-    g_MaterialProperties = new RendererMaterialAnimationBinding();
     g_Sprites = new SpriteRendererAnimationBinding();
     g_ScriptEnabled = new MonoBehaviourPropertyBinding();
     cache.RegisterCustomBinding(kClassSkinnedMeshRenderer, kCustomBlendShape, g_BlendShapes);
-    cache.RegisterCustomBinding(kClassRenderer, kCustomRendererMaterial, g_RendererMaterials);
-    cache.RegisterCustomBinding(kClassRenderer, kCustomRendererMaterialProperty, g_MaterialProperties);
+    RegisterRendererAnimationBindings(cache);
     cache.RegisterCustomBinding(kClassSpriteRenderer, kCustomSpriteRendererSprite, g_Sprites);
     cache.RegisterCustomBinding(kClassMonoBehaviour, kCustomScriptEnabled, g_ScriptEnabled);
 }
@@ -282,13 +295,10 @@ void RegisterEngineAnimationBindings(GenericBindingCache& cache)
 void CleanupEngineAnimationBindings()
 {
     delete g_BlendShapes;
-    delete g_RendererMaterials;
-    delete g_MaterialProperties;
     delete g_Sprites;
     delete g_ScriptEnabled;
     g_BlendShapes = nullptr;
-    g_RendererMaterials = nullptr;
-    g_MaterialProperties = nullptr;
     g_Sprites = nullptr;
     g_ScriptEnabled = nullptr;
+    CleanupRendererAnimationBindings();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
 
@@ -336,4 +337,49 @@ TEST_F(GenericBindingCacheTest, SpriteCurvesBindOnlyAsObjectReferencesAndSwapThe
     }
     // The binding has no float value.
     EXPECT_EQ(sprites->ReadFloat(bound), 0.0f);
+}
+
+TEST_F(GenericBindingCacheTest, MaterialCurvesReadTheFirstMaterialAndWriteEachRendererOwnBlock)
+{
+    Material* shared = Material::CreateMaterialFromText(
+        "Shader \"Test/Tinted\" {\n"
+        "Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+        "SubShader { Pass { } }\n}\n",
+        0);
+    ASSERT_NE(shared, nullptr);
+    m_Made.push_back(shared->GetShader()->GetInstanceID());
+    m_Made.push_back(shared->GetInstanceID());
+    const int color = GetFastPropertyNameID("_Color");
+    shared->SetColor(color, ColorRGBAf(0.25f, 0.5f, 0.75f, 0.125f));
+    ASSERT_TRUE(shared->HasProperty(color));
+
+    IAnimationBinding* properties = cache.GetCustomBinding(kCustomRendererMaterialProperty);
+    GenericBinding alpha = Binding(0, kClassRenderer, 0, kCustomRendererMaterialProperty);
+    ASSERT_TRUE(properties->AttributeToBinding("material._Color.a", false, alpha));
+    EXPECT_EQ(alpha.attribute, ComputeFastPropertyNameHash("_Color") | 3u << 28 | 1u << 30);
+    GenericBinding red = alpha;
+    ASSERT_TRUE(properties->AttributeToBinding("material._Color.r", false, red));
+    EXPECT_FALSE(properties->AttributeToBinding("material._Color.ab", false, red));
+    EXPECT_FALSE(cache.GetCustomBinding(kCustomRendererMaterial)->AttributeToBinding("m_Materials.Array.data[2]", false, red));
+
+    Renderer* renderers[2];
+    BoundBinding bound[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Transform& root = MakeRoot(i == 0 ? "First" : "Second", {"Transform", "MeshRenderer"});
+        renderers[i] = &ComponentOf<Renderer>(root, kClassRenderer);
+        renderers[i]->SetMaterialCount(2);
+        renderers[i]->SetMaterial(1, shared);
+        ASSERT_EQ(cache.BindGeneric(red, root, bound[i]), kFloatValueType);
+    }
+    // Before any write the value comes from the first material that has it.
+    EXPECT_EQ(renderers[0]->GetPropertyBlockPtr(), nullptr);
+    EXPECT_EQ(ReadGenericFloat(bound[0]), 0.25f);
+    WriteGenericFloat(bound[0], 0.875f);
+    ASSERT_NE(renderers[0]->GetPropertyBlockPtr(), nullptr);
+    EXPECT_EQ(ReadGenericFloat(bound[0]), 0.875f);
+    // The other renderer and the shared material keep their value.
+    EXPECT_EQ(ReadGenericFloat(bound[1]), 0.25f);
+    EXPECT_EQ(renderers[1]->GetPropertyBlockPtr(), nullptr);
+    EXPECT_EQ(shared->GetColor(color).r, 0.25f);
 }
