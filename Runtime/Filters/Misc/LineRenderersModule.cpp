@@ -1,6 +1,7 @@
 // The line renderers module: lines through set points and trails behind moving
 // objects, both drawn as camera-facing strips.
 #include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/Misc/LineRendererBindings.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -17,6 +18,7 @@ const ModuleDescription kLineRenderersModule = {
     .name = "linerenderers",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetLineRendererInternalCalls(),
 };
 }
 

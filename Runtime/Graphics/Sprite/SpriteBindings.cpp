@@ -1,11 +1,14 @@
-// "NorvaEngine.Sprite": sprites made by scripts from a texture rectangle.
+// "NorvaEngine.Sprite": sprites made by scripts from a texture rectangle;
+// "NorvaEngine.SpriteRenderer": the drawn sprite and its tint.
 #include "Runtime/Graphics/Sprite/SpriteBindings.h"
 
 #include <cmath>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Graphics/Sprite/Sprite.h"
+#include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -41,9 +44,34 @@ ScriptingObjectPtr Sprite_INTERNAL_CALL_Create(ScriptingObjectPtr textureWrapper
     return ObjectToScriptingObject(sprite);
 }
 
-// It may raise, so it is entered raw.
+SpriteRenderer& RendererOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<SpriteRenderer>(self); }
+
+ScriptingObjectPtr SpriteRenderer_GetSprite_INTERNAL(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(RendererOf(self).GetSprite().Resolve());
+}
+
+// A null or destroyed sprite clears the renderer's sprite.
+void SpriteRenderer_SetSprite_INTERNAL(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
+{
+    RendererOf(self).SetSprite(PPtr<Sprite>(ScriptingObjectToObject<Sprite>(sprite)));
+}
+
+void SpriteRenderer_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value) { *value = RendererOf(self).GetColor(); }
+void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value) { RendererOf(self).SetColor(*value); }
+
+#define SPRITE_CALL(name, native)                          \
+    {                                                      \
+        name, reinterpret_cast<const void*>(&native), true \
+    }
+
+// They may raise, so they are entered raw.
 const InternalCallEntry kSpriteInternalCalls[] = {
-    {"NorvaEngine.Sprite::INTERNAL_CALL_Create", reinterpret_cast<const void*>(&Sprite_INTERNAL_CALL_Create), true},
+    SPRITE_CALL("NorvaEngine.Sprite::INTERNAL_CALL_Create", Sprite_INTERNAL_CALL_Create),
+    SPRITE_CALL("NorvaEngine.SpriteRenderer::GetSprite_INTERNAL", SpriteRenderer_GetSprite_INTERNAL),
+    SPRITE_CALL("NorvaEngine.SpriteRenderer::SetSprite_INTERNAL", SpriteRenderer_SetSprite_INTERNAL),
+    SPRITE_CALL("NorvaEngine.SpriteRenderer::INTERNAL_get_color", SpriteRenderer_INTERNAL_get_color),
+    SPRITE_CALL("NorvaEngine.SpriteRenderer::INTERNAL_set_color", SpriteRenderer_INTERNAL_set_color),
 };
 }
 

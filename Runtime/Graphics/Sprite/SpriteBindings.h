@@ -1,4 +1,4 @@
-// The internal calls of the managed Sprite.
+// The internal calls of the managed Sprite and SpriteRenderer.
 #pragma once
 
 #include <span>
