@@ -56,10 +56,14 @@ void DrawGroup(const BatchInstanceData* items, size_t count, int vertexTotal, in
         Sprite* sprite = DrawableSprite(renderer);
         if (sprite == nullptr)
             continue;
-        SpriteRenderData& data = sprite->GetRenderData();
+        int indexCount = 0;
+        int vertexCount = 0;
+        const SpriteVertex* vertices = nullptr;
+        const uint16_t* indices = nullptr;
+        renderer.GetSpriteGeometryCounts(indexCount, vertexCount);
+        renderer.GetSpriteGeometry(vertices, indices);
         sprite->SetRenderFence(fence);
-        device.DynamicBatchSprite(items[i].xform, data.vertices.data(), int(data.vertices.size()), data.indices.data(),
-                                  int(data.indices.size()), renderer.GetDrawColor());
+        device.DynamicBatchSprite(items[i].xform, vertices, vertexCount, indices, indexCount, renderer.GetDrawColor());
     }
     device.SetInverseScale(1.0f);
     device.EndDynamicBatching(0);
@@ -146,6 +150,17 @@ void SpriteRenderer::GetSpriteGeometryCounts(int& indexCount, int& vertexCount) 
     {
         indexCount = int(sprite->GetRenderData().indices.size());
         vertexCount = int(sprite->GetRenderData().vertices.size());
+    }
+}
+
+void SpriteRenderer::GetSpriteGeometry(const SpriteVertex*& vertices, const uint16_t*& indices) const
+{
+    vertices = nullptr;
+    indices = nullptr;
+    if (Sprite* sprite = DrawableSprite(*this))
+    {
+        vertices = sprite->GetRenderData().vertices.data();
+        indices = sprite->GetRenderData().indices.data();
     }
 }
 

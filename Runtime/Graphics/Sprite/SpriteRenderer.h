@@ -38,6 +38,8 @@ public:
     void UpdateSpriteProperties();
     // Counts of the sprite's geometry; both 0 without a sprite or indices.
     void GetSpriteGeometryCounts(int& indexCount, int& vertexCount) const;
+    // The sprite's arrays; both null without a sprite or indices.
+    void GetSpriteGeometry(const SpriteVertex*& vertices, const uint16_t*& indices) const;
     // The tint as drawn: converted to linear space when rendering is linear.
     ColorRGBA32 GetDrawColor() const;
 
