@@ -84,6 +84,21 @@ endfunction()
 # Every other test keeps leak detection on.
 set(NORVA_MESA_JIT_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
+# norva_find_python_with(<var> <module> <why>)
+# Sets <var> to a Python interpreter that imports <module> (the one CMake found,
+# else Debian's /usr/bin/python3); stops with <why> when neither does.
+function(norva_find_python_with var module why)
+  find_package(Python3 COMPONENTS Interpreter)
+  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    execute_process(COMMAND ${candidate} -c "import ${module}" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+    if(missing EQUAL 0)
+      set(${var} ${candidate} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${why}")
+endfunction()
+
 # norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest executable whose cases are discovered by CTest when it runs.
 function(norva_add_gtest target)
