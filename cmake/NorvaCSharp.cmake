@@ -95,6 +95,18 @@ function(norva_add_nunit name)
   set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 600)
 endfunction()
 
+# norva_copy_builtin_resources(<target> <dir>)
+# A target that copies the builtin resource file into <dir>/Data, where a player
+# started on a data folder inside <dir> looks for it.
+function(norva_copy_builtin_resources target dir)
+  set(copy "${dir}/Data/norva default resources")
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${NORVA_BUILTIN_RESOURCES} ${copy}
+    DEPENDS BuiltinResources ${NORVA_BUILTIN_RESOURCES}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${copy})
+endfunction()
+
 # norva_copy_engine_assembly(<target> <dir>)
 # A target that copies NorvaEngine.dll and its symbols into <dir>, where a test's
 # data folder or runtime looks for it.
