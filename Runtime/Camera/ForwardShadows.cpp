@@ -134,6 +134,10 @@ bool ForwardShadows::SetupAddLight(const ActiveLight& active, const VisibleNode&
 
 void ForwardShadows::Release()
 {
+    // The pool may destroy a map once it is back: the global sheet must not go on
+    // naming it for later draws.
+    if (m_Main.map != nullptr || !m_Lights.empty())
+        UnbindShadowMapTexture();
     RenderBufferManager& pool = GetRenderBufferManager();
     if (m_Main.map != nullptr)
         pool.ReleaseTempBuffer(m_Main.map);

@@ -313,6 +313,17 @@ void SetCascadedShadowShaderParams(const Matrix4x4f matrices[4], const float dis
     BuiltinVector(squaredRadii) = Vector4f(spheres[0].w, spheres[1].w, spheres[2].w, spheres[3].w);
 }
 
+namespace
+{
+int ShadowMapTextureID()
+{
+    static const int id = GetFastPropertyNameID("_ShadowMapTexture");
+    return id;
+}
+}
+
+void UnbindShadowMapTexture() { Tintscript::GetGlobalPropertySheet().SetTexture(ShadowMapTextureID(), nullptr); }
+
 void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap, const Matrix4x4f& matrix,
                          bool excludeFade)
 {
@@ -322,9 +333,8 @@ void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture
     static const int fadeCenter = BuiltinVectorIndex("norva_ShadowFadeCenterAndType");
     static const int offsets[4] = {BuiltinVectorIndex("_ShadowOffsets0"), BuiltinVectorIndex("_ShadowOffsets1"),
                                    BuiltinVectorIndex("_ShadowOffsets2"), BuiltinVectorIndex("_ShadowOffsets3")};
-    static const int mapTexture = GetFastPropertyNameID("_ShadowMapTexture");
     BuiltinMatrix(world2Shadow) = matrix;
-    Tintscript::GetGlobalPropertySheet().SetTexture(mapTexture, shadowMap);
+    Tintscript::GetGlobalPropertySheet().SetTexture(ShadowMapTextureID(), shadowMap);
     if (light.GetType() == kLightTypePoint)
         BuiltinVector(positionRange) = Vector4f(light.GetWorldPosition(), 1.0f / light.GetRange());
     Vector4f fade, center;

@@ -53,3 +53,5 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& light, 
 // Binds one light's map for the receivers drawn next.
 void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap, const Matrix4x4f& matrix,
                          bool excludeFade);
+// Leaves "_ShadowMapTexture" bound to nothing, before the maps go back to the pool.
+void UnbindShadowMapTexture();

@@ -22,11 +22,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
@@ -332,4 +334,27 @@ TEST_F(LightGLESTest, ADirectionalLightsHardShadowDarkensTheWallBehindTheCube)
         EXPECT_NEAR(Pixel(pixels, lx, ly)[c], lit, 3.0f) << "lit, channel " << c;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(LightGLESTest, AShadowMapDestroyedByThePoolIsNoLongerBoundForLaterDraws)
+{
+    MakeCamera();
+    quality->SetShadows(1);
+    quality->SetShadowDistance(40.0f);
+    Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
+    objects.push_back(wall);
+    AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
+    AddCube(Vector3f(0.0f, 0.0f, 7.0f));
+    Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
+    sun.SetShadows(kShadowHard);
+    RenderFrame();
+
+    // The frame's map went back to the pool; an old enough one is destroyed.
+    GetRenderBufferManager().GarbageCollect(0);
+    const Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(GetFastPropertyNameID("_ShadowMapTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetTexture(), nullptr);
+    // A receiver drawn now would bind the default texture, not a dead handle.
+    EXPECT_EQ(env->GetTextureHandle(), 0);
 }
