@@ -1,6 +1,6 @@
 // Drawing outside the scene's renderers: a mesh drawn at once with the material
-// pass that was set last (material.SetPass), and textures drawn into screen
-// rectangles with the current matrices.
+// pass that was set last (material.SetPass), textures drawn into screen
+// rectangles with the current matrices, and full-screen blits.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
@@ -102,5 +102,42 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void DrawTexture(ref InternalDrawTextureArguments arguments);
+
+        // Copies source into dest (null: the screen), dest made the target.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Blit(Texture source, RenderTexture dest);
+
+        public static void Blit(Texture source, RenderTexture dest, Material mat)
+        {
+            Blit(source, dest, mat, -1);
+        }
+
+        // Pass -1 draws every pass in order.
+        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, dest, mat, pass, true);
+        }
+
+        public static void Blit(Texture source, Material mat)
+        {
+            Blit(source, mat, -1);
+        }
+
+        // Into the active target.
+        public static void Blit(Texture source, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, null, mat, pass, false);
+        }
+
+        public static void BlitMultiTap(Texture source, RenderTexture dest, Material mat, Vector2[] offsets)
+        {
+            Internal_BlitMultiTap(source, dest, mat, offsets);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass, bool setRT);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat, Vector2[] offsets);
     }
 }

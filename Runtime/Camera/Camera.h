@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/EngineClass.h"
@@ -213,7 +214,20 @@ public:
     // screen-size texture first, copied to the screen after the render.
     bool NeedsIntermediateTarget() const;
 
+    // ---- Image filters (CameraRendering.cpp) ----
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Object* component, ImageFilterCallback callback);
+    // Whether the image goes through the filters' intermediate targets at all.
+    bool GetUsesImageFilters() const;
+    // Whether a render with that answer draws into an intermediate target.
+    bool GetUsesIntermediateTarget(bool usesImageFilters) const;
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+
 private:
+    // Quality antialiasing on a device with multisampled render textures.
+    bool MultisamplesTargets() const;
+    // The filters' intermediate targets take the target texture's samples.
+    int GetFilterAntiAliasing() const;
     void CustomCull(uint32_t cullFlags, Shader* replacement, const std::string& tag, CullResults& results);
     // The active lights and each visible node's lights.
     void CullLightsForNodes(CullResults& results);

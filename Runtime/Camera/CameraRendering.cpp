@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -98,16 +99,18 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     UpdateDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(results, renderFlags);
-    if ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled())
+    const bool drawsExtras = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (drawsExtras)
     {
         if (results.replacementShader == nullptr)
             GetRenderManager().InvokeOnRenderObjectCallbacks();
-        if ((renderFlags & kRenderFlagExplicitShaderReplace) == 0)
-            RenderGUILayer();
+        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
     ResolveIntermediateTarget();
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
+    if (drawsExtras && (renderFlags & kRenderFlagExplicitShaderReplace) == 0)
+        RenderGUILayer();
     m_RenderLoop->ReleaseTemporaryTextures();
     CleanupDepthTextures();
 }
@@ -253,7 +256,27 @@ void Camera::SetupRender(uint32_t renderFlags)
 {
     GfxDevice& device = GetGfxDevice();
     m_UsingHDR = GetUsingHDR();
-    m_CurrentTargetTexture = GetTargetTexture();
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    const bool usesFilters = GetUsesImageFilters();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(usesFilters, m_UsingHDR, GetFilterAntiAliasing());
+    m_CurrentTargetTexture = nullptr;
+    if (!GetUsesIntermediateTarget(usesFilters))
+    {
+        RenderTexture* target = GetTargetTexture();
+        if ((renderFlags & kRenderFlagSetRenderTargetFinal) != 0)
+            m_CurrentTargetTexture = filters.GetLastTarget();
+        else
+        {
+            m_CurrentTargetTexture = filters.GetOpaqueTarget();
+            // Cameras that keep the previous image start from the target's contents.
+            if (m_CurrentTargetTexture != nullptr && target != nullptr &&
+                (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing))
+                ImageFilters::BlitCopy(target, m_CurrentTargetTexture);
+        }
+    }
+    if (m_CurrentTargetTexture == nullptr)
+        m_CurrentTargetTexture = GetTargetTexture();
     RenderManager& manager = GetRenderManager();
     if (m_CurrentTargetTexture == nullptr && m_IntermediateTarget == nullptr &&
         (renderFlags & kRenderFlagPrepareImageFilters) != 0 && NeedsIntermediateTarget())
@@ -325,6 +348,44 @@ void Camera::ResolveIntermediateTarget()
         blit->SetTexture(mainTex, nullptr);
     }
     GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
+bool Camera::GetUsesImageFilters() const
+{
+    // The deferred path keeps its own intermediate target when no filter runs.
+    if (MultisamplesTargets())
+        return false;
+    return !m_RenderLoop->GetImageFilters().IsEmpty();
+}
+
+bool Camera::MultisamplesTargets() const
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().antiAliasing > 1 && GetGraphicsCaps().hasMultiSample;
+}
+
+int Camera::GetFilterAntiAliasing() const
+{
+    RenderTexture* target = GetTargetTexture();
+    if (target != nullptr && GetGraphicsCaps().hasMultiSample && CalculateRenderingPath() != kRenderPathPrePass)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+bool Camera::GetUsesIntermediateTarget(bool usesImageFilters) const
+{
+    // True when the camera draws straight into the back buffer, so that filters
+    // first copy its image into an intermediate target.
+    if (usesImageFilters || GetTargetTexture() != nullptr)
+        return false;
+    return MultisamplesTargets() || (m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor);
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter) { m_RenderLoop->GetImageFilters().AddImageFilter(filter); }
+
+void Camera::RemoveImageFilter(Object* component, ImageFilterCallback callback)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(component, callback);
 }
 
 void Camera::SetCameraShaderProps()

@@ -222,6 +222,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     device.SetSRGBWrite(linear);
     loop.m_Camera.RenderSkybox();
     device.SetSRGBWrite(false);
+    RenderImageFilters(loop, loop.m_Camera.GetTargetTexture(), true);
 
     loop.SetQueueRange(kQueueOpaqueLast + 1, 5000);
     if (renderPath == kRenderPathVertex)

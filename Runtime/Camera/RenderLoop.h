@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -87,6 +88,7 @@ public:
     int GetQueueRangeStart() const { return m_QueueRangeStart; }
     int GetQueueRangeEnd() const { return m_QueueRangeEnd; }
     RenderObjectList& GetObjects(int index) { return m_Objects[index]; }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
 
 private:
     void ReleaseTextures();
@@ -106,6 +108,7 @@ private:
     RenderObjectList m_Objects[2];
     RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures] = {};
     int m_TemporaryTextureCount = 0;
+    ImageFilters m_ImageFilters;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);
@@ -113,6 +116,10 @@ void DeleteRenderLoop(RenderLoop* loop);
 
 // Lists the visible pairs and runs the camera's path over them.
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool suppressRenderables);
+
+// Runs the opaque or the final chain of the camera's image filters, writing the
+// last image to finalTarget.
+void RenderImageFilters(RenderLoop& loop, RenderTexture* finalTarget, bool opaquePass);
 
 // The forward loop over one list: ALWAYS, FORWARDBASE and FORWARDADD passes, or
 // the VERTEX family for shaders whose only usable sub-shader is vertex-lit.

@@ -22,6 +22,18 @@
 #include "Runtime/Serialization/FieldNameConversion.h"
 
 NORVA_DEFINE_HOOK_SLOT(Collision2DMessageHooksSlot, Collision2DMessageHooks, "Collision2DMessageHooks", "physics2d")
+NORVA_DEFINE_HOOK_SLOT(ImageFilterHooksSlot, ImageFilterHooks, "ImageFilterHooks", "imagefilters")
+
+namespace
+{
+constexpr int kClassIDCamera = 20;
+
+Object* CameraOf(MonoBehaviour& behaviour)
+{
+    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponentExactType(kClassIDCamera) : nullptr;
+}
+}
 
 namespace
 {
@@ -419,11 +431,30 @@ void MonoBehaviour::AddToManager()
     }
     if (HasMethod(kScriptOnEnable) && IsGameObjectActive())
         CallMethod(Method(kScriptOnEnable));
+    AttachImageFilter();
+}
+
+void MonoBehaviour::AttachImageFilter()
+{
+    const ImageFilterHooks& hooks = ImageFilterHooksSlot().Table();
+    Object* camera = HasMethod(kScriptOnRenderImage) ? CameraOf(*this) : nullptr;
+    if (camera == nullptr || hooks.add == nullptr)
+        return;
+    const CommonScriptingClasses* common = CommonClasses();
+    const ScriptingMethodPtr method = Method(kScriptOnRenderImage).method;
+    const auto carries = [method](ScriptingClassPtr attribute) {
+        return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
+    };
+    hooks.add(*camera, *this, common != nullptr && carries(common->imageEffectTransformsToLDR),
+              common != nullptr && carries(common->imageEffectOpaque));
 }
 
 void MonoBehaviour::RemoveFromManager()
 {
     UnlinkManagerNodes();
+    if (HasMethod(kScriptOnRenderImage) && ImageFilterHooksSlot().Table().remove != nullptr)
+        if (Object* camera = CameraOf(*this))
+            ImageFilterHooksSlot().Table().remove(*camera, *this);
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || !IsAlive(instance))
         return;
@@ -701,6 +732,27 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(const ScriptingMethod& method,
     if (result == nullptr || !IsAlive(instance))
         return nullptr;
     return TryStartCoroutine(method, result);
+}
+
+void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    if (m_DidStart == 0)
+    {
+        CallDelayedStart();
+        if (!IsAlive(instance))
+            return;
+    }
+    if (!HasMethod(kScriptOnRenderImage))
+        return;
+    ScriptingInvocation invocation(Method(kScriptOnRenderImage));
+    invocation.object = instance;
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.arguments.AddObject(ObjectToScriptingObject(source));
+    invocation.arguments.AddObject(ObjectToScriptingObject(destination));
+    invocation.Invoke();
 }
 
 void MonoBehaviour::RenderObject()

@@ -87,6 +87,8 @@ public:
     // The call above; a returned enumerator becomes a coroutine of this behaviour.
     Coroutine* InvokeMethodOrCoroutine(const ScriptingMethod& method, ScriptingObjectPtr argument);
     void RenderObject();
+    // The camera's image filter callback: OnRenderImage(source, destination).
+    void RenderImageFilter(Object* source, Object* destination);
 
     // The handler pair registered for every engine message of class 114.
     static void HandleEngineMessage(void* receiver, int messageID, MessageArgs& args);
@@ -119,6 +121,8 @@ private:
     void ReleaseScriptCache();
     void CallAwake();
     void CallUpdateMethod(int index);
+    // Hands OnRenderImage to the game object's camera, when there is one.
+    void AttachImageFilter();
     void UnlinkManagerNodes();
     bool HasMethod(int index) const;
     const ScriptingMethod& Method(int index) const;
@@ -151,3 +155,12 @@ struct Collision2DMessageHooks
     ScriptingObjectPtr (*createCollision2D)(const void* record) = nullptr;
 };
 HookSlot<Collision2DMessageHooks>& Collision2DMessageHooksSlot();
+
+// Provider "imagefilters": the camera of a script's game object runs the
+// script's OnRenderImage as an image filter while the script is enabled.
+struct ImageFilterHooks
+{
+    void (*add)(Object& camera, MonoBehaviour& behaviour, bool transformsToLDR, bool opaque) = nullptr;
+    void (*remove)(Object& camera, MonoBehaviour& behaviour) = nullptr;
+};
+HookSlot<ImageFilterHooks>& ImageFilterHooksSlot();
