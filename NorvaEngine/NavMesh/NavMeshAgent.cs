@@ -242,6 +242,74 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetLayerCost(int layer, float cost);
 
+        public extern bool isOnOffMeshLink
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public OffMeshLinkData currentOffMeshLinkData { get { return GetCurrentOffMeshLinkDataInternal(); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern OffMeshLinkData GetCurrentOffMeshLinkDataInternal();
+
+        public OffMeshLinkData nextOffMeshLinkData { get { return GetNextOffMeshLinkDataInternal(); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern OffMeshLinkData GetNextOffMeshLinkDataInternal();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void ActivateCurrentOffMeshLink(bool activated);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CompleteOffMeshLink();
+
+        public NavMeshPath path
+        {
+            get
+            {
+                NavMeshPath copy = new NavMeshPath();
+                CopyPathTo(copy);
+                return copy;
+            }
+            set
+            {
+                if (value == null)
+                    throw new System.NullReferenceException();
+                SetPath(value);
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SetPath(NavMeshPath path);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CopyPathTo(NavMeshPath path);
+
+        public bool CalculatePath(Vector3 targetPosition, NavMeshPath path)
+        {
+            path.ClearCorners();
+            return CalculatePathInternal(targetPosition, path);
+        }
+
+        bool CalculatePathInternal(Vector3 targetPosition, NavMeshPath path)
+        {
+            return INTERNAL_CALL_CalculatePathInternal(this, ref targetPosition, path);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_CalculatePathInternal(NavMeshAgent self, ref Vector3 targetPosition, NavMeshPath path);
+
+        public bool Raycast(Vector3 targetPosition, out NavMeshHit hit) { return INTERNAL_CALL_Raycast(this, ref targetPosition, out hit); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_Raycast(NavMeshAgent self, ref Vector3 targetPosition, out NavMeshHit hit);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool FindClosestEdge(out NavMeshHit hit);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SamplePathPosition(int passableMask, float maxDistance, out NavMeshHit hit);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float GetLayerCost(int layer);
     }

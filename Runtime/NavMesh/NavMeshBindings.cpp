@@ -1,4 +1,5 @@
-// Internal calls of the managed NavMesh, NavMeshPath and NavMeshAgent: each
+// Internal calls of the managed NavMesh, NavMeshPath, NavMeshAgent, OffMeshLink,
+// OffMeshLinkData and NavMeshObstacle: each
 // resolves its receiver first (a missing native object raises the null-reference
 // exception), and vectors and hits cross by reference.
 #include <vector>
@@ -6,11 +7,15 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -197,9 +202,115 @@ void NavMeshAgent_ResetPath(ScriptingObjectPtr self) { Self(self).ResetPath(); }
 void NavMeshAgent_SetLayerCost(ScriptingObjectPtr self, int layer, float cost) { Self(self).SetLayerCost(unsigned(layer), cost); }
 float NavMeshAgent_GetLayerCost(ScriptingObjectPtr self, int layer) { return Self(self).GetLayerCost(unsigned(layer)); }
 
+bool NavMeshAgent_get_isOnOffMeshLink(ScriptingObjectPtr self) { return Self(self).IsOnOffMeshLink(); }
+void NavMeshAgent_ActivateCurrentOffMeshLink(ScriptingObjectPtr self, bool activated)
+{
+    Self(self).ActivateCurrentOffMeshLink(activated);
+}
+OffMeshLinkData NavMeshAgent_GetCurrentOffMeshLinkDataInternal(ScriptingObjectPtr self)
+{
+    OffMeshLinkData data;
+    Self(self).GetCurrentOffMeshLinkData(data);
+    return data;
+}
+OffMeshLinkData NavMeshAgent_GetNextOffMeshLinkDataInternal(ScriptingObjectPtr self)
+{
+    OffMeshLinkData data;
+    Self(self).GetNextOffMeshLinkData(data);
+    return data;
+}
+void NavMeshAgent_CompleteOffMeshLink(ScriptingObjectPtr self) { Self(self).CompleteOffMeshLink(); }
+bool NavMeshAgent_SetPath(ScriptingObjectPtr self, ScriptingObjectPtr path)
+{
+    NavMeshAgent& agent = Self(self);
+    CheckNotNullOrRaise(path);
+    return agent.SetPath(GetWrapperNativeOrRaise<NavMeshPath>(path));
+}
+void NavMeshAgent_CopyPathTo(ScriptingObjectPtr self, ScriptingObjectPtr path)
+{
+    NavMeshAgent& agent = Self(self);
+    CheckNotNullOrRaise(path);
+    agent.CopyPath(GetWrapperNativeOrRaise<NavMeshPath>(path));
+}
+bool NavMeshAgent_FindClosestEdge(ScriptingObjectPtr self, NavMeshHit* hit) { return Self(self).DistanceToEdge(*hit); }
+bool NavMeshAgent_INTERNAL_CALL_Raycast(ScriptingObjectPtr self, const Vector3f* target, NavMeshHit* hit)
+{
+    return Self(self).Raycast(*target, *hit);
+}
+bool NavMeshAgent_INTERNAL_CALL_CalculatePathInternal(ScriptingObjectPtr self, const Vector3f* target, ScriptingObjectPtr path)
+{
+    NavMeshAgent& agent = Self(self);
+    return agent.CalculatePolygonPath(*target, GetWrapperNativeOrRaise<NavMeshPath>(path)) > 0;
+}
+bool NavMeshAgent_SamplePathPosition(ScriptingObjectPtr self, int mask, float maxDistance, NavMeshHit* hit)
+{
+    return Self(self).SamplePathPosition(uint32_t(mask), maxDistance, *hit);
+}
+
+// ---- OffMeshLinkData ----
+
+ScriptingObjectPtr OffMeshLinkData_GetOffMeshLinkInternal(int instanceID)
+{
+    return ObjectToScriptingObject(dynamic_cast<OffMeshLink*>(FindObjectByInstanceID(instanceID)));
+}
+
+// ---- OffMeshLink ----
+
+OffMeshLink& Link(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<OffMeshLink>(self); }
+bool OffMeshLink_get_activated(ScriptingObjectPtr self) { return Link(self).GetActivated(); }
+void OffMeshLink_set_activated(ScriptingObjectPtr self, bool value) { Link(self).SetActivated(value); }
+bool OffMeshLink_get_occupied(ScriptingObjectPtr self) { return Link(self).GetOccupied(); }
+float OffMeshLink_get_costOverride(ScriptingObjectPtr self) { return Link(self).GetCostOverride(); }
+void OffMeshLink_set_costOverride(ScriptingObjectPtr self, float value) { Link(self).SetCostOverride(value); }
+bool OffMeshLink_get_biDirectional(ScriptingObjectPtr self) { return Link(self).GetBiDirectional(); }
+void OffMeshLink_set_biDirectional(ScriptingObjectPtr self, bool value) { Link(self).SetBiDirectional(value); }
+void OffMeshLink_UpdatePositions(ScriptingObjectPtr self) { Link(self).UpdatePositions(); }
+int OffMeshLink_get_navMeshLayer(ScriptingObjectPtr self) { return int(Link(self).GetNavMeshLayer()); }
+void OffMeshLink_set_navMeshLayer(ScriptingObjectPtr self, int value) { Link(self).SetNavMeshLayer(uint32_t(value)); }
+bool OffMeshLink_get_autoUpdatePositions(ScriptingObjectPtr self) { return Link(self).GetAutoUpdatePositions(); }
+void OffMeshLink_set_autoUpdatePositions(ScriptingObjectPtr self, bool value) { Link(self).SetAutoUpdatePositions(value); }
+ScriptingObjectPtr OffMeshLink_get_startTransform(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(Link(self).GetStart().Resolve());
+}
+void OffMeshLink_set_startTransform(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    OffMeshLink& link = Link(self);
+    Transform* transform = ScriptingObjectToObject<Transform>(value);
+    if (transform != link.GetStart().Resolve())
+        link.SetStart(PPtr<Transform>(transform));
+}
+ScriptingObjectPtr OffMeshLink_get_endTransform(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(Link(self).GetEnd().Resolve());
+}
+void OffMeshLink_set_endTransform(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    OffMeshLink& link = Link(self);
+    Transform* transform = ScriptingObjectToObject<Transform>(value);
+    if (transform != link.GetEnd().Resolve())
+        link.SetEnd(PPtr<Transform>(transform));
+}
+
+// ---- NavMeshObstacle ----
+
+NavMeshObstacle& Obstacle(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<NavMeshObstacle>(self); }
+float NavMeshObstacle_get_height(ScriptingObjectPtr self) { return Obstacle(self).GetHeight(); }
+void NavMeshObstacle_set_height(ScriptingObjectPtr self, float value) { Obstacle(self).SetHeight(value); }
+float NavMeshObstacle_get_radius(ScriptingObjectPtr self) { return Obstacle(self).GetRadius(); }
+void NavMeshObstacle_set_radius(ScriptingObjectPtr self, float value) { Obstacle(self).SetRadius(value); }
+void NavMeshObstacle_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f* value) { *value = Obstacle(self).GetVelocity(); }
+void NavMeshObstacle_INTERNAL_set_velocity(ScriptingObjectPtr self, const Vector3f* value) { Obstacle(self).SetVelocity(*value); }
+bool NavMeshObstacle_get_carving(ScriptingObjectPtr self) { return Obstacle(self).GetCarving(); }
+void NavMeshObstacle_set_carving(ScriptingObjectPtr self, bool value) { Obstacle(self).SetCarving(value); }
+float NavMeshObstacle_get_carvingMoveThreshold(ScriptingObjectPtr self) { return Obstacle(self).GetMoveThreshold(); }
+void NavMeshObstacle_set_carvingMoveThreshold(ScriptingObjectPtr self, float value) { Obstacle(self).SetMoveThreshold(value); }
+
 #define NAVMESH_CALL(name) NORVA_BINDING("NorvaEngine.NavMesh::" #name, NavMesh_##name)
 #define PATH_CALL(name) NORVA_BINDING("NorvaEngine.NavMeshPath::" #name, NavMeshPath_##name)
 #define AGENT_CALL(name) NORVA_BINDING("NorvaEngine.NavMeshAgent::" #name, NavMeshAgent_##name)
+#define LINK_CALL(name) NORVA_BINDING("NorvaEngine.OffMeshLink::" #name, OffMeshLink_##name)
+#define OBSTACLE_CALL(name) NORVA_BINDING("NorvaEngine.NavMeshObstacle::" #name, NavMeshObstacle_##name)
 
 const InternalCallEntry kNavMeshInternalCalls[] = {
     NAVMESH_CALL(INTERNAL_CALL_Raycast),
@@ -266,8 +377,48 @@ const InternalCallEntry kNavMeshInternalCalls[] = {
     AGENT_CALL(ResetPath),
     AGENT_CALL(SetLayerCost),
     AGENT_CALL(GetLayerCost),
+    AGENT_CALL(get_isOnOffMeshLink),
+    AGENT_CALL(ActivateCurrentOffMeshLink),
+    AGENT_CALL(GetCurrentOffMeshLinkDataInternal),
+    AGENT_CALL(GetNextOffMeshLinkDataInternal),
+    AGENT_CALL(CompleteOffMeshLink),
+    AGENT_CALL(SetPath),
+    AGENT_CALL(CopyPathTo),
+    AGENT_CALL(FindClosestEdge),
+    AGENT_CALL(INTERNAL_CALL_Raycast),
+    AGENT_CALL(INTERNAL_CALL_CalculatePathInternal),
+    AGENT_CALL(SamplePathPosition),
+    NORVA_BINDING("NorvaEngine.OffMeshLinkData::GetOffMeshLinkInternal", OffMeshLinkData_GetOffMeshLinkInternal),
+    LINK_CALL(get_activated),
+    LINK_CALL(set_activated),
+    LINK_CALL(get_occupied),
+    LINK_CALL(get_costOverride),
+    LINK_CALL(set_costOverride),
+    LINK_CALL(get_biDirectional),
+    LINK_CALL(set_biDirectional),
+    LINK_CALL(UpdatePositions),
+    LINK_CALL(get_navMeshLayer),
+    LINK_CALL(set_navMeshLayer),
+    LINK_CALL(get_autoUpdatePositions),
+    LINK_CALL(set_autoUpdatePositions),
+    LINK_CALL(get_startTransform),
+    LINK_CALL(set_startTransform),
+    LINK_CALL(get_endTransform),
+    LINK_CALL(set_endTransform),
+    OBSTACLE_CALL(get_height),
+    OBSTACLE_CALL(set_height),
+    OBSTACLE_CALL(get_radius),
+    OBSTACLE_CALL(set_radius),
+    OBSTACLE_CALL(INTERNAL_get_velocity),
+    OBSTACLE_CALL(INTERNAL_set_velocity),
+    OBSTACLE_CALL(get_carving),
+    OBSTACLE_CALL(set_carving),
+    OBSTACLE_CALL(get_carvingMoveThreshold),
+    OBSTACLE_CALL(set_carvingMoveThreshold),
 };
 
+#undef OBSTACLE_CALL
+#undef LINK_CALL
 #undef AGENT_CALL
 #undef PATH_CALL
 #undef NAVMESH_CALL

@@ -91,6 +91,13 @@ TEST(ManagedNavMesh, QueriesAndLayers)
     EXPECT_TRUE(gLog->Contains("Index out of bounds"));
 }
 
+TEST(ManagedNavMesh, AnAgentGoesAroundAScriptMadeCarvingObstacle)
+{
+    EXPECT_EQ(RunScenario("NavMeshScenarios", "ObstacleCarvesAndAgentGoesAround"), "");
+}
+
+TEST(ManagedNavMesh, ScriptsMakeLinksAndAgentsCrossThem) { EXPECT_EQ(RunScenario("NavMeshScenarios", "LinksAndAgentPaths"), ""); }
+
 TEST(ManagedNavMesh, AnAgentWalksToItsDestinationAroundTheWall)
 {
     EXPECT_EQ(RunScenario("NavMeshScenarios", "AgentWalksToItsDestination"), "");

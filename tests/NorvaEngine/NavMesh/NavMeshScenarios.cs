@@ -89,5 +89,95 @@ namespace NorvaEngine.Tests
             Assert.Less(agent.remainingDistance, 0.1f);
             Object.DestroyImmediate(pet);
         }
+
+        public static void ObstacleCarvesAndAgentGoesAround()
+        {
+            NavMeshTestNative.LoadLevel("plane");
+            GameObject block = new GameObject("Block");
+            block.transform.position = new Vector3(5f, 0f, 5f);
+            NavMeshObstacle obstacle = block.AddComponent<NavMeshObstacle>();
+            Assert.AreEqual(0.5f, obstacle.radius);
+            Assert.AreEqual(2f, obstacle.height);
+            obstacle.radius = -1f;
+            Assert.AreEqual(1e-5f, obstacle.radius);
+            obstacle.radius = 1f;
+            obstacle.velocity = new Vector3(1f, 0f, 0f);
+            Assert.AreEqual(1f, obstacle.velocity.x);
+            obstacle.carvingMoveThreshold = 0.25f;
+            Assert.AreEqual(0.25f, obstacle.carvingMoveThreshold);
+            obstacle.carving = true;
+            Assert.IsTrue(obstacle.carving);
+
+            GameObject pet = new GameObject("Pet");
+            pet.transform.position = new Vector3(1f, 0f, 5f);
+            NavMeshAgent agent = pet.AddComponent<NavMeshAgent>();
+            Assert.IsTrue(agent.SetDestination(new Vector3(9f, 0f, 5f)));
+            float closest = 100f;
+            for (int frame = 0; frame < 300; ++frame)
+            {
+                NavMeshTestNative.Step(1);
+                Vector3 at = pet.transform.position;
+                closest = Mathf.Min(closest, Mathf.Max(Mathf.Abs(at.x - 5f), Mathf.Abs(at.z - 5f)));
+            }
+            Assert.AreEqual(9f, pet.transform.position.x, 0.1f);
+            Assert.Greater(closest, 1f);
+            Object.DestroyImmediate(pet);
+            Object.DestroyImmediate(block);
+        }
+
+        public static void LinksAndAgentPaths()
+        {
+            NavMeshTestNative.LoadLevel("links");
+            GameObject a = new GameObject("A");
+            a.transform.position = new Vector3(9.5f, 0f, 2f);
+            GameObject b = new GameObject("B");
+            b.transform.position = new Vector3(18.5f, 0f, 2f);
+            GameObject holder = new GameObject("Link");
+            OffMeshLink link = holder.AddComponent<OffMeshLink>();
+            Assert.IsTrue(link.activated);
+            Assert.AreEqual(-1f, link.costOverride);
+            Assert.IsTrue(link.biDirectional);
+            link.startTransform = a.transform;
+            link.endTransform = b.transform;
+            Assert.AreSame(a.transform, link.startTransform);
+            link.UpdatePositions();
+            link.costOverride = 0f;
+            Assert.IsFalse(link.occupied);
+            // Tiles the last level's obstacle left to restore are rebuilt first.
+            NavMeshTestNative.Step(1);
+
+            GameObject pet = new GameObject("Pet");
+            pet.transform.position = new Vector3(5f, 0f, 2f);
+            NavMeshAgent agent = pet.AddComponent<NavMeshAgent>();
+            NavMeshPath path = new NavMeshPath();
+            Assert.IsTrue(agent.CalculatePath(new Vector3(23f, 0f, 2f), path));
+            Assert.AreEqual(NavMeshPathStatus.PathComplete, path.status);
+            Assert.IsTrue(agent.SetPath(path));
+            OffMeshLinkData next = agent.nextOffMeshLinkData;
+            Assert.IsTrue(next.valid);
+            Assert.AreSame(link, next.offMeshLink);
+            Assert.AreEqual(9.5f, next.startPos.x, 0.3f);
+            Assert.AreEqual(18.5f, next.endPos.x, 0.3f);
+            Assert.AreEqual(OffMeshLinkType.LinkTypeManual, next.linkType);
+            Assert.AreEqual(NavMeshPathStatus.PathComplete, agent.path.status);
+
+            NavMeshHit hit;
+            Assert.IsFalse(agent.SamplePathPosition(-1, 0f, out hit));
+            Assert.IsTrue(agent.FindClosestEdge(out hit));
+            bool crossed = false;
+            for (int frame = 0; frame < 300 && !crossed; ++frame)
+            {
+                NavMeshTestNative.Step(1);
+                crossed = agent.isOnOffMeshLink;
+            }
+            Assert.IsTrue(crossed);
+            Assert.AreSame(link, agent.currentOffMeshLinkData.offMeshLink);
+            Assert.IsTrue(link.occupied);
+            agent.CompleteOffMeshLink();
+            Assert.IsFalse(agent.isOnOffMeshLink);
+            Assert.IsNull(new OffMeshLinkData().offMeshLink);
+            Object.DestroyImmediate(pet);
+            Object.DestroyImmediate(holder);
+        }
     }
 }
