@@ -23,6 +23,10 @@ namespace NorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Draws every pass of every loaded shader once per compiled variant, invisibly.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WarmupAllShaders();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EnableKeyword(string keyword);
 

@@ -2,8 +2,6 @@
 // and space conversions. Culling is CameraCulling.cpp, rendering CameraRendering.cpp.
 #include "Runtime/Camera/Camera.h"
 
-#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
-
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/RenderLoop.h"
@@ -13,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -501,6 +500,58 @@ bool Camera::GetUsingHDR() const
     QualitySettings* quality = GetQualitySettingsPtr();
     const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
     return antiAliasing == 0 || CalculateRenderingPath() == kRenderPathPrePass;
+}
+
+void Camera::CopyFrom(const Camera& other)
+{
+    GameObject* mine = GetGameObjectPtr();
+    GameObject* theirs = other.GetGameObjectPtr();
+    Transform* to = mine != nullptr ? static_cast<Transform*>(mine->QueryComponentImplementation(kClassTransform)) : nullptr;
+    Transform* from =
+        theirs != nullptr ? static_cast<Transform*>(theirs->QueryComponentImplementation(kClassTransform)) : nullptr;
+    if (to != nullptr && from != nullptr)
+    {
+        to->SetPositionAndRotation(from->GetPosition(), Normalize(from->GetRotation()));
+        to->SetLocalScale(from->GetLocalScale());
+    }
+    if (mine != nullptr && theirs != nullptr)
+        mine->SetLayer(int(theirs->GetLayer()));
+    m_ClearFlags = other.m_ClearFlags;
+    m_BackGroundColor = other.m_BackGroundColor;
+    m_NormalizedViewPortRect = other.m_NormalizedViewPortRect;
+    m_CullingMask = other.m_CullingMask;
+    m_EventMask = other.m_EventMask;
+    m_Depth = other.m_Depth;
+    m_Velocity = other.m_Velocity;
+    m_LastPosition = other.m_LastPosition;
+    m_OrthographicSize = other.m_OrthographicSize;
+    m_FieldOfView = other.m_FieldOfView;
+    m_NearClip = other.m_NearClip;
+    m_FarClip = other.m_FarClip;
+    m_Aspect = other.m_Aspect;
+    m_WorldToCameraMatrix = other.m_WorldToCameraMatrix;
+    m_ProjectionMatrix = other.m_ProjectionMatrix;
+    m_WorldToClipMatrix = other.m_WorldToClipMatrix;
+    m_PlainCustomProjection = other.m_PlainCustomProjection;
+    m_DirtyWorldToCameraMatrix = other.m_DirtyWorldToCameraMatrix;
+    m_DirtyProjectionMatrix = other.m_DirtyProjectionMatrix;
+    m_DirtyWorldToClipMatrix = other.m_DirtyWorldToClipMatrix;
+    m_ImplicitWorldToCameraMatrix = other.m_ImplicitWorldToCameraMatrix;
+    m_ImplicitSkyboxProjectionMatrix = other.m_ImplicitSkyboxProjectionMatrix;
+    m_ImplicitAspect = other.m_ImplicitAspect;
+    m_Orthographic = other.m_Orthographic;
+    m_TargetTexture = other.m_TargetTexture;
+    m_ReplacementTag = other.m_ReplacementTag;
+    m_DepthTextureMode = other.m_DepthTextureMode;
+    m_ClearStencilAfterLightingPass = other.m_ClearStencilAfterLightingPass;
+    m_StereoSeparation = other.m_StereoSeparation;
+    m_StereoConvergence = other.m_StereoConvergence;
+    m_RenderingPath = other.m_RenderingPath;
+    std::copy(other.m_LayerCullDistances, other.m_LayerCullDistances + kNumLayers, m_LayerCullDistances);
+    m_TransparencySortMode = other.m_TransparencySortMode;
+    m_LayerCullSpherical = other.m_LayerCullSpherical;
+    m_OcclusionCulling = other.m_OcclusionCulling;
+    m_ImplicitProjectionMatrix = other.m_ImplicitProjectionMatrix;
 }
 
 int Camera::CalculateRenderingPath() const

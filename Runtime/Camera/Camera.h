@@ -174,6 +174,16 @@ public:
     Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
 
+    // Takes the other camera's transform, layer and every setting.
+    void CopyFrom(const Camera& other);
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+
     // ---- Space conversions ----
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
     Vector3f WorldToViewportPoint(const Vector3f& point) const;

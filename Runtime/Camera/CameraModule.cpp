@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LODGroupBindings.h"
+#include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -69,7 +69,7 @@ const ModuleDescription kCameraModule = {
     .name = "camera",
     .dependencies = kDependencies,
     .classes = kClasses,
-    .internalCalls = GetLODGroupInternalCalls(),
+    .internalCalls = GetCameraInternalCalls(),
     .initialize = &InitializeCamera,
     .cleanup = &CleanupCamera,
     .filledHooks = kFilledHooks,

@@ -2,12 +2,15 @@
 // the render settings' fog, ambient and fog factor.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/Camera/ShaderWarmup.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
@@ -250,6 +253,77 @@ TEST_F(RenderLoopTest, PrePassOrderSortsRecordsNearestFirstWithinAMaterial)
     for (const RenderObjectData& record : records)
         order.push_back(record.customSortKey);
     EXPECT_EQ(order, (std::vector<uint16_t>{4, 3, 1, 0, 2}));
+}
+
+namespace
+{
+// The shader and combination counts of the warm-up's line, -1 without one.
+std::pair<int, int> WarmupCounts(const LogCapture& log)
+{
+    for (const std::string& print : log.Prints())
+    {
+        int shaders = 0, combinations = 0;
+        if (std::sscanf(print.c_str(), "Shader warmup: %d shaders %d combinations", &shaders, &combinations) == 2)
+            return {shaders, combinations};
+    }
+    return {-1, -1};
+}
+}
+
+// Each normal pass without programs is one combination; grab passes are none;
+// a pass shared through two sub-shaders is warmed once.
+TEST_F(RenderLoopTest, WarmupCountsShadersAndCombinations)
+{
+    std::pair<int, int> before;
+    {
+        LogCapture log;
+        WarmupAllShaders();
+        before = WarmupCounts(log);
+    }
+    ASSERT_GE(before.first, 0);
+    Tintscript::RuntimePass* shared = MakePass();
+    shared->Retain();
+    Shader* twoPasses = MakeShader(MakeRuntimeShader({MakeSubShader({MakePass(), shared}), MakeSubShader({shared})}), "Test/Two");
+    Shader* grabOnly =
+        MakeShader(MakeRuntimeShader({MakeSubShader({new Tintscript::RuntimePass(Tintscript::kPassGrab)})}), "Test/Grab");
+    m_Made.push_back(twoPasses->GetInstanceID());
+    m_Made.push_back(grabOnly->GetInstanceID());
+    LogCapture log;
+    const int drawsBefore = m_Device->Count("DrawChunk");
+    WarmupAllShaders();
+    EXPECT_EQ(WarmupCounts(log), std::make_pair(before.first + 2, before.second + 2));
+    EXPECT_EQ(m_Device->Count("DrawChunk") - drawsBefore, before.second + 2);
+
+    // Without a chunk nothing is drawn or printed.
+    LogCapture refused;
+    m_Device->GetRecordingDynamicVBO().refuseChunks = true;
+    WarmupAllShaders();
+    m_Device->GetRecordingDynamicVBO().refuseChunks = false;
+    EXPECT_EQ(WarmupCounts(refused).first, -1);
+}
+
+// A pass requiring soft vegetation draws only while the quality level has it on.
+TEST_F(RenderLoopTest, PassesRequiringSoftVegetationFollowTheQualityLevel)
+{
+    Tintscript::RuntimePass* plain = MakePass();
+    Tintscript::RuntimePass* soft = MakePass();
+    SetTag(soft->tags, "REQUIREOPTIONS", "SoftVegetation");
+    Shader* shader = MakeShader(MakeRuntimeShader({MakeSubShader({plain, soft})}), "Test/Vegetation");
+    m_Made.push_back(shader->GetInstanceID());
+    Material& material = MakeMaterial(*shader);
+    QualitySettings* quality =
+        static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerInContext(kQualitySettings, quality);
+    for (bool on : {false, true})
+    {
+        quality->SetSoftVegetation(on);
+        EXPECT_EQ(GetSoftVegetationEnabled(), on);
+        EXPECT_TRUE(CheckShouldRenderPass(0, material));
+        EXPECT_EQ(CheckShouldRenderPass(1, material), on);
+    }
+    SetManagerInContext(kQualitySettings, nullptr);
+    DestroyObject(quality);
 }
 
 TEST_F(RenderLoopTest, VertexLitPathDrawsTheVertexPassesForTheLightmapState)

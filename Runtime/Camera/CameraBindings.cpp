@@ -1,0 +1,273 @@
+// Internal calls of the managed Camera (settings, matrices, conversions,
+// rendering outside the loop, the camera lists) and of shader warm-up.
+#include "Runtime/Camera/CameraBindings.h"
+
+#include <algorithm>
+#include <vector>
+#include <mono/metadata/appdomain.h>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupBindings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ShaderWarmup.h"
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+Camera& Self(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Camera>(self); }
+
+#define CAMERA_PROPERTY(name, type, getter, setter)                                       \
+    type Camera_get_##name(ScriptingObjectPtr self) { return type(Self(self).getter()); } \
+    void Camera_set_##name(ScriptingObjectPtr self, type value) { Self(self).setter(value); }
+
+CAMERA_PROPERTY(fieldOfView, float, GetFov, SetFov)
+CAMERA_PROPERTY(nearClipPlane, float, GetNear, SetNear)
+CAMERA_PROPERTY(farClipPlane, float, GetFar, SetFar)
+CAMERA_PROPERTY(orthographicSize, float, GetOrthographicSize, SetOrthographicSize)
+CAMERA_PROPERTY(orthographic, bool, GetOrthographic, SetOrthographic)
+CAMERA_PROPERTY(depth, float, GetDepth, SetDepth)
+CAMERA_PROPERTY(aspect, float, GetAspect, SetAspect)
+CAMERA_PROPERTY(cullingMask, int, GetCullingMask, SetCullingMask)
+CAMERA_PROPERTY(eventMask, int, GetEventMask, SetEventMask)
+CAMERA_PROPERTY(clearFlags, int, GetClearFlags, SetClearFlags)
+CAMERA_PROPERTY(renderingPath, int, GetRenderingPath, SetRenderingPath)
+CAMERA_PROPERTY(transparencySortMode, int, GetTransparencySortMode, SetTransparencySortMode)
+CAMERA_PROPERTY(depthTextureMode, int, GetDepthTextureMode, SetDepthTextureMode)
+CAMERA_PROPERTY(clearStencilAfterLightingPass, bool, GetClearStencilAfterLightingPass, SetClearStencilAfterLightingPass)
+CAMERA_PROPERTY(useOcclusionCulling, bool, GetUseOcclusionCulling, SetUseOcclusionCulling)
+CAMERA_PROPERTY(layerCullSpherical, bool, GetLayerCullSpherical, SetLayerCullSpherical)
+CAMERA_PROPERTY(stereoSeparation, float, GetStereoSeparation, SetStereoSeparation)
+CAMERA_PROPERTY(stereoConvergence, float, GetStereoConvergence, SetStereoConvergence)
+#undef CAMERA_PROPERTY
+
+bool Camera_get_hdr(ScriptingObjectPtr self) { return Self(self).GetUsingHDR(); }
+void Camera_set_hdr(ScriptingObjectPtr self, bool value) { Self(self).SetHDR(value); }
+int Camera_get_actualRenderingPath(ScriptingObjectPtr self) { return Self(self).CalculateRenderingPath(); }
+void Camera_INTERNAL_CALL_ResetAspect(ScriptingObjectPtr self) { Self(self).ResetAspect(); }
+
+void Camera_INTERNAL_get_backgroundColor(ScriptingObjectPtr self, ColorRGBAf* value) { *value = Self(self).GetBackgroundColor(); }
+void Camera_INTERNAL_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    Self(self).SetBackgroundColor(*value);
+}
+void Camera_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value) { *value = Self(self).GetNormalizedViewportRect(); }
+void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf* value) { Self(self).SetNormalizedViewportRect(*value); }
+void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value) { *value = Self(self).GetPixelRect(); }
+void Camera_INTERNAL_set_pixelRect(ScriptingObjectPtr self, const Rectf* value) { Self(self).SetScreenViewportRect(*value); }
+float Camera_get_pixelWidth(ScriptingObjectPtr self) { return Self(self).GetPixelRect().width; }
+float Camera_get_pixelHeight(ScriptingObjectPtr self) { return Self(self).GetPixelRect().height; }
+void Camera_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetVelocity(); }
+
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(Self(self).GetTargetTexture());
+}
+void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    Self(self).SetTargetTexture(ScriptingObjectToObject<RenderTexture>(texture));
+}
+
+void Camera_INTERNAL_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
+{
+    *value = Self(self).GetWorldToCameraMatrix();
+}
+void Camera_INTERNAL_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f* value)
+{
+    Self(self).SetWorldToCameraMatrix(*value);
+}
+void Camera_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingObjectPtr self) { Self(self).ResetWorldToCameraMatrix(); }
+void Camera_INTERNAL_get_cameraToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
+{
+    *value = Self(self).GetCameraToWorldMatrix();
+}
+void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
+{
+    *value = Self(self).GetProjectionMatrix();
+}
+void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value)
+{
+    Self(self).SetProjectionMatrix(*value);
+}
+void Camera_INTERNAL_CALL_ResetProjectionMatrix(ScriptingObjectPtr self) { Self(self).ResetProjectionMatrix(); }
+
+Vector3f Camera_INTERNAL_CALL_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).WorldToScreenPoint(*p);
+}
+Vector3f Camera_INTERNAL_CALL_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).WorldToViewportPoint(*p);
+}
+Vector3f Camera_INTERNAL_CALL_ViewportToWorldPoint(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).ViewportToWorldPoint(*p);
+}
+Vector3f Camera_INTERNAL_CALL_ScreenToWorldPoint(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).ScreenToWorldPoint(*p);
+}
+Vector3f Camera_INTERNAL_CALL_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).ScreenToViewportPoint(*p);
+}
+Vector3f Camera_INTERNAL_CALL_ViewportToScreenPoint(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).ViewportToScreenPoint(*p);
+}
+Ray Camera_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self, const Vector3f* p)
+{
+    return Self(self).ViewportPointToRay(*p);
+}
+Ray Camera_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* p) { return Self(self).ScreenPointToRay(*p); }
+
+ScriptingArrayPtr Camera_get_layerCullDistances(ScriptingObjectPtr self)
+{
+    const float* distances = Self(self).GetLayerCullDistances();
+    ScriptingArrayPtr array = CreateScriptingArray(mono_get_single_class(), sizeof(float), Camera::kNumLayers);
+    std::copy(distances, distances + Camera::kNumLayers, static_cast<float*>(GetScriptingArrayElementAddress(array, 0)));
+    return array;
+}
+void Camera_set_layerCullDistances(ScriptingObjectPtr self, ScriptingArrayPtr array)
+{
+    if (GetScriptingArrayLengthOrZero(array) != Camera::kNumLayers)
+        RaiseArgumentException("Array needs to contain exactly 32 floats for layerCullDistances.");
+    Self(self).SetLayerCullDistances(static_cast<const float*>(GetScriptingArrayElementAddress(array, 0)));
+}
+
+void Camera_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ICallString tag)
+{
+    Self(self).SetReplacementShader(ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
+}
+void Camera_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self) { Self(self).ResetReplacementShader(); }
+void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    Self(self).CopyFrom(*ScriptingObjectToObjectOrRaise<Camera>(other));
+}
+void Camera_Render(ScriptingObjectPtr self) { Self(self).StandaloneRender(0, nullptr, std::string()); }
+void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ICallString tag)
+{
+    Self(self).StandaloneRender(0, ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
+}
+void Camera_RenderDontRestore(ScriptingObjectPtr self)
+{
+    Self(self).StandaloneRender(kRenderFlagDontRestoreRenderState, nullptr, std::string());
+}
+void Camera_DoClear(ScriptingObjectPtr self) { Self(self).Clear(); }
+
+// The cameras in list order: on-screen ones first, then off-screen ones.
+std::vector<Camera*> AllCameras()
+{
+    std::vector<Camera*> cameras;
+    RenderManager& manager = GetRenderManager();
+    for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (InstanceID id : *list)
+            if (Camera* camera = PPtr<Camera>(id).Resolve())
+                cameras.push_back(camera);
+    return cameras;
+}
+
+ScriptingObjectPtr Camera_get_current() { return ObjectToScriptingObject(GetRenderManager().GetCurrentCamera()); }
+int Camera_get_allCamerasCount()
+{
+    RenderManager& manager = GetRenderManager();
+    return int(manager.GetOnscreenCameras().size() + manager.GetOffscreenCameras().size());
+}
+int Camera_GetAllCameras(ScriptingArrayPtr array)
+{
+    const std::vector<Camera*> cameras = AllCameras();
+    const int length = GetScriptingArrayLengthOrZero(array);
+    if (length < int(cameras.size()))
+        RaiseArgumentException(
+            "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+            "Camera.allCamerasCount to get the needed size.");
+    for (int i = 0; i < length; ++i)
+        SetScriptingArrayElementObject(array, i, i < int(cameras.size()) ? ObjectToScriptingObject(cameras[size_t(i)]) : nullptr);
+    return int(cameras.size());
+}
+
+void Shader_WarmupAllShaders() { WarmupAllShaders(); }
+
+#define CAMERA_CALL(name)                                                                 \
+    {                                                                                     \
+        "NorvaEngine.Camera::" #name, reinterpret_cast<const void*>(&Camera_##name), true \
+    }
+#define CAMERA_PROPERTY_CALLS(name) CAMERA_CALL(get_##name), CAMERA_CALL(set_##name)
+
+const InternalCallEntry kCameraCalls[] = {
+    CAMERA_PROPERTY_CALLS(fieldOfView),
+    CAMERA_PROPERTY_CALLS(nearClipPlane),
+    CAMERA_PROPERTY_CALLS(farClipPlane),
+    CAMERA_PROPERTY_CALLS(orthographicSize),
+    CAMERA_PROPERTY_CALLS(orthographic),
+    CAMERA_PROPERTY_CALLS(depth),
+    CAMERA_PROPERTY_CALLS(aspect),
+    CAMERA_PROPERTY_CALLS(cullingMask),
+    CAMERA_PROPERTY_CALLS(eventMask),
+    CAMERA_PROPERTY_CALLS(clearFlags),
+    CAMERA_PROPERTY_CALLS(renderingPath),
+    CAMERA_PROPERTY_CALLS(transparencySortMode),
+    CAMERA_PROPERTY_CALLS(depthTextureMode),
+    CAMERA_PROPERTY_CALLS(clearStencilAfterLightingPass),
+    CAMERA_PROPERTY_CALLS(useOcclusionCulling),
+    CAMERA_PROPERTY_CALLS(layerCullSpherical),
+    CAMERA_PROPERTY_CALLS(stereoSeparation),
+    CAMERA_PROPERTY_CALLS(stereoConvergence),
+    CAMERA_PROPERTY_CALLS(hdr),
+    CAMERA_PROPERTY_CALLS(targetTexture),
+    CAMERA_PROPERTY_CALLS(layerCullDistances),
+    CAMERA_CALL(get_actualRenderingPath),
+    CAMERA_CALL(INTERNAL_CALL_ResetAspect),
+    CAMERA_CALL(INTERNAL_get_backgroundColor),
+    CAMERA_CALL(INTERNAL_set_backgroundColor),
+    CAMERA_CALL(INTERNAL_get_rect),
+    CAMERA_CALL(INTERNAL_set_rect),
+    CAMERA_CALL(INTERNAL_get_pixelRect),
+    CAMERA_CALL(INTERNAL_set_pixelRect),
+    CAMERA_CALL(get_pixelWidth),
+    CAMERA_CALL(get_pixelHeight),
+    CAMERA_CALL(INTERNAL_get_velocity),
+    CAMERA_CALL(INTERNAL_get_worldToCameraMatrix),
+    CAMERA_CALL(INTERNAL_set_worldToCameraMatrix),
+    CAMERA_CALL(INTERNAL_CALL_ResetWorldToCameraMatrix),
+    CAMERA_CALL(INTERNAL_get_cameraToWorldMatrix),
+    CAMERA_CALL(INTERNAL_get_projectionMatrix),
+    CAMERA_CALL(INTERNAL_set_projectionMatrix),
+    CAMERA_CALL(INTERNAL_CALL_ResetProjectionMatrix),
+    CAMERA_CALL(INTERNAL_CALL_WorldToScreenPoint),
+    CAMERA_CALL(INTERNAL_CALL_WorldToViewportPoint),
+    CAMERA_CALL(INTERNAL_CALL_ViewportToWorldPoint),
+    CAMERA_CALL(INTERNAL_CALL_ScreenToWorldPoint),
+    CAMERA_CALL(INTERNAL_CALL_ScreenToViewportPoint),
+    CAMERA_CALL(INTERNAL_CALL_ViewportToScreenPoint),
+    CAMERA_CALL(INTERNAL_CALL_ViewportPointToRay),
+    CAMERA_CALL(INTERNAL_CALL_ScreenPointToRay),
+    CAMERA_CALL(SetReplacementShader),
+    CAMERA_CALL(INTERNAL_CALL_ResetReplacementShader),
+    CAMERA_CALL(CopyFrom),
+    CAMERA_CALL(Render),
+    CAMERA_CALL(RenderWithShader),
+    CAMERA_CALL(RenderDontRestore),
+    CAMERA_CALL(DoClear),
+    CAMERA_CALL(get_current),
+    CAMERA_CALL(get_allCamerasCount),
+    CAMERA_CALL(GetAllCameras),
+    {"NorvaEngine.Shader::WarmupAllShaders", reinterpret_cast<const void*>(&Shader_WarmupAllShaders), true},
+};
+#undef CAMERA_PROPERTY_CALLS
+#undef CAMERA_CALL
+}
+
+std::span<const InternalCallEntry> GetCameraInternalCalls()
+{
+    static const std::vector<InternalCallEntry> calls = [] {
+        std::vector<InternalCallEntry> all(std::begin(kCameraCalls), std::end(kCameraCalls));
+        const std::span<const InternalCallEntry> lod = GetLODGroupInternalCalls();
+        all.insert(all.end(), lod.begin(), lod.end());
+        return all;
+    }();
+    return calls;
+}
