@@ -1,0 +1,365 @@
+// Frame time of a grid of lit cubes (one mesh, one "Diffuse" material, one
+// directional light, no shadows) seen by one camera at 640 x 480 on Mesa's
+// llvmpipe, for 1,000 and 10,000 mesh renderers: the cameras' render of the
+// frame up to the finished image (glFinish). The anchor is Godot 3 (GLES2
+// renderer, on a private Xvfb display) drawing the same grid from the same
+// camera at the same size in the same run; its median frame (from one
+// _process to the next, vsync off) is reported beside ours as the ratio.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Scene/DestroyRules.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/Support/HeadlessGLContext.h"
+
+extern char** environ;
+
+namespace
+{
+constexpr int kWidth = 640, kHeight = 480;
+constexpr float kSpacing = 1.5f;
+constexpr int kGodotFrames = 60;
+
+// The grid: side x side cubes on a plane facing the camera, far enough away to
+// fit the 60-degree view (4:3) with a margin.
+int GridSide(int count) { return int(std::ceil(std::sqrt(double(count)))); }
+float GridDistance(int count) { return 1.1f * (float(GridSide(count)) * kSpacing * 0.5f) / std::tan(30.0f * 3.14159265f / 180.0f); }
+Vector3f GridPosition(int index, int count)
+{
+    const int side = GridSide(count);
+    const float half = float(side - 1) * kSpacing * 0.5f;
+    return Vector3f(float(index % side) * kSpacing - half, float(index / side) * kSpacing - half, GridDistance(count));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Shader* MakeShader(const char* file, Shader* dependency)
+{
+    Shader* shader = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->Reset();
+    shader->SetBaked(true);
+    if (dependency != nullptr)
+        shader->GetDependencies().push_back(PPtr<Shader>(dependency));
+    shader->SetScriptText(ReadFile(std::string(NORVA_BUILTIN_SHADERS) + "/" + file));
+    shader->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    return shader;
+}
+
+struct NorvaScene
+{
+    std::unique_ptr<HeadlessGLContext> context;
+    GfxDeviceGLES20* device = nullptr;
+    Material* material = nullptr;
+    Mesh* cube = nullptr;
+    std::vector<GameObject*> cubes;
+
+    bool Start()
+    {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        context.reset(new HeadlessGLContext(2, kWidth, kHeight));
+        if (!context->IsValid() || !InitializeEngine())
+            return false;
+        RegisterGfxDeviceGLES20();
+        SetChosenRenderingInterface(2);
+        if (!InitializeGfxDevice())
+            return false;
+        InitializeBuiltinTextures();
+        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
+        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
+        auto* settings = static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+        SetManagerInContext(kRenderSettings, settings);
+        auto* quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        SetManagerInContext(kQualitySettings, quality);
+        quality->SetPixelLightCount(4);
+
+        Shader* vertexLit = MakeShader("Normal-VertexLit.shader", nullptr);
+        material = Material::CreateMaterial(MakeShader("Normal-Diffuse.shader", vertexLit), 0);
+        material->SetColor(GetFastPropertyNameID("_Color"), ColorRGBAf(0.8f, 0.6f, 0.4f, 1.0f));
+        cube = static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+        cube->Reset();
+        cube->AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (!BuildPrimitiveMesh(*cube, "cube"))
+            return false;
+
+        GameObject* camera = CreateGameObject("Camera", {"Transform", "Camera"});
+        Camera& view = *static_cast<Camera*>(camera->QueryComponentImplementation(kClassCamera));
+        view.SetClearFlags(kCameraClearSolidColor);
+        view.SetRenderingPath(kRenderPathForward);
+        view.SetFov(60.0f);
+        view.SetFar(1000.0f);
+        GameObject* sun = CreateGameObject("Sun", {"Transform", "Light"});
+        Light& light = *static_cast<Light*>(sun->QueryComponentImplementation(kClassLight));
+        light.SetType(kLightTypeDirectional);
+        light.SetShadows(kShadowNone);
+        static_cast<Transform*>(sun->QueryComponentImplementation(kClassTransform))
+            ->SetRotation(EulerToQuaternion(Vector3f(0.6f, 0.5f, 0.0f)));
+        return true;
+    }
+
+    void SetCubeCount(int count)
+    {
+        for (GameObject* object : cubes)
+            DestroyObjectHighLevel(object, false);
+        cubes.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            GameObject* object = CreateGameObject("Cube", {"Transform", "MeshFilter", "MeshRenderer"});
+            static_cast<Transform*>(object->QueryComponentImplementation(kClassTransform))->SetPosition(GridPosition(i, count));
+            static_cast<MeshFilter*>(object->QueryComponentImplementation(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+            auto* renderer = static_cast<MeshRenderer*>(object->QueryComponentImplementation(kClassMeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(0, material);
+            cubes.push_back(object);
+        }
+    }
+
+    void Frame()
+    {
+        device->ResetFrameStats();
+        UpdateAllRenderers();
+        GetRenderManager().RenderOffscreenCameras();
+        GetRenderManager().RenderCameras();
+        device->ApplyRenderTargets();
+        glFinish();
+    }
+};
+
+NorvaScene* s_Scene = nullptr;
+std::string s_Scratch;
+std::string s_GodotDisplay;
+pid_t s_Xvfb = 0;
+std::map<int, double> s_GodotMedianMs;
+
+// Godot's project: the same grid, material colour, light and camera built by a
+// script, frame times from one _process to the next after 10 frames, printed
+// as the median in microseconds, then quit.
+bool WriteGodotProject(const std::string& folder, int count)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/project.godot")
+        << "config_version=4\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n\n[display]\n\n"
+           "window/vsync/use_vsync=false\nwindow/size/width=640\nwindow/size/height=480\n\n[rendering]\n\n"
+           "quality/driver/driver_name=\"GLES2\"\n";
+    std::ofstream(folder + "/main.tscn") << "[gd_scene load_steps=2 format=2]\n\n[ext_resource path=\"res://main.gd\" "
+                                            "type=\"Script\" id=1]\n\n[node name=\"Main\" type=\"Spatial\"]\nscript = "
+                                            "ExtResource( 1 )\n";
+    const int side = GridSide(count);
+    char script[2048];
+    std::snprintf(script, sizeof(script),
+                  "extends Spatial\n"
+                  "var times = []\nvar last = 0\nvar frames = 0\n"
+                  "func _ready():\n"
+                  "\tvar mesh = CubeMesh.new()\n\tmesh.size = Vector3(1, 1, 1)\n"
+                  "\tvar material = SpatialMaterial.new()\n\tmaterial.albedo_color = Color(0.8, 0.6, 0.4)\n"
+                  "\tfor i in range(%d):\n"
+                  "\t\tvar cube = MeshInstance.new()\n\t\tcube.mesh = mesh\n\t\tcube.material_override = material\n"
+                  "\t\tcube.translation = Vector3((i %% %d) * %f - %f, (i / %d) * %f - %f, -%f)\n"
+                  "\t\tadd_child(cube)\n"
+                  "\tvar sun = DirectionalLight.new()\n\tsun.rotation = Vector3(-0.6, 0.5, 0)\n\tadd_child(sun)\n"
+                  "\tvar camera = Camera.new()\n\tcamera.fov = 60\n\tcamera.far = 1000\n\tadd_child(camera)\n"
+                  "\tcamera.current = true\n"
+                  "func _process(_delta):\n"
+                  "\tvar now = OS.get_ticks_usec()\n"
+                  "\tif frames > 10:\n\t\ttimes.append(now - last)\n"
+                  "\tlast = now\n\tframes += 1\n"
+                  "\tif times.size() >= %d:\n\t\ttimes.sort()\n\t\tprint(\"MEDIAN_US \", times[times.size() / 2])\n"
+                  "\t\tget_tree().quit()\n",
+                  count, side, kSpacing, float(side - 1) * kSpacing * 0.5f, side, kSpacing, float(side - 1) * kSpacing * 0.5f,
+                  GridDistance(count), kGodotFrames);
+    std::ofstream(folder + "/main.gd") << script;
+    return std::filesystem::exists(folder + "/main.gd");
+}
+
+// Runs a program to its end; its output.
+std::string RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "";
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; spawned && (n = read(fds[0], buffer, sizeof(buffer))) > 0;)
+        output.append(buffer, size_t(n));
+    close(fds[0]);
+    if (spawned)
+        waitpid(pid, nullptr, 0);
+    return output;
+}
+
+// Godot's median frame in milliseconds for the grid; -1 when it did not report one.
+double GodotMedianMs(int count)
+{
+    if (s_GodotDisplay.empty())
+        return -1.0;
+    const std::string project = s_Scratch + "/godot-" + std::to_string(count);
+    if (!WriteGodotProject(project, count))
+        return -1.0;
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_", 4) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + s_GodotDisplay);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
+    const std::string output = RunToEnd({"godot3", "--audio-driver", "Dummy", "--video-driver", "GLES2", "--resolution",
+                                         "640x480", "--path", project},
+                                        env);
+    const size_t at = output.find("MEDIAN_US ");
+    if (at == std::string::npos)
+    {
+        std::fprintf(stderr, "godot3 printed no frame time:\n%s\n", output.c_str());
+        return -1.0;
+    }
+    return std::atof(output.c_str() + at + 10) / 1000.0;
+}
+
+void StartXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const bool spawned = posix_spawnp(&s_Xvfb, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char number[32] = {};
+    const ssize_t n = spawned ? read(fds[0], number, sizeof(number) - 1) : 0;
+    close(fds[0]);
+    if (n > 0)
+        s_GodotDisplay = ":" + std::to_string(std::atoi(number));
+}
+
+void BM_Frame_Cubes(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    if (s_Scene == nullptr)
+    {
+        state.SkipWithError("no EGL context or engine");
+        return;
+    }
+    s_Scene->SetCubeCount(count);
+    for (int i = 0; i < 5; ++i)
+        s_Scene->Frame();
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        s_Scene->Frame();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    const double median = 1000.0 * frames[frames.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["draw_calls"] = s_Scene->device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls);
+    if (s_GodotMedianMs.count(count) == 0)
+        s_GodotMedianMs[count] = GodotMedianMs(count);
+    const double godot = s_GodotMedianMs[count];
+    if (godot > 0.0)
+    {
+        state.counters["godot3_median_ms"] = godot;
+        state.counters["ratio_to_godot3"] = median / godot;
+        std::fprintf(stderr, "%d cubes: median %.2f ms, Godot 3 %.2f ms, ratio %.2f (target at most 1.0)\n", count, median,
+                     godot, median / godot);
+    }
+    else
+        state.SetLabel("no Godot 3 figure");
+}
+
+BENCHMARK(BM_Frame_Cubes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40)->UseManualTime();
+}
+
+int main(int argc, char** argv)
+{
+    char folder[] = "/tmp/norva-camera-frame-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    s_Scratch = folder;
+    StartXvfb();
+    NorvaScene scene;
+    if (scene.Start())
+        s_Scene = &scene;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (s_Xvfb != 0)
+    {
+        kill(s_Xvfb, SIGTERM);
+        waitpid(s_Xvfb, nullptr, 0);
+    }
+    std::filesystem::remove_all(s_Scratch);
+    return 0;
+}
