@@ -48,10 +48,13 @@ public:
     const ColorRGBAf& GetAmbientLight() const { return m_AmbientLight; }
     void SetAmbientLight(const ColorRGBAf& color);
     float GetHaloStrength() const { return m_HaloStrength; }
+    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
     // The cookie of spot lights that have none of their own.
     Texture2D* GetSpotCookie() const;
     float GetFlareStrength() const { return m_FlareStrength; }
+    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
+    void SetFlareFadeSpeed(float speed) { m_FlareFadeSpeed = speed; }
     Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Material* material);
 

@@ -68,6 +68,7 @@ public:
     void AppendLightmaps(const std::vector<LightmapData>& lightmaps);
     int GetLightmapsMode() const { return m_LightmapsMode; }
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
+    int GetBakedColorSpace() const { return m_BakedColorSpace; }
     bool UseDualLightmapsInForward() const { return m_LightmapsMode == kDualLightmapsMode && m_UseDualLightmapsInForward; }
 
     // Three texture IDs per lightmap (0 for a missing texture), in list order.
