@@ -110,18 +110,19 @@ const T* ArrayData(ScriptingArrayPtr array, int& count)
 }
 
 // A channel copied out: vertex-count elements, or an empty array when absent.
+// The channel is written straight into the new managed array.
 template<class T>
 ScriptingArrayPtr GetChannelArray(ScriptingObjectPtr self, const char* refusal, ScriptingClassPtr klass,
                                   bool (*get)(const Mesh&, T*))
 {
-    std::vector<T> items;
-    if (Mesh* mesh = ReadableMeshOrLog(self, refusal))
-    {
-        items.resize(mesh->GetVertexCount());
-        if (!get(*mesh, items.data()))
-            items.clear();
-    }
-    return NewArray(klass, items);
+    Mesh* mesh = ReadableMeshOrLog(self, refusal);
+    const int count = mesh != nullptr ? int(mesh->GetVertexCount()) : 0;
+    if (count == 0)
+        return CreateScriptingArray(klass, int(sizeof(T)), 0);
+    ScriptingArrayPtr array = CreateScriptingArray(klass, int(sizeof(T)), count);
+    if (!get(*mesh, static_cast<T*>(GetScriptingArrayElementAddressSized(array, 0, int(sizeof(T))))))
+        return CreateScriptingArray(klass, int(sizeof(T)), 0);
+    return array;
 }
 
 const CommonScriptingClasses& Classes() { return GetScriptingManager().GetCommonClasses(); }
