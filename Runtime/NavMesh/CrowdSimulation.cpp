@@ -76,7 +76,184 @@ bool CrowdSimulation::GrowObstacles(int count)
     m_Obstacles.resize(size_t(count));
     m_ObstacleUsed.resize(size_t(count), 0);
     m_ActiveObstacles.reserve(size_t(count));
+    m_Grid.Init((int(m_Agents.size()) + count) * 4);
     return true;
+}
+
+int CrowdSimulation::NeighbourPriority(int id) const
+{
+    const int agents = int(m_ActiveAgents.size());
+    return id < agents ? m_Agents[size_t(m_ActiveAgents[size_t(id)])].priority : 255;
+}
+
+void CrowdSimulation::NeighbourState(int id, Vector3f* position, Vector3f* velocity, float* radius, float* height) const
+{
+    const int agents = int(m_ActiveAgents.size());
+    if (id < agents)
+    {
+        const CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(id)])];
+        *position = agent.position;
+        *velocity = agent.velocity;
+        *radius = agent.radius;
+        *height = agent.height;
+        return;
+    }
+    const CrowdObstacle& obstacle = m_Obstacles[size_t(m_ActiveObstacles[size_t(id - agents)])];
+    *position = obstacle.position;
+    *velocity = obstacle.velocity;
+    *radius = obstacle.radius;
+    *height = obstacle.height;
+}
+
+namespace
+{
+// The rectangle a circle covers now and two seconds along its velocity.
+void SweptRectangle(const Vector3f& p, const Vector3f& v, float r, float* minX, float* minZ, float* maxX, float* maxZ)
+{
+    *minX = std::min(p.x, p.x + 2.0f * v.x) - r;
+    *minZ = std::min(p.z, p.z + 2.0f * v.z) - r;
+    *maxX = std::max(p.x, p.x + 2.0f * v.x) + r;
+    *maxZ = std::max(p.z, p.z + 2.0f * v.z) + r;
+}
+}
+
+void CrowdSimulation::UpdateProximityGrid()
+{
+    const int agents = std::min(int(m_ActiveAgents.size()), 65535);
+    const int obstacles = std::min(int(m_ActiveObstacles.size()), 65535 - agents);
+    float cellX = 0.0f, cellZ = 0.0f;
+    for (int i = 0; i < agents + obstacles; ++i)
+    {
+        Vector3f position, velocity;
+        float radius = 0.0f, height = 0.0f;
+        NeighbourState(i < agents ? i : int(m_ActiveAgents.size()) + (i - agents), &position, &velocity, &radius, &height);
+        cellX = std::max(cellX, 2.0f * radius + 2.0f * std::fabs(velocity.x));
+        cellZ = std::max(cellZ, 2.0f * radius + 2.0f * std::fabs(velocity.z));
+    }
+    m_Grid.Clear(cellX, cellZ);
+    for (int i = 0; i < agents + obstacles; ++i)
+    {
+        const int id = i < agents ? i : int(m_ActiveAgents.size()) + (i - agents);
+        Vector3f position, velocity;
+        float radius = 0.0f, height = 0.0f, minX, minZ, maxX, maxZ;
+        NeighbourState(id, &position, &velocity, &radius, &height);
+        SweptRectangle(position, velocity, radius, &minX, &minZ, &maxX, &maxZ);
+        m_Grid.AddItem(uint16_t(id), minX, minZ, maxX, maxZ);
+    }
+}
+
+void CrowdSimulation::FindNeighbours(int first, int count)
+{
+    uint16_t ids[64];
+    CrowdNeighbour candidates[64];
+    for (int k = first; k < first + count; ++k)
+    {
+        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(k)])];
+        agent.neighbourCount = 0;
+        if (agent.state == kCrowdAgentOnOffMeshLink || (agent.updateFlags & 1) == 0)
+            continue;
+        float minX, minZ, maxX, maxZ;
+        SweptRectangle(agent.position, agent.velocity, agent.radius, &minX, &minZ, &maxX, &maxZ);
+        const unsigned flags = (agent.velocity.x < 0.0f ? 1u : 0u) | (agent.velocity.z < 0.0f ? 2u : 0u);
+        const int found = m_Grid.QueryItems(minX, minZ, maxX, maxZ, ids, 64, flags);
+        int kept = 0;
+        for (int i = 0; i < found; ++i)
+        {
+            const int id = ids[i];
+            if (id == k || NeighbourPriority(id) < agent.priority)
+                continue;
+            Vector3f position, velocity;
+            float radius = 0.0f, height = 0.0f;
+            NeighbourState(id, &position, &velocity, &radius, &height);
+            if (agent.position.y + agent.height < position.y || position.y + height < agent.position.y)
+                continue;
+            const float dx = position.x - agent.position.x, dz = position.z - agent.position.z;
+            const float distance = std::sqrt(dx * dx + dz * dz);
+            const float gap = distance - radius - agent.radius;
+            float key = 0.0f;
+            if (gap > 0.00001f)
+            {
+                key = distance * gap / ((agent.velocity.x - velocity.x) * dx + (agent.velocity.z - velocity.z) * dz);
+                if (!(key >= 0.0f && key <= 2.0f))
+                    continue;
+            }
+            candidates[kept++] = CrowdNeighbour{id, key};
+        }
+        // The eight smallest keys; earlier candidates win ties.
+        int selected = 0;
+        for (int i = 0; i < kept; ++i)
+        {
+            if (selected < kCrowdMaxNeighbours)
+            {
+                agent.neighbours[selected++] = candidates[i];
+                continue;
+            }
+            int largest = 0;
+            for (int j = 1; j < selected; ++j)
+                if (agent.neighbours[j].key > agent.neighbours[largest].key)
+                    largest = j;
+            if (candidates[i].key < agent.neighbours[largest].key)
+                agent.neighbours[largest] = candidates[i];
+        }
+        std::stable_sort(agent.neighbours, agent.neighbours + selected,
+                         [](const CrowdNeighbour& a, const CrowdNeighbour& b) { return a.key < b.key; });
+        agent.neighbourCount = selected;
+    }
+}
+
+void CrowdSimulation::ResolveCollisions()
+{
+    const int agents = int(m_ActiveAgents.size());
+    m_Displacements.assign(size_t(agents), Vector3f(0, 0, 0));
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        for (int k = 0; k < agents; ++k)
+        {
+            const CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(k)])];
+            Vector3f displacement(0, 0, 0);
+            float w = 0.0f;
+            if (agent.state != kCrowdAgentOnOffMeshLink)
+            {
+                for (int n = 0; n < agent.neighbourCount; ++n)
+                {
+                    const int id = agent.neighbours[n].id;
+                    Vector3f position, velocity;
+                    float radius = 0.0f, height = 0.0f;
+                    NeighbourState(id, &position, &velocity, &radius, &height);
+                    Vector3f diff(agent.position.x - position.x, 0.0f, agent.position.z - position.z);
+                    const float distSqr = diff.x * diff.x + diff.z * diff.z;
+                    const float reach = agent.radius + radius;
+                    if (distSqr > reach * reach)
+                        continue;
+                    const float dist = std::sqrt(distSqr);
+                    float factor;
+                    if (dist < 0.0001f)
+                    {
+                        const int other = std::min(id, agents);
+                        const Vector3f& dv = agent.desiredVelocity;
+                        diff = k > other ? Vector3f(-dv.z, 0.0f, dv.x) : Vector3f(dv.z, 0.0f, -dv.x);
+                        factor = 0.01f;
+                    }
+                    else
+                    {
+                        const float weight = NeighbourPriority(id) == agent.priority ? 0.5f : 1.0f;
+                        factor = (reach - dist) * weight * 0.7f / dist;
+                    }
+                    displacement += diff * factor;
+                    w += 1.0f;
+                }
+            }
+            if (w > 0.0001f)
+                displacement *= 1.0f / w;
+            m_Displacements[size_t(k)] = displacement;
+        }
+        for (int k = 0; k < agents; ++k)
+        {
+            CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(k)])];
+            if (agent.state != kCrowdAgentOnOffMeshLink)
+                agent.position += m_Displacements[size_t(k)];
+        }
+    }
 }
 
 bool CrowdSimulation::AddObstacle(CrowdObstacleHandle* handle)
@@ -124,6 +301,7 @@ bool CrowdSimulation::GrowAgents(int count)
         m_Filters[size_t(i)] = QueryFilter();
     }
     m_FreeAgentHead = old;
+    m_Grid.Init((count + int(m_Obstacles.size())) * 4);
     return true;
 }
 
@@ -690,6 +868,40 @@ void CrowdSimulation::UpdateCornersAndPaths(int first, int count, DetourNavMeshQ
             }
         }
     }
+    for (int n = first; n < first + count; ++n)
+    {
+        const int index = m_ActiveAgents[size_t(n)];
+        CheckPathValidity(m_Agents[size_t(index)], m_Filters[size_t(index)]);
+    }
+}
+
+void CrowdSimulation::CheckPathValidity(CrowdAgent& agent, const QueryFilter& filter) const
+{
+    PathCorridor& corridor = agent.corridor;
+    if (!corridor.IsValid() || corridor.GetPathCount() == 0)
+        return;
+    NavMeshPolyRef until = agent.cornerCount > 0 ? agent.cornerPolys[0] : 0;
+    if (until == 0)
+        until = corridor.GetPathCount() > 1 ? corridor.GetPath()[1] : corridor.GetPath()[0];
+    if (until == 0)
+        return;
+    bool valid = true;
+    for (int i = 0; i < corridor.GetPathCount(); ++i)
+    {
+        const NavMeshPolyRef polygon = corridor.GetPath()[i];
+        if (!m_Mesh->IsValidPolyRef(polygon, filter))
+        {
+            valid = false;
+            break;
+        }
+        if (polygon == until)
+        {
+            if (i > 0)
+                valid = m_Mesh->IsStillLinked(corridor.GetPath()[i - 1], polygon);
+            break;
+        }
+    }
+    corridor.SetValid(valid);
 }
 
 void CrowdSimulation::TriggerOffMeshLinks()
@@ -783,6 +995,35 @@ void CrowdSimulation::CalculateSteering(int first, int count, float deltaTime)
             }
         }
         agent.desiredVelocity = direction * agent.desiredSpeed;
+
+        // Separation from neighbouring agents; more important ones push twice as hard.
+        const float separation = 2.5f * agent.radius;
+        Vector3f push(0, 0, 0);
+        float pushes = 0.0f;
+        for (int j = 0; j < agent.neighbourCount; ++j)
+        {
+            const int id = agent.neighbours[j].id;
+            if (id >= int(m_ActiveAgents.size()))
+                continue;
+            const CrowdAgent& other = m_Agents[size_t(m_ActiveAgents[size_t(id)])];
+            const Vector3f diff(agent.position.x - other.position.x, 0.0f, agent.position.z - other.position.z);
+            const float distSqr = SqrMagnitude(diff);
+            if (distSqr < 0.00001f || distSqr > separation * separation)
+                continue;
+            const float dist = std::sqrt(distSqr);
+            const float ratio = dist / separation;
+            const float weight = 0.7f * (1.0f - ratio * ratio) * (other.priority == agent.priority ? 1.0f : 2.0f);
+            push += diff * (weight / dist);
+            pushes += 1.0f;
+        }
+        if (pushes > 0.0001f)
+        {
+            agent.desiredVelocity += push * (1.0f / pushes);
+            const float speedSqr = SqrMagnitude(agent.desiredVelocity);
+            const float desiredSqr = agent.desiredSpeed * agent.desiredSpeed;
+            if (speedSqr > desiredSqr)
+                agent.desiredVelocity *= desiredSqr / speedSqr;
+        }
     }
 }
 
@@ -888,6 +1129,11 @@ void CrowdSimulation::Update(float deltaTime)
     }
     UpdateMoveRequests();
     UpdateTopologyOptimization(deltaTime);
+    m_ActiveObstacles.clear();
+    for (int i = 0; i < int(m_ObstacleUsed.size()); ++i)
+        if (m_ObstacleUsed[size_t(i)] != 0)
+            m_ActiveObstacles.push_back(i);
+    UpdateProximityGrid();
 
     const JobScheduler* scheduler = GetJobScheduler();
     const int workers =
@@ -905,10 +1151,14 @@ void CrowdSimulation::Update(float deltaTime)
             start += slices[size_t(k)];
         }
     };
-    forSlices([&](int k, int start, int count) { UpdateCornersAndPaths(start, count, *m_JobQueries[k]); });
+    forSlices([&](int k, int start, int count) {
+        FindNeighbours(start, count);
+        UpdateCornersAndPaths(start, count, *m_JobQueries[k]);
+    });
     TriggerOffMeshLinks();
     forSlices([&](int, int start, int count) { CalculateSteering(start, count, deltaTime); });
     forSlices([&](int, int start, int count) { IntegrateAgents(start, count, deltaTime); });
+    ResolveCollisions();
     UpdateOffMeshTraversals(deltaTime);
     forSlices([&](int k, int start, int count) { FinishAgents(start, count, *m_JobQueries[k], deltaTime); });
 }

@@ -9,6 +9,7 @@
 #include "Runtime/NavMesh/NavMeshTypes.h"
 #include "Runtime/NavMesh/PathCorridor.h"
 #include "Runtime/NavMesh/PathRequestQueue.h"
+#include "Runtime/NavMesh/ProximityGrid.h"
 
 class DetourNavMesh;
 class DetourNavMeshQuery;
@@ -39,6 +40,15 @@ const uint8_t kCornerStart = 1;
 const uint8_t kCornerEnd = 2;
 const uint8_t kCornerOffMesh = 4;
 
+// id: a position in the active agents, or the active agent count plus a position
+// in the active obstacles; key: the estimated time to contact (0 when touching).
+struct CrowdNeighbour
+{
+    int id;
+    float key;
+};
+const int kCrowdMaxNeighbours = 8;
+
 struct CrowdAgentParams
 {
     float radius = 0.5f;
@@ -63,6 +73,7 @@ struct CrowdAgent
     uint8_t obstacleAvoidanceType = 0;
     uint32_t walkableMask = kAllNavMeshLayers;
     int neighbourCount = 0; // while the slot is free: the next free slot
+    CrowdNeighbour neighbours[kCrowdMaxNeighbours] = {};
     NavMeshPolyRef cornerPolys[4] = {};
     Vector3f cornerVerts[4];
     uint8_t cornerFlags[4] = {};
@@ -207,6 +218,14 @@ private:
     void UpdateTopologyOptimization(float deltaTime);
     void UpdateCornersAndPaths(int first, int count, DetourNavMeshQuery& query);
     void TriggerOffMeshLinks();
+    // The corridor up to the next corner still exists and may be walked.
+    void CheckPathValidity(CrowdAgent& agent, const QueryFilter& filter) const;
+    void UpdateProximityGrid();
+    // Crowd obstacles count as more important than any agent.
+    int NeighbourPriority(int id) const;
+    void NeighbourState(int id, Vector3f* position, Vector3f* velocity, float* radius, float* height) const;
+    void FindNeighbours(int first, int count);
+    void ResolveCollisions();
     void CalculateSteering(int first, int count, float deltaTime);
     void IntegrateAgents(int first, int count, float deltaTime);
     void UpdateOffMeshTraversals(float deltaTime);
@@ -222,6 +241,8 @@ private:
     std::vector<CrowdObstacle> m_Obstacles;
     std::vector<uint8_t> m_ObstacleUsed;
     std::vector<int> m_ActiveObstacles;
+    ProximityGrid m_Grid;
+    std::vector<Vector3f> m_Displacements;
     int m_ObstacleCount = 0;
     std::vector<NavMeshPolyRef> m_LinkOccupancy;
     int m_FreeAgentHead = 0;

@@ -1,5 +1,6 @@
 // The anchor: DetourCrowd updating the same 500 agents on the same mesh toward
-// the same targets, with its avoidance off as the engine's crowd has none yet.
+// the same targets, with separation on and velocity sampling off, as in the
+// engine's crowd.
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
@@ -23,7 +24,8 @@ void BM_DetourCrowdUpdate(benchmark::State& state)
     params.maxSpeed = 3.5f;
     params.collisionQueryRange = 12.0f * 0.4f;
     params.pathOptimizationRange = 30.0f * 0.4f;
-    params.updateFlags = DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.updateFlags = DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    params.separationWeight = 0.7f;
     for (int i = 0; i < kCrowdBenchAgents; ++i)
         agents[size_t(i)] = crowd->addAgent(&level.starts[size_t(i)].x, &params);
     const dtQueryFilter* filter = crowd->getFilter(0);

@@ -1,5 +1,6 @@
 // One update of 500 walking agents through the engine's crowd, at 0 and 4
-// workers for the job split (avoidance is not part of the crowd yet).
+// workers for the job split, with neighbours, separation and collision resolution
+// on (velocity sampling and wall boundaries are not part of the crowd yet).
 #include <benchmark/benchmark.h>
 
 #include "Runtime/NavMesh/CrowdSimulation.h"
@@ -21,7 +22,7 @@ void BM_EngineCrowdUpdate(benchmark::State& state)
     params.radius = 0.4f;
     params.maxSpeed = 3.5f;
     params.maxAcceleration = 8.0f;
-    params.updateFlags = 2 | 4;
+    params.updateFlags = 1 | 2 | 4;
     for (int i = 0; i < kCrowdBenchAgents; ++i)
         crowd.AddAgent(&handles[size_t(i)], level.starts[size_t(i)], params);
     int updates = 0, round = 0;

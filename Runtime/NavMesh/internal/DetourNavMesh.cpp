@@ -395,6 +395,32 @@ NavMeshPolyRef DetourNavMesh::ConnectionRefAt(int slot, int index) const
     return m_Mesh->getPolyRefBase(tile) | dtPolyRef(tile->header->offMeshBase + index);
 }
 
+bool DetourNavMesh::IsValidPolyRef(NavMeshPolyRef ref, const QueryFilter& filter) const
+{
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!m_Initialized || dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
+        return false;
+    if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION && poly->flags == 0)
+        return false;
+    return filter.PassesLayer(poly->getArea());
+}
+
+bool DetourNavMesh::IsStillLinked(NavMeshPolyRef from, NavMeshPolyRef to) const
+{
+    Vector3f start, end;
+    if (!GetDynamicConnection(to, &start, &end, nullptr) || IsOffMeshConnection(from))
+        return true;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(m_Mesh->getTileAndPolyByRef(from, &tile, &poly)))
+        return false;
+    for (unsigned i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+        if (tile->links[i].ref == to)
+            return true;
+    return false;
+}
+
 bool DetourNavMesh::IsOffMeshConnection(NavMeshPolyRef ref) const
 {
     int slot = 0, index = 0;

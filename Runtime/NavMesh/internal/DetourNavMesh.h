@@ -57,6 +57,10 @@ public:
     // made it, 0 for one built with the mesh), its cost and activation, kept beside
     // the tiles so that a tile rebuilt by carving gets them back.
     bool IsOffMeshConnection(NavMeshPolyRef ref) const;
+    // The polygon exists, and its layer and (for a connection) its activation pass.
+    bool IsValidPolyRef(NavMeshPolyRef ref, const QueryFilter& filter) const;
+    // False only when to is a dynamic connection that from no longer links to.
+    bool IsStillLinked(NavMeshPolyRef from, NavMeshPolyRef to) const;
     // Slot and connection index of an off-mesh connection polygon; false otherwise.
     bool LocateConnection(NavMeshPolyRef ref, int* slot, int* index) const;
     // The connection's ends in the order an agent coming from previous crosses them.

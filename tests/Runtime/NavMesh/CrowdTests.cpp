@@ -166,3 +166,93 @@ TEST_F(CrowdTest, AgentsFarFromTheMeshAreRefusedAndSlotsAreReused)
     EXPECT_EQ(Add(Vector3f(5, 0, 5)), 2);
 }
 }
+
+namespace
+{
+TEST(ProximityGridTest, QueriesFindItemsOnceInWalkOrderAndAFullPoolDropsSilently)
+{
+    ProximityGrid grid;
+    ASSERT_TRUE(grid.Init(8));
+    grid.Clear(1.0f, 1.0f);
+    grid.AddItem(1, 0.1f, 0.1f, 0.9f, 0.9f); // one cell
+    grid.AddItem(2, 0.5f, 0.5f, 1.5f, 1.5f); // four cells
+    grid.AddItem(3, 3.1f, 3.1f, 3.2f, 3.2f);
+    uint16_t ids[8];
+    int count = grid.QueryItems(0.0f, 0.0f, 1.9f, 1.9f, ids, 8, 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ids[0], 2);
+    EXPECT_EQ(ids[1], 1);
+    // From the high corner down, the item of the far cell comes first.
+    count = grid.QueryItems(0.0f, 0.0f, 1.9f, 1.9f, ids, 8, 3);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ids[0], 2);
+    EXPECT_EQ(grid.QueryItems(3.0f, 3.0f, 3.5f, 3.5f, ids, 8, 0), 1);
+    EXPECT_EQ(grid.QueryItems(0.0f, 0.0f, 1.9f, 1.9f, ids, 1, 0), 1);
+
+    grid.AddItem(4, 5.0f, 5.0f, 6.5f, 6.5f); // needs four more entries; two fit
+    EXPECT_EQ(grid.QueryItems(6.0f, 6.0f, 6.4f, 6.4f, ids, 8, 0), 0);
+    EXPECT_EQ(grid.QueryItems(5.0f, 5.0f, 5.4f, 5.4f, ids, 8, 0), 1);
+}
+
+TEST_F(CrowdTest, AgentsWalkingHeadOnPassWithoutOverlapping)
+{
+    CrowdSimulation& crowd = MakeCrowd("open");
+    const CrowdAgentHandle a = Add(Vector3f(10, 0, 30), 3.5f, 1 | 2 | 4);
+    const CrowdAgentHandle b = Add(Vector3f(50, 0, 30), 3.5f, 1 | 2 | 4);
+    ASSERT_TRUE(Request(a, Vector3f(50, 0, 30)));
+    ASSERT_TRUE(Request(b, Vector3f(10, 0, 30)));
+    float closest = 100.0f;
+    for (int step = 0; step < 30 * 30; ++step)
+    {
+        crowd.Update(1.0f / 30.0f);
+        const Vector3f d = crowd.GetAgent(a).position - crowd.GetAgent(b).position;
+        closest = std::min(closest, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+    // Two radii of 0.5 m: collision resolution keeps them apart.
+    EXPECT_GT(closest, 0.9f);
+    EXPECT_GT(crowd.GetAgent(a).neighbourCount + crowd.GetAgent(b).neighbourCount, 0);
+}
+
+TEST_F(CrowdTest, AnAgentIsPushedOutOfACrowdObstacleOnItsWay)
+{
+    CrowdSimulation& crowd = MakeCrowd("open");
+    CrowdObstacleHandle obstacle = -1;
+    ASSERT_TRUE(crowd.AddObstacle(&obstacle));
+    crowd.SetObstaclePosition(obstacle, Vector3f(30, 0, 30.2f));
+    crowd.SetObstacleSize(obstacle, 1.0f, 2.0f);
+    const CrowdAgentHandle a = Add(Vector3f(10, 0, 30), 3.5f, 1 | 2 | 4);
+    ASSERT_TRUE(Request(a, Vector3f(50, 0, 30)));
+    float closest = 100.0f;
+    for (int step = 0; step < 30 * 30; ++step)
+    {
+        crowd.Update(1.0f / 30.0f);
+        const Vector3f d = crowd.GetAgent(a).position - Vector3f(30, 0, 30.2f);
+        closest = std::min(closest, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+    // Agent and obstacle radii of 0.5 m and 1 m.
+    EXPECT_GT(closest, 1.35f);
+}
+}
+
+namespace
+{
+TEST_F(CrowdTest, ALinkSwitchedOffAheadInvalidatesTheCorridor)
+{
+    CrowdSimulation& crowd = MakeCrowd("links");
+    const CrowdAgentHandle a = Add(Vector3f(5, 0, 5));
+    ASSERT_TRUE(Request(a, Vector3f(23, 0, 5)));
+    NavMeshPolyRef link = 0;
+    for (int step = 0; step < 30 * 5 && link == 0; ++step)
+    {
+        crowd.Update(1.0f / 30.0f);
+        const CrowdAgent& agent = crowd.GetAgent(a);
+        if (agent.cornerCount > 0 && (agent.cornerFlags[0] & kCornerOffMesh) != 0)
+            link = agent.cornerPolys[0];
+    }
+    ASSERT_NE(link, 0u);
+    ASSERT_TRUE(crowd.GetAgent(a).corridor.IsValid());
+    crowd.GetNavMeshQuery()->GetMesh()->SetOffMeshPolyActive(link, false);
+    crowd.Update(1.0f / 30.0f);
+    EXPECT_FALSE(crowd.GetAgent(a).corridor.IsValid());
+}
+}
