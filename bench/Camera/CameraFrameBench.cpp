@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +46,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/Support/PrivateXServer.h"
 #include "tests/Support/HeadlessGLContext.h"
 
 extern char** environ;
@@ -175,7 +174,6 @@ struct NorvaScene
 NorvaScene* s_Scene = nullptr;
 std::string s_Scratch;
 std::string s_GodotDisplay;
-pid_t s_Xvfb = 0;
 std::map<int, double> s_GodotMedianMs;
 
 // Godot's project: the same grid, material colour, light and camera built by a
@@ -277,30 +275,6 @@ double GodotMedianMs(int count)
     return std::atof(output.c_str() + at + 10) / 1000.0;
 }
 
-void StartXvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const bool spawned = posix_spawnp(&s_Xvfb, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char number[32] = {};
-    const ssize_t n = spawned ? read(fds[0], number, sizeof(number) - 1) : 0;
-    close(fds[0]);
-    if (n > 0)
-        s_GodotDisplay = ":" + std::to_string(std::atoi(number));
-}
-
 void BM_Frame_Cubes(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -348,18 +322,14 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 1;
     s_Scratch = folder;
-    StartXvfb();
+    PrivateXServer xServer("640x480x24");
+    s_GodotDisplay = xServer.GetDisplay();
     NorvaScene scene;
     if (scene.Start())
         s_Scene = &scene;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (s_Xvfb != 0)
-    {
-        kill(s_Xvfb, SIGTERM);
-        waitpid(s_Xvfb, nullptr, 0);
-    }
     std::filesystem::remove_all(s_Scratch);
     return 0;
 }

@@ -25,10 +25,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
+#include "bench/Support/PrivateXServer.h"
 
 namespace
 {
@@ -39,7 +39,6 @@ std::string s_Scratch;
 std::string s_GodotProject;
 std::string s_GodotDisplay; // "" while Godot runs without one
 std::string s_GodotHeadlessMessage;
-pid_t s_Xvfb = 0;
 
 struct ChildRun
 {
@@ -236,38 +235,6 @@ bool WriteGodotProject(const std::string& folder)
     std::ofstream(folder + "/main.tscn") << "[gd_scene format=2]\n\n[node name=\"Main\" type=\"Node\"]\n";
     return std::filesystem::exists(folder + "/main.tscn");
 }
-
-// Starts a private X server; its display number comes back on a pipe.
-void StartXvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x960x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const bool spawned = posix_spawnp(&s_Xvfb, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char number[32] = {};
-    const ssize_t n = spawned ? read(fds[0], number, sizeof(number) - 1) : 0;
-    close(fds[0]);
-    if (n > 0)
-        s_GodotDisplay = ":" + std::to_string(std::atoi(number));
-    else if (spawned)
-    {
-        kill(s_Xvfb, SIGTERM);
-        waitpid(s_Xvfb, nullptr, 0);
-        s_Xvfb = 0;
-    }
-}
 }
 
 int main(int argc, char** argv)
@@ -279,6 +246,7 @@ int main(int argc, char** argv)
     s_GodotProject = s_Scratch + "/godot";
     WriteGodotProject(s_GodotProject);
 
+    std::unique_ptr<PrivateXServer> xServer;
     ChildRun headless = RunGodot();
     if (!headless.started)
         s_GodotHeadlessMessage = "godot3 is not installed";
@@ -287,18 +255,15 @@ int main(int argc, char** argv)
         s_GodotHeadlessMessage = headless.output;
         std::fprintf(stderr, "godot3 --no-window without a display exits %d and prints:\n%s", headless.status,
                      headless.output.c_str());
-        StartXvfb();
+        xServer = std::make_unique<PrivateXServer>("640x960x24");
+        s_GodotDisplay = xServer->GetDisplay();
         std::fprintf(stderr, "Godot 3 runs on Xvfb display '%s'\n", s_GodotDisplay.c_str());
     }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (s_Xvfb != 0)
-    {
-        kill(s_Xvfb, SIGTERM);
-        waitpid(s_Xvfb, nullptr, 0);
-    }
+    xServer.reset();
     std::filesystem::remove_all(s_Scratch);
     return 0;
 }
