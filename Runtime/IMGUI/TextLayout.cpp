@@ -129,7 +129,14 @@ bool TextLayout::Prepare()
     m_CharacterCount = 4 * length + 4 >= 65536 ? kTextLayoutMaxCharacters : length;
     m_CursorPositions.assign(size_t(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_CharWidths.assign(size_t(m_CharacterCount) + 1, 0.0f);
-    m_Vertices.resize(4 * size_t(m_CharacterCount) + 4);
+    // Zero vertices in one fill: growing element by element runs each
+    // vertex's constructor.
+    const size_t vertexCount = 4 * size_t(m_CharacterCount) + 4;
+    if (m_Vertices.size() < vertexCount)
+        m_Vertices.insert(m_Vertices.end(), vertexCount - m_Vertices.size(), UIVertex());
+    else
+        m_Vertices.resize(vertexCount);
+    m_IndexLists[0].reserve(6 * size_t(m_CharacterCount));
     m_VertexWrite = 0;
     m_Fits = m_DefaultLineHeight <= m_Extents.y;
     return m_Fits;
@@ -151,7 +158,9 @@ void TextLayout::AddIndices(int character)
 {
     const uint16_t base = uint16_t(4 * character);
     std::vector<uint16_t>& list = m_IndexLists[m_FormatStack.back().material];
-    list.insert(list.end(), {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base});
+    const uint16_t triangles[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base};
+    for (uint16_t index : triangles)
+        list.push_back(index);
 }
 
 void TextLayout::ApplyFormatChanges()

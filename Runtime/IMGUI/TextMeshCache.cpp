@@ -124,7 +124,6 @@ void CachedTextMesh::Generate()
     TextLayout layout(text, *resolved, color, fontSize, Vector2f(width, 3.4028235e38f), richText, fontStyle, lineSpacing,
                       alignment, int(tabSize), pixelCorrect, 1.0f, false, vertices);
     layout.Prepare();
-    layout.GetIndices(0).reserve(6 * size_t(layout.GetCharacterCount()));
     layout.Run();
     bounds = layout.GetBounds();
 
