@@ -40,7 +40,7 @@ PACKAGES=(
   libbox2d-dev
   librecast-dev
   libstb-dev
-  libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev
+  libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev python3-freetype
   libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev
 )
 

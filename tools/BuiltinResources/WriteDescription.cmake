@@ -1,8 +1,12 @@
 # Writes the builtin resource file's description: the file statement, then each
 # fragment with every "@path" replaced by that file's text as one quoted token
-# (\\, \", \n, \t escaped; carriage returns dropped).
+# (\\, \", \n, \t escaped; carriage returns dropped). With -DNO_FILE_LINE=ON the
+# fragments name their files themselves (test levels that embed builtin sources).
 #   cmake -DROOT=<tree> -DOUTPUT=<description> -DFRAGMENTS=<a;b> -P WriteDescription.cmake
 set(description "file \"norva default resources\"\n")
+if(NO_FILE_LINE)
+  set(description "")
+endif()
 foreach(fragment ${FRAGMENTS})
   file(READ ${fragment} text)
   string(REGEX MATCHALL "@[^\n\" ]+" includes "${text}")
