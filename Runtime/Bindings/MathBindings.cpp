@@ -29,6 +29,7 @@
 #include "Runtime/Core/Math/VectorUtility.h"
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -320,6 +321,11 @@ const StructLayout kMathLayouts[] = {
     {"Bounds", sizeof(AABB), {{"m_Center", offsetof(AABB, m_Center)}, {"m_Extents", offsetof(AABB, m_Extent)}}},
     {"Ray", sizeof(Ray), {{"m_Origin", offsetof(Ray, m_Origin)}, {"m_Direction", offsetof(Ray, m_Direction)}}},
     {"Plane", sizeof(Plane), {{"m_Normal", offsetof(Plane, m_Normal)}, {"m_Distance", offsetof(Plane, m_Distance)}}},
+    {"Resolution",
+     sizeof(ScreenResolution),
+     {{"m_Width", offsetof(ScreenResolution, width)},
+      {"m_Height", offsetof(ScreenResolution, height)},
+      {"m_RefreshRate", offsetof(ScreenResolution, refreshRate)}}},
     {"Rect",
      sizeof(Rectf),
      {{"m_XMin", offsetof(Rectf, x)},
