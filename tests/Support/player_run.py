@@ -26,3 +26,22 @@ def run_headless(player, data, scratch, frames, size, switches=()):
     if r.returncode != 0 or r.stderr:
         fail("exit %d, stderr %r\n%s" % (r.returncode, r.stderr, r.stdout))
     return r.stdout.splitlines()
+
+
+def screenshot_headless(player, data, scratch, api, width, height):
+    """One frame at width x height drawn on OpenGL ES api (2 or 3) with
+    nothing logged as an error or warning: the screenshot's rows, top first,
+    three bytes a pixel."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Runtime", "Player"))
+    from check_capture_png import read_png
+    shot = os.path.join(scratch, "shot.png")
+    lines = run_headless(player, data, scratch, 1, "%dx%d" % (width, height),
+                         ["-targetIOSGraphics", str(api), "--screenshot", shot])
+    if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
+        fail("not drawn on OpenGL ES %d:\n%s" % (api, "\n".join(lines)))
+    if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):
+        fail("the run logged errors:\n" + "\n".join(lines))
+    got_width, got_height, rows = read_png(shot)
+    if (got_width, got_height) != (width, height):
+        fail("screenshot is %dx%d" % (got_width, got_height))
+    return rows

@@ -11,9 +11,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "Player"))
-from check_capture_png import read_png  # noqa: E402
-from player_run import fail, run_headless  # noqa: E402
+from player_run import fail, screenshot_headless  # noqa: E402
 import freetype  # noqa: E402
 
 WIDTH, HEIGHT = 256, 64
@@ -48,16 +46,7 @@ def expected_frame():
 
 
 def check(player, data, scratch, api, expected):
-    shot = os.path.join(scratch, "shot.png")
-    lines = run_headless(player, data, scratch, 1, "%dx%d" % (WIDTH, HEIGHT),
-                         ["-targetIOSGraphics", str(api), "--screenshot", shot])
-    if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
-        fail("not drawn on OpenGL ES %d:\n%s" % (api, "\n".join(lines)))
-    if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):
-        fail("the run logged errors:\n" + "\n".join(lines))
-    width, height, rows = read_png(shot)
-    if (width, height) != (WIDTH, HEIGHT):
-        fail("screenshot is %dx%d" % (width, height))
+    rows = screenshot_headless(player, data, scratch, api, WIDTH, HEIGHT)
     covered, worst, where = 0, 0, None
     for y in range(HEIGHT):
         for x in range(WIDTH):
