@@ -54,6 +54,20 @@ void NavMeshObstacle::Reset()
     m_Carve = false;
 }
 
+void NavMeshObstacle::ResetToContext()
+{
+    AABB bounds;
+    if (GetRendererMeshBounds(GetGameObject(), bounds))
+    {
+        const Vector3f top = bounds.m_Center + bounds.m_Extent;
+        SetRadius(std::max(top.x, top.z));
+        SetHeight(2.0f * top.y);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
+}
+
 void NavMeshObstacle::CheckConsistency()
 {
     Super::CheckConsistency();

@@ -31,6 +31,8 @@ public:
     static void InitializeClass();
 
     void Reset() override;
+    // After Reset on a new component: a cylinder around the drawn mesh when there is one.
+    void ResetToContext();
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;

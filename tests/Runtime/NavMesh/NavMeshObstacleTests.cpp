@@ -98,6 +98,15 @@ TEST_F(NavMeshObstacleTest, SettingsAreClampedAndScaledForTheCrowd)
     EXPECT_EQ(crowd.GetObstacle(0).velocity, Vector3f(1, 0, 0));
 }
 
+TEST_F(NavMeshObstacleTest, WithoutADrawnMeshResetToContextGivesTheDefaultCylinder)
+{
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(5, 0, 5), false, 3.0f);
+    obstacle.SetHeight(7.0f);
+    obstacle.ResetToContext();
+    EXPECT_EQ(obstacle.GetRadius(), 0.5f);
+    EXPECT_EQ(obstacle.GetHeight(), 2.0f);
+}
+
 TEST_F(NavMeshObstacleTest, AMovedCarvingObstacleWaitsForItsThreshold)
 {
     LoadScene("plane");
