@@ -80,6 +80,12 @@ namespace NorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
+        // Render textures, the depth format and shadow support of the device.
+        public static extern bool supportsShadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         public static extern bool supports3DTextures
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

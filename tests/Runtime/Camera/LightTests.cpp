@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Runtime/Camera/CameraRenderSupport.h"
 
@@ -485,4 +487,33 @@ TEST_F(LightTest, CasterPlanesStopAtTen)
     // Every plane keeps the light on its inner side.
     for (int i = 0; i < outside; ++i)
         EXPECT_GE(out[i].GetDistanceToPoint(Vector3f(0.0f, 0.0f, -5.0f)), -0.02f) << i;
+}
+
+namespace
+{
+// The script's SystemInfo.supportsShadows, as the module registers it.
+bool ScriptSupportsShadows()
+{
+    const ModuleDescription* module = FindRegisteredModule("shadowbindings");
+    if (module == nullptr)
+        return false;
+    for (const InternalCallEntry& entry : module->internalCalls)
+        if (std::string(entry.name) == "NorvaEngine.SystemInfo::get_supportsShadows")
+            return reinterpret_cast<bool (*)()>(entry.function)();
+    return false;
+}
+
+TEST(ShadowSupportTest, ScriptsSeeShadowsOnlyWithRenderTexturesAndTheDepthFormat)
+{
+    ScopedGraphicsCaps caps;
+    EnableRenderTextureCaps(GetGraphicsCaps());
+    caps->shaderLevel = 30;
+    caps->npotSupport = 2;
+    EXPECT_TRUE(ScriptSupportsShadows());
+    caps->renderTextureFormatSupported[kRTFormatDepth] = false;
+    EXPECT_FALSE(ScriptSupportsShadows());
+    caps->renderTextureFormatSupported[kRTFormatDepth] = true;
+    caps->hasRenderToTexture = false;
+    EXPECT_FALSE(ScriptSupportsShadows());
+}
 }

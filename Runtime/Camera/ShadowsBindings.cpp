@@ -1,0 +1,25 @@
+// The shadow module's script side: whether this device can draw shadows.
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+
+namespace
+{
+bool SystemInfo_get_supportsShadows()
+{
+    return RenderTexture::IsEnabled() && GetGraphicsCaps().renderTextureFormatSupported[kRTFormatDepth] &&
+           CheckPlatformSupportsShadows();
+}
+
+const InternalCallEntry kShadowInternalCalls[] = {
+    {"NorvaEngine.SystemInfo::get_supportsShadows", reinterpret_cast<const void*>(&SystemInfo_get_supportsShadows), true},
+};
+
+const ModuleDescription kShadowBindingsModule = {
+    .name = "shadowbindings",
+    .internalCalls = kShadowInternalCalls,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaShadowBindings, kShadowBindingsModule)
