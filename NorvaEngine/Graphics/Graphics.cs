@@ -139,5 +139,32 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat, Vector2[] offsets);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs, int argsOffset);
+
+        public static void SetRenderTarget(RenderTexture rt) { Internal_SetRT(rt, 0, -1); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRT(RenderTexture rt, int mipLevel, int face);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearRandomWriteTargets();
+
+        public static void SetRandomWriteTarget(int index, RenderTexture uav) { Internal_SetRandomWriteTargetRT(index, uav); }
+
+        public static void SetRandomWriteTarget(int index, ComputeBuffer uav) { Internal_SetRandomWriteTargetBuffer(index, uav); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRandomWriteTargetRT(int index, RenderTexture uav);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRandomWriteTargetBuffer(int index, ComputeBuffer uav);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetupVertexLights(Light[] lights);
     }
 }
