@@ -51,5 +51,24 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetNavMeshLayerFromName(string layerName);
+
+        public static NavMeshTriangulation CalculateTriangulation()
+        {
+            NavMeshTriangulation triangulation = new NavMeshTriangulation();
+            TriangulateInternal(out triangulation.vertices, out triangulation.indices, out triangulation.layers);
+            return triangulation;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void TriangulateInternal(out Vector3[] vertices, out int[] indices, out int[] layers);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Triangulate(out Vector3[] vertices, out int[] indices);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AddOffMeshLinks();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RestoreNavMesh();
     }
 }

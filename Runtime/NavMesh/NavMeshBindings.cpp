@@ -2,6 +2,8 @@
 // OffMeshLinkData and NavMeshObstacle: each
 // resolves its receiver first (a missing native object raises the null-reference
 // exception), and vectors and hits cross by reference.
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
 #include <vector>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -96,6 +98,50 @@ int NavMesh_GetNavMeshLayerFromName(ICallString name)
     NavMeshLayers* layers = GetNavMeshLayersPtr();
     return layers != nullptr ? layers->GetNavMeshLayerFromName(name.ToUTF8()) : -1;
 }
+
+ScriptingArrayPtr IntArray(const std::vector<int32_t>& values)
+{
+    ScriptingArrayPtr array = CreateScriptingArray(mono_get_int32_class(), sizeof(int32_t), int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        *static_cast<int32_t*>(GetScriptingArrayElementAddressSized(array, int(i), sizeof(int32_t))) = values[i];
+    return array;
+}
+
+ScriptingArrayPtr VectorArray(const std::vector<Vector3f>& values)
+{
+    ScriptingArrayPtr array =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().vector3, sizeof(Vector3f), int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        *static_cast<Vector3f*>(GetScriptingArrayElementAddressSized(array, int(i), sizeof(Vector3f))) = values[i];
+    return array;
+}
+
+void NavMesh_TriangulateInternal(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices, ScriptingArrayPtr* layers)
+{
+    NavMeshTriangulation triangulation;
+    if (NavMesh* navMesh = SceneNavMesh())
+        navMesh->Triangulate(triangulation);
+    *vertices = VectorArray(triangulation.vertices);
+    *indices = IntArray(triangulation.indices);
+    *layers = IntArray(triangulation.layers);
+}
+
+void NavMesh_Triangulate(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices)
+{
+    NavMesh* navMesh = SceneNavMesh();
+    if (navMesh == nullptr)
+        return;
+    NavMeshTriangulation triangulation;
+    navMesh->Triangulate(triangulation);
+    if (vertices != nullptr)
+        *vertices = VectorArray(triangulation.vertices);
+    if (indices != nullptr)
+        *indices = IntArray(triangulation.indices);
+}
+
+// Kept for old scripts: links and the mesh need no help from them.
+void NavMesh_AddOffMeshLinks() {}
+void NavMesh_RestoreNavMesh() {}
 
 // ---- NavMeshPath ----
 
@@ -320,6 +366,10 @@ const InternalCallEntry kNavMeshInternalCalls[] = {
     NAVMESH_CALL(SetLayerCost),
     NAVMESH_CALL(GetLayerCost),
     NAVMESH_CALL(GetNavMeshLayerFromName),
+    NAVMESH_CALL(TriangulateInternal),
+    NAVMESH_CALL(Triangulate),
+    NAVMESH_CALL(AddOffMeshLinks),
+    NAVMESH_CALL(RestoreNavMesh),
     NORVA_BINDING("NorvaEngine.NavMeshPath::.ctor", NavMeshPath_ctor),
     PATH_CALL(DestroyNavMeshPath),
     PATH_CALL(CalculateCornersInternal),

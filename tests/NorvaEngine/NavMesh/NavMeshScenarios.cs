@@ -59,6 +59,15 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(2, NavMesh.GetNavMeshLayerFromName("Jump"));
             Assert.AreEqual(-1, NavMesh.GetNavMeshLayerFromName("Lava"));
             Assert.AreEqual(2f, NavMesh.GetLayerCost(2));
+            NavMeshTriangulation triangulation = NavMesh.CalculateTriangulation();
+            Assert.Greater(triangulation.vertices.Length, 0);
+            Assert.AreEqual(triangulation.indices.Length, 3 * triangulation.layers.Length);
+            Vector3[] vertices;
+            int[] indices;
+            NavMesh.Triangulate(out vertices, out indices);
+            Assert.AreEqual(triangulation.indices.Length, indices.Length);
+            NavMesh.AddOffMeshLinks();
+            NavMesh.RestoreNavMesh();
             NavMesh.SetLayerCost(32, 5f);
             Assert.AreEqual(0f, NavMesh.GetLayerCost(32));
         }
