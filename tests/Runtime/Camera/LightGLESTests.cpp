@@ -213,6 +213,23 @@ protected:
         camera.SetRenderingPath(kRenderPathForward);
     }
 
+    // Hard shadows on: a wall facing the camera at z 10, a cube at z 7 between it
+    // and a sun travelling along (1, 0, 1), whose shadow falls on x 2..4 of the wall.
+    Light& MakeShadowedWallScene()
+    {
+        MakeCamera();
+        quality->SetShadows(1);
+        quality->SetShadowDistance(40.0f);
+        Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
+        objects.push_back(wall);
+        AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
+        AddCube(Vector3f(0.0f, 0.0f, 7.0f));
+        Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+        TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
+        sun.SetShadows(kShadowHard);
+        return sun;
+    }
+
     std::vector<uint8_t> RenderFrame()
     {
         GetRenderManager().RenderOffscreenCameras();
@@ -304,19 +321,8 @@ TEST_F(LightGLESTest, WithoutLightsTheCubeShowsOnlyTheAmbient)
 
 TEST_F(LightGLESTest, ADirectionalLightsHardShadowDarkensTheWallBehindTheCube)
 {
-    MakeCamera();
     renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
-    quality->SetShadows(1);
-    quality->SetShadowDistance(40.0f);
-    // A wall facing the camera at z 10 and a cube at z 7 between it and the light.
-    Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
-    objects.push_back(wall);
-    AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
-    AddCube(Vector3f(0.0f, 0.0f, 7.0f));
-    // Light travelling along (1, 0, 1): the cube's shadow falls on x 2..4 of the wall.
-    Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
-    TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
-    sun.SetShadows(kShadowHard);
+    Light& sun = MakeShadowedWallScene();
     ASSERT_NEAR(sun.GetWorldForward().x, std::sqrt(0.5f), 1e-5f);
 
     const std::vector<uint8_t> pixels = RenderFrame();
@@ -338,16 +344,7 @@ TEST_F(LightGLESTest, ADirectionalLightsHardShadowDarkensTheWallBehindTheCube)
 
 TEST_F(LightGLESTest, AShadowMapDestroyedByThePoolIsNoLongerBoundForLaterDraws)
 {
-    MakeCamera();
-    quality->SetShadows(1);
-    quality->SetShadowDistance(40.0f);
-    Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
-    objects.push_back(wall);
-    AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
-    AddCube(Vector3f(0.0f, 0.0f, 7.0f));
-    Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
-    TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
-    sun.SetShadows(kShadowHard);
+    MakeShadowedWallScene();
     RenderFrame();
 
     // The frame's map went back to the pool; an old enough one is destroyed.
