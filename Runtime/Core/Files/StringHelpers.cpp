@@ -240,3 +240,58 @@ bool FindWordInSpaceList(const char* list, const char* word)
     }
     return false;
 }
+
+bool Utf8ToUtf16(const char* text, size_t byteCount, uint16_t* output, size_t capacity, size_t& written)
+{
+    written = 0;
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
+    size_t at = 0, out = 0;
+    while (at < byteCount)
+    {
+        const uint8_t lead = in[at];
+        const int trail = lead < 0x80 ? 0 : lead < 0xC2 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead <= 0xF4 ? 3 : -1;
+        if (trail < 0)
+            return false;
+        if (at + size_t(trail) >= byteCount && trail > 0)
+            break;
+        uint32_t code = trail == 0 ? lead : lead & (0x3Fu >> trail);
+        for (int k = 1; k <= trail; ++k)
+        {
+            const uint8_t next = in[at + size_t(k)];
+            bool bad = next < 0x80 || next > 0xBF;
+            if (k == 1)
+                bad = bad || (lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) || (lead == 0xF0 && next < 0x90) ||
+                      (lead == 0xF4 && next > 0x8F);
+            if (bad)
+            {
+                written = 0;
+                return false;
+            }
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            code = 0xFFFD;
+        const size_t units = code > 0xFFFF ? 2 : 1;
+        if (out + units > capacity)
+            break;
+        if (units == 2)
+        {
+            output[out++] = uint16_t(0xD800 + ((code - 0x10000) >> 10));
+            output[out++] = uint16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        else
+            output[out++] = uint16_t(code);
+        at += size_t(trail) + 1;
+    }
+    written = out;
+    return true;
+}
+
+bool Utf8ToUtf16(const std::string& text, std::vector<uint16_t>& output)
+{
+    output.resize(text.size());
+    size_t written = 0;
+    const bool converted = Utf8ToUtf16(text.data(), text.size(), output.data(), output.size(), written);
+    output.resize(written);
+    return converted;
+}

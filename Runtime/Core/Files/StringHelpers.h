@@ -45,3 +45,13 @@ std::string BytesToHexString(const void* data, size_t count);
 
 // "4.6.3f1" -> 0x04638001: major as two BCD digits, minor, patch, release type, release number.
 int GetNumericVersion(const char* version);
+
+// UTF-8 to UTF-16, lenient: an ill-formed sequence (a lead byte 0x80-0xC1 or above
+// 0xF4, a trail byte outside 0x80-0xBF, or a second byte out of range after 0xE0,
+// 0xED, 0xF0 or 0xF4) fails the whole conversion with nothing written; a surrogate
+// or a code point above U+10FFFF becomes U+FFFD; a sequence cut off by the end of
+// the input, or an output without room, ends the conversion successfully.
+// written gets the number of UTF-16 units converted (0 on failure).
+bool Utf8ToUtf16(const char* text, size_t byteCount, uint16_t* output, size_t capacity, size_t& written);
+// The whole text into a buffer sized first to the byte count, then to the result.
+bool Utf8ToUtf16(const std::string& text, std::vector<uint16_t>& output);

@@ -294,3 +294,42 @@ TEST(StringHelpers, WordsInBlankSeparatedLists)
     // A later whole occurrence counts after an earlier partial one.
     EXPECT_TRUE(FindWordInSpaceList("GL_Ab GL_A", "GL_A"));
 }
+
+TEST(StringHelpers, Utf8ToUtf16IsLenientOnlyAboutReplacedCodePoints)
+{
+    typedef std::vector<uint16_t> Units;
+    struct Case
+    {
+        std::string text;
+        bool converted;
+        Units units;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9", true, {0x61, 0xE9}},
+        {"\xE2\x82\xAC", true, {0x20AC}},
+        {"\xF0\x9F\x90\xB6", true, {0xD83D, 0xDC36}},
+        // Ill-formed sequences fail the whole text, surrogates and code points past
+        // U+10FFFF among them (their second bytes are out of range).
+        {"\xED\xA0\x80x", false, {}},
+        {"\xF4\x90\x80\x80", false, {}},
+        {"ok\x80", false, {}},
+        {"\xC1\xBF", false, {}},
+        {"\xF5\x80\x80\x80", false, {}},
+        {"\xE0\x9F\xBF", false, {}},
+        {"\xF0\x8F\xBF\xBF", false, {}},
+        {"\xC3\x28", false, {}},
+        // A sequence cut off by the end ends the text successfully.
+        {"ab\xE2\x82", true, {0x61, 0x62}},
+    };
+    for (const Case& c : cases)
+    {
+        Units out;
+        EXPECT_EQ(Utf8ToUtf16(c.text, out), c.converted) << c.text;
+        EXPECT_EQ(out, c.units) << c.text;
+    }
+    // An output without room for a surrogate pair ends the text before it.
+    uint16_t small[2] = {0, 0};
+    size_t written = 9;
+    EXPECT_TRUE(Utf8ToUtf16("a\xF0\x9F\x90\xB6", 5, small, 2, written));
+    EXPECT_EQ(written, 1u);
+}
