@@ -432,6 +432,67 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool
     CombineMeshes(instances, mesh, mergeSubMeshes, useMatrices);
 }
 
+// Static batching's records, as the managed MeshSubsetCombineUtility lays them out.
+struct ScriptingMeshInstance
+{
+    int32_t meshInstanceID;
+    Matrix4x4f transform;
+    float lightmapTilingOffset[4];
+};
+static_assert(sizeof(ScriptingMeshInstance) == 84);
+
+struct ScriptingSubMeshInstance
+{
+    int32_t meshInstanceID;
+    int32_t vertexOffset;
+    int32_t gameObjectInstanceID;
+    int32_t subMeshIndex;
+    Matrix4x4f transform;
+};
+static_assert(sizeof(ScriptingSubMeshInstance) == 80);
+
+ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ICallString meshName)
+{
+    int count;
+    const ScriptingMeshInstance* entries = ArrayData<ScriptingMeshInstance>(meshes, count);
+    std::vector<MeshCombineInstance> instances(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        MeshCombineInstance& instance = instances[size_t(i)];
+        instance.mesh = MeshFromInstanceID(entries[i].meshInstanceID);
+        instance.transform = entries[i].transform;
+        std::memcpy(instance.lightmapTilingOffset, entries[i].lightmapTilingOffset, sizeof(instance.lightmapTilingOffset));
+    }
+    Mesh* combined = static_cast<Mesh*>(NewObjectForFactory<Mesh>(kMemBaseObject, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(combined);
+    combined->Reset();
+    combined->AwakeFromLoad(kDefaultAwakeFromLoad);
+    CombineMeshVertices(instances, meshName.ToUTF8().c_str(), *combined, true);
+    return ObjectToScriptingObject(combined);
+}
+
+void StaticBatchingUtility_InternalCombineIndices(ScriptingArrayPtr submeshes, ScriptingObjectPtr combinedMesh)
+{
+    int count;
+    const ScriptingSubMeshInstance* entries = ArrayData<ScriptingSubMeshInstance>(submeshes, count);
+    std::vector<MeshCombineInstance> instances(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        MeshCombineInstance& instance = instances[size_t(i)];
+        instance.mesh = MeshFromInstanceID(entries[i].meshInstanceID);
+        instance.vertexOffset = entries[i].vertexOffset;
+        instance.subMeshIndex = entries[i].subMeshIndex;
+        instance.transform = entries[i].transform;
+    }
+    Mesh* combined = MeshFromInstanceID(GetInstanceIDFromScriptingWrapper(combinedMesh));
+    if (combined == nullptr)
+        return;
+    CombineMeshIndices(instances, *combined, false, true);
+    combined->SetIsReadable(false);
+    combined->SetKeepIndices(true);
+    combined->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
 void Mesh_MarkDynamic(ScriptingObjectPtr self)
 {
     Mesh& mesh = MeshOf(self);
@@ -501,6 +562,10 @@ const InternalCallEntry kMeshInternalCalls[] = {
     MESH_CALL("GetBlendShapeIndex", Mesh_GetBlendShapeIndex),
     MESH_CALL("CombineMeshes", Mesh_CombineMeshes),
     {"NorvaEngine.CombineInstance::InternalGetMesh", reinterpret_cast<const void*>(&CombineInstance_InternalGetMesh), true},
+    {"NorvaEngine.StaticBatchingUtility::InternalCombineVertices",
+     reinterpret_cast<const void*>(&StaticBatchingUtility_InternalCombineVertices), true},
+    {"NorvaEngine.StaticBatchingUtility::InternalCombineIndices",
+     reinterpret_cast<const void*>(&StaticBatchingUtility_InternalCombineIndices), true},
     MESH_CALL("MarkDynamic", Mesh_MarkDynamic),
     MESH_CALL("UploadMeshData", Mesh_UploadMeshData),
 };

@@ -128,6 +128,25 @@ TEST(ManagedMesh, ScriptsBuildReadAndRefillMeshes)
 
 TEST(ManagedMesh, ScriptsCombineMeshes) { ASSERT_EQ(RunScenario("MeshScriptScenarios", "CombineTwoQuads"), ""); }
 
+TEST(ManagedMesh, StaticBatchingCombinesVerticesThenOneSubMeshPerSource)
+{
+    ObjectModelLog().Clear();
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "StaticBatchTwoQuads"), "");
+    InstanceID batchID = 0;
+    for (const CapturedLogEntry& entry : ObjectModelLog().Entries())
+        if (entry.message.rfind("batch ", 0) == 0)
+            batchID = std::stoi(entry.message.substr(6));
+    Mesh* batch = dynamic_cast<Mesh*>(FindObjectByInstanceID(batchID));
+    ASSERT_NE(batch, nullptr);
+    TriangleIndices32 first, second;
+    batch->GetSubMeshTriangles(first, 0);
+    batch->GetSubMeshTriangles(second, 1);
+    EXPECT_EQ(std::vector<uint32_t>(first.begin(), first.end()), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(std::vector<uint32_t>(second.begin(), second.end()), (std::vector<uint32_t>{4, 5, 6, 4, 6, 7}));
+    EXPECT_FALSE(batch->CanAccessFromScript());
+    ASSERT_EQ(RunScenario("MeshScriptScenarios", "DestroyLast"), "");
+}
+
 TEST(ManagedMesh, UnreadableMeshesRefuseTheArrayCalls)
 {
     ObjectModelLog().Clear();

@@ -129,6 +129,44 @@ namespace NorvaEngine.Tests
             Object.DestroyImmediate(combined);
         }
 
+        // Static batching's native halves over two quads, the second moved by 2
+        // along x and carrying a lightmap tiling; an entry naming no mesh is skipped.
+        // The batch's ID is logged so the host can read its indices.
+        public static void StaticBatchTwoQuads()
+        {
+            Mesh a = NewQuad(), b = NewQuad();
+            Matrix4x4 moved = Matrix4x4.TRS(new Vector3(2, 0, 0), Quaternion.identity, Vector3.one);
+            var meshes = new MeshSubsetCombineUtility.MeshInstance[3];
+            meshes[0].meshInstanceID = a.GetInstanceID();
+            meshes[0].transform = Matrix4x4.identity;
+            meshes[0].lightmapTilingOffset = new Vector4(1, 1, 0, 0);
+            meshes[1].meshInstanceID = 0;
+            meshes[2].meshInstanceID = b.GetInstanceID();
+            meshes[2].transform = moved;
+            meshes[2].lightmapTilingOffset = new Vector4(0.5f, 0.5f, 0.25f, 0);
+            Mesh batch = StaticBatchingUtility.InternalCombineVertices(meshes, "Batch of two");
+            Assert.AreEqual("Batch of two", batch.name);
+            Assert.AreEqual(8, batch.vertexCount);
+            Assert.AreEqual(new Vector3(3, 1, 0), batch.vertices[6]);
+            Assert.AreEqual(8, batch.uv2.Length);
+            Assert.AreEqual(new Vector2(0.75f, 0.5f), batch.uv2[6]);
+
+            var submeshes = new MeshSubsetCombineUtility.SubMeshInstance[2];
+            submeshes[0].meshInstanceID = a.GetInstanceID();
+            submeshes[0].transform = Matrix4x4.identity;
+            submeshes[1].meshInstanceID = b.GetInstanceID();
+            submeshes[1].vertexOffset = 4;
+            submeshes[1].transform = moved;
+            StaticBatchingUtility.InternalCombineIndices(submeshes, batch);
+            Assert.AreEqual(2, batch.subMeshCount);
+            Assert.IsFalse(batch.isReadable);
+            StaticBatchingUtility.InternalCombineIndices(submeshes, null);
+            s_Mesh = batch;
+            Debug.Log("batch " + batch.GetInstanceID());
+            Object.DestroyImmediate(a);
+            Object.DestroyImmediate(b);
+        }
+
         public static void DestroyLast() { Object.DestroyImmediate(s_Mesh); s_Mesh = null; }
     }
 }
