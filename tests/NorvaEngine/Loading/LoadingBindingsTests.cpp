@@ -1,7 +1,9 @@
 // Resources, background requests and Application calls under the real host with the
 // real NorvaEngine.dll; the resource manager is built in memory before each test.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -273,6 +275,19 @@ TEST_F(LoadingBindingsTest, UnusedAssetCollectionKeepsWhatAScriptStaticHolds)
     ASSERT_EQ(RunLoadingScenario("ReleaseAssetInStatic"), "");
 }
 
+namespace
+{
+// Downloads started before the cache's start-up scan ends are not cached, so
+// tests that expect a cached copy let the scan finish first.
+void WaitForCacheScan()
+{
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    for (int i = 0; i < 10000 && !cache.IsReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(cache.IsReady());
+}
+}
+
 // A bundle written by the data writer, read by a script from its bytes.
 TEST_F(LoadingBindingsTest, ScriptsLoadBundleAssetsByNameAndType)
 {
@@ -298,6 +313,7 @@ bundle scripted.web web CAB-scripted
 
     // The same bundle downloaded with a version from the loopback server into the cache.
     setenv("NORVA_LIBRARY_PATH", (folder + "/Library").c_str(), 1);
+    WaitForCacheScan();
     {
         LoopbackServer server(folder);
         ASSERT_NE(server.GetPort(), 0);
@@ -373,6 +389,7 @@ TEST_F(LoadingBindingsTest, ScriptsReadDownloadsAsTextHeadersTexturesAndClips)
     ASSERT_TRUE(WriteSound(folder + "/sound.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     ASSERT_TRUE(WriteSound(folder + "/sound.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS));
     setenv("NORVA_LIBRARY_PATH", (folder + "/Library").c_str(), 1);
+    WaitForCacheScan();
     {
         LoopbackServer server(folder);
         ASSERT_NE(server.GetPort(), 0);
