@@ -28,14 +28,14 @@ def run_headless(player, data, scratch, frames, size, switches=()):
     return r.stdout.splitlines()
 
 
-def screenshot_headless(player, data, scratch, api, width, height):
-    """One frame at width x height drawn on OpenGL ES api (2 or 3) with
+def screenshot_run(player, data, scratch, api, width, height, frames=1):
+    """frames frames at width x height drawn on OpenGL ES api (2 or 3) with
     nothing logged as an error or warning: the screenshot's rows, top first,
-    three bytes a pixel."""
+    three bytes a pixel, and the player's output lines."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Runtime", "Player"))
     from check_capture_png import read_png
     shot = os.path.join(scratch, "shot.png")
-    lines = run_headless(player, data, scratch, 1, "%dx%d" % (width, height),
+    lines = run_headless(player, data, scratch, frames, "%dx%d" % (width, height),
                          ["-targetIOSGraphics", str(api), "--screenshot", shot])
     if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
         fail("not drawn on OpenGL ES %d:\n%s" % (api, "\n".join(lines)))
@@ -44,4 +44,9 @@ def screenshot_headless(player, data, scratch, api, width, height):
     got_width, got_height, rows = read_png(shot)
     if (got_width, got_height) != (width, height):
         fail("screenshot is %dx%d" % (got_width, got_height))
-    return rows
+    return rows, lines
+
+
+def screenshot_headless(player, data, scratch, api, width, height):
+    """One frame's screenshot rows, as screenshot_run gives them."""
+    return screenshot_run(player, data, scratch, api, width, height)[0]

@@ -12,9 +12,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "Support"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Player"))
-from check_capture_png import read_png  # noqa: E402
-from player_run import fail, run_headless  # noqa: E402
+from player_run import fail, screenshot_run  # noqa: E402
 
 SIZE = 128
 FRAMES = 30
@@ -49,17 +47,7 @@ def main(player, data, scratch):
         (ARM[0] + 1.0, ARM[1] + 1.3, 6.0, BLACK, "past the tip"),
     ]
     for api in (2, 3):
-        shot = os.path.join(scratch, "shot.png")
-        lines = run_headless(player, data, scratch, FRAMES, "%dx%d" % (SIZE, SIZE),
-                             ["-targetIOSGraphics", str(api), "--screenshot", shot])
-        output = "\n".join(lines)
-        if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
-            fail("not drawn on OpenGL ES %d:\n%s" % (api, output))
-        if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):
-            fail("the run logged errors:\n" + output)
-        width, height, rows = read_png(shot)
-        if (width, height) != (SIZE, SIZE):
-            fail("screenshot is %dx%d" % (width, height))
+        rows = screenshot_run(player, data, scratch, api, SIZE, SIZE, FRAMES)[0]
         for x, y, z, colour, what in probes:
             px, py = int(project(x, z)), int(project(y, z))
             got = tuple(rows[SIZE - 1 - py][px * 3:px * 3 + 3])

@@ -13,9 +13,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "Support"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Player"))
-from check_capture_png import read_png  # noqa: E402
-from player_run import fail, run_headless  # noqa: E402
+from player_run import fail, screenshot_run  # noqa: E402
 
 SIZE = 128
 TAN_HALF_FOV = math.tan(math.radians(30.0))
@@ -36,19 +34,10 @@ def byte(value):
 
 def main(player, data, scratch):
     for api in (2, 3):
-        shot = os.path.join(scratch, "shot.png")
-        lines = run_headless(player, data, scratch, 2, "%dx%d" % (SIZE, SIZE),
-                             ["-targetIOSGraphics", str(api), "--screenshot", shot])
+        rows, lines = screenshot_run(player, data, scratch, api, SIZE, SIZE, 2)
         output = "\n".join(lines)
-        if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
-            fail("not drawn on OpenGL ES %d:\n%s" % (api, output))
-        if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):
-            fail("the run logged errors:\n" + output)
         if sum(line.startswith("SpriteMaker: ") and line.endswith(" draws Card") for line in lines) != 2:
             fail("the script did not add both sprite renderers:\n" + output)
-        width, height, rows = read_png(shot)
-        if (width, height) != (SIZE, SIZE):
-            fail("screenshot is %dx%d" % (width, height))
 
         def expect(x, y_up, colour, what):
             row = rows[SIZE - 1 - int(y_up)]
