@@ -46,6 +46,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/Support/PipedChild.h"
 #include "bench/Support/PrivateXServer.h"
 #include "tests/Support/HeadlessGLContext.h"
 
@@ -219,32 +220,16 @@ bool WriteGodotProject(const std::string& folder, int count)
 // Runs a program to its end; its output.
 std::string RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "";
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = 0;
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    const int fd = SpawnWithPipedOutput(args, env, pid);
+    if (fd < 0)
+        return "";
     std::string output;
     char buffer[4096];
-    for (ssize_t n; spawned && (n = read(fds[0], buffer, sizeof(buffer))) > 0;)
+    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;)
         output.append(buffer, size_t(n));
-    close(fds[0]);
-    if (spawned)
-        waitpid(pid, nullptr, 0);
+    close(fd);
+    waitpid(pid, nullptr, 0);
     return output;
 }
 

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "bench/Support/PipedChild.h"
 #include "bench/Support/PrivateXServer.h"
 
 namespace
@@ -66,34 +67,14 @@ double PeakResidentMB(pid_t pid)
 ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* marker)
 {
     ChildRun run;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return run;
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (!spawned)
-    {
-        close(pipeFds[0]);
+    const int fd = SpawnWithPipedOutput(args, env, pid);
+    if (fd < 0)
         return run;
-    }
     run.started = true;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) != 0;)
+    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) != 0;)
     {
         if (n < 0)
         {
@@ -108,7 +89,7 @@ ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::s
             run.peakAtMarkerMB = PeakResidentMB(pid);
         }
     }
-    close(pipeFds[0]);
+    close(fd);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
