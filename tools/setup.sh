@@ -41,6 +41,7 @@ PACKAGES=(
   librecast-dev
   libstb-dev
   libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev python3-freetype
+  libcurl4-openssl-dev
   libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev
 )
 
