@@ -43,6 +43,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-liberation2 fontconfig libssl-dev python3-freetype
   libcurl4-openssl-dev
   libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev
+  libopenal-dev
 )
 
 install_packages() {
