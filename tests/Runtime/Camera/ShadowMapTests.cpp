@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ShadowBlur.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Runtime/Core/Math/MatrixKernels.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
@@ -412,6 +413,43 @@ TEST_F(ShadowMapTest, StableFitCascadesMatchTheReference)
             EXPECT_FALSE(IsIdentity(matrices[i])) << i;
         }
         GetRenderBufferManager().ReleaseTempBuffer(map);
+        GetRendererScene().EndCameraRender();
+    }
+}
+
+// A projection whose far corners leave the rays from the eye through the near
+// ones (an orthographic one on a perspective camera here) gives way to the
+// camera's own perspective for the shadow code; the camera's matrix is kept as
+// given beside it.
+TEST_F(ShadowMapTest, ACustomProjectionGivesWayToTheCamerasOwnPerspective)
+{
+    Camera& camera = MakeCamera("Cam");
+    Matrix4x4f implicit;
+    camera.GetImplicitProjectionMatrix(camera.GetNear(), camera.GetFar(), implicit);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(implicit, camera.GetWorldToCameraMatrix(), expected);
+    Matrix4x4f parallel;
+    parallel.SetOrtho(-5.0f, 5.0f, -5.0f, 5.0f, camera.GetNear(), camera.GetFar());
+    for (const bool custom : {false, true})
+    {
+        SCOPED_TRACE(custom);
+        if (custom)
+            camera.SetProjectionMatrix(parallel);
+        CullResults results;
+        camera.Cull(results);
+        const ShadowCullData& data = results.shadowCullData;
+        const Matrix4x4f given = camera.GetWorldToClipMatrix();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_FLOAT_EQ(data.cameraWorldToClip.Get(r, c), given.Get(r, c));
+                EXPECT_NEAR(data.worldToClip.Get(r, c), expected.Get(r, c), 1e-5f) << r << ", " << c;
+            }
+        // The orthographic matrix differs from the perspective one.
+        if (custom)
+        {
+            EXPECT_NE(given.Get(3, 3), expected.Get(3, 3));
+        }
         GetRendererScene().EndCameraRender();
     }
 }
