@@ -151,6 +151,16 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* device)
         m_UsesOpenGLTextureCoords = device->UsesOpenGLTextureCoords();
         m_MaxBufferedFrames = device->GetMaxBufferedFrames();
         m_BackBufferDepthFormat = device->GetBackBufferDepthFormat();
+        // The back-buffer records answer the real back buffer's size (set while
+        // the real device was made, before the worker ran anything).
+        const RenderSurfaceHandle records[2] = {m_BackBufferColorRecord.get(), m_BackBufferDepthRecord.get()};
+        const RenderSurfaceHandle reals[2] = {device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()};
+        for (int i = 0; i < 2; ++i)
+            if (reals[i] != nullptr)
+            {
+                records[i]->width = reals[i]->width;
+                records[i]->height = reals[i]->height;
+            }
     }
     else
     {
@@ -230,7 +240,7 @@ bool GfxDeviceClient::ReadbackData(std::vector<uint8_t>& out, int32_t chunkSize)
                 SleepSeconds(0.001);
             }
         }
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The acquire load orders the answer's bytes after the length.
         const int32_t length = answer.load(std::memory_order_acquire);
         if (length < 0 || length > chunkSize)
         {

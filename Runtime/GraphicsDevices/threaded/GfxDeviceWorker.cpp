@@ -282,7 +282,7 @@ void GfxDeviceWorker::WriteReadbackData(Reader& reader, const void* source, int3
     const int32_t n = std::min(chunkSize, sourceSize);
     if (n >= 1)
         std::memcpy(region + 4, source, size_t(n));
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The release store publishes the bytes before the length the writer polls.
     std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(region)).store(n, std::memory_order_release);
     reader.GetStream().ReadReleaseData();
 }
@@ -590,8 +590,8 @@ void GfxDeviceWorker::Execute(int32_t id, Reader& r)
         auto* result = FromPointer<GpuProgram*>(r.Read<const void*>());
         if (r.Failed() || text == nullptr || output == nullptr || result == nullptr)
             break;
+        // Posting the semaphore publishes the answer to the waiting writer.
         *result = real.CreateGpuProgram(std::string(text), *output);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         SignalCallback();
         stream.ReadReleaseData();
         break;
