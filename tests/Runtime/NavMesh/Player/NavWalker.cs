@@ -1,7 +1,7 @@
 // Sends the pet's agent to the far side of the plane and logs whether the
 // destination was taken, the closest it came to the obstacle on the way, and
-// where it stopped. Also adds an obstacle to a drawn box, which takes its size
-// from the box's mesh.
+// where and when it stopped. Also adds an obstacle to a drawn box, which takes
+// its size from the box's mesh.
 using NorvaEngine;
 
 public class NavWalker : MonoBehaviour
@@ -10,12 +10,13 @@ public class NavWalker : MonoBehaviour
     public Vector3 target = new Vector3(17f, 0f, 10f);
     NavMeshAgent agent;
     float closest = float.MaxValue;
-    int frames;
+    float started;
     bool arrived;
 
     void Start()
     {
         agent = GetComponent<NavMeshAgent>();
+        started = Time.time;
         Debug.Log("NavWalker: SetDestination " + (agent.SetDestination(target) ? "taken" : "refused"));
         AddDrawnBox();
     }
@@ -41,7 +42,6 @@ public class NavWalker : MonoBehaviour
     {
         if (arrived)
             return;
-        ++frames;
         Vector3 p = transform.position;
         Vector3 o = obstacle.position;
         float dx = p.x - o.x, dz = p.z - o.z;
@@ -50,8 +50,8 @@ public class NavWalker : MonoBehaviour
         if (!agent.pathPending && Mathf.Sqrt(tx * tx + tz * tz) < 0.05f)
         {
             arrived = true;
-            Debug.Log("NavWalker: arrived at " + p.x.ToString("F2") + ", " + p.z.ToString("F2") + " after " + frames +
-                      " frames, " + closest.ToString("F2") + " from the obstacle at the closest");
+            Debug.Log("NavWalker: arrived at " + p.x.ToString("F2") + ", " + p.z.ToString("F2") + " after " +
+                      (Time.time - started).ToString("F2") + " s, " + closest.ToString("F2") + " from the obstacle at the closest");
         }
     }
 }

@@ -3,7 +3,7 @@ norva-player on a data folder written by norva-datawriter (the plane's tile set
 baked by the navigation baker).
 
 Usage: test_nav_walk.py PLAYER DATA SCRATCH
-The destination is taken; the pet arrives within 5 cm of (17, 10) in time, never
+The destination is taken; the pet arrives within 5 cm of (17, 10) in 6.5 s, never
 closer to the obstacle's centre than the two radii (1 m and 0.5 m) allow, give or
 take 5 cm; an obstacle added to a drawn box takes the box's size; nothing is
 logged as an error or a warning.
@@ -15,8 +15,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Support"))
 from player_run import fail, run_headless  # noqa: E402
 
-FRAMES = 240    # eight game seconds at 30 frames a second
-ARRIVED = re.compile(r"^NavWalker: arrived at (-?\d+\.\d\d), (-?\d+\.\d\d) after (\d+) frames, (\d+\.\d\d) from the obstacle")
+FRAMES = 300    # ten seconds at 30 frames a second
+ARRIVED = re.compile(r"^NavWalker: arrived at (-?\d+\.\d\d), (-?\d+\.\d\d) after (\d+\.\d\d) s, (\d+\.\d\d) from the obstacle")
 
 
 def main(player, data, scratch):
@@ -31,15 +31,15 @@ def main(player, data, scratch):
     arrived = [m for m in (ARRIVED.match(line) for line in lines) if m]
     if len(arrived) != 1:
         fail("the pet did not arrive:\n" + output)
-    x, z, frames, closest = (float(arrived[0].group(i)) for i in range(1, 5))
+    x, z, seconds, closest = (float(arrived[0].group(i)) for i in range(1, 5))
     if abs(x - 17.0) > 0.05 or abs(z - 10.0) > 0.05:
         fail("the pet stopped at %.2f, %.2f" % (x, z))
     if closest < 1.45:
         fail("the pet came %.2f from the obstacle's centre" % closest)
     # 14 m at 3.5 m a second, with a little more for the way round.
-    if frames > 200:
-        fail("the walk took %d frames" % frames)
-    print("nav walk: arrived after %d frames, %.2f from the obstacle" % (frames, closest))
+    if seconds > 6.5:
+        fail("the walk took %.2f s" % seconds)
+    print("nav walk: arrived after %.2f s, %.2f from the obstacle" % (seconds, closest))
 
 
 if __name__ == "__main__":
