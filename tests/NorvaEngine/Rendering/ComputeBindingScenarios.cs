@@ -1,6 +1,7 @@
 // ComputeShader, ComputeBuffer, RuntimeUndo and TextAsset from scripts inside the
 // engine; the host checks what reached the recording device.
 using System;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using NUnit.Framework;
 
@@ -50,6 +51,9 @@ namespace NorvaEngine.Tests
             four.GetData(new float[12]);
             Assert.Throws<NullReferenceException>(() => four.SetData(null));
             four.SetData(new int[0]);
+            // An element size below 1 moves nothing, either way.
+            foreach (string name in new string[] { "InternalSetData", "InternalGetData" })
+                typeof(ComputeBuffer).GetMethod(name, BindingFlags.NonPublic | BindingFlags.Instance).Invoke(four, new object[] { new int[4], -4 });
             four.Release();
             eight.Release();
         }

@@ -8,37 +8,54 @@
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/CurrentShaderName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/NorvaEngine/Rendering/RenderBindingsHost.h"
 
 namespace
 {
+// A shader of one plain pass, built by hand (no device objects of its own).
+Shader* MakeOnePassShader(const char* name)
+{
+    Tintscript::RuntimeShader* runtime = new Tintscript::RuntimeShader();
+    Tintscript::RuntimeSubShader* subShader = new Tintscript::RuntimeSubShader();
+    subShader->passes.push_back(new Tintscript::RuntimePass(Tintscript::kPassNormal));
+    subShader->validPassCount = 1;
+    runtime->subShaders.push_back(subShader);
+    Shader* shader = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->Reset();
+    SetCurrentShaderName(name);
+    shader->PostLoad(runtime);
+    return shader;
+}
+
 class MaterialBindings : public RenderBindingsTest
 {
 protected:
+    // What a material without a shader reports: a default shader of the test's own.
     void SetUp() override
     {
         RenderBindingsTest::SetUp();
-        // What a material without a shader reports.
-        if (Shader::GetDefault() == nullptr)
-            Shader::SetDefault(MakeDefaultShader());
-    }
-    static Shader* MakeDefaultShader()
-    {
-        Material* material =
-            Material::CreateMaterialFromText("Shader \"Test/Default\" { SubShader { Pass { Color (1, 0, 1, 1) } } }", 0);
-        return material->GetShader();
+        previousDefault = Shader::GetDefault();
+        defaultShader = MakeOnePassShader("Test/Default");
+        Shader::SetDefault(defaultShader);
     }
     void TearDown() override
     {
+        Shader::SetDefault(previousDefault);
+        DestroyObject(defaultShader);
         SetActiveColorSpaceOverride(-2);
         RenderBindingsLog().ReinstallScriptCallback();
         RenderBindingsTest::TearDown();
     }
+
+    Shader* previousDefault = nullptr;
+    Shader* defaultShader = nullptr;
 };
 
 TEST_F(MaterialBindings, ScenarioTables)
