@@ -72,13 +72,15 @@ configure_and_build() {
 # The whole tree builds with -DNORVA_TSAN=ON too.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
               NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests
-              NorvaPlatformAudioKitTests NorvaEngineAudioTests)
+              NorvaPlatformAudioKitTests NorvaEngineAudioTests NorvaEngineRenderBindingsTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
 TSAN_TESTS+='|MeshSkinningTest|SkinnedMeshRendererTest'
 # The audio kit's mixer thread, and the script callbacks it makes.
 TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
+# Compute buffers and property blocks that the collector's finalizer thread hands to the main thread.
+TSAN_TESTS+='|ComputeBindings\.Finalized'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null
