@@ -74,7 +74,8 @@ configure_and_build() {
 # The whole tree builds with -DNORVA_TSAN=ON too.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
               NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests
-              NorvaPlatformAudioKitTests NorvaEngineAudioTests NorvaGfxDeviceThreadedTests NorvaNavMeshTests)
+              NorvaPlatformAudioKitTests NorvaEngineAudioTests NorvaGfxDeviceThreadedTests NorvaNavMeshTests
+              NorvaEngineRenderBindingsTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
@@ -85,6 +86,8 @@ TSAN_TESTS+='|CrowdJobsTest'
 TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
 # The threaded client device's stream, render worker, display lists and proxies.
 TSAN_TESTS+='|GfxThreaded'
+# Compute buffers and property blocks that the collector's finalizer thread hands to the main thread.
+TSAN_TESTS+='|ComputeBindings\.Finalized'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null
