@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -101,11 +102,9 @@ bool PassesNodeTest(const SceneNode& node, const AABB& bounds, const SceneCullin
     return true;
 }
 
-void CullNodeList(const RendererScene& scene, int start, int count, const SceneCullingParameters& parameters,
+void CullNodeList(const SceneNode* nodes, const AABB* bounds, int count, const SceneCullingParameters& parameters,
                   std::vector<int>& visible)
 {
-    const SceneNode* nodes = scene.GetNodes() + start;
-    const AABB* bounds = scene.GetBoundsArray() + start;
     const CullingParameters& culling = parameters.culling;
     const uint32_t planeMask = (1u << culling.planeCount) - 1u;
     for (int i = 0; i < count; ++i)
@@ -195,8 +194,19 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         results.replacementTagSet = !m_ReplacementTag.empty();
     }
 
-    for (int list = kStaticRenderers; list <= kDynamicRenderers; ++list)
-        CullNodeList(scene, parameters.listStart[list], parameters.listCount[list], parameters, results.visible[list]);
+    // The intermediate lists are node lists of their own, indexed from 0.
+    IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
+    IntermediateRenderers& cameraIntermediate = GetIntermediateRenderers();
+    const SceneNode* listNodes[kCullingListCount] = {scene.GetNodes(), scene.GetNodes(), sceneIntermediate.GetSceneNodes(),
+                                                     cameraIntermediate.GetSceneNodes(), nullptr};
+    const AABB* listBounds[kCullingListCount] = {scene.GetBoundsArray(), scene.GetBoundsArray(),
+                                                 sceneIntermediate.GetBoundingBoxes(), cameraIntermediate.GetBoundingBoxes(),
+                                                 nullptr};
+    parameters.listCount[kSceneIntermediate] = int(sceneIntermediate.GetRendererCount());
+    parameters.listCount[kCameraIntermediate] = int(cameraIntermediate.GetRendererCount());
+    for (int list = kStaticRenderers; list <= kCameraIntermediate; ++list)
+        CullNodeList(listNodes[list] + parameters.listStart[list], listBounds[list] + parameters.listStart[list],
+                     parameters.listCount[list], parameters, results.visible[list]);
 
     // Scene indices: a renderer that a callback destroys or disables stays in
     // the scene, flagged, until the camera's render ends, and is passed over.
@@ -223,17 +233,26 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
     }
     scene.EndCallbacks();
 
-    results.nodes.reserve(visibleIndices.size());
+    std::vector<BaseRenderer*> visibleRenderers;
+    visibleRenderers.reserve(visibleIndices.size() + results.visible[kSceneIntermediate].size() +
+                             results.visible[kCameraIntermediate].size());
     for (int sceneIndex : visibleIndices)
     {
         const SceneNode& node = scene.GetNode(sceneIndex);
-        if (node.pendingRemoval || node.renderer == nullptr)
-            continue;
+        if (!node.pendingRemoval && node.renderer != nullptr)
+            visibleRenderers.push_back(node.renderer);
+    }
+    for (int list = kSceneIntermediate; list <= kCameraIntermediate; ++list)
+        for (int index : results.visible[list])
+            visibleRenderers.push_back(listNodes[list][index].renderer);
+    results.nodes.reserve(visibleRenderers.size());
+    for (BaseRenderer* renderer : visibleRenderers)
+    {
         VisibleNode visible;
         AABB unused;
-        node.renderer->GetWorldAABB(unused);
-        static_cast<TransformInfo&>(visible) = node.renderer->GetTransformInfo();
-        visible.renderer = node.renderer;
+        renderer->GetWorldAABB(unused);
+        static_cast<TransformInfo&>(visible) = renderer->GetTransformInfo();
+        visible.renderer = renderer;
         results.nodes.push_back(visible);
     }
     if ((cullFlags & kCullFlagNeedsLighting) != 0)

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -111,6 +112,8 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     m_IsRendering = false;
     if (drawsExtras && (renderFlags & kRenderFlagExplicitShaderReplace) == 0)
         RenderGUILayer();
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers->Clear(0);
     m_RenderLoop->ReleaseTemporaryTextures();
     CleanupDepthTextures();
 }
