@@ -3,6 +3,7 @@
 // which the quality settings feed with the LOD bias and the maximum LOD level.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/CameraBindings.h"
@@ -28,6 +29,9 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<RenderSettings>(),
     EngineClassRow<Skybox>(),
     EngineClassRow<Light>({.initialize = &Light::InitializeClass}),
+    EngineClassRow<Halo>({.initialize = &Halo::InitializeClass}),
+    EngineClassRow<HaloLayer>(),
+    EngineClassRow<HaloManager>(),
 };
 
 // A primitive's renderer draws with the default material.

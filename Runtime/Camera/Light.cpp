@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
@@ -220,6 +221,9 @@ void Light::RemoveFromManager()
 {
     if (s_LightManager != nullptr)
         s_LightManager->RemoveLight(*this);
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
     m_HaloHandle = 0;
     m_FlareHandle = -1;
 }
@@ -389,11 +393,30 @@ void Light::Precalc()
     SetupFlare();
 }
 
-// Halos and flares are drawn by their managers; a light keeps no entry without them.
 void Light::SetupHalo()
 {
-    if (!(m_DrawHalo && IsActiveAndEnabled(*this)))
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && IsActiveAndEnabled(*this) && halos != nullptr)
+    {
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
+        const float s = strength * m_Intensity * m_Color.a;
+        const ColorRGBA32 color =
+            ColorRGBA32::FromColorRGBAf(ColorRGBAf(m_Color.r * s, m_Color.g * s, m_Color.b * s, m_Color.a * s));
+        Transform* transform = TransformOf(*this);
+        const Vector3f position = transform != nullptr ? transform->GetPosition() : m_WorldPosition;
+        halos->UpdateHalo(m_HaloHandle, position, color, strength * m_Range, LayerBit(int(GetGameObject().GetLayer())));
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
+    }
 }
 
 void Light::SetupFlare()

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -80,8 +84,49 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     CheckConsistency();
     ApplyFog();
+    ApplyHaloTexture();
     if (IsGfxDevice())
         GetGfxDevice().DisableLights(0);
+    if ((mode & kDidLoadFromDisk) == 0)
+        ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::ApplyHaloTexture() const
+{
+    Texture2D* texture = m_HaloTexture.Resolve();
+    if (texture == nullptr)
+        texture = GetFalloffTexture();
+    static const int haloFalloff = GetFastPropertyNameID("_HaloFalloff");
+    Tintscript::GetGlobalPropertySheet().SetTexture(haloFalloff, texture);
+}
+
+void RenderSettings::ApplyFlareAndHaloStrength()
+{
+    std::vector<Object*> lights;
+    FindAllDerivedObjects(kClassLight, &lights, true);
+    for (Object* light : lights)
+    {
+        static_cast<Light*>(light)->SetupHalo();
+        static_cast<Light*>(light)->SetupFlare();
+    }
+}
+
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::SetFlareFadeSpeed(float speed)
+{
+    m_FlareFadeSpeed = speed;
+    ApplyFlareAndHaloStrength();
 }
 
 Texture2D* RenderSettings::GetSpotCookie() const { return m_SpotCookie.Resolve(); }
