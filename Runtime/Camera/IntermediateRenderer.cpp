@@ -45,9 +45,8 @@ void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
         m_CustomProperties = new MaterialPropertyBlock(block);
     else
         *m_CustomProperties = block;
-    m_CustomPropertiesHash = ComputeMurmurHash2A(m_CustomProperties->GetValues(),
-                                                 int(m_CustomProperties->GetValueCount() * sizeof(uint32_t)),
-                                                 kCustomPropertiesHashSeed);
+    m_CustomPropertiesHash = ComputeMurmurHash2A(
+        m_CustomProperties->GetValues(), int(m_CustomProperties->GetValueCount() * sizeof(uint32_t)), kCustomPropertiesHashSeed);
 }
 
 void IntermediateRenderer::ApplyCustomProperties() const

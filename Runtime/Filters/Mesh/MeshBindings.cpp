@@ -70,10 +70,9 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh
 void QueueMeshDraw(const Matrix4x4f& matrix, int layer, int submeshIndex, int castShadows, int receiveShadows,
                    ScriptingObjectPtr properties, ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
 {
-    MeshIntermediateRenderer* renderer =
-        AddMeshIntermediateRenderer(matrix, ScriptingObjectToObject<Mesh>(mesh), ScriptingObjectToObject<Material>(material),
-                                    layer, castShadows != 0, receiveShadows != 0, submeshIndex,
-                                    ScriptingObjectToObject<Camera>(camera));
+    MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+        matrix, ScriptingObjectToObject<Mesh>(mesh), ScriptingObjectToObject<Material>(material), layer, castShadows != 0,
+        receiveShadows != 0, submeshIndex, ScriptingObjectToObject<Camera>(camera));
     const MaterialPropertyBlock* block =
         properties != nullptr ? static_cast<const MaterialPropertyBlock*>(GetWrapperNativePointer(properties)) : nullptr;
     if (block != nullptr)
@@ -92,8 +91,8 @@ void Graphics_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, Scriptin
 void Graphics_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, ScriptingObjectPtr properties,
                                       ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
 {
-    QueueMeshDraw(arguments->matrix, arguments->layer, arguments->submeshIndex, arguments->castShadows,
-                  arguments->receiveShadows, properties, material, mesh, camera);
+    QueueMeshDraw(arguments->matrix, arguments->layer, arguments->submeshIndex, arguments->castShadows, arguments->receiveShadows,
+                  properties, material, mesh, camera);
 }
 
 ScriptingArrayPtr Mesh_GetTriangleStrip(ScriptingObjectPtr self, int subMesh)

@@ -56,8 +56,8 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
             subMeshIndex = 0;
     }
     m_SubMeshIndex = subMeshIndex;
-    IntermediateRenderer::Initialize(matrix, localBounds, material != nullptr ? material->GetInstanceID() : 0, layer,
-                                     castShadows, receiveShadows);
+    IntermediateRenderer::Initialize(matrix, localBounds, material != nullptr ? material->GetInstanceID() : 0, layer, castShadows,
+                                     receiveShadows);
 }
 
 void MeshIntermediateRenderer::Release()
@@ -96,9 +96,10 @@ MeshIntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, 
     return renderer;
 }
 
-MeshIntermediateRendererWithDistanceSortingOrder* AddMeshIntermediateRendererWithDistanceSortingOrder(
-    const Matrix4x4f& matrix, Mesh* mesh, int sortingOrder, const AABB& localBounds, Material* material, int layer,
-    bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
+MeshIntermediateRendererWithDistanceSortingOrder*
+AddMeshIntermediateRendererWithDistanceSortingOrder(const Matrix4x4f& matrix, Mesh* mesh, int sortingOrder,
+                                                    const AABB& localBounds, Material* material, int layer, bool castShadows,
+                                                    bool receiveShadows, int subMeshIndex, Camera* camera)
 {
     auto* renderer = new (SortingOrderPool().Allocate()) MeshIntermediateRendererWithDistanceSortingOrder();
     renderer->SetSortingOrder(sortingOrder);

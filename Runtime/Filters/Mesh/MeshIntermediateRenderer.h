@@ -54,12 +54,12 @@ private:
 // A renderer for the mesh (or for nothing: zero bounds) added to the camera's
 // list, or to the list of every camera this frame without one.
 MeshIntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, Material* material, int layer,
-                                                      bool castShadows, bool receiveShadows, int subMeshIndex,
-                                                      Camera* camera);
+                                                      bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera);
 // The same with given local bounds and a sorting order.
-MeshIntermediateRendererWithDistanceSortingOrder* AddMeshIntermediateRendererWithDistanceSortingOrder(
-    const Matrix4x4f& matrix, Mesh* mesh, int sortingOrder, const AABB& localBounds, Material* material, int layer,
-    bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera);
+MeshIntermediateRendererWithDistanceSortingOrder*
+AddMeshIntermediateRendererWithDistanceSortingOrder(const Matrix4x4f& matrix, Mesh* mesh, int sortingOrder,
+                                                    const AABB& localBounds, Material* material, int layer, bool castShadows,
+                                                    bool receiveShadows, int subMeshIndex, Camera* camera);
 
 // The records scripts pass to the queued mesh draws, field for field as the
 // managed structures lay them out.
