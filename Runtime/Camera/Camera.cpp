@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -61,6 +62,9 @@ Camera::~Camera()
         GetRenderBufferManager().ReleaseTempBuffer(m_IntermediateTarget);
     DeleteRenderLoop(m_RenderLoop);
     delete m_IntermediateRenderers;
+    // The camera's flare fades go with it.
+    if (FlareManager* flares = FlareManager::GetIfExists())
+        flares->RemoveCamera(GetInstanceID());
 }
 
 void Camera::Reset()

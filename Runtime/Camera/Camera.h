@@ -245,6 +245,8 @@ private:
     // The active lights and each visible node's lights.
     void CullLightsForNodes(CullResults& results);
     void DoRender(CullResults& results, uint32_t renderFlags);
+    // The flares when the game object has an enabled flare layer, then "OnRenderObject".
+    void RenderFlaresAndObjectCallbacks();
     void SetCameraShaderProps();
     // Copies the intermediate target to the camera's rectangle of the screen and returns it to the pool.
     void ResolveIntermediateTarget();

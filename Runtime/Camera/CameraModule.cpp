@@ -3,6 +3,7 @@
 // which the quality settings feed with the LOD bias and the maximum LOD level.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
@@ -32,6 +33,9 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Halo>({.initialize = &Halo::InitializeClass}),
     EngineClassRow<HaloLayer>(),
     EngineClassRow<HaloManager>(),
+    EngineClassRow<Flare>(),
+    EngineClassRow<LensFlare>({.initialize = &LensFlare::InitializeClass}),
+    EngineClassRow<FlareLayer>(),
 };
 
 // A primitive's renderer draws with the default material.
@@ -65,6 +69,7 @@ void CleanupCamera()
     CleanupRenderManager();
     DestroyRendererScene();
     DestroyLightManager();
+    FlareManager::Destroy();
 }
 
 const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};

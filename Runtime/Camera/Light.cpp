@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -224,6 +225,9 @@ void Light::RemoveFromManager()
     if (m_HaloHandle != 0)
         if (HaloManager* halos = GetHaloManagerPtr())
             halos->DeleteHalo(m_HaloHandle);
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = FlareManager::GetIfExists())
+            flares->DeleteFlare(m_FlareHandle);
     m_HaloHandle = 0;
     m_FlareHandle = -1;
 }
@@ -421,9 +425,29 @@ void Light::SetupHalo()
 
 void Light::SetupFlare()
 {
-    Object* flare = m_FlareID != 0 ? DereferencePPtr(m_FlareID) : nullptr;
-    if (!(flare != nullptr && flare->GetClassID() == kClassFlare && IsActiveAndEnabled(*this)))
+    Flare* flare = m_FlareID != 0 ? PPtr<Flare>(m_FlareID).Resolve() : nullptr;
+    if (flare != nullptr && IsActiveAndEnabled(*this))
+    {
+        // A directional light's flare lies at infinity, where its forward axis comes from.
+        const bool infinite = m_Type == kLightTypeDirectional;
+        Transform* transform = TransformOf(*this);
+        Vector3f position = m_WorldPosition;
+        if (transform != nullptr)
+            position = infinite ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        FlareManager& flares = FlareManager::Get();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        flares.UpdateFlare(
+            m_FlareHandle, m_FlareID, position, infinite, settings != nullptr ? settings->GetFlareStrength() : 1.0f, m_FinalColor,
+            settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f, LayerBit(int(GetGameObject().GetLayer())), 6u);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = FlareManager::GetIfExists())
+            flares->DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
+    }
 }
 
 // ---- Render loop operations ----
