@@ -1,10 +1,12 @@
 // The camera module: cameras and the render manager, the renderer base and the
 // renderer scene, render settings and skyboxes, LOD groups and their manager,
-// which the quality settings feed with the LOD bias and the maximum LOD level.
+// which the quality settings feed with the LOD bias and the maximum LOD level,
+// lights with their halos and flares, and projectors.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/CameraBindings.h"
@@ -36,6 +38,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Flare>(),
     EngineClassRow<LensFlare>({.initialize = &LensFlare::InitializeClass}),
     EngineClassRow<FlareLayer>(),
+    EngineClassRow<Projector>({.initialize = &Projector::InitializeClass}),
 };
 
 // A primitive's renderer draws with the default material.
