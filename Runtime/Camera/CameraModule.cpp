@@ -1,11 +1,12 @@
 // The camera module: cameras and the render manager, the renderer base and the
 // renderer scene, render settings and skyboxes, LOD groups and their manager,
 // which the quality settings feed with the LOD bias and the maximum LOD level,
-// lights with their halos and flares, and projectors.
+// lights with their halos and flares, projectors and light probes.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
@@ -39,6 +40,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<LensFlare>({.initialize = &LensFlare::InitializeClass}),
     EngineClassRow<FlareLayer>(),
     EngineClassRow<Projector>({.initialize = &Projector::InitializeClass}),
+    EngineClassRow<LightProbes>(),
 };
 
 // A primitive's renderer draws with the default material.
