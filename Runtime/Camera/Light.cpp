@@ -582,7 +582,11 @@ void Light::SetupVertexLight(int deviceIndex, float multiplier)
 std::vector<Light*> LightManager::GetLightsOfTypeAndLayer(int type, int layer) const
 {
     std::vector<Light*> result;
-    const uint32_t bit = 1u << (layer & 31);
+    // The layer's low byte; layers of 32 and above match no light.
+    const int low = layer & 0xFF;
+    if (low >= 32)
+        return result;
+    const uint32_t bit = 1u << low;
     for (Light* light = m_Lights.GetHead(); light != nullptr; light = List::GetNext(*light))
         if (light->GetType() == type && (light->GetCullingMask() & bit) != 0)
             result.push_back(light);
