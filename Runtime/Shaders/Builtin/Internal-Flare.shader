@@ -1,9 +1,7 @@
 // Lens flares: the flare texture's colour times the element's vertex colour,
 // added to the finished image; depth is neither tested nor written.
+// "_FlareTexture" is the global texture the flare manager binds.
 Shader "Hidden/Internal-Flare" {
-    Properties {
-        _FlareTexture ("Flare", 2D) = "black" {}
-    }
     SubShader {
         Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
         Pass {

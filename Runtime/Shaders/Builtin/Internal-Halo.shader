@@ -1,9 +1,7 @@
 // Halos: the vertex colour times the falloff texture's alpha at the disc's
-// texture coordinates, added to what is behind.
+// texture coordinates, added to what is behind. "_HaloFalloff" is the render
+// settings' global texture: no property of the shader's own hides it.
 Shader "Hidden/Internal-Halo" {
-    Properties {
-        _HaloFalloff ("Falloff", 2D) = "white" {}
-    }
     SubShader {
         Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
         Pass {
