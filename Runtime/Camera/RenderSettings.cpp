@@ -14,6 +14,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/TransferImplementation.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
@@ -129,7 +130,21 @@ void RenderSettings::SetFlareFadeSpeed(float speed)
     ApplyFlareAndHaloStrength();
 }
 
-Texture2D* RenderSettings::GetSpotCookie() const { return m_SpotCookie.Resolve(); }
+Texture2D* RenderSettings::GetSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie.Resolve())
+        return cookie;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.IsFilled())
+        return nullptr;
+    // The builtin soft cookie, looked up once.
+    static InstanceID builtin = 0;
+    if (Texture2D* cookie = PPtr<Texture2D>(builtin).Resolve())
+        return cookie;
+    Object* object = resources.GetResource(kClassTexture2D, "Soft.psd");
+    builtin = object != nullptr ? object->GetInstanceID() : 0;
+    return static_cast<Texture2D*>(object);
+}
 
 void RenderSettings::ApplyFog()
 {

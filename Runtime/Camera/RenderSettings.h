@@ -50,7 +50,8 @@ public:
     float GetHaloStrength() const { return m_HaloStrength; }
     // The strength setters let every light refresh its halo and flare.
     void SetHaloStrength(float strength);
-    // The cookie of spot lights that have none of their own.
+    // The cookie of spot lights that have none of their own: the scene's, else
+    // the builtin "Soft.psd" once the resource table is filled.
     Texture2D* GetSpotCookie() const;
     float GetFlareStrength() const { return m_FlareStrength; }
     void SetFlareStrength(float strength);

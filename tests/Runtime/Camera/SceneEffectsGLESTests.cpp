@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -26,6 +27,8 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -384,4 +387,42 @@ TEST_F(SceneEffectsGLESTest, ALensFlareIsDrawnAroundItsSourceByACameraWithAFlare
                      c.inside ? 63.0f : 0.0f, 1.0f);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Last in the suite: from here on the builtin resource file answers.
+TEST_F(SceneEffectsGLESTest, TheResourceFileCarriesTheSpotCookieAndTheAttenuationCurve)
+{
+    GetPersistentManager().SetPathRemap("library/norva default resources", NORVA_BUILTIN_RESOURCES);
+    GetBuiltinResourceManager().InitializeResources();
+
+    Texture2D* cookie = renderSettings->GetSpotCookie();
+    ASSERT_NE(cookie, nullptr);
+    EXPECT_STREQ(cookie->GetName(), "Soft.psd");
+    ASSERT_EQ(cookie->GetDataWidth(), 64);
+    ASSERT_EQ(cookie->GetDataHeight(), 64);
+    EXPECT_EQ(cookie->GetTextureFormat(), kTexFormatAlpha8);
+    const uint8_t* texels = cookie->GetRawImageData();
+    // 1 - d^2 at the texel centres: 0.5 / 32 from the middle, and outside the disc in a corner.
+    EXPECT_EQ(texels[32 * 64 + 32], uint8_t(255.0f * (1.0f - 2.0f * (0.5f / 32.0f) * (0.5f / 32.0f)) + 0.5f));
+    EXPECT_EQ(texels[0], 0);
+    // A spot light without a cookie of its own takes it.
+    GameObject& gameObject = MakeGameObject("Spot", {"Transform", "Light"});
+    Light& spot = *static_cast<Light*>(gameObject.QueryComponentImplementation(kClassLight));
+    spot.SetType(kLightTypeSpot);
+    EXPECT_EQ(spot.GetLightTexture(), cookie);
+
+    // Attenuation 1, 1/17 and 0 at squared distances 0, 0.64 and 1.
+    Texture2D* attenuation = GetAttenuationTexture();
+    ASSERT_NE(attenuation, nullptr);
+    EXPECT_STREQ(attenuation->GetName(), "Attenuation");
+    ASSERT_EQ(attenuation->GetDataWidth(), 1024);
+    const uint8_t* curve = attenuation->GetRawImageData();
+    for (int i : {0, 100, 655, 900, 1023})
+        EXPECT_EQ(curve[i], uint8_t(LightAttenuateNormalized(float(i) / 1024.0f) * 255.0f + 0.5f)) << i;
+    EXPECT_EQ(curve[0], 255);
+    EXPECT_EQ(curve[655], 15); // 255 / 17
+    EXPECT_EQ(curve[1023], 0);
+    // A point light without a cookie is shaped by it.
+    spot.SetType(kLightTypePoint);
+    EXPECT_EQ(spot.GetLightTexture(), attenuation);
 }
