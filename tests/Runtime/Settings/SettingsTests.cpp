@@ -290,7 +290,8 @@ TEST_F(SettingsTest, BuiltinResourceLookups)
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     resources.InitializeResources();
     ASSERT_TRUE(resources.IsFilled());
-    ASSERT_EQ(resources.GetEntries().size(), 71u); // with "Font.mat", the default text material
+    // With "Font.mat", the default text material, and "Attenuation", the point lights' falloff.
+    ASSERT_EQ(resources.GetEntries().size(), 72u);
     for (size_t i = 1; i < resources.GetEntries().size(); ++i)
         EXPECT_LE(resources.GetEntries()[i - 1].name, resources.GetEntries()[i].name);
 
