@@ -68,10 +68,10 @@ protected:
         made.push_back(settings);
     }
 
+    // Shaders, materials and textures go while their device is still there.
     void TearDown() override
     {
         IRaycastSlot().Clear();
-        CameraRenderTest::TearDown();
         if (Material* material = FlareManager::Get().GetMaterial())
             DestroyObject(material);
         FlareManager::Destroy();
@@ -79,6 +79,7 @@ protected:
         SetManagerInContext(kScriptMapper, nullptr);
         for (Object* object : made)
             DestroyObject(object);
+        CameraRenderTest::TearDown();
     }
 
     Texture2D& MakeTexture(int width, int height)

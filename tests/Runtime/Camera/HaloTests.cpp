@@ -46,18 +46,19 @@ protected:
         made.push_back(settings);
     }
 
+    // Shaders and materials go while their device is still there.
     void TearDown() override
     {
         // The hidden material is made from this test's shader.
         if (Material* material = GetHaloMaterial())
             DestroyObject(material);
-        CameraRenderTest::TearDown();
         SetManagerInContext(kHaloManager, nullptr);
         SetManagerInContext(kRenderSettings, nullptr);
         SetManagerInContext(kScriptMapper, nullptr);
         DestroyObject(halos);
         for (Object* object : made)
             DestroyObject(object);
+        CameraRenderTest::TearDown();
     }
 
     // The camera at the origin looking down +z draws the halos; the strip as written.

@@ -15,12 +15,13 @@ namespace
 class ProjectorTest : public CameraRenderTest
 {
 protected:
+    // Shaders and materials go while their device is still there.
     void TearDown() override
     {
-        CameraRenderTest::TearDown();
         for (Object* object : made)
             DestroyObject(object);
         made.clear();
+        CameraRenderTest::TearDown();
     }
 
     Projector& MakeProjector(const char* name = "Projector")
