@@ -13,7 +13,10 @@ TEST_F(GeometryUtilityBindings, FrustumPlanesOfAProjection)
     EXPECT_EQ(Run("GeometryUtilityScenarios", "FrustumPlanesOfAProjection"), "");
 }
 
-TEST_F(GeometryUtilityBindings, FrustumPlanesOfACamera) { EXPECT_EQ(Run("GeometryUtilityScenarios", "FrustumPlanesOfACamera"), ""); }
+TEST_F(GeometryUtilityBindings, FrustumPlanesOfACamera)
+{
+    EXPECT_EQ(Run("GeometryUtilityScenarios", "FrustumPlanesOfACamera"), "");
+}
 
 TEST_F(GeometryUtilityBindings, FewerThanSixFrustumPlanesAreRefused)
 {
