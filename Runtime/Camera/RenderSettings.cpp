@@ -137,13 +137,13 @@ Texture2D* RenderSettings::GetSpotCookie() const
 {
     if (Texture2D* cookie = m_SpotCookie.Resolve())
         return cookie;
-    BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (!resources.IsFilled())
-        return nullptr;
     // The builtin soft cookie, looked up once.
     static InstanceID builtin = 0;
     if (Texture2D* cookie = PPtr<Texture2D>(builtin).Resolve())
         return cookie;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.HasResourceFile())
+        return nullptr;
     Object* object = resources.GetResource(kClassTexture2D, "Soft.psd");
     builtin = object != nullptr ? object->GetInstanceID() : 0;
     return static_cast<Texture2D*>(object);

@@ -155,6 +155,11 @@ InstanceID BuiltinResourceManager::RegisterResource(int32_t localIdentifier, con
     return entry.instanceID;
 }
 
+bool BuiltinResourceManager::HasResourceFile() const
+{
+    return m_Filled && GetPersistentManager().GetSerializedFile(m_ResourcePath) != nullptr;
+}
+
 Object* BuiltinResourceManager::GetResource(int classID, const std::string& name)
 {
     Entry key;

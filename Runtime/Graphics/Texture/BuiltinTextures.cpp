@@ -244,13 +244,13 @@ Texture2D* GetBlackTexture() { return Resolve(s_Builtins.black); }
 
 Texture2D* GetAttenuationTexture()
 {
-    BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (!resources.IsFilled())
-        return Resolve(s_Builtins.attenuation);
     // Looked up once; made again should something destroy it.
     static InstanceID fromFile = 0;
     if (Texture2D* texture = Resolve(fromFile))
         return texture;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.HasResourceFile())
+        return Resolve(s_Builtins.attenuation);
     Object* object = resources.GetResource(kClassTexture2D, "Attenuation");
     fromFile = object != nullptr ? object->GetInstanceID() : 0;
     return object != nullptr ? static_cast<Texture2D*>(object) : Resolve(s_Builtins.attenuation);
