@@ -186,8 +186,6 @@ void Scene::releaseActor(NxActor& nxActor)
         ForgetShape(shape);
     for (Joint* joint : std::vector<Joint*>(actor->joints.begin(), actor->joints.end()))
         joint->ForgetActor(actor);
-    for (auto pair = m_Touching.begin(); pair != m_Touching.end();)
-        pair = (pair->first == actor || pair->second == actor) ? m_Touching.erase(pair) : std::next(pair);
     for (auto pair = m_Pairs.begin(); pair != m_Pairs.end();)
         pair = (pair->first.first == actor || pair->first.second == actor) ? m_Pairs.erase(pair) : std::next(pair);
     m_ActorList.erase(std::find(m_ActorList.begin(), m_ActorList.end(), &nxActor));
@@ -198,8 +196,9 @@ void Scene::ForgetShape(ShapeState* shape)
 {
     for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
         it = (it->first == shape || it->second == shape) ? m_IgnoredPairs.erase(it) : std::next(it);
-    for (auto it = m_TriggerOverlaps.begin(); it != m_TriggerOverlaps.end();)
-        it = (it->first == shape || it->second == shape) ? m_TriggerOverlaps.erase(it) : std::next(it);
+    m_TriggerOverlaps.erase(std::remove_if(m_TriggerOverlaps.begin(), m_TriggerOverlaps.end(),
+                                           [&](const auto& o) { return o.first == shape || o.second == shape; }),
+                            m_TriggerOverlaps.end());
     m_TriggerRecords.erase(std::remove_if(m_TriggerRecords.begin(), m_TriggerRecords.end(),
                                           [&](const TriggerRecord& r) { return r.trigger == shape || r.other == shape; }),
                            m_TriggerRecords.end());
@@ -331,11 +330,19 @@ uint32_t Scene::getShapePairFlags(NxShape& shapeA, NxShape& shapeB) const
 
 void Scene::setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags)
 {
+    if (group1 < 32 && group2 < 32)
+    {
+        m_SmallGroupPairFlags[group1][group2] = flags;
+        m_SmallGroupPairFlags[group2][group1] = flags;
+        return;
+    }
     m_ActorGroupPairFlags[std::make_pair(std::min(group1, group2), std::max(group1, group2))] = flags;
 }
 
 uint32_t Scene::getActorGroupPairFlags(uint16_t group1, uint16_t group2) const
 {
+    if (group1 < 32 && group2 < 32)
+        return m_SmallGroupPairFlags[group1][group2];
     auto it = m_ActorGroupPairFlags.find(std::make_pair(std::min(group1, group2), std::max(group1, group2)));
     return it != m_ActorGroupPairFlags.end() ? it->second : 0;
 }
@@ -495,20 +502,27 @@ void Scene::Substep(float dt)
 void Scene::GatherContacts(float dt)
 {
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
-    std::set<std::pair<ShapeState*, ShapeState*>> overlaps;
-    std::set<std::pair<Actor*, Actor*>> touching;
+    m_GatheredOverlaps.clear();
     for (auto& [key, record] : m_Pairs)
-        record.touchingNow = false;
+        record.seen = false;
 
     const int manifoldCount = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
-        const ObjectTag* t0 = TagOf(manifold->getBody0());
-        const ObjectTag* t1 = TagOf(manifold->getBody1());
+        // Bodies at rest keep their contacts as they were: the pair is read
+        // again only when one of them moves (triggers are always read).
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
+        const bool resting = (o0->isStaticObject() || !o0->isActive()) && (o1->isStaticObject() || !o1->isActive());
+        const ObjectTag* t0 = TagOf(o0);
+        const ObjectTag* t1 = TagOf(o1);
         if (t0 == nullptr || t1 == nullptr || manifold->getNumContacts() == 0)
             continue;
-        if (t0->trigger != nullptr || t1->trigger != nullptr)
+        const bool trigger = t0->trigger != nullptr || t1->trigger != nullptr;
+        if (resting && !trigger)
+            continue;
+        if (trigger)
         {
             bool overlapping = false;
             int otherIndex = 0;
@@ -527,7 +541,7 @@ void Scene::GatherContacts(float dt)
             const ObjectTag* other = t0->trigger != nullptr ? t1 : t0;
             ShapeState* otherShape = other->trigger != nullptr ? other->trigger : other->actor->ShapeOfChild(otherIndex);
             if (otherShape != nullptr)
-                overlaps.insert(std::make_pair(trigger, otherShape));
+                m_GatheredOverlaps.push_back(std::make_pair(trigger, otherShape));
             continue;
         }
 
@@ -537,8 +551,9 @@ void Scene::GatherContacts(float dt)
         if ((flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH)) == 0)
             continue;
         const bool swapped = a1 < a0;
-        const auto key = swapped ? std::make_pair(a1, a0) : std::make_pair(a0, a1);
+        const ActorPair key = swapped ? std::make_pair(a1, a0) : std::make_pair(a0, a1);
         PairRecord* record = nullptr;
+        bool collect = false;
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -547,13 +562,19 @@ void Scene::GatherContacts(float dt)
             if (record == nullptr)
             {
                 record = &m_Pairs[key];
-                if (!record->touchingNow)
+                // A pair's manifolds of one sub-step add up; an earlier sub-step's are replaced.
+                if (!record->seen)
                 {
                     record->points.clear();
                     record->normalForce.setZero();
                     record->frictionForce.setZero();
                 }
-                record->touchingNow = true;
+                record->seen = true;
+                // Points and forces go only with a start or a touch; a pair that
+                // just goes on touching without touch reports needs neither.
+                collect = (flags & NX_NOTIFY_ON_TOUCH) != 0 || !record->wasTouching || record->events != 0;
+                if (!collect)
+                    break;
             }
             ShapeState* s0 = a0->ShapeOfChild(point.m_index0);
             ShapeState* s1 = a1->ShapeOfChild(point.m_index1);
@@ -575,37 +596,44 @@ void Scene::GatherContacts(float dt)
                                  point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
             record->frictionForce += (swapped ? -friction : friction) * inverseDt;
         }
-        if (record != nullptr)
-            touching.insert(key);
     }
 
-    // Pair events of this sub-step, in the order start, touch, end.
-    for (const auto& key : touching)
+    // Pair events of this sub-step: start, touch, end. A pair not read
+    // touches as before when both its actors rest.
+    for (auto& [key, record] : m_Pairs)
     {
-        PairRecord& record = m_Pairs[key];
-        const uint32_t flags = getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
-        if (m_Touching.count(key) == 0)
-            record.events |= flags & NX_NOTIFY_ON_START_TOUCH;
-        record.events |= flags & NX_NOTIFY_ON_TOUCH;
-    }
-    for (const auto& key : m_Touching)
-    {
-        if (touching.count(key) != 0)
+        if (record.seen)
+            record.touchingNow = true;
+        else if (!(key.first->IsResting() && key.second->IsResting()))
+            record.touchingNow = false;
+        if (!record.touchingNow && !record.wasTouching)
             continue;
-        PairRecord& record = m_Pairs[key];
         const uint32_t flags = getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
-        record.events |= flags & NX_NOTIFY_ON_END_TOUCH;
+        if (record.touchingNow)
+        {
+            if (!record.wasTouching)
+                record.events |= flags & NX_NOTIFY_ON_START_TOUCH;
+            record.events |= flags & NX_NOTIFY_ON_TOUCH;
+        }
+        else
+        {
+            record.events |= flags & NX_NOTIFY_ON_END_TOUCH;
+        }
+        record.wasTouching = record.touchingNow;
     }
-    m_Touching = std::move(touching);
 
     // Trigger events of this sub-step.
-    for (const auto& overlap : overlaps)
-        if (m_TriggerOverlaps.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_ENTER) != 0)
+    std::sort(m_GatheredOverlaps.begin(), m_GatheredOverlaps.end());
+    m_GatheredOverlaps.erase(std::unique(m_GatheredOverlaps.begin(), m_GatheredOverlaps.end()), m_GatheredOverlaps.end());
+    for (const auto& overlap : m_GatheredOverlaps)
+        if (!std::binary_search(m_TriggerOverlaps.begin(), m_TriggerOverlaps.end(), overlap) &&
+            (overlap.first->flags & NX_TRIGGER_ON_ENTER) != 0)
             m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_ENTER});
     for (const auto& overlap : m_TriggerOverlaps)
-        if (overlaps.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_LEAVE) != 0)
+        if (!std::binary_search(m_GatheredOverlaps.begin(), m_GatheredOverlaps.end(), overlap) &&
+            (overlap.first->flags & NX_TRIGGER_ON_LEAVE) != 0)
             m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_LEAVE});
-    m_TriggerOverlaps = std::move(overlaps);
+    m_TriggerOverlaps.swap(m_GatheredOverlaps);
 }
 
 void Scene::CheckJointBreaks(float)
@@ -624,13 +652,18 @@ void Scene::CheckJointBreaks(float)
 void Scene::DeliverReports()
 {
     // Triggers still overlapping that did not just start stay.
-    std::set<std::pair<ShapeState*, ShapeState*>> entered;
-    for (const TriggerRecord& record : m_TriggerRecords)
-        if (record.status == NX_TRIGGER_ON_ENTER)
-            entered.insert(std::make_pair(record.trigger, record.other));
+    const size_t recorded = m_TriggerRecords.size();
     for (const auto& overlap : m_TriggerOverlaps)
-        if (entered.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_STAY) != 0)
+    {
+        if ((overlap.first->flags & NX_TRIGGER_ON_STAY) == 0)
+            continue;
+        bool entered = false;
+        for (size_t i = 0; i < recorded && !entered; ++i)
+            entered = m_TriggerRecords[i].status == NX_TRIGGER_ON_ENTER && m_TriggerRecords[i].trigger == overlap.first &&
+                      m_TriggerRecords[i].other == overlap.second;
+        if (!entered)
             m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_STAY});
+    }
 
     std::vector<TriggerRecord> triggers;
     triggers.swap(m_TriggerRecords);
@@ -638,22 +671,39 @@ void Scene::DeliverReports()
         for (const TriggerRecord& record : triggers)
             m_TriggerReport->onTrigger(*record.trigger->self, *record.other->self, NxShapeFlag(record.status));
 
-    std::map<std::pair<Actor*, Actor*>, PairRecord> pairs;
-    pairs.swap(m_Pairs);
-    for (auto& [key, record] : pairs)
+    // Pairs with events, in the order of their actors (as the previous step's
+    // lists had them); the records stay while their pairs touch.
+    m_Reported.clear();
+    for (auto& entry : m_Pairs)
+        if (entry.second.events != 0)
+            m_Reported.push_back(&entry);
+    std::sort(m_Reported.begin(), m_Reported.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (auto* entry : m_Reported)
     {
-        if (record.touchingNow)
-            m_Pairs[key].touchingNow = true;
-        if (record.events == 0 || m_ContactReport == nullptr)
+        PairRecord& record = entry->second;
+        const uint32_t events = record.events;
+        record.events = 0;
+        if (m_ContactReport == nullptr)
             continue;
         NxContactPair pair;
-        pair.actors[0] = key.first;
-        pair.actors[1] = key.second;
+        pair.actors[0] = entry->first.first;
+        pair.actors[1] = entry->first.second;
         pair.sumNormalForce = FromBt(record.normalForce);
         pair.sumFrictionForce = FromBt(record.frictionForce);
         pair.points = record.points.empty() ? nullptr : record.points.data();
         pair.pointCount = uint32_t(record.points.size());
-        m_ContactReport->onContactNotify(pair, record.events);
+        m_ContactReport->onContactNotify(pair, events);
+    }
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    {
+        if (!it->second.touchingNow)
+        {
+            it = m_Pairs.erase(it);
+            continue;
+        }
+        // Points are those of the step they were reported with.
+        it->second.points.clear();
+        ++it;
     }
 
     std::vector<std::pair<Joint*, float>> broken;

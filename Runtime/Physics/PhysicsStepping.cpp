@@ -50,10 +50,12 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
 
     m_InterpolationRecords.ForEach([](RigidbodyInterpolationRecord& record) {
         record.suspended = false;
-        if (record.body->GetInterpolation() == kRigidbodyInterpolate)
+        NxActor* actor = record.body->GetActor();
+        if (actor != nullptr && record.body->GetInterpolation() == kRigidbodyInterpolate)
         {
-            record.previousPosition = record.body->GetPosition();
-            record.previousRotation = record.body->GetRotation();
+            const NxMat34 pose = actor->getGlobalPose();
+            record.previousPosition = pose.t;
+            record.previousRotation = pose.GetQuat();
         }
     });
 
@@ -73,7 +75,8 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
             NxActor* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.GetKinematicPoseFromTransform())
                 return;
-            TransformOf(body).SetPositionAndRotation(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
+            const NxMat34 pose = actor->getGlobalPose();
+            TransformOf(body).SetPositionAndRotation(pose.t, pose.GetQuat());
             GameObject& gameObject = body.GetGameObject();
             if ((gameObject.GetSupportedMessages() & kWantsDidVelocityChange) != 0)
             {
@@ -108,9 +111,11 @@ void PhysicsManager::ResetInterpolatedPoses()
         return;
     m_InterpolationRecords.ForEach([](RigidbodyInterpolationRecord& record) {
         Rigidbody& body = *record.body;
-        if (body.GetActor() == nullptr || body.IsSleeping())
+        NxActor* actor = body.GetActor();
+        if (actor == nullptr || actor->isSleeping())
             return;
-        TransformOf(body).SetPositionAndRotationSilently(body.GetPosition(), body.GetRotation());
+        const NxMat34 pose = actor->getGlobalPose();
+        TransformOf(body).SetPositionAndRotationSilently(pose.t, pose.GetQuat());
     });
 }
 
@@ -123,11 +128,15 @@ void PhysicsManager::InterpolateBodies(float elapsedSinceFixedStep, float fixedD
     const float t = fixedDeltaTime > 0.0f ? std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f) : 1.0f;
     m_InterpolationRecords.ForEach([&](RigidbodyInterpolationRecord& record) {
         Rigidbody& body = *record.body;
-        if (record.suspended || body.GetActor() == nullptr || body.IsSleeping())
+        NxActor* actor = body.GetActor();
+        if (record.suspended || actor == nullptr || actor->isSleeping())
             return;
         const int mode = body.GetInterpolation();
-        const Vector3f position = body.GetPosition();
-        const Quaternionf rotation = body.GetRotation();
+        if (mode != kRigidbodyInterpolate && mode != kRigidbodyExtrapolate)
+            return;
+        const NxMat34 pose = actor->getGlobalPose();
+        const Vector3f position = pose.t;
+        const Quaternionf rotation = pose.GetQuat();
         if (mode == kRigidbodyInterpolate)
         {
             TransformOf(body).SetPositionAndRotation(t * position + (1.0f - t) * record.previousPosition,

@@ -206,6 +206,8 @@ public:
     bool IsKinematic() const { return m_IsBody && (m_BodyFlags & NX_BF_KINEMATIC) != 0; }
     // Dynamic: a body that forces move.
     bool IsSimulated() const { return m_IsBody && (m_BodyFlags & NX_BF_KINEMATIC) == 0; }
+    // Static, or a body Bullet does not move now (asleep): its contacts stay as they are.
+    bool IsResting() const { return m_Body->isStaticObject() || !m_Body->isActive(); }
     const std::vector<ShapeState*>& GetShapeStates() const { return m_Shapes; }
     const NxMat34& GetBodyFrame() const { return m_BodyFrame; }
     // Bullet body transform of a pose of the actor.
@@ -279,14 +281,27 @@ private:
 
 inline Actor* ActorOf(NxActor* actor) { return static_cast<Actor*>(actor); }
 
-// A contact pair being gathered over one simulate call.
+// A contact pair's record, kept while the pair touches so that its point list
+// keeps its room from step to step.
 struct PairRecord
 {
-    uint32_t events = 0;
-    bool touchingNow = false;
+    uint32_t events = 0;      // gathered since the last delivery
+    bool touchingNow = false; // in the latest sub-step
+    bool wasTouching = false; // in the sub-step before it
+    bool seen = false;        // a manifold of the pair was read in this sub-step
     std::vector<NxContactPoint> points;
     btVector3 normalForce = btVector3(0, 0, 0);
     btVector3 frictionForce = btVector3(0, 0, 0);
+};
+
+using ActorPair = std::pair<Actor*, Actor*>;
+struct ActorPairHash
+{
+    size_t operator()(const ActorPair& pair) const
+    {
+        const size_t a = reinterpret_cast<size_t>(pair.first), b = reinterpret_cast<size_t>(pair.second);
+        return a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
+    }
 };
 
 struct TriggerRecord
@@ -425,15 +440,19 @@ private:
     std::vector<std::unique_ptr<NxMaterial>> m_Materials; // by index; null slots are free
     uint32_t m_GroupCollision[32];
     std::set<std::pair<const ShapeState*, const ShapeState*>> m_IgnoredPairs;
+    // Actor groups below 32 in a table, the others in the map.
+    uint32_t m_SmallGroupPairFlags[32][32] = {};
     std::map<std::pair<uint16_t, uint16_t>, uint32_t> m_ActorGroupPairFlags;
     NxUserTriggerReport* m_TriggerReport = nullptr;
     NxUserContactReport* m_ContactReport = nullptr;
     NxUserNotify* m_Notify = nullptr;
 
     // Report gathering.
-    std::map<std::pair<Actor*, Actor*>, PairRecord> m_Pairs;
-    std::set<std::pair<Actor*, Actor*>> m_Touching;
-    std::set<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
+    std::unordered_map<ActorPair, PairRecord, ActorPairHash> m_Pairs;
+    std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported; // delivery order, reused
+    // Trigger overlaps, sorted: the latest sub-step's and the one being gathered.
+    std::vector<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
+    std::vector<std::pair<ShapeState*, ShapeState*>> m_GatheredOverlaps;
     std::vector<TriggerRecord> m_TriggerRecords;
     std::vector<std::pair<Joint*, float>> m_Broken;
 };
