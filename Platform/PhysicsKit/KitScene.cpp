@@ -4,9 +4,12 @@
 // gathered over a step and delivered when its results are fetched.
 #include <algorithm>
 #include <cmath>
+#include "Platform/PhysicsKit/internal/KitCloth.h"
 #include "Platform/PhysicsKit/internal/KitObjects.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 namespace kit
 {
@@ -83,6 +86,17 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     // Pairs Bullet would pass over anyway (both asleep) skip the filters.
     if (!dispatcher.needsCollision(a, b))
         return;
+    const btSoftBody* softA = btSoftBody::upcast(a);
+    const btSoftBody* softB = btSoftBody::upcast(b);
+    if (softA != nullptr || softB != nullptr)
+    {
+        const btSoftBody& soft = softA != nullptr ? *softA : *softB;
+        const Cloth* cloth = static_cast<const Cloth*>(soft.m_tag);
+        if (cloth == nullptr || !static_cast<Scene&>(cloth->getScene()).ClothMayMeet(soft, softA != nullptr ? *b : *a))
+            return;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
     const ObjectTag* tag = TagOf(a);
     if (tag != nullptr && TagOf(b) != nullptr && !tag->actor->GetScene().ObjectsMayMeet(*a, *b))
     {
@@ -106,6 +120,10 @@ struct Scene::OverlapFilter : public btOverlapFilterCallback
     {
         const btCollisionObject* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
         const btCollisionObject* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        if (const btSoftBody* soft = btSoftBody::upcast(a))
+            return scene->ClothMayPair(*soft, *b);
+        if (const btSoftBody* soft = btSoftBody::upcast(b))
+            return scene->ClothMayPair(*soft, *a);
         if (TagOf(a) == nullptr || TagOf(b) == nullptr)
             return true;
         return scene->ObjectsMayMeet(*a, *b);
@@ -121,13 +139,17 @@ Scene::Scene(SDK& sdk, const NxSceneDesc& desc)
     , m_TimeStepMethod(desc.timeStepMethod)
 {
     userData = desc.userData;
-    m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_Configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     m_Dispatcher->setNearCallback(&NearCallback);
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_World =
-        std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    auto world =
+        std::make_unique<btSoftRigidDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    m_SoftWorld = world.get();
+    m_World = std::move(world);
+    // Cloths take gravity by their own flag.
+    m_SoftWorld->getWorldInfo().m_gravity.setZero();
     // Gravity is the kit's own (half kicks around the step).
     m_World->setGravity(btVector3(0, 0, 0));
     m_Filter = std::make_unique<OverlapFilter>();
@@ -145,6 +167,7 @@ Scene::Scene(SDK& sdk, const NxSceneDesc& desc)
 
 Scene::~Scene()
 {
+    m_Cloths.clear();
     m_Joints.clear();
     m_Actors.clear();
 }
@@ -190,10 +213,116 @@ void Scene::releaseActor(NxActor& nxActor)
         pair = (pair->first.first == actor || pair->first.second == actor) ? m_Pairs.erase(pair) : std::next(pair);
     m_ActorList.erase(std::find(m_ActorList.begin(), m_ActorList.end(), &nxActor));
     m_Actors.erase(it);
+    m_DistanceFieldsStale = true;
+}
+
+// ---- Cloth ----
+
+NxCloth* Scene::createCloth(const NxClothDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createCloth: cloth descriptor invalid");
+        return nullptr;
+    }
+    Prepare();
+    m_Cloths.push_back(std::make_unique<Cloth>(*this, *m_SoftWorld, desc));
+    m_ClothList.push_back(m_Cloths.back().get());
+    return m_Cloths.back().get();
+}
+
+void Scene::releaseCloth(NxCloth& cloth)
+{
+    auto it = std::find_if(m_Cloths.begin(), m_Cloths.end(), [&](const std::unique_ptr<Cloth>& c) { return c.get() == &cloth; });
+    if (it == m_Cloths.end())
+        return;
+    m_ClothList.erase(std::find(m_ClothList.begin(), m_ClothList.end(), &cloth));
+    m_Cloths.erase(it);
+}
+
+bool Scene::ClothMayPair(const btSoftBody& soft, const btCollisionObject& other) const
+{
+    if (btSoftBody::upcast(&other) != nullptr)
+        return false;
+    const ObjectTag* tag = TagOf(&other);
+    return tag != nullptr && tag->trigger == nullptr && soft.m_tag != nullptr;
+}
+
+bool Scene::ClothMayMeet(const btSoftBody& soft, const btCollisionObject& other) const
+{
+    Cloth& cloth = *static_cast<Cloth*>(soft.m_tag);
+    const ObjectTag* tag = TagOf(&other);
+    if (tag == nullptr || tag->trigger != nullptr || (cloth.getFlags() & NX_CLF_DISABLE_COLLISION) != 0)
+        return false;
+    const Actor& actor = *tag->actor;
+    if (actor.CollisionDisabled())
+        return false;
+    if (!cloth.CollidesWithScene())
+    {
+        // A moving body wakes a sleeping cloth it comes near, for the next step.
+        if (cloth.isSleeping() && actor.IsSimulated() && other.isActive())
+            cloth.RequestWake();
+        return false;
+    }
+    auto allows = [&](const ShapeState& shape) {
+        return (shape.flags & NX_SF_DISABLE_COLLISION) == 0 && shape.IsSolid() &&
+               getGroupCollisionFlag(cloth.getGroup(), shape.group);
+    };
+    if (const ShapeState* direct = actor.GetDirectShape())
+        return allows(*direct);
+    for (const ShapeState* shape : actor.GetShapeStates())
+        if (allows(*shape))
+            return true;
+    return false;
+}
+
+void Scene::GatherClothResponses()
+{
+    for (const auto& cloth : m_Cloths)
+        cloth->GatherResponse(m_ClothResponses);
+    for (const ClothResponse& response : m_ClothResponses)
+    {
+        btRigidBody& body = *response.body;
+        const btVector3& inertia = response.inverseInertia;
+        const float keep = std::clamp(response.keep, 0.0f, 1.0f);
+        if (keep >= 1.0f)
+            continue;
+        auto scaled = [&](float inverse) { return keep > 0.0f && inverse > 0.0f ? 1.0f / (inverse * keep) : 0.0f; };
+        body.setMassProps(scaled(response.inverseMass), btVector3(scaled(inertia.x()), scaled(inertia.y()), scaled(inertia.z())));
+        body.updateInertiaTensor();
+        if (keep > 0.0f)
+            body.activate();
+    }
+    for (const auto& cloth : m_Cloths)
+        cloth->ReweighContacts(m_ClothResponses);
+}
+
+void Scene::RestoreClothResponses()
+{
+    for (const ClothResponse& response : m_ClothResponses)
+    {
+        if (response.keep >= 1.0f)
+            continue;
+        btRigidBody& body = *response.body;
+        const btVector3& inertia = response.inverseInertia;
+        auto own = [](float inverse) { return inverse > 0.0f ? 1.0f / inverse : 0.0f; };
+        body.setMassProps(own(response.inverseMass), btVector3(own(inertia.x()), own(inertia.y()), own(inertia.z())));
+        body.setCollisionFlags(response.collisionFlags);
+        body.updateInertiaTensor();
+    }
+    m_ClothResponses.clear();
+}
+
+namespace
+{
+void ClothTick(btDynamicsWorld* world, btScalar) { static_cast<Scene*>(world->getWorldUserInfo())->GatherClothResponses(); }
 }
 
 void Scene::ForgetShape(ShapeState* shape)
 {
+    for (const auto& cloth : m_Cloths)
+        cloth->ForgetShape(shape);
+    m_DistanceFieldsStale = true;
     for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
         it = (it->first == shape || it->second == shape) ? m_IgnoredPairs.erase(it) : std::next(it);
     m_TriggerOverlaps.erase(std::remove_if(m_TriggerOverlaps.begin(), m_TriggerOverlaps.end(),
@@ -401,6 +530,8 @@ void Scene::Prepare() const
         return;
     // Cleared first: what a rebuild marks (an actor's joints) is found next time.
     m_AnyDirty = false;
+    // Rebuilt actors may have new geometry: Bullet's distance fields of the old go.
+    m_DistanceFieldsStale = true;
     Scene& self = const_cast<Scene&>(*this);
     for (const auto& actor : self.m_Actors)
         if (actor->IsDirty())
@@ -456,6 +587,9 @@ bool Scene::fetchResults(NxSimulationStatus, bool)
         m_StepDt = 0.0f;
         m_World->performDiscreteCollisionDetection();
         GatherContacts(0.0f);
+        // Nothing solves what the cloths found.
+        for (const auto& cloth : m_Cloths)
+            cloth->ClearContacts();
     }
     for (uint32_t i = 0; i < steps; ++i)
         Substep(h);
@@ -486,7 +620,27 @@ void Scene::Substep(float dt)
     for (const auto& joint : m_Joints)
         joint->PreStep(dt);
 
+    if (!m_Cloths.empty())
+    {
+        btSoftBodyWorldInfo& info = m_SoftWorld->getWorldInfo();
+        if (m_DistanceFieldsStale)
+            info.m_sparsesdf.Reset();
+        m_DistanceFieldsStale = false;
+        info.m_gravity.setZero();
+        for (const auto& cloth : m_Cloths)
+            cloth->PreStep(dt);
+        m_ClothResponses.clear();
+        m_World->setInternalTickCallback(&ClothTick, this, false);
+    }
     m_World->stepSimulation(dt, 0, dt);
+    if (!m_Cloths.empty())
+    {
+        m_World->setInternalTickCallback(nullptr, nullptr, false);
+        RestoreClothResponses();
+        for (const auto& cloth : m_Cloths)
+            cloth->PostStep(dt);
+        m_SoftWorld->getWorldInfo().m_sparsesdf.GarbageCollect();
+    }
 
     for (const auto& actor : m_Actors)
     {

@@ -17,9 +17,15 @@
 #include "Platform/PhysicsKit/NxController.h"
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
 
+class btSoftRigidDynamicsWorld;
+class btSoftBody;
+
 namespace kit
 {
 class Actor;
+class Cloth;
+class ClothMesh;
+struct ClothResponse;
 class Joint;
 class Scene;
 class SDK;
@@ -338,6 +344,10 @@ public:
     void releaseMaterial(NxMaterial& material) override;
     NxMaterial* getMaterialFromIndex(NxMaterialIndex index) override;
     uint32_t getNbMaterials() const override;
+    NxCloth* createCloth(const NxClothDesc& desc) override;
+    void releaseCloth(NxCloth& cloth) override;
+    uint32_t getNbCloths() const override { return uint32_t(m_ClothList.size()); }
+    NxCloth** getCloths() override { return m_ClothList.empty() ? nullptr : m_ClothList.data(); }
     void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable) override;
     bool getGroupCollisionFlag(uint16_t group1, uint16_t group2) const override;
     void setShapePairFlags(NxShape& shapeA, NxShape& shapeB, uint32_t flags) override;
@@ -383,6 +393,14 @@ public:
     void Prepare() const;
     bool ShapesCollide(const ShapeState& a, const ShapeState& b) const;
     bool ObjectsMayMeet(const btCollisionObject& a, const btCollisionObject& b) const;
+    // A cloth and another object: in the broadphase (only what never changes)
+    // and on every dispatch (sleep, flags, groups).
+    bool ClothMayPair(const btSoftBody& cloth, const btCollisionObject& other) const;
+    bool ClothMayMeet(const btSoftBody& cloth, const btCollisionObject& other) const;
+    // The bodies the cloths touch weigh as their shares of the push say while
+    // the cloths push (from Bullet's tick), and their own after the step.
+    void GatherClothResponses();
+    void RestoreClothResponses();
     const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
     void ForgetShape(ShapeState* shape);
     void ForgetJoint(Joint* joint);
@@ -419,7 +437,9 @@ private:
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    // A soft-rigid world: cloths live in it beside the actors.
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    btSoftRigidDynamicsWorld* m_SoftWorld = nullptr;
     std::unique_ptr<OverlapFilter> m_Filter;
     std::unique_ptr<btRigidBody> m_WorldBody;
     btSphereShape m_Placeholder;
@@ -455,6 +475,12 @@ private:
     std::vector<std::pair<ShapeState*, ShapeState*>> m_GatheredOverlaps;
     std::vector<TriggerRecord> m_TriggerRecords;
     std::vector<std::pair<Joint*, float>> m_Broken;
+
+    std::vector<std::unique_ptr<Cloth>> m_Cloths;
+    std::vector<NxCloth*> m_ClothList;
+    std::vector<ClothResponse> m_ClothResponses;
+    // Bullet's distance fields of shapes that have changed since.
+    mutable bool m_DistanceFieldsStale = true;
 };
 
 class Joint
@@ -603,6 +629,9 @@ public:
     NxConvexMesh* createConvexMesh(NxStream& stream) override;
     void releaseConvexMesh(NxConvexMesh& mesh) override;
     uint32_t getNbConvexMeshes() const override { return (uint32_t)m_ConvexMeshes.size(); }
+    NxClothMesh* createClothMesh(NxStream& stream) override;
+    void releaseClothMesh(NxClothMesh& mesh) override;
+    uint32_t getNbClothMeshes() const override { return (uint32_t)m_ClothMeshes.size(); }
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
     uint32_t getNbCCDSkeletons() const override { return (uint32_t)m_Skeletons.size(); }
@@ -615,6 +644,7 @@ private:
     std::vector<std::unique_ptr<TriangleMesh>> m_TriangleMeshes;
     std::vector<std::unique_ptr<ConvexMesh>> m_ConvexMeshes;
     std::vector<std::unique_ptr<CCDSkeleton>> m_Skeletons;
+    std::vector<std::unique_ptr<ClothMesh>> m_ClothMeshes;
 };
 
 // The output stream of the SDK made last (cooking reports there too).
