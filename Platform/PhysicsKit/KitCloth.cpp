@@ -598,6 +598,19 @@ void Cloth::PreStep(float dt)
         return;
     }
     btAlignedObjectArray<btSoftBody::Node>& nodes = m_Body->m_nodes;
+    // The soft body's pressure divides by the enclosed volume: a cloth that
+    // encloses next to none (open, flat) feels none.
+    if ((m_Flags & NX_CLF_PRESSURE) != 0)
+    {
+        float area = 0.0f;
+        for (int f = 0; f < m_Body->m_faces.size(); ++f)
+        {
+            const btSoftBody::Face& face = m_Body->m_faces[f];
+            area += TriangleArea(face.m_n[0]->m_x, face.m_n[1]->m_x, face.m_n[2]->m_x);
+        }
+        const float volume = std::fabs(m_Body->getVolume());
+        m_Body->m_cfg.kPR = volume > 1e-2f * area * std::sqrt(area) ? m_Pressure : 0.0f;
+    }
     // The world gives soft bodies no gravity: the cloth's flag decides.
     btVector3 acceleration = ToBt(m_ExternalAcceleration);
     if ((m_Flags & NX_CLF_GRAVITY) != 0)
@@ -838,37 +851,85 @@ bool Cloth::SplitVertex(uint32_t vertex, uint32_t other)
 {
     btAlignedObjectArray<btSoftBody::Node>& nodes = m_Body->m_nodes;
     btSoftBody::Node* v = &nodes[int(vertex)];
-    std::vector<int> around;
-    btVector3 normal(0, 0, 0);
+    // The triangles around the particle and, per triangle, its two other corners.
+    struct FanFace
+    {
+        int face;
+        uint32_t corners[2];
+    };
+    std::vector<FanFace> fan;
     for (int f = 0; f < m_Body->m_faces.size(); ++f)
     {
         const btSoftBody::Face& face = m_Body->m_faces[f];
-        if (face.m_n[0] != v && face.m_n[1] != v && face.m_n[2] != v)
-            continue;
-        around.push_back(f);
-        normal += (face.m_n[1]->m_x - face.m_n[0]->m_x).cross(face.m_n[2]->m_x - face.m_n[0]->m_x);
+        for (int k = 0; k < 3; ++k)
+            if (face.m_n[k] == v)
+                fan.push_back({f, {NodeIndex(face.m_n[(k + 1) % 3]), NodeIndex(face.m_n[(k + 2) % 3])}});
     }
-    if (around.size() < 2)
+    if (fan.size() < 2)
         return false;
-    // The cut runs along the torn edge and on through the particle: triangles
-    // on one side of the plane through the edge and the surface normal move to
-    // the new particle.
-    const btVector3 along = nodes[int(other)].m_x - v->m_x;
-    btVector3 side = along.cross(normal);
-    if (side.length2() < 1e-16f)
+    // Edges from the particle that two of its triangles share: where the fan can be cut.
+    std::vector<uint32_t> inner;
+    for (size_t a = 0; a < fan.size(); ++a)
+        for (size_t b = a + 1; b < fan.size(); ++b)
+            for (uint32_t ca : fan[a].corners)
+                for (uint32_t cb : fan[b].corners)
+                    if (ca == cb)
+                        inner.push_back(ca);
+    std::sort(inner.begin(), inner.end());
+    inner.erase(std::unique(inner.begin(), inner.end()), inner.end());
+    // Around an inner particle the fan closes: it opens at one cut and parts at two.
+    const bool closed = inner.size() == fan.size();
+    const btVector3 along = (nodes[int(other)].m_x - v->m_x).safeNormalize();
+    std::vector<uint32_t> cuts;
+    const bool tornInner = std::binary_search(inner.begin(), inner.end(), other);
+    if (tornInner)
+        cuts.push_back(other);
+    if (!tornInner || closed)
     {
-        btVector3 q;
-        btPlaneSpace1(along, side, q);
+        // The tear runs on through the particle: straight on past a torn inner
+        // edge, across the pull from a torn border edge.
+        uint32_t best = UINT32_MAX;
+        float bestScore = 0.0f;
+        for (uint32_t w : inner)
+        {
+            if (w == other)
+                continue;
+            const float cosine = (nodes[int(w)].m_x - v->m_x).safeNormalize().dot(along);
+            const float score = tornInner ? -cosine : -std::fabs(cosine);
+            if (best == UINT32_MAX || score > bestScore)
+            {
+                best = w;
+                bestScore = score;
+            }
+        }
+        if (best == UINT32_MAX)
+            return false;
+        cuts.push_back(best);
     }
+    // Triangles joined by an edge that is not cut stay together.
+    std::vector<size_t> group(fan.size());
+    for (size_t i = 0; i < fan.size(); ++i)
+        group[i] = i;
+    auto root = [&](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t a = 0; a < fan.size(); ++a)
+        for (size_t b = a + 1; b < fan.size(); ++b)
+            for (uint32_t ca : fan[a].corners)
+                for (uint32_t cb : fan[b].corners)
+                    if (ca == cb && std::find(cuts.begin(), cuts.end(), ca) == cuts.end())
+                        group[root(a)] = root(b);
+    std::vector<size_t> sizes(fan.size(), 0);
+    for (size_t i = 0; i < fan.size(); ++i)
+        ++sizes[root(i)];
+    const size_t largest = size_t(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
     std::vector<int> moved;
-    for (int f : around)
-    {
-        const btSoftBody::Face& face = m_Body->m_faces[f];
-        const btVector3 centre = (face.m_n[0]->m_x + face.m_n[1]->m_x + face.m_n[2]->m_x) / 3.0f;
-        if ((centre - v->m_x).dot(side) < 0.0f)
-            moved.push_back(f);
-    }
-    if (moved.empty() || moved.size() == around.size())
+    for (size_t i = 0; i < fan.size(); ++i)
+        if (root(i) != largest)
+            moved.push_back(fan[i].face);
+    if (moved.empty())
         return false;
 
     m_Body->appendNode(v->m_x, 1.0f);

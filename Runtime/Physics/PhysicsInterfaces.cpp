@@ -16,6 +16,7 @@
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 
 std::mutex& GetDynamicsSceneMutex()
 {
@@ -106,6 +107,11 @@ public:
     MemoryStream* CookMeshToNewStream(Mesh& mesh, bool convex) override { return CookCollisionMeshToStream(mesh, convex); }
 
     void DeleteMemoryStream(MemoryStream* stream) override { delete stream; }
+
+    void SkinnedClothAfterSkinning(SkinnedCloth& cloth, void* positions, void* normals, void* tangents, int stride) override
+    {
+        cloth.AfterSkinning(positions, normals, tangents, stride);
+    }
 };
 
 // A box as centre and half-extent.

@@ -365,3 +365,35 @@ TEST_F(KitClothTest, BadValuesAreRefusedAndTheOldOnesKept)
     EXPECT_FALSE(desc.isValid());
     EXPECT_EQ(scene->createCloth(desc), nullptr);
 }
+
+TEST_F(KitClothTest, PressureInflatesAClosedClothAndLeavesAFlatOneFinite)
+{
+    // An octahedron, wound outwards, with and without pressure; a flat cloth with it.
+    Grid octahedron(1, 1.0f, Vector3f(), false);
+    octahedron.points = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                         Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
+    octahedron.triangles = {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
+    float extent[2];
+    for (int pressed = 0; pressed < 2; ++pressed)
+    {
+        NxCloth* cloth = Make(octahedron, pressed != 0 ? uint32_t(NX_CLF_PRESSURE) : 0u);
+        ASSERT_NE(cloth, nullptr);
+        cloth->setPressure(2000.0f);
+        cloth->setStretchingStiffness(0.05f);
+        for (int i = 0; i < 30; ++i)
+            Step(1.0f / 60.0f);
+        ASSERT_TRUE(AllFinite());
+        extent[pressed] = positions[0].x - positions[1].x;
+        scene->releaseCloth(*cloth);
+    }
+    EXPECT_NEAR(extent[0], 2.0f, 1e-3f);
+    EXPECT_GT(extent[1], 2.05f);
+
+    const Grid flat(4, 0.25f, Vector3f(), false);
+    NxCloth* cloth = Make(flat, NX_CLF_PRESSURE);
+    ASSERT_NE(cloth, nullptr);
+    for (int i = 0; i < 30; ++i)
+        Step(1.0f / 60.0f);
+    ASSERT_TRUE(AllFinite());
+    EXPECT_FLOAT_EQ(positions[5].y, 0.0f);
+}
