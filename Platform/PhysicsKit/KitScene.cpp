@@ -209,6 +209,10 @@ void Scene::releaseActor(NxActor& nxActor)
         ForgetShape(shape);
     for (Joint* joint : std::vector<Joint*>(actor->joints.begin(), actor->joints.end()))
         joint->ForgetActor(actor);
+    m_Reported.erase(
+        std::remove_if(m_Reported.begin(), m_Reported.end(),
+                       [&](const auto* entry) { return entry->first.first == actor || entry->first.second == actor; }),
+        m_Reported.end());
     for (auto pair = m_Pairs.begin(); pair != m_Pairs.end();)
         pair = (pair->first.first == actor || pair->first.second == actor) ? m_Pairs.erase(pair) : std::next(pair);
     m_ActorList.erase(std::find(m_ActorList.begin(), m_ActorList.end(), &nxActor));
@@ -657,8 +661,9 @@ void Scene::GatherContacts(float dt)
 {
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
     m_GatheredOverlaps.clear();
-    for (auto& [key, record] : m_Pairs)
-        record.seen = false;
+    if (++m_ContactStamp == 0)
+        m_ContactStamp = 1;
+    const uint32_t stamp = m_ContactStamp;
 
     const int manifoldCount = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m)
@@ -717,13 +722,14 @@ void Scene::GatherContacts(float dt)
             {
                 record = &m_Pairs[key];
                 // A pair's manifolds of one sub-step add up; an earlier sub-step's are replaced.
-                if (!record->seen)
+                if (record->seenStamp != stamp)
                 {
                     record->points.clear();
                     record->normalForce.setZero();
                     record->frictionForce.setZero();
                 }
-                record->seen = true;
+                record->seenStamp = stamp;
+                record->flags = flags;
                 // Points and forces go only with a start or a touch; a pair that
                 // just goes on touching without touch reports needs neither.
                 collect = (flags & NX_NOTIFY_ON_TOUCH) != 0 || !record->wasTouching || record->events != 0;
@@ -754,15 +760,18 @@ void Scene::GatherContacts(float dt)
 
     // Pair events of this sub-step: start, touch, end. A pair not read
     // touches as before when both its actors rest.
-    for (auto& [key, record] : m_Pairs)
+    for (auto& entry : m_Pairs)
     {
-        if (record.seen)
+        const ActorPair& key = entry.first;
+        PairRecord& record = entry.second;
+        if (record.seenStamp == stamp)
             record.touchingNow = true;
         else if (!(key.first->IsResting() && key.second->IsResting()))
             record.touchingNow = false;
-        if (!record.touchingNow && !record.wasTouching)
+        const uint32_t flags = record.flags;
+        // Touching on without touch reports, or apart: nothing to report.
+        if (record.touchingNow == record.wasTouching && (!record.touchingNow || (flags & NX_NOTIFY_ON_TOUCH) == 0))
             continue;
-        const uint32_t flags = getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
         if (record.touchingNow)
         {
             if (!record.wasTouching)
@@ -774,6 +783,12 @@ void Scene::GatherContacts(float dt)
             record.events |= flags & NX_NOTIFY_ON_END_TOUCH;
         }
         record.wasTouching = record.touchingNow;
+        // Reported at the delivery, or forgotten there when apart.
+        if (!record.queued)
+        {
+            record.queued = true;
+            m_Reported.push_back(&entry);
+        }
     }
 
     // Trigger events of this sub-step.
@@ -827,17 +842,13 @@ void Scene::DeliverReports()
 
     // Pairs with events, in the order of their actors (as the previous step's
     // lists had them); the records stay while their pairs touch.
-    m_Reported.clear();
-    for (auto& entry : m_Pairs)
-        if (entry.second.events != 0)
-            m_Reported.push_back(&entry);
     std::sort(m_Reported.begin(), m_Reported.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     for (auto* entry : m_Reported)
     {
         PairRecord& record = entry->second;
         const uint32_t events = record.events;
         record.events = 0;
-        if (m_ContactReport == nullptr)
+        if (events == 0 || m_ContactReport == nullptr)
             continue;
         NxContactPair pair;
         pair.actors[0] = entry->first.first;
@@ -848,17 +859,19 @@ void Scene::DeliverReports()
         pair.pointCount = uint32_t(record.points.size());
         m_ContactReport->onContactNotify(pair, events);
     }
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    for (auto* entry : m_Reported)
     {
-        if (!it->second.touchingNow)
-        {
-            it = m_Pairs.erase(it);
-            continue;
-        }
+        PairRecord& record = entry->second;
+        record.queued = false;
         // Points are those of the step they were reported with.
-        it->second.points.clear();
-        ++it;
+        record.points.clear();
+        if (!record.touchingNow)
+        {
+            const ActorPair key = entry->first;
+            m_Pairs.erase(key);
+        }
     }
+    m_Reported.clear();
 
     std::vector<std::pair<Joint*, float>> broken;
     broken.swap(m_Broken);

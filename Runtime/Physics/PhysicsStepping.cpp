@@ -58,9 +58,8 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
         NxActor* actor = record.body->GetActor();
         if (actor != nullptr && record.body->GetInterpolation() == kRigidbodyInterpolate)
         {
-            const NxMat34 pose = actor->getGlobalPose();
-            record.previousPosition = pose.t;
-            record.previousRotation = pose.GetQuat();
+            record.previousPosition = actor->getGlobalPosition();
+            record.previousRotation = actor->getGlobalOrientationQuat();
         }
     });
 
@@ -80,8 +79,7 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
             NxActor* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.GetKinematicPoseFromTransform())
                 return;
-            const NxMat34 pose = actor->getGlobalPose();
-            TransformOf(body).SetPositionAndRotation(pose.t, pose.GetQuat());
+            TransformOf(body).SetPositionAndRotation(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
             GameObject& gameObject = body.GetGameObject();
             if ((gameObject.GetSupportedMessages() & kWantsDidVelocityChange) != 0)
             {
@@ -119,8 +117,7 @@ void PhysicsManager::ResetInterpolatedPoses()
         NxActor* actor = body.GetActor();
         if (actor == nullptr || actor->isSleeping())
             return;
-        const NxMat34 pose = actor->getGlobalPose();
-        TransformOf(body).SetPositionAndRotationSilently(pose.t, pose.GetQuat());
+        TransformOf(body).SetPositionAndRotationSilently(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
     });
 }
 
@@ -139,9 +136,9 @@ void PhysicsManager::InterpolateBodies(float elapsedSinceFixedStep, float fixedD
         const int mode = body.GetInterpolation();
         if (mode != kRigidbodyInterpolate && mode != kRigidbodyExtrapolate)
             return;
-        const NxMat34 pose = actor->getGlobalPose();
-        const Vector3f position = pose.t;
-        const Quaternionf rotation = pose.GetQuat();
+        // The kit works the pose out once per step for all of these.
+        const Vector3f position = actor->getGlobalPosition();
+        const Quaternionf rotation = actor->getGlobalOrientationQuat();
         if (mode == kRigidbodyInterpolate)
         {
             TransformOf(body).SetPositionAndRotation(t * position + (1.0f - t) * record.previousPosition,

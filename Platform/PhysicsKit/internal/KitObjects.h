@@ -157,9 +157,9 @@ public:
     void setGlobalOrientation(const Matrix3x3f& rotation) override;
     void setGlobalOrientationQuat(const Quaternionf& rotation) override;
     NxMat34 getGlobalPose() const override;
-    Vector3f getGlobalPosition() const override { return getGlobalPose().t; }
+    Vector3f getGlobalPosition() const override;
     Matrix3x3f getGlobalOrientation() const override { return getGlobalPose().M; }
-    Quaternionf getGlobalOrientationQuat() const override { return getGlobalPose().GetQuat(); }
+    Quaternionf getGlobalOrientationQuat() const override;
     void moveGlobalPose(const NxMat34& pose) override;
     void moveGlobalPosition(const Vector3f& position) override;
     void moveGlobalOrientation(const Matrix3x3f& rotation) override;
@@ -227,6 +227,8 @@ public:
     void SyncTriggers();
     bool HasSolidShapes() const;
     bool CollisionDisabled() const { return (m_ActorFlags & NX_AF_DISABLE_COLLISION) != 0; }
+    // The pose moved (a step, a teleport, a rebuild): the cached one is stale.
+    void PoseChanged() { m_PoseCached = false; }
     // Step phases.
     void PreStep(float dt, const btVector3& gravity);
     void PostStep(float dt, const btVector3& gravity);
@@ -283,6 +285,13 @@ private:
     bool m_BodyFrameIsIdentity = true;
     bool m_HasMoveTarget = false;
     bool m_GravityKicked = false;
+    bool m_ActiveBeforeStep = false;
+    // The pose as position and rotation, worked out once per change: each step's
+    // read-back, interpolation and write-back all ask for it.
+    mutable bool m_PoseCached = false;
+    mutable Vector3f m_CachedPosition;
+    mutable Quaternionf m_CachedRotation;
+    void CachePose() const;
 };
 
 inline Actor* ActorOf(NxActor* actor) { return static_cast<Actor*>(actor); }
@@ -294,7 +303,9 @@ struct PairRecord
     uint32_t events = 0;      // gathered since the last delivery
     bool touchingNow = false; // in the latest sub-step
     bool wasTouching = false; // in the sub-step before it
-    bool seen = false;        // a manifold of the pair was read in this sub-step
+    bool queued = false;      // in the scene's list for the next delivery
+    uint32_t seenStamp = 0;   // the sub-step that last read a manifold of the pair
+    uint32_t flags = 0;       // the actor groups' report flags when last read
     std::vector<NxContactPoint> points;
     btVector3 normalForce = btVector3(0, 0, 0);
     btVector3 frictionForce = btVector3(0, 0, 0);
@@ -469,7 +480,10 @@ private:
 
     // Report gathering.
     std::unordered_map<ActorPair, PairRecord, ActorPairHash> m_Pairs;
-    std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported; // delivery order, reused
+    // Pairs with events or gone apart since the last delivery (only these are
+    // visited then), and the sub-step count that tells which pairs were read.
+    std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
+    uint32_t m_ContactStamp = 0;
     // Trigger overlaps, sorted: the latest sub-step's and the one being gathered.
     std::vector<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
     std::vector<std::pair<ShapeState*, ShapeState*>> m_GatheredOverlaps;
