@@ -363,7 +363,8 @@ void Cloth::FixedUpdate()
 
 void Cloth::Release()
 {
-    if (m_KitCloth != nullptr)
+    // After the world went (shut-down), its cloths went with it.
+    if (m_KitCloth != nullptr && GetDynamicsSDK() != nullptr)
     {
         NxClothMesh* mesh = m_KitCloth->getClothMesh();
         if (m_KitScene != nullptr)

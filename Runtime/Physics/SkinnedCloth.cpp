@@ -93,13 +93,15 @@ Vector3f SkinnedCloth::RootPosition() const
 
 void SkinnedCloth::LinkRenderer(bool linked)
 {
-    SkinnedMeshRenderer* renderer = GetRenderer();
+    SkinnedMeshRenderer* previous = CheckedObjectCast<SkinnedMeshRenderer>(FindObjectByInstanceID(m_LinkedRenderer));
+    SkinnedMeshRenderer* renderer = linked ? GetRenderer() : nullptr;
+    if (previous != nullptr && previous != renderer && previous->GetCloth() == this)
+        previous->SetCloth(nullptr);
+    m_LinkedRenderer = 0;
     if (renderer == nullptr)
         return;
-    if (linked)
-        renderer->SetCloth(this);
-    else if (renderer->GetCloth() == this)
-        renderer->SetCloth(nullptr);
+    renderer->SetCloth(this);
+    m_LinkedRenderer = renderer->GetInstanceID();
 }
 
 void SkinnedCloth::Create()

@@ -91,5 +91,7 @@ private:
     float m_WorldVelocityScale = 0.5f;
     float m_WorldAccelerationScale = 1.0f;
     BehaviourListNode m_LateUpdateNode;
+    // The renderer that skins for this cloth, by ID: either may go first.
+    InstanceID m_LinkedRenderer = 0;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
 };

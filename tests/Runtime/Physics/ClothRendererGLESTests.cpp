@@ -1,17 +1,20 @@
-// A cloth renderer drawn on the OpenGL ES 2.0 device (Mesa llvmpipe, headless):
-// a 10 x 10 cloth pinned to a bar hangs for 100 frames, then its triangles
+// Cloth drawn on the OpenGL ES 2.0 device (Mesa llvmpipe, headless): a 10 x 10
+// interactive cloth pinned to a bar hangs for 100 frames, then its triangles
 // cover the pixels their simulated corners project to, in the mesh's colour,
-// and nothing else is drawn.
+// and nothing else is drawn; a skinned cloth, skinned for cloth by its
+// renderer, drapes from its held row and its renderer draws it so.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Runtime/Filters/Mesh/VertexColorGLESTest.h"
@@ -168,4 +171,88 @@ TEST_F(ClothRendererGLESTest, APinnedClothHangsAHundredFramesAndCoversItsProject
         const uint8_t* p = At(pixels, outside.x, outside.y);
         EXPECT_EQ(p[0] + p[1] + p[2], 0) << outside.x << " " << outside.y;
     }
+}
+
+TEST_F(ClothRendererGLESTest, ASkinnedClothDrapesFromItsHeldRowAndIsDrawnWhereItHangs)
+{
+    if (!Ready())
+        return;
+    GameObject& cameraObject = MakeGameObject("Cam", {"Transform", "Camera"});
+    Camera& camera = *static_cast<Camera*>(cameraObject.QueryComponentImplementation(kClassCamera));
+    const Matrix4x4f view = camera.GetWorldToCameraMatrix();
+    device->SetViewMatrix(view);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetProjectionMatrix(identity);
+
+    // The horizontal red grid, skinned to one bone (its own transform): seen
+    // edge-on from the camera until the cloth lets it hang.
+    Mesh& mesh = GridMesh();
+    std::vector<BoneInfluence> weights(mesh.GetVertexCount());
+    for (BoneInfluence& w : weights)
+        w = BoneInfluence{{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}};
+    ASSERT_TRUE(mesh.SetBoneWeights(weights.data(), uint32_t(weights.size())));
+    Matrix4x4f bind;
+    bind.SetIdentity();
+    mesh.SetBindposes(&bind, 1);
+    const Vector3f root(-0.45f, 0.6f, 0.5f);
+    GameObject& skinned = MakeGameObject("Skinned", {"Transform", "SkinnedMeshRenderer"});
+    static_cast<Transform*>(skinned.QueryTransform())->SetPosition(root);
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(skinned.QueryComponentImplementation(kClassSkinnedMeshRenderer));
+    renderer.SetMesh(&mesh);
+    const InstanceID bone = skinned.QueryTransform()->GetInstanceID();
+    renderer.SetBones(&bone, 1);
+    AddComponentsByNames(skinned, {"SkinnedCloth"});
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(skinned.QueryComponentImplementation(kClassSkinnedCloth));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    // The first row stays where the skinning puts it, the rest may fall 2 m away.
+    std::vector<ClothConstrainCoefficients> coefficients(cloth.GetCoefficients().size());
+    for (size_t i = 0; i < coefficients.size(); ++i)
+    {
+        coefficients[i].maxDistance = i < size_t(kGrid) ? 0.0f : 2.0f;
+        coefficients[i].collisionSphereRadius = 0.0f;
+    }
+    cloth.SetCoefficients(coefficients.data());
+    cloth.Advance(1.0f);
+
+    for (int frame = 0; frame < 60; ++frame)
+        GetPhysicsManager().UpdateClothScenes(1.0f / 30.0f, 1.0f / 60.0f);
+    EXPECT_EQ(renderer.GetCloth(), &cloth);
+
+    Matrix4x4f world;
+    world.SetTranslate(root);
+    device->SetWorldMatrix(world);
+    renderer.Render(0, *output.channelBinding);
+    const std::vector<uint8_t> pixels = ReadPixels();
+
+    // The simulated particles are the drawn vertices: relative to the root, in
+    // world orientation (the root does not turn).
+    const std::vector<Vector3f>& simulated = cloth.GetPositionBuffer();
+    float lowest = 1.0f;
+    int checked = 0;
+    for (int j = 0; j + 1 < kGrid; ++j)
+        for (int i = 0; i + 1 < kGrid; ++i)
+        {
+            const int a = j * kGrid + i, b = a + 1, c = a + kGrid, d = c + 1;
+            const Vector3f pa = view.MultiplyPoint3(simulated[size_t(a)] + root);
+            const Vector3f pb = view.MultiplyPoint3(simulated[size_t(b)] + root);
+            const Vector3f pc = view.MultiplyPoint3(simulated[size_t(c)] + root);
+            const Vector3f pd = view.MultiplyPoint3(simulated[size_t(d)] + root);
+            lowest = std::min({lowest, pa.y, pb.y, pc.y, pd.y});
+            const Vector3f triangles[2][3] = {{pa, pc, pb}, {pb, pc, pd}};
+            for (const auto& t : triangles)
+            {
+                if (std::fabs(Cross2(t[0], t[1], t[2])) * 0.5f * (kSize * kSize / 4.0f) < 12.0f)
+                    continue;
+                const Vector3f centre = (t[0] + t[1] + t[2]) / 3.0f;
+                const uint8_t* p = At(pixels, centre.x, centre.y);
+                EXPECT_EQ(p[0], 255) << i << " " << j;
+                EXPECT_EQ(p[1] + p[2], 0) << i << " " << j;
+                ++checked;
+            }
+        }
+    // Draped: the free edge hangs well below the held row, and much of it shows.
+    EXPECT_LT(lowest, 0.6f - 0.5f);
+    EXPECT_GT(checked, 50);
 }
