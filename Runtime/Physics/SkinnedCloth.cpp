@@ -283,4 +283,7 @@ void SkinnedCloth::AfterSimulation()
             WriteVector(m_OutTangents, m_OutStride, r,
                         m_InverseRootRotation.MultiplyVector3(ReadVector(m_OutTangents, m_OutStride, r)));
     }
+    // The buffers are the renderer's for this frame only: the next frame's
+    // skinning hands over new ones (or none).
+    m_OutPositions = m_OutNormals = m_OutTangents = nullptr;
 }

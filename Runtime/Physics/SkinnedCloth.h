@@ -56,7 +56,7 @@ public:
     void AfterSimulation() override;
 
     // The skinned vertices (one per render vertex, the stride apart) as the
-    // constraints; remembers the buffers for the results.
+    // constraints; remembers the buffers for this frame's results.
     void AfterSkinning(void* positions, void* normals, void* tangents, int stride);
 
     const std::vector<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Platform/PhysicsKit/NxCloth.h"
 #include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/ClothRenderer.h"
@@ -383,6 +384,10 @@ TEST_F(ClothTest, SkinnedVerticesBecomeTheConstraintsAndResultsGoBackRotated)
         EXPECT_NEAR(buffer[i].y, 1.0f, 1e-4f) << i;
         EXPECT_NEAR(buffer[i].z, points[i].z, 1e-4f) << i;
     }
+    // The buffers were the frame's: a frame without a hand-over writes none.
+    std::fill(buffer.begin(), buffer.end(), Vector3f(7.0f, 7.0f, 7.0f));
+    GetPhysicsManager().UpdateClothScenes(1.0f / 30.0f, 0.02f);
+    EXPECT_EQ(buffer[5], Vector3f(7.0f, 7.0f, 7.0f));
 }
 
 TEST_F(ClothTest, AnEmptiedMainSceneIsMadeAgainAKeptOneStays)
@@ -402,4 +407,46 @@ TEST_F(ClothTest, AnEmptiedMainSceneIsMadeAgainAKeptOneStays)
     GameObject& falling = Make("Falling", {"Rigidbody", "BoxCollider"}, Vector3f(0.0f, 5.0f, 0.0f));
     Run(0.5f);
     EXPECT_LT(TransformOf(falling).GetPosition().y, 4.0f);
+}
+
+TEST_F(ClothTest, ClothScenesStepOnTheJobWorkersSideBySide)
+{
+    if (GetJobScheduler() == nullptr)
+        CreateJobScheduler();
+    ASSERT_NE(GetJobScheduler(), nullptr);
+    // Two skinned cloths in two scenes (the second goes to the next free slot),
+    // each freely falling but for its first row.
+    std::vector<SkinnedCloth*> cloths;
+    std::vector<std::vector<Vector3f>> skinned(2, ClothGrid().Points());
+    for (int k = 0; k < 2; ++k)
+    {
+        Mesh& mesh = NewMesh(ClothGrid());
+        GameObject& gameObject = Make("Skinned", {"SkinnedMeshRenderer"});
+        Get<SkinnedMeshRenderer>(gameObject).SetMesh(&mesh);
+        AddComponentsByNames(gameObject, {"SkinnedCloth"});
+        SkinnedCloth& cloth = Get<SkinnedCloth>(gameObject);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        std::vector<ClothConstrainCoefficients> coefficients(cloth.GetCoefficients().size());
+        for (size_t i = 0; i < coefficients.size(); ++i)
+        {
+            coefficients[i].maxDistance = i < 10 ? 0.0f : 5.0f;
+            coefficients[i].collisionSphereRadius = 0.0f;
+        }
+        cloth.SetCoefficients(coefficients.data());
+        cloth.Advance(1.0f);
+        cloth.AfterSkinning(skinned[size_t(k)].data(), nullptr, nullptr, sizeof(Vector3f));
+        cloths.push_back(&cloth);
+    }
+    if (GetClothScenes().size() > 1)
+    {
+        EXPECT_NE(cloths[0]->GetKitScene(), cloths[1]->GetKitScene());
+    }
+    for (int frame = 0; frame < 30; ++frame)
+        GetPhysicsManager().UpdateClothScenes(1.0f / 30.0f, 0.02f);
+    for (SkinnedCloth* cloth : cloths)
+    {
+        ASSERT_TRUE(AllFinite(cloth->GetPositionBuffer(), 100));
+        EXPECT_NEAR(cloth->GetPositionBuffer()[0].y, 0.0f, 1e-4f);
+        EXPECT_LT(cloth->GetPositionBuffer()[99].y, -0.5f);
+    }
 }
