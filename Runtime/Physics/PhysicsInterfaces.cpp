@@ -162,7 +162,7 @@ void FillServiceHit(Collider& collider, const Vector3f& point, const Vector3f& n
     hit.bodyInstanceID = body != nullptr ? body->GetInstanceID() : collider.GetInstanceID();
 }
 
-class PhysXRaycast : public IRaycast
+class KitRaycast : public IRaycast
 {
 public:
     // Every candidate shape in the segments' box is tested, however many there are.
@@ -249,4 +249,4 @@ public:
 
 IPhysics* CreatePhysicsModuleInterface() { return new PhysicsModule(); }
 
-IRaycast* CreatePhysXRaycast() { return new PhysXRaycast(); }
+IRaycast* CreateKitRaycast() { return new KitRaycast(); }

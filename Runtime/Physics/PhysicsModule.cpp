@@ -93,7 +93,7 @@ void InitializePhysics()
                                  .sceneJobs = &PhysicsSceneJobs});
     RegisterCallbackInList(kCallbackLevelLoadedOrUnloaded, &RecreateScenesIfEmpty);
     s_PhysicsModule = CreatePhysicsModuleInterface();
-    s_Raycast = CreatePhysXRaycast();
+    s_Raycast = CreateKitRaycast();
     IPhysicsSlot().Fill(s_PhysicsModule);
     IRaycastSlot().Fill(s_Raycast);
 }
