@@ -94,7 +94,18 @@ TextLayout::TextLayout(const UTF16String& text, Font& font, ColorRGBA32 color, i
 
 float TextLayout::Round(float v) const { return m_PixelCorrect ? RoundHalfUp(v) : v; }
 
-float TextLayout::LineHeightOfTop() const { return Round(m_Font.GetLineSpacing(m_FormatStack.back().size) * m_LineSpacing); }
+float TextLayout::LineHeightOfTop()
+{
+    // The height depends on the top entry's size alone: most characters share it.
+    const int size = m_FormatStack.back().size;
+    if (!m_TopLineHeightKnown || size != m_TopLineHeightSize)
+    {
+        m_TopLineHeight = Round(m_Font.GetLineSpacing(size) * m_LineSpacing);
+        m_TopLineHeightSize = size;
+        m_TopLineHeightKnown = true;
+    }
+    return m_TopLineHeight;
+}
 
 bool TextLayout::Prepare()
 {
@@ -137,6 +148,7 @@ bool TextLayout::Prepare()
     else
         m_Vertices.resize(vertexCount);
     m_IndexLists[0].reserve(6 * size_t(m_CharacterCount));
+    m_CharLineHeights.reserve(size_t(m_CharacterCount) + 1);
     m_VertexWrite = 0;
     m_Fits = m_DefaultLineHeight <= m_Extents.y;
     return m_Fits;
@@ -159,12 +171,16 @@ void TextLayout::AddIndices(int character)
     const uint16_t base = uint16_t(4 * character);
     std::vector<uint16_t>& list = m_IndexLists[m_FormatStack.back().material];
     const uint16_t triangles[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base};
-    for (uint16_t index : triangles)
-        list.push_back(index);
+    list.insert(list.end(), std::begin(triangles), std::end(triangles));
 }
 
 void TextLayout::ApplyFormatChanges()
 {
+    if (m_NextFormatChange >= m_FormatChanges.size() || m_FormatChanges[m_NextFormatChange].start > m_Index)
+    {
+        m_CharLineHeights.push_back(LineHeightOfTop());
+        return;
+    }
     while (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].start <= m_Index)
     {
         const TextFormatChange& change = m_FormatChanges[m_NextFormatChange];
@@ -247,8 +263,22 @@ bool TextLayout::AddCharacter(uint16_t c)
     const TextFormat& top = m_FormatStack.back();
     Rectf uv, vert;
     bool flipped = false;
-    m_Font.GetCharacterRenderInfo(c, top.size, top.style, uv, vert, flipped);
-    float advance = m_Font.GetCharacterWidth(c, top.size, top.style);
+    float advance = 0.0f;
+    if (const CharacterInfo* info = nullptr; m_Font.FindCharacterToDraw(c, top.size, top.style, info))
+    {
+        if (info != nullptr)
+        {
+            uv = info->uv;
+            vert = info->vert;
+            flipped = info->flipped;
+            advance = m_Font.GetKerning() * info->width;
+        }
+    }
+    else
+    {
+        m_Font.GetCharacterRenderInfo(c, top.size, top.style, uv, vert, flipped);
+        advance = m_Font.GetCharacterWidth(c, top.size, top.style);
+    }
     if (m_PixelCorrect)
     {
         advance = RoundHalfUp(advance);

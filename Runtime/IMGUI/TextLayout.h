@@ -58,7 +58,7 @@ private:
     void AddIndices(int character);
     void AlignLine(float width, int first, int count, bool moveCursors = true);
     float GetLineBaselineShift() const;
-    float LineHeightOfTop() const;
+    float LineHeightOfTop();
     float Round(float v) const;
 
     TextFormatChanges m_FormatChanges;
@@ -101,6 +101,9 @@ private:
     std::vector<float> m_LineHeights;
     std::vector<float> m_CharWidths;
     int m_VertexWrite = 0; // vertex index of the next character's four
+    bool m_TopLineHeightKnown = false;
+    int m_TopLineHeightSize = 0;
+    float m_TopLineHeight = 0.0f;
 };
 
 // Where a block of the given extents and vertical slack goes for an anchor
