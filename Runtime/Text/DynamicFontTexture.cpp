@@ -172,8 +172,12 @@ size_t Font::FindFreeCorner(size_t from, int width, int height) const
         const int x = m_Corners[i].x, y = m_Corners[i].y;
         if (x < 0 || y < 0 || x + width > block || y + height > block)
             continue;
-        // Most corners lie under a box placed later: their own texel tells.
-        if (m_Occupied[size_t(y) * size_t(m_OccupiedStride) + size_t(x >> 6)] & (uint64_t(1) << (x & 63)))
+        // Most corners lie under a box placed later, or their box would reach
+        // into one at its far corners: single texels tell.
+        const auto occupied = [&](int tx, int ty) {
+            return (m_Occupied[size_t(ty) * size_t(m_OccupiedStride) + size_t(tx >> 6)] & (uint64_t(1) << (tx & 63))) != 0;
+        };
+        if (occupied(x, y) || occupied(x + width - 1, y) || occupied(x, y + height - 1))
             continue;
         if (IsRectFree(x, y, width, height))
             return i;
@@ -489,6 +493,28 @@ void Font::AppendCharactersUsedThisFrame(GlyphRequest& request) const
     }
 }
 
+int Font::StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize)
+{
+    if (from >= end)
+        return from;
+    const int charSize = size == 0 ? m_FontSize : size;
+    maxSize = std::max(maxSize, charSize);
+    int lookupSize = charSize, lookupStyle = style;
+    NormalizeSizeAndStyle(lookupSize, lookupStyle);
+    const int frame = g_PlayerLoopFrameCount;
+    for (int p = from; p < end; ++p)
+    {
+        const int c = chars[p];
+        if (c < 32)
+            continue;
+        CharacterInfo* info = FindCharacter(CharacterToIndex(c), lookupSize, lookupStyle, true);
+        if (info == nullptr)
+            return p;
+        info->lastUsedInFrame = frame;
+    }
+    return end;
+}
+
 bool Font::CacheFontForText(const uint16_t* text, int length, int size, int style, const TextFormatChanges& formatChanges)
 {
     if (!IsDynamic())
@@ -519,6 +545,10 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
                 p += formatChanges[j].length;
                 ++j;
             }
+            // The rest of the text takes the top format's size and style: its
+            // characters that are present are only stamped.
+            if (j >= formatChanges.size())
+                p = StampPresentCharacters(chars, p, rebuilt ? length : count, stack.back().size, stack.back().style, maxSize);
             if (p >= count)
                 break;
             int charSize = stack.back().size, charStyle = stack.back().style;

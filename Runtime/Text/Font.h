@@ -330,6 +330,10 @@ private:
     void InsertIntoCharacterLookup(int32_t position);
     bool PlaceGlyphBox(int width, int height, int& x, int& y);
     void AppendCharactersUsedThisFrame(GlyphRequest& request) const;
+    // Stamps the characters of [from, end) at the size and style (as a request's
+    // format gives them) while they are present; answers the first that is not
+    // (or end), having raised the request's maximum size for them.
+    int StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize);
     void ForgetUnrenderableCharacters() { m_Unrenderable.clear(); }
     // Closes every face of the cache (the font owns them).
     void CloseFaces();
