@@ -1,12 +1,111 @@
-// Drawing outside the scene's renderers: a mesh drawn at once with the material
-// pass that was set last (material.SetPass), textures drawn into screen
-// rectangles with the current matrices, and full-screen blits.
+// Drawing outside the scene's renderers: meshes queued for a frame's cameras, a
+// mesh drawn at once with the material pass that was set last (material.SetPass),
+// textures drawn into screen rectangles with the current matrices, and
+// full-screen blits.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
     public sealed class Graphics
     {
+        // Queued for the cameras of this frame (or only the camera given).
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, null, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera,
+                                    int submeshIndex)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera,
+                                    int submeshIndex, MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, properties, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera,
+                                    int submeshIndex, MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
+        {
+            Internal_DrawMeshTRArguments arguments = new Internal_DrawMeshTRArguments();
+            arguments.layer = layer;
+            arguments.submeshIndex = submeshIndex;
+            arguments.rotation = rotation;
+            arguments.position = position;
+            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.receiveShadows = receiveShadows ? 1 : 0;
+            Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
+        {
+            DrawMesh(mesh, matrix, material, layer, null, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex,
+                                    MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex,
+                                    MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
+        {
+            Internal_DrawMeshMatrixArguments arguments = new Internal_DrawMeshMatrixArguments();
+            arguments.layer = layer;
+            arguments.submeshIndex = submeshIndex;
+            arguments.matrix = matrix;
+            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.receiveShadows = receiveShadows ? 1 : 0;
+            Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, MaterialPropertyBlock properties,
+                                               Material material, Mesh mesh, Camera camera);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments, MaterialPropertyBlock properties,
+                                                   Material material, Mesh mesh, Camera camera);
+
+        // These four draw at once, as DrawMeshNow does.
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation)
+        {
+            Internal_DrawMeshNow1(mesh, position, rotation, -1);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
+        {
+            Internal_DrawMeshNow1(mesh, position, rotation, materialIndex);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix)
+        {
+            Internal_DrawMeshNow2(mesh, matrix, -1);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, int materialIndex)
+        {
+            Internal_DrawMeshNow2(mesh, matrix, materialIndex);
+        }
+
         // Every sub-mesh, in order.
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation)
         {

@@ -32,6 +32,7 @@
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshBindings.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/RenderTexture/RenderTextureBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -358,6 +359,21 @@ const StructLayout kMathLayouts[] = {
      {{"m_Width", offsetof(ScreenResolution, width)},
       {"m_Height", offsetof(ScreenResolution, height)},
       {"m_RefreshRate", offsetof(ScreenResolution, refreshRate)}}},
+    {"Internal_DrawMeshTRArguments",
+     sizeof(DrawMeshTRArguments),
+     {{"layer", offsetof(DrawMeshTRArguments, layer)},
+      {"submeshIndex", offsetof(DrawMeshTRArguments, submeshIndex)},
+      {"rotation", offsetof(DrawMeshTRArguments, rotation)},
+      {"position", offsetof(DrawMeshTRArguments, position)},
+      {"castShadows", offsetof(DrawMeshTRArguments, castShadows)},
+      {"receiveShadows", offsetof(DrawMeshTRArguments, receiveShadows)}}},
+    {"Internal_DrawMeshMatrixArguments",
+     sizeof(DrawMeshMatrixArguments),
+     {{"layer", offsetof(DrawMeshMatrixArguments, layer)},
+      {"submeshIndex", offsetof(DrawMeshMatrixArguments, submeshIndex)},
+      {"matrix", offsetof(DrawMeshMatrixArguments, matrix)},
+      {"castShadows", offsetof(DrawMeshMatrixArguments, castShadows)},
+      {"receiveShadows", offsetof(DrawMeshMatrixArguments, receiveShadows)}}},
     {"Rect",
      sizeof(Rectf),
      {{"m_XMin", offsetof(Rectf, x)},

@@ -65,6 +65,11 @@ public:
     virtual void SetSceneHandle(int) {}
     // Culling found it visible for a camera that asks: "OnWillRenderObject".
     virtual void SendWillRenderObject() {}
+    // Whether light probes light the renderer, where its probe is looked up (the
+    // centre given, or an anchor of its own) and the cell its last lookup found.
+    virtual bool GetUseLightProbes() const { return false; }
+    virtual Vector3f GetLightProbePosition(const Vector3f& center) const { return center; }
+    virtual int32_t* GetLightProbeCellCache() { return nullptr; }
 
     // Runs the transform update first when the transform or the bounds are dirty.
     void GetWorldAABB(AABB& result);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -44,6 +46,7 @@ const float kMinNearClip = 0.01f;
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_RenderLoop(CreateRenderLoop(*this))
+    , m_IntermediateRenderers(new IntermediateRenderers())
     , m_BackGroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f)
     , m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f)
     , m_Velocity(0.0f, 0.0f, 0.0f)
@@ -58,6 +61,10 @@ Camera::~Camera()
     if (m_IntermediateTarget != nullptr)
         GetRenderBufferManager().ReleaseTempBuffer(m_IntermediateTarget);
     DeleteRenderLoop(m_RenderLoop);
+    delete m_IntermediateRenderers;
+    // The camera's flare fades go with it.
+    if (FlareManager* flares = FlareManager::GetIfExists())
+        flares->RemoveCamera(GetInstanceID());
 }
 
 void Camera::Reset()

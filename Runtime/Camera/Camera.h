@@ -23,6 +23,7 @@ class RenderTexture;
 class Shader;
 class Material;
 class RenderLoop;
+class IntermediateRenderers;
 struct CullResults;
 struct CullingParameters;
 struct Ray;
@@ -214,6 +215,8 @@ public:
     // The game object's enabled Skybox's material, else the render settings' one.
     Material* GetSkyboxMaterial() const;
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // Meshes drawn for this camera only; emptied after each of its renders.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     // Renders the depth textures the depth texture mode asks for, before the scene.
     void UpdateDepthTextures(CullResults& results);
     // Returns the depth textures of the last render to the pool.
@@ -242,6 +245,8 @@ private:
     // The active lights and each visible node's lights.
     void CullLightsForNodes(CullResults& results);
     void DoRender(CullResults& results, uint32_t renderFlags);
+    // The flares when the game object has an enabled flare layer, then "OnRenderObject".
+    void RenderFlaresAndObjectCallbacks();
     void SetCameraShaderProps();
     // Copies the intermediate target to the camera's rectangle of the screen and returns it to the pool.
     void ResolveIntermediateTarget();
@@ -260,6 +265,7 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     Matrix4x4f m_PlainCustomProjection;
     RenderLoop* m_RenderLoop;
+    IntermediateRenderers* m_IntermediateRenderers;
     PPtr<RenderTexture> m_TargetTexture;
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;

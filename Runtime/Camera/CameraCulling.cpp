@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -155,6 +156,15 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
 
     CullingNodeList lists[kCullingListCount];
     GetSceneCullingNodeLists(scene, parameters, lists);
+    // The intermediate lists are node lists of their own, indexed from 0.
+    IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
+    IntermediateRenderers& cameraIntermediate = GetIntermediateRenderers();
+    parameters.listCount[kSceneIntermediate] = int(sceneIntermediate.GetRendererCount());
+    parameters.listCount[kCameraIntermediate] = int(cameraIntermediate.GetRendererCount());
+    lists[kSceneIntermediate] = {sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetBoundingBoxes(),
+                                 parameters.listCount[kSceneIntermediate]};
+    lists[kCameraIntermediate] = {cameraIntermediate.GetSceneNodes(), cameraIntermediate.GetBoundingBoxes(),
+                                  parameters.listCount[kCameraIntermediate]};
     FrustumCullNodeLists(parameters, lists, results.visible);
 
     // Scene indices: a renderer that a callback destroys or disables stays in
@@ -182,17 +192,26 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
     }
     scene.EndCallbacks();
 
-    results.nodes.reserve(visibleIndices.size());
+    std::vector<BaseRenderer*> visibleRenderers;
+    visibleRenderers.reserve(visibleIndices.size() + results.visible[kSceneIntermediate].size() +
+                             results.visible[kCameraIntermediate].size());
     for (int sceneIndex : visibleIndices)
     {
         const SceneNode& node = scene.GetNode(sceneIndex);
-        if (node.pendingRemoval || node.renderer == nullptr)
-            continue;
+        if (!node.pendingRemoval && node.renderer != nullptr)
+            visibleRenderers.push_back(node.renderer);
+    }
+    for (int list = kSceneIntermediate; list <= kCameraIntermediate; ++list)
+        for (int index : results.visible[list])
+            visibleRenderers.push_back(lists[list].nodes[index].renderer);
+    results.nodes.reserve(visibleRenderers.size());
+    for (BaseRenderer* renderer : visibleRenderers)
+    {
         VisibleNode visible;
         AABB unused;
-        node.renderer->GetWorldAABB(unused);
-        static_cast<TransformInfo&>(visible) = node.renderer->GetTransformInfo();
-        visible.renderer = node.renderer;
+        renderer->GetWorldAABB(unused);
+        static_cast<TransformInfo&>(visible) = renderer->GetTransformInfo();
+        visible.renderer = renderer;
         results.nodes.push_back(visible);
     }
     if ((cullFlags & kCullFlagNeedsLighting) != 0)

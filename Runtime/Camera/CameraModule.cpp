@@ -1,8 +1,13 @@
 // The camera module: cameras and the render manager, the renderer base and the
 // renderer scene, render settings and skyboxes, LOD groups and their manager,
-// which the quality settings feed with the LOD bias and the maximum LOD level.
+// which the quality settings feed with the LOD bias and the maximum LOD level,
+// lights with their halos and flares, projectors and light probes.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/CameraBindings.h"
@@ -30,6 +35,14 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<RenderSettings>(),
     EngineClassRow<Skybox>(),
     EngineClassRow<Light>({.initialize = &Light::InitializeClass}),
+    EngineClassRow<Halo>({.initialize = &Halo::InitializeClass}),
+    EngineClassRow<HaloLayer>(),
+    EngineClassRow<HaloManager>(),
+    EngineClassRow<Flare>(),
+    EngineClassRow<LensFlare>({.initialize = &LensFlare::InitializeClass}),
+    EngineClassRow<FlareLayer>(),
+    EngineClassRow<Projector>({.initialize = &Projector::InitializeClass}),
+    EngineClassRow<LightProbes>(),
 };
 
 // A primitive's renderer draws with the default material.
@@ -67,6 +80,7 @@ void CleanupCamera()
     CleanupRenderManager();
     DestroyRendererScene();
     DestroyLightManager();
+    FlareManager::Destroy();
 }
 
 const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};

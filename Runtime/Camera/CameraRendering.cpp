@@ -7,6 +7,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -103,7 +105,7 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     if (drawsExtras)
     {
         if (results.replacementShader == nullptr)
-            GetRenderManager().InvokeOnRenderObjectCallbacks();
+            RenderFlaresAndObjectCallbacks();
         RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
     ResolveIntermediateTarget();
@@ -111,8 +113,19 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     m_IsRendering = false;
     if (drawsExtras && (renderFlags & kRenderFlagExplicitShaderReplace) == 0)
         RenderGUILayer();
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers->Clear(0);
     m_RenderLoop->ReleaseTemporaryTextures();
     CleanupDepthTextures();
+}
+
+void Camera::RenderFlaresAndObjectCallbacks()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Component* layer = gameObject != nullptr ? gameObject->QueryComponentImplementation(kClassFlareLayer) : nullptr;
+    if (layer != nullptr && static_cast<Behaviour*>(layer)->GetEnabled())
+        FlareManager::Get().RenderFlares();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 
 void Camera::UpdateDepthTextures(CullResults& results)

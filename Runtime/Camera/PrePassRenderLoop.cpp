@@ -10,6 +10,7 @@
 #include <numeric>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/CameraUtility.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceBuiltins.h"
@@ -461,13 +462,14 @@ void RenderFinalPass(PrePassState& s, bool linear)
         const int subShader = DeferredSubShader(record);
         if (subShader < 0)
             continue;
-        const BaseRenderer& renderer = *record.visibleNode->renderer;
+        BaseRenderer& renderer = *record.visibleNode->renderer;
         const Vector4f scaleOffset =
             record.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
         SetupLODFade(0.999f, record.visibleNode->invScale);
         DrawPasses(record, subShader, Tintscript::kLightModePrepassFinal, [&](int) {
             SetupObjectLightmaps(lightmaps, renderer.GetLightmapIndex(), scaleOffset, false);
             float sh[27] = {};
+            GetRendererLightProbeSH(renderer, record.visibleNode->worldAABB.m_Center, sh);
             sh[0] += ambient.r * 3.5449078f;
             sh[1] += ambient.g * 3.5449078f;
             sh[2] += ambient.b * 3.5449078f;

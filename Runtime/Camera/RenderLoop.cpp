@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -518,6 +519,9 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         lit.localExtents = record.visibleNode->localAABB.m_Extent;
         lit.invScale = record.visibleNode->invScale;
         lit.layerMask = 1u << (record.visibleNode->renderer->GetLayer() & 31);
+        float probeSH[27];
+        if (GetRendererLightProbeSH(*record.visibleNode->renderer, lit.center, probeSH))
+            lit.probeSH = probeSH;
         lightBlocks[k] = SelectForwardLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
                                                       cullResults.activeLights, lit, lightmapped, dualLightmaps, vertexLit,
                                                       maxPixelLights, !hasAddPass, ambient);

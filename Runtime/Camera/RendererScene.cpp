@@ -3,6 +3,7 @@
 #include "Runtime/Camera/RendererScene.h"
 
 #include <algorithm>
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -30,9 +31,12 @@ void DestroyRendererScene()
 RendererScene& GetRendererScene() { return *gRendererScene; }
 RendererScene* GetRendererScenePtr() { return gRendererScene; }
 
-RendererScene::RendererScene() {}
+RendererScene::RendererScene()
+    : m_IntermediateRenderers(new IntermediateRenderers())
+{
+}
 
-RendererScene::~RendererScene() {}
+RendererScene::~RendererScene() { m_IntermediateRenderers->Clear(0); }
 
 int RendererScene::AddRenderer(BaseRenderer& renderer)
 {

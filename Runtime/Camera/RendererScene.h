@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Math/AABB.h"
+
+class IntermediateRenderers;
 
 struct SceneNode
 {
@@ -59,6 +62,8 @@ public:
     AABB& GetBounds(int index) { return m_Bounds[size_t(index)]; }
     uint8_t& GetVisibility(int index) { return m_Visibility[size_t(index)]; }
     const std::vector<int>& GetPendingRemovals() const { return m_PendingRemoval; }
+    // Meshes drawn by every camera this frame; emptied at the end of the frame.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
 
 private:
     void MoveNode(int from, int to);
@@ -69,6 +74,7 @@ private:
     std::vector<AABB> m_Bounds;
     std::vector<uint8_t> m_Visibility;
     std::vector<int> m_DirtyList;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     int m_StaticObjectCount = 0;
     int m_CallbackDepth = 0;
 };

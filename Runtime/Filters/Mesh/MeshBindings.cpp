@@ -1,5 +1,5 @@
 // "NorvaEngine.Graphics" immediate mesh draws with the pass that scripts set
-// last, and the calls of "NorvaEngine.Mesh": creation, channel arrays copied in
+// last and the mesh draws queued for a frame's cameras, and the calls of "NorvaEngine.Mesh": creation, channel arrays copied in
 // and out (refused on meshes that are not readable), indices, strips, skin and
 // blend-shape names.
 #include "Runtime/Filters/Mesh/MeshBindings.h"
@@ -18,6 +18,11 @@
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -57,6 +62,37 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh
         return;
     Mesh& target = *ScriptingObjectToObjectOrRaise<Mesh>(mesh);
     DrawMeshWithMatrix(channels, target, *matrix, materialIndex);
+}
+
+// Queued for this frame's cameras (or the one given); the block's entries are
+// copied now, so later changes to it leave this draw alone. The camera, mesh and
+// material convert without raising: another class or a dead object is null.
+void QueueMeshDraw(const Matrix4x4f& matrix, int layer, int submeshIndex, int castShadows, int receiveShadows,
+                   ScriptingObjectPtr properties, ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+        matrix, ScriptingObjectToObject<Mesh>(mesh), ScriptingObjectToObject<Material>(material), layer, castShadows != 0,
+        receiveShadows != 0, submeshIndex, ScriptingObjectToObject<Camera>(camera));
+    const MaterialPropertyBlock* block =
+        properties != nullptr ? static_cast<const MaterialPropertyBlock*>(GetWrapperNativePointer(properties)) : nullptr;
+    if (block != nullptr)
+        renderer->SetPropertyBlock(*block);
+}
+
+void Graphics_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, ScriptingObjectPtr properties,
+                                  ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(arguments->position, arguments->rotation);
+    QueueMeshDraw(matrix, arguments->layer, arguments->submeshIndex, arguments->castShadows, arguments->receiveShadows,
+                  properties, material, mesh, camera);
+}
+
+void Graphics_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, ScriptingObjectPtr properties,
+                                      ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    QueueMeshDraw(arguments->matrix, arguments->layer, arguments->submeshIndex, arguments->castShadows, arguments->receiveShadows,
+                  properties, material, mesh, camera);
 }
 
 ScriptingArrayPtr Mesh_GetTriangleStrip(ScriptingObjectPtr self, int subMesh)
@@ -491,6 +527,8 @@ const InternalCallEntry kMeshInternalCalls[] = {
      reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1), true},
     {"NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
      reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2), true},
+    {"NorvaEngine.Graphics::Internal_DrawMeshTR", reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshTR), true},
+    {"NorvaEngine.Graphics::Internal_DrawMeshMatrix", reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshMatrix), true},
     MESH_CALL("GetTriangleStrip", Mesh_GetTriangleStrip),
     MESH_CALL("SetTriangleStrip", Mesh_SetTriangleStrip),
     MESH_CALL("Internal_Create", Mesh_Internal_Create),

@@ -134,7 +134,8 @@ TEST(ScriptingManagerTables, EngineClassesMapToTheirManagedClassOrTheNearestBase
     EXPECT_EQ(manager.GetCommonClass(116), managedObject); // MonoManager
     EXPECT_EQ(manager.GetCommonClass(8), HostEngineClass("Behaviour"));
     EXPECT_EQ(manager.GetCommonClass(20), HostEngineClass("Camera"));
-    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Behaviour")); // Skybox: Behaviour's
+    EXPECT_EQ(manager.GetCommonClass(125), HostEngineClass("Behaviour")); // HaloLayer: Behaviour's
+    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Skybox"));
 
     EXPECT_EQ(manager.ScriptingClassToClassID(HostEngineClass("GameObject")), 1);
     EXPECT_EQ(manager.ScriptingClassToClassID(managedObject), 0);
