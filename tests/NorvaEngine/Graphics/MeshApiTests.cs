@@ -75,6 +75,14 @@ namespace NorvaEngine.Tests
             List<string> log = ScriptLog.During(() => target.CombineMeshes(records));
             CollectionAssert.AreEqual(new string[] { "Combine mesh instance 1 is null." }, log);
             Assert.AreEqual(4, target.vertexCount);
+
+            // Static batching skips such a record when it gathers the vertices.
+            MeshSubsetCombineUtility.MeshInstance[] meshes = new MeshSubsetCombineUtility.MeshInstance[2];
+            meshes[0].meshInstanceID = records[0].mesh.GetInstanceID();
+            meshes[1].meshInstanceID = material.GetInstanceID();
+            meshes[0].transform = meshes[1].transform = Matrix4x4.identity;
+            Mesh batch = made.Keep(StaticBatchingUtility.InternalCombineVertices(meshes, "Batch"));
+            Assert.AreEqual(4, batch.vertexCount);
         }
 
         // The combined mesh of static batching is filled only when it is a live mesh.

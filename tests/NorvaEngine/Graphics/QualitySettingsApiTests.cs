@@ -70,5 +70,20 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(6, QualitySettings.pixelLightCount);
             QualitySettings.pixelLightCount = 1;
         }
+
+        // Light's count is the current level's too, both ways.
+        [Test]
+        public void LightAndQualitySettingsAgreeOnThePixelLightCount()
+        {
+            Light.pixelLightCount = 5;
+            Assert.AreEqual(5, QualitySettings.pixelLightCount);
+            QualitySettings.pixelLightCount = 3;
+            Assert.AreEqual(3, Light.pixelLightCount);
+            QualitySettings.SetQualityLevel(5, false);
+            Assert.AreEqual(4, Light.pixelLightCount);
+            QualitySettings.SetQualityLevel(2, false);
+            Assert.AreEqual(3, Light.pixelLightCount);
+            QualitySettings.pixelLightCount = 1;
+        }
     }
 }
