@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/RecordingGfxDevice.h"
 
@@ -108,6 +110,15 @@ void ExpectFixturePasses(const char* fixture)
 }
 
 TEST(GraphicsApi, QualitySettings) { ExpectFixturePasses("QualitySettingsApiTests"); }
+// With fog off the device keeps the values of no fog whatever distances are set.
+TEST(GraphicsApi, RenderSettings)
+{
+    ExpectFixturePasses("RenderSettingsApiTests");
+    const Tintscript::PropertySheet& globals = Tintscript::GetGlobalPropertySheet();
+    EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("norva_FogStart")).x, 10000.0f);
+    EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("norva_FogEnd")).x, 20000.0f);
+    EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("norva_FogDensity")).x, 0.0f);
+}
 TEST(GraphicsApi, Meshes) { ExpectFixturePasses("MeshApiTests"); }
 TEST(GraphicsApi, Renderers) { ExpectFixturePasses("RendererApiTests"); }
 TEST(GraphicsApi, StaticBatching) { ExpectFixturePasses("StaticBatchingTests"); }
