@@ -128,6 +128,9 @@ void Camera::CullLightsForNodes(CullResults& results)
     context.nearClip = m_NearClip;
     context.farClip = m_FarClip;
     context.worldToClip = GetWorldToClipMatrix();
+    // A callback that unloaded the occlusion data took the query with it.
+    if (results.sceneCullParameters.useOcclusionCulling && results.occlusion.query == GetRendererScene().GetOcclusionQuery())
+        context.occlusion = &results.occlusion;
     CullLights(results.sceneCullParameters, context, results.shadowCullData, results.activeLights);
     results.lightIndices.clear();
     results.lightOffsets.assign(1, 0u);
@@ -172,6 +175,9 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
     parameters.renderPath = CalculateRenderingPath();
     parameters.cullShadowCasters = (cullFlags & kCullFlagNeedsLighting) != 0;
     parameters.renderersNeedForward = true;
+    if ((cullFlags & kCullFlagOcclusionCull) != 0)
+        PrepareOcclusionCullBuffers(scene, results.occlusion);
+    parameters.useOcclusionCulling = results.occlusion.query != nullptr;
     if (LODGroupManager* lod = GetLODGroupManagerPtr())
     {
         LODCameraParameters camera;
@@ -195,8 +201,10 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         results.replacementTagSet = !m_ReplacementTag.empty();
     }
 
-    for (int list = kStaticRenderers; list <= kDynamicRenderers; ++list)
-        CullNodeList(scene, parameters.listStart[list], parameters.listCount[list], parameters, results.visible[list]);
+    // A failing occlusion query leaves the frustum to cull.
+    if (!parameters.useOcclusionCulling || !OcclusionCullNodeLists(scene, parameters, results, &PassesNodeTest))
+        for (int list = kStaticRenderers; list <= kDynamicRenderers; ++list)
+            CullNodeList(scene, parameters.listStart[list], parameters.listCount[list], parameters, results.visible[list]);
 
     // Scene indices: a renderer that a callback destroys or disables stays in
     // the scene, flagged, until the camera's render ends, and is passed over.

@@ -1,10 +1,14 @@
 // The camera module: cameras and the render manager, the renderer base and the
-// renderer scene, render settings and skyboxes, LOD groups and their manager,
-// which the quality settings feed with the LOD bias and the maximum LOD level.
+// renderer scene with the level's occlusion data, render settings and skyboxes,
+// LOD groups and their manager, which the quality settings feed with the LOD bias
+// and the maximum LOD level.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -28,6 +32,9 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<RenderSettings>(),
     EngineClassRow<Skybox>(),
     EngineClassRow<Light>({.initialize = &Light::InitializeClass}),
+    EngineClassRow<SceneSettings>({.initialize = &SceneSettings::InitializeClass, .cleanup = &SceneSettings::CleanupClass}),
+    EngineClassRow<OcclusionArea>(),
+    EngineClassRow<OcclusionPortal>(),
 };
 
 // A primitive's renderer draws with the default material.
@@ -43,7 +50,6 @@ void InitializeCamera()
     GetPrimitiveServices().getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); };
     GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
     CreateLODGroupManager();
-    CreateRendererScene();
     InitializeRenderManager();
     CreateLightManager();
     QualityLODTargetsSlot().Fill({
@@ -59,7 +65,6 @@ void CleanupCamera()
     QualityLODTargetsSlot().Clear();
     DestroyLODGroupManager();
     CleanupRenderManager();
-    DestroyRendererScene();
     DestroyLightManager();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Plane.h"
@@ -82,6 +83,8 @@ struct CullResults
     std::vector<int> lightIndices;
     std::vector<uint32_t> lightOffsets;
     ShadowCullData shadowCullData;
+    // The occlusion query's buffers and what it saw, with occlusion culling in use.
+    OcclusionCullBuffers occlusion;
     Shader* replacementShader = nullptr;
     int replacementTagID = 0;
     bool replacementTagSet = false;

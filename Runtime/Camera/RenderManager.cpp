@@ -182,7 +182,9 @@ void RenderManager::RenderCameras()
             scene->BeginCameraRender();
         Camera* camera = ResolveCamera(id);
         SetCurrentCamera(camera);
-        if (camera != nullptr)
+        if (camera != nullptr && camera->GetEnabled() && camera->GetStereoEnabled())
+            camera->RenderStereo(kRenderFlagSetRenderTarget);
+        else if (camera != nullptr)
         {
             CullResults results;
             if (camera->GetEnabled())
