@@ -89,4 +89,30 @@ struct CullResults
     int replacementTagID = 0;
     bool replacementTagSet = false;
     bool isValid = false;
+
+    // Fresh results for the next cull that keep the memory of the large arrays.
+    void Reset()
+    {
+        std::vector<VisibleNode> keptNodes;
+        keptNodes.swap(nodes);
+        std::vector<int> keptVisible[kCullingListCount];
+        for (int i = 0; i < kCullingListCount; ++i)
+            keptVisible[i].swap(visible[i]);
+        std::vector<int> keptLightIndices;
+        keptLightIndices.swap(lightIndices);
+        std::vector<uint32_t> keptLightOffsets;
+        keptLightOffsets.swap(lightOffsets);
+        *this = CullResults();
+        nodes.swap(keptNodes);
+        nodes.clear();
+        for (int i = 0; i < kCullingListCount; ++i)
+        {
+            visible[i].swap(keptVisible[i]);
+            visible[i].clear();
+        }
+        lightIndices.swap(keptLightIndices);
+        lightIndices.clear();
+        lightOffsets.swap(keptLightOffsets);
+        lightOffsets.clear();
+    }
 };

@@ -22,6 +22,7 @@ public:
     ~ForwardShadows();
 
     bool IsEnabled() const { return m_Enabled; }
+    bool HasMainShadowMap() const { return m_Main.map != nullptr; }
     // Records the object as a receiver of its lights' shadows.
     void AddObject(const VisibleNode& node, const ForwardLightsBlock& block);
     // Renders the maps; the camera's target is set up again afterwards.

@@ -68,6 +68,7 @@ RectInt RoundRectToInt(const Rectf& rect)
 
 RenderManager::RenderManager()
     : m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
+    , m_CullResults(new CullResults())
 {
     m_CurrentViewPort.width = m_CurrentViewPort.height = 128;
     InitSentinel(m_OnRenderObjectCallbacks);
@@ -161,12 +162,14 @@ void RenderManager::RenderOffscreenCameras()
         SetCurrentCamera(camera);
         if (camera == nullptr)
             continue;
-        CullResults results;
+        CullResults& results = *m_CullResults;
+        results.Reset();
         if (camera->GetEnabled())
             camera->Cull(results);
         if (camera->GetEnabled())
             camera->Render(results, kRenderFlagSetRenderTarget);
     }
+    m_CullResults->Reset();
     m_CurrentViewPort = savedViewPort;
     m_InsideRenderOrCull = false;
     AddRemoveCamerasDelayed();
@@ -186,7 +189,8 @@ void RenderManager::RenderCameras()
             camera->RenderStereo(kRenderFlagSetRenderTarget);
         else if (camera != nullptr)
         {
-            CullResults results;
+            CullResults& results = *m_CullResults;
+            results.Reset();
             if (camera->GetEnabled())
                 camera->Cull(results);
             if (camera->GetEnabled())
@@ -195,6 +199,7 @@ void RenderManager::RenderCameras()
         if (scene != nullptr)
             scene->EndCameraRender();
     }
+    m_CullResults->Reset();
     m_InsideRenderOrCull = false;
     AddRemoveCamerasDelayed();
 }

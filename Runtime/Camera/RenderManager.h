@@ -6,6 +6,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/Object.h"
@@ -82,6 +83,9 @@ private:
     Renderables m_Renderables;
     // Sentinel of the circular "OnRenderObject" list.
     RenderObjectCallbackNode m_OnRenderObjectCallbacks;
+    // The camera loops' results, reset for each camera; their arrays keep their
+    // memory from frame to frame.
+    std::unique_ptr<CullResults> m_CullResults;
 };
 
 // The frame times cameras read (velocity, shader time values), from the player's

@@ -58,6 +58,8 @@ public:
         ++renders;
     }
     void UpdateTransformInfo() override {}
+    // It draws its own mesh, one draw each: never through the mesh renderers' batch.
+    int GetBatchRendererKind() const override { return kRendererUnknown; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
     int32_t GetMaterial(int) const override { return m_Material; }
@@ -424,6 +426,42 @@ TEST_F(CameraGLESTest, OnlyCulledInObjectsAreDrawn)
     // The first cube's centre is white, the space between two cubes black.
     ExpectRGB(Pixel(pixels, int(ProjectX(-9.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 255, 255, 255);
     ExpectRGB(Pixel(pixels, int(ProjectX(-8.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 0, 0, 0);
+}
+
+// Real mesh renderers of one material and light state share one batch: ten
+// cubes in a row are one draw call, each at its projected place; a cube of
+// another material ends the batch.
+TEST_F(CameraGLESTest, MeshRenderersOfOneMaterialDrawInOneBatch)
+{
+    MakeBlackCamera();
+    Material& white = ColorMaterial("Test/White", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false);
+    Material& red = ColorMaterial("Test/Red", ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), false);
+    Mesh& cube = Keep(NewCube());
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < 10; ++i)
+    {
+        MeshRenderer& renderer = MakeRenderer("Batched");
+        renderer.SetSharedMesh(PPtr<Mesh>(&cube));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(0, &white);
+        TransformOf(renderer).SetPosition(Vector3f(-9.0f + 2.0f * float(i), 0.0f, 20.0f));
+        row.push_back(&renderer);
+    }
+    UpdateAllRenderers();
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls), 1);
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE(i);
+        const float x = -9.0f + 2.0f * float(i);
+        ExpectRGB(Pixel(pixels, int(ProjectX(x, 20.0f)), kSize / 2), 255, 255, 255);
+        ExpectRGB(Pixel(pixels, int(ProjectX(x + 1.0f, 20.0f)), kSize / 2), 0, 0, 0);
+    }
+    row[4]->SetMaterial(0, &red);
+    pixels = RenderFrame();
+    EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls), 2);
+    ExpectRGB(Pixel(pixels, int(ProjectX(-1.0f, 20.0f)), kSize / 2), 255, 0, 0);
+    ExpectRGB(Pixel(pixels, int(ProjectX(1.0f, 20.0f)), kSize / 2), 255, 255, 255);
 }
 
 // Depth written by the hidden depth shader: (far / (far - near)) (1 - near / z)
