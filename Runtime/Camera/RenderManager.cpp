@@ -167,7 +167,10 @@ void RenderManager::RenderOffscreenCameras()
         if (camera->GetEnabled())
             camera->Cull(results);
         if (camera->GetEnabled())
+        {
             camera->Render(results, kRenderFlagSetRenderTarget);
+            m_VisibleRendererCount += int(results.nodes.size());
+        }
     }
     m_CullResults->Reset();
     m_CurrentViewPort = savedViewPort;
@@ -194,7 +197,10 @@ void RenderManager::RenderCameras()
             if (camera->GetEnabled())
                 camera->Cull(results);
             if (camera->GetEnabled())
+            {
                 camera->Render(results, kRenderFlagSetRenderTarget);
+                m_VisibleRendererCount += int(results.nodes.size());
+            }
         }
         if (scene != nullptr)
             scene->EndCameraRender();

@@ -49,6 +49,9 @@ public:
 
     void AddCamera(Camera* camera);
     void RemoveCamera(Camera* camera);
+    // The renderers the cameras culled in and drew since the frame's first camera loop.
+    void BeginFrameStatistics() { m_VisibleRendererCount = 0; }
+    int GetVisibleRendererCount() const { return m_VisibleRendererCount; }
     void RenderOffscreenCameras();
     void RenderCameras();
 
@@ -86,6 +89,7 @@ private:
     // The camera loops' results, reset for each camera; their arrays keep their
     // memory from frame to frame.
     std::unique_ptr<CullResults> m_CullResults;
+    int m_VisibleRendererCount = 0;
 };
 
 // The frame times cameras read (velocity, shader time values), from the player's

@@ -35,6 +35,7 @@ void RenderAllCameras()
 {
     SyncWindowRect();
     RenderManager& manager = GetRenderManager();
+    manager.BeginFrameStatistics();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
 }
