@@ -1,7 +1,9 @@
 // The application shell as an engine module: it provides the player loop's
 // application-layer hooks, the preferences store behind the engine's
-// preference flags and the internal calls of the managed Handheld class.
+// preference flags, the camera the camera textures capture from and the
+// internal calls of the managed Handheld class.
 #include "Classes/HandheldBindings.h"
+#include "Classes/Norva/CameraCapture.h"
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
@@ -34,10 +36,23 @@ void InitializeAppShell()
         .framerateChanged = &NotifyFramerateChange,
     });
     PlayerPrefsStringStoreSlot().Fill({.getString = &GetPreferenceString, .setString = &SetPreferenceString});
+    CameraCaptureHooksSlot().Fill({
+        .enumerateCaptureDevices = &EnumerateCaptureDevices,
+        .initCameraCapture = &InitCameraCapture,
+        .startCameraCapture = &StartCameraCapture,
+        .pauseCameraCapture = &PauseCameraCapture,
+        .stopCameraCapture = &StopCameraCapture,
+        .getCameraCaptureExtents = &GetCameraCaptureExtents,
+        .readToMemory = &NorvaCameraCaptureReadToMemory,
+        .videoRotationDeg = &NorvaCameraCaptureVideoRotationDeg,
+        .isFrameFlipped = &IsCameraCaptureFrameFlipped,
+        .isTextureCacheSupported = &IsTextureCacheSupported,
+    });
 }
 
 void CleanupAppShell()
 {
+    CameraCaptureHooksSlot().Clear();
     PlayerPrefsStringStoreSlot().Clear();
     AppShellLoopHooksSlot().Clear();
 }
@@ -60,6 +75,7 @@ const InternalCallEntry kAppShellInternalCalls[] = {
 const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&AppShellLoopHooksSlot>,
     &FilledHook<&PlayerPrefsStringStoreSlot>,
+    &FilledHook<&CameraCaptureHooksSlot>,
 };
 
 const ModuleDescription kAppShellModule = {

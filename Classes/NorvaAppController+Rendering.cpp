@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/DeviceSettings.h"
+#include "Classes/Norva/CameraCapture.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/Norva/MetalHelper.h"
@@ -103,6 +104,8 @@ void NorvaAppController::repaint()
 {
     checkOrientationRequest();
     _norvaView->recreateGLESSurfaceIfNeeded();
+    // Captured frames reach the camera textures on the main thread before the frame.
+    DeliverCameraFrames();
     if (!IsPlayerPausedInBackground())
         RunOneFrame(false);
 }

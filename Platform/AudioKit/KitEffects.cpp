@@ -57,6 +57,30 @@ void UpdateBiquad(DSP::Data& dsp, bool highPass, int rate)
 void RunBiquad(DSP::Data& dsp, const float* in, float* out, unsigned frames, int channels)
 {
     const float* k = dsp.biquadCoefficients;
+    if (channels == 2)
+    {
+        // Both channels' sections side by side: the same arithmetic, twice the overlap.
+        double* l = dsp.biquad[0];
+        double* r = dsp.biquad[1];
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const double xl = in[size_t(i) * 2];
+            const double xr = in[size_t(i) * 2 + 1];
+            const double yl = k[0] * xl + k[1] * l[0] + k[2] * l[1] - k[3] * l[2] - k[4] * l[3];
+            const double yr = k[0] * xr + k[1] * r[0] + k[2] * r[1] - k[3] * r[2] - k[4] * r[3];
+            l[1] = l[0];
+            l[0] = xl;
+            l[3] = l[2];
+            l[2] = yl;
+            r[1] = r[0];
+            r[0] = xr;
+            r[3] = r[2];
+            r[2] = yr;
+            out[size_t(i) * 2] = float(yl);
+            out[size_t(i) * 2 + 1] = float(yr);
+        }
+        return;
+    }
     for (int c = 0; c < channels && c < kMaxInputChannels; ++c)
     {
         double* s = dsp.biquad[c]; // x1, x2, y1, y2

@@ -334,12 +334,14 @@ Result Channel::setReverbProperties(const ChannelReverbProperties* properties)
 Result Channel::getWaveData(float* data, int count, int channel)
 {
     VOICE_OR_FAIL();
+    voice->WatchHistory(m_System->m_Data->outputChannels);
     return voice->history.Read(data, count, channel) ? OK : ERR_INVALID_PARAM;
 }
 
 Result Channel::getSpectrum(float* data, int count, int channel, int window)
 {
     VOICE_OR_FAIL();
+    voice->WatchHistory(m_System->m_Data->outputChannels);
     std::vector<float> samples(size_t(count) * 2);
     if (!voice->history.Read(samples.data(), count * 2, channel))
         return ERR_INVALID_PARAM;

@@ -97,10 +97,18 @@ void History::Write(const float* block, unsigned count, int blockChannels)
         frames.assign(size_t(kHistoryFrames) * size_t(channels), 0.0f);
         position = 0;
     }
-    for (unsigned i = 0; i < count; ++i)
+    // At most two copies: up to the ring's end, then from its start.
+    size_t done = 0;
+    const size_t total = std::min<size_t>(count, kHistoryFrames);
+    const float* source = block + (size_t(count) - total) * size_t(channels);
+    position = (position + size_t(count) - total) % kHistoryFrames;
+    while (done < total)
     {
-        std::memcpy(&frames[position * size_t(channels)], block + size_t(i) * size_t(channels), sizeof(float) * size_t(channels));
-        position = (position + 1) % kHistoryFrames;
+        const size_t run = std::min(total - done, size_t(kHistoryFrames) - position);
+        std::memcpy(&frames[position * size_t(channels)], source + done * size_t(channels),
+                    sizeof(float) * run * size_t(channels));
+        position = (position + run) % kHistoryFrames;
+        done += run;
     }
 }
 
@@ -780,10 +788,7 @@ void System::Data::StopMixer()
 void System::Data::MixBlock(float* out, unsigned frames)
 {
     const size_t samples = size_t(frames) * size_t(outputChannels);
-    scratchSend.assign(samples, 0.0f);
     RecordBlock(frames);
-    if (master != nullptr)
-        MixGroup(master, out, frames, 0);
     // The 3D reverbs: the strongest reverb around the listener takes the send bus.
     const Reverb* strongest = nullptr;
     float strongestWeight = 0.0f;
@@ -804,7 +809,15 @@ void System::Data::MixBlock(float* out, unsigned frames)
             strongestWeight = weight;
         }
     }
-    if (strongest != nullptr && strongest->m_Data->properties.Room > -10000)
+    if (strongest != nullptr && strongest->m_Data->properties.Room <= -10000)
+        strongest = nullptr;
+    blockReverb = strongest;
+    blockReverbWeight = strongestWeight;
+    if (strongest != nullptr)
+        scratchSend.assign(samples, 0.0f);
+    if (master != nullptr)
+        MixGroup(master, out, frames, 0);
+    if (strongest != nullptr)
     {
         scratchReverb.assign(samples, 0.0f);
         ProcessReverbBus(reverbBus, strongest->m_Data->properties, scratchSend.data(), scratchReverb.data(), frames,
@@ -845,20 +858,21 @@ void System::Data::MixGroup(ChannelGroup* group, float* out, unsigned frames, in
             ProcessBuiltinDSP(unit, scratchGroup.data(), mixed.data(), frames, outputChannels, rate);
     }
     const float gain = g.mute ? 0.0f : g.volume;
-    for (size_t i = 0; i < samples; ++i)
-        mixed[i] *= gain;
+    ScaleSamples(mixed.data(), samples, gain);
     g.history.Write(mixed.data(), frames, outputChannels);
-    for (size_t i = 0; i < samples; ++i)
-        out[i] += mixed[i];
+    AddSamples(out, mixed.data(), samples);
 }
 
 void System::Data::MixVoice(Voice& voice, uint32_t index, float* out, float* send, unsigned frames)
 {
     const int outCh = outputChannels;
-    scratchVoice.assign(size_t(frames) * size_t(outCh), 0.0f);
+    // Only the frames the voice does not write are cleared (below).
+    scratchVoice.resize(size_t(frames) * size_t(outCh));
     if (voice.paused)
     {
-        voice.history.Write(scratchVoice.data(), frames, outCh);
+        std::fill(scratchVoice.begin(), scratchVoice.end(), 0.0f);
+        if (voice.historyWatched)
+            voice.history.Write(scratchVoice.data(), frames, outCh);
         return;
     }
     const uint64_t blockStart = clock;
@@ -917,8 +931,10 @@ void System::Data::MixVoice(Voice& voice, uint32_t index, float* out, float* sen
     const float right = std::sqrt(0.5f * (1.0f + pan));
 
     bool ended = false;
+    unsigned written = first; // frames [first, written) hold the voice's output
     if (voice.dsp != nullptr)
     {
+        written = last;
         // An effect unit played as the voice's sound: it writes into silence.
         DSP::Data& unit = *voice.dsp->m_Data;
         std::vector<float> input(size_t(frames) * size_t(outCh), 0.0f);
@@ -937,7 +953,46 @@ void System::Data::MixVoice(Voice& voice, uint32_t index, float* out, float* sen
         float frame[kMaxInputChannels];
         float nextFrame[kMaxInputChannels];
         const bool loop = (voice.mode & LOOP_NORMAL) != 0;
-        for (unsigned i = first; i < last && !ended; ++i)
+        unsigned begin = first;
+        // Whole frames at the output rate: runs up to the sound's end are
+        // converted and panned a block at a time.
+        if (!sd.userStream && step == 1.0 && (channels == 1 || channels == 2) && outCh == 2)
+        {
+            const float balanceLeft = pan > 0.0f ? 1.0f - pan : 1.0f;
+            const float balanceRight = pan < 0.0f ? 1.0f + pan : 1.0f;
+            while (begin < last && !ended && sd.frames != 0)
+            {
+                const uint32_t at = uint32_t(voice.position);
+                if (double(at) != voice.position)
+                    break; // between two frames: the frame-by-frame loop interpolates
+                const unsigned run = unsigned(std::min<uint64_t>(last - begin, uint64_t(sd.frames) - at));
+                const float* source;
+                if (sd.format == SOUND_FORMAT_PCMFLOAT)
+                    source = reinterpret_cast<const float*>(sd.samples.data()) + size_t(at) * size_t(channels);
+                else
+                {
+                    scratchConvert.resize(size_t(run) * size_t(channels));
+                    ConvertSoundFrames(sd, at, run, scratchConvert.data());
+                    source = scratchConvert.data();
+                }
+                float* dest = &scratchVoice[size_t(begin) * 2];
+                if (channels == 1)
+                    PanMonoFrames(source, run, gain, left, right, dest);
+                else
+                    PanStereoFrames(source, run, gain, balanceLeft, balanceRight, dest);
+                begin += run;
+                voice.position += double(run);
+                if (voice.position >= double(sd.frames))
+                {
+                    if (loop)
+                        voice.position = std::fmod(voice.position, double(sd.frames));
+                    else
+                        ended = true;
+                }
+            }
+        }
+        written = begin;
+        for (unsigned i = begin; i < last && !ended; ++i)
         {
             if (sd.userStream)
             {
@@ -1005,18 +1060,18 @@ void System::Data::MixVoice(Voice& voice, uint32_t index, float* out, float* sen
                 dest[0] = frame[0] * gain * balanceLeft;
                 dest[1] = frame[1] * gain * balanceRight;
             }
+            written = i + 1;
         }
     }
+    std::fill(scratchVoice.begin(), scratchVoice.begin() + long(first) * outCh, 0.0f);
+    std::fill(scratchVoice.begin() + long(std::max(written, first)) * outCh, scratchVoice.end(), 0.0f);
     const size_t samples = size_t(frames) * size_t(outCh);
-    for (size_t i = 0; i < samples; ++i)
-        out[i] += scratchVoice[i];
-    if (voice.reverbRoom > -10000)
-    {
-        const float sendGain = std::pow(10.0f, float(voice.reverbRoom) / 2000.0f);
-        for (size_t i = 0; i < samples; ++i)
-            send[i] += scratchVoice[i] * sendGain;
-    }
-    voice.history.Write(scratchVoice.data(), frames, outCh);
+    AddSamples(out, scratchVoice.data(), samples);
+    // The send bus is heard only through a 3D reverb.
+    if (blockReverb != nullptr && voice.reverbRoom > -10000)
+        AddScaledSamples(send, scratchVoice.data(), samples, std::pow(10.0f, float(voice.reverbRoom) / 2000.0f));
+    if (voice.historyWatched)
+        voice.history.Write(scratchVoice.data(), frames, outCh);
     if (ended || (voice.endClock != 0 && voice.endClock <= blockStart + frames))
         FreeVoice(voice);
 }

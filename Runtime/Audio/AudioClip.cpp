@@ -773,12 +773,52 @@ void AudioClip::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);
+    if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
+    {
+        // Targets 18 and 20 take the reduced layout: the length in frames, the 3D
+        // flag and the bytes.
+        const int target = transfer.GetTargetPlatform();
+        if (target == 18 || target == 20)
+        {
+            int32_t frames = int32_t(GetSampleCount());
+            transfer.Transfer(frames, "m_Frames");
+            transfer.Transfer(m_3D, "m_3D");
+            if (target == 20)
+                transfer.Align();
+            transfer.Transfer(m_AudioData, "m_AudioData");
+            transfer.Align();
+            return;
+        }
+    }
     transfer.Transfer(m_Format, "m_Format", TransferMetaFlags(16));
     transfer.Transfer(m_Type, "m_Type", TransferMetaFlags(16));
     transfer.Transfer(m_3D, "m_3D", TransferMetaFlags(16));
     transfer.Transfer(m_UseHardware, "m_UseHardware", TransferMetaFlags(16));
     transfer.Align();
     transfer.Transfer(m_Stream, "m_Stream", TransferMetaFlags(16));
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+    {
+        // A clip streamed from the file's companion stream file: its size and
+        // offset there in place of the bytes.
+        CachedBlockReader& reader = transfer.GetCachedReader();
+        if (m_Stream == kStreamFromDisc)
+            reader.SetActiveResourceImage(kResourceImageStreamed);
+        if (m_Stream == kStreamFromDisc && reader.GetActiveResourceImage() != nullptr)
+        {
+            int32_t size = 0, offset = 0;
+            transfer.Transfer(size, "size");
+            transfer.Transfer(offset, "offset");
+            m_ResourceSize = uint32_t(size);
+            m_ResourceOffset = uint32_t(offset);
+            m_ResourcePath = reader.GetActiveResourceImage()->GetPath();
+            reader.ClearActiveResourceImage();
+            m_AudioData.clear();
+            transfer.Align();
+            return;
+        }
+        reader.ClearActiveResourceImage();
+        m_ResourcePath.clear();
+    }
     transfer.Transfer(m_AudioData, "m_AudioData");
     transfer.Align();
 }

@@ -1,6 +1,6 @@
 // The audio module: its engine classes, and the audio module interface through
 // which the player loop, pause, quit and level paths, downloads and script
-// components reach audio without linking it.
+// components reach audio and the video textures without linking them.
 #include <cstring>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -11,6 +11,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptFilters.h"
+#include "Runtime/Audio/VideoTexture.h"
+#include "Runtime/Audio/WebCamTexture.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -35,9 +37,9 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
     }
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    void StopVideoTextures() override { StopAllVideoTextures(); }
+    void UpdateVideoTextures() override { UpdateAllVideoTextures(); }
+    void PauseVideoTextures() override { PauseAllVideoTextures(); }
 
     AudioClip* CreateAudioClipFromWWW(AudioDownload& download, bool is3D, bool stream, bool compressed, int audioType) override
     {
@@ -90,7 +92,7 @@ public:
 
 AudioModule s_AudioModule;
 
-const char* const kDependencies[] = {"objects", "scene", "scripting", "playerloop"};
+const char* const kDependencies[] = {"objects", "scene", "scripting", "playerloop", "textures"};
 
 // Bases before the classes that derive from them.
 const ModuleClassEntry kClasses[] = {
@@ -107,6 +109,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<AudioEchoFilter>(),
     EngineClassRow<AudioLowPassFilter>(),
     EngineClassRow<AudioDistortionFilter>(),
+    EngineClassRow<WebCamTexture>(),
 };
 
 void InitializeAudio() { IAudioSlot().Fill(&s_AudioModule); }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Objects/Component.h"
@@ -51,6 +52,7 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters) const
     parameters.worldToClipMatrix = GetWorldToClipMatrix();
     parameters.lodPosition = GetPosition();
     const float base = CalculateFrustumPlanes(parameters.planes);
+    parameters.farPlaneNormal = parameters.planes[5].m_Normal;
     parameters.position = GetPosition();
     parameters.fieldOfView = m_FieldOfView;
     parameters.orthographicSize = m_OrthographicSize;
@@ -73,54 +75,10 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters) const
     parameters.layerCull = kLayerCullPlanar;
 }
 
-namespace
-{
-bool PassesNodeTest(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& scene)
-{
-    const CullingParameters& culling = scene.culling;
-    if (node.renderer == nullptr || node.pendingRemoval || (culling.cullingMask & (1u << (node.layer & 31))) == 0)
-        return false;
-    if (node.lodMask != 0)
-    {
-        const uint32_t groupMask = node.lodGroupIndex < scene.lodMasks.size() ? scene.lodMasks[node.lodGroupIndex] : 0u;
-        if ((node.lodMask & groupMask) == 0)
-            return false;
-    }
-    const float distance = culling.layerFarDistances[node.layer & 31];
-    if (culling.layerCull == kLayerCullSpherical)
-    {
-        if (distance == 0.0f)
-            return true;
-        return SqrMagnitude(bounds.m_Center - culling.lodPosition) <= distance * distance;
-    }
-    if (culling.layerCull == kLayerCullPlanar)
-    {
-        const Plane far(culling.planes[5].m_Normal, distance);
-        return IntersectAABBPlaneMask(bounds, &far, 1u);
-    }
-    return true;
-}
-
-void CullNodeList(const RendererScene& scene, int start, int count, const SceneCullingParameters& parameters,
-                  std::vector<int>& visible)
-{
-    const SceneNode* nodes = scene.GetNodes() + start;
-    const AABB* bounds = scene.GetBoundsArray() + start;
-    const CullingParameters& culling = parameters.culling;
-    const uint32_t planeMask = (1u << culling.planeCount) - 1u;
-    for (int i = 0; i < count; ++i)
-    {
-        if (!IntersectAABBPlaneMask(bounds[i], culling.planes, planeMask))
-            continue;
-        if (PassesNodeTest(nodes[i], bounds[i], parameters))
-            visible.push_back(i);
-    }
-}
-}
-
 void Camera::CullLightsForNodes(CullResults& results)
 {
-    SetupShadowCullData(*this, results.sceneCullParameters, results.shadowCullData);
+    SetupShadowCullData(*this, results.sceneCullParameters, results.replacementShader, results.replacementTagID,
+                        results.replacementTagSet, results.shadowCullData);
     LightCullContext context;
     context.camera = this;
     context.position = GetPosition();
@@ -201,10 +159,11 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         results.replacementTagSet = !m_ReplacementTag.empty();
     }
 
+    CullingNodeList lists[kCullingListCount];
+    GetSceneCullingNodeLists(scene, parameters, lists);
     // A failing occlusion query leaves the frustum to cull.
-    if (!parameters.useOcclusionCulling || !OcclusionCullNodeLists(scene, parameters, results, &PassesNodeTest))
-        for (int list = kStaticRenderers; list <= kDynamicRenderers; ++list)
-            CullNodeList(scene, parameters.listStart[list], parameters.listCount[list], parameters, results.visible[list]);
+    if (!parameters.useOcclusionCulling || !OcclusionCullNodeLists(scene, parameters, results))
+        FrustumCullNodeLists(parameters, lists, results.visible);
 
     // Scene indices: a renderer that a callback destroys or disables stays in
     // the scene, flagged, until the camera's render ends, and is passed over.

@@ -17,6 +17,8 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -52,6 +54,9 @@ void InitializeCamera()
     CreateLODGroupManager();
     InitializeRenderManager();
     CreateLightManager();
+    // The generated light textures (attenuation curve, spot falloff, white and
+    // the other defaults) are made once graphics exist.
+    RegisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
     QualityLODTargetsSlot().Fill({
         .setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); },
         .setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); },
@@ -63,6 +68,7 @@ void CleanupCamera()
     GetPrimitiveServices().getDefaultDiffuseMaterial = nullptr;
     GetPrimitiveServices().setMaterial = nullptr;
     QualityLODTargetsSlot().Clear();
+    UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
     DestroyLODGroupManager();
     CleanupRenderManager();
     DestroyLightManager();

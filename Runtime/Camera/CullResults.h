@@ -35,6 +35,8 @@ struct CullingParameters
     uint32_t cullingMask = 0;
     float layerFarDistances[32] = {};
     int layerCull = kLayerCullNone;
+    // The camera's far plane normal: planar layer distances are measured along it.
+    Vector3f farPlaneNormal;
     bool orthographic = false;
     Matrix4x4f worldToClipMatrix;
     Vector3f lodPosition;

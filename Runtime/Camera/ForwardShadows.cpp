@@ -47,7 +47,7 @@ ForwardShadows::Entry* ForwardShadows::Find(const ActiveLight* light)
     return nullptr;
 }
 
-void ForwardShadows::AddObject(const VisibleNode& node, const ForwardLightsBlock& block)
+void ForwardShadows::AddObject(const VisibleNode& node, const ForwardLightsBlock& block, bool additiveShadows)
 {
     if (!m_Enabled || !IsObjectInShadowRange(m_CullResults.shadowCullData, node.worldAABB) || !node.renderer->GetReceiveShadows())
         return;
@@ -58,6 +58,8 @@ void ForwardShadows::AddObject(const VisibleNode& node, const ForwardLightsBlock
         if (m_Main.light == block.mainLight)
             Grow(m_Main.receivers, node.worldAABB);
     }
+    if (!additiveShadows)
+        return;
     const Matrix4x4f& view = m_Camera.GetWorldToCameraMatrix();
     const float shadowDistance = m_CullResults.shadowCullData.shadowDistance;
     for (int i = 0; i < block.addLightCount; ++i)

@@ -23,8 +23,9 @@ public:
 
     bool IsEnabled() const { return m_Enabled; }
     bool HasMainShadowMap() const { return m_Main.map != nullptr; }
-    // Records the object as a receiver of its lights' shadows.
-    void AddObject(const VisibleNode& node, const ForwardLightsBlock& block);
+    // Records the object as a receiver of its lights' shadows (of its additive
+    // lights' only when its additive passes draw shadows).
+    void AddObject(const VisibleNode& node, const ForwardLightsBlock& block, bool additiveShadows);
     // Renders the maps; the camera's target is set up again afterwards.
     void RenderShadowMaps();
     bool ReceivesShadows(const VisibleNode& node) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
 
 void PrepareOcclusionCullBuffers(const RendererScene& scene, OcclusionCullBuffers& buffers)
 {
@@ -35,23 +36,7 @@ void SetupOcclusionFrustum(const SceneCullingParameters& parameters, OcclusionKi
     frustum.position[2] = culling.position.z;
 }
 
-namespace
-{
-void FilterNodes(const RendererScene& scene, int start, const SceneCullingParameters& parameters, SceneNodeTest nodeTest,
-                 std::vector<int>& indices)
-{
-    const SceneNode* nodes = scene.GetNodes() + start;
-    const AABB* bounds = scene.GetBoundsArray() + start;
-    size_t kept = 0;
-    for (int index : indices)
-        if (nodeTest(nodes[index], bounds[index], parameters))
-            indices[kept++] = index;
-    indices.resize(kept);
-}
-}
-
-bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& parameters, CullResults& results,
-                            SceneNodeTest nodeTest)
+bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& parameters, CullResults& results)
 {
     OcclusionCullBuffers& buffers = results.occlusion;
     if (buffers.query == nullptr)
@@ -69,7 +54,8 @@ bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& 
     // The query's objects are the static nodes, in the same order.
     std::vector<int>& staticVisible = results.visible[kStaticRenderers];
     staticVisible.assign(visibleStatic.data, visibleStatic.data + visibleStatic.count);
-    FilterNodes(scene, parameters.listStart[kStaticRenderers], parameters, nodeTest, staticVisible);
+    const int staticStart = parameters.listStart[kStaticRenderers];
+    FilterVisibleNodes(staticVisible, scene.GetNodes() + staticStart, scene.GetBoundsArray() + staticStart, parameters);
 
     // The other scene nodes by their boxes against what the query saw.
     std::vector<int>& dynamicVisible = results.visible[kDynamicRenderers];
@@ -84,7 +70,7 @@ bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& 
         if (buffers.query->IsBoxVisible(buffers.visibility, min, max))
             dynamicVisible.push_back(i);
     }
-    FilterNodes(scene, start, parameters, nodeTest, dynamicVisible);
+    FilterVisibleNodes(dynamicVisible, scene.GetNodes() + start, bounds, parameters);
     return true;
 }
 

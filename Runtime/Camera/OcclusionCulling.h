@@ -29,9 +29,6 @@ struct OcclusionCullBuffers
     bool IsValid() const { return query != nullptr && visibility.valid; }
 };
 
-// The node test every walk applies after its own.
-typedef bool (*SceneNodeTest)(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters);
-
 // Sizes the buffers for the scene's query (nothing without one).
 void PrepareOcclusionCullBuffers(const RendererScene& scene, OcclusionCullBuffers& buffers);
 
@@ -39,11 +36,11 @@ void PrepareOcclusionCullBuffers(const RendererScene& scene, OcclusionCullBuffer
 // planes) and the camera position.
 void SetupOcclusionFrustum(const SceneCullingParameters& parameters, OcclusionKit::Frustum& frustum);
 
-// Fills the static and dynamic visible lists of the results through the query.
-// When the query reports an error, the parameters stop using occlusion and the
-// answer is false: the caller culls by the frustum instead.
-bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& parameters, CullResults& results,
-                            SceneNodeTest nodeTest);
+// Fills the static and dynamic visible lists of the results through the query,
+// each filtered by the node test of the frustum walk. When the query reports an
+// error, the parameters stop using occlusion and the answer is false: the
+// caller culls by the frustum instead.
+bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& parameters, CullResults& results);
 
 // Keeps, in order, the indices of the spheres (centre, radius) the camera can see
 // past the level's walls: their box first, then the kit's light query.

@@ -569,7 +569,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
                                                       maxPixelLights, !hasAddPass, ambient);
         const ForwardLightsBlock& block = GetForwardLightsBlock(lightBuffer, lightBlocks[k]);
         const bool hasAdditiveLights = block.addLightCount > 0;
-        shadows.AddObject(*record.visibleNode, block);
+        shadows.AddObject(*record.visibleNode, block, sub.forwardAddShadows);
         int accepted = 0;
         for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
         {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -79,6 +80,9 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     CheckConsistency();
+    // Spot lights read their falloff from the builtin attenuation curve.
+    static const int falloff = GetFastPropertyNameID("_LightTextureB0");
+    Tintscript::GetGlobalPropertySheet().SetTexture(falloff, GetAttenuationTexture());
     ApplyFog();
     if (IsGfxDevice())
         GetGfxDevice().DisableLights(0);

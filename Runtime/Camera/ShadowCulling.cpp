@@ -8,12 +8,16 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+
+static_assert(kShadowCullingListCount == kCullingListCount, "shadow culling walks the camera's node lists");
 
 float CalculateShadowSphereOffsetFraction(const Camera& camera)
 {
@@ -38,7 +42,8 @@ bool CalculateShadowCullSphere(const Camera& camera, Vector3f& center, float& ra
     return true;
 }
 
-void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data)
+void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameters, Shader* replacementShader,
+                         int replacementTagID, bool replacementTagSet, ShadowCullData& data)
 {
     QualitySettings* quality = GetQualitySettingsPtr();
     const float shadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
@@ -58,6 +63,29 @@ void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameter
     data.cameraWorldToClip = camera.GetWorldToClipMatrix();
     data.worldToClip = data.cameraWorldToClip;
     InvertMatrix4x4_Full(data.worldToClip, data.clipToWorld);
+
+    // An oblique or otherwise custom projection: each far corner must lie on the
+    // ray from the eye through its near corner, else the camera's own perspective
+    // stands in for the shadow code.
+    Vector3f corners[kFrustumCornerCount];
+    FrustumCornersFromMatrix(data.clipToWorld, corners);
+    const float depthRatio = data.projectionNear != 0.0f ? data.projectionFar / data.projectionNear : 0.0f;
+    bool plain = true;
+    for (int i = 0; i < 4 && plain; ++i)
+    {
+        const Vector3f& nearCorner = corners[i];
+        const Vector3f& farCorner = corners[i + 4];
+        const Vector3f q = data.eyePos + (nearCorner - data.eyePos) * depthRatio;
+        plain = SqrMagnitude(q - farCorner) <= 0.01f * SqrMagnitude(farCorner - nearCorner);
+    }
+    if (!plain)
+    {
+        Matrix4x4f projection;
+        camera.GetImplicitProjectionMatrix(camera.GetNear(), camera.GetFar(), projection);
+        MultiplyMatrices4x4(projection, camera.GetWorldToCameraMatrix(), data.worldToClip);
+        InvertMatrix4x4_Full(data.worldToClip, data.clipToWorld);
+    }
+
     data.viewOffset = camera.CalculateFrustumPlanes(data.cameraCullPlanes);
     std::copy(data.cameraCullPlanes, data.cameraCullPlanes + 6, data.shadowCullPlanes);
     data.shadowCullPlanes[5].m_Distance += data.shadowDistance - camera.GetFar();
@@ -72,6 +100,9 @@ void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameter
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     data.excludeLightmappedShadowCasters =
         parameters.renderPath == 1 && !(lightmaps != nullptr && lightmaps->UseDualLightmapsInForward());
+    data.replacementShader = replacementShader;
+    data.replacementTagID = replacementTagID;
+    data.replacementTagSet = replacementTagSet;
 }
 
 bool IsObjectInShadowRange(const ShadowCullData& data, const AABB& bounds)
@@ -244,85 +275,181 @@ Matrix4x4f SpotVolumeMatrix(const Light& light)
 }
 }
 
-void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int>& nodes)
+void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int> visible[kShadowCullingListCount])
 {
-    nodes.clear();
+    for (int list = 0; list < kCullingListCount; ++list)
+        visible[list].clear();
     if (data.sceneCullParameters == nullptr)
         return;
-    Plane planes[10];
-    const int planeCount = CalculateLightShadowCullPlanes(data, light, planes);
-    const uint32_t mask = light.GetCullingMask() & data.sceneCullParameters->culling.cullingMask;
-    RendererScene& scene = GetRendererScene();
-    const SceneNode* sceneNodes = scene.GetNodes();
-    const AABB* bounds = scene.GetBoundsArray();
-    const int end = scene.GetStaticObjectCount() + scene.GetDynamicObjectCount();
+    // The camera's walk with the planes that bound where the light's casters can
+    // throw shadows into view; the far normal stays the camera's.
+    SceneCullingParameters parameters = *data.sceneCullParameters;
+    parameters.culling.planeCount = CalculateLightShadowCullPlanes(data, light, parameters.culling.planes);
+    CullingNodeList lists[kCullingListCount];
+    GetSceneCullingNodeLists(GetRendererScene(), parameters, lists);
+    FrustumCullNodeLists(parameters, lists, visible);
+
+    const uint32_t mask = light.GetCullingMask() & parameters.culling.cullingMask;
+    const int type = light.GetType();
     Plane spotPlanes[6];
     Matrix4x4f spotVolume;
-    if (light.GetType() == kLightTypeSpot)
+    if (type == kLightTypeSpot)
     {
         spotVolume = SpotVolumeMatrix(light);
         ExtractProjectionPlanes(spotVolume, spotPlanes);
     }
-    for (int i = 0; i < end; ++i)
+    for (int list = 0; list < kCullingListCount; ++list)
     {
-        if (!IntersectAABBPlanes(bounds[i], planes, planeCount))
-            continue;
-        if (!IsShadowCasterNodeVisible(data, mask, sceneNodes[i], bounds[i]))
-            continue;
-        if (light.GetType() == kLightTypeSpot)
+        const CullingNodeList& nodes = lists[list];
+        size_t kept = 0;
+        for (int index : visible[list])
         {
-            if (!IntersectAABBPlanes(bounds[i], spotPlanes, 6))
+            const SceneNode& node = nodes.nodes[index];
+            const AABB& bounds = nodes.bounds[index];
+            if (!IsShadowCasterNodeVisible(data, mask, node, bounds))
                 continue;
-            BaseRenderer& renderer = *sceneNodes[i].renderer;
-            AABB unused;
-            renderer.GetWorldAABB(unused);
-            const TransformInfo& info = renderer.GetTransformInfo();
-            Matrix4x4f objectVolume;
-            MultiplyMatrices4x4(spotVolume, info.worldMatrix, objectVolume);
-            Plane local[6];
-            ExtractProjectionPlanes(objectVolume, local);
-            if (!IntersectAABBPlanes(info.localAABB, local, 6))
+            if (type == kLightTypeSpot)
+            {
+                if (!IntersectAABBPlanes(bounds, spotPlanes, 6))
+                    continue;
+                BaseRenderer& renderer = *node.renderer;
+                AABB unused;
+                renderer.GetWorldAABB(unused);
+                const TransformInfo& info = renderer.GetTransformInfo();
+                Matrix4x4f objectVolume;
+                MultiplyMatrices4x4(spotVolume, info.worldMatrix, objectVolume);
+                Plane local[6];
+                ExtractProjectionPlanes(objectVolume, local);
+                if (!IntersectAABBPlanes(info.localAABB, local, 6))
+                    continue;
+            }
+            else if (type == kLightTypePoint && !IntersectAABBSphere(bounds, light.GetWorldPosition(), light.GetRange()))
                 continue;
+            visible[list][kept++] = index;
         }
-        else if (light.GetType() == kLightTypePoint &&
-                 !IntersectAABBSphere(bounds[i], light.GetWorldPosition(), light.GetRange()))
-            continue;
-        nodes.push_back(i);
+        visible[list].resize(kept);
     }
 }
 
-void CollectShadowCasters(const Light& light, const ShadowCullData& data, const std::vector<int>& nodes, MinMaxAABB& casterBounds,
-                          std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts)
+namespace
 {
-    RendererScene& scene = GetRendererScene();
-    const bool directional = light.GetType() == kLightTypeDirectional;
-    for (int index : nodes)
+// The sub-shader whose caster pass draws the material: the material's own
+// active one, or the replacement shader's (by tag, or its first); -1 for none.
+int CasterSubShader(const ShadowCullData& data, Material& material, Shader*& shader)
+{
+    Shader* own = material.GetShader();
+    Tintscript::RuntimeShader* runtime = own != nullptr ? own->GetRuntimeShader() : nullptr;
+    if (data.replacementShader == nullptr)
     {
-        BaseRenderer* renderer = scene.GetNode(index).renderer;
-        const AABB& bounds = scene.GetBoundsArray()[index];
-        const bool inView = directional && IntersectAABBPlanes(bounds, data.cameraCullPlanes, 6);
-        const uint32_t first = uint32_t(parts.size());
-        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+        shader = own;
+        return runtime != nullptr ? runtime->GetActiveSubShaderIndex() : -1;
+    }
+    shader = data.replacementShader;
+    if (!data.replacementTagSet)
+        return 0;
+    const int value = runtime != nullptr ? runtime->GetTag(data.replacementTagID, true) : -1;
+    return value < 0 ? -1 : data.replacementShader->FindSubShaderWithTag(data.replacementTagID, value);
+}
+}
+
+void CollectShadowCasters(const Light& light, const ShadowCullData& data, const std::vector<int> visible[kShadowCullingListCount],
+                          MinMaxAABB& casterBounds, std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts)
+{
+    if (data.sceneCullParameters == nullptr)
+        return;
+    CullingNodeList lists[kCullingListCount];
+    GetSceneCullingNodeLists(GetRendererScene(), *data.sceneCullParameters, lists);
+    const bool directional = light.GetType() == kLightTypeDirectional;
+    for (int list = 0; list < kCullingListCount; ++list)
+    {
+        for (int index : visible[list])
         {
-            Material* material = PPtr<Material>(renderer->GetMaterial(slot)).Resolve();
-            if (material == nullptr)
+            BaseRenderer* renderer = lists[list].nodes[index].renderer;
+            const AABB& bounds = lists[list].bounds[index];
+            const bool inView = directional && IntersectAABBPlanes(bounds, data.cameraCullPlanes, 6);
+            const uint32_t first = uint32_t(parts.size());
+            for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+            {
+                Material* material = PPtr<Material>(renderer->GetMaterial(slot)).Resolve();
+                if (material == nullptr)
+                    continue;
+                Shader* shader = nullptr;
+                const int subShader = CasterSubShader(data, *material, shader);
+                if (subShader < 0 || shader == nullptr || shader->GetShadowCasterPass(subShader) == nullptr)
+                    continue;
+                parts.push_back({renderer->GetSubsetIndex(slot), shader, subShader, material});
+            }
+            if (parts.size() == first)
                 continue;
-            Shader* shader = material->GetShader();
-            Tintscript::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-            if (runtime == nullptr)
-                continue;
-            const int subShader = runtime->GetActiveSubShaderIndex();
-            if (shader->GetShadowCasterPass(subShader) == nullptr)
-                continue;
-            parts.push_back({renderer->GetSubsetIndex(slot), shader, subShader, material});
+            casters.push_back({renderer, bounds, first, uint32_t(parts.size()), 1u});
+            if (inView)
+            {
+                casterBounds.Encapsulate(bounds.m_Center - bounds.m_Extent);
+                casterBounds.Encapsulate(bounds.m_Center + bounds.m_Extent);
+            }
         }
-        if (parts.size() == first)
+    }
+}
+
+void CullShadowCastersForCascades(std::vector<ShadowCaster>& casters, const ShadowCascadeInfo cascades[4], int cascadeCount,
+                                  const Matrix4x4f& worldToLight, const Vector3f& lightDirection, const ShadowCullData& data)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool stableFit = quality == nullptr || quality->GetCurrent().shadowProjection == 1;
+    if (!stableFit && cascadeCount == 1)
+        return;
+    struct CascadeCull
+    {
+        Plane planes[10];
+        int planeCount = 0;
+        float x = 0.0f, y = 0.0f, radius = 0.0f;
+    } cull[4];
+    for (int i = 0; i < cascadeCount; ++i)
+    {
+        const ShadowCascadeInfo& cascade = cascades[i];
+        if (!cascade.valid)
             continue;
-        casters.push_back({renderer, bounds, first, uint32_t(parts.size()), 1u});
-        if (inView)
+        if (stableFit)
         {
-            casterBounds.Encapsulate(bounds.m_Center - bounds.m_Extent);
-            casterBounds.Encapsulate(bounds.m_Center + bounds.m_Extent);
+            const Vector3f c = cascade.sphereCenter;
+            cull[i].x = worldToLight.Get(0, 0) * c.x + worldToLight.Get(0, 1) * c.y + worldToLight.Get(0, 2) * c.z;
+            cull[i].y = worldToLight.Get(1, 0) * c.x + worldToLight.Get(1, 1) * c.y + worldToLight.Get(1, 2) * c.z;
+            cull[i].radius = cascade.sphereRadius;
+        }
+        if (cascadeCount == 1)
+            continue;
+        Plane planes[6];
+        std::copy(data.shadowCullPlanes, data.shadowCullPlanes + 6, planes);
+        planes[4].m_Distance -= cascade.splitNear - data.camera->GetNear();
+        planes[5].m_Distance += cascade.splitFar - data.shadowDistance;
+        const bool skip[6] = {true, true, true, true, i == 0, i == cascadeCount - 1};
+        const float nearFraction = data.projectionNear != 0.0f ? cascade.splitNear / data.projectionNear : 1.0f;
+        const float farFraction = data.projectionFar != 0.0f ? cascade.splitFar / data.projectionFar : 1.0f;
+        cull[i].planeCount = CalculateShadowCullPlanes(planes, data.clipToWorld, data.eyePos, nearFraction, farFraction,
+                                                       kLightTypeDirectional, lightDirection, cull[i].planes, skip);
+    }
+    const uint32_t all = (1u << cascadeCount) - 1u;
+    for (ShadowCaster& caster : casters)
+    {
+        caster.cascadeMask = all;
+        const Vector3f& c = caster.bounds.m_Center;
+        const float x = worldToLight.Get(0, 0) * c.x + worldToLight.Get(0, 1) * c.y + worldToLight.Get(0, 2) * c.z;
+        const float y = worldToLight.Get(1, 0) * c.x + worldToLight.Get(1, 1) * c.y + worldToLight.Get(1, 2) * c.z;
+        const float reach = Magnitude(caster.bounds.m_Extent);
+        for (int i = 0; i < cascadeCount; ++i)
+        {
+            if (!cascades[i].valid)
+                continue;
+            const uint32_t bit = 1u << i;
+            if (stableFit)
+            {
+                const float dx = x - cull[i].x, dy = y - cull[i].y, r = reach + cull[i].radius;
+                if (dx * dx + dy * dy > r * r)
+                    caster.cascadeMask &= ~bit;
+            }
+            if (cascadeCount > 1 && (caster.cascadeMask & bit) != 0 &&
+                !IntersectAABBPlanes(caster.bounds, cull[i].planes, cull[i].planeCount))
+                caster.cascadeMask &= ~bit;
         }
     }
 }

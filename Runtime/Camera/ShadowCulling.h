@@ -18,6 +18,9 @@ class Material;
 class Shader;
 struct SceneCullingParameters;
 
+// The node lists culling walks (see CullResults.h).
+constexpr int kShadowCullingListCount = 5;
+
 struct ShadowCullData
 {
     Camera* camera = nullptr;
@@ -43,6 +46,10 @@ struct ShadowCullData
     float layerCullDistances[32] = {};
     bool layerCullSpherical = false;
     bool excludeLightmappedShadowCasters = false;
+    // The camera's replacement shader for this render, if any.
+    Shader* replacementShader = nullptr;
+    int replacementTagID = 0;
+    bool replacementTagSet = false;
 
     // Filled for one shadow map by the render loop's copy.
     int shadowCascadeCount = 1;
@@ -62,6 +69,8 @@ struct ShadowCasterPart
     Material* material = nullptr;
 };
 
+// A scene node that casts into the map being drawn; bit i of the mask draws it
+// into cascade i (for point lights: into the current cube face).
 struct ShadowCaster
 {
     BaseRenderer* renderer = nullptr;
@@ -71,9 +80,23 @@ struct ShadowCaster
     uint32_t cascadeMask = 1;
 };
 
+// Working record of one cascade of a directional light's map.
+struct ShadowCascadeInfo
+{
+    bool valid = false;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
+    Matrix4x4f shadowMatrix;
+    Vector3f sphereCenter{0.0f, 0.0f, 0.0f};
+    float sphereRadius = -1e9f;
+    float splitNear = 0.0f, splitFar = 0.0f;
+    float projectionNear = 0.0f, projectionFar = 0.0f;
+};
+
 // Fills the record for the camera (range: the camera's far plane or the quality
-// level's shadow distance, whichever is nearer).
-void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameters, ShadowCullData& data);
+// level's shadow distance, whichever is nearer) and its replacement settings.
+void SetupShadowCullData(Camera& camera, const SceneCullingParameters& parameters, Shader* replacementShader,
+                         int replacementTagID, bool replacementTagSet, ShadowCullData& data);
 
 // The bounds reach into the shadow range (and the culling sphere when there is one).
 bool IsObjectInShadowRange(const ShadowCullData& data, const AABB& bounds);
@@ -90,9 +113,13 @@ int CalculateShadowCullPlanes(const Plane planes[6], const Matrix4x4f& clipToWor
                               float farFraction, int lightType, const Vector3f& lightVector, Plane out[10], const bool skip[6]);
 int CalculateLightShadowCullPlanes(const ShadowCullData& data, const Light& light, Plane out[10]);
 
-// Scene node indices of the renderers that may cast the light's shadows into view.
-void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int>& nodes);
-// The casters' drawable parts; directional lights also grow the caster bounds by
-// the casters inside the camera's frustum.
-void CollectShadowCasters(const Light& light, const ShadowCullData& data, const std::vector<int>& nodes, MinMaxAABB& casterBounds,
-                          std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts);
+// Per node list, the indices of the nodes that may cast the light's shadows into view.
+void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int> visible[kShadowCullingListCount]);
+// The casters' drawable parts (with the camera's replacement shader when it has
+// one); directional lights also grow the caster bounds by the casters inside the
+// camera's frustum.
+void CollectShadowCasters(const Light& light, const ShadowCullData& data, const std::vector<int> visible[kShadowCullingListCount],
+                          MinMaxAABB& casterBounds, std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts);
+// Each caster's mask: one bit per cascade it can throw a shadow into.
+void CullShadowCastersForCascades(std::vector<ShadowCaster>& casters, const ShadowCascadeInfo cascades[4], int cascadeCount,
+                                  const Matrix4x4f& worldToLight, const Vector3f& lightDirection, const ShadowCullData& data);

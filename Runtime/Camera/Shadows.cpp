@@ -113,11 +113,17 @@ void RenderShadowCasters(int cascade, const std::vector<ShadowCaster>& casters, 
     }
     std::sort(records.begin(), records.end(),
               [](const Record& a, const Record& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    // Records that share caster state, mesh and transform kind reuse the pass applied for the first of them.
+    const ChannelAssigns* channels = nullptr;
+    const Record* previous = nullptr;
     for (const Record& record : records)
     {
         const ShadowCaster& caster = casters[record.caster];
         const ShadowCasterPart& part = parts[record.part];
-        const ChannelAssigns* channels = part.material->SetShadowCasterPassWithShader(part.shader, part.subShaderIndex);
+        if (previous == nullptr || (previous->low >> 14) != (record.low >> 14) || previous->high != record.high ||
+            parts[previous->part].material != part.material)
+            channels = part.material->SetShadowCasterPassWithShader(part.shader, part.subShaderIndex);
+        previous = &record;
         if (channels == nullptr)
             continue;
         const TransformInfo& info = caster.renderer->GetTransformInfo();
@@ -353,21 +359,12 @@ void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture
 
 namespace
 {
-struct CascadeFit
-{
-    bool valid = false;
-    Matrix4x4f view;
-    Matrix4x4f projection;
-    Matrix4x4f shadowMatrix;
-    Vector4f sphere{0.0f, 0.0f, 0.0f, -1e9f};
-    float projectionNear = 0.0f, projectionFar = 0.0f;
-};
-
 // Fits one cascade's orthographic shadow camera around its slice of the view.
-CascadeFit FitCascade(ShadowCullData& data, const Light& light, int cascade, const MinMaxAABB& casterBounds,
-                      const MinMaxAABB& receiverBounds, int tileWidth, int tileHeight)
+void FitCascade(ShadowCullData& data, const Light& light, int cascade, const MinMaxAABB& casterBounds,
+                const MinMaxAABB& receiverBounds, int tileWidth, int tileHeight, ShadowCascadeInfo& fit)
 {
-    CascadeFit fit;
+    fit = ShadowCascadeInfo();
+    fit.shadowMatrix.SetIdentity();
     const Camera& camera = *data.camera;
     const int projection = QualityShadowProjection();
     const float nearPlane = data.projectionNear, farPlane = data.projectionFar;
@@ -386,23 +383,28 @@ CascadeFit FitCascade(ShadowCullData& data, const Light& light, int cascade, con
     }
     const float s = (data.shadowDistance * f - nearPlane) / (farPlane - nearPlane);
     if (s <= 1e-5f)
-        return fit;
+        return;
 
     Vector3f corners[kFrustumCornerCount], slice[kFrustumCornerCount];
     FrustumCornersFromMatrix(projection == 1 ? inverseProjection : data.clipToWorld, corners);
     const float from = s * data.shadowCascadeFractions[cascade], to = s * data.shadowCascadeFractions[cascade + 1];
     SplitFrustumCorners(corners, from, to, slice);
+    fit.splitNear = nearPlane + (farPlane - nearPlane) * from;
+    fit.splitFar = nearPlane + (farPlane - nearPlane) * to;
 
     Vector3f right, up, forward;
     LightAxes(light, right, up, forward);
     std::vector<Vector3f> clipped;
     if (projection == 0)
     {
-        Vector3f world[kFrustumCornerCount];
-        std::copy(slice, slice + kFrustumCornerCount, world);
-        ClipFrustumToBoxAndSweep(world, forward, receiverBounds, clipped);
+        ClipFrustumToBoxAndSweep(slice, forward, receiverBounds, clipped);
         if (clipped.empty())
-            return fit;
+        {
+            // Nothing of the slice receives: an identity light and a unit box.
+            fit.viewMatrix.SetIdentity();
+            fit.projectionMatrix.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
+            return;
+        }
     }
 
     const AABB casters = casterBounds.ToAABB();
@@ -428,8 +430,10 @@ CascadeFit FitCascade(ShadowCullData& data, const Light& light, int cascade, con
         Vector3f center;
         float radius;
         FrustumSliceBoundingSphere(slice, center, radius);
+        fit.splitFar = std::min(data.shadowDistance, std::fabs(center.z) + radius);
         const Vector3f world = camera.GetCameraToWorldMatrix().MultiplyPoint3(center);
-        fit.sphere = Vector4f(world.x, world.y, world.z, radius * radius);
+        fit.sphereCenter = world;
+        fit.sphereRadius = radius;
         const float x = Dot(world - lightPosition, right), y = Dot(world - lightPosition, up);
         minX = x - radius;
         maxX = x + radius;
@@ -467,13 +471,13 @@ CascadeFit FitCascade(ShadowCullData& data, const Light& light, int cascade, con
     Matrix4x4f inverse, flip;
     InvertMatrix4x4_Full(lightMatrix, inverse);
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    fit.view = Multiply(flip, inverse);
+    fit.viewMatrix = Multiply(flip, inverse);
     fit.projectionNear = 0.1f * halfDepth;
     fit.projectionFar = 2.2f * halfDepth;
-    fit.projection.SetOrtho(-width * 0.5f, width * 0.5f, -height * 0.5f, height * 0.5f, fit.projectionNear, fit.projectionFar);
-    fit.shadowMatrix = Multiply(TextureBiasMatrix(), Multiply(fit.projection, fit.view));
+    fit.projectionMatrix.SetOrtho(-width * 0.5f, width * 0.5f, -height * 0.5f, height * 0.5f, fit.projectionNear,
+                                  fit.projectionFar);
+    fit.shadowMatrix = Multiply(TextureBiasMatrix(), Multiply(fit.projectionMatrix, fit.viewMatrix));
     fit.valid = true;
-    return fit;
 }
 
 // The point light's six face views: rows right, up and back.
@@ -481,6 +485,58 @@ const float kFaceRows[6][3][3] = {
     {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
     {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
 };
+}
+
+namespace
+{
+// The cascade count, split distances and fractions, and cleared split spheres.
+void SetupShadowCascades(ShadowCullData& data, int lightType)
+{
+    const Camera& camera = *data.camera;
+    if (lightType != kLightTypeDirectional || camera.GetOrthographic())
+    {
+        data.shadowCascadeCount = 1;
+        data.shadowCascadeDistances[0] = camera.GetNear();
+        data.shadowCascadeDistances[1] = data.shadowDistance;
+        data.shadowCascadeFractions[0] = 0.0f;
+        data.shadowCascadeFractions[1] = 1.0f;
+    }
+    else
+    {
+        // Several cascades only where the receivers read them from screen-space shadows.
+        QualitySettings* quality = GetQualitySettingsPtr();
+        data.shadowCascadeCount =
+            GetGraphicsCaps().hasShadowCollectorPass && quality != nullptr ? quality->GetCurrent().shadowCascades : 1;
+        CalculateShadowCascadeSplits(camera.GetNear(), data.shadowDistance, data.shadowCascadeCount, data.shadowCascadeDistances,
+                                     data.shadowCascadeFractions);
+    }
+    for (int i = data.shadowCascadeCount + 1; i <= 4; ++i)
+    {
+        data.shadowCascadeDistances[i] = data.shadowCascadeDistances[i - 1] * 1.1f;
+        data.shadowCascadeFractions[i] = data.shadowCascadeFractions[i - 1] * 1.1f;
+    }
+    for (Vector4f& sphere : data.shadowCascadeSpheres)
+        sphere = Vector4f(0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity());
+}
+
+// Halves the map until it takes less than 30% of the free graphics memory;
+// false when it ends up too small to use.
+bool FitShadowMapToMemory(int& width, int& height, bool cube)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int64_t used = GetGfxDevice().GetFrameStats().GetRenderTextureBytes() / 1024;
+    const int64_t budget = int64_t(0.3 * (double(caps.videoMemoryMB) * 1024.0 - double(used)));
+    const int format = cube ? kRTFormatARGB32 : caps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth;
+    const auto estimate = [&](int w, int h) {
+        return EstimateRenderTextureMemorySize(w, h, kDepthFormat16, format, false, cube ? kTexDimCube : kTexDim2D) / 1024;
+    };
+    while (estimate(width, height) >= budget && width >= 10 && height >= 10)
+    {
+        width /= 2;
+        height /= 2;
+    }
+    return width >= 5 && height >= 5;
+}
 }
 
 RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active, const MinMaxAABB& receiverBounds,
@@ -492,33 +548,9 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
     const int type = light.GetType();
     const GraphicsCaps& caps = GetGraphicsCaps();
     data.resolutionShift = GetShadowResolutionShift(light);
-
-    // Cascades.
-    if (type != kLightTypeDirectional || data.camera->GetOrthographic())
-    {
-        data.shadowCascadeCount = 1;
-        data.shadowCascadeDistances[0] = data.camera->GetNear();
-        data.shadowCascadeDistances[1] = data.shadowDistance;
-        data.shadowCascadeFractions[0] = 0.0f;
-        data.shadowCascadeFractions[1] = 1.0f;
-    }
-    else
-    {
-        QualitySettings* quality = GetQualitySettingsPtr();
-        data.shadowCascadeCount = caps.hasShadowCollectorPass && quality != nullptr ? quality->GetCurrent().shadowCascades : 1;
-        CalculateShadowCascadeSplits(data.camera->GetNear(), data.shadowDistance, data.shadowCascadeCount,
-                                     data.shadowCascadeDistances, data.shadowCascadeFractions);
-    }
-    for (int i = data.shadowCascadeCount + 1; i <= 4; ++i)
-    {
-        data.shadowCascadeDistances[i] = data.shadowCascadeDistances[i - 1] * 1.1f;
-        data.shadowCascadeFractions[i] = data.shadowCascadeFractions[i - 1] * 1.1f;
-    }
-    for (Vector4f& sphere : data.shadowCascadeSpheres)
-        sphere = Vector4f(0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity());
-    for (int i = 0; i < 4; ++i)
-        if (i >= data.shadowCascadeCount)
-            matrices[i].SetZero();
+    SetupShadowCascades(data, type);
+    for (int i = data.shadowCascadeCount; i < 4; ++i)
+        matrices[i].SetZero();
 
     // Size, format and memory.
     ShadowMapSizeInput sizing;
@@ -546,19 +578,8 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
     const bool soft = light.GetShadows() == kShadowSoft || caps.hasShadowCollectorPass;
     const int filter =
         format == kRTFormatShadowMap && soft && !caps.noShadowMapFiltering ? kTexFilterBilinear : kTexFilterNearest;
-    if (caps.videoMemoryMB > 0.0f)
-    {
-        const int64_t used = GetGfxDevice().GetFrameStats().GetRenderTextureBytes() / 1024;
-        const int64_t budget = int64_t(0.3 * (double(caps.videoMemoryMB) * 1024.0 - double(used)));
-        const auto estimate = [cube](int w, int h) { return int64_t(w) * h * (cube ? 6 * 4 + 2 : 4) / 1024; };
-        while (estimate(width, height) >= budget && width >= 10 && height >= 10)
-        {
-            width /= 2;
-            height /= 2;
-        }
-        if (width < 5 || height < 5)
-            return nullptr;
-    }
+    if (!FitShadowMapToMemory(width, height, cube))
+        return nullptr;
 
     RenderTexture* map = GetRenderBufferManager().GetTempBuffer(width, height, kDepthFormat16, format, cube ? kRBCubemap : 0,
                                                                 kRTReadWriteLinear, 1);
@@ -573,14 +594,14 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
     }
 
     // Casters.
-    std::vector<int> nodes;
-    CullShadowCasters(light, data, nodes);
+    std::vector<int> visible[kShadowCullingListCount];
+    CullShadowCasters(light, data, visible);
     std::vector<ShadowCaster> casters;
     std::vector<ShadowCasterPart> parts;
     casters.reserve(64);
     parts.reserve(64);
     MinMaxAABB casterBounds;
-    CollectShadowCasters(light, data, nodes, casterBounds, casters, parts);
+    CollectShadowCasters(light, data, visible, casterBounds, casters, parts);
     if (casters.empty())
     {
         GetRenderBufferManager().ReleaseTempBuffer(map);
@@ -646,31 +667,37 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
         int columns, rows;
         GetShadowCascadeTiles(data.shadowCascadeCount, columns, rows);
         const int tileWidth = width / columns, tileHeight = height / rows;
-        CascadeFit fits[4];
+        ShadowCascadeInfo cascades[4];
         for (int i = 0; i < data.shadowCascadeCount; ++i)
         {
-            fits[i] = FitCascade(data, light, i, casterBounds, receiverBounds, tileWidth, tileHeight);
-            if (fits[i].valid)
-                data.shadowCascadeSpheres[i] = fits[i].sphere;
+            FitCascade(data, light, i, casterBounds, receiverBounds, tileWidth, tileHeight, cascades[i]);
+            if (cascades[i].valid)
+                data.shadowCascadeSpheres[i] =
+                    Vector4f(cascades[i].sphereCenter.x, cascades[i].sphereCenter.y, cascades[i].sphereCenter.z,
+                             cascades[i].sphereRadius * cascades[i].sphereRadius);
         }
+        CullShadowCastersForCascades(casters, cascades, data.shadowCascadeCount, light.GetWorldToLocalMatrix(),
+                                     light.GetWorldForward(), data);
         for (int i = 0; i < data.shadowCascadeCount; ++i)
         {
-            if (!fits[i].valid)
+            const ShadowCascadeInfo& cascade = cascades[i];
+            if (!cascade.valid)
             {
                 matrices[i].SetIdentity();
                 continue;
             }
-            device.SetProjectionMatrix(fits[i].projection);
-            device.SetViewMatrix(fits[i].view);
+            device.SetProjectionMatrix(cascade.projectionMatrix);
+            device.SetViewMatrix(cascade.viewMatrix);
             BuiltinVector(shadowBias) =
                 Vector4f(-light.GetShadowSettings().m_Bias * device.GetDeviceProjectionMatrix().Get(2, 2), 1.0f, 0.0f, 0.0f);
-            SetProjectionParams(fits[i].projectionNear, fits[i].projectionFar);
+            SetProjectionParams(cascade.projectionNear, cascade.projectionFar);
             const int column = i % columns, row = i / columns;
             Matrix4x4f atlas;
             atlas.SetScale(Vector3f(1.0f / columns, 1.0f / rows, 1.0f));
             atlas.Get(0, 3) = float(column) / columns;
             atlas.Get(1, 3) = float(row) / rows;
-            matrices[i] = Multiply(atlas, fits[i].shadowMatrix);
+            matrices[i] = Multiply(atlas, cascade.shadowMatrix);
+            // One cascade keeps a free texel at the edge: receivers beyond the map read it as lit.
             if (data.shadowCascadeCount == 1)
                 device.SetViewport(column * tileWidth + 1, row * tileHeight + 1, tileWidth - 2, tileHeight - 2);
             else

@@ -57,7 +57,7 @@ void GfxDevice::IssuePluginEvent(int eventID)
         s_PluginEventDispatcher(eventID);
 }
 
-void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const*, const Tintscript::PropertySheet*)
+void GfxThreadableDevice::SetShadersMainThread(ProgramKindEntry* const*, const Tintscript::PropertySheet*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
@@ -219,13 +219,22 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
     projection.Get(1, 3) = -projection.Get(1, 3);
 }
 
-void GfxDevice::RecordSetBlendState(const DeviceBlendState*, float) { ErrorString(kNoRecording); }
-void GfxDevice::RecordSetFixedFunctionMaterial(const float*, const float*, const float*, const float*, float)
+void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const ShaderFloatValue&, const Tintscript::PropertySheet*)
 {
     ErrorString(kNoRecording);
 }
-void GfxDevice::RecordSetColor(const float*) { ErrorString(kNoRecording); }
-void GfxDevice::RecordEnableFog(const GfxFogParams&) { ErrorString(kNoRecording); }
+void GfxDevice::RecordSetFixedFunctionMaterial(const ShaderVectorValue&, const ShaderVectorValue&, const ShaderVectorValue&,
+                                               const ShaderVectorValue&, const ShaderFloatValue&,
+                                               const Tintscript::PropertySheet*)
+{
+    ErrorString(kNoRecording);
+}
+void GfxDevice::RecordSetColor(const ShaderVectorValue&, const Tintscript::PropertySheet*) { ErrorString(kNoRecording); }
+void GfxDevice::RecordEnableFog(int, const ShaderFloatValue&, const ShaderFloatValue&, const ShaderFloatValue&,
+                                const ShaderVectorValue&, const Tintscript::PropertySheet*)
+{
+    ErrorString(kNoRecording);
+}
 
 void GfxDevice::SetMaterialProperties(const GfxMaterialProperties& properties)
 {

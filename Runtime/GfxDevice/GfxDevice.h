@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/Shaders/ShaderValues.h"
 
 class GpuProgram;
 struct CreateGpuProgramOutput;
@@ -137,7 +138,11 @@ public:
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
-    virtual void RecordSetBlendState(const DeviceBlendState* state, float alphaRef);
+    // The Record* forms are written into a display list while one is recorded:
+    // values that come from properties are noted there, so every play takes
+    // their values of the moment. Only the client device records.
+    virtual void RecordSetBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef,
+                                     const Tintscript::PropertySheet* sheet);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -161,11 +166,12 @@ public:
     virtual void SetInverseScale(float invScale);
     virtual void SetNormalizationBackface(int mode, bool backface) = 0;
     virtual void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) = 0;
-    virtual void RecordSetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                                                const float emissive[4], float shininess);
+    virtual void RecordSetFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse,
+                                                const ShaderVectorValue& specular, const ShaderVectorValue& emissive,
+                                                const ShaderFloatValue& shininess, const Tintscript::PropertySheet* sheet);
     virtual void SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                           const float emissive[4], float shininess) = 0;
-    virtual void RecordSetColor(const float color[4]);
+    virtual void RecordSetColor(const ShaderVectorValue& color, const Tintscript::PropertySheet* sheet);
     virtual void SetColor(const float color[4]) = 0;
     virtual void SetViewport(int x, int y, int width, int height) = 0;
     virtual GfxRect GetViewport() const = 0;
@@ -183,7 +189,9 @@ public:
     virtual void DeleteTextureCombiners(TextureCombiners*& combiners);
     virtual void SetTextureCombiners(TextureCombiners* combiners, const Tintscript::PropertySheet* sheet) {}
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
-    virtual void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
+    // The programs of a pass, one entry per stage (null: none), with their
+    // parameter records, whose values are taken from the sheet.
+    virtual void SetShadersMainThread(ProgramKindEntry* const programs[kShaderTypeCount],
                                       const Tintscript::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     // Destroys a per-program parameter object (null is ignored).
@@ -195,7 +203,9 @@ public:
     virtual void DisableLights(int startLight) = 0;
     virtual void SetLight(int light, const GfxVertexLight& data) = 0;
     virtual void SetAmbient(const float ambient[4]) = 0;
-    virtual void RecordEnableFog(const GfxFogParams& fog);
+    virtual void RecordEnableFog(int fogMode, const ShaderFloatValue& start, const ShaderFloatValue& end,
+                                 const ShaderFloatValue& density, const ShaderVectorValue& color,
+                                 const Tintscript::PropertySheet* sheet);
     virtual void EnableFog(const GfxFogParams& fog) = 0;
     virtual void DisableFog() = 0;
 
@@ -400,6 +410,8 @@ public:
     int GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool IsInsideFrame() const { return m_InsideFrame; }
+    // A display list is being recorded: callers use the Record* forms.
+    bool IsRecording() const { return m_IsRecording; }
     int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     // 0 none, 1 16-bit, 2 24-bit.
     int GetBackBufferDepthFormat() const { return m_BackBufferDepthFormat; }
@@ -431,6 +443,7 @@ protected:
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame;
+    bool m_IsRecording = false;
     bool m_DeviceSwitchA;
     bool m_DeviceSwitchB;
     RenderTexture* m_ActiveRenderTexture;
@@ -459,7 +472,8 @@ class GfxThreadableDevice : public GfxDevice
 public:
     GfxThreadableDevice* AsThreadableDevice() override { return this; }
     // Programs reach a threadable device through SetShadersThreadable: misuse is reported.
-    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet* properties) override;
+    void SetShadersMainThread(ProgramKindEntry* const programs[kShaderTypeCount],
+                              const Tintscript::PropertySheet* properties) override;
     // The worker announces itself when it starts driving the device.
     virtual void SetWorkerThreadActive(bool) {}
     // Every combiner a stage can hold is expressed by the devices' generated programs.

@@ -74,13 +74,6 @@ int SkinJobFunc(void* userData)
     return 0;
 }
 
-void FreeSkinBuffer(SkinMeshInfo& info)
-{
-    if (info.allocatedBuffer)
-        NORVA_FREE(kMemGfxDevice, info.allocatedBuffer);
-    info.allocatedBuffer = nullptr;
-}
-
 const float kDodecahedron[20][3] = {
     {0.607f, 0.0f, 0.795f},      {0.188f, 0.577f, 0.795f},  {-0.491f, 0.357f, 0.795f},   {-0.491f, -0.357f, 0.795f},
     {0.188f, -0.577f, 0.795f},   {0.982f, 0.0f, 0.188f},    {0.795f, 0.577f, -0.188f},   {0.304f, 0.934f, 0.188f},
@@ -121,7 +114,7 @@ GfxDevice::~GfxDevice()
     if (m_Batch)
     {
         for (BatchState::SkinJob& job : m_Batch->skinJobs)
-            FreeSkinBuffer(job.info);
+            FreeSkinRecordBuffers(job.info);
         delete m_Batch;
     }
 }
@@ -156,6 +149,19 @@ void SkinInto(const SkinMeshInfo& info, const void* source, void* destination)
     SkinVerticesGeneric(info.bonesPerVertex, channels, info.bones, source, info.influences, destination, info.vertexCount,
                         layout);
 }
+}
+
+void FreeSkinRecordBuffers(SkinMeshInfo& info)
+{
+    if (info.allocatedBuffer)
+        NORVA_FREE(kMemGfxDevice, info.allocatedBuffer);
+    info.allocatedBuffer = nullptr;
+}
+
+int RunSkinRecordJob(void* record)
+{
+    DeformSkinnedMesh(*static_cast<SkinMeshInfo*>(record));
+    return 0;
 }
 
 bool DeformSkinnedMesh(SkinMeshInfo& info)
@@ -209,7 +215,7 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& info, VBO* vbo)
         VertexStreamData mapped;
         if (!vbo->MapVertexStream(mapped, 0))
         {
-            FreeSkinBuffer(job.info);
+            FreeSkinRecordBuffers(job.info);
             return false;
         }
         job.info.outVertices = mapped.buffer;
@@ -223,7 +229,7 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& info, VBO* vbo)
         DeformSkinnedMesh(job.info);
         if (vbo)
             vbo->UnmapVertexStream(0);
-        FreeSkinBuffer(job.info);
+        FreeSkinRecordBuffers(job.info);
         return true;
     }
     jobs.push_back(job);
@@ -245,7 +251,7 @@ void GfxDevice::EndSkinning()
     {
         if (job.vbo)
             job.vbo->UnmapVertexStream(0);
-        FreeSkinBuffer(job.info);
+        FreeSkinRecordBuffers(job.info);
     }
     m_Batch->skinJobs.clear();
 }

@@ -16,10 +16,13 @@ std::thread::id s_RenderThread;
 int s_ThreadingMode = kGfxThreadingModeNotSet;
 int s_RenderingInterface = 0;
 
-// Property resolution reads the builtin values of the real device, else the current one.
+// Property resolution reads the builtin values of the current device, else the
+// real one. Values are resolved on the calling thread, and behind a threaded
+// client the real device's block belongs to the render worker: the client keeps
+// its own copy of what the calling thread may read.
 void PublishBuiltinPropertyValues()
 {
-    GfxDevice* device = s_RealGfxDevice ? s_RealGfxDevice : s_GfxDevice;
+    GfxDevice* device = s_GfxDevice ? s_GfxDevice : s_RealGfxDevice;
     Tintscript::SetBuiltinPropertyValues(device ? &device->GetBuiltinPropertyValues() : nullptr);
 }
 
@@ -132,8 +135,10 @@ void CleanupGfxDevice()
 {
     if (s_RealGfxDevice == s_GfxDevice)
         s_RealGfxDevice = nullptr;
-    DestroyRealGfxDevice();
+    // A client in front of the real device goes first: it stops whoever still
+    // drives the real device, which it then destroys itself.
     delete s_GfxDevice;
     s_GfxDevice = nullptr;
+    DestroyRealGfxDevice();
     PublishBuiltinPropertyValues();
 }

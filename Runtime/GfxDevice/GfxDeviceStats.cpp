@@ -52,6 +52,13 @@ void GfxDeviceStats::CopyFrameData(const GfxDeviceStats& from)
     m_FrameTime = from.m_FrameTime;
 }
 
+void GfxDeviceStats::CopyDrawStats(const GfxDeviceStats& from)
+{
+    std::memcpy(m_Counters, from.m_Counters, sizeof(m_Counters));
+    m_BatchTime = from.m_BatchTime;
+    m_DrawTime = from.m_DrawTime;
+}
+
 void GfxDeviceStats::AddBatch(int primitives, int vertices, int drawCalls, int64_t ticks)
 {
     m_Counters[kBatches] += 1;
@@ -92,4 +99,10 @@ void GfxDeviceStats::EndFrame(double now)
 {
     m_InsideFrame = false;
     m_FrameTime += now - m_FrameStart;
+}
+
+void GfxDeviceStats::EndRenderThreadFrame(double now)
+{
+    m_InsideFrame = false;
+    m_RenderThreadTime += now - m_FrameStart;
 }

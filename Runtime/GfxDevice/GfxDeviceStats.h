@@ -40,6 +40,8 @@ public:
     // Counter block and accumulated frame time only: screen parameters, frame start
     // and the in-frame flag stay.
     void CopyFrameData(const GfxDeviceStats& from);
+    // The draw and batch counters and their times only.
+    void CopyDrawStats(const GfxDeviceStats& from);
 
     void AddBatch(int primitives, int vertices, int drawCalls, int64_t ticks);
     // One draw call: its primitives into both triangle counters, its vertices and
@@ -61,6 +63,13 @@ public:
 
     void BeginFrame(double now);
     void EndFrame(double now);
+    // A render thread's end of frame: the time since BeginFrame goes to the
+    // render-thread time instead of the frame time.
+    void EndRenderThreadFrame(double now);
+    // Time a thread spent blocked on the other comes off what it measured.
+    void SubtractFrameTime(double seconds) { m_FrameTime -= seconds; }
+    void SubtractRenderThreadTime(double seconds) { m_RenderThreadTime -= seconds; }
+    double GetRenderThreadTime() const { return m_RenderThreadTime; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     double GetFrameTime() const { return m_FrameTime; }
 
@@ -78,5 +87,6 @@ private:
     int64_t m_RenderTextureBytes;
     double m_FrameStart;
     double m_FrameTime;
+    double m_RenderThreadTime = 0.0;
     bool m_InsideFrame;
 };

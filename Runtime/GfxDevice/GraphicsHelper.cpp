@@ -133,35 +133,59 @@ float Resolve(const ShaderFloatValue& value, const Tintscript::PropertySheet* sh
 }
 }
 
+// While a display list is recorded the values go in as property references, so
+// that each play of the list takes the properties' values of the moment.
 void ApplyDeviceBlendState(const DeviceBlendState* state, const ShaderFloatValue& alphaRef,
                            const Tintscript::PropertySheet* sheet)
 {
-    GetGfxDevice().SetBlendState(state, Resolve(alphaRef, sheet));
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+        device.RecordSetBlendState(state, alphaRef, sheet);
+    else
+        device.SetBlendState(state, Resolve(alphaRef, sheet));
 }
 
 void ApplyDeviceFixedFunctionMaterial(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse,
                                       const ShaderVectorValue& specular, const ShaderVectorValue& emission,
                                       const ShaderFloatValue& shininess, const Tintscript::PropertySheet* sheet)
 {
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+    {
+        device.RecordSetFixedFunctionMaterial(ambient, diffuse, specular, emission, shininess, sheet);
+        return;
+    }
     const Vector4f a = Resolve(ambient, sheet), d = Resolve(diffuse, sheet), s = Resolve(specular, sheet),
                    e = Resolve(emission, sheet);
-    GetGfxDevice().SetFixedFunctionMaterial(&a.x, &d.x, &s.x, &e.x, Resolve(shininess, sheet));
+    device.SetFixedFunctionMaterial(&a.x, &d.x, &s.x, &e.x, Resolve(shininess, sheet));
 }
 
 void ApplyDeviceColor(const ShaderVectorValue& color, const Tintscript::PropertySheet* sheet)
 {
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+    {
+        device.RecordSetColor(color, sheet);
+        return;
+    }
     const Vector4f c = Resolve(color, sheet);
-    GetGfxDevice().SetColor(&c.x);
+    device.SetColor(&c.x);
 }
 
 void ApplyDeviceFog(int fogMode, const ShaderVectorValue& color, const ShaderFloatValue& density, const ShaderFloatValue& start,
                     const ShaderFloatValue& end, const Tintscript::PropertySheet* sheet)
 {
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+    {
+        device.RecordEnableFog(fogMode, start, end, density, color, sheet);
+        return;
+    }
     GfxFogParams fog;
     fog.mode = fogMode;
     fog.color = Resolve(color, sheet);
     fog.density = Resolve(density, sheet);
     fog.start = Resolve(start, sheet);
     fog.end = Resolve(end, sheet);
-    GetGfxDevice().EnableFog(fog);
+    device.EnableFog(fog);
 }

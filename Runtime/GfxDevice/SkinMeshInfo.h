@@ -45,3 +45,7 @@ struct SkinMeshInfo
 // weights a plain copy. Packed records take the vector kernels, others the
 // generic one. False for an unsupported bone count or an empty record.
 bool DeformSkinnedMesh(SkinMeshInfo& info);
+// Frees the buffer the record owns (allocatedBuffer), if any.
+void FreeSkinRecordBuffers(SkinMeshInfo& info);
+// The skinning job of one record (a SkinMeshInfo*), for the job scheduler.
+int RunSkinRecordJob(void* record);

@@ -118,7 +118,7 @@ public:
     virtual size_t GetAllocatedSize() const { return 0; }
 
     int GetStreamUsage(int stream) const { return m_StreamUsage[stream]; }
-    void SetStreamUsage(int stream, int usage) { m_StreamUsage[stream] = static_cast<uint8_t>(usage); }
+    virtual void SetStreamUsage(int stream, int usage) { m_StreamUsage[stream] = static_cast<uint8_t>(usage); }
     bool IsStreamMapped(int stream) const { return m_StreamMapped[stream]; }
 
     // Membership in a device's list of vertex buffers (circular, doubly linked).

@@ -407,9 +407,9 @@ const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, co
     {
         SubProgram* selected[kProgramSlotCount];
         SelectPrograms(owner, selected);
-        GpuProgram* programs[kShaderTypeCount] = {};
+        ProgramKindEntry* programs[kShaderTypeCount] = {};
         for (int slot = 0; slot < kProgramSlotCount; ++slot)
-            programs[slot] = selected[slot] ? selected[slot]->GetGpuProgram() : nullptr;
+            programs[slot] = selected[slot] && selected[slot]->GetGpuProgram() ? &selected[slot]->GetEntry() : nullptr;
         device.SetShadersMainThread(programs, sheet);
         vertex = selected[kVertexProgramSlot];
     }

@@ -382,7 +382,7 @@ public:
         Record("UploadSparseTextureTile",
                {double(id), double(x), double(y), double(mip), double(data != nullptr), double(size), double(pitch)});
     }
-    void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
+    void SetShadersMainThread(ProgramKindEntry* const programs[kShaderTypeCount], const Tintscript::PropertySheet*) override
     {
         Record("SetShadersMainThread",
                {double(programs[kShaderVertex] != nullptr), double(programs[kShaderFragment] != nullptr)});

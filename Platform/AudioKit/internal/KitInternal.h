@@ -41,6 +41,14 @@ struct Sound::Data
 
 // A frame of the sound as floats, one per channel.
 void ReadSoundFrame(const Sound::Data& sound, uint32_t frame, float* out);
+// count frames from start as floats, interleaved (the frames must exist).
+void ConvertSoundFrames(const Sound::Data& sound, uint32_t start, uint32_t count, float* out);
+// Stereo frames of mono (or stereo) input: each value x gain x its side's weight.
+void PanMonoFrames(const float* in, unsigned count, float gain, float left, float right, float* out);
+void PanStereoFrames(const float* in, unsigned count, float gain, float left, float right, float* out);
+void AddSamples(float* out, const float* in, size_t count);
+void AddScaledSamples(float* out, const float* in, size_t count, float scale);
+void ScaleSamples(float* samples, size_t count, float scale);
 int BytesPerSample(SoundFormat format);
 
 // Decodes an encoded file (WAV, AIFF, MP3 through libsndfile, Ogg Vorbis,
@@ -132,7 +140,19 @@ struct Voice
     float spread = 0.0f;
     float dopplerLevel = 1.0f;
     int reverbRoom = 0;
+    // A voice keeps its latest output only from the first time it is asked for
+    // it: recording every voice's blocks costs the mixer more than the mixing.
     History history;
+    bool historyWatched = false;
+    void WatchHistory(int outputChannels)
+    {
+        if (historyWatched)
+            return;
+        historyWatched = true;
+        history.channels = outputChannels;
+        history.frames.assign(size_t(kHistoryFrames) * size_t(outputChannels), 0.0f);
+        history.position = 0;
+    }
     bool pcmPositionPending = false;
 };
 
@@ -205,7 +225,11 @@ struct System::Data
     size_t blockTimesNext = 0;
 
     // Mix scratch.
-    std::vector<float> scratchVoice, scratchGroup, scratchSend, scratchReverb;
+    std::vector<float> scratchVoice, scratchGroup, scratchSend, scratchReverb, scratchConvert;
+    // This block's 3D reverb (chosen before the voices mix) and its weight; the
+    // voices fill the send bus only when there is one.
+    const Reverb* blockReverb = nullptr;
+    float blockReverbWeight = 0.0f;
     std::vector<std::vector<float>> groupBuffers;
 
     void MixBlock(float* out, unsigned frames);

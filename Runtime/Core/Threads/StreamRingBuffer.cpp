@@ -399,9 +399,19 @@ uint32_t StreamRingBuffer::LimitFor(const PositionState& own, const PositionStat
         *seenLap = otherLap;
         *seenPosition = otherPosition;
     }
+    // The other side of a stream in shared memory may be another process that
+    // publishes anything: no limit ever lies past the ring.
+    uint32_t position = otherPosition;
+    if (position > m_Size)
+    {
+        position = m_Size;
+        if (!m_ReportedPositionPastRing.exchange(true, std::memory_order_relaxed))
+            ErrorString(FormatString("StreamRingBuffer: the other side's position %u lies past the ring of %u bytes",
+                                     otherPosition, m_Size));
+    }
     if (isWriter)
-        return otherLap == own.lap ? m_Size : (own.lap == otherLap + 1 ? otherPosition : 0);
-    return otherLap == own.lap ? otherPosition : (otherLap == own.lap + 1 ? m_Size : 0);
+        return otherLap == own.lap ? m_Size : (own.lap == otherLap + 1 ? position : 0);
+    return otherLap == own.lap ? position : (otherLap == own.lap + 1 ? m_Size : 0);
 }
 
 // Only up to the limit: the lines past it may still hold records the reader

@@ -173,4 +173,5 @@ private:
     alignas(kCacheLine) std::atomic<int> m_ReaderWaiting;
     double m_ReaderWaitTime;
     double m_WriterWaitTime;
+    mutable std::atomic<bool> m_ReportedPositionPastRing{false};
 };

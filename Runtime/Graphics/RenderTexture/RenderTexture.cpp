@@ -530,20 +530,28 @@ void RenderTexture::ResolveAntiAliasedSurface()
         GetGfxDevice().ResolveColorSurface(m_ColorSurface, m_ResolvedColorSurface);
 }
 
-int RenderTexture::GetRuntimeMemorySize() const
+int64_t EstimateRenderTextureMemorySize(int width, int height, int depthFormat, int colorFormat, bool mipMap, int dimension,
+                                        int volumeDepth, int antiAliasing)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int64_t pixels = int64_t(m_Width) * int64_t(m_Height);
-    const int colorFormat = std::clamp(m_ColorFormat, 0, kRTFormatCount - 1);
-    int64_t colorBytes = (IsNativeDepthFormat(m_ColorFormat, caps) ? 0 : kColorBytesPerPixel[colorFormat]) * pixels;
-    if (m_Dimension == kTexDimCube)
+    const int64_t pixels = int64_t(width) * int64_t(height);
+    const int format = std::clamp(colorFormat, 0, kRTFormatCount - 1);
+    int64_t colorBytes = (IsNativeDepthFormat(colorFormat, caps) ? 0 : kColorBytesPerPixel[format]) * pixels;
+    if (dimension == kTexDimCube)
         colorBytes *= 6;
-    else if (m_Dimension == kTexDim3D)
-        colorBytes *= m_VolumeDepth;
-    if (m_MipMap && caps.hasMipMappedRenderTextures)
+    else if (dimension == kTexDim3D)
+        colorBytes *= volumeDepth;
+    if (mipMap && caps.hasMipMappedRenderTextures)
         colorBytes += colorBytes / 3;
-    const int64_t depthBytes = pixels * kDepthBytesPerPixel[std::clamp(m_DepthFormat, 0, 2)];
-    return int(std::min<int64_t>((colorBytes + depthBytes) * m_AntiAliasing, INT32_MAX));
+    const int64_t depthBytes = pixels * kDepthBytesPerPixel[std::clamp(depthFormat, 0, 2)];
+    return (colorBytes + depthBytes) * antiAliasing;
+}
+
+int RenderTexture::GetRuntimeMemorySize() const
+{
+    const int64_t bytes = EstimateRenderTextureMemorySize(m_Width, m_Height, m_DepthFormat, m_ColorFormat, m_MipMap, m_Dimension,
+                                                          m_VolumeDepth, m_AntiAliasing);
+    return int(std::min<int64_t>(bytes, INT32_MAX));
 }
 
 void RenderTexture::ApplySettings()

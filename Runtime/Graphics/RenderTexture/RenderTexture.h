@@ -32,6 +32,11 @@ enum DepthBufferFormat
     kDepthFormat24 = 2,
 };
 
+// Bytes of colour (times 6 for a cube, the depth for a volume, a third more with
+// mip maps) and depth for a texture of these settings.
+int64_t EstimateRenderTextureMemorySize(int width, int height, int depthFormat, int colorFormat, bool mipMap, int dimension,
+                                        int volumeDepth = 1, int antiAliasing = 1);
+
 // Flags of RenderTexture::SetActive.
 enum RenderTextureActivateFlags
 {

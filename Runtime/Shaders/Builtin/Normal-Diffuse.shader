@@ -1,7 +1,9 @@
 // Diffuse lighting from the main light and the ambient light, each further
 // per-pixel light added in its own pass (point lights attenuated through the
-// light texture); the main light's shadow map darkens what it hides. Shadows
-// are cast with the vertex-lit shader's caster pass.
+// light texture, spot lights through their cookie and the falloff texture);
+// the shadow maps of the main light and of shadowed spot, point and directional
+// additive lights darken what they hide. Shadows are cast with the vertex-lit
+// shader's caster pass.
 Shader "Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -363,7 +365,330 @@ void main()
         highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
         atten = texture2D(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
     }
-    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+    highp float shadow = 1.0;
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" }
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
+    highp float cookie = texture2D(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).w;
+    highp float falloff = texture2D(_LightTextureB0, vec2(dot(lightCoord.xyz, lightCoord.xyz), 0.5)).a;
+    highp float atten = (lightCoord.z > 0.0 ? 1.0 : 0.0) * cookie * falloff;
+    highp float shadow = 1.0;
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" }
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
+    highp float cookie = texture2D(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).w;
+    highp float falloff = texture2D(_LightTextureB0, vec2(dot(lightCoord.xyz, lightCoord.xyz), 0.5)).a;
+    highp float atten = (lightCoord.z > 0.0 ? 1.0 : 0.0) * cookie * falloff;
+    highp float shadow = (texture2D(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w).x < xlv_SHADOW.z / xlv_SHADOW.w ? _LightShadowData.x : 1.0);
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : enable
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform lowp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
+    highp float cookie = texture2D(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).w;
+    highp float falloff = texture2D(_LightTextureB0, vec2(dot(lightCoord.xyz, lightCoord.xyz), 0.5)).a;
+    highp float atten = (lightCoord.z > 0.0 ? 1.0 : 0.0) * cookie * falloff;
+    highp float shadow = mix(_LightShadowData.x, 1.0, shadow2DProjEXT(_ShadowMapTexture, xlv_SHADOW));
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture2D(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    highp vec3 fromLight = xlv_WORLDPOS - _LightPositionRange.xyz;
+    highp float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp float shadow = (stored < length(fromLight) * _LightPositionRange.w * 0.97 ? _LightShadowData.x : 1.0);
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SHADOWS_SCREEN" }
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture2D(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    highp float shadow = (texture2D(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w).x < xlv_SHADOW.z / xlv_SHADOW.w ? _LightShadowData.x : 1.0);
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+#extension GL_EXT_shadow_samplers : enable
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform lowp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec3 xlv_NORMAL;
+varying mediump vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SHADOW;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture2D(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    highp float shadow = mix(_LightShadowData.x, 1.0, shadow2DProjEXT(_ShadowMapTexture, xlv_SHADOW));
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
 }
 #endif
 "
@@ -411,7 +736,334 @@ void main()
         highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
         atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
     }
-    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten), 0.0);
+    highp float shadow = 1.0;
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
+    highp float cookie = texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).w;
+    highp float falloff = texture(_LightTextureB0, vec2(dot(lightCoord.xyz, lightCoord.xyz), 0.5)).a;
+    highp float atten = (lightCoord.z > 0.0 ? 1.0 : 0.0) * cookie * falloff;
+    highp float shadow = 1.0;
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
+    highp float cookie = texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).w;
+    highp float falloff = texture(_LightTextureB0, vec2(dot(lightCoord.xyz, lightCoord.xyz), 0.5)).a;
+    highp float atten = (lightCoord.z > 0.0 ? 1.0 : 0.0) * cookie * falloff;
+    highp float shadow = (texture(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w).x < xlv_SHADOW.z / xlv_SHADOW.w ? _LightShadowData.x : 1.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLDPOS, 1.0);
+    highp float cookie = texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).w;
+    highp float falloff = texture(_LightTextureB0, vec2(dot(lightCoord.xyz, lightCoord.xyz), 0.5)).a;
+    highp float atten = (lightCoord.z > 0.0 ? 1.0 : 0.0) * cookie * falloff;
+    highp float shadow = mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, xlv_SHADOW));
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    highp vec3 fromLight = xlv_WORLDPOS - _LightPositionRange.xyz;
+    highp float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp float shadow = (stored < length(fromLight) * _LightPositionRange.w * 0.97 ? _LightShadowData.x : 1.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SHADOWS_SCREEN" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    highp float shadow = (texture(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w).x < xlv_SHADOW.z / xlv_SHADOW.w ? _LightShadowData.x : 1.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _World2Shadow;
+out highp vec3 xlv_WORLDPOS;
+out highp vec3 xlv_NORMAL;
+out mediump vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SHADOW;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_SHADOW = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightTexture0;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 _Color;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec3 xlv_WORLDPOS;
+in highp vec3 xlv_NORMAL;
+in mediump vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SHADOW;
+out mediump vec4 _glesFragColor;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLDPOS * _WorldSpaceLightPos0.w;
+    highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight)));
+    highp float atten = 1.0;
+    if (_WorldSpaceLightPos0.w != 0.0)
+    {
+        highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLDPOS, 1.0)).xyz;
+        atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord), 0.5)).a;
+    }
+    highp float shadow = mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, xlv_SHADOW));
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * shadow), 0.0);
 }
 #endif
 "
@@ -419,7 +1071,19 @@ void main()
             }
             Program "fp" {
                 SubProgram "gles " { "!!GLES" }
+                SubProgram "gles " { Keywords { "SPOT" } "!!GLES" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES" }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES" }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } "!!GLES" }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "!!GLES" }
                 SubProgram "gles3 " { "!!GLES3" }
+                SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "!!GLES3" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "!!GLES3" }
             }
         }
     }

@@ -25,6 +25,9 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+#include "Runtime/Serialization/BinaryReadTransfer.h"
+#include "Runtime/Serialization/BinaryWriteTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -335,6 +338,111 @@ TEST(AudioFilters, ANewEchoPushesItsFourParameters)
     ASSERT_EQ(lowPass->m_LowpassLevelCustomCurve.GetKeyCount(), 1);
     EXPECT_FLOAT_EQ(lowPass->m_LowpassLevelCustomCurve.GetKey(0).value, 0.75f);
     DestroyObject(lowPass);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        uint8_t chunk[4096];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// The reduced layout of targets 18 and 20, read back by the layout's own reader.
+TEST(AudioClipLayouts, TargetsEighteenAndTwentyWriteTheReducedLayout)
+{
+    const std::vector<uint8_t> wav = ReadFileBytes(gMicrophone);
+    ASSERT_FALSE(wav.empty());
+    AudioClip* clip = static_cast<AudioClip*>(ProduceObject(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    clip->SetName("voice");
+    // A stream from memory keeps its bytes.
+    ASSERT_TRUE(clip->InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kCompressedInMemory, false,
+                                     AudioKit::SOUND_TYPE_UNKNOWN, 0));
+    ASSERT_EQ(clip->GetSampleCount(), 16000u);
+    const std::string data = ScratchFile("clip-data.bin");
+    WriteFileBytes(data, wav);
+    for (int target : {18, 20})
+    {
+        std::vector<uint8_t> bytes;
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer(0, target);
+        transfer.GetCachedWriter().Attach(&writer);
+        clip->TransferWrite(transfer);
+        ASSERT_TRUE(transfer.GetCachedWriter().Finish());
+        const std::string object = ScratchFile("clip-reduced.bin");
+        WriteFileBytes(object, bytes);
+        const std::string command = NORVA_NUMPY_PYTHON " " NORVA_AUDIO_TEST_DIR "/clip_layouts.py check-reduced \"" + object +
+                                    "\" " + std::to_string(target) + " voice 16000 1 \"" + data + "\"";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "target " << target;
+        std::remove(object.c_str());
+    }
+    std::remove(data.c_str());
+    DestroyObject(clip);
+}
+
+// A clip streamed from the companion stream file, as the layout's own writer
+// lays it out: the bytes stay in the file, the sound streams from its range.
+TEST(AudioClipLayouts, AStreamedClipReadsItsRangeOfTheStreamFile)
+{
+    const std::string object = ScratchFile("clip-streamed.bin");
+    const std::string resource = ScratchFile("clip-streamed.resS");
+    const std::string command = NORVA_NUMPY_PYTHON " " NORVA_AUDIO_TEST_DIR "/clip_layouts.py write-streamed \"" + object +
+                                "\" \"" + resource + "\" streamed \"" + gMicrophone + "\" 1000";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<uint8_t> bytes = ReadFileBytes(object);
+    AudioClip* clip = static_cast<AudioClip*>(ProduceObject(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    ResourceImage image(resource, true);
+    MemoryCacheReader reader(bytes);
+    BinaryReadTransfer transfer(0);
+    ResourceImageSet images;
+    images.images[kResourceImageStreamed] = &image;
+    transfer.GetCachedReader().SetResourceImageSet(images);
+    transfer.GetCachedReader().Attach(&reader, 0, bytes.size());
+    clip->TransferRead(transfer);
+    EXPECT_EQ(transfer.GetCachedReader().Detach(), bytes.size());
+    EXPECT_STREQ(clip->GetName(), "streamed");
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(clip->GetSampleCount(), 16000u);
+    EXPECT_EQ(clip->GetFrequency(), 8000);
+    EXPECT_EQ(clip->GetChannelCount(), 1);
+    DestroyObject(clip);
+
+    // Without the stream file the same stream value reads the bytes inline.
+    std::vector<uint8_t> inline_(bytes.begin(), bytes.end() - 8);
+    const std::vector<uint8_t> wav = ReadFileBytes(gMicrophone);
+    const int32_t count = int32_t(wav.size());
+    inline_.insert(inline_.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+    inline_.insert(inline_.end(), wav.begin(), wav.end());
+    while (inline_.size() % 4 != 0)
+        inline_.push_back(0);
+    clip = static_cast<AudioClip*>(ProduceObject(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    MemoryCacheReader inlineReader(inline_);
+    BinaryReadTransfer inlineTransfer(0);
+    inlineTransfer.GetCachedReader().Attach(&inlineReader, 0, inline_.size());
+    clip->TransferRead(inlineTransfer);
+    EXPECT_EQ(inlineTransfer.GetCachedReader().Detach(), inline_.size());
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(clip->GetSampleCount(), 16000u);
+    DestroyObject(clip);
+    std::remove(object.c_str());
+    std::remove(resource.c_str());
 }
 }
 

@@ -268,4 +268,73 @@ TEST_F(KitRecording, AFileMicrophoneFillsTheSoundAsTheClockRuns)
     EXPECT_EQ(std::memcmp(p1, m_Samples.data(), 32000), 0);
     sound->unlock(p1, p2, l1, l2);
 }
+
+// Whole-frame voices are mixed in runs up to the sound's end, others frame by
+// frame; both against values computed here, across the loop point and blocks.
+TEST_F(KitMixer, LoopingVoicesAcrossBlocksAndTheLoopPoint)
+{
+    struct Case
+    {
+        float frequency, volume, pan;
+    };
+    const Case cases[] = {{44100.0f, 0.7f, 0.3f}, {44100.0f, 1.0f, -1.0f}, {22050.0f, 0.5f, 0.0f}, {33075.0f, 0.9f, 0.5f}};
+    std::vector<int16_t> samples(1500);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((int(i) * 97) % 60000 - 30000);
+    for (const Case& c : cases)
+    {
+        m_System->clearSinkFrames();
+        Sound* sound = MakeSound(samples, MODE_2D | LOOP_NORMAL);
+        Channel channel;
+        ASSERT_EQ(m_System->playSound(-1, sound, true, &channel), OK);
+        channel.setFrequency(c.frequency);
+        channel.setVolume(c.volume);
+        channel.setPan(c.pan);
+        channel.setPaused(false);
+        ASSERT_EQ(m_System->stepOutput(3500), OK);
+        const std::vector<float> out = Sink();
+        ASSERT_EQ(out.size(), 7000u);
+        const float left = std::sqrt(0.5f * (1.0f - c.pan));
+        const float right = std::sqrt(0.5f * (1.0f + c.pan));
+        const double step = double(c.frequency) / 44100.0;
+        double position = 0.0;
+        for (size_t k = 0; k < 3500; ++k)
+        {
+            const size_t at = size_t(position);
+            const float fraction = float(position - double(at));
+            float value = float(samples[at]) / 32768.0f;
+            if (fraction != 0.0f)
+                value += (float(samples[(at + 1) % samples.size()]) / 32768.0f - value) * fraction;
+            ASSERT_EQ(out[k * 2], value * c.volume * left) << "frame " << k << " at " << c.frequency;
+            ASSERT_EQ(out[k * 2 + 1], value * c.volume * right) << "frame " << k << " at " << c.frequency;
+            position += step;
+            if (position >= double(samples.size()))
+                position = std::fmod(position, double(samples.size()));
+        }
+        channel.stop();
+        sound->release();
+    }
+}
+
+// A voice's latest output is kept from the first time it is asked for: zeros
+// then, and the voice's own frames after the next blocks.
+TEST_F(KitMixer, WaveDataIsKeptOnceAsked)
+{
+    std::vector<int16_t> samples(4096);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i * 8);
+    Sound* sound = MakeSound(samples);
+    Channel channel;
+    ASSERT_EQ(m_System->playSound(-1, sound, false, &channel), OK);
+    ASSERT_EQ(m_System->stepOutput(1024), OK);
+    std::vector<float> wave(4, 1.0f);
+    ASSERT_EQ(channel.getWaveData(wave.data(), 4, 0), OK);
+    EXPECT_EQ(wave, std::vector<float>(4, 0.0f));
+    ASSERT_EQ(m_System->stepOutput(1024), OK);
+    ASSERT_EQ(channel.getWaveData(wave.data(), 4, 1), OK);
+    const float side = std::sqrt(0.5f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(wave[size_t(i)], float(samples[size_t(2044 + i)]) / 32768.0f * 1.0f * side) << i;
+    EXPECT_EQ(channel.getWaveData(wave.data(), 4, 2), ERR_INVALID_PARAM);
+}
 }

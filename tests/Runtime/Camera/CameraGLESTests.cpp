@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowBlur.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -27,6 +28,10 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
+#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -765,4 +770,89 @@ TEST_F(CameraGLESTest, WithoutTheLightingShaderADeferredCameraDrawsForward)
     ExpectRGB(Pixel(pixels, 172, 128), 0, 255, 0);
     EXPECT_EQ(cube.renders, 2);
     EXPECT_EQ(log.Count(), 1u);
+}
+
+namespace
+{
+// The offset the blur set on its (rotated) material for tap i.
+Vector4f BlurOffset(int i)
+{
+    std::vector<Object*> materials;
+    FindAllDerivedObjects(kClassMaterial, &materials, false);
+    for (Object* object : materials)
+    {
+        Material* material = static_cast<Material*>(object);
+        if (material->GetShader() != nullptr && material->GetShader()->GetShaderName() == "Hidden/Shadow-ScreenBlurRotated")
+            return material->GetPropertySheet()->GetVector(GetFastPropertyNameID(("_BlurOffsets" + std::to_string(i)).c_str()));
+    }
+    return Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
+}
+}
+
+// Collected shadows (red) with depth (green): the left half shadowed, the right
+// lit; at the top the right half lies deeper than the left. The blur averages
+// taps that lie at the pixel's depth only, so the top edge stays sharp and the
+// bottom one softens; its taps reach softness x 0.8 (the rotated shader) times
+// the screen scale texels.
+TEST_F(CameraGLESTest, ScreenShadowBlurSoftensEdgesOnlyWithinOneDepth)
+{
+    UseBuiltinResources();
+    Camera& camera = MakeBlackCamera();
+    GetRenderManager().SetCurrentCamera(&camera);
+    RenderTexture* source =
+        GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(source));
+    const float shadowed[4] = {0.0f, 0.5f, 0.0f, 1.0f}, litNear[4] = {1.0f, 0.5f, 0.0f, 1.0f},
+                litDeep[4] = {1.0f, 0.9f, 0.0f, 1.0f};
+    device->Clear(kGfxClearColor, shadowed, 1.0f, 0);
+    device->SetScissorRect(kSize / 2, 0, kSize / 2, kSize / 2);
+    device->Clear(kGfxClearColor, litNear, 1.0f, 0);
+    device->SetScissorRect(kSize / 2, kSize / 2, kSize / 2, kSize / 2);
+    device->Clear(kGfxClearColor, litDeep, 1.0f, 0);
+    device->DisableScissor();
+
+    // Far 100 and fade 1: taps count within 0.04 of the pixel's depth.
+    RenderTexture* blurred = BlurScreenShadowMap(source, 100.0f, 4.0f, 1.0f);
+    ASSERT_NE(blurred, nullptr);
+    ASSERT_NE(blurred, source);
+    // 256 x 256 gives a screen scale below 1, raised to 1.
+    const float texel = 1.0f / float(kSize);
+    for (int i : {0, 5})
+    {
+        const Vector4f offset = BlurOffset(i);
+        const float disc[2][2] = {{-0.957152f, -0.387798f}, {0.038728f, 0.890072f}};
+        EXPECT_FLOAT_EQ(offset.x, 4.0f * 0.8f * texel * disc[i == 0 ? 0 : 1][0]) << i;
+        EXPECT_FLOAT_EQ(offset.y, 4.0f * 0.8f * texel * disc[i == 0 ? 0 : 1][1]) << i;
+    }
+    RenderTexture::SetActive(blurred);
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+    gles2->ApplyRenderTargets();
+    device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
+    const int edge = kSize / 2, bottom = kSize / 4, top = 3 * kSize / 4;
+    // Away from the edge every tap agrees.
+    EXPECT_EQ(Pixel(pixels, edge - 8, bottom)[0], 0);
+    EXPECT_EQ(Pixel(pixels, edge + 8, bottom)[0], 255);
+    // At one depth the pixel next to the edge takes between one and eight of
+    // its nine taps from the other side (its taps leave gaps of at most 57
+    // degrees, and reach at least 1.76 texels, whatever their rotation).
+    EXPECT_GE(Pixel(pixels, edge - 1, bottom)[0], 255 / 9);
+    EXPECT_LE(Pixel(pixels, edge - 1, bottom)[0], 255 * 8 / 9 + 1);
+    EXPECT_GE(Pixel(pixels, edge, bottom)[0], 255 / 9);
+    EXPECT_LE(Pixel(pixels, edge, bottom)[0], 255 * 8 / 9 + 1);
+    // Across depths the edge stays as it was; depth is kept.
+    EXPECT_EQ(Pixel(pixels, edge - 1, top)[0], 0);
+    EXPECT_EQ(Pixel(pixels, edge, top)[0], 255);
+    EXPECT_NEAR(Pixel(pixels, edge, top)[1], 0.9f * 255.0f, 1.0f);
+
+    // A 1136 x 640 view doubles the taps' reach (its 2.3666 is limited to 2).
+    GetRenderManager().SetCurrentViewPort(RectInt{0, 0, 1136, 640});
+    RenderTexture* again =
+        GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    RenderTexture* twice = BlurScreenShadowMap(again, 100.0f, 4.0f, 1.0f);
+    EXPECT_FLOAT_EQ(BlurOffset(0).x, 2.0f * 4.0f * 0.8f * texel * -0.957152f);
+    GetRenderBufferManager().ReleaseTempBuffer(twice);
+    GetRenderBufferManager().ReleaseTempBuffer(blurred);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

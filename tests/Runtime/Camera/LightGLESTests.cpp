@@ -24,6 +24,7 @@
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -232,6 +233,60 @@ protected:
         return sun;
     }
 
+    // A lamp at (-4, 0, 5) shining along (1, 0, 1) at the wall of z 10 past a cube
+    // at (-1.5, 0, 7.5): the ray through the cube's centre ends at (1, 0, 10), in
+    // the cube's shadow; (1, 2.5, 10) lies 7.5 from the lamp, above the shadow
+    // (which reaches y 1.25 there), at N.L = 5 / 7.5 and attenuation 1 / (1 + 25 x 0.25).
+    void ExpectLampShadow(int type)
+    {
+        MakeCamera();
+        renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        quality->SetShadows(1);
+        quality->SetShadowDistance(40.0f);
+        Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
+        objects.push_back(wall);
+        AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
+        AddCube(Vector3f(-1.5f, 0.0f, 7.5f));
+        const Vector3f lampPosition(-4.0f, 0.0f, 5.0f);
+        const float range = 15.0f, intensity = 4.0f;
+        Light& lamp = MakeLight(type, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), intensity);
+        lamp.SetRange(range);
+        lamp.SetSpotAngle(90.0f);
+        // A white cookie: the spot's light is its falloff alone.
+        if (type == kLightTypeSpot)
+            lamp.SetCookie(GetWhiteTexture());
+        TransformOf(lamp).SetPosition(lampPosition);
+        TransformOf(lamp).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
+        lamp.SetShadows(kShadowHard);
+
+        const auto pixelOf = [](const Vector3f& p) {
+            const float t = std::tan(30.0f * kPi / 180.0f);
+            return std::pair<int, int>(int(kSize * 0.5f * (1.0f + p.x / (p.z * t))),
+                                       int(kSize * 0.5f * (1.0f + p.y / (p.z * t))));
+        };
+        // The ambient plus the lamp's term at a point of the wall.
+        const auto litValue = [&](const Vector3f& p) {
+            const Vector3f toLamp = lampPosition - p;
+            const float nDotL = Dot(Vector3f(0.0f, 0.0f, -1.0f), toLamp / Magnitude(toLamp));
+            return (0.1f + intensity * nDotL * LightAttenuateNormalized(SqrMagnitude(toLamp) / (range * range))) * 255.0f;
+        };
+        const Vector3f shadowed(1.0f, 0.0f, 10.0f), lit(1.0f, 2.5f, 10.0f);
+        const auto [sx, sy] = pixelOf(shadowed);
+        const auto [lx, ly] = pixelOf(lit);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(Pixel(pixels, sx, sy)[c], 0.1f * 255.0f, 3.0f) << "shadowed, channel " << c;
+            EXPECT_NEAR(Pixel(pixels, lx, ly)[c], litValue(lit), 3.0f) << "lit, channel " << c;
+        }
+        // Without shadows the lamp reaches the shadowed point too.
+        lamp.SetShadows(kShadowNone);
+        const std::vector<uint8_t> unshadowed = RenderFrame();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Pixel(unshadowed, sx, sy)[c], litValue(shadowed), 3.0f) << "unshadowed, channel " << c;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
     std::vector<uint8_t> RenderFrame()
     {
         GetRenderManager().RenderOffscreenCameras();
@@ -357,3 +412,9 @@ TEST_F(LightGLESTest, AShadowMapDestroyedByThePoolIsNoLongerBoundForLaterDraws)
     // A receiver drawn now would bind the default texture, not a dead handle.
     EXPECT_EQ(env->GetTextureHandle(), 0);
 }
+
+// The lamp of LampScene: a pixel of the wall in the cube's shadow shows the
+// ambient only, one above the shadow the ambient plus the lamp's term.
+TEST_F(LightGLESTest, ASpotLightsHardShadowDarkensTheWallBehindTheCube) { ExpectLampShadow(kLightTypeSpot); }
+
+TEST_F(LightGLESTest, APointLightsHardShadowDarkensTheWallBehindTheCube) { ExpectLampShadow(kLightTypePoint); }

@@ -132,11 +132,12 @@ TEST(GfxDeviceBase, RecordingOperationsAreRefusedOutsideTheClient)
 {
     LogCapture log;
     RecordingGfxDevice device;
-    const float color[4] = {1, 1, 1, 1};
-    device.RecordSetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-    device.RecordSetColor(color);
-    device.RecordSetFixedFunctionMaterial(color, color, color, color, 1.0f);
-    device.RecordEnableFog(GfxFogParams());
+    const ShaderVectorValue color;
+    const ShaderFloatValue value;
+    device.RecordSetBlendState(device.CreateBlendState(GfxBlendState()), value, nullptr);
+    device.RecordSetColor(color, nullptr);
+    device.RecordSetFixedFunctionMaterial(color, color, color, color, value, nullptr);
+    device.RecordEnableFog(kFogLinear, value, value, value, color, nullptr);
     EXPECT_EQ(log.Count(), 4u);
     EXPECT_TRUE(log.Contains("GfxDevice does not support recording"));
     EXPECT_TRUE(device.calls.empty());

@@ -151,7 +151,7 @@ TEST(GfxDeviceBase, RecordingDeviceKeepsTextureCallsInOrder)
     device.SetTextureParams(5, 2, 1, 0, 4, true, 1);
     device.UploadTexture2D(5, 2, texels, 8, 2, 1, kTexFormatRGBA32, 1, 0, 0, 0, 1);
     device.SetTextureName(5, "Lightmap");
-    GpuProgram* programs[kShaderTypeCount] = {};
+    ProgramKindEntry* programs[kShaderTypeCount] = {};
     device.SetShadersMainThread(programs, nullptr);
     ASSERT_EQ(device.calls.size(), 4u);
     EXPECT_EQ(device.calls[0].name, "SetTextureParams");

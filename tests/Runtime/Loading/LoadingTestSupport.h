@@ -1,9 +1,11 @@
 // Test support for the loading suites: a data-folder fixture whose preload manager
-// is stopped and released after each test, and a stepping helper.
+// is stopped and released after each test, with the managers its loads made, and a
+// stepping helper.
 #pragma once
 
 #include <thread>
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "tests/Support/DataFolderTest.h"
 #include "tools/DataWriter/DataWriter.h"
 
@@ -11,11 +13,28 @@ class LoadingTest : public DataFolderTest
 {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InitializeDataWriterEngine()); }
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        for (int slot = 0; slot < kManagerCount; ++slot)
+            m_ManagersBefore[slot] = GetManagerFromContext(slot);
+    }
     void TearDown() override
     {
         ReleasePreloadManager();
+        // A level load makes from code the managers its files lack; left in the
+        // context, the next test's own manager would be a second one of its type.
+        for (int slot = 0; slot < kManagerCount; ++slot)
+            if (Object* manager = GetManagerFromContext(slot); manager != nullptr && manager != m_ManagersBefore[slot])
+            {
+                SetManagerInContext(slot, m_ManagersBefore[slot]);
+                DestroyObject(manager);
+            }
         DataFolderTest::TearDown();
     }
+
+private:
+    Object* m_ManagersBefore[kManagerCount] = {};
 };
 
 // Runs main-thread passes until the condition holds: the loading thread does the rest.

@@ -1,29 +1,35 @@
 // Fixed-function scenes drawn by the OpenGL ES 2.0 and 3.0 devices on Mesa
 // llvmpipe and read back: a lit, fogged, textured quad through each draw path
 // and through a render texture, alpha tests and generated texture coordinates,
-// compared with colours computed from the scene; and the 3.0 device's images
-// against the 2.0 device's.
+// compared with colours computed from the scene; the 3.0 device's images
+// against the 2.0 device's; each device driven directly and through the client
+// device with and without its render worker, whose images are the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include "Runtime/GraphicsDevices/gles/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLESClientHost.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLESScenes.h"
 
 namespace
 {
-// The device of the GLES version the test is given.
-class GLESSceneTest : public ::testing::TestWithParam<int>
+typedef std::tuple<int, GLESDeviceWay> SceneDevice;
+
+// The device of the GLES version the test is given, driven the given way.
+class GLESSceneTest : public ::testing::TestWithParam<SceneDevice>
 {
 protected:
     void SetUp() override
     {
         saved = GetGLESCapabilities();
-        if (!host.Start(GetParam(), GLESScene::kWidth, GLESScene::kHeight))
-            GTEST_SKIP() << "no GLES " << GetParam() << " context";
+        const int version = std::get<0>(GetParam());
+        if (!host.Start(version, GLESScene::kWidth, GLESScene::kHeight, std::get<1>(GetParam())))
+            GTEST_SKIP() << "no GLES " << version << " context";
         device = &GetGfxDevice();
     }
     void TearDown() override
@@ -32,12 +38,15 @@ protected:
         GetGLESCapabilities() = saved;
     }
 
-    GLESDeviceHost host;
+    GLESClientHost host;
     GfxDevice* device = nullptr;
     GfxCapabilitiesGLES saved;
 };
 
-std::string VersionName(const testing::TestParamInfo<int>& info) { return "GLES" + std::to_string(info.param); }
+std::string SceneDeviceName(const testing::TestParamInfo<SceneDevice>& info)
+{
+    return "GLES" + std::to_string(std::get<0>(info.param)) + GLESDeviceWayName(std::get<1>(info.param));
+}
 
 // One scene drawn one way.
 struct SceneCase
@@ -65,13 +74,14 @@ std::vector<SceneCase> SceneCases()
     };
 }
 
-// Every case's image on a fresh device of the version (empty when there is none).
-std::vector<std::vector<uint8_t>> DrawEveryCase(int version)
+// Every case's image on a fresh device of the version driven the given way
+// (empty when there is none).
+std::vector<std::vector<uint8_t>> DrawEveryCase(int version, GLESDeviceWay way = GLESDeviceWay::Direct)
 {
     std::vector<std::vector<uint8_t>> images;
     const GfxCapabilitiesGLES saved = GetGLESCapabilities();
-    GLESDeviceHost host;
-    if (host.Start(version, GLESScene::kWidth, GLESScene::kHeight))
+    GLESClientHost host;
+    if (host.Start(version, GLESScene::kWidth, GLESScene::kHeight, way))
     {
         for (const SceneCase& c : SceneCases())
         {
@@ -86,7 +96,11 @@ std::vector<std::vector<uint8_t>> DrawEveryCase(int version)
 }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GLESSceneTest, ::testing::Values(2, 3), VersionName);
+INSTANTIATE_TEST_SUITE_P(Devices, GLESSceneTest,
+                         ::testing::Combine(::testing::Values(2, 3),
+                                            ::testing::Values(GLESDeviceWay::Direct, GLESDeviceWay::ThreadedClient,
+                                                              GLESDeviceWay::NonThreadedClient)),
+                         SceneDeviceName);
 
 TEST_P(GLESSceneTest, EveryCaseReadsBackTheColoursComputedFromTheScene)
 {
@@ -141,6 +155,27 @@ TEST(GLESSceneDevices, TheGLES3DeviceDrawsTheGLES2ImagesWithinOnePerChannel)
         for (size_t b = 0; b < gles2[i].size(); ++b)
             worst = std::max(worst, std::abs(int(gles2[i][b]) - int(gles3[i][b])));
         EXPECT_LE(worst, 1) << cases[i].name;
+    }
+}
+
+// The client device, with and without its render worker, gives each device's
+// own images byte for byte.
+TEST(GLESSceneDevices, TheClientDeviceDrawsEachDevicesImagesExactly)
+{
+    for (int version : {2, 3})
+    {
+        const std::vector<std::vector<uint8_t>> direct = DrawEveryCase(version);
+        if (direct.empty())
+            continue;
+        for (GLESDeviceWay way : {GLESDeviceWay::ThreadedClient, GLESDeviceWay::NonThreadedClient})
+        {
+            SCOPED_TRACE(std::string("GLES") + std::to_string(version) + " " + GLESDeviceWayName(way));
+            const std::vector<std::vector<uint8_t>> client = DrawEveryCase(version, way);
+            const std::vector<SceneCase> cases = SceneCases();
+            ASSERT_EQ(client.size(), cases.size());
+            for (size_t i = 0; i < cases.size(); ++i)
+                EXPECT_TRUE(client[i] == direct[i]) << cases[i].name;
+        }
     }
 }
 

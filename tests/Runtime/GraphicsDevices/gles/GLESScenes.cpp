@@ -8,6 +8,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -24,6 +25,13 @@ const float kFogStart = -0.5f, kFogEnd = 0.5f;
 
 // Modulate: texture colour times the previous stage's, scale 1, rgba.
 const uint32_t kModulateTexturePrevious = (1u << 24) | (1u << 16) | (1u << 8) | 0u;
+
+// The stage's texture property.
+int SceneTextureProperty()
+{
+    static const int property = GetFastPropertyNameID("_GLESSceneTex");
+    return property;
+}
 
 struct SceneVertex
 {
@@ -73,6 +81,7 @@ GLESScene::GLESScene(GfxDevice& device, const GLESSceneOptions& options)
     m_Channels.Bind(kShaderChannelTexCoord0, 5);
     m_Device.UploadTexture2D(m_Texture, 2, &kTexels[0][0], int(sizeof(kTexels)), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
     m_Device.SetTextureParams(m_Texture, 2, 0, 1, 1, false, 0);
+    m_Stage.textureNameID = SceneTextureProperty();
     m_Stage.colorCombiner = kModulateTexturePrevious;
     m_Stage.alphaCombiner = kModulateTexturePrevious;
     m_Combiners = m_Device.CreateTextureCombiners(1, &m_Stage, nullptr);
@@ -134,14 +143,18 @@ void GLESScene::SetStates()
         m_Device.DisableFog();
     }
 
-    TexEnvBinding binding;
-    binding.textureID = m_Texture;
-    // Eye-linear coordinates come back to 0..1 through the texture matrix.
-    const bool identity = m_Options.texGen != 3;
-    binding.flags = uint16_t(2 | (m_Options.texGen << 4) | (identity ? 0x100 : 0));
-    binding.matrix.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-    const Vector4f constant(0.0f, 0.0f, 0.0f, 0.0f);
-    static_cast<GfxThreadableDevice&>(m_Device).SetTextureCombinersThreadable(m_Combiners, &binding, &constant);
+    // The stage's texture through the sheet, as a pass binds it; eye-linear
+    // coordinates come back to 0..1 through the texture matrix.
+    m_Sheet.SetTextureFromHandle(SceneTextureProperty(), m_Texture, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
+    Tintscript::TexEnv* env = m_Sheet.GetTexEnv(SceneTextureProperty());
+    env->SetTexGen(m_Options.texGen);
+    if (m_Options.texGen == 3)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        env->SetMatrix(matrix.GetPtr());
+    }
+    m_Device.SetTextureCombiners(m_Combiners, &m_Sheet);
 }
 
 void GLESScene::Draw(GLESScenePath path)
@@ -260,11 +273,9 @@ void GLESScene::DrawThroughRenderTexture()
     m_Device.SetViewMatrix(identity);
     GfxBlendState opaque;
     m_Device.SetBlendState(m_Device.CreateBlendState(opaque), 0.0f);
-    TexEnvBinding binding;
-    binding.textureID = grabbed;
-    binding.flags = uint16_t(2 | 0x100);
-    const Vector4f constant(0.0f, 0.0f, 0.0f, 0.0f);
-    static_cast<GfxThreadableDevice&>(m_Device).SetTextureCombinersThreadable(m_Combiners, &binding, &constant);
+    m_GrabSheet.SetTextureFromHandle(SceneTextureProperty(), grabbed, kWidth, kHeight, 1.0f / float(kWidth),
+                                     1.0f / float(kHeight), 1.0f, 1.0f);
+    m_Device.SetTextureCombiners(m_Combiners, &m_GrabSheet);
     // White vertices: the texture's texels pass unchanged, one to a pixel.
     m_Device.ImmediateBegin(kPrimitiveQuads);
     for (const float* corner : kCorners)

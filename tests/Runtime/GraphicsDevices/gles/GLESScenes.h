@@ -1,4 +1,5 @@
-// Fixed-function test scenes for any GLES device: a textured quad over the whole
+// Fixed-function test scenes for any device in front of a GLES device (the
+// device itself or a client device): a textured quad over the whole
 // 128 x 64 back buffer, lit, fogged, alpha-tested or with generated texture
 // coordinates, drawn through a mesh buffer, the streaming buffer or immediate
 // mode (or copied through a render texture), and the colours each quadrant must
@@ -10,6 +11,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 struct SceneColor
 {
@@ -76,6 +78,9 @@ private:
     TextureID m_Texture;
     TextureCombinerStage m_Stage;
     TextureCombiners* m_Combiners;
+    // The stage's texture: the scene's, then the grabbed one.
+    Tintscript::PropertySheet m_Sheet;
+    Tintscript::PropertySheet m_GrabSheet;
     Matrix4x4f m_Projection, m_World;
 };
 

@@ -353,7 +353,7 @@ TEST_F(GLESTextureTest, ReadbackConvertsIntoTheImageAtItsOffset)
 
 TEST_F(GLESTextureTest, ThreadableDeviceRefusesMainThreadShadersAndReloadsAllKinds)
 {
-    GpuProgram* programs[kShaderTypeCount] = {};
+    ProgramKindEntry* programs[kShaderTypeCount] = {};
     {
         LogCapture log;
         device->SetShadersMainThread(programs, nullptr);

@@ -13,7 +13,9 @@
 #include "Runtime/Core/Math/SkinningKernels.h"
 #include "Runtime/GraphicsDevices/gles/GLES3VBO.h"
 #include "Runtime/GraphicsDevices/gles/TransformFeedbackSkinning.h"
+#include "Runtime/GraphicsDevices/threaded/ThreadedVBO.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLESClientHost.h"
 #include "tests/Support/GlslangValidator.h"
 
 namespace
@@ -129,6 +131,19 @@ std::vector<float> Expected(const SkinSource& source, uint32_t mask, int bonesPe
     return out;
 }
 
+// Stream 0 of a buffer, read back from GL.
+std::vector<float> ReadBackStream(GLES3VBO& vbo, int floats)
+{
+    std::vector<float> result(static_cast<size_t>(floats));
+    glBindBuffer(GL_COPY_READ_BUFFER, vbo.GetStreamBuffer(0)->GetName());
+    const void* mapped = glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(floats * 4), GL_MAP_READ_BIT);
+    if (mapped != nullptr)
+        std::memcpy(result.data(), mapped, result.size() * 4);
+    glUnmapBuffer(GL_COPY_READ_BUFFER);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return result;
+}
+
 class TransformFeedbackSkinningTest : public GLES30Test
 {
 protected:
@@ -169,17 +184,7 @@ protected:
         return static_cast<TransformFeedbackSkinningInfo*>(info);
     }
 
-    static std::vector<float> ReadBack(GLES3VBO& vbo, int floats)
-    {
-        std::vector<float> result(static_cast<size_t>(floats));
-        glBindBuffer(GL_COPY_READ_BUFFER, vbo.GetStreamBuffer(0)->GetName());
-        const void* mapped = glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(floats * 4), GL_MAP_READ_BIT);
-        if (mapped != nullptr)
-            std::memcpy(result.data(), mapped, result.size() * 4);
-        glUnmapBuffer(GL_COPY_READ_BUFFER);
-        glBindBuffer(GL_COPY_READ_BUFFER, 0);
-        return result;
-    }
+    static std::vector<float> ReadBack(GLES3VBO& vbo, int floats) { return ReadBackStream(vbo, floats); }
 
     // Skins every bone count and channel set with the method the limits choose.
     void ExpectEveryCaseMatchesTheKernels(TFMethodKind method)
@@ -348,3 +353,58 @@ TEST(TransformFeedbackShaderText, EveryVariantValidatesAsGLSLES300)
     EXPECT_EQ(ValidateShaderTexts(NORVA_GLSLANG_VALIDATOR, texts, output), 0) << output;
 }
 #endif
+
+// The skinning of one mesh through the client device, whose worker skins on
+// the real device, writes the floats the device driven directly writes.
+TEST(TransformFeedbackSkinningClient, SkinningThroughTheClientEqualsTheDevice)
+{
+    std::mt19937 rng(3);
+    const std::vector<Matrix4x4f> bones = MakeBones(kBoneCount, rng);
+    const uint32_t mask = kPosition | kNormal | kTangent;
+    const SkinSource source(mask, 4, rng);
+    const int floats = int(source.vertices.size());
+    auto skin = [&](GLESDeviceWay way) {
+        std::vector<float> out;
+        const GfxCapabilitiesGLES saved = GetGLESCapabilities();
+        GLESClientHost host;
+        if (host.Start(3, 64, 64, way))
+        {
+            GfxDevice& device = GetGfxDevice();
+            VBO* destination = device.CreateVBO();
+            VertexBufferData data;
+            data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+            data.streams[0] = StreamInfo{1u << kShaderChannelVertex, 0, uint8_t(source.stride)};
+            data.vertexCount = kVertexCount;
+            destination->UpdateVertexData(data);
+            if (GPUSkinningInfo* info = device.CreateGPUSkinningInfo())
+            {
+                info->SetVertexCount(kVertexCount);
+                info->SetChannelMask(mask);
+                info->SetStride(source.stride);
+                info->SetBonesPerVertex(4);
+                info->SetDestVBO(destination);
+                device.UpdateSkinSourceData(info, source.vertices.data(), source.influences.data(), true);
+                device.UpdateSkinBonePoses(info, kBoneCount, bones.data());
+                device.SkinOnGPU(info, true);
+                // The worker's buffer is read on this thread while it owns the context.
+                device.AcquireThreadOwnership();
+                VBO* real = way == GLESDeviceWay::Direct ? destination : static_cast<ThreadedVBO*>(destination)->GetRealVBO();
+                out = ReadBackStream(*static_cast<GLES3VBO*>(real), floats);
+                device.ReleaseThreadOwnership();
+                device.DeleteGPUSkinningInfo(info);
+            }
+            device.DeleteVBO(destination);
+        }
+        host.Stop();
+        GetGLESCapabilities() = saved;
+        return out;
+    };
+    const std::vector<float> direct = skin(GLESDeviceWay::Direct);
+    if (direct.empty())
+        GTEST_SKIP() << "no transform-feedback skinning on a GLES 3 context";
+    const std::vector<float> expected = Expected(source, mask, 4, bones);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR(direct[i], expected[i], 1e-5f) << "float " << i;
+    for (GLESDeviceWay way : {GLESDeviceWay::ThreadedClient, GLESDeviceWay::NonThreadedClient})
+        EXPECT_EQ(skin(way), direct) << GLESDeviceWayName(way);
+}

@@ -252,7 +252,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
                                             "Hidden/Camera-DepthNormalTexture",
                                             "Hidden/Internal-PrePassLighting",
                                             "Hidden/Internal-CombineDepthNormals",
-                                            "Hidden/BlitCopy"};
+                                            "Hidden/BlitCopy",
+                                            "Hidden/Shadow-ScreenBlur",
+                                            "Hidden/Shadow-ScreenBlurRotated"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;

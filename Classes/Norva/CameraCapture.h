@@ -1,0 +1,28 @@
+// Camera capture for the camera textures: the capture devices, one capture
+// controller per texture turning each frame of its session into a native
+// texture (through the video texture cache, or two GL textures in turn), and the
+// delivery of new frames on the main thread.
+#pragma once
+
+#include <cstdint>
+#include "Runtime/Audio/CameraCaptureHooks.h"
+
+void EnumerateCaptureDevices(void* context, CaptureDeviceFound found);
+CameraCaptureController* InitCameraCapture(int device, int width, int height, int framesPerSecond, void* frameRecord);
+void StartCameraCapture(CameraCaptureController* controller);
+void PauseCameraCapture(CameraCaptureController* controller);
+void StopCameraCapture(CameraCaptureController* controller);
+void GetCameraCaptureExtents(CameraCaptureController* controller, int* width, int* height);
+void NorvaCameraCaptureReadToMemory(CameraCaptureController* controller, void* destination, int width, int height);
+int NorvaCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
+bool IsCameraCaptureFrameFlipped(CameraCaptureController* controller);
+bool IsTextureCacheSupported();
+
+// Every running controller whose next frame is due turns it into a texture and
+// calls WebCamFrameArrived (main thread, once per frame of the shell).
+void DeliverCameraFrames();
+// The clock the sessions run on, in seconds (the monotonic clock unless a test
+// sets one; null goes back to it).
+void SetCameraCaptureClock(double (*clock)());
+// Controllers alive now (leak checks).
+int LiveCameraCaptureControllers();
