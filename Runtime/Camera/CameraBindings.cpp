@@ -232,7 +232,9 @@ Matrix4x4f Camera_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr self, 
 
 void Camera_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ICallString tag)
 {
-    Self(self).SetReplacementShader(ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
+    // The receiver's check raises without unwinding: before the tag's copy is made.
+    Camera& camera = Self(self);
+    camera.SetReplacementShader(ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
 }
 void Camera_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self) { Self(self).ResetReplacementShader(); }
 void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
@@ -248,7 +250,8 @@ void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 void Camera_Render(ScriptingObjectPtr self) { Self(self).StandaloneRender(kRenderFlagSetRenderTarget, nullptr, std::string()); }
 void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ICallString tag)
 {
-    Self(self).StandaloneRender(kRenderFlagSetRenderTarget, ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
+    Camera& camera = Self(self);
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
 }
 void Camera_RenderDontRestore(ScriptingObjectPtr self)
 {
@@ -256,15 +259,15 @@ void Camera_RenderDontRestore(ScriptingObjectPtr self)
 }
 void Camera_DoClear(ScriptingObjectPtr self) { Self(self).Clear(); }
 
-// The cameras in list order: on-screen ones first, then off-screen ones.
+// The cameras in list order, on-screen ones first, then off-screen ones; null
+// where a listed camera no longer exists.
 std::vector<Camera*> AllCameras()
 {
     std::vector<Camera*> cameras;
     RenderManager& manager = GetRenderManager();
     for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
         for (InstanceID id : *list)
-            if (Camera* camera = PPtr<Camera>(id).Resolve())
-                cameras.push_back(camera);
+            cameras.push_back(PPtr<Camera>(id).Resolve());
     return cameras;
 }
 
@@ -287,12 +290,13 @@ int Camera_GetAllCameras(ScriptingArrayPtr array)
 {
     if (array == nullptr)
         RaiseNullException("(null)");
-    const std::vector<Camera*> cameras = AllCameras();
+    // The raises leave the call without unwinding: they come before anything is allocated.
     const int length = GetScriptingArrayLength(array);
-    if (length < int(cameras.size()))
+    if (length < Camera_get_allCamerasCount())
         RaiseArgumentException(
             "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
             "Camera.allCamerasCount to get the needed size.");
+    const std::vector<Camera*> cameras = AllCameras();
     for (int i = 0; i < length; ++i)
         SetScriptingArrayElementObject(array, i, i < int(cameras.size()) ? ObjectToScriptingObject(cameras[size_t(i)]) : nullptr);
     return int(cameras.size());
