@@ -97,7 +97,7 @@ void Camera::CullLightsForNodes(CullResults& results)
     {
         const bool baked = node.renderer->IsLightmappedForRendering();
         FindLightsForObject(results.activeLights, node.worldAABB, node.localAABB, node.worldMatrix,
-                            1u << (node.renderer->GetLayer() & 31), baked, dualLightmaps, results.lightIndices);
+                            1u << (node.layer & 31), baked, dualLightmaps, results.lightIndices);
         results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
     }
 }
@@ -201,6 +201,7 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         node.renderer->GetWorldAABB(unused);
         static_cast<TransformInfo&>(visible) = node.renderer->GetTransformInfo();
         visible.renderer = node.renderer;
+        visible.layer = node.layer;
         results.nodes.push_back(visible);
     }
     if ((cullFlags & kCullFlagNeedsLighting) != 0)

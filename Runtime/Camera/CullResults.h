@@ -72,6 +72,8 @@ struct VisibleNode : TransformInfo
 {
     BaseRenderer* renderer = nullptr;
     uint32_t word = 0;
+    // The scene node's layer, so that the loops need not ask the renderer's game object.
+    int layer = 0;
 };
 
 struct CullResults

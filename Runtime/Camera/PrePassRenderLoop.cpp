@@ -298,7 +298,7 @@ RenderTexture* RenderBasePass(PrePassState& s, RenderObjectList& forward)
             previousPass = -1;
         }
         SetupLODFade(0.999f, record.visibleNode->invScale);
-        const int layerBit = s.stencil.bits[renderer.GetLayer() & 31];
+        const int layerBit = s.stencil.bits[record.visibleNode->layer & 31];
         const int reference =
             (renderer.IsLightmappedForRendering() ? 128 : 192) | (within ? 0 : 32) | (layerBit >= 0 ? 1 << layerBit : 0);
         const Tintscript::RuntimeSubShader& sub = RuntimeOf(record.shader)->GetSubShader(subShader);

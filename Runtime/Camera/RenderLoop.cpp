@@ -563,7 +563,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         lit.center = record.visibleNode->worldAABB.m_Center;
         lit.localExtents = record.visibleNode->localAABB.m_Extent;
         lit.invScale = record.visibleNode->invScale;
-        lit.layerMask = 1u << (record.visibleNode->renderer->GetLayer() & 31);
+        lit.layerMask = 1u << (record.visibleNode->layer & 31);
         lightBlocks[k] = SelectForwardLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
                                                       cullResults.activeLights, lit, lightmapped, dualLightmaps, vertexLit,
                                                       maxPixelLights, !hasAddPass, ambient);
@@ -617,7 +617,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     const Rectf renderRect = camera.GetRenderRectangle();
     static const float kNoSH[27] = {};
     const float kLODFade = 0.999f;
-    BatchRenderer batch;
+    BatchRenderer& batch = scratch.batch;
     ForwardDrawState previous;
     const ChannelAssigns* channels = nullptr;
     for (const RenderPassEntry& entry : passes)
@@ -816,7 +816,7 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
         lit.center = node.worldAABB.m_Center;
         lit.localExtents = node.localAABB.m_Extent;
         lit.invScale = node.invScale;
-        lit.layerMask = 1u << (node.renderer->GetLayer() & 31);
+        lit.layerMask = 1u << (node.layer & 31);
         lightBlocks[k] = lightBuffer.size();
         SelectVertexLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
                                     cullResults.activeLights, lit);
@@ -863,7 +863,7 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
     const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
     VertexLitDrawState previous;
     const ChannelAssigns* channels = nullptr;
-    BatchRenderer batch;
+    BatchRenderer& batch = scratch.batch;
     for (const RenderPassEntry& entry : passes)
     {
         const RenderObjectData& record = objects[entry.objectIndex];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -99,6 +100,8 @@ public:
         std::vector<RenderPassEntry> passes;
         std::vector<size_t> lightBlocks;
         std::vector<uint8_t> lightBuffer;
+        // Empty between calls; its instance array keeps its size.
+        BatchRenderer batch;
     };
     DrawScratch& GetDrawScratch() { return m_DrawScratch; }
 
