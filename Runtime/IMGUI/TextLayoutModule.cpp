@@ -1,5 +1,7 @@
 // The text layout module: the layout cache that GUI text, text meshes and the
-// immediate-mode GUI share, emptied when a dynamic font's texture was rebuilt.
+// immediate-mode GUI share, emptied when a dynamic font's texture was rebuilt,
+// and the scripts' text generator over the same layout.
+#include "Runtime/IMGUI/TextGeneratorBindings.h"
 #include "Runtime/IMGUI/TextMeshCache.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Text/Font.h"
@@ -8,10 +10,15 @@ namespace
 {
 const char* const kDependencies[] = {"objects", "fonts", "mesh"};
 
-void InitializeTextLayout() { FontTextLayoutHooksSlot().Fill({.clearTextLayoutCache = &ClearTextMeshCache}); }
+void InitializeTextLayout()
+{
+    FontTextLayoutHooksSlot().Fill({.clearTextLayoutCache = &ClearTextMeshCache});
+    InitializeTextGeneratorBindings();
+}
 
 void CleanupTextLayout()
 {
+    ReleaseQueuedTextGenerators();
     ClearTextMeshCache();
     FontTextLayoutHooksSlot().Clear();
 }
@@ -21,6 +28,7 @@ const HookSlotAccessor kFilledHooks[] = {&FilledHook<&FontTextLayoutHooksSlot>};
 const ModuleDescription kTextLayoutModule = {
     .name = "textlayout",
     .dependencies = kDependencies,
+    .internalCalls = GetTextGeneratorInternalCalls(),
     .initialize = &InitializeTextLayout,
     .cleanup = &CleanupTextLayout,
     .filledHooks = kFilledHooks,
