@@ -6,7 +6,9 @@
 #include "Runtime/IMGUI/TextGeneratorBindings.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <vector>
 #include <mono/metadata/appdomain.h>
@@ -275,13 +277,87 @@ const InternalCallEntry kTextGeneratorInternalCalls[] = {
     GENERATOR_CALL("get_fontSizeUsedForBestFit", TextGenerator_Get_fontSizeUsedForBestFit),
 };
 
+// The records copied whole between the engine and scripts: field offsets as
+// Mono lays the managed value types out.
+struct RecordField
+{
+    const char* name;
+    size_t offset;
+};
+
+struct RecordLayout
+{
+    const char* name;
+    size_t size;
+    RecordField fields[8];
+};
+
+const RecordLayout kRecordLayouts[] = {
+    {"UIVertex",
+     sizeof(UIVertex),
+     {{"position", offsetof(UIVertex, position)},
+      {"normal", offsetof(UIVertex, normal)},
+      {"color", offsetof(UIVertex, color)},
+      {"uv0", offsetof(UIVertex, uv0)},
+      {"uv1", offsetof(UIVertex, uv1)},
+      {"tangent", offsetof(UIVertex, tangent)}}},
+    {"UICharInfo",
+     sizeof(UICharInfo),
+     {{"cursorPos", offsetof(UICharInfo, cursorPosition)}, {"charWidth", offsetof(UICharInfo, width)}}},
+    {"UILineInfo",
+     sizeof(UILineInfo),
+     {{"startCharIdx", offsetof(UILineInfo, startCharacterIndex)}, {"height", offsetof(UILineInfo, height)}}},
+    // The font's own record has one more field; scripts see these 52 bytes.
+    {"CharacterInfo",
+     52,
+     {{"index", 0}, {"uv", 4}, {"vert", 20}, {"width", 36}, {"size", 40}, {"style", 44}, {"flipped", 48}}},
+};
+
+bool CheckRecordLayouts(MonoImage* image, std::string& error)
+{
+    for (const RecordLayout& layout : kRecordLayouts)
+    {
+        MonoClass* klass = mono_class_from_name(image, "NorvaEngine", layout.name);
+        if (klass == nullptr)
+        {
+            error = std::string("NorvaEngine.") + layout.name + " is missing";
+            return false;
+        }
+        uint32_t alignment = 0;
+        const size_t size = size_t(mono_class_value_size(klass, &alignment));
+        if (size != layout.size)
+        {
+            error = std::string("NorvaEngine.") + layout.name + " has " + std::to_string(size) + " bytes, the engine's record " +
+                    std::to_string(layout.size);
+            return false;
+        }
+        for (const RecordField& field : layout.fields)
+        {
+            if (field.name == nullptr)
+                break;
+            MonoClassField* managed = mono_class_get_field_from_name(klass, field.name);
+            if (managed == nullptr || size_t(mono_field_get_offset(managed)) - sizeof(MonoObject) != field.offset)
+            {
+                error = std::string("NorvaEngine.") + layout.name + "." + field.name + " is not where the engine keeps it";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The list fillers write three fields of the class library's List<T> by name:
-// a class library without them cannot run the generator at all.
+// a class library without them cannot run the generator at all. The records
+// they copy are checked against the engine's too.
 void CheckListFieldsOnLoad(MonoAssembly* assembly, void*)
 {
     MonoAssemblyName* name = mono_assembly_get_name(assembly);
     if (name == nullptr || std::strcmp(mono_assembly_name_get_name(name), "NorvaEngine") != 0)
         return;
+    std::string error;
+    if (!CheckRecordLayouts(mono_assembly_get_image(assembly), error))
+        LogReport(LogMode::Assert, "Text records of the engine assembly do not match the engine: " + error,
+                  {.file = __FILE__, .line = __LINE__});
     MonoClass* list = mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "List`1");
     for (const char* field : kListFieldNames)
         if (list == nullptr || mono_class_get_field_from_name(list, field) == nullptr)
