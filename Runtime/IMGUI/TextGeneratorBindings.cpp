@@ -308,9 +308,7 @@ const RecordLayout kRecordLayouts[] = {
      sizeof(UILineInfo),
      {{"startCharIdx", offsetof(UILineInfo, startCharacterIndex)}, {"height", offsetof(UILineInfo, height)}}},
     // The font's own record has one more field; scripts see these 52 bytes.
-    {"CharacterInfo",
-     52,
-     {{"index", 0}, {"uv", 4}, {"vert", 20}, {"width", 36}, {"size", 40}, {"style", 44}, {"flipped", 48}}},
+    {"CharacterInfo", 52, {{"index", 0}, {"uv", 4}, {"vert", 20}, {"width", 36}, {"size", 40}, {"style", 44}, {"flipped", 48}}},
 };
 
 bool CheckRecordLayouts(MonoImage* image, std::string& error)
