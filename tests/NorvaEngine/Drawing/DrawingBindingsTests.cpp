@@ -68,6 +68,15 @@ TEST_F(DrawingBindings, RenderTargetsByTextureAndByBuffers)
     DestroyObject(rt);
 }
 
+// Out-of-range passes are refused by the engine; -1 and an existing pass draw.
+TEST_F(DrawingBindings, BlitPassesFromScripts)
+{
+    ASSERT_EQ(Run("DrawingScenarios", "BlitPasses"), "");
+    EXPECT_EQ(LogCount("Invalid pass number for Graphics.Blit"), 2);
+    EXPECT_EQ(LogCount("Graphics.Blit: material is null"), 1);
+    EXPECT_EQ(LogCount("Graphics.BlitMultiTap: material is null"), 1);
+}
+
 // Two arguments draw one instance: without instancing nothing is refused.
 TEST_F(DrawingBindings, ProceduralDrawsOneInstanceByDefault)
 {

@@ -48,6 +48,19 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(screen, Graphics.activeColorBuffer);
         }
 
+        // Into the active target, through a material of two passes.
+        public static void BlitPasses()
+        {
+            Material two = new Material("Shader \"Two\" { SubShader { Pass { } Pass { } } }");
+            Graphics.Blit(null, two, 5);
+            Graphics.Blit(null, two, -2);
+            Graphics.Blit(null, two);
+            Graphics.Blit(null, two, 1);
+            Graphics.Blit(null, (Material)null);
+            Graphics.BlitMultiTap(null, null, null, new Vector2[0]);
+            Object.DestroyImmediate(two);
+        }
+
         public static void ProceduralDefaults()
         {
             Graphics.DrawProcedural(MeshTopology.Triangles, 3);
