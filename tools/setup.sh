@@ -68,20 +68,26 @@ configure_and_build() {
 
 # ThreadSanitizer run of the lock-free core paths and of the two suites where the
 # loading thread meets the main thread (level loading, and script components with
-# their coroutines waiting on loads), the meshes' skinning jobs and the threaded
-# client device's render worker: only these targets and tests are built and run.
+# their coroutines waiting on loads), the meshes' skinning jobs, the crowd's phases
+# on worker threads and the threaded client device's render worker: only these
+# targets and tests are built and run.
 # The whole tree builds with -DNORVA_TSAN=ON too.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
               NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests
-              NorvaPlatformAudioKitTests NorvaEngineAudioTests NorvaGfxDeviceThreadedTests)
+              NorvaPlatformAudioKitTests NorvaEngineAudioTests NorvaGfxDeviceThreadedTests NorvaNavMeshTests
+              NorvaEngineRenderBindingsTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
 TSAN_TESTS+='|MeshSkinningTest|SkinnedMeshRendererTest'
+# The crowd update's job groups.
+TSAN_TESTS+='|CrowdJobsTest'
 # The audio kit's mixer thread, and the script callbacks it makes.
 TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
 # The threaded client device's stream, render worker, display lists and proxies.
 TSAN_TESTS+='|GfxThreaded'
+# Compute buffers and property blocks that the collector's finalizer thread hands to the main thread.
+TSAN_TESTS+='|ComputeBindings\.Finalized'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -12,9 +12,11 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Core/Math/VectorUtility.h"
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -332,6 +335,19 @@ const StructLayout kMathLayouts[] = {
       {"m_YMin", offsetof(Rectf, y)},
       {"m_Width", offsetof(Rectf, width)},
       {"m_Height", offsetof(Rectf, height)}}},
+    {"GradientColorKey",
+     sizeof(GradientNEW::ColorKey),
+     {{"color", offsetof(GradientNEW::ColorKey, m_Color)}, {"time", offsetof(GradientNEW::ColorKey, m_Time)}}},
+    {"GradientAlphaKey",
+     sizeof(GradientNEW::AlphaKey),
+     {{"alpha", offsetof(GradientNEW::AlphaKey, m_Alpha)}, {"time", offsetof(GradientNEW::AlphaKey, m_Time)}}},
+    {"RenderBuffer",
+     sizeof(ScriptingRenderBuffer),
+     {{"m_RenderTextureInstanceID", offsetof(ScriptingRenderBuffer, renderTextureInstanceID)},
+      {"m_BufferPtr", offsetof(ScriptingRenderBuffer, bufferPtr)}}},
+    {"LOD",
+     sizeof(ScriptingLOD),
+     {{"screenRelativeHeight", offsetof(ScriptingLOD, screenRelativeHeight)}, {"renderers", offsetof(ScriptingLOD, renderers)}}},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0 * sizeof(float)},

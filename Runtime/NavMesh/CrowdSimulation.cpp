@@ -1,12 +1,14 @@
 // CrowdSimulation: agent slots, move requests through the path queue, and the
-// update's phases over slices of the active agents.
+// update's phases over slices of the active agents, as job groups.
 #include "Runtime/NavMesh/CrowdSimulation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/NavMesh/CrowdProfiler.h"
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
 
@@ -64,6 +66,8 @@ bool CrowdSimulation::Init(int maxAgents, int maxPathIterations)
 {
     Purge();
     m_MaxPathIterations = maxPathIterations;
+    for (ObstacleAvoidanceParams& params : m_AvoidanceParams)
+        params = ObstacleAvoidanceParams();
     if (maxAgents <= 0)
         return false;
     return GrowAgents(maxAgents) && GrowObstacles(maxAgents);
@@ -376,6 +380,7 @@ bool CrowdSimulation::AddAgent(CrowdAgentHandle* handle, const Vector3f& positio
     m_FreeAgentHead = agent.neighbourCount;
     *handle = slot;
     agent.corridor.Reset(polygon, nearest);
+    agent.boundary.Reset();
     UpdateAgentParameters(slot, params);
     agent.neighbourCount = 0;
     agent.cornerCount = 0;
@@ -986,11 +991,13 @@ void CrowdSimulation::CalculateSteering(int first, int count, float deltaTime)
                 agent.corridor.SnapToTarget();
                 agent.position = agent.corridor.GetPosition();
                 agent.velocity = Vector3f(0, 0, 0);
+                agent.boundary.Reset();
                 agent.braking = 1;
             }
             else if (distance < range && agent.maxSpeed * distance < range * speed)
             {
                 agent.desiredSpeed = speed - deltaTime * speed * speed / (2.0f * distance);
+                agent.boundary.Reset();
                 agent.braking = 1;
             }
         }
@@ -1006,7 +1013,8 @@ void CrowdSimulation::CalculateSteering(int first, int count, float deltaTime)
             if (id >= int(m_ActiveAgents.size()))
                 continue;
             const CrowdAgent& other = m_Agents[size_t(m_ActiveAgents[size_t(id)])];
-            const Vector3f diff(agent.position.x - other.position.x, 0.0f, agent.position.z - other.position.z);
+            const Vector3f& otherPosition = m_Snapshot[size_t(id)].position;
+            const Vector3f diff(agent.position.x - otherPosition.x, 0.0f, agent.position.z - otherPosition.z);
             const float distSqr = SqrMagnitude(diff);
             if (distSqr < 0.00001f || distSqr > separation * separation)
                 continue;
@@ -1035,8 +1043,6 @@ void CrowdSimulation::IntegrateAgents(int first, int count, float deltaTime)
         agent.measuredVelocity = agent.position;
         if (agent.state == kCrowdAgentOnOffMeshLink)
             continue;
-        // Without neighbours to avoid, the planned velocity is the desired one.
-        agent.newVelocity = agent.desiredVelocity;
         agent.position = agent.position + agent.velocity * deltaTime;
         const float maxDelta = agent.maxAcceleration * deltaTime;
         if (agent.braking)
@@ -1112,7 +1118,182 @@ void CrowdSimulation::FinishAgents(int first, int count, DetourNavMeshQuery& que
     }
 }
 
-void CrowdSimulation::Update(float deltaTime)
+void CrowdSimulation::FindNeighboursAndBoundaries(int first, int count, DetourNavMeshQuery& query)
+{
+    FindNeighbours(first, count);
+    for (int n = first; n < first + count; ++n)
+    {
+        const int index = m_ActiveAgents[size_t(n)];
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        if (agent.state == kCrowdAgentOnOffMeshLink || (agent.updateFlags & 1) == 0)
+            continue;
+        // No walls are held while the next corner is the path end or a link.
+        const PathCorridor& corridor = agent.corridor;
+        if (corridor.GetPathCount() == 0 || corridor.GetFirstPolygon() == corridor.GetLastPolygon() ||
+            (agent.cornerCount > 0 && (agent.cornerFlags[0] & (kCornerEnd | kCornerOffMesh)) != 0))
+        {
+            agent.boundary.Reset();
+            continue;
+        }
+        const float range = agent.radius + 2.0f * Magnitude(agent.velocity);
+        const float refresh = 0.25f * range;
+        if (Distance2DSqr(agent.boundary.GetCenter(), agent.position) >= refresh * refresh)
+            agent.boundary.Update(corridor.GetFirstPolygon(), agent.position, range, query, m_Filters[size_t(index)]);
+    }
+}
+
+void CrowdSimulation::TakeSnapshot()
+{
+    const int agents = int(m_ActiveAgents.size());
+    m_Snapshot.resize(size_t(agents));
+    for (int k = 0; k < agents; ++k)
+    {
+        const CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(k)])];
+        m_Snapshot[size_t(k)] = AgentSnapshot{agent.position, agent.velocity, agent.desiredVelocity};
+    }
+}
+
+void CrowdSimulation::PlanVelocities(int first, int count, ObstacleAvoidanceQuery& query)
+{
+    const int agents = int(m_ActiveAgents.size());
+    for (int n = first; n < first + count; ++n)
+    {
+        CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(n)])];
+        if (agent.state == kCrowdAgentOnOffMeshLink)
+            continue;
+        if ((agent.updateFlags & 1) == 0)
+        {
+            agent.newVelocity = agent.desiredVelocity;
+            continue;
+        }
+        query.Reset();
+        for (int j = 0; j < agent.neighbourCount; ++j)
+        {
+            const int id = agent.neighbours[j].id;
+            if (id < agents)
+            {
+                // Equal priorities share the avoidance; a more important neighbour leaves it all to this agent.
+                const CrowdAgent& other = m_Agents[size_t(m_ActiveAgents[size_t(id)])];
+                const AgentSnapshot& seen = m_Snapshot[size_t(id)];
+                query.AddCircle(seen.position, other.radius, other.priority == agent.priority ? 0.5f : 1.0f, seen.velocity,
+                                seen.desiredVelocity);
+            }
+            else
+            {
+                const CrowdObstacle& obstacle = m_Obstacles[size_t(m_ActiveObstacles[size_t(id - agents)])];
+                query.AddCircle(obstacle.position, obstacle.radius, 1.0f, obstacle.velocity, obstacle.velocity);
+            }
+        }
+        const Vector3f& p = agent.position;
+        for (int j = 0; j < agent.boundary.GetSegmentCount(); ++j)
+        {
+            // Only walls the agent stands in front of.
+            const LocalBoundarySegment& segment = agent.boundary.GetSegment(j);
+            if ((segment.end.x - p.x) * (segment.start.z - p.z) - (segment.start.x - p.x) * (segment.end.z - p.z) < 0.0f)
+                continue;
+            query.AddSegment(segment.start, segment.end);
+        }
+        // Types past the last set (scripts may store any number) use the last one.
+        const int type = std::min<int>(agent.obstacleAvoidanceType, kObstacleAvoidanceParamCount - 1);
+        query.SampleVelocityAdaptive(agent.position, agent.radius, agent.desiredSpeed, agent.velocity, agent.desiredVelocity,
+                                     &agent.newVelocity, m_AvoidanceParams[type]);
+    }
+}
+
+namespace
+{
+// The running update: one at a time in the process.
+struct CrowdJobState
+{
+    CrowdSimulation* crowd = nullptr;
+    float deltaTime = 0.0f;
+    int starts[CrowdSimulation::kMaxJobQueries] = {};
+    int counts[CrowdSimulation::kMaxJobQueries] = {};
+};
+CrowdJobState g_CrowdJobs;
+
+int SliceOf(void* slice) { return int(reinterpret_cast<intptr_t>(slice)); }
+}
+
+int CrowdSimulation::FindNeighboursAndCornersJob(void* slice)
+{
+    const int k = SliceOf(slice);
+    CrowdSimulation& crowd = *g_CrowdJobs.crowd;
+    crowd.FindNeighboursAndBoundaries(g_CrowdJobs.starts[k], g_CrowdJobs.counts[k], *crowd.m_JobQueries[k]);
+    crowd.UpdateCornersAndPaths(g_CrowdJobs.starts[k], g_CrowdJobs.counts[k], *crowd.m_JobQueries[k]);
+    return 0;
+}
+
+int CrowdSimulation::CalculateSteeringJob(void* slice)
+{
+    const int k = SliceOf(slice);
+    g_CrowdJobs.crowd->CalculateSteering(g_CrowdJobs.starts[k], g_CrowdJobs.counts[k], g_CrowdJobs.deltaTime);
+    return 0;
+}
+
+int CrowdSimulation::PlanAndIntegrateJob(void* slice)
+{
+    const int k = SliceOf(slice);
+    ObstacleAvoidanceQuery query;
+    g_CrowdJobs.crowd->PlanVelocities(g_CrowdJobs.starts[k], g_CrowdJobs.counts[k], query);
+    g_CrowdJobs.crowd->IntegrateAgents(g_CrowdJobs.starts[k], g_CrowdJobs.counts[k], g_CrowdJobs.deltaTime);
+    return 0;
+}
+
+int CrowdSimulation::FinishAgentsJob(void* slice)
+{
+    const int k = SliceOf(slice);
+    CrowdSimulation& crowd = *g_CrowdJobs.crowd;
+    crowd.FinishAgents(g_CrowdJobs.starts[k], g_CrowdJobs.counts[k], *crowd.m_JobQueries[k], g_CrowdJobs.deltaTime);
+    return 0;
+}
+
+void CrowdSimulation::RunPhase(int (*phase)(void*), int jobCount)
+{
+    JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
+    const JobGroupID group = jobCount > 1 && scheduler != nullptr ? scheduler->BeginGroup(jobCount) : -1;
+    // A phase whose group cannot open runs here rather than leave its agents unsteered.
+    if (group < 0)
+    {
+        for (int k = 0; k < jobCount; ++k)
+            phase(reinterpret_cast<void*>(intptr_t(k)));
+        return;
+    }
+    for (int k = 0; k < jobCount; ++k)
+        if (!scheduler->SubmitJob(group, phase, reinterpret_cast<void*>(intptr_t(k)), nullptr))
+            phase(reinterpret_cast<void*>(intptr_t(k)));
+    scheduler->WaitForGroup(group);
+}
+
+void CrowdSimulation::RunPhases(float deltaTime)
+{
+    const JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
+    const int workers = scheduler != nullptr ? scheduler->GetWorkerCount() : 0;
+    const int activeCount = int(m_ActiveAgents.size());
+    m_LastJobCount = ComputeCrowdJobCount(workers, activeCount);
+    const std::vector<int> slices = SplitCrowdJobSlices(m_LastJobCount, activeCount);
+    g_CrowdJobs.crowd = this;
+    g_CrowdJobs.deltaTime = deltaTime;
+    for (int k = 0, start = 0; k < m_LastJobCount; ++k)
+    {
+        g_CrowdJobs.starts[k] = start;
+        g_CrowdJobs.counts[k] = slices[size_t(k)];
+        start += slices[size_t(k)];
+    }
+
+    RunPhase(&FindNeighboursAndCornersJob, m_LastJobCount);
+    TriggerOffMeshLinks();
+    TakeSnapshot();
+    RunPhase(&CalculateSteeringJob, m_LastJobCount);
+    TakeSnapshot();
+    RunPhase(&PlanAndIntegrateJob, m_LastJobCount);
+    ResolveCollisions();
+    UpdateOffMeshTraversals(deltaTime);
+    RunPhase(&FinishAgentsJob, m_LastJobCount);
+    g_CrowdJobs.crowd = nullptr;
+}
+
+void CrowdSimulation::Update(float deltaTime, CrowdProfiler* profiler)
 {
     m_ActiveAgents.clear();
     for (int i = 0; i < int(m_Agents.size()); ++i)
@@ -1120,6 +1301,10 @@ void CrowdSimulation::Update(float deltaTime)
             m_ActiveAgents.push_back(i);
     if (m_ActiveAgents.empty() || m_NavQuery == nullptr)
         return;
+    m_ActiveObstacles.clear();
+    for (int i = 0; i < int(m_ObstacleUsed.size()); ++i)
+        if (m_ObstacleUsed[size_t(i)] != 0)
+            m_ActiveObstacles.push_back(i);
     m_LinkOccupancy.clear();
     for (int index : m_ActiveAgents)
     {
@@ -1127,38 +1312,18 @@ void CrowdSimulation::Update(float deltaTime)
         if (link != 0 && !IsLinkOccupied(link))
             m_LinkOccupancy.push_back(link);
     }
+    const bool timed = profiler != nullptr && profiler->m_TimersEnabled;
+    if (timed)
+        profiler->StartTimer(kCrowdTimerMoveRequests);
     UpdateMoveRequests();
     UpdateTopologyOptimization(deltaTime);
-    m_ActiveObstacles.clear();
-    for (int i = 0; i < int(m_ObstacleUsed.size()); ++i)
-        if (m_ObstacleUsed[size_t(i)] != 0)
-            m_ActiveObstacles.push_back(i);
+    if (timed)
+    {
+        profiler->StopTimer(kCrowdTimerMoveRequests);
+        profiler->StartTimer(kCrowdTimerProximityGrid);
+    }
     UpdateProximityGrid();
-
-    const JobScheduler* scheduler = GetJobScheduler();
-    const int workers =
-        m_WorkerCountOverride >= 0 ? m_WorkerCountOverride : (scheduler != nullptr ? scheduler->GetWorkerCount() : 0);
-    const int activeCount = int(m_ActiveAgents.size());
-    m_LastJobCount = ComputeCrowdJobCount(workers, activeCount);
-    const std::vector<int> slices = SplitCrowdJobSlices(m_LastJobCount, activeCount);
-    // The slices run one after another on this thread: within a phase each
-    // touches only its own agents, so the result is the parallel one.
-    auto forSlices = [&](auto phase) {
-        int start = 0;
-        for (int k = 0; k < int(slices.size()); ++k)
-        {
-            phase(k, start, slices[size_t(k)]);
-            start += slices[size_t(k)];
-        }
-    };
-    forSlices([&](int k, int start, int count) {
-        FindNeighbours(start, count);
-        UpdateCornersAndPaths(start, count, *m_JobQueries[k]);
-    });
-    TriggerOffMeshLinks();
-    forSlices([&](int, int start, int count) { CalculateSteering(start, count, deltaTime); });
-    forSlices([&](int, int start, int count) { IntegrateAgents(start, count, deltaTime); });
-    ResolveCollisions();
-    UpdateOffMeshTraversals(deltaTime);
-    forSlices([&](int k, int start, int count) { FinishAgents(start, count, *m_JobQueries[k], deltaTime); });
+    if (timed)
+        profiler->StopTimer(kCrowdTimerProximityGrid);
+    RunPhases(deltaTime);
 }

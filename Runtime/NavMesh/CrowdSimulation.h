@@ -1,18 +1,24 @@
 // The crowd: every navigation agent of the scene moved over the mesh as one set,
-// with a path corridor per agent, the shared sliced path queue, move requests
-// kept in arrival order, steering with auto braking, integration, off-mesh link
-// traversal with exclusive use of a link, and the job slices of its phases.
+// with a path corridor and a wall boundary per agent, the shared sliced path
+// queue, move requests kept in arrival order, neighbours, steering with auto
+// braking, sampled velocity avoidance, integration, off-mesh link traversal with
+// exclusive use of a link, and the phases that run as job groups over slices of
+// the active agents.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+#include "Runtime/NavMesh/LocalBoundary.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
+#include "Runtime/NavMesh/ObstacleAvoidance.h"
 #include "Runtime/NavMesh/PathCorridor.h"
 #include "Runtime/NavMesh/PathRequestQueue.h"
 #include "Runtime/NavMesh/ProximityGrid.h"
 
+class CrowdProfiler;
 class DetourNavMesh;
 class DetourNavMeshQuery;
+class JobScheduler;
 class NavMeshHeightQuery;
 
 typedef int CrowdAgentHandle;
@@ -64,6 +70,7 @@ struct CrowdAgentParams
 struct CrowdAgent
 {
     PathCorridor corridor;
+    LocalBoundary boundary;
     float radius = 0.0f;
     float height = 0.0f;
     float maxAcceleration = 0.0f;
@@ -148,6 +155,9 @@ public:
     bool SetNavMesh(DetourNavMesh* mesh, float searchRadius);
     void SetHeightQuery(const NavMeshHeightQuery* heightQuery);
     void Purge();
+    // Sets 0 to 4, one per obstacle avoidance type; Init resets all five.
+    void SetObstacleAvoidanceParams(int index, const ObstacleAvoidanceParams& params) { m_AvoidanceParams[index] = params; }
+    const ObstacleAvoidanceParams& GetObstacleAvoidanceParams(int index) const { return m_AvoidanceParams[index]; }
 
     bool AddAgent(CrowdAgentHandle* handle, const Vector3f& position, const CrowdAgentParams& params);
     void RemoveAgent(CrowdAgentHandle* handle);
@@ -199,15 +209,16 @@ public:
     const CrowdObstacle& GetObstacle(CrowdObstacleHandle handle) const { return m_Obstacles[size_t(handle)]; }
     int GetObstacleCount() const { return m_ObstacleCount; }
 
-    void Update(float deltaTime);
+    // With a profiler whose timers are on, the move requests and the grid are bracketed by its timer calls.
+    void Update(float deltaTime, CrowdProfiler* profiler = nullptr);
 
     DetourNavMeshQuery* GetNavMeshQuery() const { return m_NavQuery; }
     const Vector3f& GetSearchExtents() const { return m_SearchExtents; }
     int GetAgentCapacity() const { return int(m_Agents.size()); }
     // Jobs the last update split its phases into.
     int GetLastJobCount() const { return m_LastJobCount; }
-    // Worker count the job split assumes; phases run on the calling thread.
-    void SetWorkerCountForTests(int workers) { m_WorkerCountOverride = workers; }
+    // The scheduler the phases run on; null (the default) is the engine's own.
+    void SetJobScheduler(JobScheduler* scheduler) { m_Scheduler = scheduler; }
 
 private:
     bool GrowAgents(int count);
@@ -225,6 +236,11 @@ private:
     int NeighbourPriority(int id) const;
     void NeighbourState(int id, Vector3f* position, Vector3f* velocity, float* radius, float* height) const;
     void FindNeighbours(int first, int count);
+    void FindNeighboursAndBoundaries(int first, int count, DetourNavMeshQuery& query);
+    // What the phases B and C see of the agent at that active position: its values
+    // from the start of the phase.
+    void TakeSnapshot();
+    void PlanVelocities(int first, int count, ObstacleAvoidanceQuery& query);
     void ResolveCollisions();
     void CalculateSteering(int first, int count, float deltaTime);
     void IntegrateAgents(int first, int count, float deltaTime);
@@ -232,6 +248,16 @@ private:
     void FinishAgents(int first, int count, DetourNavMeshQuery& query, float deltaTime);
     float GetDistanceToGoal(const CrowdAgent& agent, float range) const;
     static float ComputeRemainingDistance(const CrowdAgent& agent);
+
+    // Phase k of the update over slice k, as a job of the scheduler.
+    static int FindNeighboursAndCornersJob(void* slice);
+    static int CalculateSteeringJob(void* slice);
+    static int PlanAndIntegrateJob(void* slice);
+    static int FinishAgentsJob(void* slice);
+    // One job group of jobCount jobs, or the jobs one after another on this thread
+    // when there is one job, no scheduler, or the scheduler opens no group.
+    void RunPhase(int (*phase)(void*), int jobCount);
+    void RunPhases(float deltaTime);
 
     std::vector<CrowdAgent> m_Agents;
     std::vector<CrowdAgentLinkState> m_LinkStates;
@@ -243,6 +269,14 @@ private:
     std::vector<int> m_ActiveObstacles;
     ProximityGrid m_Grid;
     std::vector<Vector3f> m_Displacements;
+    struct AgentSnapshot
+    {
+        Vector3f position;
+        Vector3f velocity;
+        Vector3f desiredVelocity;
+    };
+    std::vector<AgentSnapshot> m_Snapshot;
+    ObstacleAvoidanceParams m_AvoidanceParams[kObstacleAvoidanceParamCount];
     int m_ObstacleCount = 0;
     std::vector<NavMeshPolyRef> m_LinkOccupancy;
     int m_FreeAgentHead = 0;
@@ -254,5 +288,5 @@ private:
     DetourNavMeshQuery* m_NavQuery = nullptr;
     DetourNavMeshQuery* m_JobQueries[kMaxJobQueries] = {};
     int m_LastJobCount = 0;
-    int m_WorkerCountOverride = -1;
+    JobScheduler* m_Scheduler = nullptr;
 };

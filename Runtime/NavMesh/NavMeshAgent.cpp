@@ -778,7 +778,7 @@ bool NavMeshAgent::FillOffMeshLinkData(OffMeshLinkData& data, NavMeshPolyRef lin
     data.valid = 1;
     data.activated = activated ? 1 : 0;
     data.instanceID = owner;
-    data.linkType = 0;
+    data.linkType = query->GetMesh()->GetOffMeshLinkType(link);
     return true;
 }
 

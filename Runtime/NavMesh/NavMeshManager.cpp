@@ -84,12 +84,30 @@ void NavMeshManager::LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQue
         return;
     }
     m_Crowd->SetHeightQuery(heightQuery);
+    SetupAvoidanceQualities();
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->OnNavMeshChanged();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshLoaded();
     for (size_t i = 0; i < m_Links.size(); ++i)
         m_Links[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::SetupAvoidanceQualities()
+{
+    struct Quality
+    {
+        uint8_t divisions, rings, depth;
+    };
+    static const Quality kQualities[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int set = 1; set < kObstacleAvoidanceParamCount; ++set)
+    {
+        ObstacleAvoidanceParams params = m_Crowd->GetObstacleAvoidanceParams(0);
+        params.divisions = kQualities[set - 1].divisions;
+        params.rings = kQualities[set - 1].rings;
+        params.depth = kQualities[set - 1].depth;
+        m_Crowd->SetObstacleAvoidanceParams(set, params);
+    }
 }
 
 void NavMeshManager::UnloadNavMesh()
@@ -148,7 +166,7 @@ void NavMeshManager::Update(float deltaTime)
     RestoreAgentLinks();
     if (deltaTime == 0.0f)
         return;
-    m_Crowd->Update(deltaTime);
+    m_Crowd->Update(deltaTime, &m_Profiler);
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->UpdateState();
     for (size_t i = 0; i < m_Agents.size(); ++i)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <vector>
+#include "Runtime/NavMesh/CrowdProfiler.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
 
 class CrowdSimulation;
@@ -34,7 +35,8 @@ public:
     const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     // A null mesh, one without tiles or one whose first tile has no header unloads.
-    // Otherwise the crowd is bound to it and every agent is told.
+    // Otherwise the crowd is bound to it, gets the four avoidance qualities, and
+    // every agent is told.
     void LoadNavMesh(DetourNavMesh* mesh, HeightMeshQuery* heightQuery);
     void UnloadNavMesh();
     // Unloads when that mesh is the loaded one.
@@ -46,6 +48,8 @@ public:
     CrowdSimulation* GetCrowd() const { return m_Crowd; }
     // Made with the first mesh load, kept until the manager goes.
     NavMeshCarving* GetCarving() const { return m_Carving; }
+    // Handed to every crowd update.
+    CrowdProfiler& GetProfiler() { return m_Profiler; }
 
     void SetLayerCost(unsigned layer, float cost);
     // The frame step (player loop): carving and link upkeep first; with a non-zero
@@ -66,6 +70,8 @@ private:
     void UpdateCarving();
     void ResetDynamicOffMeshLinks();
     void RestoreAgentLinks();
+    // Sets 1 to 4 of the crowd: set 0 with fewer or more samples.
+    void SetupAvoidanceQualities();
 
     std::vector<NavMeshAgent*> m_Agents;
     std::vector<NavMeshObstacle*> m_Obstacles;
@@ -73,6 +79,7 @@ private:
     std::vector<AgentLinkRecord> m_AgentLinks;
     CrowdSimulation* m_Crowd = nullptr;
     NavMeshCarving* m_Carving = nullptr;
+    CrowdProfiler m_Profiler;
 };
 
 // The singleton, between the class initialisation of NavMeshSettings and its clean-up.

@@ -54,8 +54,9 @@ void NavMeshObstacle::Reset()
     m_Carve = false;
 }
 
-void NavMeshObstacle::ResetToContext()
+void NavMeshObstacle::ResetAndNotify()
 {
+    Super::ResetAndNotify();
     AABB bounds;
     if (GetRendererMeshBounds(GetGameObject(), bounds))
     {

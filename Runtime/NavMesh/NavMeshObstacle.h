@@ -31,8 +31,9 @@ public:
     static void InitializeClass();
 
     void Reset() override;
-    // After Reset on a new component: a cylinder around the drawn mesh when there is one.
-    void ResetToContext();
+    // The reset to context, after Reset on a component made at run time (added
+    // to a game object): a cylinder around the drawn mesh when there is one.
+    void ResetAndNotify() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;

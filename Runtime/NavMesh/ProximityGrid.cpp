@@ -67,13 +67,34 @@ int ProximityGrid::QueryItems(float minX, float minZ, float maxX, float maxZ, ui
     const int x1 = std::min(int(std::floor(maxX * m_InvCellSizeX)), m_MaxX);
     const int z1 = std::min(int(std::floor(maxZ * m_InvCellSizeZ)), m_MaxZ);
     int count = 0;
+    // The ids already in the output, for the duplicate test of a walk over
+    // several cells: open addressing over twice the largest output.
+    const int kSeenSize = 128;
+    uint16_t seen[kSeenSize];
+    const bool useSeen = maxIds <= kSeenSize / 2;
+    if (useSeen)
+        std::fill(seen, seen + kSeenSize, kEnd);
+    auto firstTime = [&](uint16_t id) {
+        if (!useSeen)
+            return std::find(ids, ids + count, id) == ids + count;
+        for (unsigned slot = (id * 40503u) & (kSeenSize - 1);; slot = (slot + 1) & (kSeenSize - 1))
+        {
+            if (seen[slot] == id)
+                return false;
+            if (seen[slot] == kEnd)
+            {
+                seen[slot] = id;
+                return true;
+            }
+        }
+    };
     auto walk = [&](int x, int z, bool unique) {
         for (uint16_t i = m_Buckets[size_t(Hash(x, z))]; i != kEnd && count < maxIds; i = m_Pool[i].next)
         {
             const Item& item = m_Pool[i];
             if (item.x != x || item.z != z)
                 continue;
-            if (unique && std::find(ids, ids + count, item.id) != ids + count)
+            if (unique && !firstTime(item.id))
                 continue;
             ids[count++] = item.id;
         }

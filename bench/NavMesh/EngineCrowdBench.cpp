@@ -1,8 +1,9 @@
-// One update of 500 walking agents through the engine's crowd, at 0 and 4
-// workers for the job split, with neighbours, separation and collision resolution
-// on (velocity sampling and wall boundaries are not part of the crowd yet).
+// One update of 500 walking agents through the engine's crowd, its phases on a
+// scheduler of 0 and of 4 workers, with neighbours, wall boundaries, separation,
+// the best of the sampled avoidance qualities and collision resolution on.
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/NavMesh/CrowdSimulation.h"
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
@@ -16,13 +17,15 @@ void BM_EngineCrowdUpdate(benchmark::State& state)
     CrowdSimulation crowd;
     crowd.Init(4, 100);
     crowd.SetNavMesh(level.mesh, 10.0f * 0.4f);
-    crowd.SetWorkerCountForTests(int(state.range(0)));
+    JobScheduler scheduler(int(state.range(0)), 16, -1);
+    crowd.SetJobScheduler(&scheduler);
     std::vector<CrowdAgentHandle> handles(kCrowdBenchAgents, -1);
     CrowdAgentParams params;
     params.radius = 0.4f;
     params.maxSpeed = 3.5f;
     params.maxAcceleration = 8.0f;
     params.updateFlags = 1 | 2 | 4;
+    params.obstacleAvoidanceType = 4;
     for (int i = 0; i < kCrowdBenchAgents; ++i)
         crowd.AddAgent(&handles[size_t(i)], level.starts[size_t(i)], params);
     int updates = 0, round = 0;

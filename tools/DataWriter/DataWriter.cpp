@@ -32,6 +32,7 @@
 #include "tools/DataWriter/BundleWriter.h"
 #include "tools/DataWriter/FieldValues.h"
 #include "tools/DataWriter/SampleClasses.h"
+#include "tools/NavMeshBaker/NavMeshBaker.h"
 
 const char* GetDataWriterFormatHelp()
 {
@@ -83,6 +84,9 @@ const char* GetDataWriterFormatHelp()
            "      instance's values); without it a script component has none.\n"
            "  mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]\n"
            "      a Mesh holding a builtin primitive shape, generated after its fields\n"
+           "  navmesh NAME level plane|street|grid|links|open [id PATHID]\n"
+           "      a NavMesh whose m_MeshData is the tile set of the navigation baker's test\n"
+           "      level (baked with Recast), set after its fields\n"
            "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
            "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
            "      a Sprite made as a sprite importer makes it from a Texture2D described\n"
@@ -201,6 +205,8 @@ struct ObjectDescription
     std::optional<SpriteImport> sprite;
     // A mesh statement: the primitive generated into the mesh once the fields are in.
     std::string primitive;
+    // A navmesh statement: the test level baked into the mesh data once the fields are in.
+    std::string navMeshLevel;
     bool filled = false; // produced and filled (for references that need the contents)
 };
 
@@ -515,10 +521,10 @@ bool EncodeField(const std::vector<std::string>& t, FileDescription& file, std::
 
 bool IsStatement(const std::string& word)
 {
-    static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count", "uint",   "int16",
-                                              "uint16",     "int8",      "uint8",    "bool", "int64", "uint64", "float",
-                                              "double",     "string",    "align",    "pptr", "bytes", "blob",   "image",
-                                              "gameobject", "component", "sprite",   "mesh", "bundle"};
+    static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count",  "uint",   "int16",
+                                              "uint16",     "int8",      "uint8",    "bool", "int64",  "uint64", "float",
+                                              "double",     "string",    "align",    "pptr", "bytes",  "blob",   "image",
+                                              "gameobject", "component", "sprite",   "mesh", "bundle", "navmesh"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -594,7 +600,7 @@ bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, 
 bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
-           word == "sprite" || word == "mesh" || word == "bundle";
+           word == "sprite" || word == "mesh" || word == "bundle" || word == "navmesh";
 }
 
 // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -685,6 +691,44 @@ std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber
     if (problem.empty())
         file.objects.back().primitive = t[3];
     return problem;
+}
+
+// "navmesh NAME level LEVEL [id PATHID]".
+std::string ParseNavMesh(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+{
+    const char* usage = "usage: navmesh NAME level plane|street|grid|links|open [id PATHID]";
+    if (t.size() < 4 || t[2] != "level")
+        return usage;
+    NavMeshBakeInput input;
+    if (!MakeNavMeshTestLevel(t[3], input))
+        return FormatString("navmesh '%s': '%s' is no test level (%s)", t[1].c_str(), t[3].c_str(), usage);
+    std::vector<std::string> named = {"object", "NavMesh", t[1]};
+    if (t.size() == 6 && t[4] == "id")
+        named.insert(named.end(), {"id", t[5]});
+    else if (t.size() != 4)
+        return usage;
+    const std::string problem = ParseNamedObject(named, lineNumber, file);
+    if (problem.empty())
+        file.objects.back().navMeshLevel = t[3];
+    return problem;
+}
+
+// The tile set of a test level, baked once per process.
+const std::vector<uint8_t>& BakedNavMeshLevel(const std::string& level, std::string& error)
+{
+    static std::map<std::string, std::vector<uint8_t>> baked;
+    auto found = baked.find(level);
+    if (found != baked.end())
+        return found->second;
+    NavMeshBakeInput input;
+    MakeNavMeshTestLevel(level, input);
+    std::vector<uint8_t> blob = BakeNavMeshTileSet(input, &error);
+    if (blob.empty())
+    {
+        static const std::vector<uint8_t> kNone;
+        return kNone;
+    }
+    return baked.emplace(level, std::move(blob)).first->second;
 }
 
 // "sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y] [pixelsperunit N]
@@ -925,6 +969,8 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
             problem = ParseSprite(t, lineNumber, files.back());
         else if (t[0] == "mesh")
             problem = ParsePrimitiveMesh(t, lineNumber, files.back());
+        else if (t[0] == "navmesh")
+            problem = ParseNavMesh(t, lineNumber, files.back());
         else if (t[0] == "object" || t[0] == "stripped")
         {
             const bool stripped = t[0] == "stripped";
@@ -1134,6 +1180,24 @@ bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex
     {
         line = object.fields[i].line;
         ok = values.Assign(object.fields[i].path, object.fields[i].value, resolve, why);
+    }
+    if (ok && !object.navMeshLevel.empty())
+    {
+        line = object.line;
+        std::string bakeError;
+        const std::vector<uint8_t>& blob = BakedNavMeshLevel(object.navMeshLevel, bakeError);
+        FieldValue* data = values.FindField("m_MeshData");
+        if (blob.empty())
+        {
+            why = FormatString("navmesh '%s': baking level '%s' failed (%s)", object.name.c_str(), object.navMeshLevel.c_str(),
+                               bakeError.c_str());
+            ok = false;
+        }
+        else if (data == nullptr || !ObjectFieldValues::SetBytes(*data, blob))
+        {
+            why = FormatString("class '%s' keeps no m_MeshData bytes", ClassIDToString(object.classID).c_str());
+            ok = false;
+        }
     }
     if (!ok)
     {

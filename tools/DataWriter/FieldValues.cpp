@@ -204,6 +204,21 @@ FieldValue MakeDefault(const TypeTree& node)
 
 const TypeTree& ElementType(const TypeTree& array) { return *std::next(array.m_Children.begin()); }
 
+bool IsByteList(const FieldValue& list)
+{
+    const TypeTree& element = ElementType(*list.type);
+    return element.m_Children.empty() && element.m_ByteSize == 1;
+}
+
+// The elements of a list of bytes (IsByteList) from the bytes.
+void FillBytes(FieldValue& list, const std::vector<uint8_t>& bytes)
+{
+    std::vector<FieldValue> elements(bytes.size(), MakeDefault(ElementType(*list.type)));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        elements[i].data[0] = bytes[i];
+    list.children = std::move(elements);
+}
+
 bool ReadNode(FieldValue& value, const TypeTree& node, const std::vector<uint8_t>& bytes, size_t& position, std::string& error)
 {
     value.type = &node;
@@ -472,8 +487,7 @@ private:
     // "file PATH": a list of bytes holds that file's contents (a font's data, say).
     bool ParseFileBytes(FieldValue& list, const std::string& path)
     {
-        const TypeTree& element = ElementType(*list.type);
-        if (!element.m_Children.empty() || element.m_ByteSize != 1)
+        if (!IsByteList(list))
             return Fail(path, "only a list of bytes can take a file's contents");
         const DescribedToken* name = Peek();
         if (name == nullptr)
@@ -482,13 +496,10 @@ private:
         std::ifstream in(name->text, std::ios::binary);
         if (!in)
             return Fail(path, FormatString("the file '%s' can not be read", name->text.c_str()));
-        std::vector<char> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (contents.size() > size_t(INT32_MAX / 2))
             return Fail(path, "the file is too long");
-        std::vector<FieldValue> bytes(contents.size(), MakeDefault(element));
-        for (size_t i = 0; i < contents.size(); ++i)
-            bytes[i].data[0] = static_cast<uint8_t>(contents[i]);
-        list.children = std::move(bytes);
+        FillBytes(list, contents);
         return true;
     }
 
@@ -711,6 +722,15 @@ bool ObjectFieldValues::SetInteger(FieldValue& field, int64_t value)
     // Little-endian: the low bytes of the value.
     for (int i = 0; i < type->size; ++i)
         field.data[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    return true;
+}
+
+bool ObjectFieldValues::SetBytes(FieldValue& field, const std::vector<uint8_t>& bytes)
+{
+    FieldValue* list = KindOf(field) == kKindList ? ListOf(field) : nullptr;
+    if (list == nullptr || !IsByteList(*list))
+        return false;
+    FillBytes(*list, bytes);
     return true;
 }
 

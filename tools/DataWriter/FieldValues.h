@@ -62,6 +62,9 @@ public:
     // Sets a basic integer field (or a reference's instance ID); false when the field is no such value.
     static bool SetInteger(FieldValue& field, int64_t value);
     static bool SetText(FieldValue& field, const std::string& text);
+    // A list of bytes (an array or the array inside a vector) takes the bytes; false
+    // for any other field.
+    static bool SetBytes(FieldValue& field, const std::vector<uint8_t>& bytes);
     static bool SetReference(FieldValue& field, int32_t instanceID);
     static bool GetReference(const FieldValue& field, int32_t& instanceID);
     static bool IsReference(const FieldValue& field);

@@ -132,7 +132,7 @@ bool BakeTile(const NavMeshBakeInput& input, const rcConfig& baseConfig, const f
         linkFlags.push_back(1);
         linkAreas.push_back((unsigned char)link.layer);
         linkDirections.push_back(link.bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
-        linkIDs.push_back(link.userID);
+        linkIDs.push_back(link.linkType);
     }
 
     dtNavMeshCreateParams params;
@@ -328,7 +328,7 @@ bool MakeNavMeshTestLevel(const std::string& name, NavMeshBakeInput& input)
         std::memcpy(link.start, start, sizeof(start));
         std::memcpy(link.end, end, sizeof(end));
         link.layer = 2;
-        link.userID = 1;
+        link.linkType = 1;
         input.links.push_back(link);
         input.tileSize = 50;
         return true;
@@ -351,7 +351,7 @@ bool MakeNavMeshTestLevel(const std::string& name, NavMeshBakeInput& input)
         const float end[3] = {19.2f, 0.0f, 5.0f};
         std::memcpy(link.start, start, sizeof(start));
         std::memcpy(link.end, end, sizeof(end));
-        link.userID = 2;
+        link.linkType = 2;
         input.links.push_back(link);
         return true;
     }

@@ -14,7 +14,9 @@ struct NavMeshBakeOffMeshLink
     float radius = 0.5f;
     bool bidirectional = true;
     int layer = 0;
-    uint32_t userID = 0;
+    // The kind of link (1 drop down, 2 jump across; 0 as made by hand), kept as
+    // the connection's Detour user id.
+    uint32_t linkType = 0;
 };
 
 struct NavMeshBakeInput
@@ -46,9 +48,9 @@ std::vector<uint8_t> BakeNavMeshTileSet(const NavMeshBakeInput& input, std::stri
 
 // Test levels by name: "plane" (20 x 20 m, four tiles), "street" (30 x 20 m with a
 // wall across the middle that leaves a gap at z 16..20, a "Jump" strip at x 20..22,
-// an island out of reach at x 34..38, z 0..4, and one baked link from (26, 0, 12)
-// onto a platform 1.5 m up at x 24..28, z 14..18), "grid" (64 x 64 m in tiles of 4 m,
-// one polygon each, and an island at x 68..72, z 0..4), "links" (floors at x 0..10
-// and 18..28 joined by a link from (9.2, 0, 5) to (19.2, 0, 5), one tile), "open" (60 x 60 m in tiles of
-// 10 m, for crowds). False for an unknown name.
+// an island out of reach at x 34..38, z 0..4, and one baked link, a drop down, from
+// (26, 0, 12) onto a platform 1.5 m up at x 24..28, z 14..18), "grid" (64 x 64 m in
+// tiles of 4 m, one polygon each, and an island at x 68..72, z 0..4), "links" (floors
+// at x 0..10 and 18..28 joined by a jump across from (9.2, 0, 5) to (19.2, 0, 5), one
+// tile), "open" (60 x 60 m in tiles of 10 m, for crowds). False for an unknown name.
 bool MakeNavMeshTestLevel(const std::string& name, NavMeshBakeInput& input);

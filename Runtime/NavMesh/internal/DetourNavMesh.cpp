@@ -439,6 +439,17 @@ bool DetourNavMesh::GetOffMeshLinkInfo(NavMeshPolyRef ref, int32_t* owner, bool*
     return true;
 }
 
+int32_t DetourNavMesh::GetOffMeshLinkType(NavMeshPolyRef ref) const
+{
+    int slot = 0, index = 0;
+    if (!LocateConnection(ref, &slot, &index))
+        return 0;
+    auto dynamic = m_DynamicConnections.find(slot);
+    if (dynamic != m_DynamicConnections.end() && index >= dynamic->second.bakedCount)
+        return 0;
+    return int32_t(GetTile(slot)->offMeshCons[index].userId);
+}
+
 bool DetourNavMesh::ClaimOffMeshConnection(NavMeshPolyRef ref, int32_t owner)
 {
     int slot = 0, index = 0;

@@ -69,6 +69,9 @@ public:
     NavMeshPolyRef ConnectionRefAt(int slot, int index) const;
     // False unless ref is an off-mesh connection.
     bool GetOffMeshLinkInfo(NavMeshPolyRef ref, int32_t* owner, bool* activated) const;
+    // The kind of link a connection built with the mesh carries (its Detour user
+    // id, as the baker writes it); 0 for one made at run time and for anything else.
+    int32_t GetOffMeshLinkType(NavMeshPolyRef ref) const;
     // Only connections built with the mesh can be claimed.
     bool ClaimOffMeshConnection(NavMeshPolyRef ref, int32_t owner);
     // A negative cost means the layer cost.

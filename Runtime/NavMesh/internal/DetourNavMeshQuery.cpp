@@ -166,24 +166,62 @@ uint32_t DetourNavMeshQuery::GetPolyHeight(NavMeshPolyRef ref, const Vector3f& p
     return m_Query->getPolyHeight(ref, AsFloats(position), height);
 }
 
+namespace
+{
+uint32_t HashPolyRef(NavMeshPolyRef ref)
+{
+    uint32_t h = ref;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    return h;
+}
+}
+
 void DetourNavMeshQuery::NodePool::Reset()
 {
+    for (const Node& node : nodes)
+        table[size_t(node.slot)] = -1;
     nodes.clear();
-    index.clear();
     open.clear();
+}
+
+int DetourNavMeshQuery::NodePool::Find(NavMeshPolyRef ref) const
+{
+    if (table.empty())
+        return -1;
+    const uint32_t mask = uint32_t(table.size() - 1);
+    for (uint32_t i = HashPolyRef(ref) & mask;; i = (i + 1) & mask)
+    {
+        const int node = table[i];
+        if (node < 0 || nodes[size_t(node)].ref == ref)
+            return node;
+    }
 }
 
 int DetourNavMeshQuery::NodePool::Get(NavMeshPolyRef ref)
 {
-    auto found = index.find(ref);
-    if (found != index.end())
-        return found->second;
+    if (nodes.empty() && table.size() < size_t(2 * maxNodes))
+    {
+        size_t size = 16;
+        while (size < size_t(2 * maxNodes))
+            size *= 2;
+        table.assign(size, -1);
+    }
+    if (table.empty())
+        return -1;
+    const uint32_t mask = uint32_t(table.size() - 1);
+    uint32_t i = HashPolyRef(ref) & mask;
+    for (; table[i] >= 0; i = (i + 1) & mask)
+    {
+        if (nodes[size_t(table[i])].ref == ref)
+            return table[i];
+    }
     if (int(nodes.size()) >= maxNodes)
         return -1;
-    nodes.push_back({ref, -1, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNodeNew});
-    const int added = int(nodes.size()) - 1;
-    index.emplace(ref, added);
-    return added;
+    nodes.push_back({ref, -1, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, kNodeNew, int(i)});
+    table[i] = int(nodes.size()) - 1;
+    return table[i];
 }
 
 // Entries whose total no longer matches their node are stale and skipped on pop.
@@ -745,9 +783,7 @@ uint32_t DetourNavMeshQuery::FinalizeSlicedFindPathPartial(const NavMeshPolyRef*
     int best = -1;
     for (int i = existingCount - 1; i >= 0 && best < 0; --i)
     {
-        auto found = m_SearchPool.index.find(existing[i]);
-        if (found != m_SearchPool.index.end())
-            best = found->second;
+        best = m_SearchPool.Find(existing[i]);
     }
     if (best < 0)
     {
@@ -909,5 +945,188 @@ uint32_t DetourNavMeshQuery::MoveAlongSurface(NavMeshPolyRef startRef, const Vec
     pool.maxNodes = savedMax;
     *result = Vector3f(bestPos[0], bestPos[1], bestPos[2]);
     *visitedCount = count;
+    return status;
+}
+
+uint32_t DetourNavMeshQuery::FindLocalNeighbourhood(NavMeshPolyRef startRef, const Vector3f& center, float radius,
+                                                    const QueryFilter& filter, NavMeshPolyRef* result, int* resultCount,
+                                                    int maxResult) const
+{
+    *resultCount = 0;
+    const dtNavMesh* mesh = m_Mesh->GetDetourMesh();
+    if (startRef == 0 || !mesh->isValidPolyRef(startRef) || !IsWithinNavMeshBounds(center) || maxResult <= 0)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    // Small fixed sets of visited polygons and of those still to walk from: the
+    // neighbourhood of one agent.
+    const int kMaxVisited = 64;
+    NavMeshPolyRef visited[kMaxVisited];
+    int visitedCount = 0;
+    visited[visitedCount++] = startRef;
+    NavMeshPolyRef queue[kMaxVisited];
+    int queueCount = 0;
+    queue[queueCount++] = startRef;
+    int count = 0;
+    result[count++] = startRef;
+
+    uint32_t status = DT_SUCCESS;
+    const float* centerPos = AsFloats(center);
+    const float radiusSqr = radius * radius;
+    float pa[DT_VERTS_PER_POLYGON * 3];
+    float pb[DT_VERTS_PER_POLYGON * 3];
+    for (int next = 0; next < queueCount; ++next)
+    {
+        const NavMeshPolyRef currentRef = queue[next];
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh->getTileAndPolyByRefUnsafe(currentRef, &tile, &poly);
+        for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+        {
+            const NavMeshPolyRef neighbourRef = tile->links[i].ref;
+            if (neighbourRef == 0)
+                continue;
+            const dtMeshTile* neighbourTile = nullptr;
+            const dtPoly* neighbourPoly = nullptr;
+            mesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+            if (neighbourPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION || !PassFilter(*neighbourPoly, filter))
+                continue;
+            bool seen = false;
+            for (int k = 0; k < visitedCount && !seen; ++k)
+                seen = visited[k] == neighbourRef;
+            if (seen)
+                continue;
+            float left[3], right[3];
+            if (!GetPortalPoints(currentRef, poly, tile, neighbourRef, neighbourPoly, neighbourTile, left, right))
+                continue;
+            float along;
+            if (dtDistancePtSegSqr2D(centerPos, left, right, along) > radiusSqr)
+                continue;
+            // Marked before the overlap test, so that a refused polygon is not tried again.
+            if (visitedCount >= kMaxVisited)
+                continue;
+            visited[visitedCount++] = neighbourRef;
+            const int na = neighbourPoly->vertCount;
+            for (int k = 0; k < na; ++k)
+                dtVcopy(&pa[k * 3], &neighbourTile->verts[neighbourPoly->verts[k] * 3]);
+            bool overlap = false;
+            for (int j = 0; j < count && !overlap; ++j)
+            {
+                const NavMeshPolyRef pastRef = result[j];
+                // Polygons joined to the current one do not overlap it.
+                bool connected = false;
+                for (unsigned int k = poly->firstLink; k != DT_NULL_LINK && !connected; k = tile->links[k].next)
+                    connected = tile->links[k].ref == pastRef;
+                if (connected)
+                    continue;
+                const dtMeshTile* pastTile = nullptr;
+                const dtPoly* pastPoly = nullptr;
+                mesh->getTileAndPolyByRefUnsafe(pastRef, &pastTile, &pastPoly);
+                const int nb = pastPoly->vertCount;
+                for (int k = 0; k < nb; ++k)
+                    dtVcopy(&pb[k * 3], &pastTile->verts[pastPoly->verts[k] * 3]);
+                overlap = dtOverlapPolyPoly2D(pa, na, pb, nb);
+            }
+            if (overlap)
+                continue;
+            if (count < maxResult)
+                result[count++] = neighbourRef;
+            else
+                status |= DT_BUFFER_TOO_SMALL;
+            queue[queueCount++] = neighbourRef;
+        }
+    }
+    *resultCount = count;
+    return status;
+}
+
+namespace
+{
+// A part of an edge, in 1/255ths of its length, leading to ref.
+struct EdgeInterval
+{
+    NavMeshPolyRef ref;
+    int16_t tmin, tmax;
+};
+
+// Kept in order of tmin; dropped when the array is full.
+void InsertInterval(EdgeInterval* intervals, int& count, int maxCount, int16_t tmin, int16_t tmax, NavMeshPolyRef ref)
+{
+    if (count + 1 > maxCount)
+        return;
+    int index = 0;
+    while (index < count && tmax > intervals[index].tmin)
+        ++index;
+    for (int i = count; i > index; --i)
+        intervals[i] = intervals[i - 1];
+    intervals[index] = {ref, tmin, tmax};
+    ++count;
+}
+}
+
+uint32_t DetourNavMeshQuery::GetPolyWallSegments(NavMeshPolyRef ref, const QueryFilter& filter, Vector3f* segmentVerts,
+                                                 NavMeshPolyRef* segmentRefs, int* segmentCount, int maxSegments) const
+{
+    *segmentCount = 0;
+    const dtNavMesh* mesh = m_Mesh->GetDetourMesh();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (ref == 0 || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)))
+        return DT_FAILURE | DT_INVALID_PARAM;
+    const int kMaxIntervals = 16;
+    EdgeInterval intervals[kMaxIntervals];
+    uint32_t status = DT_SUCCESS;
+    int count = 0;
+    auto store = [&](const float* a, const float* b, float tmin, float tmax, NavMeshPolyRef neighbour) {
+        if (count >= maxSegments)
+        {
+            status |= DT_BUFFER_TOO_SMALL;
+            return;
+        }
+        dtVlerp(AsFloats(segmentVerts[count * 2 + 0]), a, b, tmin);
+        dtVlerp(AsFloats(segmentVerts[count * 2 + 1]), a, b, tmax);
+        segmentRefs[count] = neighbour;
+        ++count;
+    };
+    for (int i = 0, j = poly->vertCount - 1; i < poly->vertCount; j = i++)
+    {
+        const float* vj = &tile->verts[poly->verts[j] * 3];
+        const float* vi = &tile->verts[poly->verts[i] * 3];
+        if ((poly->neis[j] & DT_EXT_LINK) == 0)
+        {
+            NavMeshPolyRef neighbour = 0;
+            if (poly->neis[j] != 0)
+            {
+                const unsigned index = unsigned(poly->neis[j] - 1);
+                if (PassFilter(tile->polys[index], filter))
+                    neighbour = mesh->getPolyRefBase(tile) | index;
+            }
+            store(vj, vi, 0.0f, 1.0f, neighbour);
+            continue;
+        }
+        // A tile border: the linked parts of the edge, and the walls between them.
+        int intervalCount = 0;
+        for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+        {
+            const dtLink& link = tile->links[k];
+            if (link.edge != j || link.ref == 0)
+                continue;
+            const dtMeshTile* neighbourTile = nullptr;
+            const dtPoly* neighbourPoly = nullptr;
+            mesh->getTileAndPolyByRefUnsafe(link.ref, &neighbourTile, &neighbourPoly);
+            if (PassFilter(*neighbourPoly, filter))
+                InsertInterval(intervals, intervalCount, kMaxIntervals, link.bmin, link.bmax, link.ref);
+        }
+        InsertInterval(intervals, intervalCount, kMaxIntervals, -1, 0, 0);
+        InsertInterval(intervals, intervalCount, kMaxIntervals, 255, 256, 0);
+        for (int k = 1; k < intervalCount; ++k)
+        {
+            if (intervals[k].ref != 0)
+                store(vj, vi, intervals[k].tmin / 255.0f, intervals[k].tmax / 255.0f, intervals[k].ref);
+            const int wallMin = intervals[k - 1].tmax;
+            const int wallMax = intervals[k].tmin;
+            if (wallMin != wallMax)
+                store(vj, vi, wallMin / 255.0f, wallMax / 255.0f, 0);
+        }
+    }
+    *segmentCount = count;
     return status;
 }

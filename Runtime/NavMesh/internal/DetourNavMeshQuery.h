@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 #include "Runtime/NavMesh/NavMeshTypes.h"
 
@@ -83,6 +82,16 @@ public:
                      NavMeshRaycastResult& result, NavMeshPolyRef* visited = nullptr, int* visitedCount = nullptr,
                      int maxVisited = 0) const;
 
+    // Polygons reached from the start over passable edges that touch the circle,
+    // leaving out any that overlaps one found before (another storey); the start
+    // comes first. At most 64 polygons are looked at.
+    uint32_t FindLocalNeighbourhood(NavMeshPolyRef startRef, const Vector3f& center, float radius, const QueryFilter& filter,
+                                    NavMeshPolyRef* result, int* resultCount, int maxResult) const;
+    // The polygon's edges as segments (two points each): walls with reference 0,
+    // the parts of edges leading to a passable polygon with that polygon's reference.
+    uint32_t GetPolyWallSegments(NavMeshPolyRef ref, const QueryFilter& filter, Vector3f* segmentVerts,
+                                 NavMeshPolyRef* segmentRefs, int* segmentCount, int maxSegments) const;
+
     // The nearest wall edge (an edge without a passable neighbour) around center.
     uint32_t FindDistanceToWall(NavMeshPolyRef startRef, const Vector3f& center, const QueryFilter& filter, uint32_t* mask,
                                 Vector3f* normal, Vector3f* position);
@@ -96,6 +105,7 @@ private:
         float cost;
         float total;
         uint8_t state; // 0 new, 1 open, 2 closed
+        int slot;      // in the pool's table
     };
     struct OpenEntry
     {
@@ -105,15 +115,18 @@ private:
     };
 
     // Nodes of one search: the sliced path search and the wall search keep their
-    // own, so a wall query between two slices leaves the path search intact.
+    // own, so a wall query between two slices leaves the path search intact. The
+    // polygon-to-node table is open addressing in storage kept between searches:
+    // searches on the crowd's worker threads allocate nothing once warm.
     struct NodePool
     {
         std::vector<Node> nodes;
-        std::unordered_map<NavMeshPolyRef, int> index;
+        std::vector<int> table; // node index, -1 empty; twice maxNodes or more, a power of two
         std::vector<OpenEntry> open;
         int maxNodes = 0;
         void Reset();
         int Get(NavMeshPolyRef ref); // -1 when the pool is full
+        int Find(NavMeshPolyRef ref) const; // -1 when the polygon has no node
         void Push(int node);
         int Pop(); // -1 when nothing is open
         bool HasOpen();

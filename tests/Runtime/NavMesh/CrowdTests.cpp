@@ -1,6 +1,8 @@
 // The crowd on baked levels: move requests through the path queue, auto braking,
 // off-mesh link traversal and exclusive use of a link, and the job slices.
 #include <cmath>
+#include <cstring>
+#include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/NavMesh/CrowdSimulation.h"
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
@@ -8,6 +10,8 @@
 
 namespace
 {
+float Distance2D(const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 class CrowdTest : public NavMeshTest
 {
 protected:
@@ -194,23 +198,26 @@ TEST(ProximityGridTest, QueriesFindItemsOnceInWalkOrderAndAFullPoolDropsSilently
     EXPECT_EQ(grid.QueryItems(5.0f, 5.0f, 5.4f, 5.4f, ids, 8, 0), 1);
 }
 
-TEST_F(CrowdTest, AgentsWalkingHeadOnPassWithoutOverlapping)
+TEST_F(CrowdTest, AgentsWalkingHeadOnStepAsideAndPassEachOther)
 {
     CrowdSimulation& crowd = MakeCrowd("open");
     const CrowdAgentHandle a = Add(Vector3f(10, 0, 30), 3.5f, 1 | 2 | 4);
     const CrowdAgentHandle b = Add(Vector3f(50, 0, 30), 3.5f, 1 | 2 | 4);
     ASSERT_TRUE(Request(a, Vector3f(50, 0, 30)));
     ASSERT_TRUE(Request(b, Vector3f(10, 0, 30)));
-    float closest = 100.0f;
-    for (int step = 0; step < 30 * 30; ++step)
+    float closest = 100.0f, aside = 0.0f;
+    for (int step = 0; step < 30 * 20; ++step)
     {
         crowd.Update(1.0f / 30.0f);
         const Vector3f d = crowd.GetAgent(a).position - crowd.GetAgent(b).position;
         closest = std::min(closest, std::sqrt(d.x * d.x + d.z * d.z));
+        aside = std::max(aside, std::fabs(crowd.GetAgent(a).position.z - 30.0f));
     }
-    // Two radii of 0.5 m: collision resolution keeps them apart.
-    EXPECT_GT(closest, 0.9f);
-    EXPECT_GT(crowd.GetAgent(a).neighbourCount + crowd.GetAgent(b).neighbourCount, 0);
+    // Each stands on the other's start: they passed, two radii of 0.5 m apart at least.
+    EXPECT_LT(Distance2D(crowd.GetAgent(a).position, Vector3f(50, 0, 30)), 0.05f);
+    EXPECT_LT(Distance2D(crowd.GetAgent(b).position, Vector3f(10, 0, 30)), 0.05f);
+    EXPECT_GT(closest, 0.99f);
+    EXPECT_GT(aside, 0.25f);
 }
 
 TEST_F(CrowdTest, AnAgentIsPushedOutOfACrowdObstacleOnItsWay)
@@ -254,5 +261,123 @@ TEST_F(CrowdTest, ALinkSwitchedOffAheadInvalidatesTheCorridor)
     crowd.GetNavMeshQuery()->GetMesh()->SetOffMeshPolyActive(link, false);
     crowd.Update(1.0f / 30.0f);
     EXPECT_FALSE(crowd.GetAgent(a).corridor.IsValid());
+}
+}
+
+namespace
+{
+// The crowd's phases as job groups of real schedulers.
+class CrowdJobsTest : public CrowdTest
+{
+protected:
+    // Two blocks of agents on the open level that walk through each other, their
+    // rows between the other block's: the left block 38 m to the right, the right
+    // block as far to the left, the leading agents to the farthest targets.
+    void AddCrossingBlocks(int count, std::vector<CrowdAgentHandle>& handles, std::vector<Vector3f>& targets)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int side = i % 2, row = (i / 2) % 10, column = i / 20;
+            const float x = side == 0 ? 8.0f + 1.5f * float(column) : 52.0f - 1.5f * float(column);
+            const float z = 18.0f + 2.5f * float(row) + (side == 0 ? 0.0f : 1.25f);
+            handles.push_back(Add(Vector3f(x, 0, z), 3.5f, 1 | 2 | 4));
+            targets.emplace_back(side == 0 ? x + 38.0f : x - 38.0f, 0.0f, z);
+            EXPECT_TRUE(Request(handles.back(), targets.back()));
+        }
+    }
+    std::vector<Vector3f> Positions(CrowdSimulation& crowd, const std::vector<CrowdAgentHandle>& handles)
+    {
+        std::vector<Vector3f> positions;
+        for (CrowdAgentHandle handle : handles)
+            positions.push_back(crowd.GetAgent(handle).position);
+        return positions;
+    }
+    // The positions after every one of the frames.
+    std::vector<std::vector<Vector3f>> Walk(JobScheduler& scheduler, int agents, int frames, std::vector<Vector3f>* targets,
+                                            int* jobs)
+    {
+        CrowdSimulation& crowd = MakeCrowd("open");
+        crowd.SetJobScheduler(&scheduler);
+        std::vector<CrowdAgentHandle> handles;
+        std::vector<Vector3f> goals;
+        AddCrossingBlocks(agents, handles, goals);
+        std::vector<std::vector<Vector3f>> track;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            crowd.Update(1.0f / 30.0f);
+            track.push_back(Positions(crowd, handles));
+        }
+        *jobs = crowd.GetLastJobCount();
+        if (targets != nullptr)
+            *targets = goals;
+        crowd.SetJobScheduler(nullptr);
+        crowd.Purge();
+        return track;
+    }
+};
+
+bool SameBits(const std::vector<Vector3f>& a, const std::vector<Vector3f>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3f)) == 0;
+}
+
+TEST_F(CrowdJobsTest, AHundredAgentsReachTheirTargetsWithTheSameBitsOnNoWorkersAndOnFour)
+{
+    const int frames = 30 * 25;
+    JobScheduler none(0, 16, -1), four(4, 16, -1);
+    std::vector<Vector3f> targets;
+    int jobsNone = 0, jobsFour = 0;
+    const auto alone = Walk(none, 100, frames, &targets, &jobsNone);
+    const auto shared = Walk(four, 100, frames, nullptr, &jobsFour);
+    EXPECT_EQ(jobsNone, 1);
+    EXPECT_EQ(jobsFour, 2);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        ASSERT_TRUE(SameBits(alone[size_t(frame)], shared[size_t(frame)])) << "frame " << frame;
+    }
+    int arrived = 0;
+    for (size_t i = 0; i < targets.size(); ++i)
+        arrived += Distance2D(alone.back()[i], targets[i]) < 0.05f ? 1 : 0;
+    EXPECT_EQ(arrived, 100);
+}
+
+TEST_F(CrowdJobsTest, PhasesWhoseGroupCannotOpenRunOnTheCallingThread)
+{
+    const int frames = 30 * 3;
+    JobScheduler none(0, 16, -1), noGroups(4, 0, -1);
+    int jobs = 0;
+    const auto alone = Walk(none, 100, frames, nullptr, &jobs);
+    m_Log.Clear();
+    const auto inline_ = Walk(noGroups, 100, frames, nullptr, &jobs);
+    EXPECT_EQ(jobs, 2);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        ASSERT_TRUE(SameBits(alone[size_t(frame)], inline_[size_t(frame)])) << "frame " << frame;
+    }
+    const std::vector<std::string> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), "JobScheduler: too many job groups");
+}
+
+TEST_F(CrowdJobsTest, TheUpdateSplitsIntoTheSlicesOfItsWorkers)
+{
+    struct Case
+    {
+        int workers, agents, jobs;
+    };
+    const Case cases[] = {{4, 49, 1}, {1, 100, 2}, {2, 2000, 12}, {3, 2000, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.agents);
+        JobScheduler scheduler(c.workers, 16, -1);
+        CrowdSimulation& crowd = MakeCrowd("open");
+        crowd.SetJobScheduler(&scheduler);
+        for (int i = 0; i < c.agents; ++i)
+            Add(Vector3f(1.0f + float(i % 45) * 1.3f, 0, 1.0f + float(i / 45) * 1.3f));
+        crowd.Update(1.0f / 30.0f);
+        EXPECT_EQ(crowd.GetLastJobCount(), c.jobs);
+        crowd.SetJobScheduler(nullptr);
+        crowd.Purge();
+    }
 }
 }

@@ -5,6 +5,7 @@
 #include <DetourNavMesh.h>
 #include <cmath>
 #include <cstring>
+#include "Runtime/Camera/RendererMeshBounds.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/NavMesh/CrowdSimulation.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
@@ -98,13 +99,40 @@ TEST_F(NavMeshObstacleTest, SettingsAreClampedAndScaledForTheCrowd)
     EXPECT_EQ(crowd.GetObstacle(0).velocity, Vector3f(1, 0, 0));
 }
 
-TEST_F(NavMeshObstacleTest, WithoutADrawnMeshResetToContextGivesTheDefaultCylinder)
+TEST_F(NavMeshObstacleTest, AnAddedObstacleIsSizedToTheDrawnMeshOrGetsTheDefaultCylinder)
 {
-    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(5, 0, 5), false, 3.0f);
-    obstacle.SetHeight(7.0f);
-    obstacle.ResetToContext();
-    EXPECT_EQ(obstacle.GetRadius(), 0.5f);
-    EXPECT_EQ(obstacle.GetHeight(), 2.0f);
+    // The mesh module answers for the drawn mesh; here a stand-in answers for it.
+    static AABB s_Drawn;
+    static bool s_HasDrawn = false;
+    RendererMeshBoundsHooks hooks;
+    hooks.getRendererMeshBounds = [](GameObject&, AABB& bounds) {
+        bounds = s_Drawn;
+        return s_HasDrawn;
+    };
+    RendererMeshBoundsHooksSlot().Fill(hooks);
+    struct Case
+    {
+        const char* name;
+        bool drawn;
+        AABB bounds;
+        float radius, height;
+    };
+    const Case cases[] = {
+        {"cube", true, AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), 0.5f, 1.0f},
+        // Off-centre: the centre's offset adds to the extents.
+        {"shifted", true, AABB(Vector3f(1, 0.5f, -2), Vector3f(0.5f, 1.0f, 3.0f)), 1.5f, 3.0f},
+        {"undrawn", false, AABB(), 0.5f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Drawn = c.bounds;
+        s_HasDrawn = c.drawn;
+        const NavMeshObstacle& obstacle = MakeComponent<NavMeshObstacle>(c.name, Vector3f(5, 0, 5), kClassNavMeshObstacle);
+        EXPECT_EQ(obstacle.GetRadius(), c.radius);
+        EXPECT_EQ(obstacle.GetHeight(), c.height);
+    }
+    RendererMeshBoundsHooksSlot().Clear();
 }
 
 TEST_F(NavMeshObstacleTest, AMovedCarvingObstacleWaitsForItsThreshold)

@@ -254,6 +254,7 @@ TEST_F(NavMeshAgentPathTest, ASetPathIsWalkedAndItsLinkIsSeenAhead)
     EXPECT_EQ(data.valid, 1u);
     EXPECT_EQ(data.activated, 1u);
     EXPECT_EQ(data.instanceID, 0);
+    EXPECT_EQ(data.linkType, 2); // the baked jump across
     EXPECT_NEAR(data.startPos.x, 9.2f, 1e-3f);
     EXPECT_NEAR(data.endPos.x, 19.2f, 1e-3f);
 
@@ -303,6 +304,7 @@ TEST_F(NavMeshAgentPathTest, AnAgentOnADynamicLinkKeepsCrossingWhenItIsRemade)
     OffMeshLinkData data;
     ASSERT_TRUE(agent.GetCurrentOffMeshLinkData(data));
     EXPECT_EQ(data.instanceID, link.GetInstanceID());
+    EXPECT_EQ(data.linkType, 0);
     // Switching the link off through the agent goes to the component.
     agent.ActivateCurrentOffMeshLink(false);
     EXPECT_EQ(agent.GetCachedLinkOwner(), link.GetInstanceID());

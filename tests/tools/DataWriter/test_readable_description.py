@@ -1,6 +1,6 @@
 """The readable description of norva-datawriter against its field-line form.
 
-usage: test_readable_description.py PATH_TO_NORVA_DATAWRITER SCRATCH_FOLDER
+usage: test_readable_description.py PATH_TO_NORVA_DATAWRITER SCRATCH_FOLDER PATH_TO_NORVA_NAVMESH_BAKER
 """
 
 import os
@@ -11,6 +11,7 @@ import unittest
 
 TOOL = None
 SCRATCH = None
+BAKER = None
 
 
 def run_tool(description, folder):
@@ -248,15 +249,38 @@ class ReadableDescriptionTest(unittest.TestCase):
                 self.assertIn("line 3: ", result.stderr)
                 self.assertIn(message, result.stderr)
 
+    def test_a_navmesh_line_holds_the_tile_set_the_baker_writes(self):
+        for level in ("plane", "links"):
+            with self.subTest(level):
+                tiles = os.path.join(SCRATCH, level + ".tiles")
+                baked = subprocess.run([BAKER, level, tiles], capture_output=True, text=True)
+                self.assertEqual(baked.returncode, 0, baked.stderr)
+                first = run_tool("file a\nnavmesh Floor level %s\n" % level, os.path.join(SCRATCH, "navmesh"))
+                self.assertEqual(first.returncode, 0, first.stderr)
+                second = run_tool("file a\nobject NavMesh Floor\n  m_MeshData = file %s\n" % tiles,
+                                  os.path.join(SCRATCH, "tilesfile"))
+                self.assertEqual(second.returncode, 0, second.stderr)
+                self.assertEqual(written(os.path.join(SCRATCH, "navmesh")), written(os.path.join(SCRATCH, "tilesfile")))
+        for what, line, message in [("an unknown level", "navmesh Floor level moon", "'moon' is no test level"),
+                                    ("no level", "navmesh Floor", "usage: navmesh NAME level"),
+                                    ("a name taken", "navmesh a1 level plane\nnavmesh a1 level plane", "used twice")]:
+            with self.subTest(what):
+                result = run_tool("file a\n%s\n" % line, os.path.join(SCRATCH, "bad"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(SCRATCH, "bad")))
+
     def test_help_describes_the_readable_form(self):
         result = subprocess.run([TOOL, "--help"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0)
-        for statement in ("object CLASS [NAME] [id PATHID]", "gameobject NAME", "component CLASS", "FIELD = VALUE"):
+        for statement in ("object CLASS [NAME] [id PATHID]", "gameobject NAME", "component CLASS", "FIELD = VALUE",
+                          "navmesh NAME level"):
             self.assertIn(statement, result.stdout)
 
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
     SCRATCH = os.path.abspath(sys.argv[2])
+    BAKER = os.path.abspath(sys.argv[3])
     os.makedirs(SCRATCH, exist_ok=True)
     unittest.main(argv=sys.argv[:1], verbosity=2)
