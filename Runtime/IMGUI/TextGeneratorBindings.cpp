@@ -1,15 +1,13 @@
 // "NorvaEngine.TextGenerator": the native generator behind the script object's
 // pointer, its layout and the copies of its records into script lists and
 // arrays. A finalizer releases its generator off the main thread: the pointer is
-// cleared there and the generator freed on the main thread by the next layout
-// (or the module's clean-up).
+// cleared there and the generator queued for the main thread to free.
 #include "Runtime/IMGUI/TextGeneratorBindings.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <mutex>
 #include <vector>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -17,14 +15,12 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/IMGUI/TextGenerator.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
-#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -32,12 +28,10 @@ namespace
 const char* const kListFieldNames[] = {"_items", "_size", "_version"};
 
 std::atomic<int> g_LiveGenerators{0};
-std::mutex g_QueueLock;
-std::vector<TextGenerator*> g_ReleaseQueue;
 
-void FreeGenerator(TextGenerator* generator)
+void FreeGenerator(void* generator)
 {
-    delete generator;
+    delete static_cast<TextGenerator*>(generator);
     g_LiveGenerators.fetch_sub(1);
 }
 
@@ -118,31 +112,13 @@ ScriptingArrayPtr ToArray(const char* className, const std::vector<Record>& reco
 void TextGenerator_Init(ScriptingObjectPtr self)
 {
     g_LiveGenerators.fetch_add(1);
-    SetWrapperNativePointer(self, new TextGenerator());
+    AttachWrapperNative(self, new TextGenerator(), &FreeGenerator);
 }
 
 // Explicit release and finalizer alike: the pointer is cleared first, so a
-// second call finds nothing to free.
-void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
-{
-    if (CurrentThreadIsMainThread())
-    {
-        TextGenerator* generator = static_cast<TextGenerator*>(GetWrapperNativePointer(self));
-        SetWrapperNativePointer(self, nullptr);
-        if (generator != nullptr)
-            FreeGenerator(generator);
-        return;
-    }
-    FinalizerCallScope call;
-    if (!call.IsEntered())
-        return;
-    TextGenerator* generator = static_cast<TextGenerator*>(GetWrapperNativePointer(self));
-    SetWrapperNativePointer(self, nullptr);
-    if (generator == nullptr)
-        return;
-    std::lock_guard<std::mutex> lock(g_QueueLock);
-    g_ReleaseQueue.push_back(generator);
-}
+// second call finds nothing to free; off the main thread the generator waits
+// for the main thread.
+void TextGenerator_Dispose_cpp(ScriptingObjectPtr self) { ReleaseWrapperNativeOnMainThread(self); }
 
 uint8_t ToFlag(bool value) { return value ? 1 : 0; }
 
@@ -163,7 +139,6 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(ScriptingObjectPtr self, 
                                                        float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
 {
     TextGenerator& generator = GeneratorOf(self);
-    ReleaseQueuedTextGenerators();
     UTF16String units;
     if (text != nullptr)
     {
@@ -378,23 +353,4 @@ void InitializeTextGeneratorBindings()
     }
 }
 
-void ReleaseQueuedTextGenerators()
-{
-    std::vector<TextGenerator*> released;
-    {
-        std::lock_guard<std::mutex> lock(g_QueueLock);
-        if (g_ReleaseQueue.empty())
-            return;
-        released.swap(g_ReleaseQueue);
-    }
-    for (TextGenerator* generator : released)
-        FreeGenerator(generator);
-}
-
 int GetLiveTextGeneratorCount() { return g_LiveGenerators.load(); }
-
-int GetQueuedTextGeneratorCount()
-{
-    std::lock_guard<std::mutex> lock(g_QueueLock);
-    return int(g_ReleaseQueue.size());
-}

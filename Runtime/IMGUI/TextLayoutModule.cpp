@@ -18,7 +18,6 @@ void InitializeTextLayout()
 
 void CleanupTextLayout()
 {
-    ReleaseQueuedTextGenerators();
     ClearTextMeshCache();
     FontTextLayoutHooksSlot().Clear();
 }

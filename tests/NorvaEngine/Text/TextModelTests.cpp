@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/IMGUI/TextGenerator.h"
 #include "Runtime/IMGUI/TextGeneratorBindings.h"
+#include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Text/Font.h"
@@ -38,9 +39,9 @@ public:
         mono_add_internal_call("NorvaEngine.Tests.TextTestNative::LiveGenerators",
                                reinterpret_cast<const void*>(&GetLiveTextGeneratorCount));
         mono_add_internal_call("NorvaEngine.Tests.TextTestNative::QueuedGenerators",
-                               reinterpret_cast<const void*>(&GetQueuedTextGeneratorCount));
+                               reinterpret_cast<const void*>(&GetQueuedWrapperNativeCount));
         mono_add_internal_call("NorvaEngine.Tests.TextTestNative::ReleaseQueued",
-                               reinterpret_cast<const void*>(&ReleaseQueuedTextGenerators));
+                               reinterpret_cast<const void*>(&ReleaseQueuedWrapperNatives));
     }
     RecordingGfxDevice device;
 };
