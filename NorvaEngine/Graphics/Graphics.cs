@@ -265,5 +265,74 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetupVertexLights(Light[] lights);
+
+        public static void DrawProcedural(MeshTopology topology, int vertexCount)
+        {
+            DrawProcedural(topology, vertexCount, 1);
+        }
+
+        public static void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs)
+        {
+            DrawProceduralIndirect(topology, bufferWithArgs, 0);
+        }
+
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel) { Internal_SetRT(rt, mipLevel, -1); }
+
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel, CubemapFace face)
+        {
+            Internal_SetRT(rt, mipLevel, (int)face);
+        }
+
+        // Both buffers of render textures, or both of the screen.
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTBuffer(ref colorBuffer, ref depthBuffer);
+        }
+
+        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTBuffers(colorBuffers, ref depthBuffer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTBuffer(ref RenderBuffer colorBuffer, ref RenderBuffer depthBuffer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTBuffers(RenderBuffer[] colorBuffers, ref RenderBuffer depthBuffer);
+
+        // Both fields are 0 while the screen is the target.
+        public static RenderBuffer activeColorBuffer
+        {
+            get
+            {
+                RenderBuffer buffer = new RenderBuffer();
+                GetActiveColorBuffer(out buffer);
+                return buffer;
+            }
+        }
+
+        public static RenderBuffer activeDepthBuffer
+        {
+            get
+            {
+                RenderBuffer buffer = new RenderBuffer();
+                GetActiveDepthBuffer(out buffer);
+                return buffer;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetActiveColorBuffer(out RenderBuffer res);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetActiveDepthBuffer(out RenderBuffer res);
+
+        public static string deviceName { get { return SystemInfo.graphicsDeviceName; } }
+
+        public static string deviceVendor { get { return SystemInfo.graphicsDeviceVendor; } }
+
+        public static string deviceVersion { get { return SystemInfo.graphicsDeviceVersion; } }
+
+        public static bool supportsVertexPrograms { get { return SystemInfo.supportsVertexPrograms; } }
     }
 }

@@ -60,6 +60,8 @@ public:
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshID() const { return 0; }
+    // Hash of the material properties the renderer overrides; 0 for none.
+    virtual uint32_t GetCustomPropertiesHash() const { return 0; }
     virtual int GetDistanceSortingOrder() const { return 0; }
     // The renderer scene moved the renderer's node.
     virtual void SetSceneHandle(int) {}

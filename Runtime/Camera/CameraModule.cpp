@@ -1,7 +1,8 @@
 // The camera module: cameras and the render manager, the renderer base and the
-// renderer scene, render settings and skyboxes, LOD groups and their manager,
-// which the quality settings feed with the LOD bias and the maximum LOD level,
-// lights with their halos and flares, projectors and light probes.
+// renderer scene with the level's occlusion data, render settings and skyboxes,
+// LOD groups and their manager, which the quality settings feed with the LOD bias
+// and the maximum LOD level, lights with their halos and flares, projectors and
+// light probes.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
@@ -10,6 +11,9 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -43,6 +47,9 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<FlareLayer>(),
     EngineClassRow<Projector>({.initialize = &Projector::InitializeClass}),
     EngineClassRow<LightProbes>(),
+    EngineClassRow<SceneSettings>({.initialize = &SceneSettings::InitializeClass, .cleanup = &SceneSettings::CleanupClass}),
+    EngineClassRow<OcclusionArea>(),
+    EngineClassRow<OcclusionPortal>(),
 };
 
 // A primitive's renderer draws with the default material.
@@ -58,7 +65,6 @@ void InitializeCamera()
     GetPrimitiveServices().getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); };
     GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
     CreateLODGroupManager();
-    CreateRendererScene();
     InitializeRenderManager();
     CreateLightManager();
     // The generated light textures (attenuation curve, spot falloff, white and
@@ -78,7 +84,6 @@ void CleanupCamera()
     UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
     DestroyLODGroupManager();
     CleanupRenderManager();
-    DestroyRendererScene();
     DestroyLightManager();
     FlareManager::Destroy();
 }

@@ -105,7 +105,7 @@ public:
     MaterialPropertyBlock& GetPropertyBlockRef();
     const MaterialPropertyBlock* GetPropertyBlockPtr() const { return m_PropertyBlock; }
     void ComputeCustomPropertiesHash();
-    uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
+    uint32_t GetCustomPropertiesHash() const override { return m_CustomPropertiesHash; }
     // Hands the property block to the device, when there is one.
     void ApplyPropertyBlock() const;
 

@@ -53,6 +53,8 @@ public:
     const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
     // Vertices written so far.
     int GetVertexCount() const { return m_VertexWrite; }
+    // The height of the line being laid out (the default one after a complete layout).
+    float GetLineHeight() const { return m_LineHeight; }
 
 private:
     enum : size_t

@@ -615,7 +615,7 @@ void Font::InvokeTextureRebuiltCallback()
     if (managed == nullptr || manager == nullptr || manager->GetCommonClasses().fontInvokeTextureRebuilt.IsNull())
         return;
     ScriptingInvocation invocation(manager->GetCommonClasses().fontInvokeTextureRebuilt);
-    invocation.arguments.AddObject(managed);
+    invocation.object = managed;
     invocation.objectInstanceIDContextForException = GetInstanceID();
     invocation.Invoke();
 }

@@ -83,8 +83,10 @@ const char* GetDataWriterFormatHelp()
            "      name of its MonoScript object. With --managed its other fields are those\n"
            "      of the script's class (checked like native fields; defaults: a new\n"
            "      instance's values); without it a script component has none.\n"
-           "  mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]\n"
-           "      a Mesh holding a builtin primitive shape, generated after its fields\n"
+           "  mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad|icosahedron|icosphere|pyramid\n"
+           "       [id PATHID]\n"
+           "      a Mesh holding a builtin primitive shape (the last three are light volumes),\n"
+           "      generated after its fields\n"
            "  navmesh NAME level plane|street|grid|links|open [id PATHID]\n"
            "      a NavMesh whose m_MeshData is the tile set of the navigation baker's test\n"
            "      level (baked with Recast), set after its fields\n"
@@ -679,10 +681,12 @@ std::string ParseNamedObject(const std::vector<std::string>& t, int lineNumber, 
 // "mesh NAME primitive KIND [id PATHID]".
 std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
 {
-    const char* usage = "usage: mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]";
+    const char* usage =
+        "usage: mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad|icosahedron|icosphere|pyramid [id PATHID]";
     if (t.size() < 4 || t[2] != "primitive")
         return usage;
-    static const char* const kKinds[] = {"cube", "sphere", "capsule", "cylinder", "plane", "quad"};
+    static const char* const kKinds[] = {"cube", "sphere",      "capsule",   "cylinder", "plane",
+                                         "quad", "icosahedron", "icosphere", "pyramid"};
     bool known = false;
     for (const char* kind : kKinds)
         known = known || t[3] == kind;

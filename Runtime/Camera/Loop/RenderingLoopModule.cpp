@@ -38,6 +38,7 @@ void RenderAllCameras()
 {
     SyncWindowRect();
     RenderManager& manager = GetRenderManager();
+    manager.BeginFrameStatistics();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
 }

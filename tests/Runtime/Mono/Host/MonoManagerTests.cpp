@@ -114,10 +114,10 @@ TEST(MonoManagerLookup, EngineModuleClassLookupReportsMissingClassUnlessOptional
     HostLog().Clear();
     EXPECT_NE(HostManager().GetEngineScriptingClass("GameObject", false), nullptr);
     // An engine class the engine module has no script class for.
-    EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", true), nullptr);
+    EXPECT_EQ(HostManager().GetEngineScriptingClass("HaloManager", true), nullptr);
     EXPECT_EQ(HostConsole(), "");
-    EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", false), nullptr);
-    EXPECT_NE(HostConsole().find("Mono Class OcclusionPortal couldn't be found! This might lead to random crashes later on! "
+    EXPECT_EQ(HostManager().GetEngineScriptingClass("HaloManager", false), nullptr);
+    EXPECT_NE(HostConsole().find("Mono Class HaloManager couldn't be found! This might lead to random crashes later on! "
                                  "(Filename:  Line: 1660)"),
               std::string::npos);
 }
