@@ -2,8 +2,12 @@
 // Material.SetColor by property ID, Renderer.enabled, on 3,334 scene objects)
 // against the same sets made from C++ on the same native objects
 // (Transform::SetPosition, Material::SetColor, Renderer::SetEnabled) in the same
-// run. The script's run also reports the managed bytes 100 frames allocate.
+// run. The script's run also reports the managed bytes 100 frames allocate. On a
+// shared, loaded machine the paired run alternates one native and one script
+// frame and reports the ratio of their summed times, which both see under the
+// same load.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,22 +83,43 @@ int Invoke(const char* name, int argument)
 }
 }
 
+// One frame of the script's sets; false when it raised.
+bool ScriptFrame()
+{
+    static MonoMethod* method = mono_class_get_method_from_name(ScenarioClass("PropertySetBench"), "Frames", 1);
+    int one = 1;
+    void* arguments[1] = {&one};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, nullptr, arguments, &exception);
+    return exception == nullptr;
+}
+
+// One frame of the same sets from C++, with values that change every frame.
+void NativeFrame(Host& host)
+{
+    static int frame = 0;
+    ++frame;
+    const float t = float(frame & 1023);
+    for (size_t i = 0; i < host.transforms.size(); ++i)
+        host.transforms[i]->SetPosition(Vector3f(float(i), t, 0.0f));
+    const ColorRGBAf colour(t * (1.0f / 1024.0f), 0.5f, 0.25f, 1.0f);
+    for (Material* material : host.materials)
+        material->SetColor(host.colorID, colour);
+    const bool odd = (frame & 1) != 0;
+    for (Renderer* renderer : host.renderers)
+        renderer->SetEnabled(odd);
+    benchmark::ClobberMemory();
+}
+
 static void BM_PropertySetsFromScript(benchmark::State& state)
 {
     GetHost();
-    MonoMethod* method = mono_class_get_method_from_name(ScenarioClass("PropertySetBench"), "Frames", 1);
-    int one = 1;
-    void* arguments[1] = {&one};
     for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception != nullptr)
+        if (!ScriptFrame())
         {
             state.SkipWithError("the script raised");
             break;
         }
-    }
     state.SetItemsProcessed(state.iterations() * kSetsPerFrame);
     state.counters["managed_bytes_per_100_frames"] = double(Invoke("AllocatedOver", 100));
 }
@@ -102,25 +127,37 @@ static void BM_PropertySetsFromScript(benchmark::State& state)
 static void BM_PropertySetsFromNative(benchmark::State& state)
 {
     Host& host = GetHost();
-    int frame = 0;
+    for (auto _ : state)
+        NativeFrame(host);
+    state.SetItemsProcessed(state.iterations() * kSetsPerFrame);
+}
+
+static void BM_PropertySetsScriptOverNative(benchmark::State& state)
+{
+    Host& host = GetHost();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration native{}, script{};
     for (auto _ : state)
     {
-        ++frame;
-        const float t = float(frame & 1023);
-        for (size_t i = 0; i < host.transforms.size(); ++i)
-            host.transforms[i]->SetPosition(Vector3f(float(i), t, 0.0f));
-        const ColorRGBAf colour(t * (1.0f / 1024.0f), 0.5f, 0.25f, 1.0f);
-        for (Material* material : host.materials)
-            material->SetColor(host.colorID, colour);
-        const bool odd = (frame & 1) != 0;
-        for (Renderer* renderer : host.renderers)
-            renderer->SetEnabled(odd);
-        benchmark::ClobberMemory();
+        const Clock::time_point start = Clock::now();
+        NativeFrame(host);
+        const Clock::time_point middle = Clock::now();
+        if (!ScriptFrame())
+        {
+            state.SkipWithError("the script raised");
+            break;
+        }
+        script += Clock::now() - middle;
+        native += middle - start;
     }
-    state.SetItemsProcessed(state.iterations() * kSetsPerFrame);
+    const double frames = double(state.iterations());
+    state.counters["native_us_per_frame"] = std::chrono::duration<double, std::micro>(native).count() / frames;
+    state.counters["script_us_per_frame"] = std::chrono::duration<double, std::micro>(script).count() / frames;
+    state.counters["script_over_native"] = double(script.count()) / double(native.count());
 }
 
 BENCHMARK(BM_PropertySetsFromNative)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PropertySetsFromScript)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PropertySetsScriptOverNative)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
