@@ -27,7 +27,7 @@ namespace NorvaEngine.Tests
             renderers = new Renderer[Flags];
             for (int i = 0; i < Positions; i++)
             {
-                GameObject go = new GameObject("Piece", typeof(MeshFilter), typeof(MeshRenderer));
+                GameObject go = new GameObject("Block", typeof(MeshFilter), typeof(MeshRenderer));
                 transforms[i] = go.transform;
                 if (i < Colours)
                 {

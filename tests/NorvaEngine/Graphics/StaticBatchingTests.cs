@@ -93,7 +93,7 @@ namespace NorvaEngine.Tests
             GameObject root = Root("Shelf", new Vector3(0, 10, 0));
             GameObject[] objects = new GameObject[4];
             for (int i = 0; i < 4; i++)
-                objects[i] = Place("Piece" + i, NewMesh(30000), new Vector3(4 * i, 10, 0), i, root);
+                objects[i] = Place("Block" + i, NewMesh(30000), new Vector3(4 * i, 10, 0), i, root);
             StaticBatchingUtility.Combine(root);
 
             Mesh firstBatch = MeshOf(objects[0]), secondBatch = MeshOf(objects[2]);
