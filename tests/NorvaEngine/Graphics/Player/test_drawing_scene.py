@@ -13,30 +13,19 @@ device facts are SystemInfo's.
 
 Usage: test_drawing_scene.py PLAYER DATA SCRATCH
 """
-import math
 import os
 import sys
 
 import numpy
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
-from player_run import fail, screenshot_run  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_checks import SIZE, check_text, fail, frames, logged, pixel_of  # noqa: E402
 
-SIZE = 256
-TAN_HALF_FOV = math.tan(math.radians(30.0))
 TEXEL = numpy.array([200.0, 150.0, 100.0])
 AMBIENT = 0.5 * 0.2
 INTENSITY = 0.5
 QUAD_CENTRE = numpy.array([-1.2, 0.9, 6.0])
 TRIANGLE = [(0.55, 0.1), (0.75, 0.5), (0.95, 0.1)]
-
-
-def pixel_of(p):
-    """Column and row from the top of a world point on the frame."""
-    x = SIZE * 0.5 * (1.0 + p[0] / (p[2] * TAN_HALF_FOV))
-    y = SIZE * 0.5 * (1.0 + p[1] / (p[2] * TAN_HALF_FOV))
-    return int(x), SIZE - 1 - int(y)
 
 
 def ortho_pixel(u, v):
@@ -48,13 +37,6 @@ def expect(frame, x, y, want, what, tolerance=3.0):
     got = frame[y, x].astype(float)
     if numpy.abs(got - want).max() > tolerance:
         fail("%s at pixel (%d, %d) is %s, expected %s" % (what, x, y, got, numpy.round(want, 1)))
-
-
-def logged(lines, prefix, what):
-    found = [line for line in lines if line.startswith(prefix + " ")]
-    if len(found) != 1:
-        fail("%s: the script logged no '%s':\n%s" % (what, prefix, "\n".join(lines)))
-    return [float(v) for v in found[0][len(prefix):].split()]
 
 
 def check(frame, lines, api):
@@ -82,26 +64,11 @@ def check(frame, lines, api):
     if len(device) != 1 or not device[0].endswith(" as SystemInfo") or "llvmpipe" not in device[0]:
         fail("%s: Graphics' device facts differ from SystemInfo's or name no llvmpipe device: %s" % (what, device))
 
-    values = logged(lines, "text bounds", what)
-    low, high = numpy.array(values[:3]), numpy.array(values[3:])
-    corners = [numpy.array([a[0], b[1], c[2]]) for a in (low, high) for b in (low, high) for c in (low, high)]
-    columns = [pixel_of(c)[0] for c in corners]
-    rows = [pixel_of(c)[1] for c in corners]
-    left, right, top, bottom = min(columns), max(columns), min(rows), max(rows)
-    green = (frame[:, :, 1].astype(int) > 60) & (frame[:, :, 0] < 40)
-    ys, xs = numpy.nonzero(green)
-    if len(xs) < 50:
-        fail("%s: only %d text pixels" % (what, len(xs)))
-    outside = (xs < left - 1) | (xs > right + 1) | (ys < top - 1) | (ys > bottom + 1)
-    if outside.any():
-        fail("%s: %d text pixels outside the text's projected bounds x %d..%d, y %d..%d, e.g. (%d, %d)" %
-             (what, int(outside.sum()), left, right, top, bottom, xs[outside][0], ys[outside][0]))
+    check_text(frame, lines, what)
 
 
 def main(player, data, scratch):
-    for api in (2, 3):
-        rows, lines = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, SIZE, SIZE, 3)
-        frame = numpy.frombuffer(b"".join(bytes(row) for row in rows), dtype=numpy.uint8).reshape(SIZE, SIZE, 3)
+    for api, frame, lines in frames(player, data, scratch, 3):
         check(frame, lines, api)
     print("drawing scene: the blitted GL triangle, the textured lit quad and the text drawn where computed, "
           "and the render texture read back, on OpenGL ES 2 and 3")
