@@ -27,7 +27,7 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 
-// Notes the viewport each draw lands in.
+// Notes the viewport each draw lands in; its custom properties have the hash given.
 class ViewportRenderer : public CountingRenderer
 {
 public:
@@ -36,8 +36,13 @@ public:
     {
         CountingRenderer::Render(subset, channels);
         viewports.push_back(GetGfxDevice().GetViewport());
+        if (onRender)
+            onRender();
     }
+    uint32_t GetCustomPropertiesHash() const override { return propertiesHash; }
     std::vector<GfxRect> viewports;
+    uint32_t propertiesHash = 0;
+    std::function<void()> onRender;
 };
 
 class ShadowMapTest : public CameraRenderTest
@@ -327,6 +332,52 @@ TEST_F(ShadowMapTest, CascadeMasksKeepCastersToTheCascadesTheyReach)
     EXPECT_GT(m_Data.shadowCascadeSpheres[1].w, m_Data.shadowCascadeSpheres[0].w);
     GetRenderBufferManager().ReleaseTempBuffer(map);
     GetRendererScene().EndCameraRender();
+}
+
+// Three casters of one material, front to back from the camera: the frame's
+// count of caster draws grows by three each time; the pass is applied again
+// wherever a caster's custom properties differ from the one drawn before it.
+TEST_F(ShadowMapTest, CasterDrawsAreCountedAndOtherCustomPropertiesApplyThePassAgain)
+{
+    const struct
+    {
+        uint32_t hashes[3];
+        std::vector<int> applied; // passes applied when each caster draws
+    } rows[] = {
+        {{0, 0, 0}, {1, 1, 1}},
+        {{0, 7, 0}, {1, 2, 3}},
+        {{7, 7, 0}, {1, 1, 2}},
+        {{7, 9, 9}, {1, 2, 2}},
+    };
+    Camera& camera = MakeCamera("Cam");
+    Light& sun = MakeSun();
+    const Material& shared = MakeMaterial(*m_Caster);
+    ViewportRenderer* casters[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        casters[i] = &AddCaster(AABB(Vector3f(0.0f, 1.0f, 3.0f + 2.0f * float(i)), Vector3f(0.5f, 0.5f, 0.5f)));
+        casters[i]->materials = {shared.GetInstanceID()};
+    }
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.hashes[0] << " " << row.hashes[1] << " " << row.hashes[2]);
+        std::vector<int> applied;
+        for (int i = 0; i < 3; ++i)
+        {
+            casters[i]->propertiesHash = row.hashes[i];
+            casters[i]->onRender = [&applied, this] { applied.push_back(m_Device->Count("SetShadersMainThread")); };
+        }
+        m_Device->calls.clear();
+        const int counted = m_Device->GetFrameStats().GetCounter(GfxDeviceStats::kShadowCasters);
+        Matrix4x4f matrices[4];
+        CullResults results;
+        RenderTexture* map = Render(camera, sun, Receivers(), matrices, results);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(applied, row.applied);
+        EXPECT_EQ(m_Device->GetFrameStats().GetCounter(GfxDeviceStats::kShadowCasters), counted + 3);
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        GetRendererScene().EndCameraRender();
+    }
 }
 
 TEST(ShadowBlurTest, ScreenScaleStaysWithinOneAndTwo)
