@@ -537,7 +537,8 @@ void SetupShadowCascades(ShadowCullData& data, int lightType)
 bool FitShadowMapToMemory(int& width, int& height, bool cube)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int64_t used = GetGfxDevice().GetFrameStats().GetRenderTextureBytes() / 1024;
+    GfxDevice& device = GetGfxDevice();
+    const int64_t used = (device.GetFrameStats().GetRenderTextureBytes() + device.GetTextureMemoryBytes()) / 1024;
     const int64_t budget = int64_t(0.3 * (double(caps.videoMemoryMB) * 1024.0 - double(used)));
     const int format = cube ? kRTFormatARGB32 : caps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth;
     const auto estimate = [&](int w, int h) {
