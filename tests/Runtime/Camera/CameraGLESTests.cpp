@@ -269,7 +269,10 @@ protected:
     {
         CameraTest::SetUp();
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(Version(), kSize, kSize));
+        // One context for the suite, as the player has one: what the engine keeps between
+        // tests (builtin shaders' programs, meshes' buffers) stays valid in it.
+        if (context == nullptr)
+            context.reset(new HeadlessGLContext(Version(), kSize, kSize));
         if (!context->IsValid())
             GTEST_SKIP() << "no EGL context: " << context->Error();
         if (Version() == 3)
@@ -296,10 +299,12 @@ protected:
         CameraTest::TearDown();
         GetRendererScene().NotifyInvisible();
         GetRendererScene().NotifyInvisible();
+        // Pooled temporary textures hold this context's objects: the next test makes its own.
+        GetRenderBufferManager().Cleanup();
         if (IsGfxDevice())
             CleanupGfxDevice();
-        context.reset();
     }
+    static void TearDownTestSuite() { context.reset(); }
 
     Material& ColorMaterial(const char* name, const ColorRGBAf& color, bool transparent)
     {
@@ -375,7 +380,7 @@ protected:
         Add(Keep(NewQuad(2.0f)), Vector3f(0.0f, 0.0f, 1.5f), *material);
     }
 
-    std::unique_ptr<HeadlessGLContext> context;
+    static inline std::unique_ptr<HeadlessGLContext> context;
     GfxDevice* device = nullptr;
     GfxDeviceGLES20* gles2 = nullptr;
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
