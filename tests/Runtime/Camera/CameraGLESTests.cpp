@@ -272,18 +272,28 @@ protected:
     {
         CameraTest::SetUp();
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        // One context for the suite, as the player has one: what the engine keeps between
-        // tests (builtin shaders' programs, meshes' buffers) stays valid in it.
+        // One context and device for the suite, as the player has one: what the engine
+        // keeps between tests (builtin shaders' programs, meshes' buffers, the device's
+        // view of the context's state) stays valid.
         if (context == nullptr)
             context.reset(new HeadlessGLContext(Version(), kSize, kSize));
         if (!context->IsValid())
             GTEST_SKIP() << "no EGL context: " << context->Error();
-        if (Version() == 3)
-            RegisterGfxDeviceGLES30();
-        else
-            RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(Version());
-        ASSERT_TRUE(InitializeGfxDevice());
+        if (!IsGfxDevice())
+        {
+            if (Version() == 3)
+                RegisterGfxDeviceGLES30();
+            else
+                RegisterGfxDeviceGLES20();
+            SetChosenRenderingInterface(Version());
+            ASSERT_TRUE(InitializeGfxDevice());
+            // Shaders kept from an earlier suite were built for its device; deleting their
+            // programs, names this context never made, raises an error that is not the test's.
+            Shader::ReloadAllShaders();
+            while (glGetError() != GL_NO_ERROR)
+            {
+            }
+        }
         device = &GetGfxDevice();
         gles2 = Version() == 2 ? static_cast<GfxDeviceGLES20*>(device) : nullptr;
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
@@ -302,12 +312,16 @@ protected:
         CameraTest::TearDown();
         GetRendererScene().NotifyInvisible();
         GetRendererScene().NotifyInvisible();
-        // Pooled temporary textures hold this context's objects: the next test makes its own.
+        // Pooled temporary textures would carry one test's contents into the next.
         GetRenderBufferManager().Cleanup();
+        RenderTexture::SetActive(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
         if (IsGfxDevice())
             CleanupGfxDevice();
+        context.reset();
     }
-    static void TearDownTestSuite() { context.reset(); }
 
     Material& ColorMaterial(const char* name, const ColorRGBAf& color, bool transparent)
     {
