@@ -23,6 +23,7 @@
 #include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenCapture.h"
@@ -234,6 +235,8 @@ int main(int argc, char** argv)
                             s->systemWidth, s->systemHeight, s->targetWidth, s->targetHeight,
                             s->targetFramebuffer ? " (scaled)" : "", s->sampleCount, s->msaaFramebuffer ? " (multisampled)" : "");
             }
+            if (const RenderManager* cameras = GetRenderManagerPtr())
+                std::printf("norva-player: last frame: %d renderers seen by the cameras\n", cameras->GetVisibleRendererCount());
             application.Deliver(AppEvent::Terminate);
             std::printf("norva-player: presented %d frames; %d error and %d warning lines logged\n", presented, g_ErrorLines,
                         g_WarningLines);

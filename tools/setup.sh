@@ -66,15 +66,21 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
-# ThreadSanitizer run of the lock-free core paths and of the two suites where the
-# loading thread meets the main thread (level loading, and script components with
-# their coroutines waiting on loads), the meshes' skinning jobs, the crowd's phases
-# on worker threads and the threaded client device's render worker: only these
-# targets and tests are built and run.
-# The whole tree builds with -DNORVA_TSAN=ON too.
+# ThreadSanitizer run of the lock-free core paths and of the suites where threads
+# meet: the loading thread and the main thread (level loading, script components
+# with their coroutines waiting on loads), the meshes' skinning jobs, the crowd's
+# phases and the cloth scenes on job workers, physics ray batches from several
+# threads, the audio kit's mixer thread, the threaded client device's render worker
+# and the finalizer thread's hand-over. Only these targets and tests are built and
+# run; the whole tree builds with -DNORVA_TSAN=ON too. One line per suite, so that
+# suites join without touching each other's lines.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
-              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests
-              NorvaPlatformAudioKitTests NorvaEngineAudioTests NorvaGfxDeviceThreadedTests NorvaNavMeshTests)
+              NorvaGfxDeviceTests NorvaLoadingTests NorvaEngineScriptComponentTests NorvaMeshTests NorvaMeshRendererTests)
+TSAN_TARGETS+=(NorvaPlatformAudioKitTests NorvaEngineAudioTests)
+TSAN_TARGETS+=(NorvaGfxDeviceThreadedTests)
+TSAN_TARGETS+=(NorvaNavMeshTests)
+TSAN_TARGETS+=(NorvaEngineRenderBindingsTests)
+TSAN_TARGETS+=(NorvaPhysicsTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
@@ -85,6 +91,10 @@ TSAN_TESTS+='|CrowdJobsTest'
 TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
 # The threaded client device's stream, render worker, display lists and proxies.
 TSAN_TESTS+='|GfxThreaded'
+# Compute buffers and property blocks that the collector's finalizer thread hands to the main thread.
+TSAN_TESTS+='|ComputeBindings\.Finalized'
+# Ray batches cast from several threads, and cloth scenes stepped on the job workers.
+TSAN_TESTS+='|RaycastServiceTest|ClothTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -112,20 +112,39 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Render();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void RenderWithShader(Shader shader, string replacementTag);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void RenderDontRestore();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void DoClear();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void DoClear();
+        // The camera becomes current with its targets and matrices set up; null: no current camera, the screen active.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetupCurrent(Camera camera);
 
+        public extern bool stereoEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public void SetTargetBuffers(RenderBuffer colorBuffer, RenderBuffer depthBuffer) { SetTargetBuffersImpl(ref colorBuffer, ref depthBuffer); }
+        public void SetTargetBuffers(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer) { SetTargetBuffersMRTImpl(colorBuffers, ref depthBuffer); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetTargetBuffersImpl(ref RenderBuffer color, ref RenderBuffer depth);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetTargetBuffersMRTImpl(RenderBuffer[] colors, ref RenderBuffer depth);
+
+        // The faces whose bits are set in the mask (63: all six); false when nothing was rendered.
+        public bool RenderToCubemap(Cubemap cubemap) { return RenderToCubemap(cubemap, 63); }
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
+        public bool RenderToCubemap(RenderTexture cubemap) { return RenderToCubemap(cubemap, 63); }
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_RenderToCubemapRT(RenderTexture target, int faceMask);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_RenderToCubemapTexture(Cubemap target, int faceMask);
+
+        // The projection with its near plane replaced by a camera-space plane; the camera keeps its own.
+        public Matrix4x4 CalculateObliqueMatrix(Vector4 clipPlane) { return INTERNAL_CALL_CalculateObliqueMatrix(this, ref clipPlane); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Matrix4x4 INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsFiltered(GameObject go);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetScreenWidth();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetScreenHeight();
+
+        // The first enabled camera on a game object tagged "MainCamera", looked up at every read.
+        public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int allCamerasCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-
-        public static Camera[] allCameras
-        {
-            get
-            {
-                Camera[] cameras = new Camera[allCamerasCount];
-                GetAllCameras(cameras);
-                return cameras;
-            }
-        }
+        // A new array: cameras drawing to the screen, then those with a target texture.
+        public static extern Camera[] allCameras { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // Fills the array, later slots with null; the number of cameras.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetAllCameras(Camera[] cameras);

@@ -4,7 +4,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class ComputeShader : Object
+    public sealed partial class ComputeShader : Object
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int FindKernel(string name);

@@ -4,7 +4,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class Cubemap : Texture
+    public sealed partial class Cubemap : Texture
     {
         public Cubemap(int size, TextureFormat format, bool mipmap)
         {

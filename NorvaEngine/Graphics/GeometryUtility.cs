@@ -5,6 +5,12 @@ namespace NorvaEngine
 {
     public sealed class GeometryUtility
     {
+        // The camera's frustum: its projection times its world-to-camera matrix.
+        public static Plane[] CalculateFrustumPlanes(Camera camera)
+        {
+            return CalculateFrustumPlanes(camera.projectionMatrix * camera.worldToCameraMatrix);
+        }
+
         // Left, right, bottom, top, near and far, normals pointing inside.
         public static Plane[] CalculateFrustumPlanes(Matrix4x4 worldToProjectionMatrix)
         {

@@ -1,12 +1,111 @@
-// Drawing outside the scene's renderers: a mesh drawn at once with the material
-// pass that was set last (material.SetPass), textures drawn into screen
-// rectangles with the current matrices, and full-screen blits.
+// Drawing outside the scene's renderers: meshes queued for a frame's cameras, a
+// mesh drawn at once with the material pass that was set last (material.SetPass),
+// textures drawn into screen rectangles with the current matrices, and
+// full-screen blits.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
     public sealed class Graphics
     {
+        // Queued for the cameras of this frame (or only the camera given).
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, null, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera,
+                                    int submeshIndex)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera,
+                                    int submeshIndex, MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, properties, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera,
+                                    int submeshIndex, MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
+        {
+            Internal_DrawMeshTRArguments arguments = new Internal_DrawMeshTRArguments();
+            arguments.layer = layer;
+            arguments.submeshIndex = submeshIndex;
+            arguments.rotation = rotation;
+            arguments.position = position;
+            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.receiveShadows = receiveShadows ? 1 : 0;
+            Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
+        {
+            DrawMesh(mesh, matrix, material, layer, null, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, 0, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, null);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex,
+                                    MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex,
+                                    MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
+        {
+            Internal_DrawMeshMatrixArguments arguments = new Internal_DrawMeshMatrixArguments();
+            arguments.layer = layer;
+            arguments.submeshIndex = submeshIndex;
+            arguments.matrix = matrix;
+            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.receiveShadows = receiveShadows ? 1 : 0;
+            Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, MaterialPropertyBlock properties,
+                                               Material material, Mesh mesh, Camera camera);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments, MaterialPropertyBlock properties,
+                                                   Material material, Mesh mesh, Camera camera);
+
+        // These four draw at once, as DrawMeshNow does.
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation)
+        {
+            Internal_DrawMeshNow1(mesh, position, rotation, -1);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
+        {
+            Internal_DrawMeshNow1(mesh, position, rotation, materialIndex);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix)
+        {
+            Internal_DrawMeshNow2(mesh, matrix, -1);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, int materialIndex)
+        {
+            Internal_DrawMeshNow2(mesh, matrix, materialIndex);
+        }
+
         // Every sub-mesh, in order.
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation)
         {
@@ -166,5 +265,74 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetupVertexLights(Light[] lights);
+
+        public static void DrawProcedural(MeshTopology topology, int vertexCount)
+        {
+            DrawProcedural(topology, vertexCount, 1);
+        }
+
+        public static void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs)
+        {
+            DrawProceduralIndirect(topology, bufferWithArgs, 0);
+        }
+
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel) { Internal_SetRT(rt, mipLevel, -1); }
+
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel, CubemapFace face)
+        {
+            Internal_SetRT(rt, mipLevel, (int)face);
+        }
+
+        // Both buffers of render textures, or both of the screen.
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTBuffer(ref colorBuffer, ref depthBuffer);
+        }
+
+        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTBuffers(colorBuffers, ref depthBuffer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTBuffer(ref RenderBuffer colorBuffer, ref RenderBuffer depthBuffer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTBuffers(RenderBuffer[] colorBuffers, ref RenderBuffer depthBuffer);
+
+        // Both fields are 0 while the screen is the target.
+        public static RenderBuffer activeColorBuffer
+        {
+            get
+            {
+                RenderBuffer buffer = new RenderBuffer();
+                GetActiveColorBuffer(out buffer);
+                return buffer;
+            }
+        }
+
+        public static RenderBuffer activeDepthBuffer
+        {
+            get
+            {
+                RenderBuffer buffer = new RenderBuffer();
+                GetActiveDepthBuffer(out buffer);
+                return buffer;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetActiveColorBuffer(out RenderBuffer res);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetActiveDepthBuffer(out RenderBuffer res);
+
+        public static string deviceName { get { return SystemInfo.graphicsDeviceName; } }
+
+        public static string deviceVendor { get { return SystemInfo.graphicsDeviceVendor; } }
+
+        public static string deviceVersion { get { return SystemInfo.graphicsDeviceVersion; } }
+
+        public static bool supportsVertexPrograms { get { return SystemInfo.supportsVertexPrograms; } }
     }
 }

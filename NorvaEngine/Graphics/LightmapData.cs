@@ -8,5 +8,8 @@ namespace NorvaEngine
 
         public Texture2D lightmapFar { get { return m_Light; } set { m_Light = value; } }
         public Texture2D lightmapNear { get { return m_Dir; } set { m_Dir = value; } }
+        public Texture2D lightmap { get { return m_Light; } set { m_Light = value; } }
+        public Texture2D mainLightmap { get { return m_Light; } set { m_Light = value; } }
+        public Texture2D indirectLightmap { get { return m_Dir; } set { m_Dir = value; } }
     }
 }

@@ -1,4 +1,4 @@
-// The loaded scene's lightmaps and how they are used.
+// The loaded scene's lightmaps, how they are used, and its light probes.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
@@ -22,6 +22,15 @@ namespace NorvaEngine
         }
 
         public static extern ColorSpace bakedColorSpace
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // The light probes that light the scene's objects; null for none.
+        public static extern LightProbes lightProbes
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;

@@ -117,5 +117,17 @@ namespace NorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
+
+        // A second name for resolutions: a new array on each read.
+        public static Resolution[] availableResolutions
+        {
+            get { return resolutions; }
+        }
+
+        // No refresh rate preferred.
+        public static void SetResolution(int width, int height, bool fullscreen)
+        {
+            SetResolution(width, height, fullscreen, 0);
+        }
     }
 }

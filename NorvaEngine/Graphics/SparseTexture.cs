@@ -4,7 +4,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class SparseTexture : Texture
+    public sealed partial class SparseTexture : Texture
     {
         public SparseTexture(int width, int height, TextureFormat format, int mipCount)
         {

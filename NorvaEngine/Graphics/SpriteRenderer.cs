@@ -4,7 +4,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class SpriteRenderer : Renderer
+    public sealed partial class SpriteRenderer : Renderer
     {
         // Null clears the sprite; nothing is drawn then.
         public Sprite sprite

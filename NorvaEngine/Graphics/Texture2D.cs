@@ -5,7 +5,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class Texture2D : Texture
+    public sealed partial class Texture2D : Texture
     {
         public Texture2D(int width, int height)
         {
@@ -20,6 +20,17 @@ namespace NorvaEngine
         public Texture2D(int width, int height, TextureFormat format, bool mipmap, bool linear)
         {
             Internal_Create(this, width, height, format, mipmap, linear, IntPtr.Zero);
+        }
+
+        // A non-zero native texture wraps a texture the device already holds.
+        public Texture2D(int width, int height, TextureFormat format, bool mipmap, bool linear, IntPtr nativeTex)
+        {
+            Internal_Create(this, width, height, format, mipmap, linear, nativeTex);
+        }
+
+        public static Texture2D CreateExternalTexture(int width, int height, TextureFormat format, bool mipmap, bool linear, IntPtr nativeTex)
+        {
+            return new Texture2D(width, height, format, mipmap, linear, nativeTex);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

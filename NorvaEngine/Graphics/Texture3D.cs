@@ -4,7 +4,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public sealed class Texture3D : Texture
+    public sealed partial class Texture3D : Texture
     {
         public Texture3D(int width, int height, int depth, TextureFormat format, bool mipmap)
         {

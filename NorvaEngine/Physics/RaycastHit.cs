@@ -31,6 +31,23 @@ namespace NorvaEngine
         public Vector2 textureCoord2 { get { return TexCoord(1); } }
         public Vector2 textureCoord1 { get { return TexCoord(1); } }
 
+        // The second set's coordinate placed in the collider renderer's lightmap.
+        public Vector2 lightmapCoord
+        {
+            get
+            {
+                Vector2 coord = TexCoord(1);
+                Renderer renderer = m_Collider.renderer;
+                if (renderer != null)
+                {
+                    Vector4 o = renderer.lightmapTilingOffset;
+                    coord.x = coord.x * o.x + o.z;
+                    coord.y = coord.y * o.y + o.w;
+                }
+                return coord;
+            }
+        }
+
         Vector2 TexCoord(int channel)
         {
             Vector2 coord;

@@ -1,12 +1,14 @@
 // The script handle of a font. Dynamic fonts render the characters scripts
-// request into their texture; a rebuilt texture calls textureRebuildCallback.
+// request into their texture; a rebuilt texture calls the textureRebuilt
+// subscribers, whose cached glyph rectangles are stale from then on.
+using System;
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
     public sealed class Font : Object
     {
-        public delegate void FontTextureRebuildCallback();
+        public delegate void TextureRebuiltCallback();
 
         public Font() { Internal_CreateFont(this, null); }
         public Font(string name) { Internal_CreateFont(this, name); }
@@ -71,19 +73,31 @@ namespace NorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        public FontTextureRebuildCallback textureRebuildCallback
+        public event TextureRebuiltCallback textureRebuilt
         {
-            get { return m_FontTextureRebuildCallback; }
-            set { m_FontTextureRebuildCallback = value; }
+            add { m_TextureRebuiltCallback = (TextureRebuiltCallback)Delegate.Combine(m_TextureRebuiltCallback, value); }
+            remove { m_TextureRebuiltCallback = (TextureRebuiltCallback)Delegate.Remove(m_TextureRebuiltCallback, value); }
         }
 
-        FontTextureRebuildCallback m_FontTextureRebuildCallback;
+        // Replaces every subscriber; null removes them all.
+        public TextureRebuiltCallback textureRebuiltCallback
+        {
+            get { return m_TextureRebuiltCallback; }
+            set { m_TextureRebuiltCallback = value; }
+        }
+
+        TextureRebuiltCallback m_TextureRebuiltCallback;
 
         // Called by the engine once after a rebuild of this font's texture.
-        static void InvokeTextureRebuilt_Internal(Font font)
+        void InvokeTextureRebuilt_Internal()
         {
-            if (font.m_FontTextureRebuildCallback != null)
-                font.m_FontTextureRebuildCallback();
+            if (m_TextureRebuiltCallback != null)
+                m_TextureRebuiltCallback();
+        }
+
+        public static int MaxVerticesForString(string str)
+        {
+            return str.Length * 4 + 4;
         }
     }
 }

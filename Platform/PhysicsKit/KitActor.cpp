@@ -168,6 +168,7 @@ ShapeState* Actor::ShapeOfChild(int index) const
 
 void Actor::ChooseBodyFrame(const std::vector<ShapeState*>& solids)
 {
+    PoseChanged();
     if (IsSimulated())
         m_BodyFrame = m_MassFrame;
     else if (solids.size() == 1)
@@ -231,6 +232,7 @@ void Actor::Rebuild()
 
     const btTransform bodyTransform = BodyTransformOf(pose);
     m_Body->setWorldTransform(bodyTransform);
+    PoseChanged();
     m_Body->setInterpolationWorldTransform(bodyTransform);
     m_MotionState->target = m_HasMoveTarget ? BodyTransformOf(target) : bodyTransform;
 
@@ -384,6 +386,28 @@ void Actor::clearBodyFlag(NxBodyFlag flag)
 
 // ---- Pose ----
 
+void Actor::CachePose() const
+{
+    if (m_PoseCached)
+        return;
+    const NxMat34 pose = getGlobalPose();
+    m_CachedPosition = pose.t;
+    m_CachedRotation = pose.GetQuat();
+    m_PoseCached = true;
+}
+
+Vector3f Actor::getGlobalPosition() const
+{
+    CachePose();
+    return m_CachedPosition;
+}
+
+Quaternionf Actor::getGlobalOrientationQuat() const
+{
+    CachePose();
+    return m_CachedRotation;
+}
+
 NxMat34 Actor::getGlobalPose() const
 {
     // Most bodies have their mass frame at the origin: the read-back of every
@@ -403,6 +427,7 @@ void Actor::Teleport(const NxMat34& pose)
     const btTransform transform = BodyTransformOf(pose);
     m_Body->setWorldTransform(transform);
     m_Body->setInterpolationWorldTransform(transform);
+    PoseChanged();
     m_MotionState->target = transform;
     m_HasMoveTarget = false;
     if (m_InWorld)
@@ -837,6 +862,7 @@ void Actor::MarkDirty()
 void Actor::PreStep(float dt, const btVector3& gravity)
 {
     m_GravityKicked = false;
+    m_ActiveBeforeStep = m_Body->isActive();
     if (!IsSimulated() || !m_Body->isActive())
         return;
     btVector3 v = m_Body->getLinearVelocity() / (1.0f + m_LinearDamping * dt);
@@ -852,6 +878,9 @@ void Actor::PreStep(float dt, const btVector3& gravity)
 
 void Actor::PostStep(float dt, const btVector3& gravity)
 {
+    // Awake before or after (woken, or asleep only since): Bullet moved it.
+    if (m_ActiveBeforeStep || m_Body->isActive() || IsKinematic())
+        PoseChanged();
     if (IsKinematic())
     {
         m_HasMoveTarget = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "Platform/PhysicsKit/internal/KitCloth.h"
 #include "Platform/PhysicsKit/internal/KitObjects.h"
 
 namespace kit
@@ -144,6 +145,7 @@ SDK::SDK(NxUserAllocator* allocator, NxUserOutputStream* output)
 SDK::~SDK()
 {
     m_Scenes.clear();
+    m_ClothMeshes.clear();
     m_TriangleMeshes.clear();
     m_ConvexMeshes.clear();
     m_Skeletons.clear();
@@ -236,6 +238,32 @@ void SDK::releaseConvexMesh(NxConvexMesh& mesh)
     m_ConvexMeshes.erase(std::remove_if(m_ConvexMeshes.begin(), m_ConvexMeshes.end(),
                                         [&](const std::unique_ptr<ConvexMesh>& m) { return m.get() == &mesh; }),
                          m_ConvexMeshes.end());
+}
+
+NxClothMesh* SDK::createClothMesh(NxStream& stream)
+{
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> triangles;
+    bool tearable = false;
+    if (!ReadCookedClothMesh(stream, vertices, triangles, tearable))
+    {
+        KIT_ERROR(NXE_INVALID_PARAMETER, "NxPhysicsSDK::createClothMesh: the stream holds no complete cooked cloth mesh");
+        return nullptr;
+    }
+    m_ClothMeshes.push_back(std::make_unique<ClothMesh>(std::move(vertices), std::move(triangles), tearable));
+    return m_ClothMeshes.back().get();
+}
+
+void SDK::releaseClothMesh(NxClothMesh& mesh)
+{
+    if (mesh.getReferenceCount() != 0)
+    {
+        KIT_ERROR(NXE_INVALID_OPERATION, "NxPhysicsSDK::releaseClothMesh: the mesh is still used by cloths");
+        return;
+    }
+    m_ClothMeshes.erase(std::remove_if(m_ClothMeshes.begin(), m_ClothMeshes.end(),
+                                       [&](const std::unique_ptr<ClothMesh>& m) { return m.get() == &mesh; }),
+                        m_ClothMeshes.end());
 }
 
 NxCCDSkeleton* SDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)

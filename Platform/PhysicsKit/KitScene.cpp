@@ -4,9 +4,12 @@
 // gathered over a step and delivered when its results are fetched.
 #include <algorithm>
 #include <cmath>
+#include "Platform/PhysicsKit/internal/KitCloth.h"
 #include "Platform/PhysicsKit/internal/KitObjects.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 namespace kit
 {
@@ -83,6 +86,17 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     // Pairs Bullet would pass over anyway (both asleep) skip the filters.
     if (!dispatcher.needsCollision(a, b))
         return;
+    const btSoftBody* softA = btSoftBody::upcast(a);
+    const btSoftBody* softB = btSoftBody::upcast(b);
+    if (softA != nullptr || softB != nullptr)
+    {
+        const btSoftBody& soft = softA != nullptr ? *softA : *softB;
+        const Cloth* cloth = static_cast<const Cloth*>(soft.m_tag);
+        if (cloth == nullptr || !static_cast<Scene&>(cloth->getScene()).ClothMayMeet(soft, softA != nullptr ? *b : *a))
+            return;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
     const ObjectTag* tag = TagOf(a);
     if (tag != nullptr && TagOf(b) != nullptr && !tag->actor->GetScene().ObjectsMayMeet(*a, *b))
     {
@@ -106,6 +120,10 @@ struct Scene::OverlapFilter : public btOverlapFilterCallback
     {
         const btCollisionObject* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
         const btCollisionObject* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        if (const btSoftBody* soft = btSoftBody::upcast(a))
+            return scene->ClothMayPair(*soft, *b);
+        if (const btSoftBody* soft = btSoftBody::upcast(b))
+            return scene->ClothMayPair(*soft, *a);
         if (TagOf(a) == nullptr || TagOf(b) == nullptr)
             return true;
         return scene->ObjectsMayMeet(*a, *b);
@@ -121,13 +139,17 @@ Scene::Scene(SDK& sdk, const NxSceneDesc& desc)
     , m_TimeStepMethod(desc.timeStepMethod)
 {
     userData = desc.userData;
-    m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    m_Configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     m_Dispatcher->setNearCallback(&NearCallback);
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_World =
-        std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    auto world =
+        std::make_unique<btSoftRigidDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    m_SoftWorld = world.get();
+    m_World = std::move(world);
+    // Cloths take gravity by their own flag.
+    m_SoftWorld->getWorldInfo().m_gravity.setZero();
     // Gravity is the kit's own (half kicks around the step).
     m_World->setGravity(btVector3(0, 0, 0));
     m_Filter = std::make_unique<OverlapFilter>();
@@ -145,6 +167,7 @@ Scene::Scene(SDK& sdk, const NxSceneDesc& desc)
 
 Scene::~Scene()
 {
+    m_Cloths.clear();
     m_Joints.clear();
     m_Actors.clear();
 }
@@ -186,20 +209,129 @@ void Scene::releaseActor(NxActor& nxActor)
         ForgetShape(shape);
     for (Joint* joint : std::vector<Joint*>(actor->joints.begin(), actor->joints.end()))
         joint->ForgetActor(actor);
-    for (auto pair = m_Touching.begin(); pair != m_Touching.end();)
-        pair = (pair->first == actor || pair->second == actor) ? m_Touching.erase(pair) : std::next(pair);
+    m_Reported.erase(
+        std::remove_if(m_Reported.begin(), m_Reported.end(),
+                       [&](const auto* entry) { return entry->first.first == actor || entry->first.second == actor; }),
+        m_Reported.end());
     for (auto pair = m_Pairs.begin(); pair != m_Pairs.end();)
         pair = (pair->first.first == actor || pair->first.second == actor) ? m_Pairs.erase(pair) : std::next(pair);
     m_ActorList.erase(std::find(m_ActorList.begin(), m_ActorList.end(), &nxActor));
     m_Actors.erase(it);
+    m_DistanceFieldsStale = true;
+}
+
+// ---- Cloth ----
+
+NxCloth* Scene::createCloth(const NxClothDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createCloth: cloth descriptor invalid");
+        return nullptr;
+    }
+    Prepare();
+    m_Cloths.push_back(std::make_unique<Cloth>(*this, *m_SoftWorld, desc));
+    m_ClothList.push_back(m_Cloths.back().get());
+    return m_Cloths.back().get();
+}
+
+void Scene::releaseCloth(NxCloth& cloth)
+{
+    auto it = std::find_if(m_Cloths.begin(), m_Cloths.end(), [&](const std::unique_ptr<Cloth>& c) { return c.get() == &cloth; });
+    if (it == m_Cloths.end())
+        return;
+    m_ClothList.erase(std::find(m_ClothList.begin(), m_ClothList.end(), &cloth));
+    m_Cloths.erase(it);
+}
+
+bool Scene::ClothMayPair(const btSoftBody& soft, const btCollisionObject& other) const
+{
+    if (btSoftBody::upcast(&other) != nullptr)
+        return false;
+    const ObjectTag* tag = TagOf(&other);
+    return tag != nullptr && tag->trigger == nullptr && soft.m_tag != nullptr;
+}
+
+bool Scene::ClothMayMeet(const btSoftBody& soft, const btCollisionObject& other) const
+{
+    Cloth& cloth = *static_cast<Cloth*>(soft.m_tag);
+    const ObjectTag* tag = TagOf(&other);
+    if (tag == nullptr || tag->trigger != nullptr || (cloth.getFlags() & NX_CLF_DISABLE_COLLISION) != 0)
+        return false;
+    const Actor& actor = *tag->actor;
+    if (actor.CollisionDisabled())
+        return false;
+    if (!cloth.CollidesWithScene())
+    {
+        // A moving body wakes a sleeping cloth it comes near, for the next step.
+        if (cloth.isSleeping() && actor.IsSimulated() && other.isActive())
+            cloth.RequestWake();
+        return false;
+    }
+    auto allows = [&](const ShapeState& shape) {
+        return (shape.flags & NX_SF_DISABLE_COLLISION) == 0 && shape.IsSolid() &&
+               getGroupCollisionFlag(cloth.getGroup(), shape.group);
+    };
+    if (const ShapeState* direct = actor.GetDirectShape())
+        return allows(*direct);
+    for (const ShapeState* shape : actor.GetShapeStates())
+        if (allows(*shape))
+            return true;
+    return false;
+}
+
+void Scene::GatherClothResponses()
+{
+    for (const auto& cloth : m_Cloths)
+        cloth->GatherResponse(m_ClothResponses);
+    for (const ClothResponse& response : m_ClothResponses)
+    {
+        btRigidBody& body = *response.body;
+        const btVector3& inertia = response.inverseInertia;
+        const float keep = std::clamp(response.keep, 0.0f, 1.0f);
+        if (keep >= 1.0f)
+            continue;
+        auto scaled = [&](float inverse) { return keep > 0.0f && inverse > 0.0f ? 1.0f / (inverse * keep) : 0.0f; };
+        body.setMassProps(scaled(response.inverseMass), btVector3(scaled(inertia.x()), scaled(inertia.y()), scaled(inertia.z())));
+        body.updateInertiaTensor();
+        if (keep > 0.0f)
+            body.activate();
+    }
+    for (const auto& cloth : m_Cloths)
+        cloth->ReweighContacts(m_ClothResponses);
+}
+
+void Scene::RestoreClothResponses()
+{
+    for (const ClothResponse& response : m_ClothResponses)
+    {
+        if (response.keep >= 1.0f)
+            continue;
+        btRigidBody& body = *response.body;
+        const btVector3& inertia = response.inverseInertia;
+        auto own = [](float inverse) { return inverse > 0.0f ? 1.0f / inverse : 0.0f; };
+        body.setMassProps(own(response.inverseMass), btVector3(own(inertia.x()), own(inertia.y()), own(inertia.z())));
+        body.setCollisionFlags(response.collisionFlags);
+        body.updateInertiaTensor();
+    }
+    m_ClothResponses.clear();
+}
+
+namespace
+{
+void ClothTick(btDynamicsWorld* world, btScalar) { static_cast<Scene*>(world->getWorldUserInfo())->GatherClothResponses(); }
 }
 
 void Scene::ForgetShape(ShapeState* shape)
 {
+    for (const auto& cloth : m_Cloths)
+        cloth->ForgetShape(shape);
+    m_DistanceFieldsStale = true;
     for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
         it = (it->first == shape || it->second == shape) ? m_IgnoredPairs.erase(it) : std::next(it);
-    for (auto it = m_TriggerOverlaps.begin(); it != m_TriggerOverlaps.end();)
-        it = (it->first == shape || it->second == shape) ? m_TriggerOverlaps.erase(it) : std::next(it);
+    m_TriggerOverlaps.erase(std::remove_if(m_TriggerOverlaps.begin(), m_TriggerOverlaps.end(),
+                                           [&](const auto& o) { return o.first == shape || o.second == shape; }),
+                            m_TriggerOverlaps.end());
     m_TriggerRecords.erase(std::remove_if(m_TriggerRecords.begin(), m_TriggerRecords.end(),
                                           [&](const TriggerRecord& r) { return r.trigger == shape || r.other == shape; }),
                            m_TriggerRecords.end());
@@ -331,11 +463,19 @@ uint32_t Scene::getShapePairFlags(NxShape& shapeA, NxShape& shapeB) const
 
 void Scene::setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags)
 {
+    if (group1 < 32 && group2 < 32)
+    {
+        m_SmallGroupPairFlags[group1][group2] = flags;
+        m_SmallGroupPairFlags[group2][group1] = flags;
+        return;
+    }
     m_ActorGroupPairFlags[std::make_pair(std::min(group1, group2), std::max(group1, group2))] = flags;
 }
 
 uint32_t Scene::getActorGroupPairFlags(uint16_t group1, uint16_t group2) const
 {
+    if (group1 < 32 && group2 < 32)
+        return m_SmallGroupPairFlags[group1][group2];
     auto it = m_ActorGroupPairFlags.find(std::make_pair(std::min(group1, group2), std::max(group1, group2)));
     return it != m_ActorGroupPairFlags.end() ? it->second : 0;
 }
@@ -394,6 +534,8 @@ void Scene::Prepare() const
         return;
     // Cleared first: what a rebuild marks (an actor's joints) is found next time.
     m_AnyDirty = false;
+    // Rebuilt actors may have new geometry: Bullet's distance fields of the old go.
+    m_DistanceFieldsStale = true;
     Scene& self = const_cast<Scene&>(*this);
     for (const auto& actor : self.m_Actors)
         if (actor->IsDirty())
@@ -449,6 +591,9 @@ bool Scene::fetchResults(NxSimulationStatus, bool)
         m_StepDt = 0.0f;
         m_World->performDiscreteCollisionDetection();
         GatherContacts(0.0f);
+        // Nothing solves what the cloths found.
+        for (const auto& cloth : m_Cloths)
+            cloth->ClearContacts();
     }
     for (uint32_t i = 0; i < steps; ++i)
         Substep(h);
@@ -479,7 +624,27 @@ void Scene::Substep(float dt)
     for (const auto& joint : m_Joints)
         joint->PreStep(dt);
 
+    if (!m_Cloths.empty())
+    {
+        btSoftBodyWorldInfo& info = m_SoftWorld->getWorldInfo();
+        if (m_DistanceFieldsStale)
+            info.m_sparsesdf.Reset();
+        m_DistanceFieldsStale = false;
+        info.m_gravity.setZero();
+        for (const auto& cloth : m_Cloths)
+            cloth->PreStep(dt);
+        m_ClothResponses.clear();
+        m_World->setInternalTickCallback(&ClothTick, this, false);
+    }
     m_World->stepSimulation(dt, 0, dt);
+    if (!m_Cloths.empty())
+    {
+        m_World->setInternalTickCallback(nullptr, nullptr, false);
+        RestoreClothResponses();
+        for (const auto& cloth : m_Cloths)
+            cloth->PostStep(dt);
+        m_SoftWorld->getWorldInfo().m_sparsesdf.GarbageCollect();
+    }
 
     for (const auto& actor : m_Actors)
     {
@@ -495,20 +660,28 @@ void Scene::Substep(float dt)
 void Scene::GatherContacts(float dt)
 {
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
-    std::set<std::pair<ShapeState*, ShapeState*>> overlaps;
-    std::set<std::pair<Actor*, Actor*>> touching;
-    for (auto& [key, record] : m_Pairs)
-        record.touchingNow = false;
+    m_GatheredOverlaps.clear();
+    if (++m_ContactStamp == 0)
+        m_ContactStamp = 1;
+    const uint32_t stamp = m_ContactStamp;
 
     const int manifoldCount = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
-        const ObjectTag* t0 = TagOf(manifold->getBody0());
-        const ObjectTag* t1 = TagOf(manifold->getBody1());
+        // Bodies at rest keep their contacts as they were: the pair is read
+        // again only when one of them moves (triggers are always read).
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
+        const bool resting = (o0->isStaticObject() || !o0->isActive()) && (o1->isStaticObject() || !o1->isActive());
+        const ObjectTag* t0 = TagOf(o0);
+        const ObjectTag* t1 = TagOf(o1);
         if (t0 == nullptr || t1 == nullptr || manifold->getNumContacts() == 0)
             continue;
-        if (t0->trigger != nullptr || t1->trigger != nullptr)
+        const bool trigger = t0->trigger != nullptr || t1->trigger != nullptr;
+        if (resting && !trigger)
+            continue;
+        if (trigger)
         {
             bool overlapping = false;
             int otherIndex = 0;
@@ -527,7 +700,7 @@ void Scene::GatherContacts(float dt)
             const ObjectTag* other = t0->trigger != nullptr ? t1 : t0;
             ShapeState* otherShape = other->trigger != nullptr ? other->trigger : other->actor->ShapeOfChild(otherIndex);
             if (otherShape != nullptr)
-                overlaps.insert(std::make_pair(trigger, otherShape));
+                m_GatheredOverlaps.push_back(std::make_pair(trigger, otherShape));
             continue;
         }
 
@@ -537,8 +710,9 @@ void Scene::GatherContacts(float dt)
         if ((flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH)) == 0)
             continue;
         const bool swapped = a1 < a0;
-        const auto key = swapped ? std::make_pair(a1, a0) : std::make_pair(a0, a1);
+        const ActorPair key = swapped ? std::make_pair(a1, a0) : std::make_pair(a0, a1);
         PairRecord* record = nullptr;
+        bool collect = false;
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -547,13 +721,20 @@ void Scene::GatherContacts(float dt)
             if (record == nullptr)
             {
                 record = &m_Pairs[key];
-                if (!record->touchingNow)
+                // A pair's manifolds of one sub-step add up; an earlier sub-step's are replaced.
+                if (record->seenStamp != stamp)
                 {
                     record->points.clear();
                     record->normalForce.setZero();
                     record->frictionForce.setZero();
                 }
-                record->touchingNow = true;
+                record->seenStamp = stamp;
+                record->flags = flags;
+                // Points and forces go only with a start or a touch; a pair that
+                // just goes on touching without touch reports needs neither.
+                collect = (flags & NX_NOTIFY_ON_TOUCH) != 0 || !record->wasTouching || record->events != 0;
+                if (!collect)
+                    break;
             }
             ShapeState* s0 = a0->ShapeOfChild(point.m_index0);
             ShapeState* s1 = a1->ShapeOfChild(point.m_index1);
@@ -575,37 +756,53 @@ void Scene::GatherContacts(float dt)
                                  point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
             record->frictionForce += (swapped ? -friction : friction) * inverseDt;
         }
-        if (record != nullptr)
-            touching.insert(key);
     }
 
-    // Pair events of this sub-step, in the order start, touch, end.
-    for (const auto& key : touching)
+    // Pair events of this sub-step: start, touch, end. A pair not read
+    // touches as before when both its actors rest.
+    for (auto& entry : m_Pairs)
     {
-        PairRecord& record = m_Pairs[key];
-        const uint32_t flags = getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
-        if (m_Touching.count(key) == 0)
-            record.events |= flags & NX_NOTIFY_ON_START_TOUCH;
-        record.events |= flags & NX_NOTIFY_ON_TOUCH;
-    }
-    for (const auto& key : m_Touching)
-    {
-        if (touching.count(key) != 0)
+        const ActorPair& key = entry.first;
+        PairRecord& record = entry.second;
+        if (record.seenStamp == stamp)
+            record.touchingNow = true;
+        else if (!(key.first->IsResting() && key.second->IsResting()))
+            record.touchingNow = false;
+        const uint32_t flags = record.flags;
+        // Touching on without touch reports, or apart: nothing to report.
+        if (record.touchingNow == record.wasTouching && (!record.touchingNow || (flags & NX_NOTIFY_ON_TOUCH) == 0))
             continue;
-        PairRecord& record = m_Pairs[key];
-        const uint32_t flags = getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
-        record.events |= flags & NX_NOTIFY_ON_END_TOUCH;
+        if (record.touchingNow)
+        {
+            if (!record.wasTouching)
+                record.events |= flags & NX_NOTIFY_ON_START_TOUCH;
+            record.events |= flags & NX_NOTIFY_ON_TOUCH;
+        }
+        else
+        {
+            record.events |= flags & NX_NOTIFY_ON_END_TOUCH;
+        }
+        record.wasTouching = record.touchingNow;
+        // Reported at the delivery, or forgotten there when apart.
+        if (!record.queued)
+        {
+            record.queued = true;
+            m_Reported.push_back(&entry);
+        }
     }
-    m_Touching = std::move(touching);
 
     // Trigger events of this sub-step.
-    for (const auto& overlap : overlaps)
-        if (m_TriggerOverlaps.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_ENTER) != 0)
+    std::sort(m_GatheredOverlaps.begin(), m_GatheredOverlaps.end());
+    m_GatheredOverlaps.erase(std::unique(m_GatheredOverlaps.begin(), m_GatheredOverlaps.end()), m_GatheredOverlaps.end());
+    for (const auto& overlap : m_GatheredOverlaps)
+        if (!std::binary_search(m_TriggerOverlaps.begin(), m_TriggerOverlaps.end(), overlap) &&
+            (overlap.first->flags & NX_TRIGGER_ON_ENTER) != 0)
             m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_ENTER});
     for (const auto& overlap : m_TriggerOverlaps)
-        if (overlaps.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_LEAVE) != 0)
+        if (!std::binary_search(m_GatheredOverlaps.begin(), m_GatheredOverlaps.end(), overlap) &&
+            (overlap.first->flags & NX_TRIGGER_ON_LEAVE) != 0)
             m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_LEAVE});
-    m_TriggerOverlaps = std::move(overlaps);
+    m_TriggerOverlaps.swap(m_GatheredOverlaps);
 }
 
 void Scene::CheckJointBreaks(float)
@@ -624,13 +821,18 @@ void Scene::CheckJointBreaks(float)
 void Scene::DeliverReports()
 {
     // Triggers still overlapping that did not just start stay.
-    std::set<std::pair<ShapeState*, ShapeState*>> entered;
-    for (const TriggerRecord& record : m_TriggerRecords)
-        if (record.status == NX_TRIGGER_ON_ENTER)
-            entered.insert(std::make_pair(record.trigger, record.other));
+    const size_t recorded = m_TriggerRecords.size();
     for (const auto& overlap : m_TriggerOverlaps)
-        if (entered.count(overlap) == 0 && (overlap.first->flags & NX_TRIGGER_ON_STAY) != 0)
+    {
+        if ((overlap.first->flags & NX_TRIGGER_ON_STAY) == 0)
+            continue;
+        bool entered = false;
+        for (size_t i = 0; i < recorded && !entered; ++i)
+            entered = m_TriggerRecords[i].status == NX_TRIGGER_ON_ENTER && m_TriggerRecords[i].trigger == overlap.first &&
+                      m_TriggerRecords[i].other == overlap.second;
+        if (!entered)
             m_TriggerRecords.push_back({overlap.first, overlap.second, NX_TRIGGER_ON_STAY});
+    }
 
     std::vector<TriggerRecord> triggers;
     triggers.swap(m_TriggerRecords);
@@ -638,23 +840,38 @@ void Scene::DeliverReports()
         for (const TriggerRecord& record : triggers)
             m_TriggerReport->onTrigger(*record.trigger->self, *record.other->self, NxShapeFlag(record.status));
 
-    std::map<std::pair<Actor*, Actor*>, PairRecord> pairs;
-    pairs.swap(m_Pairs);
-    for (auto& [key, record] : pairs)
+    // Pairs with events, in the order of their actors (as the previous step's
+    // lists had them); the records stay while their pairs touch.
+    std::sort(m_Reported.begin(), m_Reported.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (auto* entry : m_Reported)
     {
-        if (record.touchingNow)
-            m_Pairs[key].touchingNow = true;
-        if (record.events == 0 || m_ContactReport == nullptr)
+        PairRecord& record = entry->second;
+        const uint32_t events = record.events;
+        record.events = 0;
+        if (events == 0 || m_ContactReport == nullptr)
             continue;
         NxContactPair pair;
-        pair.actors[0] = key.first;
-        pair.actors[1] = key.second;
+        pair.actors[0] = entry->first.first;
+        pair.actors[1] = entry->first.second;
         pair.sumNormalForce = FromBt(record.normalForce);
         pair.sumFrictionForce = FromBt(record.frictionForce);
         pair.points = record.points.empty() ? nullptr : record.points.data();
         pair.pointCount = uint32_t(record.points.size());
-        m_ContactReport->onContactNotify(pair, record.events);
+        m_ContactReport->onContactNotify(pair, events);
     }
+    for (auto* entry : m_Reported)
+    {
+        PairRecord& record = entry->second;
+        record.queued = false;
+        // Points are those of the step they were reported with.
+        record.points.clear();
+        if (!record.touchingNow)
+        {
+            const ActorPair key = entry->first;
+            m_Pairs.erase(key);
+        }
+    }
+    m_Reported.clear();
 
     std::vector<std::pair<Joint*, float>> broken;
     broken.swap(m_Broken);

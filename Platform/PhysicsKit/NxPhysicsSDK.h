@@ -137,6 +137,12 @@ public:
     virtual void releaseConvexMesh(NxConvexMesh& mesh) = 0;
     virtual uint32_t getNbConvexMeshes() const = 0;
 
+    // From a cooked cloth mesh stream; null when it is not one. A mesh still
+    // used by cloths is not released.
+    virtual NxClothMesh* createClothMesh(NxStream& stream) = 0;
+    virtual void releaseClothMesh(NxClothMesh& mesh) = 0;
+    virtual uint32_t getNbClothMeshes() const = 0;
+
     // A copy of the mesh; null for a mesh without triangles.
     virtual NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) = 0;
     virtual void releaseCCDSkeleton(NxCCDSkeleton& skeleton) = 0;

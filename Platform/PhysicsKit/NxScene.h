@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 #include "Platform/PhysicsKit/NxActor.h"
+#include "Platform/PhysicsKit/NxCloth.h"
 #include "Platform/PhysicsKit/NxJoint.h"
 
 class NxPhysicsSDK;
@@ -186,6 +187,12 @@ public:
     // The material at the index, else the default (index 0).
     virtual NxMaterial* getMaterialFromIndex(NxMaterialIndex index) = 0;
     virtual uint32_t getNbMaterials() const = 0;
+    // Null when the descriptor is not valid. Cloths collide with the scene's
+    // shapes whose groups collide with theirs.
+    virtual NxCloth* createCloth(const NxClothDesc& desc) = 0;
+    virtual void releaseCloth(NxCloth& cloth) = 0;
+    virtual uint32_t getNbCloths() const = 0;
+    virtual NxCloth** getCloths() = 0;
 
     // ---- Filtering ----
     virtual void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable) = 0;

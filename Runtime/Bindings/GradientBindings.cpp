@@ -1,95 +1,138 @@
-// Internal calls of the managed Gradient: the native gradient behind the wrapper.
-#include <vector>
+// Internal calls of the managed Gradient: the native gradient behind the
+// wrapper, its keys and its evaluation.
 #include <mono/metadata/appdomain.h>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/NativeWrapper.h"
 
 namespace
 {
-float& PackedAt(ScriptingArrayPtr packed, int index)
-{
-    return *static_cast<float*>(GetScriptingArrayElementAddressSized(packed, index, sizeof(float)));
-}
+constexpr int kMaxKeys = GradientNEW::kGradientMaxNumKeys;
 
-ScriptingArrayPtr NewPacked(int count) { return CreateScriptingArray(mono_get_single_class(), sizeof(float), count); }
+// The managed key arrays are read in place: GradientColorKey is a Color then a
+// time, GradientAlphaKey an alpha then a time, as the native key records.
+static_assert(sizeof(GradientNEW::ColorKey) == 20 && sizeof(GradientNEW::AlphaKey) == 8, "the managed key layouts");
 
 void Gradient_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GradientNEW>(self); }
 
+// Clears the pointer field: a second clean-up finds nothing to free.
 void Gradient_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
-ScriptingArrayPtr Gradient_GetColorKeysPacked(ScriptingObjectPtr self)
+GradientNEW& GradientOf(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GradientNEW>(self); }
+
+ColorRGBAf Gradient_Evaluate(ScriptingObjectPtr self, float time) { return GradientOf(self).Evaluate(time); }
+
+ScriptingArrayPtr Gradient_Get_colorKeys(ScriptingObjectPtr self)
 {
-    const GradientNEW& gradient = GetWrapperNativeOrRaise<GradientNEW>(self);
-    const int count = gradient.GetNumColorKeys() < GradientNEW::kGradientMaxNumKeys ? gradient.GetNumColorKeys()
-                                                                                    : int(GradientNEW::kGradientMaxNumKeys);
-    ScriptingArrayPtr packed = NewPacked(count * 5);
+    const GradientNEW& gradient = GradientOf(self);
+    const int count = std::min(gradient.GetNumColorKeys(), kMaxKeys);
+    ScriptingArrayPtr keys =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().gradientColorKey, sizeof(GradientNEW::ColorKey), count);
     for (int i = 0; i < count; ++i)
     {
-        const ColorRGBA32& key = gradient.GetKey(i);
-        PackedAt(packed, 5 * i) = key.r / 255.0f;
-        PackedAt(packed, 5 * i + 1) = key.g / 255.0f;
-        PackedAt(packed, 5 * i + 2) = key.b / 255.0f;
-        PackedAt(packed, 5 * i + 3) = 1.0f;
-        PackedAt(packed, 5 * i + 4) = gradient.GetColorTime(i) / 65535.0f;
+        GradientNEW::ColorKey& key =
+            *static_cast<GradientNEW::ColorKey*>(GetScriptingArrayElementAddressSized(keys, i, sizeof(GradientNEW::ColorKey)));
+        const ColorRGBA32& bytes = gradient.GetKey(i);
+        key.m_Color = ColorRGBAf(bytes.r / 255.0f, bytes.g / 255.0f, bytes.b / 255.0f, 1.0f);
+        key.m_Time = gradient.GetColorTime(i) / 65535.0f;
     }
-    return packed;
+    return keys;
 }
 
-void Gradient_SetColorKeysPacked(ScriptingObjectPtr self, ScriptingArrayPtr packed)
+ScriptingArrayPtr Gradient_Get_alphaKeys(ScriptingObjectPtr self)
 {
-    GradientNEW& gradient = GetWrapperNativeOrRaise<GradientNEW>(self);
-    const int count = GetScriptingArrayLengthOrZero(packed) / 5;
-    std::vector<GradientNEW::ColorKey> keys(static_cast<size_t>(count));
+    const GradientNEW& gradient = GradientOf(self);
+    const int count = std::min(gradient.GetNumAlphaKeys(), kMaxKeys);
+    ScriptingArrayPtr keys =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().gradientAlphaKey, sizeof(GradientNEW::AlphaKey), count);
     for (int i = 0; i < count; ++i)
     {
-        keys[i].m_Color = ColorRGBAf(PackedAt(packed, 5 * i), PackedAt(packed, 5 * i + 1), PackedAt(packed, 5 * i + 2),
-                                     PackedAt(packed, 5 * i + 3));
-        keys[i].m_Time = PackedAt(packed, 5 * i + 4);
+        GradientNEW::AlphaKey& key =
+            *static_cast<GradientNEW::AlphaKey*>(GetScriptingArrayElementAddressSized(keys, i, sizeof(GradientNEW::AlphaKey)));
+        key.m_Alpha = gradient.GetKey(i).a / 255.0f;
+        key.m_Time = gradient.GetAlphaTime(i) / 65535.0f;
     }
-    gradient.SetColorKeys(keys.data(), count);
+    return keys;
 }
 
-ScriptingArrayPtr Gradient_GetAlphaKeysPacked(ScriptingObjectPtr self)
+// A key array the gradient may take: not null and at most eight keys; else logged.
+bool KeysAccepted(ScriptingArrayPtr keys, const char* nullMessage, const char* tooManyFormat)
 {
-    const GradientNEW& gradient = GetWrapperNativeOrRaise<GradientNEW>(self);
-    const int count = gradient.GetNumAlphaKeys() < GradientNEW::kGradientMaxNumKeys ? gradient.GetNumAlphaKeys()
-                                                                                    : int(GradientNEW::kGradientMaxNumKeys);
-    ScriptingArrayPtr packed = NewPacked(count * 2);
-    for (int i = 0; i < count; ++i)
+    if (keys == nullptr)
     {
-        PackedAt(packed, 2 * i) = gradient.GetKey(i).a / 255.0f;
-        PackedAt(packed, 2 * i + 1) = gradient.GetAlphaTime(i) / 65535.0f;
+        ErrorString(nullMessage);
+        return false;
     }
-    return packed;
-}
-
-void Gradient_SetAlphaKeysPacked(ScriptingObjectPtr self, ScriptingArrayPtr packed)
-{
-    GradientNEW& gradient = GetWrapperNativeOrRaise<GradientNEW>(self);
-    const int count = GetScriptingArrayLengthOrZero(packed) / 2;
-    std::vector<GradientNEW::AlphaKey> keys(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+    const int count = GetScriptingArrayLength(keys);
+    if (count > kMaxKeys)
     {
-        keys[i].m_Alpha = PackedAt(packed, 2 * i);
-        keys[i].m_Time = PackedAt(packed, 2 * i + 1);
+        ErrorString(FormatString(tooManyFormat, kMaxKeys, count));
+        return false;
     }
-    gradient.SetAlphaKeys(keys.data(), count);
+    return true;
 }
 
-void Gradient_EvaluateInto(ScriptingObjectPtr self, float time, ColorRGBAf* result)
+bool ColorKeysAccepted(ScriptingArrayPtr keys)
 {
-    *result = GetWrapperNativeOrRaise<GradientNEW>(self).Evaluate(time);
+    return KeysAccepted(keys, "SetKeys: Invalid input ColorKey array", "Max number of color keys is %d (given %d)");
+}
+
+bool AlphaKeysAccepted(ScriptingArrayPtr keys)
+{
+    return KeysAccepted(keys, "SetKeys: Invalid input AlphaKey array", "Max number of alpha keys is %d (given %d)");
+}
+
+// The keys copied out of the managed array, at most eight.
+template<class Key>
+int CopyKeys(ScriptingArrayPtr keys, Key (&copy)[kMaxKeys])
+{
+    const int count = GetScriptingArrayLength(keys);
+    for (int i = 0; i < count; ++i)
+        copy[i] = *static_cast<const Key*>(GetScriptingArrayElementAddressSized(keys, i, sizeof(Key)));
+    return count;
+}
+
+void Gradient_Set_colorKeys(ScriptingObjectPtr self, ScriptingArrayPtr keys)
+{
+    if (!ColorKeysAccepted(keys))
+        return;
+    GradientNEW::ColorKey copy[kMaxKeys];
+    const int count = CopyKeys(keys, copy);
+    GradientOf(self).SetColorKeys(copy, count);
+}
+
+void Gradient_Set_alphaKeys(ScriptingObjectPtr self, ScriptingArrayPtr keys)
+{
+    if (!AlphaKeysAccepted(keys))
+        return;
+    GradientNEW::AlphaKey copy[kMaxKeys];
+    const int count = CopyKeys(keys, copy);
+    GradientOf(self).SetAlphaKeys(copy, count);
+}
+
+// Both arrays are checked before either kind changes.
+void Gradient_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr colorKeys, ScriptingArrayPtr alphaKeys)
+{
+    if (!ColorKeysAccepted(colorKeys) || !AlphaKeysAccepted(alphaKeys))
+        return;
+    GradientNEW::ColorKey colors[kMaxKeys];
+    GradientNEW::AlphaKey alphas[kMaxKeys];
+    const int colorCount = CopyKeys(colorKeys, colors);
+    const int alphaCount = CopyKeys(alphaKeys, alphas);
+    GradientOf(self).SetKeys(colors, colorCount, alphas, alphaCount);
 }
 
 const InternalCallEntry kGradientInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Gradient::Init", Gradient_Init),
     NORVA_BINDING("NorvaEngine.Gradient::Cleanup", Gradient_Cleanup),
-    NORVA_BINDING("NorvaEngine.Gradient::GetColorKeysPacked", Gradient_GetColorKeysPacked),
-    NORVA_BINDING("NorvaEngine.Gradient::SetColorKeysPacked", Gradient_SetColorKeysPacked),
-    NORVA_BINDING("NorvaEngine.Gradient::GetAlphaKeysPacked", Gradient_GetAlphaKeysPacked),
-    NORVA_BINDING("NorvaEngine.Gradient::SetAlphaKeysPacked", Gradient_SetAlphaKeysPacked),
-    NORVA_BINDING("NorvaEngine.Gradient::EvaluateInto", Gradient_EvaluateInto),
+    NORVA_BINDING("NorvaEngine.Gradient::Evaluate", Gradient_Evaluate),
+    NORVA_BINDING("NorvaEngine.Gradient::get_colorKeys", Gradient_Get_colorKeys),
+    NORVA_BINDING("NorvaEngine.Gradient::set_colorKeys", Gradient_Set_colorKeys),
+    NORVA_BINDING("NorvaEngine.Gradient::get_alphaKeys", Gradient_Get_alphaKeys),
+    NORVA_BINDING("NorvaEngine.Gradient::set_alphaKeys", Gradient_Set_alphaKeys),
+    NORVA_BINDING("NorvaEngine.Gradient::SetKeys", Gradient_SetKeys),
 };
 
 const ModuleDescription kGradientBindingsModule = {

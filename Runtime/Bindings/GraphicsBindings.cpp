@@ -1,9 +1,11 @@
 // Internal calls of the managed Graphics that reach the device directly:
-// procedural draws, the active render texture, random-write targets and the
-// fixed-function vertex lights.
+// procedural draws, the active render texture and buffers, random-write targets
+// and the fixed-function vertex lights.
+#include <cstdint>
 #include <vector>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -58,12 +60,95 @@ void Graphics_SetupVertexLights(ScriptingArrayPtr lights)
     SetupVertexLights(native);
 }
 
+// The managed RenderBuffer: the render texture's instance ID (0: the screen),
+// then the device surface.
+struct ScriptingRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    RenderSurfaceHandle buffer;
+};
+
+RenderTexture* OwnerOf(const ScriptingRenderBuffer& buffer)
+{
+    return buffer.renderTextureInstanceID != 0 ? PPtr<RenderTexture>(buffer.renderTextureInstanceID).Resolve() : nullptr;
+}
+
+// Only the first colour buffer and the depth buffer decide: both of render
+// textures, or both of the screen.
+void SetRenderBuffers(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth)
+{
+    RenderTexture* colorOwner = OwnerOf(colors[0]);
+    RenderTexture* depthOwner = OwnerOf(depth);
+    if (colorOwner != nullptr && depthOwner == nullptr)
+    {
+        ErrorString(
+            "SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set depth buffer "
+            "from the screen.");
+        return;
+    }
+    if (colorOwner == nullptr && depthOwner != nullptr)
+    {
+        ErrorString(
+            "SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set color buffer "
+            "from the screen.");
+        return;
+    }
+    if (colorOwner == nullptr)
+    {
+        RenderTexture::SetActive(nullptr);
+        return;
+    }
+    std::vector<RenderSurfaceHandle> surfaces(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        surfaces[size_t(i)] = colors[i].buffer;
+    RenderTexture::SetActiveSurfaces(count, surfaces.data(), depth.buffer, colorOwner, 0, -1, 0);
+}
+
+void Graphics_Internal_SetRTBuffer(const ScriptingRenderBuffer* color, const ScriptingRenderBuffer* depth)
+{
+    SetRenderBuffers(1, color, *depth);
+}
+
+void Graphics_Internal_SetRTBuffers(ScriptingArrayPtr colors, const ScriptingRenderBuffer* depth)
+{
+    const int count = GetScriptingArrayLengthOrZero(colors);
+    if (count < 1 || count > 4)
+    {
+        ErrorString("Invalid color buffer count for SetRenderTarget");
+        return;
+    }
+    std::vector<ScriptingRenderBuffer> buffers(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        buffers[size_t(i)] = *static_cast<const ScriptingRenderBuffer*>(
+            GetScriptingArrayElementAddressSized(colors, i, int(sizeof(ScriptingRenderBuffer))));
+    SetRenderBuffers(count, buffers.data(), *depth);
+}
+
+// Zero fields while the screen is the target.
+void ActiveBuffer(ScriptingRenderBuffer* out, bool color)
+{
+    RenderTexture* active = RenderTexture::GetActive();
+    out->renderTextureInstanceID = 0;
+    out->buffer = nullptr;
+    if (active == nullptr)
+        return;
+    out->renderTextureInstanceID = active->GetInstanceID();
+    out->buffer = color ? GetGfxDevice().GetActiveRenderColorSurface(0) : GetGfxDevice().GetActiveRenderDepthSurface();
+}
+
+void Graphics_GetActiveColorBuffer(ScriptingRenderBuffer* out) { ActiveBuffer(out, true); }
+void Graphics_GetActiveDepthBuffer(ScriptingRenderBuffer* out) { ActiveBuffer(out, false); }
+
 #define GRAPHICS_CALL(name) NORVA_BINDING("NorvaEngine.Graphics::" #name, Graphics_##name)
 
 const InternalCallEntry kGraphicsInternalCalls[] = {
     GRAPHICS_CALL(DrawProcedural),
     GRAPHICS_CALL(DrawProceduralIndirect),
     GRAPHICS_CALL(Internal_SetRT),
+    GRAPHICS_CALL(Internal_SetRTBuffer),
+    GRAPHICS_CALL(Internal_SetRTBuffers),
+    GRAPHICS_CALL(GetActiveColorBuffer),
+    GRAPHICS_CALL(GetActiveDepthBuffer),
     GRAPHICS_CALL(ClearRandomWriteTargets),
     GRAPHICS_CALL(Internal_SetRandomWriteTargetRT),
     GRAPHICS_CALL(Internal_SetRandomWriteTargetBuffer),

@@ -12,9 +12,11 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -28,7 +30,11 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/VectorUtility.h"
 #include "Runtime/Core/Utilities/AABBUtility.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshBindings.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -321,17 +327,72 @@ const StructLayout kMathLayouts[] = {
     {"Bounds", sizeof(AABB), {{"m_Center", offsetof(AABB, m_Center)}, {"m_Extents", offsetof(AABB, m_Extent)}}},
     {"Ray", sizeof(Ray), {{"m_Origin", offsetof(Ray, m_Origin)}, {"m_Direction", offsetof(Ray, m_Direction)}}},
     {"Plane", sizeof(Plane), {{"m_Normal", offsetof(Plane, m_Normal)}, {"m_Distance", offsetof(Plane, m_Distance)}}},
+    {"CombineInstance",
+     sizeof(ScriptingCombineInstance),
+     {{"m_MeshInstanceID", offsetof(ScriptingCombineInstance, meshInstanceID)},
+      {"m_SubMeshIndex", offsetof(ScriptingCombineInstance, subMeshIndex)},
+      {"m_Transform", offsetof(ScriptingCombineInstance, transform)}}},
+    {"BoneWeight",
+     sizeof(BoneInfluence),
+     {{"m_Weight0", offsetof(BoneInfluence, weight) + 0 * sizeof(float)},
+      {"m_Weight1", offsetof(BoneInfluence, weight) + 1 * sizeof(float)},
+      {"m_Weight2", offsetof(BoneInfluence, weight) + 2 * sizeof(float)},
+      {"m_Weight3", offsetof(BoneInfluence, weight) + 3 * sizeof(float)},
+      {"m_BoneIndex0", offsetof(BoneInfluence, boneIndex) + 0 * sizeof(int32_t)},
+      {"m_BoneIndex1", offsetof(BoneInfluence, boneIndex) + 1 * sizeof(int32_t)},
+      {"m_BoneIndex2", offsetof(BoneInfluence, boneIndex) + 2 * sizeof(int32_t)},
+      {"m_BoneIndex3", offsetof(BoneInfluence, boneIndex) + 3 * sizeof(int32_t)}}},
+    {"MeshSubsetCombineUtility/MeshInstance",
+     sizeof(ScriptingMeshInstance),
+     {{"meshInstanceID", offsetof(ScriptingMeshInstance, meshInstanceID)},
+      {"transform", offsetof(ScriptingMeshInstance, transform)},
+      {"lightmapTilingOffset", offsetof(ScriptingMeshInstance, lightmapTilingOffset)}}},
+    {"MeshSubsetCombineUtility/SubMeshInstance",
+     sizeof(ScriptingSubMeshInstance),
+     {{"meshInstanceID", offsetof(ScriptingSubMeshInstance, meshInstanceID)},
+      {"vertexOffset", offsetof(ScriptingSubMeshInstance, vertexOffset)},
+      {"gameObjectInstanceID", offsetof(ScriptingSubMeshInstance, gameObjectInstanceID)},
+      {"subMeshIndex", offsetof(ScriptingSubMeshInstance, subMeshIndex)},
+      {"transform", offsetof(ScriptingSubMeshInstance, transform)}}},
     {"Resolution",
      sizeof(ScreenResolution),
      {{"m_Width", offsetof(ScreenResolution, width)},
       {"m_Height", offsetof(ScreenResolution, height)},
       {"m_RefreshRate", offsetof(ScreenResolution, refreshRate)}}},
+    {"Internal_DrawMeshTRArguments",
+     sizeof(DrawMeshTRArguments),
+     {{"layer", offsetof(DrawMeshTRArguments, layer)},
+      {"submeshIndex", offsetof(DrawMeshTRArguments, submeshIndex)},
+      {"rotation", offsetof(DrawMeshTRArguments, rotation)},
+      {"position", offsetof(DrawMeshTRArguments, position)},
+      {"castShadows", offsetof(DrawMeshTRArguments, castShadows)},
+      {"receiveShadows", offsetof(DrawMeshTRArguments, receiveShadows)}}},
+    {"Internal_DrawMeshMatrixArguments",
+     sizeof(DrawMeshMatrixArguments),
+     {{"layer", offsetof(DrawMeshMatrixArguments, layer)},
+      {"submeshIndex", offsetof(DrawMeshMatrixArguments, submeshIndex)},
+      {"matrix", offsetof(DrawMeshMatrixArguments, matrix)},
+      {"castShadows", offsetof(DrawMeshMatrixArguments, castShadows)},
+      {"receiveShadows", offsetof(DrawMeshMatrixArguments, receiveShadows)}}},
     {"Rect",
      sizeof(Rectf),
      {{"m_XMin", offsetof(Rectf, x)},
       {"m_YMin", offsetof(Rectf, y)},
       {"m_Width", offsetof(Rectf, width)},
       {"m_Height", offsetof(Rectf, height)}}},
+    {"GradientColorKey",
+     sizeof(GradientNEW::ColorKey),
+     {{"color", offsetof(GradientNEW::ColorKey, m_Color)}, {"time", offsetof(GradientNEW::ColorKey, m_Time)}}},
+    {"GradientAlphaKey",
+     sizeof(GradientNEW::AlphaKey),
+     {{"alpha", offsetof(GradientNEW::AlphaKey, m_Alpha)}, {"time", offsetof(GradientNEW::AlphaKey, m_Time)}}},
+    {"RenderBuffer",
+     sizeof(ScriptingRenderBuffer),
+     {{"m_RenderTextureInstanceID", offsetof(ScriptingRenderBuffer, renderTextureInstanceID)},
+      {"m_BufferPtr", offsetof(ScriptingRenderBuffer, bufferPtr)}}},
+    {"LOD",
+     sizeof(ScriptingLOD),
+     {{"screenRelativeHeight", offsetof(ScriptingLOD, screenRelativeHeight)}, {"renderers", offsetof(ScriptingLOD, renderers)}}},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0 * sizeof(float)},

@@ -1,15 +1,20 @@
 // Internal calls of the managed RenderSettings (fog, ambient light, halo and
-// flare strength, skybox of the loaded scene) and LightmapSettings (the
-// scene's lightmaps and their mode).
+// flare strength, skybox of the loaded scene), LightmapSettings (the scene's
+// lightmaps, their mode and its light probes) and LightProbes.
+#include <cstring>
 #include <string>
 #include <vector>
 #include <mono/metadata/class.h>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
@@ -180,6 +185,70 @@ int LightmapSettings_get_bakedColorSpace()
 // The baked colour space belongs to the bake; scripts cannot change it.
 void LightmapSettings_set_bakedColorSpace(int) {}
 
+ScriptingObjectPtr LightmapSettings_get_lightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? ObjectToScriptingObject(settings->GetLightProbes()) : nullptr;
+}
+
+// Another class, or a dead set, clears the scene's probes.
+void LightmapSettings_set_lightProbes(ScriptingObjectPtr probes)
+{
+    LightProbes* native = ScriptingObjectToObject<LightProbes>(probes);
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+        settings->SetLightProbes(native);
+}
+
+LightProbes& ProbesOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<LightProbes>(self); }
+
+void LightProbes_INTERNAL_CALL_GetInterpolatedLightProbe(ScriptingObjectPtr self, const Vector3f* position,
+                                                         ScriptingObjectPtr renderer, ScriptingArrayPtr coefficients)
+{
+    const LightProbes& probes = ProbesOf(self);
+    if (GetScriptingArrayLengthOrZero(coefficients) != 27)
+        RaiseArgumentException("Coefficients array must have 9*3 elements");
+    float* out = static_cast<float*>(GetScriptingArrayElementAddressSized(coefficients, 0, sizeof(float)));
+    int cell = -1;
+    float weights[4];
+    float t = 0.0f;
+    probes.GetInterpolatedLightProbe(*position, ScriptingObjectToObject<Renderer>(renderer), out, cell, weights, t);
+}
+
+ScriptingArrayPtr LightProbes_get_positions(ScriptingObjectPtr self)
+{
+    const std::vector<Vector3f>& positions = ProbesOf(self).GetPositions();
+    ScriptingArrayPtr array =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().vector3, sizeof(Vector3f), int(positions.size()));
+    if (!positions.empty())
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(Vector3f)), positions.data(),
+                    positions.size() * sizeof(Vector3f));
+    return array;
+}
+
+ScriptingArrayPtr LightProbes_get_coefficients(ScriptingObjectPtr self)
+{
+    const std::vector<LightProbeCoefficients>& sets = ProbesOf(self).GetCoefficients();
+    ScriptingArrayPtr array = CreateScriptingArray(mono_get_single_class(), sizeof(float), int(sets.size()) * 27);
+    if (!sets.empty())
+        std::memcpy(GetScriptingArrayElementAddressSized(array, 0, sizeof(float)), sets.data(),
+                    sets.size() * sizeof(LightProbeCoefficients));
+    return array;
+}
+
+void LightProbes_set_coefficients(ScriptingObjectPtr self, ScriptingArrayPtr values)
+{
+    LightProbes& probes = ProbesOf(self);
+    const int count = GetScriptingArrayLengthOrZero(values);
+    if (count != probes.GetProbeCount() * 27)
+        RaiseArgumentException("Coefficients array must have probeCount*9*3 elements");
+    const float* data =
+        count > 0 ? static_cast<const float*>(GetScriptingArrayElementAddressSized(values, 0, sizeof(float))) : nullptr;
+    probes.SetCoefficients(data, count);
+}
+
+int LightProbes_get_count(ScriptingObjectPtr self) { return ProbesOf(self).GetProbeCount(); }
+int LightProbes_get_cellCount(ScriptingObjectPtr self) { return ProbesOf(self).GetCellCount(); }
+
 #define RENDER_SETTINGS_CALL(name) NORVA_BINDING("NorvaEngine.RenderSettings::" #name, RenderSettings_##name)
 #define LIGHTMAP_SETTINGS_CALL(name) NORVA_BINDING("NorvaEngine.LightmapSettings::" #name, LightmapSettings_##name)
 
@@ -212,6 +281,15 @@ const InternalCallEntry kRenderSettingsInternalCalls[] = {
     LIGHTMAP_SETTINGS_CALL(set_lightmapsMode),
     LIGHTMAP_SETTINGS_CALL(get_bakedColorSpace),
     LIGHTMAP_SETTINGS_CALL(set_bakedColorSpace),
+    LIGHTMAP_SETTINGS_CALL(get_lightProbes),
+    LIGHTMAP_SETTINGS_CALL(set_lightProbes),
+    NORVA_BINDING("NorvaEngine.LightProbes::INTERNAL_CALL_GetInterpolatedLightProbe",
+                  LightProbes_INTERNAL_CALL_GetInterpolatedLightProbe),
+    NORVA_BINDING("NorvaEngine.LightProbes::get_positions", LightProbes_get_positions),
+    NORVA_BINDING("NorvaEngine.LightProbes::get_coefficients", LightProbes_get_coefficients),
+    NORVA_BINDING("NorvaEngine.LightProbes::set_coefficients", LightProbes_set_coefficients),
+    NORVA_BINDING("NorvaEngine.LightProbes::get_count", LightProbes_get_count),
+    NORVA_BINDING("NorvaEngine.LightProbes::get_cellCount", LightProbes_get_cellCount),
 };
 
 const ModuleDescription kRenderSettingsBindingsModule = {

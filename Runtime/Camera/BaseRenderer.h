@@ -60,11 +60,18 @@ public:
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshID() const { return 0; }
+    // Hash of the material properties the renderer overrides; 0 for none.
+    virtual uint32_t GetCustomPropertiesHash() const { return 0; }
     virtual int GetDistanceSortingOrder() const { return 0; }
     // The renderer scene moved the renderer's node.
     virtual void SetSceneHandle(int) {}
     // Culling found it visible for a camera that asks: "OnWillRenderObject".
     virtual void SendWillRenderObject() {}
+    // Whether light probes light the renderer, where its probe is looked up (the
+    // centre given, or an anchor of its own) and the cell its last lookup found.
+    virtual bool GetUseLightProbes() const { return false; }
+    virtual Vector3f GetLightProbePosition(const Vector3f& center) const { return center; }
+    virtual int32_t* GetLightProbeCellCache() { return nullptr; }
 
     // Runs the transform update first when the transform or the bounds are dirty.
     void GetWorldAABB(AABB& result);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -44,6 +46,7 @@ const float kMinNearClip = 0.01f;
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_RenderLoop(CreateRenderLoop(*this))
+    , m_IntermediateRenderers(new IntermediateRenderers())
     , m_BackGroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f)
     , m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f)
     , m_Velocity(0.0f, 0.0f, 0.0f)
@@ -58,6 +61,10 @@ Camera::~Camera()
     if (m_IntermediateTarget != nullptr)
         GetRenderBufferManager().ReleaseTempBuffer(m_IntermediateTarget);
     DeleteRenderLoop(m_RenderLoop);
+    delete m_IntermediateRenderers;
+    // The camera's flare fades go with it.
+    if (FlareManager* flares = FlareManager::GetIfExists())
+        flares->RemoveCamera(GetInstanceID());
 }
 
 void Camera::Reset()
@@ -410,6 +417,12 @@ void Camera::GetTargetRect(float& x, float& y, float& width, float& height, bool
         height = float(texture->GetHeight());
         return;
     }
+    if (m_TargetBuffersOriginatedFromTexture && m_TargetColorBuffers[0] != nullptr)
+    {
+        width = float(m_TargetColorBuffers[0]->width);
+        height = float(m_TargetColorBuffers[0]->height);
+        return;
+    }
     RenderManager* manager = GetRenderManagerPtr();
     const Rectf window = manager != nullptr ? manager->GetWindowRect() : Rectf(0.0f, 0.0f, 128.0f, 128.0f);
     width = window.width;
@@ -541,6 +554,10 @@ void Camera::CopyFrom(const Camera& other)
     m_ImplicitAspect = other.m_ImplicitAspect;
     m_Orthographic = other.m_Orthographic;
     m_TargetTexture = other.m_TargetTexture;
+    std::copy(other.m_TargetColorBuffers, other.m_TargetColorBuffers + kMaxTargetBuffers, m_TargetColorBuffers);
+    m_TargetColorBufferCount = other.m_TargetColorBufferCount;
+    m_TargetDepthBuffer = other.m_TargetDepthBuffer;
+    m_TargetBuffersOriginatedFromTexture = other.m_TargetBuffersOriginatedFromTexture;
     m_ReplacementTag = other.m_ReplacementTag;
     m_DepthTextureMode = other.m_DepthTextureMode;
     m_ClearStencilAfterLightingPass = other.m_ClearStencilAfterLightingPass;
@@ -579,13 +596,76 @@ RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture.Resolve
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    if (m_TargetTexture.GetInstanceID() == (texture != nullptr ? texture->GetInstanceID() : 0))
-        return;
+    // A target texture is activated as a whole; the explicit buffers go back to the screen.
+    SetTargetBuffersImpl(texture, 1, nullptr, nullptr, false);
+}
+
+namespace
+{
+// Null stands for the back buffer; so do the device's own back-buffer surfaces.
+bool IsTextureSurface(RenderSurfaceHandle surface) { return surface != nullptr && !surface->backBuffer; }
+}
+
+void Camera::SetTargetBuffersImpl(RenderTexture* texture, int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                  bool fromTexture)
+{
+    const InstanceID textureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    if (m_TargetTexture.GetInstanceID() == textureID)
+    {
+        bool same = texture != nullptr || (count == m_TargetColorBufferCount && depth == m_TargetDepthBuffer);
+        for (int i = 0; same && texture == nullptr && i < count; ++i)
+            same = (colors != nullptr ? colors[i] : nullptr) == m_TargetColorBuffers[i];
+        if (same)
+            return;
+    }
     m_TargetTexture = texture;
+    for (int i = 0; i < kMaxTargetBuffers; ++i)
+        m_TargetColorBuffers[i] = i < count && colors != nullptr ? colors[i] : nullptr;
+    m_TargetColorBufferCount = count;
+    m_TargetDepthBuffer = depth;
+    m_TargetBuffersOriginatedFromTexture = fromTexture;
     UpdateAspectIfImplicit();
     // The camera moves between the on-screen and off-screen lists.
     if (IsAddedToManager())
         ReAddToManager();
+}
+
+bool Camera::SetTargetBuffers(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth)
+{
+    if (count < 1 || count > kMaxTargetBuffers || colors == nullptr)
+        return false;
+    const bool fromTexture = IsTextureSurface(colors[0]);
+    for (int i = 1; i < count; ++i)
+    {
+        if (IsTextureSurface(colors[i]) != fromTexture)
+        {
+            ErrorString("You're trying to mix color buffers from RenderTexture and from screen.");
+            return false;
+        }
+    }
+    if (IsTextureSurface(depth) != fromTexture)
+    {
+        ErrorString("You're trying to mix color and depth buffers from RenderTexture and from screen.");
+        return false;
+    }
+    if (fromTexture)
+    {
+        for (int i = 1; i < count; ++i)
+        {
+            if (colors[i]->width != colors[0]->width || colors[i]->height != colors[0]->height)
+            {
+                ErrorString("Camera.SetTargetBuffers can only accept RenderBuffers with same size.");
+                return false;
+            }
+        }
+        if (depth->width != colors[0]->width || depth->height != colors[0]->height)
+        {
+            ErrorString("Camera.SetTargetBuffers can only accept RenderBuffers with same size.");
+            return false;
+        }
+    }
+    SetTargetBuffersImpl(nullptr, count, colors, depth, fromTexture);
+    return true;
 }
 
 // ---- Replacement ----

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Plane.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -19,10 +20,14 @@
 #include "Runtime/Serialization/TransferBase.h"
 #include "Runtime/Scene/Behaviour.h"
 
+class Cubemap;
 class RenderTexture;
 class Shader;
+struct RenderSurfaceBase;
+typedef RenderSurfaceBase* RenderSurfaceHandle;
 class Material;
 class RenderLoop;
+class IntermediateRenderers;
 struct CullResults;
 struct CullingParameters;
 struct Ray;
@@ -163,8 +168,16 @@ public:
     bool IsRendering() const { return m_IsRendering; }
 
     // ---- Targets ----
+    static constexpr int kMaxTargetBuffers = 4;
     RenderTexture* GetTargetTexture() const;
     void SetTargetTexture(RenderTexture* texture);
+    // One to four colour buffers and a depth buffer, null standing for the back
+    // buffer's; mixed or mismatched buffers log their error and change nothing.
+    bool SetTargetBuffers(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    bool GetTargetBuffersOriginatedFromTexture() const { return m_TargetBuffersOriginatedFromTexture; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
 
@@ -202,6 +215,20 @@ public:
     // The six frustum planes; returns the far plane's distance term before the far distance.
     float CalculateFrustumPlanes(Plane planes[6]) const;
 
+    // ---- Outside the render loop (CameraStandalone.cpp) ----
+    // No target texture, and the screen shows a picture per eye.
+    bool GetStereoEnabled() const;
+    // Culls and renders once per eye, each eye's view moved by half the separation.
+    void RenderStereo(uint32_t renderFlags);
+    // Makes the camera current and sets up its targets, viewport and matrices.
+    void StandaloneSetup();
+    // The faces whose bits are set in the mask, as seen from the camera; errors
+    // log and answer false.
+    bool StandaloneRenderToCubemap(RenderTexture* target, int faceMask);
+    bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
+    // The projection with its near plane replaced by the camera-space plane.
+    Matrix4x4f CalculateObliqueMatrix(const Vector4f& clipPlane) const;
+
     // ---- Rendering (CameraRendering.cpp) ----
     void Render(CullResults& results, uint32_t renderFlags);
     void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const std::string& replacementTag);
@@ -214,6 +241,8 @@ public:
     // The game object's enabled Skybox's material, else the render settings' one.
     Material* GetSkyboxMaterial() const;
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // Meshes drawn for this camera only; emptied after each of its renders.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     // Renders the depth textures the depth texture mode asks for, before the scene.
     void UpdateDepthTextures(CullResults& results);
     // Returns the depth textures of the last render to the pool.
@@ -242,6 +271,8 @@ private:
     // The active lights and each visible node's lights.
     void CullLightsForNodes(CullResults& results);
     void DoRender(CullResults& results, uint32_t renderFlags);
+    // The flares when the game object has an enabled flare layer, then "OnRenderObject".
+    void RenderFlaresAndObjectCallbacks();
     void SetCameraShaderProps();
     // Copies the intermediate target to the camera's rectangle of the screen and returns it to the pool.
     void ResolveIntermediateTarget();
@@ -249,6 +280,12 @@ private:
     void RenderDepthTexture(const CullResults& results, RenderTexture*& slot, int format, Shader* shader,
                             const ColorRGBAf& clearColor, const char* propertyName);
     void UpdateAspectIfImplicit();
+    // Renders the faces into the target (or, for a cube map, into the 2D target and reads them back).
+    bool RenderToCubemapFaces(RenderTexture* target, int faceMask, Cubemap* readInto);
+    void SetTargetBuffersImpl(RenderTexture* texture, int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                              bool fromTexture);
+    // The current target texture, else the explicit buffers, with the current cube face.
+    void ActivateTargetSurfaces();
     // Rendering path -1..2, near at least 0.01 in perspective, far past near.
     void CorrectStoredValues();
     void ReAddToManager();
@@ -260,11 +297,17 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     Matrix4x4f m_PlainCustomProjection;
     RenderLoop* m_RenderLoop;
+    IntermediateRenderers* m_IntermediateRenderers;
     PPtr<RenderTexture> m_TargetTexture;
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     RenderTexture* m_IntermediateTarget = nullptr;
+    // Explicit buffers; null is the back buffer's.
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetBuffers] = {};
+    int m_TargetColorBufferCount = 1;
+    RenderSurfaceHandle m_TargetDepthBuffer = nullptr;
+    bool m_TargetBuffersOriginatedFromTexture = false;
     uint32_t m_TargetDisplay = 0;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;

@@ -9,8 +9,14 @@
 #include "Runtime/Camera/LODGroupBindings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShaderWarmup.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Ray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/Scene/GameObjectQueries.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -19,6 +25,13 @@
 namespace
 {
 Camera& Self(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Camera>(self); }
+
+// The managed RenderBuffer: the render texture's instance ID, then the surface.
+struct ScriptingRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};
 
 #define CAMERA_PROPERTY(name, type, getter, setter)                                       \
     type Camera_get_##name(ScriptingObjectPtr self) { return type(Self(self).getter()); } \
@@ -133,40 +146,128 @@ ScriptingArrayPtr Camera_get_layerCullDistances(ScriptingObjectPtr self)
 }
 void Camera_set_layerCullDistances(ScriptingObjectPtr self, ScriptingArrayPtr array)
 {
-    if (GetScriptingArrayLengthOrZero(array) != Camera::kNumLayers)
-        RaiseArgumentException("Array needs to contain exactly 32 floats for layerCullDistances.");
+    if (array == nullptr)
+        RaiseNullException("(null)");
+    if (GetScriptingArrayLength(array) != Camera::kNumLayers)
+        RaiseNorvaException(" Array needs to contain exactly 32 floats for layerCullDistances.");
     Self(self).SetLayerCullDistances(static_cast<const float*>(GetScriptingArrayElementAddress(array, 0)));
+}
+
+bool Camera_get_stereoEnabled(ScriptingObjectPtr self) { return Self(self).GetStereoEnabled(); }
+
+void Camera_SetTargetBuffersImpl(ScriptingObjectPtr self, const ScriptingRenderBuffer* color, const ScriptingRenderBuffer* depth)
+{
+    RenderSurfaceHandle colors[1] = {color->surface};
+    Self(self).SetTargetBuffers(1, colors, depth->surface);
+}
+
+void Camera_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayPtr colorBuffers, const ScriptingRenderBuffer* depth)
+{
+    const int count = GetScriptingArrayLengthOrZero(colorBuffers);
+    if (count < 1 || count > Camera::kMaxTargetBuffers)
+    {
+        ErrorString("Invalid color buffer count for SetTargetBuffers");
+        return;
+    }
+    RenderSurfaceHandle colors[Camera::kMaxTargetBuffers];
+    const ScriptingRenderBuffer* buffers =
+        static_cast<const ScriptingRenderBuffer*>(GetScriptingArrayElementAddress(colorBuffers, 0));
+    for (int i = 0; i < count; ++i)
+        colors[i] = buffers[i].surface;
+    Self(self).SetTargetBuffers(count, colors, depth->surface);
+}
+
+ScriptingObjectPtr Camera_get_main() { return ObjectToScriptingObject(FindMainCamera()); }
+
+float Camera_GetScreenWidth()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? float(screen->GetWidth()) : 0.0f;
+}
+float Camera_GetScreenHeight()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+}
+
+void Camera_SetupCurrent(ScriptingObjectPtr camera)
+{
+    if (Camera* target = ScriptingObjectToObject<Camera>(camera))
+    {
+        target->StandaloneSetup();
+        return;
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+}
+
+bool Camera_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingObjectPtr target, int faceMask)
+{
+    RenderTexture* texture = ScriptingObjectToObject<RenderTexture>(target);
+    if (texture == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return Self(self).StandaloneRenderToCubemap(texture, faceMask);
+}
+
+bool Camera_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingObjectPtr target, int faceMask)
+{
+    Cubemap* cubemap = ScriptingObjectToObject<Cubemap>(target);
+    if (cubemap == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return Self(self).StandaloneRenderToCubemap(cubemap, faceMask);
+}
+
+bool Camera_IsFiltered(ScriptingObjectPtr, ScriptingObjectPtr) { return true; }
+
+Matrix4x4f Camera_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr self, const Vector4f* clipPlane)
+{
+    return Self(self).CalculateObliqueMatrix(*clipPlane);
 }
 
 void Camera_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ICallString tag)
 {
-    Self(self).SetReplacementShader(ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
+    // The receiver's check raises without unwinding: before the tag's copy is made.
+    Camera& camera = Self(self);
+    camera.SetReplacementShader(ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
 }
 void Camera_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self) { Self(self).ResetReplacementShader(); }
 void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
-    Self(self).CopyFrom(*ScriptingObjectToObjectOrRaise<Camera>(other));
+    Camera* source = ScriptingObjectToObject<Camera>(other);
+    if (source == nullptr)
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    Self(self).CopyFrom(*source);
 }
-void Camera_Render(ScriptingObjectPtr self) { Self(self).StandaloneRender(0, nullptr, std::string()); }
+void Camera_Render(ScriptingObjectPtr self) { Self(self).StandaloneRender(kRenderFlagSetRenderTarget, nullptr, std::string()); }
 void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ICallString tag)
 {
-    Self(self).StandaloneRender(0, ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
+    Camera& camera = Self(self);
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, ScriptingObjectToObject<Shader>(shader), tag.ToStdString());
 }
 void Camera_RenderDontRestore(ScriptingObjectPtr self)
 {
-    Self(self).StandaloneRender(kRenderFlagDontRestoreRenderState, nullptr, std::string());
+    Self(self).StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr, std::string());
 }
 void Camera_DoClear(ScriptingObjectPtr self) { Self(self).Clear(); }
 
-// The cameras in list order: on-screen ones first, then off-screen ones.
+// The cameras in list order, on-screen ones first, then off-screen ones; null
+// where a listed camera no longer exists.
 std::vector<Camera*> AllCameras()
 {
     std::vector<Camera*> cameras;
     RenderManager& manager = GetRenderManager();
     for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
         for (InstanceID id : *list)
-            if (Camera* camera = PPtr<Camera>(id).Resolve())
-                cameras.push_back(camera);
+            cameras.push_back(PPtr<Camera>(id).Resolve());
     return cameras;
 }
 
@@ -176,14 +277,26 @@ int Camera_get_allCamerasCount()
     RenderManager& manager = GetRenderManager();
     return int(manager.GetOnscreenCameras().size() + manager.GetOffscreenCameras().size());
 }
-int Camera_GetAllCameras(ScriptingArrayPtr array)
+ScriptingArrayPtr Camera_get_allCameras()
 {
     const std::vector<Camera*> cameras = AllCameras();
-    const int length = GetScriptingArrayLengthOrZero(array);
-    if (length < int(cameras.size()))
+    const int count = Camera_get_allCamerasCount();
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingClassForClassID(kClassCamera), sizeof(void*), count);
+    for (int i = 0; i < count; ++i)
+        SetScriptingArrayElementObject(array, i, i < int(cameras.size()) ? ObjectToScriptingObject(cameras[size_t(i)]) : nullptr);
+    return array;
+}
+int Camera_GetAllCameras(ScriptingArrayPtr array)
+{
+    if (array == nullptr)
+        RaiseNullException("(null)");
+    // The raises leave the call without unwinding: they come before anything is allocated.
+    const int length = GetScriptingArrayLength(array);
+    if (length < Camera_get_allCamerasCount())
         RaiseArgumentException(
             "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
             "Camera.allCamerasCount to get the needed size.");
+    const std::vector<Camera*> cameras = AllCameras();
     for (int i = 0; i < length; ++i)
         SetScriptingArrayElementObject(array, i, i < int(cameras.size()) ? ObjectToScriptingObject(cameras[size_t(i)]) : nullptr);
     return int(cameras.size());
@@ -255,6 +368,18 @@ const InternalCallEntry kCameraCalls[] = {
     CAMERA_CALL(get_current),
     CAMERA_CALL(get_allCamerasCount),
     CAMERA_CALL(GetAllCameras),
+    CAMERA_CALL(get_allCameras),
+    CAMERA_CALL(get_main),
+    CAMERA_CALL(GetScreenWidth),
+    CAMERA_CALL(GetScreenHeight),
+    CAMERA_CALL(get_stereoEnabled),
+    CAMERA_CALL(SetTargetBuffersImpl),
+    CAMERA_CALL(SetTargetBuffersMRTImpl),
+    CAMERA_CALL(SetupCurrent),
+    CAMERA_CALL(Internal_RenderToCubemapRT),
+    CAMERA_CALL(Internal_RenderToCubemapTexture),
+    CAMERA_CALL(IsFiltered),
+    CAMERA_CALL(INTERNAL_CALL_CalculateObliqueMatrix),
     {"NorvaEngine.Shader::WarmupAllShaders", reinterpret_cast<const void*>(&Shader_WarmupAllShaders), true},
 };
 #undef CAMERA_PROPERTY_CALLS

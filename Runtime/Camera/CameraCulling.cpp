@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -86,6 +87,9 @@ void Camera::CullLightsForNodes(CullResults& results)
     context.nearClip = m_NearClip;
     context.farClip = m_FarClip;
     context.worldToClip = GetWorldToClipMatrix();
+    // A callback that unloaded the occlusion data took the query with it.
+    if (results.sceneCullParameters.useOcclusionCulling && results.occlusion.query == GetRendererScene().GetOcclusionQuery())
+        context.occlusion = &results.occlusion;
     CullLights(results.sceneCullParameters, context, results.shadowCullData, results.activeLights);
     results.lightIndices.clear();
     results.lightOffsets.assign(1, 0u);
@@ -93,8 +97,8 @@ void Camera::CullLightsForNodes(CullResults& results)
     for (const VisibleNode& node : results.nodes)
     {
         const bool baked = node.renderer->IsLightmappedForRendering();
-        FindLightsForObject(results.activeLights, node.worldAABB, node.localAABB, node.worldMatrix,
-                            1u << (node.renderer->GetLayer() & 31), baked, dualLightmaps, results.lightIndices);
+        FindLightsForObject(results.activeLights, node.worldAABB, node.localAABB, node.worldMatrix, 1u << (node.layer & 31),
+                            baked, dualLightmaps, results.lightIndices);
         results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
     }
 }
@@ -130,6 +134,9 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
     parameters.renderPath = CalculateRenderingPath();
     parameters.cullShadowCasters = (cullFlags & kCullFlagNeedsLighting) != 0;
     parameters.renderersNeedForward = true;
+    if ((cullFlags & kCullFlagOcclusionCull) != 0)
+        PrepareOcclusionCullBuffers(scene, results.occlusion);
+    parameters.useOcclusionCulling = results.occlusion.query != nullptr;
     if (LODGroupManager* lod = GetLODGroupManagerPtr())
     {
         LODCameraParameters camera;
@@ -155,7 +162,29 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
 
     CullingNodeList lists[kCullingListCount];
     GetSceneCullingNodeLists(scene, parameters, lists);
-    FrustumCullNodeLists(parameters, lists, results.visible);
+    // The intermediate lists are node lists of their own, indexed from 0.
+    IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
+    IntermediateRenderers& cameraIntermediate = GetIntermediateRenderers();
+    parameters.listCount[kSceneIntermediate] = int(sceneIntermediate.GetRendererCount());
+    parameters.listCount[kCameraIntermediate] = int(cameraIntermediate.GetRendererCount());
+    lists[kSceneIntermediate] = {sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetBoundingBoxes(),
+                                 parameters.listCount[kSceneIntermediate]};
+    lists[kCameraIntermediate] = {cameraIntermediate.GetSceneNodes(), cameraIntermediate.GetBoundingBoxes(),
+                                  parameters.listCount[kCameraIntermediate]};
+    // A failing occlusion query leaves the frustum to cull.
+    if (!parameters.useOcclusionCulling || !OcclusionCullNodeLists(scene, parameters, results))
+        FrustumCullNodeLists(parameters, lists, results.visible);
+    else
+    {
+        // The query knows the scene's nodes only: the intermediate lists go by the frustum.
+        CullingNodeList intermediate[kCullingListCount];
+        intermediate[kSceneIntermediate] = lists[kSceneIntermediate];
+        intermediate[kCameraIntermediate] = lists[kCameraIntermediate];
+        std::vector<int> visible[kCullingListCount];
+        FrustumCullNodeLists(parameters, intermediate, visible);
+        results.visible[kSceneIntermediate].swap(visible[kSceneIntermediate]);
+        results.visible[kCameraIntermediate].swap(visible[kCameraIntermediate]);
+    }
 
     // Scene indices: a renderer that a callback destroys or disables stays in
     // the scene, flagged, until the camera's render ends, and is passed over.
@@ -182,17 +211,27 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
     }
     scene.EndCallbacks();
 
-    results.nodes.reserve(visibleIndices.size());
+    std::vector<const SceneNode*> visibleNodes;
+    visibleNodes.reserve(visibleIndices.size() + results.visible[kSceneIntermediate].size() +
+                         results.visible[kCameraIntermediate].size());
     for (int sceneIndex : visibleIndices)
     {
         const SceneNode& node = scene.GetNode(sceneIndex);
-        if (node.pendingRemoval || node.renderer == nullptr)
-            continue;
+        if (!node.pendingRemoval && node.renderer != nullptr)
+            visibleNodes.push_back(&node);
+    }
+    for (int list = kSceneIntermediate; list <= kCameraIntermediate; ++list)
+        for (int index : results.visible[list])
+            visibleNodes.push_back(&lists[list].nodes[index]);
+    results.nodes.reserve(visibleNodes.size());
+    for (const SceneNode* node : visibleNodes)
+    {
         VisibleNode visible;
         AABB unused;
-        node.renderer->GetWorldAABB(unused);
-        static_cast<TransformInfo&>(visible) = node.renderer->GetTransformInfo();
-        visible.renderer = node.renderer;
+        node->renderer->GetWorldAABB(unused);
+        static_cast<TransformInfo&>(visible) = node->renderer->GetTransformInfo();
+        visible.renderer = node->renderer;
+        visible.layer = node->layer;
         results.nodes.push_back(visible);
     }
     if ((cullFlags & kCullFlagNeedsLighting) != 0)

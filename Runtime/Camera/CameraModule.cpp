@@ -1,10 +1,19 @@
 // The camera module: cameras and the render manager, the renderer base and the
-// renderer scene, render settings and skyboxes, LOD groups and their manager,
-// which the quality settings feed with the LOD bias and the maximum LOD level.
+// renderer scene with the level's occlusion data, render settings and skyboxes,
+// LOD groups and their manager, which the quality settings feed with the LOD bias
+// and the maximum LOD level, lights with their halos and flares, projectors and
+// light probes.
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -30,6 +39,17 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<RenderSettings>(),
     EngineClassRow<Skybox>(),
     EngineClassRow<Light>({.initialize = &Light::InitializeClass}),
+    EngineClassRow<Halo>({.initialize = &Halo::InitializeClass}),
+    EngineClassRow<HaloLayer>(),
+    EngineClassRow<HaloManager>(),
+    EngineClassRow<Flare>(),
+    EngineClassRow<LensFlare>({.initialize = &LensFlare::InitializeClass}),
+    EngineClassRow<FlareLayer>(),
+    EngineClassRow<Projector>({.initialize = &Projector::InitializeClass}),
+    EngineClassRow<LightProbes>(),
+    EngineClassRow<SceneSettings>({.initialize = &SceneSettings::InitializeClass, .cleanup = &SceneSettings::CleanupClass}),
+    EngineClassRow<OcclusionArea>(),
+    EngineClassRow<OcclusionPortal>(),
 };
 
 // A primitive's renderer draws with the default material.
@@ -45,7 +65,6 @@ void InitializeCamera()
     GetPrimitiveServices().getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); };
     GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
     CreateLODGroupManager();
-    CreateRendererScene();
     InitializeRenderManager();
     CreateLightManager();
     // The generated light textures (attenuation curve, spot falloff, white and
@@ -65,8 +84,8 @@ void CleanupCamera()
     UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
     DestroyLODGroupManager();
     CleanupRenderManager();
-    DestroyRendererScene();
     DestroyLightManager();
+    FlareManager::Destroy();
 }
 
 const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};

@@ -7,6 +7,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -103,7 +105,7 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     if (drawsExtras)
     {
         if (results.replacementShader == nullptr)
-            GetRenderManager().InvokeOnRenderObjectCallbacks();
+            RenderFlaresAndObjectCallbacks();
         RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
     ResolveIntermediateTarget();
@@ -111,8 +113,19 @@ void Camera::Render(CullResults& results, uint32_t renderFlags)
     m_IsRendering = false;
     if (drawsExtras && (renderFlags & kRenderFlagExplicitShaderReplace) == 0)
         RenderGUILayer();
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers->Clear(0);
     m_RenderLoop->ReleaseTemporaryTextures();
     CleanupDepthTextures();
+}
+
+void Camera::RenderFlaresAndObjectCallbacks()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Component* layer = gameObject != nullptr ? gameObject->QueryComponentImplementation(kClassFlareLayer) : nullptr;
+    if (layer != nullptr && static_cast<Behaviour*>(layer)->GetEnabled())
+        FlareManager::Get().RenderFlares();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 
 void Camera::UpdateDepthTextures(CullResults& results)
@@ -291,9 +304,9 @@ void Camera::SetupRender(uint32_t renderFlags)
     manager.SetCurrentViewPort(RoundRectToInt(GetPixelRect(false)));
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
-        RenderTexture::SetActive(m_CurrentTargetTexture);
-        const RectInt viewport =
-            m_CurrentTargetTexture == nullptr ? manager.GetCurrentViewPort() : RoundRectToInt(GetRenderRectangle());
+        ActivateTargetSurfaces();
+        const bool backBuffer = m_CurrentTargetTexture == nullptr && !m_TargetBuffersOriginatedFromTexture;
+        const RectInt viewport = backBuffer ? manager.GetCurrentViewPort() : RoundRectToInt(GetRenderRectangle());
         device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     }
     device.SetProjectionMatrix(GetProjectionMatrix());
@@ -301,9 +314,23 @@ void Camera::SetupRender(uint32_t renderFlags)
     SetCameraShaderProps();
 }
 
+void Camera::ActivateTargetSurfaces()
+{
+    if (m_CurrentTargetTexture != nullptr || !m_TargetBuffersOriginatedFromTexture)
+    {
+        RenderTexture::SetActive(m_CurrentTargetTexture, 0, m_CurrentCubeFace);
+        return;
+    }
+    // Activation may swap in the back buffer's surfaces: it gets a copy.
+    RenderSurfaceHandle colors[kMaxTargetBuffers];
+    std::copy(m_TargetColorBuffers, m_TargetColorBuffers + kMaxTargetBuffers, colors);
+    RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, colors, m_TargetDepthBuffer, nullptr, 0, m_CurrentCubeFace, 0);
+}
+
 bool Camera::NeedsIntermediateTarget() const
 {
-    return GetTargetTexture() == nullptr && CalculateRenderingPath() == kRenderPathPrePass && IsPrePassLightingAvailable();
+    return GetTargetTexture() == nullptr && !m_TargetBuffersOriginatedFromTexture &&
+           CalculateRenderingPath() == kRenderPathPrePass && IsPrePassLightingAvailable();
 }
 
 namespace
@@ -376,7 +403,7 @@ bool Camera::GetUsesIntermediateTarget(bool usesImageFilters) const
 {
     // True when the camera draws straight into the back buffer, so that filters
     // first copy its image into an intermediate target.
-    if (usesImageFilters || GetTargetTexture() != nullptr)
+    if (usesImageFilters || GetTargetTexture() != nullptr || m_TargetBuffersOriginatedFromTexture)
         return false;
     return MultisamplesTargets() || (m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor);
 }

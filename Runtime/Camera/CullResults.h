@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Plane.h"
@@ -71,6 +72,8 @@ struct VisibleNode : TransformInfo
 {
     BaseRenderer* renderer = nullptr;
     uint32_t word = 0;
+    // The scene node's layer, so that the loops need not ask the renderer's game object.
+    int layer = 0;
 };
 
 struct CullResults
@@ -84,8 +87,36 @@ struct CullResults
     std::vector<int> lightIndices;
     std::vector<uint32_t> lightOffsets;
     ShadowCullData shadowCullData;
+    // The occlusion query's buffers and what it saw, with occlusion culling in use.
+    OcclusionCullBuffers occlusion;
     Shader* replacementShader = nullptr;
     int replacementTagID = 0;
     bool replacementTagSet = false;
     bool isValid = false;
+
+    // Fresh results for the next cull that keep the memory of the large arrays.
+    void Reset()
+    {
+        std::vector<VisibleNode> keptNodes;
+        keptNodes.swap(nodes);
+        std::vector<int> keptVisible[kCullingListCount];
+        for (int i = 0; i < kCullingListCount; ++i)
+            keptVisible[i].swap(visible[i]);
+        std::vector<int> keptLightIndices;
+        keptLightIndices.swap(lightIndices);
+        std::vector<uint32_t> keptLightOffsets;
+        keptLightOffsets.swap(lightOffsets);
+        *this = CullResults();
+        nodes.swap(keptNodes);
+        nodes.clear();
+        for (int i = 0; i < kCullingListCount; ++i)
+        {
+            visible[i].swap(keptVisible[i]);
+            visible[i].clear();
+        }
+        lightIndices.swap(keptLightIndices);
+        lightIndices.clear();
+        lightOffsets.swap(keptLightOffsets);
+        lightOffsets.clear();
+    }
 };

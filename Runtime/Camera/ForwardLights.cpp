@@ -153,8 +153,7 @@ size_t SelectForwardLightsForObject(std::vector<uint8_t>& buffer, const int* lig
     }
     else
     {
-        // Light probes reach objects through the probe module; none are built into the selection here.
-        const bool usesProbes = false;
+        const bool usesProbes = object.probeSH != nullptr;
         const ActiveLight* listMain = lights.GetMainLight();
         if (listMain != nullptr && (listMain->cullingMask & object.layerMask) != 0 && !listMain->hasCookie &&
             !(usesProbes && !dualLightmaps && listMain->lightmappedMode == kLightmappingAuto))
@@ -221,6 +220,9 @@ size_t SelectForwardLightsForObject(std::vector<uint8_t>& buffer, const int* lig
             if (M >= 1 && M < n - 1 && sorted[M - 1].importance - sorted[M + 1].importance < 1000.0f)
                 block.lastVertexLightBlend = BlendFade(sorted[M - 1].importance, sorted[M].importance, sorted[M + 1].importance);
         }
+        if (usesProbes)
+            for (int i = 0; i < 27; ++i)
+                block.sh[i] += object.probeSH[i];
     }
 
     block.addLightCount = int(pixel.size());

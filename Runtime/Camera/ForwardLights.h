@@ -46,6 +46,8 @@ struct ForwardLightsObject
     Vector3f localExtents{0.0f, 0.0f, 0.0f};
     float invScale = 1.0f;
     uint32_t layerMask = 1;
+    // The light probes' coefficients at the object, when probes light it.
+    const float* probeSH = nullptr;
 };
 
 std::vector<LightImportance> SortLightsByImportance(const int* lightIndices, int count, const ActiveLightList& lights,

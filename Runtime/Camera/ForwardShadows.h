@@ -22,6 +22,7 @@ public:
     ~ForwardShadows();
 
     bool IsEnabled() const { return m_Enabled; }
+    bool HasMainShadowMap() const { return m_Main.map != nullptr; }
     // Records the object as a receiver of its lights' shadows (of its additive
     // lights' only when its additive passes draw shadows).
     void AddObject(const VisibleNode& node, const ForwardLightsBlock& block, bool additiveShadows);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/MatrixKernels.h"
@@ -220,6 +222,12 @@ void Light::RemoveFromManager()
 {
     if (s_LightManager != nullptr)
         s_LightManager->RemoveLight(*this);
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = FlareManager::GetIfExists())
+            flares->DeleteFlare(m_FlareHandle);
     m_HaloHandle = 0;
     m_FlareHandle = -1;
 }
@@ -389,18 +397,57 @@ void Light::Precalc()
     SetupFlare();
 }
 
-// Halos and flares are drawn by their managers; a light keeps no entry without them.
 void Light::SetupHalo()
 {
-    if (!(m_DrawHalo && IsActiveAndEnabled(*this)))
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && IsActiveAndEnabled(*this) && halos != nullptr)
+    {
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
+        const float s = strength * m_Intensity * m_Color.a;
+        const ColorRGBA32 color =
+            ColorRGBA32::FromColorRGBAf(ColorRGBAf(m_Color.r * s, m_Color.g * s, m_Color.b * s, m_Color.a * s));
+        Transform* transform = TransformOf(*this);
+        const Vector3f position = transform != nullptr ? transform->GetPosition() : m_WorldPosition;
+        halos->UpdateHalo(m_HaloHandle, position, color, strength * m_Range, LayerBit(int(GetGameObject().GetLayer())));
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
+    }
 }
 
 void Light::SetupFlare()
 {
-    Object* flare = m_FlareID != 0 ? DereferencePPtr(m_FlareID) : nullptr;
-    if (!(flare != nullptr && flare->GetClassID() == kClassFlare && IsActiveAndEnabled(*this)))
+    Flare* flare = m_FlareID != 0 ? PPtr<Flare>(m_FlareID).Resolve() : nullptr;
+    if (flare != nullptr && IsActiveAndEnabled(*this))
+    {
+        // A directional light's flare lies at infinity, where its forward axis comes from.
+        const bool infinite = m_Type == kLightTypeDirectional;
+        Transform* transform = TransformOf(*this);
+        Vector3f position = m_WorldPosition;
+        if (transform != nullptr)
+            position = infinite ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        FlareManager& flares = FlareManager::Get();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        flares.UpdateFlare(
+            m_FlareHandle, m_FlareID, position, infinite, settings != nullptr ? settings->GetFlareStrength() : 1.0f, m_FinalColor,
+            settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f, LayerBit(int(GetGameObject().GetLayer())), 6u);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = FlareManager::GetIfExists())
+            flares->DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
+    }
 }
 
 // ---- Render loop operations ----
@@ -535,7 +582,11 @@ void Light::SetupVertexLight(int deviceIndex, float multiplier)
 std::vector<Light*> LightManager::GetLightsOfTypeAndLayer(int type, int layer) const
 {
     std::vector<Light*> result;
-    const uint32_t bit = 1u << (layer & 31);
+    // The layer's low byte; layers of 32 and above match no light.
+    const int low = layer & 0xFF;
+    if (low >= 32)
+        return result;
+    const uint32_t bit = 1u << low;
     for (Light* light = m_Lights.GetHead(); light != nullptr; light = List::GetNext(*light))
         if (light->GetType() == type && (light->GetCullingMask() & bit) != 0)
             result.push_back(light);

@@ -246,6 +246,22 @@ void CullLights(const SceneCullingParameters& parameters, const LightCullContext
             offscreen.push_back(sphere);
         }
     }
+    if (camera.occlusion != nullptr)
+    {
+        // Visible lights must also be seen past the level's walls.
+        std::vector<Vector4f> spheres;
+        std::vector<int> kept;
+        for (const LocalLight& sphere : visible)
+        {
+            kept.push_back(int(spheres.size()));
+            spheres.push_back(Vector4f(sphere.center.x, sphere.center.y, sphere.center.z, sphere.radius));
+        }
+        OcclusionCullSpheres(*camera.occlusion, spheres, kept);
+        std::vector<LocalLight> seen;
+        for (int index : kept)
+            seen.push_back(visible[size_t(index)]);
+        visible.swap(seen);
+    }
 
     Light* mainLight = nullptr;
     float best = 0.0f;

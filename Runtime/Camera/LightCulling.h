@@ -13,6 +13,7 @@
 
 class Camera;
 class Light;
+struct OcclusionCullBuffers;
 struct SceneCullingParameters;
 struct ShadowCullData;
 
@@ -70,6 +71,8 @@ struct LightCullContext
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Matrix4x4f worldToClip;
+    // With occlusion culling in use: what the camera's occlusion query saw.
+    const OcclusionCullBuffers* occlusion = nullptr;
 };
 
 void CullLights(const SceneCullingParameters& parameters, const LightCullContext& camera, const ShadowCullData& shadows,

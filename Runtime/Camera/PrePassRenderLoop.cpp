@@ -10,6 +10,7 @@
 #include <numeric>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/CameraUtility.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceBuiltins.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Camera/ReplacementRenderLoop.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/MatrixKernels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -30,6 +32,7 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/GLTextureSettings.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -38,12 +41,17 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+NORVA_DEFINE_HOOK_SLOT(LightVolumeMeshHooksSlot, LightVolumeMeshHooks, "LightVolumeMeshHooks", "mesh")
+
 namespace
 {
 constexpr int kDeferredPath = 3;
-constexpr uint8_t kStencilAlways = 8, kStencilEqual = 3, kStencilReplace = 2, kStencilKeep = 0;
-constexpr uint8_t kCompareLessEqual = 4;
-constexpr int kCullOff = 0, kCullBack = 2;
+constexpr uint8_t kStencilAlways = 8, kStencilEqual = 3, kStencilNotEqual = 6, kStencilReplace = 2, kStencilKeep = 0;
+constexpr uint8_t kStencilZero = 1, kStencilInvert = 5;
+constexpr uint8_t kCompareLessEqual = 4, kCompareGreater = 5;
+constexpr int kCullOff = 0, kCullFront = 1, kCullBack = 2;
+// The stencil bit a light volume marks where it covers the scene.
+constexpr int kVolumeBit = 16;
 
 struct PrePassLightingShaderProps
 {
@@ -68,6 +76,18 @@ const PrePassLightingShaderProps& Props()
 
 InstanceID gLightingMaterial = 0;
 InstanceID gCombineMaterial = 0;
+InstanceID gVolumeMeshes[3] = {};
+
+// The builtin light-volume meshes, fetched again when a reference has died.
+Object* LightVolumeMesh(int which)
+{
+    static const char* const kNames[3] = {"pyramid.fbx", "icosphere.fbx", "icosahedron.fbx"};
+    if (Object* mesh = PPtr<Object>(gVolumeMeshes[which]).Resolve())
+        return mesh;
+    Object* mesh = GetBuiltinResourceManager().GetResource(kClassMesh, kNames[which]);
+    gVolumeMeshes[which] = mesh != nullptr ? mesh->GetInstanceID() : 0;
+    return mesh;
+}
 
 Material* LightingMaterial()
 {
@@ -116,6 +136,45 @@ void DrawPasses(const RenderObjectData& record, int subShader, int lightMode, Af
         DrawRecord(record, *channels);
     }
 }
+
+// What consecutive statically batched objects must share to stay in one batch
+// of the base and final passes.
+struct DeferredBatchKey
+{
+    int transformType = -1;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    float invScale = 0.0f;
+    float lodFade = 0.0f;
+    uint32_t propertyHash = 0;
+    int lightmapIndex = -1;
+    Vector4f lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+
+    static DeferredBatchKey Of(const RenderObjectData& record, int subShader, float lodFade)
+    {
+        const VisibleNode& node = *record.visibleNode;
+        DeferredBatchKey key;
+        key.transformType = node.transformType;
+        key.material = record.material;
+        key.shader = record.shader;
+        key.subShader = subShader;
+        key.invScale = node.invScale;
+        key.lodFade = lodFade;
+        key.propertyHash = node.renderer->GetCustomPropertiesHash();
+        key.lightmapIndex = node.renderer->GetLightmapIndex();
+        return key;
+    }
+    // The base pass compares LOD fades within 0.0625, the final pass within 1e-6
+    // and the lightmaps as well.
+    bool Continues(const DeferredBatchKey& o, bool final) const
+    {
+        return transformType == o.transformType && material == o.material && shader == o.shader && subShader == o.subShader &&
+               std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) <= (final ? 1e-6f : 0.0625f) &&
+               propertyHash == o.propertyHash &&
+               (!final || (lightmapIndex == o.lightmapIndex && lightmapScaleOffset == o.lightmapScaleOffset));
+    }
+};
 
 RenderTexture* TemporaryTexture(int width, int height, int depthFormat, int colorFormat, RenderLoop& loop)
 {
@@ -214,6 +273,10 @@ RenderTexture* RenderBasePass(PrePassState& s, RenderObjectList& forward)
     const QualitySettings* quality = GetQualitySettingsPtr();
     const float shadowDistance = quality != nullptr ? quality->GetCurrentShadowDistance() : 0.0f;
     const Matrix4x4f& view = s.loop.GetWorldToCameraMatrix();
+    BatchRenderer batch;
+    DeferredBatchKey previous;
+    int previousPass = -1, previousReference = -1;
+    const ChannelAssigns* channels = nullptr;
     for (uint32_t index : s.drawOrder)
     {
         const RenderObjectData& record = s.objects[index];
@@ -227,13 +290,40 @@ RenderTexture* RenderBasePass(PrePassState& s, RenderObjectList& forward)
             forward.push_back(record);
             continue;
         }
+        // Statically batched objects of one state join one batch; any other object ends it.
+        const DeferredBatchKey key = DeferredBatchKey::Of(record, subShader, 0.999f);
+        if (record.staticBatchIndex == 0 || !key.Continues(previous, false))
+        {
+            batch.Flush();
+            previous = key;
+            previousPass = -1;
+        }
         SetupLODFade(0.999f, record.visibleNode->invScale);
-        const int layerBit = s.stencil.bits[renderer.GetLayer() & 31];
+        const int layerBit = s.stencil.bits[record.visibleNode->layer & 31];
         const int reference =
             (renderer.IsLightmappedForRendering() ? 128 : 192) | (within ? 0 : 32) | (layerBit >= 0 ? 1 << layerBit : 0);
-        DrawPasses(record, subShader, Tintscript::kLightModePrepassBase, [&](int) { device.SetStencilState(write, reference); });
+        const Tintscript::RuntimeSubShader& sub = RuntimeOf(record.shader)->GetSubShader(subShader);
+        for (int j = 0; j < sub.validPassCount; ++j)
+        {
+            if (sub.GetPass(j).GetLightModeCode() != Tintscript::kLightModePrepassBase)
+                continue;
+            const bool differs = j != previousPass || reference != previousReference;
+            if (differs)
+                batch.Flush();
+            if (differs || batch.GetPendingCount() <= 1)
+            {
+                channels = record.material->SetPassWithShader(j, record.shader, subShader);
+                device.SetStencilState(write, reference);
+            }
+            previousPass = j;
+            previousReference = reference;
+            if (channels != nullptr)
+                batch.Add(record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix,
+                          record.visibleNode->transformType);
+        }
         Grow(s.receiverBounds, record.visibleNode->worldAABB);
     }
+    batch.Flush();
     return normals;
 }
 
@@ -339,8 +429,17 @@ void RenderLight(PrePassState& s, const ActiveLight& active, bool linear)
             cookie = settings->GetSpotCookie();
     material->SetTexture(props.lightTexture0, cookie);
     material->SetTexture(props.lightTextureB0, GetAttenuationTexture());
-    // Without the light-volume meshes every light is drawn as its screen rectangle.
-    globals.SetFloat(props.lightAsQuad, 1.0f);
+    // Directional lights and lights spanning near to far cover their screen
+    // rectangle; others draw their volume (spot: the pyramid; point: the finer
+    // sphere when it is tall on screen), as a quad too when the mesh is missing.
+    const bool local = light.GetType() == kLightTypeSpot || light.GetType() == kLightTypePoint;
+    Object* volume = nullptr;
+    if (local && !(active.intersectsNear && active.intersectsFar))
+        volume = LightVolumeMesh(light.GetType() == kLightTypeSpot ? 0 : active.screenRect.height > 0.25f ? 1 : 2);
+    const LightVolumeMeshHooks& meshes = LightVolumeMeshHooksSlot().Table();
+    if (meshes.drawMesh == nullptr)
+        volume = nullptr;
+    globals.SetFloat(props.lightAsQuad, volume == nullptr ? 1.0f : 0.0f);
     const Vector3f position = light.GetWorldPosition();
     const float range = light.GetRange();
     globals.SetVector(props.lightPos, Vector4f(position.x, position.y, position.z, 1.0f / (range * range)));
@@ -360,28 +459,109 @@ void RenderLight(PrePassState& s, const ActiveLight& active, bool linear)
     }
     const uint32_t excluded = s.stencil.ExcludedBits(active.cullingMask);
     const Tintscript::RuntimeShader* runtime = RuntimeOf(material->GetShader());
-    const int lightingPasses = runtime != nullptr ? runtime->GetActiveSubShader().validPassCount : 0;
+    if (runtime == nullptr)
+        return;
+    const int lightingPasses = runtime->GetActiveSubShader().validPassCount;
     const int lightingPass = lightingPasses >= 2 && s.hdr ? 1 : 0;
+    const Rectf rect = light.GetType() == kLightTypeDirectional ? Rectf(0, 0, 1, 1) : active.screenRect;
+
+    // The volume in world space: the light's matrix with x and y spread by the
+    // spot's angle and z by its range, or the sphere of the range around a point light.
+    Matrix4x4f volumeMatrix;
+    if (light.GetType() == kLightTypeSpot)
+    {
+        InvertMatrix4x4_Full(light.GetWorldToLocalMatrix(), volumeMatrix);
+        const float spread = range / light.GetSpotCotangent();
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(spread, spread, range));
+        volumeMatrix *= scale;
+    }
+    else
+    {
+        volumeMatrix.SetTranslate(position);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(range, range, range));
+        volumeMatrix *= scale;
+    }
+    DeviceMatricesState matrices;
+    const auto drawGeometry = [&](const ChannelAssigns& channels) {
+        if (volume == nullptr)
+        {
+            LoadFullScreenOrthoMatrix(0.0f, s.camera.GetFar(), device);
+            DrawScreenQuad(s.camera, rect, s.camera.GetNear() * 1.001f);
+            return;
+        }
+        device.SetProjectionMatrix(s.camera.GetProjectionMatrix());
+        device.SetViewMatrix(s.loop.GetWorldToCameraMatrix());
+        device.SetWorldMatrix(volumeMatrix);
+        meshes.drawMesh(*volume, channels);
+    };
+
+    // Lights that reach neither plane first mark, in stencil bit 16, the pixels
+    // whose surface lies inside the volume: a surface inside fails the depth test
+    // of the volume's back face only.
+    const bool markVolume = volume != nullptr && !active.intersectsNear && !active.intersectsFar && mode == 0;
+    if (markVolume)
+    {
+        GfxBlendState blend;
+        blend.renderTargetWriteMask = 0;
+        GfxRasterState raster;
+        raster.cullMode = kCullOff;
+        GfxDepthState depth;
+        depth.depthWrite = 0;
+        depth.depthFunc = kCompareLessEqual;
+        const uint8_t compare = excluded != 0 ? kStencilNotEqual : kStencilAlways;
+        DeviceStencilState* mark = StencilState(255, kVolumeBit, compare, kStencilKeep, kStencilKeep, kStencilInvert);
+        if (const ChannelAssigns* channels =
+                material->SetPassWithShader(lightingPass, material->GetShader(), runtime->GetActiveSubShaderIndex()))
+        {
+            device.SetBlendState(device.CreateBlendState(blend), 0.0f);
+            device.SetRasterState(device.CreateRasterState(raster));
+            device.SetDepthState(device.CreateDepthState(depth));
+            device.SetStencilState(mark, int(192u | excluded));
+            drawGeometry(*channels);
+        }
+    }
+
+    // Inside the volume (near plane crossed, far not) its back faces are drawn
+    // where they lie behind the scene; else its front faces where they lie before it.
     GfxRasterState raster;
-    raster.cullMode = kCullOff;
-    DeviceRasterState* noCull = device.CreateRasterState(raster);
     GfxDepthState depth;
     depth.depthWrite = 0;
+    raster.cullMode = kCullBack;
     depth.depthFunc = kCompareLessEqual;
-    DeviceDepthState* testOnly = device.CreateDepthState(depth);
-    const Rectf rect = active.light->GetType() == kLightTypeDirectional ? Rectf(0, 0, 1, 1) : active.screenRect;
-    DeviceMatricesState matrices;
-    LoadFullScreenOrthoMatrix(0.0f, s.camera.GetFar(), device);
+    if (volume != nullptr && local && active.intersectsNear && !active.intersectsFar)
+    {
+        raster.cullMode = kCullFront;
+        depth.depthFunc = kCompareGreater;
+    }
+    if (volume == nullptr)
+        raster.cullMode = kCullOff;
+    DeviceRasterState* cull = device.CreateRasterState(raster);
+    DeviceDepthState* depthTest = device.CreateDepthState(depth);
     for (int i = 0; i < passCount; ++i)
     {
-        const uint8_t readMask = uint8_t((mode == 0 ? 0x80 : i == 0 ? 0xC0 : 0xE0) | excluded);
-        DeviceStencilState* stencil = StencilState(readMask, 255, kStencilEqual, kStencilKeep, kStencilKeep, kStencilKeep);
-        if (material->SetPassWithShader(lightingPass, material->GetShader(), runtime->GetActiveSubShaderIndex()) == nullptr)
+        uint8_t readMask = uint8_t((mode == 0 ? 0x80 : i == 0 ? 0xC0 : 0xE0) | excluded);
+        int reference = references[i];
+        uint8_t writeMask = 255;
+        uint8_t op = kStencilKeep;
+        if (markVolume)
+        {
+            // Only the marked pixels, and the mark is cleared on the way.
+            readMask = uint8_t(readMask | kVolumeBit);
+            reference |= kVolumeBit;
+            writeMask = kVolumeBit;
+            op = kStencilZero;
+        }
+        DeviceStencilState* stencil = StencilState(readMask, writeMask, kStencilEqual, op, op, op);
+        const ChannelAssigns* channels =
+            material->SetPassWithShader(lightingPass, material->GetShader(), runtime->GetActiveSubShaderIndex());
+        if (channels == nullptr)
             continue;
-        device.SetStencilState(stencil, references[i]);
-        device.SetRasterState(noCull);
-        device.SetDepthState(testOnly);
-        DrawScreenQuad(s.camera, rect, s.camera.GetNear() * 1.001f);
+        device.SetStencilState(stencil, reference);
+        device.SetRasterState(cull);
+        device.SetDepthState(depthTest);
+        drawGeometry(*channels);
     }
 }
 
@@ -455,25 +635,52 @@ void RenderFinalPass(PrePassState& s, bool linear)
     const ColorRGBAf ambient =
         settings != nullptr ? LinearIf(linear, settings->GetAmbientLight()) : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     device.SetViewMatrix(s.loop.GetWorldToCameraMatrix());
+    BatchRenderer batch;
+    DeferredBatchKey previous;
+    int previousPass = -1;
+    const ChannelAssigns* channels = nullptr;
     for (uint32_t index : s.drawOrder)
     {
         const RenderObjectData& record = s.objects[index];
         const int subShader = DeferredSubShader(record);
         if (subShader < 0)
             continue;
-        const BaseRenderer& renderer = *record.visibleNode->renderer;
-        const Vector4f scaleOffset =
+        BaseRenderer& renderer = *record.visibleNode->renderer;
+        DeferredBatchKey key = DeferredBatchKey::Of(record, subShader, 0.999f);
+        key.lightmapScaleOffset =
             record.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        if (record.staticBatchIndex == 0 || !key.Continues(previous, true))
+        {
+            batch.Flush();
+            previous = key;
+            previousPass = -1;
+        }
         SetupLODFade(0.999f, record.visibleNode->invScale);
-        DrawPasses(record, subShader, Tintscript::kLightModePrepassFinal, [&](int) {
-            SetupObjectLightmaps(lightmaps, renderer.GetLightmapIndex(), scaleOffset, false);
-            float sh[27] = {};
-            sh[0] += ambient.r * 3.5449078f;
-            sh[1] += ambient.g * 3.5449078f;
-            sh[2] += ambient.b * 3.5449078f;
-            SetSHConstants(sh);
-        });
+        const Tintscript::RuntimeSubShader& sub = RuntimeOf(record.shader)->GetSubShader(subShader);
+        for (int j = 0; j < sub.validPassCount; ++j)
+        {
+            if (sub.GetPass(j).GetLightModeCode() != Tintscript::kLightModePrepassFinal)
+                continue;
+            if (j != previousPass)
+                batch.Flush();
+            if (j != previousPass || batch.GetPendingCount() <= 1)
+            {
+                SetupObjectLightmaps(lightmaps, renderer.GetLightmapIndex(), key.lightmapScaleOffset, false);
+                float sh[27] = {};
+                GetRendererLightProbeSH(renderer, record.visibleNode->worldAABB.m_Center, sh);
+                sh[0] += ambient.r * 3.5449078f;
+                sh[1] += ambient.g * 3.5449078f;
+                sh[2] += ambient.b * 3.5449078f;
+                SetSHConstants(sh);
+                channels = record.material->SetPassWithShader(j, record.shader, subShader);
+            }
+            previousPass = j;
+            if (channels != nullptr)
+                batch.Add(record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix,
+                          record.visibleNode->transformType);
+        }
     }
+    batch.Flush();
     device.SetSRGBWrite(false);
 }
 

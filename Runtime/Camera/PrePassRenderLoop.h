@@ -6,9 +6,20 @@
 
 #include <cstdint>
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Core/Modules/HookSlot.h"
+#include "Runtime/GfxDevice/ShaderChannelBinding.h"
 
+class Object;
 class RenderTexture;
 struct ActiveLightList;
+
+// Drawing a light-volume mesh (sub-mesh 0, the device matrices set), from the
+// mesh module; without it every light covers its screen rectangle.
+struct LightVolumeMeshHooks
+{
+    void (*drawMesh)(Object& mesh, const ChannelAssigns& channels) = nullptr;
+};
+HookSlot<LightVolumeMeshHooks>& LightVolumeMeshHooksSlot();
 
 // Up to four layers that some light excludes get a stencil bit each (3, 2, 1, 0
 // in layer order); further excluded layers are counted but get none.

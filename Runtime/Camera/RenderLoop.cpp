@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
@@ -455,17 +456,63 @@ void InvokeRenderables(RenderLoop& loop, int from, int to, std::vector<const Ren
 }
 }
 
+namespace
+{
+// What two consecutive forward passes must share for the second to reuse the
+// first's pass set-up and join its batch.
+struct ForwardDrawState
+{
+    int rendererType = -1;
+    int transformType = -1;
+    float invScale = 0.0f;
+    float lodFade = 0.0f;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    int lightMode = -1;
+    int pass = -1;
+    const ForwardLightsBlock* block = nullptr;
+    bool receivesShadow = false;
+    int lightmapIndex = -1;
+    Vector4f lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    uint32_t propertyHash = 0;
+
+    static bool SameLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+    {
+        if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount ||
+            std::fabs(a.lastAddLightBlend - b.lastAddLightBlend) > 1e-6f ||
+            std::fabs(a.lastVertexLightBlend - b.lastVertexLightBlend) > 1e-6f || std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
+            return false;
+        return std::equal(a.GetLights(), a.GetLights() + a.GetTotalLightCount(), b.GetLights());
+    }
+
+    bool Matches(const ForwardDrawState& o) const
+    {
+        return block != nullptr && o.block != nullptr && rendererType == o.rendererType && transformType == o.transformType &&
+               material == o.material && shader == o.shader && SameLights(*block, *o.block) && subShader == o.subShader &&
+               lightMode == o.lightMode && pass == o.pass && std::fabs(invScale - o.invScale) <= 1e-6f &&
+               std::fabs(lodFade - o.lodFade) <= 0.0625f && receivesShadow == o.receivesShadow &&
+               lightmapIndex == o.lightmapIndex && lightmapScaleOffset == o.lightmapScaleOffset && propertyHash == o.propertyHash;
+    }
+};
+}
+
 void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool disableBatching, bool clear)
 {
-    (void)disableBatching;
     GfxDevice& device = GetGfxDevice();
     Camera& camera = loop.GetCamera();
-    std::vector<int> subShaders(objects.size(), -1);
-    std::vector<uint8_t> vertexLitMode(objects.size(), 0);
-    std::vector<RenderPassEntry> passes;
+    RenderLoop::DrawScratch& scratch = loop.GetDrawScratch();
+    std::vector<int>& subShaders = scratch.subShaders;
+    subShaders.assign(objects.size(), -1);
+    std::vector<uint8_t>& vertexLitMode = scratch.vertexLitMode;
+    vertexLitMode.assign(objects.size(), 0);
+    std::vector<RenderPassEntry>& passes = scratch.passes;
+    passes.clear();
     passes.reserve(objects.size());
-    std::vector<size_t> lightBlocks(objects.size(), 0);
-    std::vector<uint8_t> lightBuffer;
+    std::vector<size_t>& lightBlocks = scratch.lightBlocks;
+    lightBlocks.assign(objects.size(), 0);
+    std::vector<uint8_t>& lightBuffer = scratch.lightBuffer;
+    lightBuffer.clear();
     lightBuffer.reserve(objects.size() * 140);
     const CullResults& cullResults = *loop.GetCullResults();
     QualitySettings* quality = GetQualitySettingsPtr();
@@ -517,7 +564,10 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         lit.center = record.visibleNode->worldAABB.m_Center;
         lit.localExtents = record.visibleNode->localAABB.m_Extent;
         lit.invScale = record.visibleNode->invScale;
-        lit.layerMask = 1u << (record.visibleNode->renderer->GetLayer() & 31);
+        lit.layerMask = 1u << (record.visibleNode->layer & 31);
+        float probeSH[27];
+        if (GetRendererLightProbeSH(*record.visibleNode->renderer, lit.center, probeSH))
+            lit.probeSH = probeSH;
         lightBlocks[k] = SelectForwardLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
                                                       cullResults.activeLights, lit, lightmapped, dualLightmaps, vertexLit,
                                                       maxPixelLights, !hasAddPass, ambient);
@@ -570,22 +620,57 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     const int scissor[4] = {savedScissor.x, savedScissor.y, savedScissor.width, savedScissor.height};
     const Rectf renderRect = camera.GetRenderRectangle();
     static const float kNoSH[27] = {};
+    const float kLODFade = 0.999f;
+    BatchRenderer& batch = scratch.batch;
+    ForwardDrawState previous;
+    const ChannelAssigns* channels = nullptr;
     for (const RenderPassEntry& entry : passes)
     {
         const RenderObjectData& record = objects[entry.objectIndex];
         if (record.queueIndex > currentQueue)
         {
+            batch.Flush();
             InvokeRenderables(loop, loop.GetQueueRangeStart(), record.queueIndex + 1, invoked);
             currentQueue = record.queueIndex;
+            previous = ForwardDrawState();
         }
         const VisibleNode& node = *record.visibleNode;
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        SetupLODFade(0.999f, node.invScale);
         const int mode = int((entry.key >> 8) & 0xFFu);
         const ForwardLightsBlock& block = GetForwardLightsBlock(lightBuffer, lightBlocks[entry.objectIndex]);
         const int lightmapIndex = record.visibleNode->renderer->GetLightmapIndex();
-        const Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+        const bool staticallyBatched = record.staticBatchIndex != 0;
+
+        ForwardDrawState state;
+        state.rendererType = node.renderer->GetRendererType();
+        state.transformType = node.transformType;
+        state.invScale = node.invScale;
+        state.lodFade = kLODFade;
+        state.material = record.material;
+        state.shader = record.shader;
+        state.subShader = subShaders[entry.objectIndex];
+        state.lightMode = mode;
+        state.pass = int(entry.key & 0xFFu);
+        state.block = &block;
+        state.receivesShadow = shadows.ReceivesShadows(node);
+        state.lightmapIndex = lightmapIndex;
+        if (!staticallyBatched)
+            state.lightmapScaleOffset = node.renderer->GetLightmapTilingOffset();
+        state.propertyHash = node.renderer->GetCustomPropertiesHash();
+        // Additive passes never join a batch; equal states reuse the pass set-up.
+        const bool reuse = mode != Tintscript::kLightModeForwardAdd && channels != nullptr && state.Matches(previous);
+        if (!reuse)
+        {
+            batch.Flush();
+            previous = mode != Tintscript::kLightModeForwardAdd ? state : ForwardDrawState();
+        }
+        else if (!staticallyBatched && (disableBatching || (entry.key & kForwardMultiPassBit) != 0 ||
+                                        (shadows.HasMainShadowMap() && node.renderer->GetCastShadows())))
+            batch.Flush();
+
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        SetupLODFade(kLODFade, node.invScale);
+        const Vector4f scaleOffset = state.lightmapScaleOffset;
         if (mode == Tintscript::kLightModeForwardAdd)
         {
             for (int i = 0; i < block.addLightCount; ++i)
@@ -597,51 +682,52 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
                 if (local)
                     SetLightScissorRect(block.GetLights()[i]->screenRect, renderRect, false, device);
                 const bool shadowed = shadows.SetupAddLight(*block.GetLights()[i], node);
-                const ChannelAssigns* channels =
+                const ChannelAssigns* addChannels =
                     record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
-                if (channels != nullptr)
+                if (addChannels != nullptr)
                 {
-                    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-                    node.renderer->Render(record.subsetIndex, *channels);
+                    SetupObjectMatrix(node.worldMatrix, node.transformType);
+                    node.renderer->Render(record.subsetIndex, *addChannels);
                 }
                 if (shadowed)
                     SetNoShadowsKeywords();
                 if (local)
                     RestoreScissor(scissorEnabled, scissor, device);
             }
+            channels = nullptr;
             continue;
         }
-        Matrix4x4f identity;
-        if (mode == Tintscript::kLightModeAlways)
+        if (!reuse)
         {
-            device.DisableLights(0);
-            SetSHConstants(kNoSH);
-            SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
+            Matrix4x4f identity;
+            if (mode == Tintscript::kLightModeAlways)
+            {
+                device.DisableLights(0);
+                SetSHConstants(kNoSH);
+                SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
+            }
+            else if (mode == Tintscript::kLightModeForwardBase)
+            {
+                device.SetWorldMatrix(identity);
+                SetupForwardBaseLights(block);
+                SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
+                shadows.SetupMainLight(block, node);
+            }
+            else
+            {
+                device.SetWorldMatrix(identity);
+                SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, true);
+                SetupObjectVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+            }
+            channels = record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
         }
-        else if (mode == Tintscript::kLightModeForwardBase)
-        {
-            device.SetWorldMatrix(identity);
-            SetupForwardBaseLights(block);
-            SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
-            shadows.SetupMainLight(block, node);
-        }
-        else
-        {
-            device.SetWorldMatrix(identity);
-            SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, true);
-            SetupObjectVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
-        }
-        const ChannelAssigns* channels =
-            record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
         if (channels != nullptr)
-        {
-            device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-            node.renderer->Render(record.subsetIndex, *channels);
-        }
+            batch.Add(node.renderer, record.subsetIndex, channels, node.worldMatrix, node.transformType);
         if (mode == Tintscript::kLightModeForwardBase)
             SetNoShadowsKeywords();
     }
 
+    batch.Flush();
     SetNoShadowsKeywords();
     RestoreScissor(scissorEnabled, scissor, device);
     shadows.Release();
@@ -681,13 +767,14 @@ struct VertexLitDrawState
     Vector4f lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
     int lightCount = 0;
     const ActiveLight* const* lights = nullptr;
+    uint32_t propertyHash = 0;
 
     bool operator==(const VertexLitDrawState& o) const
     {
         return rendererType == o.rendererType && transformType == o.transformType && std::fabs(invScale - o.invScale) <= 1e-6f &&
                material == o.material && shader == o.shader && subShader == o.subShader && pass == o.pass &&
                lightmapIndex == o.lightmapIndex && lightmapScaleOffset == o.lightmapScaleOffset && lightCount == o.lightCount &&
-               std::equal(lights, lights + lightCount, o.lights);
+               std::equal(lights, lights + lightCount, o.lights) && propertyHash == o.propertyHash;
     }
 };
 }
@@ -698,12 +785,17 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = loop.GetCamera();
-    std::vector<int> subShaders(objects.size(), -1);
-    std::vector<RenderPassEntry> passes;
+    RenderLoop::DrawScratch& scratch = loop.GetDrawScratch();
+    std::vector<int>& subShaders = scratch.subShaders;
+    subShaders.assign(objects.size(), -1);
+    std::vector<RenderPassEntry>& passes = scratch.passes;
+    passes.clear();
     passes.reserve(objects.size());
     const CullResults& cullResults = *loop.GetCullResults();
-    std::vector<size_t> lightBlocks(objects.size(), 0);
-    std::vector<uint8_t> lightBuffer;
+    std::vector<size_t>& lightBlocks = scratch.lightBlocks;
+    lightBlocks.assign(objects.size(), 0);
+    std::vector<uint8_t>& lightBuffer = scratch.lightBuffer;
+    lightBuffer.clear();
     lightBuffer.reserve(objects.size() * (sizeof(int) * 2 + 4 * sizeof(const ActiveLight*)));
 
     for (size_t k = 0; k < objects.size(); ++k)
@@ -728,7 +820,7 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
         lit.center = node.worldAABB.m_Center;
         lit.localExtents = node.localAABB.m_Extent;
         lit.invScale = node.invScale;
-        lit.layerMask = 1u << (node.renderer->GetLayer() & 31);
+        lit.layerMask = 1u << (node.layer & 31);
         lightBlocks[k] = lightBuffer.size();
         SelectVertexLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
                                     cullResults.activeLights, lit);
@@ -775,12 +867,14 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
     const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
     VertexLitDrawState previous;
     const ChannelAssigns* channels = nullptr;
+    BatchRenderer& batch = scratch.batch;
     for (const RenderPassEntry& entry : passes)
     {
         const RenderObjectData& record = objects[entry.objectIndex];
         const VisibleNode& node = *record.visibleNode;
         if (record.queueIndex > currentQueue)
         {
+            batch.Flush();
             // Renderables draw without the vertex-lit flag, and every state is new after them.
             gDrawingVertexLitObjects = false;
             InvokeRenderables(loop, loop.GetQueueRangeStart(), record.queueIndex + 1, invoked);
@@ -803,8 +897,11 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
         const uint8_t* block = lightBuffer.data() + lightBlocks[entry.objectIndex];
         std::memcpy(&state.lightCount, block, sizeof(int));
         state.lights = reinterpret_cast<const ActiveLight* const*>(block + sizeof(int) * 2);
+        state.propertyHash = node.renderer->GetCustomPropertiesHash();
         const bool sameState =
-            channels != nullptr && record.staticBatchIndex == 0 && (entry.key & kVertexMultiPassBit) == 0 && state == previous;
+            channels != nullptr && !(record.staticBatchIndex == 0 && (entry.key & kVertexMultiPassBit) != 0) && state == previous;
+        if (!sameState)
+            batch.Flush();
         Matrix4x4f identity;
         device.SetWorldMatrix(identity);
         if (settings != nullptr)
@@ -819,10 +916,10 @@ void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool op
         }
         if (channels == nullptr)
             continue;
-        device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-        node.renderer->Render(record.subsetIndex, *channels);
+        batch.Add(node.renderer, record.subsetIndex, channels, node.worldMatrix, node.transformType);
     }
 
+    batch.Flush();
     gDrawingVertexLitObjects = false;
     InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
     device.SetSRGBWrite(false);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -90,6 +91,20 @@ public:
     RenderObjectList& GetObjects(int index) { return m_Objects[index]; }
     ImageFilters& GetImageFilters() { return m_ImageFilters; }
 
+    // The forward and vertex-lit loops' per-call arrays, kept between frames so
+    // that large scenes do not allocate them anew every frame.
+    struct DrawScratch
+    {
+        std::vector<int> subShaders;
+        std::vector<uint8_t> vertexLitMode;
+        std::vector<RenderPassEntry> passes;
+        std::vector<size_t> lightBlocks;
+        std::vector<uint8_t> lightBuffer;
+        // Empty between calls; its instance array keeps its size.
+        BatchRenderer batch;
+    };
+    DrawScratch& GetDrawScratch() { return m_DrawScratch; }
+
 private:
     void ReleaseTextures();
 
@@ -106,6 +121,7 @@ private:
     int m_QueueRangeStart = 0;
     int m_QueueRangeEnd = 0;
     RenderObjectList m_Objects[2];
+    DrawScratch m_DrawScratch;
     RenderTexture* m_TemporaryTextures[kMaxTemporaryTextures] = {};
     int m_TemporaryTextureCount = 0;
     ImageFilters m_ImageFilters;

@@ -68,6 +68,7 @@ RectInt RoundRectToInt(const Rectf& rect)
 
 RenderManager::RenderManager()
     : m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
+    , m_CullResults(new CullResults())
 {
     m_CurrentViewPort.width = m_CurrentViewPort.height = 128;
     InitSentinel(m_OnRenderObjectCallbacks);
@@ -161,12 +162,17 @@ void RenderManager::RenderOffscreenCameras()
         SetCurrentCamera(camera);
         if (camera == nullptr)
             continue;
-        CullResults results;
+        CullResults& results = *m_CullResults;
+        results.Reset();
         if (camera->GetEnabled())
             camera->Cull(results);
         if (camera->GetEnabled())
+        {
             camera->Render(results, kRenderFlagSetRenderTarget);
+            m_VisibleRendererCount += int(results.nodes.size());
+        }
     }
+    m_CullResults->Reset();
     m_CurrentViewPort = savedViewPort;
     m_InsideRenderOrCull = false;
     AddRemoveCamerasDelayed();
@@ -182,17 +188,24 @@ void RenderManager::RenderCameras()
             scene->BeginCameraRender();
         Camera* camera = ResolveCamera(id);
         SetCurrentCamera(camera);
-        if (camera != nullptr)
+        if (camera != nullptr && camera->GetEnabled() && camera->GetStereoEnabled())
+            camera->RenderStereo(kRenderFlagSetRenderTarget);
+        else if (camera != nullptr)
         {
-            CullResults results;
+            CullResults& results = *m_CullResults;
+            results.Reset();
             if (camera->GetEnabled())
                 camera->Cull(results);
             if (camera->GetEnabled())
+            {
                 camera->Render(results, kRenderFlagSetRenderTarget);
+                m_VisibleRendererCount += int(results.nodes.size());
+            }
         }
         if (scene != nullptr)
             scene->EndCameraRender();
     }
+    m_CullResults->Reset();
     m_InsideRenderOrCull = false;
     AddRemoveCamerasDelayed();
 }

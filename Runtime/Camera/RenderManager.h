@@ -6,6 +6,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Objects/Object.h"
@@ -48,6 +49,9 @@ public:
 
     void AddCamera(Camera* camera);
     void RemoveCamera(Camera* camera);
+    // The renderers the cameras culled in and drew since the frame's first camera loop.
+    void BeginFrameStatistics() { m_VisibleRendererCount = 0; }
+    int GetVisibleRendererCount() const { return m_VisibleRendererCount; }
     void RenderOffscreenCameras();
     void RenderCameras();
 
@@ -82,6 +86,10 @@ private:
     Renderables m_Renderables;
     // Sentinel of the circular "OnRenderObject" list.
     RenderObjectCallbackNode m_OnRenderObjectCallbacks;
+    // The camera loops' results, reset for each camera; their arrays keep their
+    // memory from frame to frame.
+    std::unique_ptr<CullResults> m_CullResults;
+    int m_VisibleRendererCount = 0;
 };
 
 // The frame times cameras read (velocity, shader time values), from the player's

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/TransferImplementation.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
@@ -84,11 +88,66 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     static const int falloff = GetFastPropertyNameID("_LightTextureB0");
     Tintscript::GetGlobalPropertySheet().SetTexture(falloff, GetAttenuationTexture());
     ApplyFog();
+    ApplyHaloTexture();
     if (IsGfxDevice())
         GetGfxDevice().DisableLights(0);
+    if ((mode & kDidLoadFromDisk) == 0)
+        ApplyFlareAndHaloStrength();
 }
 
-Texture2D* RenderSettings::GetSpotCookie() const { return m_SpotCookie.Resolve(); }
+void RenderSettings::ApplyHaloTexture() const
+{
+    Texture2D* texture = m_HaloTexture.Resolve();
+    if (texture == nullptr)
+        texture = GetFalloffTexture();
+    static const int haloFalloff = GetFastPropertyNameID("_HaloFalloff");
+    Tintscript::GetGlobalPropertySheet().SetTexture(haloFalloff, texture);
+}
+
+void RenderSettings::ApplyFlareAndHaloStrength()
+{
+    std::vector<Object*> lights;
+    FindAllDerivedObjects(kClassLight, &lights, true);
+    for (Object* light : lights)
+    {
+        static_cast<Light*>(light)->SetupHalo();
+        static_cast<Light*>(light)->SetupFlare();
+    }
+}
+
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::SetFlareFadeSpeed(float speed)
+{
+    m_FlareFadeSpeed = speed;
+    ApplyFlareAndHaloStrength();
+}
+
+Texture2D* RenderSettings::GetSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie.Resolve())
+        return cookie;
+    // The builtin soft cookie, looked up once.
+    static InstanceID builtin = 0;
+    if (Texture2D* cookie = PPtr<Texture2D>(builtin).Resolve())
+        return cookie;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.HasResourceFile())
+        return nullptr;
+    Object* object = resources.GetResource(kClassTexture2D, "Soft.psd");
+    builtin = object != nullptr ? object->GetInstanceID() : 0;
+    return static_cast<Texture2D*>(object);
+}
 
 void RenderSettings::ApplyFog()
 {

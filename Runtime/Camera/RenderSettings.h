@@ -48,13 +48,19 @@ public:
     const ColorRGBAf& GetAmbientLight() const { return m_AmbientLight; }
     void SetAmbientLight(const ColorRGBAf& color);
     float GetHaloStrength() const { return m_HaloStrength; }
-    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
-    // The cookie of spot lights that have none of their own.
+    // The strength setters let every light refresh its halo and flare.
+    void SetHaloStrength(float strength);
+    // The cookie of spot lights that have none of their own: the scene's, else
+    // the builtin "Soft.psd" once the resource table is filled.
     Texture2D* GetSpotCookie() const;
     float GetFlareStrength() const { return m_FlareStrength; }
-    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
+    void SetFlareStrength(float strength);
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
-    void SetFlareFadeSpeed(float speed) { m_FlareFadeSpeed = speed; }
+    void SetFlareFadeSpeed(float speed);
+    // "_HaloFalloff": the halo texture, else the builtin falloff.
+    void ApplyHaloTexture() const;
+    // Every live light, in instance-ID order, sets its halo and flare up again.
+    static void ApplyFlareAndHaloStrength();
     Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Material* material);
 

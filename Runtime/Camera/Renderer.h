@@ -105,13 +105,16 @@ public:
     MaterialPropertyBlock& GetPropertyBlockRef();
     const MaterialPropertyBlock* GetPropertyBlockPtr() const { return m_PropertyBlock; }
     void ComputeCustomPropertiesHash();
-    uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
+    uint32_t GetCustomPropertiesHash() const override { return m_CustomPropertiesHash; }
     // Hands the property block to the device, when there is one.
     void ApplyPropertyBlock() const;
 
     void SetLightmapTilingOffset(const Vector4f& tilingOffset);
     // The light-probe anchor's world position when it resolves, else the given default.
     Vector3f GetLightProbeInterpolationPosition(const Vector3f& defaultPosition) const;
+    bool GetUseLightProbes() const override { return m_UseLightProbes; }
+    Vector3f GetLightProbePosition(const Vector3f& center) const override { return GetLightProbeInterpolationPosition(center); }
+    int32_t* GetLightProbeCellCache() override { return &m_LightProbeHint; }
 
     // Sorting layers by user ID, unique ID or name, and the order inside the layer.
     int GetSortingLayerUserID() const;

@@ -3,6 +3,11 @@
 #include "Runtime/Camera/RendererScene.h"
 
 #include <algorithm>
+#include "Platform/Occlusion/OcclusionKit.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -30,9 +35,16 @@ void DestroyRendererScene()
 RendererScene& GetRendererScene() { return *gRendererScene; }
 RendererScene* GetRendererScenePtr() { return gRendererScene; }
 
-RendererScene::RendererScene() {}
+RendererScene::RendererScene()
+    : m_IntermediateRenderers(new IntermediateRenderers())
+{
+}
 
-RendererScene::~RendererScene() {}
+RendererScene::~RendererScene()
+{
+    m_IntermediateRenderers->Clear(0);
+    OcclusionKit::Query::Destroy(m_OcclusionQuery);
+}
 
 int RendererScene::AddRenderer(BaseRenderer& renderer)
 {
@@ -108,6 +120,18 @@ void RendererScene::MoveNode(int from, int to)
         moved.renderer->SetSceneHandle(to);
 }
 
+void RendererScene::SwapNodes(int a, int b)
+{
+    std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
+    std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
+    std::swap(m_Visibility[size_t(a)], m_Visibility[size_t(b)]);
+    for (int& pending : m_PendingRemoval)
+        pending = pending == a ? b : (pending == b ? a : pending);
+    for (int index : {a, b})
+        if (BaseRenderer* renderer = m_Nodes[size_t(index)].renderer)
+            renderer->SetSceneHandle(index);
+}
+
 void RendererScene::MarkNodeDirty(int index)
 {
     if (index < 0 || index >= GetNodeCount())
@@ -168,7 +192,133 @@ void RendererScene::NotifyInvisible()
         visibility = static_cast<uint8_t>((visibility & kVisibleCurrentFrame) << 1);
 }
 
-void RendererScene::BeginCameraRender() {}
+void RendererScene::BeginCameraRender()
+{
+    if (!m_NeedsOcclusionRebuild)
+        return;
+    m_NeedsOcclusionRebuild = false;
+    InitializeOcclusion();
+}
+
+void RendererScene::InitializeOcclusion()
+{
+    RecalculateDirtyBounds();
+    CleanupOcclusion();
+    SceneSettings* settings = GetSceneSettingsPtr();
+    if (settings == nullptr || settings->GetOcclusionData() == nullptr)
+        return;
+    const OcclusionKit::Tome& tome = *settings->GetOcclusionData();
+    const std::vector<PPtr<Renderer>>& objects = settings->GetPVSObjectsArray();
+    const int staticCount = tome.GetObjectCount();
+
+    // Where the node of each static object is now: its renderer's node, or an
+    // empty placeholder when the renderer is gone, not in the scene or listed twice.
+    std::vector<int> position(size_t(staticCount), -1);
+    for (int i = 0; i < staticCount; ++i)
+    {
+        const uint32_t user = tome.GetObjectUserIndex(i);
+        Renderer* renderer = user < objects.size() ? objects[user].Resolve() : nullptr;
+        const int handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
+        if (handle >= 0 && handle < GetNodeCount() && m_Nodes[size_t(handle)].renderer == renderer &&
+            m_Nodes[size_t(handle)].staticOcclusionIndex == -1 && !m_Nodes[size_t(handle)].pendingRemoval)
+        {
+            m_Nodes[size_t(handle)].staticOcclusionIndex = i;
+            position[size_t(i)] = handle;
+            continue;
+        }
+        SceneNode placeholder;
+        placeholder.staticOcclusionIndex = i;
+        m_Nodes.push_back(placeholder);
+        m_Bounds.push_back(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)));
+        m_Visibility.push_back(0);
+        position[size_t(i)] = GetNodeCount() - 1;
+    }
+    // Node i holds static object i: nodes before i are placed already, so the one
+    // displaced from i is a later static object or a dynamic node.
+    for (int i = 0; i < staticCount; ++i)
+    {
+        const int from = position[size_t(i)];
+        if (from == i)
+            continue;
+        const int displaced = m_Nodes[size_t(i)].staticOcclusionIndex;
+        SwapNodes(i, from);
+        if (displaced >= 0)
+            position[size_t(displaced)] = from;
+    }
+    m_StaticObjectCount = staticCount;
+
+    m_OcclusionQueryBlock.reset(new std::max_align_t[OcclusionKit::kQueryBlockSize / sizeof(std::max_align_t)]);
+    m_OcclusionQuery = OcclusionKit::Query::Create(tome, m_OcclusionQueryBlock.get(), OcclusionKit::kQueryBlockSize);
+    m_OcclusionData = &tome;
+    m_OcclusionCompanion = settings->GetOcclusionCompanion();
+
+    const std::vector<PPtr<OcclusionPortal>>& portals = settings->GetPVSPortalsArray();
+    if (tome.GetGateCount() == 0 || portals.empty())
+        return;
+    m_GateStates.assign(OcclusionKit::Query::GetGateStateSize(tome), 0);
+    m_OcclusionQuery->AttachGateStates(m_GateStates.data());
+    for (int gate = 0; gate < tome.GetGateCount(); ++gate)
+    {
+        const uint32_t user = tome.GetGateUserIndex(gate);
+        const size_t entry = size_t(user) - objects.size();
+        OcclusionPortal* portal = user >= objects.size() && entry < portals.size() ? portals[entry].Resolve() : nullptr;
+        if (portal == nullptr)
+            continue;
+        portal->SetPortalIndex(gate);
+        m_IndexedPortals.push_back(portal->GetInstanceID());
+        OcclusionKit::Query::SetGateState(m_GateStates.data(), gate, portal->IsOpenForCulling());
+    }
+}
+
+void RendererScene::CleanupOcclusion()
+{
+    for (int32_t id : m_IndexedPortals)
+        if (OcclusionPortal* portal = PPtr<OcclusionPortal>(id).Resolve())
+            portal->SetPortalIndex(-1);
+    m_IndexedPortals.clear();
+    OcclusionKit::Query::Destroy(m_OcclusionQuery);
+    m_OcclusionQuery = nullptr;
+    m_OcclusionQueryBlock.reset();
+    m_GateStates.clear();
+    m_OcclusionData = nullptr;
+    m_OcclusionCompanion = 0;
+    for (SceneNode& node : m_Nodes)
+        node.staticOcclusionIndex = -1;
+    // While callbacks run the nodes keep their places; the rebuild removes the
+    // placeholders at the next camera render.
+    if (m_CallbackDepth > 0)
+    {
+        m_NeedsOcclusionRebuild = true;
+        return;
+    }
+    const int staticCount = m_StaticObjectCount;
+    m_StaticObjectCount = 0;
+    for (int index = staticCount - 1; index >= 0; --index)
+    {
+        const SceneNode& node = m_Nodes[size_t(index)];
+        if (node.renderer == nullptr && !node.pendingRemoval)
+            RemoveNow(index);
+    }
+}
+
+void RendererScene::SetOcclusionDirty()
+{
+    CleanupOcclusion();
+    m_NeedsOcclusionRebuild = true;
+}
+
+void RendererScene::SetPortalState(int portalIndex, bool open)
+{
+    if (m_OcclusionQuery == nullptr)
+        return;
+    if (portalIndex < 0 || portalIndex >= m_OcclusionData->GetGateCount())
+    {
+        ErrorString("Invalid portal index");
+        return;
+    }
+    if (!m_GateStates.empty())
+        OcclusionKit::Query::SetGateState(m_GateStates.data(), portalIndex, open);
+}
 
 void RendererScene::EndCameraRender()
 {

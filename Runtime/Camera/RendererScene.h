@@ -1,12 +1,18 @@
 // The renderer scene: the flat registry of renderers that culling walks, with
 // their world bounds, layers, LOD nodes and visibility bytes. Removals asked for
-// while visibility callbacks run wait until the camera's render has ended.
+// while visibility callbacks run wait until the camera's render has ended. With a
+// level's occlusion data its first nodes are the data's static objects, in the
+// data's order, and it owns the occlusion query and the gate states.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Core/Math/AABB.h"
+
+class IntermediateRenderers;
 
 struct SceneNode
 {
@@ -28,6 +34,12 @@ enum : uint8_t
     kBecameVisibleCalled = 4,
 };
 
+namespace OcclusionKit
+{
+class Tome;
+class Query;
+}
+
 class RendererScene
 {
 public:
@@ -43,8 +55,25 @@ public:
     void RecalculateDirtyBounds();
     void SetVisibleNodes(const std::vector<int>& staticVisible, const std::vector<int>& dynamicVisible);
     void NotifyInvisible();
+    // Rebuilds the occlusion nodes and query first when the data changed.
     void BeginCameraRender();
     void EndCameraRender();
+
+    // Occlusion: static nodes and the query from the scene settings' data.
+    void InitializeOcclusion();
+    // Forgets the data; every node becomes dynamic and placeholders leave.
+    void CleanupOcclusion();
+    // Cleans up now and rebuilds at the next camera render.
+    void SetOcclusionDirty();
+    // "Invalid portal index" beyond the gates; nothing without a query.
+    void SetPortalState(int portalIndex, bool open);
+    bool UsesOcclusionData(const OcclusionKit::Tome* tome, int32_t companion) const
+    {
+        return tome != nullptr && tome == m_OcclusionData && companion == m_OcclusionCompanion;
+    }
+    const OcclusionKit::Tome* GetOcclusionData() const { return m_OcclusionData; }
+    const OcclusionKit::Query* GetOcclusionQuery() const { return m_OcclusionQuery; }
+    bool NeedsOcclusionRebuild() const { return m_NeedsOcclusionRebuild; }
 
     void BeginCallbacks() { ++m_CallbackDepth; }
     void EndCallbacks() { --m_CallbackDepth; }
@@ -59,9 +88,12 @@ public:
     AABB& GetBounds(int index) { return m_Bounds[size_t(index)]; }
     uint8_t& GetVisibility(int index) { return m_Visibility[size_t(index)]; }
     const std::vector<int>& GetPendingRemovals() const { return m_PendingRemoval; }
+    // Meshes drawn by every camera this frame; emptied at the end of the frame.
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
 
 private:
     void MoveNode(int from, int to);
+    void SwapNodes(int a, int b);
     void RemoveNow(int index);
 
     std::vector<int> m_PendingRemoval;
@@ -69,11 +101,22 @@ private:
     std::vector<AABB> m_Bounds;
     std::vector<uint8_t> m_Visibility;
     std::vector<int> m_DirtyList;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
     int m_StaticObjectCount = 0;
     int m_CallbackDepth = 0;
+
+    const OcclusionKit::Tome* m_OcclusionData = nullptr;
+    int32_t m_OcclusionCompanion = 0;
+    // The query lives in a block of the kit's size.
+    std::unique_ptr<std::max_align_t[]> m_OcclusionQueryBlock;
+    OcclusionKit::Query* m_OcclusionQuery = nullptr;
+    std::vector<uint8_t> m_GateStates;
+    // Portals given a gate index, handed -1 again at the clean-up.
+    std::vector<int32_t> m_IndexedPortals;
+    bool m_NeedsOcclusionRebuild = false;
 };
 
-// The one scene; the camera module creates it at start-up.
+// The one scene; the scene settings' class set-up creates it.
 void CreateRendererScene();
 void DestroyRendererScene();
 RendererScene& GetRendererScene();

@@ -280,8 +280,7 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* pixels, int width, int height, i
     return result;
 }
 
-bool GetImagePixelBlock(const uint8_t* pixels, int width, int height, int format, int x, int y, int blockWidth, int blockHeight,
-                        ColorRGBAf* result)
+bool CheckImagePixelBlock(int width, int height, int x, int y, int blockWidth, int blockHeight)
 {
     if (blockWidth <= 0 || blockHeight <= 0)
     {
@@ -303,6 +302,14 @@ bool GetImagePixelBlock(const uint8_t* pixels, int width, int height, int format
         ErrorString(message);
         return false;
     }
+    return true;
+}
+
+bool GetImagePixelBlock(const uint8_t* pixels, int width, int height, int format, int x, int y, int blockWidth, int blockHeight,
+                        ColorRGBAf* result)
+{
+    if (!CheckImagePixelBlock(width, height, x, y, blockWidth, blockHeight))
+        return false;
     if (pixels == nullptr)
         return false;
     if (IsDXT(format))

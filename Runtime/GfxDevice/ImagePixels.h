@@ -17,6 +17,8 @@ void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const 
 // Plain formats and DXT blocks; other formats are reported and read as white.
 ColorRGBA32 GetImagePixel32(const uint8_t* pixels, int width, int height, int format, bool clamp, int x, int y);
 ColorRGBAf GetImagePixelBilinear(const uint8_t* pixels, int width, int height, int format, bool clamp, float u, float v);
+// A block to read must have a positive size and lie inside the image; logs the problem otherwise.
+bool CheckImagePixelBlock(int width, int height, int x, int y, int blockWidth, int blockHeight);
 // blockWidth x blockHeight colours row by row; false (reported, nothing written) on refusal.
 bool GetImagePixelBlock(const uint8_t* pixels, int width, int height, int format, int x, int y, int blockWidth, int blockHeight,
                         ColorRGBAf* result);

@@ -94,7 +94,18 @@ TextLayout::TextLayout(const UTF16String& text, Font& font, ColorRGBA32 color, i
 
 float TextLayout::Round(float v) const { return m_PixelCorrect ? RoundHalfUp(v) : v; }
 
-float TextLayout::LineHeightOfTop() const { return Round(m_Font.GetLineSpacing(m_FormatStack.back().size) * m_LineSpacing); }
+float TextLayout::LineHeightOfTop()
+{
+    // The height depends on the top entry's size alone: most characters share it.
+    const int size = m_FormatStack.back().size;
+    if (!m_TopLineHeightKnown || size != m_TopLineHeightSize)
+    {
+        m_TopLineHeight = Round(m_Font.GetLineSpacing(size) * m_LineSpacing);
+        m_TopLineHeightSize = size;
+        m_TopLineHeightKnown = true;
+    }
+    return m_TopLineHeight;
+}
 
 bool TextLayout::Prepare()
 {
@@ -129,24 +140,52 @@ bool TextLayout::Prepare()
     m_CharacterCount = 4 * length + 4 >= 65536 ? kTextLayoutMaxCharacters : length;
     m_CursorPositions.assign(size_t(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_CharWidths.assign(size_t(m_CharacterCount) + 1, 0.0f);
-    // Zero vertices in one fill: growing element by element runs each
-    // vertex's constructor.
-    const size_t vertexCount = 4 * size_t(m_CharacterCount) + 4;
-    if (m_Vertices.size() < vertexCount)
-        m_Vertices.insert(m_Vertices.end(), vertexCount - m_Vertices.size(), UIVertex());
+    // Four vertices a character and four more; new ones are zeroed a run at a
+    // time as the characters reach them, and the rest when the run ends.
+    m_VertexTarget = 4 * size_t(m_CharacterCount) + 4;
+    if (m_Vertices.size() >= m_VertexTarget)
+        m_Vertices.resize(m_VertexTarget);
     else
-        m_Vertices.resize(vertexCount);
+        m_Vertices.reserve(m_VertexTarget);
+    m_Finished = false;
     m_IndexLists[0].reserve(6 * size_t(m_CharacterCount));
+    m_CharLineHeights.reserve(size_t(m_CharacterCount) + 1);
     m_VertexWrite = 0;
     m_Fits = m_DefaultLineHeight <= m_Extents.y;
     return m_Fits;
 }
 
+void TextLayout::GrowVertices()
+{
+    const size_t end = size_t(m_VertexWrite) + 4;
+    const size_t run = std::min(m_Vertices.size() + kVertexRun, std::max(m_VertexTarget, end));
+    m_Vertices.resize(std::max(end, run));
+}
+
+void TextLayout::GrowIndices(std::vector<uint16_t>& list, size_t count)
+{
+    list.resize(std::max(count + 6, std::min(list.capacity(), count + kIndexRun)));
+}
+
+void TextLayout::Finish()
+{
+    if (m_Finished)
+        return;
+    m_Finished = true;
+    if (m_Vertices.size() < m_VertexTarget)
+        m_Vertices.resize(m_VertexTarget);
+    for (int k = 0; k < kTextLayoutMaterialCount; ++k)
+        m_IndexLists[k].resize(m_IndexCounts[k]);
+}
+
+TextLayout::~TextLayout() { Finish(); }
+
 void TextLayout::PutAtPen(int character)
 {
+    UIVertex* quad = QuadForWrite();
     for (int k = 0; k < 4; ++k)
     {
-        UIVertex& v = m_Vertices[size_t(m_VertexWrite + k)];
+        UIVertex& v = quad[k];
         v.position = m_Pen;
         v.color = m_FormatStack.back().color;
         v.uv0 = Vector2f(0.0f, 0.0f);
@@ -157,14 +196,29 @@ void TextLayout::PutAtPen(int character)
 void TextLayout::AddIndices(int character)
 {
     const uint16_t base = uint16_t(4 * character);
-    std::vector<uint16_t>& list = m_IndexLists[m_FormatStack.back().material];
-    const uint16_t triangles[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base};
-    for (uint16_t index : triangles)
-        list.push_back(index);
+    const int material = m_FormatStack.back().material;
+    std::vector<uint16_t>& list = m_IndexLists[material];
+    size_t& count = m_IndexCounts[material];
+    // Grown a run at a time within the room reserved; trimmed when the run ends.
+    if (list.size() < count + 6)
+        GrowIndices(list, count);
+    uint16_t* out = list.data() + count;
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
+    count += 6;
 }
 
 void TextLayout::ApplyFormatChanges()
 {
+    if (m_NextFormatChange >= m_FormatChanges.size() || m_FormatChanges[m_NextFormatChange].start > m_Index)
+    {
+        m_CharLineHeights.push_back(LineHeightOfTop());
+        return;
+    }
     while (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].start <= m_Index)
     {
         const TextFormatChange& change = m_FormatChanges[m_NextFormatChange];
@@ -247,8 +301,22 @@ bool TextLayout::AddCharacter(uint16_t c)
     const TextFormat& top = m_FormatStack.back();
     Rectf uv, vert;
     bool flipped = false;
-    m_Font.GetCharacterRenderInfo(c, top.size, top.style, uv, vert, flipped);
-    float advance = m_Font.GetCharacterWidth(c, top.size, top.style);
+    float advance = 0.0f;
+    if (const CharacterInfo* info = nullptr; m_Font.FindCharacterToDraw(c, top.size, top.style, info))
+    {
+        if (info != nullptr)
+        {
+            uv = info->uv;
+            vert = info->vert;
+            flipped = info->flipped;
+            advance = m_Font.GetKerning() * info->width;
+        }
+    }
+    else
+    {
+        m_Font.GetCharacterRenderInfo(c, top.size, top.style, uv, vert, flipped);
+        advance = m_Font.GetCharacterWidth(c, top.size, top.style);
+    }
     if (m_PixelCorrect)
     {
         advance = RoundHalfUp(advance);
@@ -266,7 +334,7 @@ bool TextLayout::AddCharacter(uint16_t c)
     }
 
     const float x = m_Pen.x, y = m_Pen.y;
-    UIVertex* quad = &m_Vertices[size_t(m_VertexWrite)];
+    UIVertex* quad = QuadForWrite();
     quad[0].position = Vector3f(x + vert.x, y - vert.y, m_Pen.z);
     quad[1].position = Vector3f(x + vert.x + vert.width, y - vert.y, m_Pen.z);
     quad[2].position = Vector3f(x + vert.x + vert.width, y - vert.y - vert.height, m_Pen.z);
@@ -432,6 +500,13 @@ bool TextLayout::AddNewline()
 }
 
 bool TextLayout::Run()
+{
+    const bool fits = RunCharacters();
+    Finish();
+    return fits;
+}
+
+bool TextLayout::RunCharacters()
 {
     for (m_Index = 0; m_Index <= m_CharacterCount; ++m_Index)
     {

@@ -29,9 +29,15 @@ public:
                float lineSpacing, int alignment, int tabSize, bool pixelCorrect, float scale, bool allowOverflow,
                std::vector<UIVertex>& vertices);
 
+    // Fills the vertex array when Run did not.
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
     // Once, before Run: whether the first line fits the available height.
     bool Prepare();
-    // Whether the whole text fitted.
+    // Whether the whole text fitted. The vertex array has its full size and the
+    // index lists their triangles when it returns.
     bool Run();
     // (x, y, width, height) in the y-down space.
     Rectf GetBounds() const;
@@ -47,8 +53,27 @@ public:
     const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
     // Vertices written so far.
     int GetVertexCount() const { return m_VertexWrite; }
+    // The height of the line being laid out (the default one after a complete layout).
+    float GetLineHeight() const { return m_LineHeight; }
 
 private:
+    enum : size_t
+    {
+        kVertexRun = 1024, // vertices zeroed at a time
+        kIndexRun = 3072,  // indices made room for at a time
+    };
+    bool RunCharacters();
+    // The vertex array at its full size, the index lists at their counts.
+    void Finish();
+    // The four vertices of the next character, zeroed when new.
+    UIVertex* QuadForWrite()
+    {
+        if (m_Vertices.size() < size_t(m_VertexWrite) + 4)
+            GrowVertices();
+        return m_Vertices.data() + m_VertexWrite;
+    }
+    void GrowVertices();
+    static void GrowIndices(std::vector<uint16_t>& list, size_t count);
     void ApplyFormatChanges();
     bool AddCharacter(uint16_t c);
     void AddSpace();
@@ -58,7 +83,7 @@ private:
     void AddIndices(int character);
     void AlignLine(float width, int first, int count, bool moveCursors = true);
     float GetLineBaselineShift() const;
-    float LineHeightOfTop() const;
+    float LineHeightOfTop();
     float Round(float v) const;
 
     TextFormatChanges m_FormatChanges;
@@ -101,6 +126,12 @@ private:
     std::vector<float> m_LineHeights;
     std::vector<float> m_CharWidths;
     int m_VertexWrite = 0; // vertex index of the next character's four
+    size_t m_VertexTarget = 0;
+    size_t m_IndexCounts[kTextLayoutMaterialCount] = {};
+    bool m_Finished = true;
+    bool m_TopLineHeightKnown = false;
+    int m_TopLineHeightSize = 0;
+    float m_TopLineHeight = 0.0f;
 };
 
 // Where a block of the given extents and vertical slack goes for an anchor

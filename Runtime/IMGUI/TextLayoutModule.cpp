@@ -1,5 +1,7 @@
 // The text layout module: the layout cache that GUI text, text meshes and the
-// immediate-mode GUI share, emptied when a dynamic font's texture was rebuilt.
+// immediate-mode GUI share, emptied when a dynamic font's texture was rebuilt,
+// and the scripts' text generator over the same layout.
+#include "Runtime/IMGUI/TextGeneratorBindings.h"
 #include "Runtime/IMGUI/TextMeshCache.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Text/Font.h"
@@ -8,7 +10,11 @@ namespace
 {
 const char* const kDependencies[] = {"objects", "fonts", "mesh"};
 
-void InitializeTextLayout() { FontTextLayoutHooksSlot().Fill({.clearTextLayoutCache = &ClearTextMeshCache}); }
+void InitializeTextLayout()
+{
+    FontTextLayoutHooksSlot().Fill({.clearTextLayoutCache = &ClearTextMeshCache});
+    InitializeTextGeneratorBindings();
+}
 
 void CleanupTextLayout()
 {
@@ -21,6 +27,7 @@ const HookSlotAccessor kFilledHooks[] = {&FilledHook<&FontTextLayoutHooksSlot>};
 const ModuleDescription kTextLayoutModule = {
     .name = "textlayout",
     .dependencies = kDependencies,
+    .internalCalls = GetTextGeneratorInternalCalls(),
     .initialize = &InitializeTextLayout,
     .cleanup = &CleanupTextLayout,
     .filledHooks = kFilledHooks,

@@ -1,6 +1,7 @@
-// Thin managed wrappers (AnimationCurve, Gradient, RectOffset, GUIStyle): a
-// managed object whose field "m_Ptr" holds the native object that its
-// parameterless constructor creates and its finalizer frees.
+// Thin managed wrappers (AnimationCurve, Gradient, RectOffset, GUIStyle, the
+// compute buffer, the material property block): a managed object whose pointer
+// field ("m_Ptr", "nativePointer", "nativeBuffer" or "nativeBlock") holds the
+// native object that its constructor creates and its release or finalizer frees.
 #pragma once
 
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
@@ -9,7 +10,7 @@
 void* GetWrapperNativePointer(ScriptingObjectPtr wrapper);
 void SetWrapperNativePointer(ScriptingObjectPtr wrapper, void* native);
 
-// The native object, or NullReferenceException raised into the script.
+// The native object, or NullReferenceException "GetRef" raised into the script.
 template<class T>
 T& GetWrapperNativeOrRaise(ScriptingObjectPtr wrapper);
 
@@ -25,6 +26,16 @@ void AttachNewWrapperNative(ScriptingObjectPtr wrapper);
 void ReleaseWrapperNative(ScriptingObjectPtr wrapper);
 
 void AttachWrapperNative(ScriptingObjectPtr wrapper, void* native, void (*destroy)(void*));
+
+// For natives that only the main thread may free (device buffers, lists the
+// main thread walks): on the main thread the same as ReleaseWrapperNative; on
+// another (the collector's finalizer thread) the native is detached at once and
+// queued, and the main thread frees it in ReleaseQueuedWrapperNatives.
+void ReleaseWrapperNativeOnMainThread(ScriptingObjectPtr wrapper);
+// Frees the queued natives; main thread only (the player loop calls it every frame).
+void ReleaseQueuedWrapperNatives();
+// How many natives wait in the queue.
+int GetQueuedWrapperNativeCount();
 
 template<class T>
 void AttachNewWrapperNative(ScriptingObjectPtr wrapper)

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingRuntimeHooks.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -56,6 +57,7 @@ void InitializeScripting()
 void CleanupScripting()
 {
     Coroutine::ProcessPendingManagedReleases();
+    ReleaseQueuedWrapperNatives();
     ScriptExecutionOrderSlot().Clear();
     ScriptingRuntimeHooksSlot().Clear();
 }

@@ -72,6 +72,7 @@ class NxConvexMesh;
 class NxTriangleMesh;
 class PhysicMaterial;
 class Rigidbody;
+class SkinnedCloth;
 template<class T>
 class PPtr;
 
@@ -108,6 +109,10 @@ public:
     // A new stream the caller owns (DeleteMemoryStream), holding what was cooked.
     virtual MemoryStream* CookMeshToNewStream(Mesh& mesh, bool convex) = 0;
     virtual void DeleteMemoryStream(MemoryStream* stream) = 0;
+    // The skinned-mesh renderer skinned the cloth's mesh into these buffers (one
+    // record per vertex, the stride apart; normals and tangents may be null):
+    // the cloth takes them as its constraints and writes its results there.
+    virtual void SkinnedClothAfterSkinning(SkinnedCloth& cloth, void* positions, void* normals, void* tangents, int stride) = 0;
 };
 
 // Ray casts against the 3D colliders for modules that must not depend on

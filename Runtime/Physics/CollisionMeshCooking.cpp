@@ -13,7 +13,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& vertices, std::vector<uint16_t>& indices,
-                          std::vector<uint16_t>& remap)
+                          std::vector<uint16_t>& remap, std::vector<uint16_t>* unwelded)
 {
     const uint32_t vertexCount = mesh.GetVertexCount();
     if (vertexCount == 0)
@@ -59,6 +59,8 @@ bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& vertices, std::vect
         if (index >= vertexCount)
             return false;
     remap.clear();
+    if (unwelded != nullptr)
+        *unwelded = indices;
     // Sixteen-bit indices reach 65536 vertices at most, all the welder takes.
     if (vertexCount <= 65536)
         WeldVertices(vertices, indices, remap);

@@ -19,8 +19,10 @@ class NxStream;
 // triangle per window of three different indices, odd windows turned), welded.
 // False, with the error logged, for a mesh that is not readable or has a
 // sub-mesh that is neither triangles nor a strip; false for no vertices.
+// remap gives each mesh vertex its welded vertex; unwelded, when given, takes
+// the triangles as they name the mesh's own vertices.
 bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& vertices, std::vector<uint16_t>& indices,
-                          std::vector<uint16_t>& remap);
+                          std::vector<uint16_t>& remap, std::vector<uint16_t>* unwelded = nullptr);
 // Cooks into the stream; scaleKind is the transform's scale bits (0x4: mirrored,
 // which flips the triangle normals). A single triangle cooks as two.
 bool CookCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& scale, int scaleKind, NxStream& stream);

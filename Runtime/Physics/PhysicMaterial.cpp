@@ -53,6 +53,29 @@ void PhysicMaterial::ReleaseKitMaterial()
     m_KitMaterial = nullptr;
 }
 
+void PhysicMaterial::SaveAndReleaseKitMaterial(NxMaterialDesc& saved)
+{
+    saved = NxMaterialDesc();
+    if (m_KitMaterial != nullptr)
+        m_KitMaterial->saveToDesc(saved);
+    else
+        BuildDesc(saved);
+    ReleaseKitMaterial();
+}
+
+void PhysicMaterial::RecreateKitMaterial(const NxMaterialDesc& saved)
+{
+    NxScene* scene = GetDynamicsScene();
+    m_KitMaterial = scene != nullptr ? scene->createMaterial(saved) : nullptr;
+    if (m_KitMaterial == nullptr)
+    {
+        ErrorString(std::string("Invalid physics material ") + GetName());
+        m_MaterialIndex = 0;
+        return;
+    }
+    m_MaterialIndex = m_KitMaterial->getMaterialIndex();
+}
+
 void PhysicMaterial::BuildDesc(NxMaterialDesc& desc) const
 {
     desc = NxMaterialDesc();

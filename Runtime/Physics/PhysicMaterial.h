@@ -56,6 +56,11 @@ public:
     void CopyIntoKitMaterial(NxMaterial& target) const;
     // Kit material saved and released before the scenes are rebuilt.
     void ReleaseKitMaterial();
+    // The kit material's values, then the kit material gone (before the main
+    // scene is made again); after, a new one from those values (index 0, with
+    // "Invalid physics material <name>", when the kit refuses them).
+    void SaveAndReleaseKitMaterial(NxMaterialDesc& saved);
+    void RecreateKitMaterial(const NxMaterialDesc& saved);
 
     // A collider's own copy: the material when the collider already owns it;
     // else a new material copied from it ("<name> (Instance)") or made with

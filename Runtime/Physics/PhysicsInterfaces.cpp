@@ -16,6 +16,7 @@
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 
 std::mutex& GetDynamicsSceneMutex()
 {
@@ -106,6 +107,11 @@ public:
     MemoryStream* CookMeshToNewStream(Mesh& mesh, bool convex) override { return CookCollisionMeshToStream(mesh, convex); }
 
     void DeleteMemoryStream(MemoryStream* stream) override { delete stream; }
+
+    void SkinnedClothAfterSkinning(SkinnedCloth& cloth, void* positions, void* normals, void* tangents, int stride) override
+    {
+        cloth.AfterSkinning(positions, normals, tangents, stride);
+    }
 };
 
 // A box as centre and half-extent.
@@ -156,7 +162,7 @@ void FillServiceHit(Collider& collider, const Vector3f& point, const Vector3f& n
     hit.bodyInstanceID = body != nullptr ? body->GetInstanceID() : collider.GetInstanceID();
 }
 
-class PhysXRaycast : public IRaycast
+class KitRaycast : public IRaycast
 {
 public:
     // Every candidate shape in the segments' box is tested, however many there are.
@@ -243,4 +249,4 @@ public:
 
 IPhysics* CreatePhysicsModuleInterface() { return new PhysicsModule(); }
 
-IRaycast* CreatePhysXRaycast() { return new PhysXRaycast(); }
+IRaycast* CreateKitRaycast() { return new KitRaycast(); }

@@ -7,7 +7,7 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 
 IPhysics* CreatePhysicsModuleInterface();
-IRaycast* CreatePhysXRaycast();
+IRaycast* CreateKitRaycast();
 
 // Held while the main scene steps and while another thread queries it.
 std::mutex& GetDynamicsSceneMutex();

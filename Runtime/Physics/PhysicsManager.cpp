@@ -10,6 +10,7 @@
 #include "Platform/PhysicsKit/NxScene.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Physics/Collider.h"
@@ -56,10 +57,11 @@ struct PhysicsWorld
     NxScene* mainScene = nullptr;
     NxScene* holdingScene = nullptr;
     NxControllerManager* controllers = nullptr;
+    std::vector<NxScene*> clothScenes;
 };
 PhysicsWorld s_World;
 
-void CreateScenes()
+NxSceneDesc WorldSceneDesc()
 {
     NxSceneDesc desc;
     desc.maxTimestep = 1.0f / 60.0f;
@@ -68,9 +70,27 @@ void CreateScenes()
     desc.subdivisionLevel = 5;
     desc.staticStructure = 4;
     desc.dynamicTreeRebuildRateHint = 100;
+    return desc;
+}
+
+void ReleaseClothScenes()
+{
+    for (NxScene*& scene : s_World.clothScenes)
+    {
+        if (scene != nullptr && s_World.sdk != nullptr)
+            s_World.sdk->releaseScene(*scene);
+        scene = nullptr;
+    }
+}
+
+void CreateScenes()
+{
+    const NxSceneDesc desc = WorldSceneDesc();
     if (s_World.holdingScene == nullptr)
         s_World.holdingScene = s_World.sdk->createScene(desc);
     s_World.mainScene = s_World.sdk->createScene(desc);
+    const int processors = GetProcessorCount();
+    s_World.clothScenes.assign(processors <= 1 ? 1 : size_t(std::min(4 * processors, 32)), nullptr);
     NxScene& scene = *s_World.mainScene;
     scene.setGravity(kDefaultGravity);
     scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
@@ -99,6 +119,47 @@ NxScene* GetDynamicsScene() { return s_World.mainScene; }
 NxScene* GetHoldingScene() { return s_World.holdingScene; }
 
 NxControllerManager* GetControllerManager() { return s_World.controllers; }
+
+std::vector<NxScene*>& GetClothScenes() { return s_World.clothScenes; }
+
+NxScene* CreateWorldScene() { return s_World.sdk != nullptr ? s_World.sdk->createScene(WorldSceneDesc()) : nullptr; }
+
+void RecreateScenesIfEmpty()
+{
+    NxScene* scene = s_World.mainScene;
+    if (s_World.sdk == nullptr || scene == nullptr)
+        return;
+    if (scene->getNbActors() != 0 || scene->getNbStaticShapes() != 0 || scene->getNbJoints() != 0)
+        return;
+    // Cloths that outlived the level hold on to their scenes.
+    if (scene->getNbCloths() != 0)
+        return;
+    for (NxScene* cloths : s_World.clothScenes)
+        if (cloths != nullptr && cloths->getNbCloths() != 0)
+            return;
+    std::vector<Object*> objects;
+    FindAllDerivedObjects(kClassPhysicMaterial, &objects, false);
+    std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>> saved;
+    for (Object* object : objects)
+    {
+        PhysicMaterial* material = static_cast<PhysicMaterial*>(object);
+        NxMaterialDesc desc;
+        material->SaveAndReleaseKitMaterial(desc);
+        saved.push_back(std::make_pair(material, desc));
+    }
+    DetachPhysicsReports(*scene);
+    ReleaseClothScenes();
+    s_World.sdk->releaseScene(*scene);
+    s_World.mainScene = nullptr;
+    CreateScenes();
+    for (const auto& [material, desc] : saved)
+    {
+        material->RecreateKitMaterial(desc);
+        material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
 
 void InitializePhysicsWorld()
 {
@@ -135,6 +196,8 @@ void CleanupPhysicsWorld()
     s_World.controllers = nullptr;
     if (s_World.mainScene != nullptr)
         DetachPhysicsReports(*s_World.mainScene);
+    ReleaseClothScenes();
+    s_World.clothScenes.clear();
     if (s_World.sdk != nullptr)
     {
         NxCloseCooking();

@@ -17,6 +17,7 @@
 
 class Collider;
 class NxControllerManager;
+class SkinnedMeshRenderer;
 class NxPhysicsSDK;
 class NxScene;
 class PhysicMaterial;
@@ -119,6 +120,17 @@ public:
     // seconds after the latest fixed step (taken in double by the caller).
     void InterpolateBodies(float elapsedSinceFixedStep, float fixedDeltaTime);
 
+    // ---- Cloth scenes (PhysicsStepping.cpp) ----
+    // The scene a new skinned cloth goes to: the first free slot gets a new
+    // one, an empty scene is taken at once, else the least loaded (fewest
+    // particles, the first on ties). Null without a kit.
+    NxScene* GetClothScene();
+    // Once per frame: the skinning for cloth, one job per cloth scene on the
+    // job workers (each stepped by the smoothed frame time), the wait, then
+    // the skinned buffers uploaded. Scenes left without cloths are released.
+    void UpdateClothScenes(float deltaTime, float fixedDeltaTime);
+    float GetSmoothedFrameTime() const { return m_SmoothedFrameTime; }
+
     // Bodies by hierarchy depth (deeper than 62 all in list 63), for the pose write-back.
     void AddBodyAtDepth(int depth, PhysicsListNode<Rigidbody>& node);
     PhysicsList<Rigidbody>& GetBodiesAtDepth(int depth) { return m_BodiesByDepth[depth]; }
@@ -139,6 +151,9 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     PhysicsList<Rigidbody> m_BodiesByDepth[kBodyDepthLists];
     PhysicsList<RigidbodyInterpolationRecord> m_InterpolationRecords;
+    float m_SmoothedFrameTime = 0.0f;
+    int m_ClothJobGroup = -1;
+    std::vector<SkinnedMeshRenderer*> m_SkinnedForCloth;
 };
 
 // The loaded manager, or null.
@@ -153,10 +168,18 @@ NxPhysicsSDK* GetDynamicsSDK();
 NxScene* GetDynamicsScene();
 NxScene* GetHoldingScene();
 NxControllerManager* GetControllerManager();
+// One slot per possible cloth scene (4 per processor, at most 32), null while unused.
+std::vector<NxScene*>& GetClothScenes();
+// A scene as the world makes them (cloth scenes too), without gravity or reports.
+NxScene* CreateWorldScene();
 
 // Module start and end: SDK and cooking, the scenes with their materials
 // (1: the kit's defaults, 2: no friction, used by wheels), the controller manager.
 void InitializePhysicsWorld();
 void CleanupPhysicsWorld();
+// After a level unload: a main scene left without actors, shapes, joints or
+// cloths is made again from scratch with its materials (a kept scene, or
+// kept cloths, leave everything as it is).
+void RecreateScenesIfEmpty();
 // The kit material that wheels put on their shapes.
 constexpr uint16_t kFrictionlessMaterialIndex = 2;

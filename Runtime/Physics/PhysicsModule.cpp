@@ -1,22 +1,26 @@
 // The 3D physics module: its engine classes, the world (kit SDK, scenes,
 // controllers) made at start and gone at shut-down, and the module's slots:
-// the fixed step, the zero-length step and the interpolation of the loop, and
-// the IPhysics and IRaycast interfaces.
+// the fixed step, the zero-length step, the interpolation and the cloth scenes
+// of the loop, and the IPhysics and IRaycast interfaces.
+#include "Runtime/Core/Modules/GlobalCallbacks.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsInterfaces.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/RaycastCollider.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -48,6 +52,10 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<SpringJoint>(),
     EngineClassRow<CharacterJoint>(),
     EngineClassRow<ConfigurableJoint>(),
+    EngineClassRow<Cloth>({.initialize = &Cloth::InitializeClass, .cleanup = &Cloth::CleanupClass}),
+    EngineClassRow<InteractiveCloth>(),
+    EngineClassRow<SkinnedCloth>(),
+    EngineClassRow<ClothRenderer>(),
 };
 
 IPhysics* s_PhysicsModule = nullptr;
@@ -68,6 +76,12 @@ void PhysicsInterpolate()
     GetPhysicsManager().InterpolateBodies(float(elapsed), time.GetFixedDeltaTime());
 }
 
+void PhysicsSceneJobs()
+{
+    const TimeManager& time = GetTimeManager();
+    GetPhysicsManager().UpdateClothScenes(time.GetDeltaTime(), time.GetFixedDeltaTime());
+}
+
 void InitializePhysics()
 {
     InitializePhysicsWorld();
@@ -75,15 +89,18 @@ void InitializePhysics()
     PhysicsLoopHooksSlot().Fill({.preFixedSync = &PhysicsPreFixedSync,
                                  .fixedStep = &PhysicsFixedStep,
                                  .interpolate = &PhysicsInterpolate,
-                                 .zeroTimeStep = &PhysicsZeroTimeStep});
+                                 .zeroTimeStep = &PhysicsZeroTimeStep,
+                                 .sceneJobs = &PhysicsSceneJobs});
+    RegisterCallbackInList(kCallbackLevelLoadedOrUnloaded, &RecreateScenesIfEmpty);
     s_PhysicsModule = CreatePhysicsModuleInterface();
-    s_Raycast = CreatePhysXRaycast();
+    s_Raycast = CreateKitRaycast();
     IPhysicsSlot().Fill(s_PhysicsModule);
     IRaycastSlot().Fill(s_Raycast);
 }
 
 void CleanupPhysics()
 {
+    UnregisterCallbackInList(kCallbackLevelLoadedOrUnloaded, &RecreateScenesIfEmpty);
     IRaycastSlot().Clear();
     IPhysicsSlot().Clear();
     delete s_Raycast;

@@ -1,13 +1,18 @@
 // The physics manager's stepping: the fixed step with the pose write-back,
-// the zero-length step, and the interpolation of drawn poses between steps.
+// the zero-length step, the interpolation of drawn poses between steps, and
+// the cloth scenes stepped as jobs once per frame.
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include "Platform/PhysicsKit/NxActor.h"
+#include "Platform/PhysicsKit/NxPhysicsSDK.h"
 #include "Platform/PhysicsKit/NxScene.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsInterfaces.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -50,10 +55,11 @@ void PhysicsManager::FixedUpdate(float fixedDeltaTime)
 
     m_InterpolationRecords.ForEach([](RigidbodyInterpolationRecord& record) {
         record.suspended = false;
-        if (record.body->GetInterpolation() == kRigidbodyInterpolate)
+        NxActor* actor = record.body->GetActor();
+        if (actor != nullptr && record.body->GetInterpolation() == kRigidbodyInterpolate)
         {
-            record.previousPosition = record.body->GetPosition();
-            record.previousRotation = record.body->GetRotation();
+            record.previousPosition = actor->getGlobalPosition();
+            record.previousRotation = actor->getGlobalOrientationQuat();
         }
     });
 
@@ -108,9 +114,10 @@ void PhysicsManager::ResetInterpolatedPoses()
         return;
     m_InterpolationRecords.ForEach([](RigidbodyInterpolationRecord& record) {
         Rigidbody& body = *record.body;
-        if (body.GetActor() == nullptr || body.IsSleeping())
+        NxActor* actor = body.GetActor();
+        if (actor == nullptr || actor->isSleeping())
             return;
-        TransformOf(body).SetPositionAndRotationSilently(body.GetPosition(), body.GetRotation());
+        TransformOf(body).SetPositionAndRotationSilently(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
     });
 }
 
@@ -123,11 +130,15 @@ void PhysicsManager::InterpolateBodies(float elapsedSinceFixedStep, float fixedD
     const float t = fixedDeltaTime > 0.0f ? std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f) : 1.0f;
     m_InterpolationRecords.ForEach([&](RigidbodyInterpolationRecord& record) {
         Rigidbody& body = *record.body;
-        if (record.suspended || body.GetActor() == nullptr || body.IsSleeping())
+        NxActor* actor = body.GetActor();
+        if (record.suspended || actor == nullptr || actor->isSleeping())
             return;
         const int mode = body.GetInterpolation();
-        const Vector3f position = body.GetPosition();
-        const Quaternionf rotation = body.GetRotation();
+        if (mode != kRigidbodyInterpolate && mode != kRigidbodyExtrapolate)
+            return;
+        // The kit works the pose out once per step for all of these.
+        const Vector3f position = actor->getGlobalPosition();
+        const Quaternionf rotation = actor->getGlobalOrientationQuat();
         if (mode == kRigidbodyInterpolate)
         {
             TransformOf(body).SetPositionAndRotation(t * position + (1.0f - t) * record.previousPosition,
@@ -140,4 +151,105 @@ void PhysicsManager::InterpolateBodies(float elapsedSinceFixedStep, float fixedD
         }
     });
     SetTransformMessages(true, true);
+}
+
+// ---- Cloth scenes ----
+
+namespace
+{
+// One cloth scene's step on a job worker.
+struct ClothSceneJobData
+{
+    NxScene* scene;
+    Vector3f gravity;
+    float frameTime;
+    float fixedRatio; // fixed delta time over the smoothed frame time
+};
+
+int ClothSceneJob(void* userData)
+{
+    const ClothSceneJobData& job = *static_cast<const ClothSceneJobData*>(userData);
+    NxScene& scene = *job.scene;
+    scene.setGravity(job.gravity * job.fixedRatio);
+    NxCloth** cloths = scene.getCloths();
+    const uint32_t count = scene.getNbCloths();
+    for (uint32_t i = 0; i < count; ++i)
+        cloths[i]->setExternalAcceleration(cloths[i]->getExternalAcceleration() * job.fixedRatio);
+    StepScene(scene, job.frameTime);
+    for (uint32_t i = 0; i < count; ++i)
+        if (Cloth* owner = static_cast<Cloth*>(cloths[i]->userData))
+            owner->AfterSimulation();
+    return 0;
+}
+}
+
+NxScene* PhysicsManager::GetClothScene()
+{
+    if (GetDynamicsSDK() == nullptr)
+        return nullptr;
+    NxScene* best = nullptr;
+    uint32_t bestParticles = 0;
+    for (NxScene*& slot : GetClothScenes())
+    {
+        if (slot == nullptr)
+        {
+            slot = CreateWorldScene();
+            if (slot != nullptr)
+            {
+                slot->setGravity(Vector3f(0.0f, -9.81f, 0.0f));
+                slot->setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+            }
+            return slot;
+        }
+        const uint32_t count = slot->getNbCloths();
+        if (count == 0)
+            return slot;
+        uint32_t particles = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            particles += slot->getCloths()[i]->getNumberOfParticles();
+        if (best == nullptr || particles < bestParticles)
+        {
+            best = slot;
+            bestParticles = particles;
+        }
+    }
+    return best;
+}
+
+void PhysicsManager::UpdateClothScenes(float deltaTime, float fixedDeltaTime)
+{
+    if (GetDynamicsSDK() == nullptr)
+        return;
+    m_SmoothedFrameTime = m_SmoothedFrameTime == 0.0f ? deltaTime : 0.01f * deltaTime + 0.99f * m_SmoothedFrameTime;
+    m_SkinnedForCloth.clear();
+    SkinnedMeshRenderer::SkinRenderersForCloth(m_SkinnedForCloth);
+
+    std::vector<NxScene*>& table = GetClothScenes();
+    std::vector<ClothSceneJobData> jobs;
+    jobs.reserve(table.size());
+    for (NxScene*& slot : table)
+    {
+        if (slot == nullptr)
+            continue;
+        if (slot->getNbCloths() == 0)
+        {
+            GetDynamicsSDK()->releaseScene(*slot);
+            slot = nullptr;
+            continue;
+        }
+        // No time has passed yet: nothing to step by.
+        if (!(m_SmoothedFrameTime > 0.0f))
+            continue;
+        jobs.push_back({slot, m_Gravity, m_SmoothedFrameTime, fixedDeltaTime / m_SmoothedFrameTime});
+    }
+    JobScheduler* scheduler = GetJobScheduler();
+    m_ClothJobGroup = scheduler != nullptr && !jobs.empty() ? scheduler->BeginGroup(int(jobs.size())) : -1;
+    for (ClothSceneJobData& job : jobs)
+        if (m_ClothJobGroup < 0 || !scheduler->SubmitJob(m_ClothJobGroup, &ClothSceneJob, &job, nullptr))
+            ClothSceneJob(&job);
+    if (m_ClothJobGroup >= 0)
+        scheduler->WaitForGroup(m_ClothJobGroup);
+    m_ClothJobGroup = -1;
+    SkinnedMeshRenderer::FinishSkinningForCloth(m_SkinnedForCloth);
+    m_SkinnedForCloth.clear();
 }

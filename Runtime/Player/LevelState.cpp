@@ -233,6 +233,9 @@ void PlayerLoadLevel(int levelIndex, const std::string& levelPath, LoadAwakeQueu
         loading.unloadLevelObjects();
     else
         UnloadSceneGameObjects();
+    // Engine-wide callbacks of what the old level's end needs (an empty
+    // physics scene is made again).
+    InvokeCallbackList(kCallbackLevelLoadedOrUnloaded);
     // 6. Unmark.
     for (InstanceID id : marked)
         if (Object* object = FindObjectByInstanceID(id))

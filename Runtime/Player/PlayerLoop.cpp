@@ -263,9 +263,10 @@ bool PlayerLoop()
         if (device.IsValidState() && rendering.updateSkinnedMeshes)
             rendering.updateSkinnedMeshes();
     }
-    // 35. Queued native-to-script messages.
+    // 35. Queued native-to-script messages, and the natives of finalized wrappers.
     if (app.dispatchScriptMessages)
         app.dispatchScriptMessages();
+    CallHook(scripts.releaseQueuedNatives);
     // 36. The late update list.
     GetUpdateManager().Update();
     // 37. Video textures.

@@ -96,6 +96,7 @@ struct ScriptLoopHooks
     void (*sendMouseEvents)(int mouseUsed, int flag) = nullptr; // managed "SendMouseEvents.DoSendMouseEvents"
     void (*collectGarbage)() = nullptr;                         // a full collection of the script heap
     void (*cleanupScriptRuntime)() = nullptr;                   // at shut-down, after the engine clean-up
+    void (*releaseQueuedNatives)() = nullptr;                   // natives that finalizers left to the main thread
 };
 HookSlot<ScriptLoopHooks>& ScriptLoopHooksSlot();
 

@@ -56,6 +56,7 @@ const BuiltinResourceDescription kResources[] = {
     {10102, "Arial.ttf", "Font"},
     {10103, "Arial.ttf", "Texture2D"},
     {20100, "Font.mat", "Material"},
+    {20200, "Attenuation", "Texture2D"},
     {10202, "Cube.fbx", "Mesh"},
     {10206, "New-Cylinder.fbx", "Mesh"},
     {10207, "New-Sphere.fbx", "Mesh"},
@@ -152,6 +153,11 @@ InstanceID BuiltinResourceManager::RegisterResource(int32_t localIdentifier, con
     entry.instanceID = GetPersistentManager().GetInstanceIDFromPathAndLocalID(m_ResourcePath, localIdentifier);
     m_Entries.push_back(entry);
     return entry.instanceID;
+}
+
+bool BuiltinResourceManager::HasResourceFile() const
+{
+    return m_Filled && GetPersistentManager().GetSerializedFile(m_ResourcePath) != nullptr;
 }
 
 Object* BuiltinResourceManager::GetResource(int classID, const std::string& name)

@@ -26,6 +26,9 @@ public:
     // unknown pair; null with an error when the object cannot be loaded or is of another class.
     Object* GetResource(int classID, const std::string& name);
     bool IsFilled() const { return m_Filled; }
+    // Whether the table is filled and its file can be read: lookups that have a
+    // fallback of their own ask first, so a data folder without the file logs nothing.
+    bool HasResourceFile() const;
     const std::string& GetResourcePath() const { return m_ResourcePath; }
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
 

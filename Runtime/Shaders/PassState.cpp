@@ -90,11 +90,35 @@ void SelectParameters(GfxDevice& device, int variant, SubProgram* const selected
     }
 }
 
+// A list whose values are all vectors the drawn sheet holds, copied through the
+// binding the sheet keeps for it; false when PrepareValuesBound must write them
+// (no sheet, a list made ready again, a stale or missing binding, textures or buffers).
+inline bool CopyBoundVectors(GpuProgramParameters& params, const PropertySheet* sheet, uint8_t* out)
+{
+    if (sheet == nullptr || params.GetState() == GpuProgramParameters::kChanged)
+        return false;
+    const ValueBinding& binding = sheet->GetValueBinding(params.GetSerial());
+    if (!binding.vectorsOnly || binding.sheetLayout != sheet->GetLayout() || binding.sharedLayout != GetSharedPropertyLayout() ||
+        !params.GetTextureParams().empty() || !params.GetBufferParams().empty())
+        return false;
+    const ValueBinding::Source* source = binding.sources.data();
+    const ValueBinding::Source* const end = source + binding.sources.size();
+    for (; end - source >= 2; source += 2, out += 8 * sizeof(float))
+    {
+        std::memcpy(out, source[0].from, 4 * sizeof(float));
+        std::memcpy(out + 4 * sizeof(float), source[1].from, 4 * sizeof(float));
+    }
+    if (source != end)
+        std::memcpy(out, source->from, 4 * sizeof(float));
+    return true;
+}
+
 // Resolves each program's values from the sheets (through the bindings the
 // drawn sheet keeps) into buffers (on the stack while they fit) and hands programs, parameters and values to the device.
-void SetThreadablePrograms(GfxThreadableDevice& threadable, GpuProgram* const programs[kShaderTypeCount],
-                           GpuProgramParameters* const parameters[kShaderTypeCount], const int* slots, int slotCount,
-                           const PropertySheet* sheet)
+// Out of line: warm passes do not need its buffers on their stack.
+[[gnu::noinline]] void SetThreadablePrograms(GfxThreadableDevice& threadable, GpuProgram* const programs[kShaderTypeCount],
+                                             GpuProgramParameters* const parameters[kShaderTypeCount], const int* slots,
+                                             int slotCount, const PropertySheet* sheet)
 {
     const uint8_t* values[kShaderTypeCount] = {};
     alignas(16) uint8_t stackValues[kStackValueBytes];
@@ -117,12 +141,24 @@ void SetThreadablePrograms(GfxThreadableDevice& threadable, GpuProgram* const pr
         }
         else
             buffer = heapValues[heapCount++] = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(aligned), 16));
-        params->PrepareValuesBound(sheet, buffer);
+        if (!CopyBoundVectors(*params, sheet, buffer))
+            params->PrepareValuesBound(sheet, buffer);
         values[slot] = buffer;
     }
     threadable.SetShadersThreadable(programs, parameters, values);
     for (int i = 0; i < heapCount; ++i)
         NORVA_FREE(kMemTempAlloc, heapValues[i]);
+}
+
+// The parameter set index programs use on the device: its variant on the GLES
+// devices, else 0.
+inline int ProgramVariantOf(GfxDevice& device)
+{
+    const int renderer = device.GetRenderer();
+    if (renderer == 0 || renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Alt ||
+        renderer == kGfxRendererOpenGLES30)
+        return std::max(0, device.GetProgramVariantIndex());
+    return 0;
 }
 
 // The slots of the parameters that are there.
@@ -158,7 +194,12 @@ PassState::PassState()
         color->components[3].constant = 1.0f;
 }
 
-PassState::~PassState() { ReleasePrograms(); }
+PassState::~PassState()
+{
+    ReleasePrograms();
+    if (m_WarmValues != nullptr)
+        NORVA_FREE(kMemShader, m_WarmValues);
+}
 
 int PassState::CreateDeviceStates(uint32_t key, const PropertySheet* sheet)
 {
@@ -324,11 +365,50 @@ bool PassState::PrepareWarmPrograms(GfxDevice& device, uint64_t keywords, int va
         return false;
     SelectParameters(device, variant, m_Warm.selected, m_Warm.programs, m_Warm.parameters);
     m_Warm.parameterSlotCount = ListParameterSlots(m_Warm.parameters, m_Warm.parameterSlots);
+    size_t bytes = 0;
+    for (int i = 0; i < m_Warm.parameterSlotCount; ++i)
+    {
+        WarmPrograms::Slot& slot = m_Warm.slots[i];
+        slot.slot = m_Warm.parameterSlots[i];
+        slot.parameters = m_Warm.parameters[slot.slot];
+        slot.offset = uint32_t(bytes);
+        slot.capacity = uint32_t((std::max(0, slot.parameters->GetValuesSize()) + 15) & ~15);
+        bytes += slot.capacity;
+    }
+    if (bytes > m_WarmValueBytes)
+    {
+        if (m_WarmValues != nullptr)
+            NORVA_FREE(kMemShader, m_WarmValues);
+        m_WarmValues = static_cast<uint8_t*>(NORVA_MALLOC_ALIGNED(kMemShader, bytes, 16));
+        m_WarmValueBytes = bytes;
+    }
     m_Warm.device = &device;
     m_Warm.threadable = device.AsThreadableDevice();
     m_Warm.keywords = keywords;
     m_Warm.variant = variant;
     m_Warm.valid = true;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool PassState::SetWarmPrograms(GfxThreadableDevice& threadable, const PropertySheet* sheet)
+{
+    for (int i = 0; i < m_Warm.parameterSlotCount; ++i)
+    {
+        const WarmPrograms::Slot& slot = m_Warm.slots[i];
+        const int size = slot.parameters->GetValuesSize();
+        if (size <= 0)
+        {
+            m_Warm.values[slot.slot] = nullptr;
+            continue;
+        }
+        if (uint32_t(size) > slot.capacity)
+            return false;
+        uint8_t* out = m_WarmValues + slot.offset;
+        if (!CopyBoundVectors(*slot.parameters, sheet, out))
+            slot.parameters->PrepareValuesBound(sheet, out);
+        m_Warm.values[slot.slot] = out;
+    }
+    threadable.SetShadersThreadable(m_Warm.programs, m_Warm.parameters, m_Warm.values);
     return true;
 }
 
@@ -359,35 +439,21 @@ void PassState::TakeConstantValues()
     m_Constants.stencilReferenceValue = ToInt(stencilReference.constant);
 }
 
-const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* sheet, Shader* owner)
+SubProgram* PassState::ApplyPrograms(GfxDevice& device, const PropertySheet* sheet, Shader* owner)
 {
-    return Apply(GetGfxDevice(), key, sheet, owner);
-}
-
-const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner)
-{
-    const int mode = fogMode == -1 ? s_GlobalFogMode : fogMode;
-    if (mode == kFogDisabled)
-        device.DisableFog();
-    else
-        ApplyDeviceFog(mode, fogColor, fogDensity, fogStart, fogEnd, sheet);
-
     SubProgram* vertex = nullptr;
     // A warm pass was prepared on this device: its threadable side is known.
     GfxThreadableDevice* threadable = m_Warm.valid && m_Warm.device == &device ? m_Warm.threadable : device.AsThreadableDevice();
     if (threadable != nullptr)
     {
-        const int renderer = device.GetRenderer();
-        int variant = 0;
-        if (renderer == 0 || renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Alt ||
-            renderer == kGfxRendererOpenGLES30)
-            variant = std::max(0, device.GetProgramVariantIndex());
+        const int variant = ProgramVariantOf(device);
         const uint64_t keywords = GetGlobalShaderKeywords().GetMask();
         const bool warm = m_Warm.valid && m_Warm.device == &device && m_Warm.keywords == keywords && m_Warm.variant == variant;
         if (warm || PrepareWarmPrograms(device, keywords, variant))
         {
-            SetThreadablePrograms(*threadable, m_Warm.programs, m_Warm.parameters, m_Warm.parameterSlots,
-                                  m_Warm.parameterSlotCount, sheet);
+            if (!SetWarmPrograms(*threadable, sheet))
+                SetThreadablePrograms(*threadable, m_Warm.programs, m_Warm.parameters, m_Warm.parameterSlots,
+                                      m_Warm.parameterSlotCount, sheet);
             vertex = m_Warm.selected[kVertexProgramSlot];
         }
         else
@@ -413,6 +479,32 @@ const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, co
         device.SetShadersMainThread(programs, sheet);
         vertex = selected[kVertexProgramSlot];
     }
+
+    return vertex;
+}
+
+const ShaderChannelBinding* PassState::Apply(uint32_t key, const PropertySheet* sheet, Shader* owner)
+{
+    return Apply(GetGfxDevice(), key, sheet, owner);
+}
+
+[[gnu::always_inline]] inline const ShaderChannelBinding* PassState::ApplyToDevice(GfxDevice& device, uint32_t key,
+                                                                                   const PropertySheet* sheet, Shader* owner)
+{
+    const int mode = fogMode == -1 ? s_GlobalFogMode : fogMode;
+    if (mode == kFogDisabled)
+        device.DisableFog();
+    else
+        ApplyDeviceFog(mode, fogColor, fogDensity, fogStart, fogEnd, sheet);
+
+    SubProgram* vertex;
+    // A warm pass on the same device, keywords and variant: its programs and
+    // parameter sets are known, only their values are resolved.
+    if (m_Warm.valid && m_Warm.device == &device && m_Warm.keywords == GetGlobalShaderKeywords().GetMask() &&
+        m_Warm.variant == ProgramVariantOf(device) && SetWarmPrograms(*m_Warm.threadable, sheet))
+        vertex = m_Warm.selected[kVertexProgramSlot];
+    else
+        vertex = ApplyPrograms(device, sheet, owner);
 
     if (m_DeviceStates.empty())
         CreateDeviceStates(0, sheet);
@@ -440,11 +532,15 @@ const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, co
         key = ComputeStatePropertyHash(m_StatePropertyIDs, sheet);
         position = CreateDeviceStates(key, sheet);
     }
+    else if (m_LastStates < m_DeviceStates.size() && m_DeviceStates[m_LastStates].key == key)
+        position = int(m_LastStates); // keys are listed once
     else
     {
         for (size_t i = 0; i < m_DeviceStates.size() && position < 0; ++i)
             if (m_DeviceStates[i].key == key)
                 position = int(i);
+        if (position >= 0)
+            m_LastStates = size_t(position);
     }
     const PassDeviceStates& states = m_DeviceStates[size_t(position >= 0 ? position : 0)];
     if (m_Constants.alphaReference)
@@ -458,6 +554,21 @@ const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, co
                                                                             : ToInt(ResolveValue(stencilReference, sheet)));
 
     return vertex != nullptr ? &vertex->GetChannels() : nullptr;
+}
+
+const ShaderChannelBinding* PassState::Apply(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner)
+{
+    return ApplyToDevice(device, key, sheet, owner);
+}
+
+const ShaderChannelBinding* PassState::ApplyWithCombiners(GfxDevice& device, uint32_t key, const PropertySheet* sheet,
+                                                          Shader* owner, TextureCombiners* combiners,
+                                                          const ShaderChannelBinding* fallback)
+{
+    const ShaderChannelBinding* binding = ApplyToDevice(device, key, sheet, owner);
+    if (!device.IsShaderActive(kShaderFragment))
+        device.SetTextureCombiners(combiners, sheet);
+    return binding != nullptr ? binding : fallback;
 }
 
 bool PassState::IsSupported() const

@@ -16,6 +16,7 @@ class GpuProgram;
 class GpuProgramParameters;
 class Shader;
 class ShaderChannelBinding;
+struct TextureCombiners;
 
 namespace Tintscript
 {
@@ -120,6 +121,10 @@ public:
     const ShaderChannelBinding* Apply(uint32_t key, const PropertySheet* sheet, Shader* owner);
     // The same on the given device (the current one).
     const ShaderChannelBinding* Apply(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner);
+    // Apply, then the texture combiners when the device runs no fragment program;
+    // answers the fallback binding where Apply answers null.
+    const ShaderChannelBinding* ApplyWithCombiners(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner,
+                                                   TextureCombiners* combiners, const ShaderChannelBinding* fallback);
     // False when a program is missing or the device cannot blend as asked.
     bool IsSupported() const;
     void ReleasePrograms();
@@ -177,6 +182,17 @@ private:
         // The slots that have parameters, in slot order.
         int parameterSlots[kShaderTypeCount] = {};
         int parameterSlotCount = 0;
+        // The same with where each slot's values go in the pass's value buffer
+        // and how many bytes fit there; the values handed to the device.
+        struct Slot
+        {
+            int slot = 0;
+            GpuProgramParameters* parameters = nullptr;
+            uint32_t offset = 0;
+            uint32_t capacity = 0;
+        };
+        Slot slots[kShaderTypeCount];
+        const uint8_t* values[kShaderTypeCount] = {};
     };
     // The fixed-function values resolved once when none of them reads a property
     // (taken with the first device states, as the state values are).
@@ -198,10 +214,22 @@ private:
     // Fills the warm programs for the keywords and variant; false when the error
     // shader must draw instead.
     bool PrepareWarmPrograms(GfxDevice& device, uint64_t keywords, int variant);
+    const ShaderChannelBinding* ApplyToDevice(GfxDevice& device, uint32_t key, const PropertySheet* sheet, Shader* owner);
+    // Selects and sends the programs when the warm ones do not serve (preparing
+    // them anew when possible); answers the vertex variant.
+    SubProgram* ApplyPrograms(GfxDevice& device, const PropertySheet* sheet, Shader* owner);
+    // The warm programs with their values resolved into the value buffer; false
+    // (nothing sent) when a list has grown past its place there.
+    bool SetWarmPrograms(GfxThreadableDevice& threadable, const PropertySheet* sheet);
     void TakeConstantValues();
 
     std::vector<PassDeviceStates> m_DeviceStates;
+    // Where the last draw's key was found in m_DeviceStates.
+    size_t m_LastStates = 0;
     WarmPrograms m_Warm;
+    // The warm programs' values, resolved there at every draw (16-byte aligned).
+    uint8_t* m_WarmValues = nullptr;
+    size_t m_WarmValueBytes = 0;
     ConstantValues m_Constants;
     Program* m_Programs[kProgramSlotCount];
     bool m_ProgramMissing = false;

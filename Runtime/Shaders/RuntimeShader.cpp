@@ -246,17 +246,13 @@ bool RuntimePass::IsSupported(const PropertySheet* defaults)
     return true;
 }
 
-const ShaderChannelBinding* RuntimePass::ApplyPass(uint32_t stateHash, const PropertySheet* sheet, Shader* owner)
+const ShaderChannelBinding* RuntimePass::ApplyOtherPass(uint32_t stateHash, const PropertySheet* sheet, Shader* owner)
 {
     if (kind == kPassUse)
         return nullptr;
     if (kind == kPassGrab)
         return ExecuteGrab();
-    GfxDevice& device = GetGfxDevice();
-    const ShaderChannelBinding* binding = state.Apply(device, stateHash, sheet, owner);
-    if (!device.IsShaderActive(kShaderFragment))
-        device.SetTextureCombiners(combiners, sheet);
-    return binding != nullptr ? binding : &channels;
+    return ApplyNormalPass(stateHash, sheet, owner);
 }
 
 const ShaderChannelBinding* RuntimePass::ExecuteGrab()

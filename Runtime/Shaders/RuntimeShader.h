@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/PassState.h"
@@ -96,7 +97,12 @@ public:
     bool IsSupported(const PropertySheet* defaults);
     // Applies the pass for a draw and answers the channel binding the mesh code
     // feeds; grab passes copy the screen into their texture and answer null.
-    const ShaderChannelBinding* ApplyPass(uint32_t stateHash, const PropertySheet* sheet, Shader* owner);
+    const ShaderChannelBinding* ApplyPass(uint32_t stateHash, const PropertySheet* sheet, Shader* owner)
+    {
+        if (kind != kPassNormal)
+            return ApplyOtherPass(stateHash, sheet, owner);
+        return ApplyNormalPass(stateHash, sheet, owner);
+    }
     // The vertex channels the pass needs (its binding's sources and the extra flags).
     uint32_t UpdateChannelMask(const PropertySheet* sheet);
     // The device objects made for the pass go (graphics device reset).
@@ -121,6 +127,11 @@ public:
 
 private:
     ~RuntimePass();
+    const ShaderChannelBinding* ApplyNormalPass(uint32_t stateHash, const PropertySheet* sheet, Shader* owner)
+    {
+        return state.ApplyWithCombiners(GetGfxDevice(), stateHash, sheet, owner, combiners, &channels);
+    }
+    const ShaderChannelBinding* ApplyOtherPass(uint32_t stateHash, const PropertySheet* sheet, Shader* owner);
     const ShaderChannelBinding* ExecuteGrab();
 
     std::atomic<int> m_RefCount;

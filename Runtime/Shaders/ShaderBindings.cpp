@@ -1,27 +1,32 @@
 // Internal calls of the managed Shader, Material, MaterialPropertyBlock,
-// ComputeShader and ComputeBuffer.
+// ComputeShader, ComputeBuffer and RuntimeUndo.
 #include "Runtime/Shaders/ShaderBindings.h"
 
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <mono/metadata/appdomain.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
-#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
 
 namespace
@@ -43,49 +48,90 @@ ComputeBufferID BufferHandleOf(ScriptingObjectPtr buffer)
 
 // ---- Shader ----
 
+// A shader of the builtin resource file by its resource name, else by the name
+// its source declares ("Unlit/Texture"); the file's shaders load at graphics start-up.
+Shader* FindBuiltinShader(const std::string& name)
+{
+    BuiltinResourceManager& builtins = GetBuiltinResourceManager();
+    if (Shader* shader = static_cast<Shader*>(builtins.GetResource(kClassShader, name)))
+        return shader;
+    std::set<InstanceID> loaded;
+    GetPersistentManager().GetLoadedObjectsOfFile(builtins.GetResourcePath(), loaded);
+    for (InstanceID id : loaded)
+    {
+        Object* object = FindObjectByInstanceID(id);
+        if (object != nullptr && object->GetClassID() == kClassShader && name == object->GetName())
+            return static_cast<Shader*>(object);
+    }
+    return nullptr;
+}
+
+// The level's shader-name map first, then the builtin shaders.
 ScriptingObjectPtr Shader_Find(ICallString name)
 {
+    const std::string text = name.ToUTF8();
     ScriptMapper* mapper = GetScriptMapperPtr();
-    return ObjectToScriptingObject(mapper != nullptr ? mapper->FindShader(name.ToUTF8()) : nullptr);
+    Shader* shader = mapper != nullptr ? mapper->FindShader(text) : nullptr;
+    if (shader == nullptr)
+        shader = FindBuiltinShader(text);
+    return ObjectToScriptingObject(shader);
+}
+ScriptingObjectPtr Shader_FindBuiltin(ICallString name)
+{
+    return ObjectToScriptingObject(GetBuiltinResourceManager().GetResource(kClassShader, name.ToUTF8()));
 }
 bool Shader_Get_isSupported(ScriptingObjectPtr self) { return ShaderOf(self).IsSupported(); }
 int Shader_Get_maximumLOD(ScriptingObjectPtr self) { return ShaderOf(self).GetMaximumLOD(); }
 void Shader_Set_maximumLOD(ScriptingObjectPtr self, int lod) { ShaderOf(self).SetMaximumLOD(lod); }
 int Shader_Get_globalMaximumLOD() { return Shader::GetGlobalMaximumLOD(); }
 void Shader_Set_globalMaximumLOD(int lod) { Shader::SetGlobalMaximumLOD(lod); }
+int Shader_Get_renderQueue(ScriptingObjectPtr self)
+{
+    Tintscript::RuntimeShader* runtime = ShaderOf(self).GetRuntimeShader();
+    return runtime != nullptr ? runtime->GetRenderQueue() : Tintscript::kQueueGeometry;
+}
+// The 65th name and later get index 64, which sets and clears nothing.
 void Shader_EnableKeyword(ICallString name) { GetGlobalShaderKeywords().Enable(GetShaderKeywordIndex(name.ToUTF8().c_str())); }
-// A name never seen is off already: it is not registered for that.
-void Shader_DisableKeyword(ICallString name) { GetGlobalShaderKeywords().Disable(FindShaderKeywordIndex(name.ToUTF8().c_str())); }
+void Shader_DisableKeyword(ICallString name) { GetGlobalShaderKeywords().Disable(GetShaderKeywordIndex(name.ToUTF8().c_str())); }
 int Shader_PropertyToID(ScriptingStringPtr name) { return ID(name); }
-void Shader_SetGlobalFloat(ScriptingStringPtr name, float value)
+void Shader_SetGlobalFloat(int nameID, float value) { Tintscript::GetGlobalPropertySheet().SetFloat(nameID, value); }
+// As a vector: global colours are not converted to linear space.
+void Shader_INTERNAL_CALL_SetGlobalColor(int nameID, const ColorRGBAf* color)
 {
-    Tintscript::GetGlobalPropertySheet().SetFloat(ID(name), value);
+    Tintscript::GetGlobalPropertySheet().SetVector(nameID, Vector4f(color->r, color->g, color->b, color->a));
 }
-void Shader_INTERNAL_CALL_SetGlobalColor(ScriptingStringPtr name, const ColorRGBAf* color)
+void Shader_SetGlobalTexture(int nameID, ScriptingObjectPtr texture)
 {
-    Tintscript::GetGlobalPropertySheet().SetVector(ID(name), Vector4f(color->r, color->g, color->b, color->a));
+    Tintscript::GetGlobalPropertySheet().SetTexture(nameID, ScriptingObjectToObject<Texture>(texture));
 }
-void Shader_SetGlobalTexture(ScriptingStringPtr name, ScriptingObjectPtr texture)
+void Shader_INTERNAL_CALL_SetGlobalMatrix(int nameID, const Matrix4x4f* matrix)
 {
-    Tintscript::GetGlobalPropertySheet().SetTexture(ID(name), ScriptingObjectToObject<Texture>(texture));
-}
-void Shader_INTERNAL_CALL_SetGlobalMatrix(ScriptingStringPtr name, const Matrix4x4f* matrix)
-{
-    Tintscript::GetGlobalPropertySheet().SetArray(ID(name), 16, matrix->GetPtr());
+    Tintscript::GetGlobalPropertySheet().SetArray(nameID, 16, matrix->GetPtr());
 }
 void Shader_SetGlobalBuffer(ScriptingStringPtr name, ScriptingObjectPtr buffer)
 {
     Tintscript::GetGlobalPropertySheet().SetBuffer(ID(name), BufferHandleOf(buffer));
 }
+// A name without a global texture changes nothing.
 void Shader_SetGlobalTexGenMode(ScriptingStringPtr name, int mode)
 {
     if (Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(ID(name)))
         env->SetTexGen(mode);
 }
-void Shader_SetGlobalTextureMatrixName(ScriptingStringPtr name, ScriptingStringPtr matrixName)
+void Shader_SetGlobalTextureMatrixName(ICallString name, ICallString matrixName)
 {
-    if (Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(ID(name)))
-        env->SetMatrixProperty(ID(matrixName));
+    if (name.GetLength() == 0)
+    {
+        ErrorString("SetGlobalTextureMatrixName: Invalid empty propertyName");
+        return;
+    }
+    if (matrixName.GetLength() == 0)
+    {
+        ErrorString("SetGlobalTextureMatrixName: Invalid empty matrixName");
+        return;
+    }
+    if (Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(ID(name.str)))
+        env->SetMatrixProperty(ID(matrixName.str));
 }
 
 // ---- Material ----
@@ -95,18 +141,18 @@ void Material_Set_shader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
 {
     MaterialOf(self).SetShader(ScriptingObjectToObject<Shader>(shader));
 }
-void Material_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, ScriptingStringPtr name, const ColorRGBAf* color)
+void Material_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
 {
-    MaterialOf(self).SetColor(ID(name), *color);
+    MaterialOf(self).SetColor(nameID, *color);
 }
-ColorRGBAf Material_GetColor(ScriptingObjectPtr self, ScriptingStringPtr name) { return MaterialOf(self).GetColor(ID(name)); }
-void Material_SetTexture(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr texture)
+ColorRGBAf Material_GetColor(ScriptingObjectPtr self, int nameID) { return MaterialOf(self).GetColor(nameID); }
+void Material_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
 {
-    MaterialOf(self).SetTexture(ID(name), ScriptingObjectToObject<Texture>(texture));
+    MaterialOf(self).SetTexture(nameID, ScriptingObjectToObject<Texture>(texture));
 }
-ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, int nameID)
 {
-    return ObjectToScriptingObject(MaterialOf(self).GetTexture(ID(name)));
+    return ObjectToScriptingObject(MaterialOf(self).GetTexture(nameID));
 }
 void Material_Internal_GetTextureOffset(ScriptingObjectPtr self, ScriptingStringPtr name, Vector2f* output)
 {
@@ -124,29 +170,29 @@ void Material_INTERNAL_CALL_SetTextureScale(ScriptingObjectPtr self, ScriptingSt
 {
     MaterialOf(self).SetTextureScale(ID(name), *scale);
 }
-void Material_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, ScriptingStringPtr name, const Matrix4x4f* matrix)
+void Material_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* matrix)
 {
-    MaterialOf(self).SetMatrix(ID(name), *matrix);
+    MaterialOf(self).SetMatrix(nameID, *matrix);
 }
-Matrix4x4f Material_GetMatrix(ScriptingObjectPtr self, ScriptingStringPtr name) { return MaterialOf(self).GetMatrix(ID(name)); }
-void Material_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
-{
-    MaterialOf(self).SetFloat(ID(name), value);
-}
-float Material_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name) { return MaterialOf(self).GetFloat(ID(name)); }
+Matrix4x4f Material_GetMatrix(ScriptingObjectPtr self, int nameID) { return MaterialOf(self).GetMatrix(nameID); }
+void Material_SetFloat(ScriptingObjectPtr self, int nameID, float value) { MaterialOf(self).SetFloat(nameID, value); }
+float Material_GetFloat(ScriptingObjectPtr self, int nameID) { return MaterialOf(self).GetFloat(nameID); }
 void Material_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr buffer)
 {
     MaterialOf(self).SetBuffer(ID(name), BufferHandleOf(buffer));
 }
-bool Material_HasProperty(ScriptingObjectPtr self, ScriptingStringPtr name) { return MaterialOf(self).HasProperty(ID(name)); }
+bool Material_HasProperty(ScriptingObjectPtr self, int nameID) { return MaterialOf(self).HasProperty(nameID); }
 ScriptingStringPtr Material_GetTag(ScriptingObjectPtr self, ICallString tag, bool searchFallbacks, ICallString defaultValue)
 {
-    return CreateScriptingStringFromStdString(MaterialOf(self).GetTag(tag.ToUTF8(), searchFallbacks, defaultValue.ToUTF8()));
+    Material& material = MaterialOf(self);
+    return CreateScriptingStringFromStdString(material.GetTag(tag.ToUTF8(), searchFallbacks, defaultValue.ToUTF8()));
 }
 void Material_Lerp(ScriptingObjectPtr self, ScriptingObjectPtr start, ScriptingObjectPtr end, float t)
 {
     Material& material = MaterialOf(self);
-    material.Lerp(*ScriptingObjectToObjectOrRaise<Material>(start), *ScriptingObjectToObjectOrRaise<Material>(end), t);
+    Material& from = MaterialOf(start);
+    Material& to = MaterialOf(end);
+    material.Lerp(from, to, t);
 }
 int Material_Get_passCount(ScriptingObjectPtr self) { return MaterialOf(self).GetPassCount(); }
 
@@ -189,7 +235,8 @@ void Material_Internal_CreateWithString(ScriptingObjectPtr mono, ICallString con
 }
 void Material_Internal_CreateWithShader(ScriptingObjectPtr mono, ScriptingObjectPtr shader)
 {
-    ConnectScriptingWrapperToObject(mono, Material::CreateMaterial(ScriptingObjectToObject<Shader>(shader), 0));
+    Shader& native = ShaderOf(shader);
+    ConnectScriptingWrapperToObject(mono, Material::CreateMaterial(&native, 0));
 }
 void Material_Internal_CreateWithMaterial(ScriptingObjectPtr mono, ScriptingObjectPtr source)
 {
@@ -232,25 +279,30 @@ void Material_Set_shaderKeywords(ScriptingObjectPtr self, ScriptingArrayPtr name
 
 MaterialPropertyBlock& BlockOf(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<MaterialPropertyBlock>(self); }
 
-void MaterialPropertyBlock_InitBlock(ScriptingObjectPtr self) { AttachNewWrapperNative<MaterialPropertyBlock>(self); }
-void MaterialPropertyBlock_DestroyBlock(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
-void MaterialPropertyBlock_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void MaterialPropertyBlock_InitBlock(ScriptingObjectPtr self)
 {
-    BlockOf(self).SetFloat(ID(name), value, 1, 0);
+    ReleaseQueuedWrapperNatives();
+    AttachNewWrapperNative<MaterialPropertyBlock>(self);
 }
-void MaterialPropertyBlock_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector4f* value)
+// The finalizer's call: the main thread frees the block (renderers read blocks there).
+void MaterialPropertyBlock_DestroyBlock(ScriptingObjectPtr self) { ReleaseWrapperNativeOnMainThread(self); }
+void MaterialPropertyBlock_SetFloat(ScriptingObjectPtr self, int nameID, float value)
 {
-    BlockOf(self).SetVector(ID(name), *value);
+    BlockOf(self).SetFloat(nameID, value, 1, 0);
 }
-void MaterialPropertyBlock_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, ScriptingStringPtr name, const ColorRGBAf* color)
+void MaterialPropertyBlock_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, int nameID, const Vector4f* value)
 {
-    BlockOf(self).SetColor(ID(name), *color);
+    BlockOf(self).SetVector(nameID, *value);
 }
-void MaterialPropertyBlock_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, ScriptingStringPtr name, const Matrix4x4f* matrix)
+void MaterialPropertyBlock_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
 {
-    BlockOf(self).SetMatrix(ID(name), *matrix);
+    BlockOf(self).SetColor(nameID, *color);
 }
-void MaterialPropertyBlock_SetTexture(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr texture)
+void MaterialPropertyBlock_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* matrix)
+{
+    BlockOf(self).SetMatrix(nameID, *matrix);
+}
+void MaterialPropertyBlock_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
 {
     MaterialPropertyBlock& block = BlockOf(self);
     Texture* native = ScriptingObjectToObject<Texture>(texture);
@@ -259,25 +311,25 @@ void MaterialPropertyBlock_SetTexture(ScriptingObjectPtr self, ScriptingStringPt
         ErrorString("Invalid argument for SetTexture()");
         return;
     }
-    block.SetTexture(ID(name), native->GetDimension(), uint32_t(native->GetTextureID()));
+    block.SetTexture(nameID, native->GetDimension(), uint32_t(native->GetTextureID()));
 }
-void MaterialPropertyBlock_AddFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void MaterialPropertyBlock_AddFloat(ScriptingObjectPtr self, int nameID, float value)
 {
-    BlockOf(self).AddProperty(ID(name), &value, 1, 1, 1);
+    BlockOf(self).AddProperty(nameID, &value, 1, 1, 1);
 }
-void MaterialPropertyBlock_INTERNAL_CALL_AddVector(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector4f* value)
+void MaterialPropertyBlock_INTERNAL_CALL_AddVector(ScriptingObjectPtr self, int nameID, const Vector4f* value)
 {
-    BlockOf(self).AddProperty(ID(name), &value->x, 1, 4, 1);
+    BlockOf(self).AddProperty(nameID, &value->x, 1, 4, 1);
 }
-void MaterialPropertyBlock_INTERNAL_CALL_AddColor(ScriptingObjectPtr self, ScriptingStringPtr name, const ColorRGBAf* color)
+void MaterialPropertyBlock_INTERNAL_CALL_AddColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
 {
-    BlockOf(self).AddColor(ID(name), *color);
+    BlockOf(self).AddColor(nameID, *color);
 }
-void MaterialPropertyBlock_INTERNAL_CALL_AddMatrix(ScriptingObjectPtr self, ScriptingStringPtr name, const Matrix4x4f* matrix)
+void MaterialPropertyBlock_INTERNAL_CALL_AddMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* matrix)
 {
-    BlockOf(self).AddProperty(ID(name), matrix->GetPtr(), 4, 4, 1);
+    BlockOf(self).AddProperty(nameID, matrix->GetPtr(), 4, 4, 1);
 }
-void MaterialPropertyBlock_AddTexture(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr texture)
+void MaterialPropertyBlock_AddTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
 {
     MaterialPropertyBlock& block = BlockOf(self);
     Texture* native = ScriptingObjectToObject<Texture>(texture);
@@ -286,35 +338,35 @@ void MaterialPropertyBlock_AddTexture(ScriptingObjectPtr self, ScriptingStringPt
         ErrorString("Invalid argument for AddTexture()");
         return;
     }
-    block.AddTexture(ID(name), native->GetDimension(), uint32_t(native->GetTextureID()));
+    block.AddTexture(nameID, native->GetDimension(), uint32_t(native->GetTextureID()));
 }
-float MaterialPropertyBlock_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name)
+float MaterialPropertyBlock_GetFloat(ScriptingObjectPtr self, int nameID)
 {
-    const uint32_t* words = BlockOf(self).Find(ID(name), 1, 1);
+    const uint32_t* words = BlockOf(self).Find(nameID, 1, 1);
     float value = 0.0f;
     if (words != nullptr)
         std::memcpy(&value, words, sizeof(value));
     return value;
 }
-Vector4f MaterialPropertyBlock_GetVector(ScriptingObjectPtr self, ScriptingStringPtr name)
+Vector4f MaterialPropertyBlock_GetVector(ScriptingObjectPtr self, int nameID)
 {
-    const uint32_t* words = BlockOf(self).Find(ID(name), 1, 4);
+    const uint32_t* words = BlockOf(self).Find(nameID, 1, 4);
     Vector4f value(0, 0, 0, 0);
     if (words != nullptr)
         std::memcpy(&value.x, words, sizeof(float) * 4);
     return value;
 }
-Matrix4x4f MaterialPropertyBlock_GetMatrix(ScriptingObjectPtr self, ScriptingStringPtr name)
+Matrix4x4f MaterialPropertyBlock_GetMatrix(ScriptingObjectPtr self, int nameID)
 {
-    const uint32_t* words = BlockOf(self).Find(ID(name), 4, 4);
+    const uint32_t* words = BlockOf(self).Find(nameID, 4, 4);
     Matrix4x4f value;
     if (words != nullptr)
         std::memcpy(value.GetPtr(), words, sizeof(float) * 16);
     return value;
 }
-ScriptingObjectPtr MaterialPropertyBlock_GetTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingObjectPtr MaterialPropertyBlock_GetTexture(ScriptingObjectPtr self, int nameID)
 {
-    const uint32_t id = BlockOf(self).GetTexture(ID(name));
+    const uint32_t id = BlockOf(self).GetTexture(nameID);
     return ObjectToScriptingObject(id != 0 ? FindTextureByID(TextureID(id)) : nullptr);
 }
 void MaterialPropertyBlock_Clear(ScriptingObjectPtr self) { BlockOf(self).Clear(); }
@@ -355,8 +407,8 @@ void ComputeShader_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr 
 void ComputeShader_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr texture)
 {
     ComputeShader& shader = ComputeShaderOf(self);
-    Texture* native = ScriptingObjectToObject<Texture>(texture);
-    shader.SetTexture(kernel, ID(name), native != nullptr ? uint32_t(native->GetTextureID()) : 0);
+    Texture& native = *ScriptingObjectToObjectOrRaise<Texture>(texture);
+    shader.SetTexture(kernel, ID(name), uint32_t(native.GetTextureID()));
 }
 void ComputeShader_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr buffer)
 {
@@ -364,39 +416,67 @@ void ComputeShader_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStrin
     ComputeBuffer& native = GetWrapperNativeOrRaise<ComputeBuffer>(buffer);
     shader.SetBuffer(kernel, ID(name), uint32_t(native.GetBufferHandle()));
 }
+// Without compute support the shader logs and dispatches nothing.
 void ComputeShader_Dispatch(ScriptingObjectPtr self, int kernel, int x, int y, int z)
 {
     ComputeShaderOf(self).Dispatch(kernel, x, y, z);
 }
 
+// Buffers larger than this many bytes are refused.
+constexpr int64_t kMaxComputeBufferBytes = 2147483647;
+
 void ComputeBuffer_InitBuffer(ScriptingObjectPtr self, int count, int stride, int type)
 {
+    if (count < 1)
+        RaiseArgumentException("ComputeBuffer count (%d) must be at least 1.", count);
+    if (stride < 1)
+        RaiseArgumentException("ComputeBuffer stride (%d) must be at least 1.", stride);
+    if (int64_t(count) * int64_t(stride) > kMaxComputeBufferBytes)
+        RaiseArgumentException("ComputeBuffer of %d elements of %d bytes is larger than 2147483647 bytes.", count, stride);
+    ReleaseQueuedWrapperNatives();
     AttachWrapperNative(self, new ComputeBuffer(count, stride, uint32_t(type)),
                         [](void* native) { delete static_cast<ComputeBuffer*>(native); });
 }
-void ComputeBuffer_DestroyBuffer(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
+// The finalizer's call too: the buffer leaves the engine's list and the device on the main thread.
+void ComputeBuffer_DestroyBuffer(ScriptingObjectPtr self) { ReleaseWrapperNativeOnMainThread(self); }
 int ComputeBuffer_Get_count(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<ComputeBuffer>(self).GetCount(); }
 int ComputeBuffer_Get_stride(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<ComputeBuffer>(self).GetStride(); }
+
+// The bytes of the array's elements that a transfer may touch: the script's
+// element size times the length, but never beyond the array's own storage (a
+// marshalled size can exceed the stored one, as for bool).
+size_t TransferableBytes(ScriptingArrayPtr data, int elementSize)
+{
+    const int count = GetScriptingArrayLengthOrZero(data);
+    if (count <= 0 || elementSize <= 0)
+        return 0;
+    const int stored = GetScriptingArrayElementSize(GetScriptingObjectClass(reinterpret_cast<ScriptingObjectPtr>(data)));
+    return size_t(count) * size_t(std::min(elementSize, std::max(stored, 0)));
+}
 void ComputeBuffer_InternalSetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementSize)
 {
     ComputeBuffer& buffer = GetWrapperNativeOrRaise<ComputeBuffer>(self);
-    const int count = GetScriptingArrayLengthOrZero(data);
-    if (count > 0 && elementSize > 0)
-        buffer.SetData(GetScriptingArrayElementAddressSized(data, 0, elementSize), size_t(count) * size_t(elementSize));
+    if (const size_t bytes = TransferableBytes(data, elementSize))
+        buffer.SetData(GetScriptingArrayElementAddressSized(data, 0, 1), bytes);
 }
 void ComputeBuffer_InternalGetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementSize)
 {
     ComputeBuffer& buffer = GetWrapperNativeOrRaise<ComputeBuffer>(self);
-    const int count = GetScriptingArrayLengthOrZero(data);
-    if (count > 0 && elementSize > 0)
-        buffer.GetData(GetScriptingArrayElementAddressSized(data, 0, elementSize), size_t(count) * size_t(elementSize));
+    if (const size_t bytes = TransferableBytes(data, elementSize))
+        buffer.GetData(GetScriptingArrayElementAddressSized(data, 0, 1), bytes);
 }
 void ComputeBuffer_CopyCount(ScriptingObjectPtr source, ScriptingObjectPtr destination, int offset)
 {
-    ComputeBuffer* from = source != nullptr ? static_cast<ComputeBuffer*>(GetWrapperNativePointer(source)) : nullptr;
-    ComputeBuffer* to = destination != nullptr ? static_cast<ComputeBuffer*>(GetWrapperNativePointer(destination)) : nullptr;
+    ComputeBuffer* from = static_cast<ComputeBuffer*>(GetWrapperNativePointer(source));
+    ComputeBuffer* to = static_cast<ComputeBuffer*>(GetWrapperNativePointer(destination));
     ComputeBuffer::CopyCount(from, to, uint32_t(offset));
 }
+
+// ---- RuntimeUndo: nothing to record in the player ----
+
+void RuntimeUndo_SetTransformParent(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingStringPtr) {}
+void RuntimeUndo_RecordObject(ScriptingObjectPtr, ScriptingStringPtr) {}
+void RuntimeUndo_RecordObjects(ScriptingArrayPtr, ScriptingStringPtr) {}
 
 #define SHADER_CALL(klass, name, native)                                             \
     {                                                                                \
@@ -405,11 +485,13 @@ void ComputeBuffer_CopyCount(ScriptingObjectPtr source, ScriptingObjectPtr desti
 
 const InternalCallEntry kShaderInternalCalls[] = {
     SHADER_CALL("Shader", "Find", Shader_Find),
+    SHADER_CALL("Shader", "FindBuiltin", Shader_FindBuiltin),
     SHADER_CALL("Shader", "get_isSupported", Shader_Get_isSupported),
     SHADER_CALL("Shader", "get_maximumLOD", Shader_Get_maximumLOD),
     SHADER_CALL("Shader", "set_maximumLOD", Shader_Set_maximumLOD),
     SHADER_CALL("Shader", "get_globalMaximumLOD", Shader_Get_globalMaximumLOD),
     SHADER_CALL("Shader", "set_globalMaximumLOD", Shader_Set_globalMaximumLOD),
+    SHADER_CALL("Shader", "get_renderQueue", Shader_Get_renderQueue),
     SHADER_CALL("Shader", "EnableKeyword", Shader_EnableKeyword),
     SHADER_CALL("Shader", "DisableKeyword", Shader_DisableKeyword),
     SHADER_CALL("Shader", "PropertyToID", Shader_PropertyToID),
@@ -486,6 +568,10 @@ const InternalCallEntry kShaderInternalCalls[] = {
     SHADER_CALL("ComputeBuffer", "InternalSetData", ComputeBuffer_InternalSetData),
     SHADER_CALL("ComputeBuffer", "InternalGetData", ComputeBuffer_InternalGetData),
     SHADER_CALL("ComputeBuffer", "CopyCount", ComputeBuffer_CopyCount),
+
+    SHADER_CALL("RuntimeUndo", "SetTransformParent", RuntimeUndo_SetTransformParent),
+    SHADER_CALL("RuntimeUndo", "RecordObject", RuntimeUndo_RecordObject),
+    SHADER_CALL("RuntimeUndo", "RecordObjects", RuntimeUndo_RecordObjects),
 };
 }
 

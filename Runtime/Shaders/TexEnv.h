@@ -116,7 +116,12 @@ public:
     void SetMatrixComponent(int index, float value);
     void SetMatrix(const float matrix[16]);
     void SetTexGen(int mode) { m_TexGen = mode; }
-    void SetMatrixProperty(int nameID) { m_MatrixProperty = nameID; }
+    // The matrix comes from that property from now on, so it is no identity any more.
+    void SetMatrixProperty(int nameID)
+    {
+        m_MatrixProperty = nameID;
+        m_Identity = false;
+    }
     // Both mark the owning sheet's material changed.
     void SetMipBias(float bias);
     void SetTexelScale(float x, float y);

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontFreeType.h"
 
 // A request's text while it is being rebuilt: the caller's text followed by the
 // glyphs used earlier in the frame, with per-character sizes and styles (-1:
@@ -39,43 +40,12 @@ uint32_t NextPowerOfTwo(uint32_t v)
 
 int TextureColorSpace(const Texture2D& texture) { return GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0; }
 
-// A glyph as the texture stores it: rows packed, transposed when wider than high.
-struct StoredGlyph
+// Fonts whose frame store holds glyphs, so that a later frame can free them.
+std::vector<Font*>& FontsWithFrameGlyphs()
 {
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    bool hasPixels = false, flipped = false;
-    Rectf vert;
-    float advance = -1.0f;
-};
-
-// The glyphs one request rendered, by (character, size, style): a rebuild or a
-// growth within the request places them again without rendering them anew.
-struct RequestGlyphs
-{
-    const Font* font = nullptr;
-    std::map<std::tuple<int, int, int>, StoredGlyph> glyphs;
-};
-RequestGlyphs* g_RequestGlyphs = nullptr;
-
-// Installs a request's glyph store for its duration; nested requests get their own.
-class RequestGlyphScope
-{
-public:
-    explicit RequestGlyphScope(const Font& font)
-        : m_Previous(g_RequestGlyphs)
-    {
-        m_Own.font = &font;
-        g_RequestGlyphs = &m_Own;
-    }
-    ~RequestGlyphScope() { g_RequestGlyphs = m_Previous; }
-    RequestGlyphScope(const RequestGlyphScope&) = delete;
-    RequestGlyphScope& operator=(const RequestGlyphScope&) = delete;
-
-private:
-    RequestGlyphs m_Own;
-    RequestGlyphs* m_Previous;
-};
+    static std::vector<Font*> fonts;
+    return fonts;
+}
 }
 
 void ApplyFormatChange(std::vector<TextFormat>& stack, const TextFormatChange& change)
@@ -109,25 +79,65 @@ void Font::ResetPackingState()
     const int block = int(m_BlockSize);
     m_OccupiedStride = (block + 63) / 64;
     m_Occupied.assign(size_t(m_OccupiedStride) * size_t(block), 0);
-    m_CornerCursor = m_Corners.insert(PackingCorner{0, 0}).first;
+    m_Corners.push_back(PackingCorner{0, 0});
+    m_CornerCursor = 0;
 }
 
 namespace
 {
-// The bits x .. x + width - 1 of a row, word by word.
-template<class Visit>
-bool ForEachRowWord(int x, int width, Visit visit)
+// The bits x .. x + width - 1 (width > 0) of a row as first and last word with their masks.
+struct RowSpan
 {
-    for (int start = x; start < x + width;)
+    int first, last;
+    uint64_t firstMask, lastMask;
+    RowSpan(int x, int width)
+        : first(x >> 6)
+        , last((x + width - 1) >> 6)
+        , firstMask(~uint64_t(0) << (x & 63))
+        , lastMask(~uint64_t(0) >> (63 - ((x + width - 1) & 63)))
     {
-        const int word = start / 64, bit = start % 64;
-        const int count = std::min(64 - bit, x + width - start);
-        const uint64_t mask = (count == 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1)) << bit;
-        if (!visit(word, mask))
-            return false;
-        start += count;
+        if (first == last)
+            firstMask = lastMask = firstMask & lastMask;
     }
-    return true;
+    bool Free(const uint64_t* row) const
+    {
+        if (row[first] & firstMask)
+            return false;
+        if (first == last)
+            return true;
+        for (int w = first + 1; w < last; ++w)
+            if (row[w] != 0)
+                return false;
+        return (row[last] & lastMask) == 0;
+    }
+    void Occupy(uint64_t* row) const
+    {
+        row[first] |= firstMask;
+        if (first == last)
+            return;
+        for (int w = first + 1; w < last; ++w)
+            row[w] = ~uint64_t(0);
+        row[last] |= lastMask;
+    }
+};
+
+// The highest occupied column of the row in [low, high), or -1.
+int HighestOccupied(const uint64_t* row, int low, int high)
+{
+    if (high <= low)
+        return -1;
+    int w = (high - 1) >> 6;
+    uint64_t bits = row[w] & (~uint64_t(0) >> (63 - ((high - 1) & 63)));
+    for (;;)
+    {
+        if (w == (low >> 6))
+            bits &= ~uint64_t(0) << (low & 63);
+        if (bits != 0)
+            return w * 64 + 63 - __builtin_clzll(bits);
+        if (w == (low >> 6))
+            return -1;
+        bits = row[--w];
+    }
 }
 }
 
@@ -136,28 +146,68 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int block = int(m_BlockSize);
     if (x < 0 || y < 0 || x + width > block || y + height > block)
         return false;
-    for (int r = y; r < y + height; ++r)
-    {
-        const uint64_t* row = &m_Occupied[size_t(r) * size_t(m_OccupiedStride)];
-        if (!ForEachRowWord(x, width, [&](int word, uint64_t mask) { return (row[word] & mask) == 0; }))
+    if (width <= 0 || height <= 0)
+        return true;
+    const RowSpan span(x, width);
+    const uint64_t* row = &m_Occupied[size_t(y) * size_t(m_OccupiedStride)];
+    for (int r = 0; r < height; ++r, row += m_OccupiedStride)
+        if (!span.Free(row))
             return false;
-    }
     return true;
+}
+
+size_t Font::FindFreeCorner(size_t from, int width, int height) const
+{
+    const size_t count = m_Corners.size();
+    const int block = int(m_BlockSize);
+    if (width <= 0 || height <= 0)
+    {
+        for (size_t i = from; i < count; ++i)
+            if (IsRectFree(m_Corners[i].x, m_Corners[i].y, width, height))
+                return i;
+        return count;
+    }
+    for (size_t i = from; i < count; ++i)
+    {
+        const int x = m_Corners[i].x, y = m_Corners[i].y;
+        if (x < 0 || y < 0 || x + width > block || y + height > block)
+            continue;
+        // Most corners lie under a box placed later, or their box would reach
+        // into one at its far corners: single texels tell.
+        const auto occupied = [&](int tx, int ty) {
+            return (m_Occupied[size_t(ty) * size_t(m_OccupiedStride) + size_t(tx >> 6)] & (uint64_t(1) << (tx & 63))) != 0;
+        };
+        if (occupied(x, y) || occupied(x + width - 1, y) || occupied(x, y + height - 1))
+            continue;
+        if (IsRectFree(x, y, width, height))
+            return i;
+    }
+    return count;
+}
+
+void Font::InsertCorner(PackingCorner corner)
+{
+    auto at = std::lower_bound(m_Corners.begin(), m_Corners.end(), corner);
+    if (at != m_Corners.end() && !(corner < *at))
+        return;
+    const size_t position = size_t(at - m_Corners.begin());
+    m_Corners.insert(at, corner);
+    // The cursor stays on the corner it was on.
+    if (position <= m_CornerCursor)
+        ++m_CornerCursor;
 }
 
 bool Font::PlaceGlyphBox(int width, int height, int& x, int& y)
 {
     for (;;)
     {
-        auto found = std::find_if(m_CornerCursor, m_Corners.end(),
-                                  [&](const PackingCorner& c) { return IsRectFree(c.x, c.y, width, height); });
-        if (found == m_Corners.end() && m_CornerCursor != m_Corners.begin())
+        size_t found = FindFreeCorner(m_CornerCursor, width, height);
+        if (found == m_Corners.size() && m_CornerCursor != 0)
         {
-            m_CornerCursor = m_Corners.begin();
-            found = std::find_if(m_Corners.begin(), m_Corners.end(),
-                                 [&](const PackingCorner& c) { return IsRectFree(c.x, c.y, width, height); });
+            m_CornerCursor = 0;
+            found = FindFreeCorner(0, width, height);
         }
-        if (found == m_Corners.end())
+        if (found == m_Corners.size())
         {
             const int blocks = int(m_TexWidth / m_BlockSize) * int(m_TexHeight / m_BlockSize);
             if (m_BlockIndex + 1 >= blocks)
@@ -166,25 +216,97 @@ bool Font::PlaceGlyphBox(int width, int height, int& x, int& y)
             ResetPackingState();
             continue;
         }
-        x = found->x;
-        y = found->y;
-        while (x > 1 && IsRectFree(x - 1, y, width, height))
-            --x;
-        while (y > 1 && IsRectFree(x, y - 1, width, height))
-            --y;
-        for (int r = y; r < y + height; ++r)
+        x = m_Corners[found].x;
+        y = m_Corners[found].y;
+        const size_t stride = size_t(m_OccupiedStride);
+        if (width <= 0 || height <= 0)
         {
-            uint64_t* row = &m_Occupied[size_t(r) * size_t(m_OccupiedStride)];
-            ForEachRowWord(x, width, [&](int word, uint64_t mask) {
-                row[word] |= mask;
-                return true;
-            });
+            while (x > 1 && IsRectFree(x - 1, y, width, height))
+                --x;
+            while (y > 1 && IsRectFree(x, y - 1, width, height))
+                --y;
         }
-        m_CornerCursor = m_Corners.erase(found);
-        m_Corners.insert(PackingCorner{x + width, y});
-        m_Corners.insert(PackingCorner{x, y + height});
+        else
+        {
+            // The box is free where it is: it slides left over the free columns
+            // next to it (never onto column 0), then up over the free rows.
+            if (x > 1)
+            {
+                int left = 1;
+                const uint64_t* row = &m_Occupied[size_t(y) * stride];
+                for (int r = 0; r < height && left < x; ++r, row += stride)
+                    left = std::max(left, HighestOccupied(row, left, x) + 1);
+                x = left;
+            }
+            if (y > 1)
+            {
+                const RowSpan span(x, width);
+                int top = y;
+                while (top > 1 && span.Free(&m_Occupied[size_t(top - 1) * stride]))
+                    --top;
+                y = top;
+            }
+        }
+        if (width > 0 && height > 0)
+        {
+            const RowSpan span(x, width);
+            uint64_t* row = &m_Occupied[size_t(y) * stride];
+            for (int r = 0; r < height; ++r, row += stride)
+                span.Occupy(row);
+        }
+        m_Corners.erase(m_Corners.begin() + std::ptrdiff_t(found));
+        m_CornerCursor = found;
+        InsertCorner(PackingCorner{x + width, y});
+        InsertCorner(PackingCorner{x, y + height});
         return true;
     }
+}
+
+Font::FrameGlyphs& Font::CurrentFrameGlyphs()
+{
+    FrameGlyphs& frame = m_FrameGlyphs;
+    GlyphRenderState& state = frame.state;
+    const bool sameState = frame.valid && state.faceGeneration == GetFontFaceGeneration() && state.ascent == m_Ascent &&
+                           state.defaultStyle == m_DefaultStyle && state.renderingMode == m_FontRenderingMode &&
+                           state.fontSize == m_FontSize && state.names == m_FontNames && state.fallbacks == m_FallbackFonts;
+    if (sameState && frame.frame == g_PlayerLoopFrameCount)
+        return frame;
+    if (!sameState)
+    {
+        state.faceGeneration = GetFontFaceGeneration();
+        state.ascent = m_Ascent;
+        state.defaultStyle = m_DefaultStyle;
+        state.renderingMode = m_FontRenderingMode;
+        state.fontSize = m_FontSize;
+        state.names = m_FontNames;
+        state.fallbacks = m_FallbackFonts;
+        frame.firstFaceKnown = false;
+        frame.valid = true;
+    }
+    ReleaseFrameGlyphs();
+    frame.frame = g_PlayerLoopFrameCount;
+    return frame;
+}
+
+void Font::ReleaseFrameGlyphs()
+{
+    FrameGlyphs& frame = m_FrameGlyphs;
+    if (frame.glyphs.empty() && frame.pixels.capacity() == 0)
+        return;
+    frame.index.Clear();
+    std::vector<RenderedGlyph>().swap(frame.glyphs);
+    std::vector<uint8_t>().swap(frame.pixels);
+    std::vector<Font*>& fonts = FontsWithFrameGlyphs();
+    fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
+}
+
+void Font::ReleaseFrameGlyphsOfEarlierFrames()
+{
+    // Copied: releasing edits the list.
+    const std::vector<Font*> fonts = FontsWithFrameGlyphs();
+    for (Font* font : fonts)
+        if (font->m_FrameGlyphs.frame != g_PlayerLoopFrameCount)
+            font->ReleaseFrameGlyphs();
 }
 
 bool Font::AddCharacterToTexture(int c, int size, int style)
@@ -196,46 +318,52 @@ bool Font::AddCharacterToTexture(int c, int size, int style)
     if (texture == nullptr)
         return false;
 
-    StoredGlyph local;
-    StoredGlyph* glyph = &local;
-    bool rendered = false;
-    if (g_RequestGlyphs != nullptr && g_RequestGlyphs->font == this)
+    FrameGlyphs& frame = CurrentFrameGlyphs();
+    const CharacterKey key = {c, size, style};
+    int32_t position = frame.index.Find(key);
+    if (position < 0)
     {
-        auto [it, inserted] = g_RequestGlyphs->glyphs.try_emplace(std::make_tuple(c, size, style));
-        glyph = &it->second;
-        rendered = !inserted;
-    }
-    if (!rendered)
-    {
+        RenderedGlyph rendered;
         int rw = 0, rh = 0, pitch = 0;
-        const uint8_t* source =
-            RenderGlyph(c, size, int(uint32_t(style) | m_DefaultStyle), rw, rh, pitch, glyph->vert, glyph->advance);
-        glyph->hasPixels = source != nullptr;
+        const uint8_t* source = RenderGlyphWith(frame, c, size, int(uint32_t(style) | m_DefaultStyle), rw, rh, pitch,
+                                                rendered.vert, rendered.advance);
+        rendered.hasPixels = source != nullptr;
         // Wider than high: stored transposed, so that columns pack tighter.
-        glyph->flipped = source != nullptr && rw > rh;
-        glyph->width = glyph->flipped ? rh : rw;
-        glyph->height = glyph->flipped ? rw : rh;
-        glyph->pixels.resize(source != nullptr ? size_t(rw) * rh : 0);
-        if (glyph->flipped)
+        rendered.flipped = source != nullptr && rw > rh;
+        rendered.width = rendered.flipped ? rh : rw;
+        rendered.height = rendered.flipped ? rw : rh;
+        rendered.pixelOffset = frame.pixels.size();
+        if (source != nullptr)
         {
-            for (int r = 0; r < rw; ++r)
-                for (int k = 0; k < rh; ++k)
-                    glyph->pixels[size_t(r) * rh + k] = source[size_t(rh - 1 - k) * pitch + (rw - 1 - r)];
+            frame.pixels.resize(rendered.pixelOffset + size_t(rw) * size_t(rh));
+            uint8_t* out = frame.pixels.data() + rendered.pixelOffset;
+            if (rendered.flipped)
+            {
+                for (int r = 0; r < rw; ++r)
+                    for (int k = 0; k < rh; ++k)
+                        out[size_t(r) * rh + k] = source[size_t(rh - 1 - k) * pitch + (rw - 1 - r)];
+            }
+            else
+            {
+                for (int r = 0; r < rh; ++r)
+                    std::memcpy(out + size_t(r) * rw, source + size_t(r) * pitch, size_t(rw));
+            }
         }
-        else if (source != nullptr)
-        {
-            for (int r = 0; r < rh; ++r)
-                std::memcpy(&glyph->pixels[size_t(r) * rw], source + size_t(r) * pitch, size_t(rw));
-        }
+        if (frame.glyphs.empty())
+            FontsWithFrameGlyphs().push_back(this);
+        frame.glyphs.push_back(rendered);
+        position = int32_t(frame.glyphs.size() - 1);
+        frame.index.Insert(key, position);
     }
-    Rectf vert = glyph->vert;
-    float advance = glyph->advance;
+    const RenderedGlyph& glyph = frame.glyphs[size_t(position)];
+    Rectf vert = glyph.vert;
+    float advance = glyph.advance;
     const int storedSize = size == m_FontSize ? 0 : size;
     if (advance < 0.0f)
         m_Unrenderable.insert(std::make_tuple(c - m_AsciiStartOffset, storedSize, style));
-    const uint8_t* pixels = glyph->hasPixels ? glyph->pixels.data() : nullptr;
-    int w = glyph->width, h = glyph->height;
-    const bool flipped = glyph->flipped;
+    const uint8_t* pixels = glyph.hasPixels ? frame.pixels.data() + glyph.pixelOffset : nullptr;
+    int w = glyph.width, h = glyph.height;
+    const bool flipped = glyph.flipped;
     if (pixels == nullptr)
     {
         w = h = 0;
@@ -365,6 +493,28 @@ void Font::AppendCharactersUsedThisFrame(GlyphRequest& request) const
     }
 }
 
+int Font::StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize)
+{
+    if (from >= end)
+        return from;
+    const int charSize = size == 0 ? m_FontSize : size;
+    maxSize = std::max(maxSize, charSize);
+    int lookupSize = charSize, lookupStyle = style;
+    NormalizeSizeAndStyle(lookupSize, lookupStyle);
+    const int frame = g_PlayerLoopFrameCount;
+    for (int p = from; p < end; ++p)
+    {
+        const int c = chars[p];
+        if (c < 32)
+            continue;
+        CharacterInfo* info = FindCharacter(CharacterToIndex(c), lookupSize, lookupStyle, true);
+        if (info == nullptr)
+            return p;
+        info->lastUsedInFrame = frame;
+    }
+    return end;
+}
+
 bool Font::CacheFontForText(const uint16_t* text, int length, int size, int style, const TextFormatChanges& formatChanges)
 {
     if (!IsDynamic())
@@ -372,7 +522,6 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
     if (m_Texture.Resolve() == nullptr && !ResetCachedTexture())
         return false;
 
-    RequestGlyphScope glyphScope(*this);
     GlyphRequest request;
     bool rebuilt = false;
     const uint16_t* chars = text;
@@ -396,6 +545,10 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
                 p += formatChanges[j].length;
                 ++j;
             }
+            // The rest of the text takes the top format's size and style: its
+            // characters that are present are only stamped.
+            if (j >= formatChanges.size())
+                p = StampPresentCharacters(chars, p, rebuilt ? length : count, stack.back().size, stack.back().style, maxSize);
             if (p >= count)
                 break;
             int charSize = stack.back().size, charStyle = stack.back().style;
@@ -462,7 +615,7 @@ void Font::InvokeTextureRebuiltCallback()
     if (managed == nullptr || manager == nullptr || manager->GetCommonClasses().fontInvokeTextureRebuilt.IsNull())
         return;
     ScriptingInvocation invocation(manager->GetCommonClasses().fontInvokeTextureRebuilt);
-    invocation.arguments.AddObject(managed);
+    invocation.object = managed;
     invocation.objectInstanceIDContextForException = GetInstanceID();
     invocation.Invoke();
 }

@@ -26,9 +26,6 @@ struct KerningCharacters
     uint16_t second = 0;
 };
 
-// Reserved as the lookup's empty bucket; an entry with this key is found by a scan.
-constexpr CharacterKey kEmptyCharacterKey = {INT32_MIN, INT32_MIN, INT32_MIN};
-
 // What an index without an entry answers when presence does not matter.
 const CharacterInfo kEmptyCharacter = {};
 }
@@ -88,13 +85,13 @@ int g_FontTextureRebuildDepth = 0;
 Font::Font(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
 {
-    m_ExtendedLookup.SetEmptyKey(kEmptyCharacterKey);
     std::fill(std::begin(m_QuickLookup), std::end(m_QuickLookup), -1);
     ResetPackingState();
 }
 
 Font::~Font()
 {
+    ReleaseFrameGlyphs();
     CloseFaces();
     m_FontData.clear();
 }
@@ -193,7 +190,7 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
         RebuildAllTextMeshes();
 }
 
-int Font::CharacterToIndex(int c) const
+int Font::ConvertedCharacterToIndex(int c) const
 {
     if (m_ConvertCase == 2)
     {
@@ -210,48 +207,14 @@ int Font::CharacterToIndex(int c) const
     return c - m_AsciiStartOffset;
 }
 
-void Font::NormalizeSizeAndStyle(int& size, int& style) const
+void Font::RefuseSizeAndStyle(int& size, int& style) const
 {
-    if (size == m_FontSize)
-        size = 0;
-    if (!IsDynamic() && (size != 0 || style != 0))
-    {
-        ErrorString("Font size and style overrides are only supported for dynamic fonts.");
-        size = 0;
-        style = 0;
-    }
+    ErrorString("Font size and style overrides are only supported for dynamic fonts.");
+    size = 0;
+    style = 0;
 }
 
-const CharacterInfo* Font::FindCharacter(int index, int size, int style, bool presence) const
-{
-    if (uint32_t(index) <= 255 && size == 0 && style == 0)
-    {
-        const int32_t position = m_QuickLookup[index];
-        const CharacterInfo& slot = position >= 0 ? m_CharacterRects[size_t(position)] : kEmptyCharacter;
-        if (!presence || slot.width != 0.0f)
-            return &slot;
-        return nullptr;
-    }
-    const CharacterKey key = {index, size, style};
-    if (key == kEmptyCharacterKey)
-    {
-        for (const CharacterInfo& info : m_CharacterRects)
-            if (info.index == index && info.size == size && info.style == style)
-                return &info;
-        return nullptr;
-    }
-    // Finding changes nothing; the map offers no const lookup.
-    CharacterLookup& lookup = const_cast<CharacterLookup&>(m_ExtendedLookup);
-    auto found = lookup.Find(key);
-    if (found != lookup.end())
-        return &m_CharacterRects[size_t(found->second)];
-    return nullptr;
-}
-
-CharacterInfo* Font::FindCharacter(int index, int size, int style, bool presence)
-{
-    return const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style, presence));
-}
+const CharacterInfo& Font::EmptyCharacter() { return kEmptyCharacter; }
 
 void Font::GetCharacterRenderInfo(int c, int size, int style, Rectf& uv, Rectf& vert, bool& flipped) const
 {
@@ -266,16 +229,6 @@ void Font::GetCharacterRenderInfo(int c, int size, int style, Rectf& uv, Rectf& 
     uv = Rectf();
     vert = Rectf();
     flipped = false;
-}
-
-bool Font::HasCharacterInTexture(int c, int size, int style)
-{
-    NormalizeSizeAndStyle(size, style);
-    CharacterInfo* info = FindCharacter(CharacterToIndex(c), size, style, true);
-    if (info == nullptr)
-        return false;
-    info->lastUsedInFrame = g_PlayerLoopFrameCount;
-    return true;
 }
 
 bool Font::HasCharacter(int c)
@@ -352,9 +305,7 @@ void Font::InsertIntoCharacterLookup(int32_t position)
         m_QuickLookup[info.index] = position;
         return;
     }
-    const CharacterKey key = {info.index, info.size, info.style};
-    if (!(key == kEmptyCharacterKey))
-        m_ExtendedLookup.Insert(key, position);
+    m_ExtendedLookup.Insert(CharacterKey{info.index, info.size, info.style}, position);
 }
 
 void Font::AddCharacterInfo(const CharacterInfo& info)

@@ -12,13 +12,13 @@
 #include <tuple>
 #include <vector>
 #include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Memory/HashMap.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Utilities/FrameCount.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Text/CharacterPositionTable.h"
 #include "Runtime/Text/TextFormatChange.h"
 
 class Material;
@@ -84,23 +84,6 @@ struct SerializeTraits<KerningPair>
     static void Transfer(KerningPair& data, TransferFunction& transfer);
 };
 
-// An entry's lookup key: (index, size, style).
-struct CharacterKey
-{
-    int32_t index, size, style;
-    bool operator==(const CharacterKey& o) const { return index == o.index && size == o.size && style == o.style; }
-};
-struct CharacterKeyHash
-{
-    uint32_t operator()(const CharacterKey& key) const
-    {
-        uint32_t h = uint32_t(key.index) * 0x9e3779b1u + uint32_t(key.size) * 0x85ebca77u + uint32_t(key.style) * 0xc2b2ae3du;
-        h ^= h >> 15;
-        h *= 0x2c1b3c6du;
-        return h ^ (h >> 12);
-    }
-};
-
 // (family name, style bits): names byte by byte, then the style as unsigned.
 typedef std::pair<std::string, int32_t> FontFaceKey;
 struct FontFaceKeyLess
@@ -164,9 +147,35 @@ public:
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
 
     // Character lookup.
-    int CharacterToIndex(int c) const;
+    int CharacterToIndex(int c) const
+    {
+        if (m_ConvertCase == 1 || m_ConvertCase == 2)
+            return ConvertedCharacterToIndex(c);
+        return c - m_AsciiStartOffset;
+    }
     void GetCharacterRenderInfo(int c, int size, int style, Rectf& uv, Rectf& vert, bool& flipped) const;
-    bool HasCharacterInTexture(int c, int size, int style);
+    // Present entries are stamped with the current frame.
+    bool HasCharacterInTexture(int c, int size, int style)
+    {
+        NormalizeSizeAndStyle(size, style);
+        CharacterInfo* info = FindCharacter(CharacterToIndex(c), size, style, true);
+        if (info == nullptr)
+            return false;
+        info->lastUsedInFrame = g_PlayerLoopFrameCount;
+        return true;
+    }
+    // The entry a text character is drawn with (null: none), as GetCharacterRenderInfo
+    // and GetCharacterWidth read it, found once. False when the font refuses the
+    // size or style (a static font's overrides): those two calls then report it.
+    bool FindCharacterToDraw(int c, int size, int style, const CharacterInfo*& info) const
+    {
+        if (size == m_FontSize)
+            size = 0;
+        if (!IsDynamic() && (size != 0 || style != 0))
+            return false;
+        info = FindCharacter(CharacterToIndex(c), size, style, false);
+        return true;
+    }
     bool HasCharacter(int c);
     float GetCharacterWidth(int c, int size = 0, int style = 0) const;
     float GetLineSpacing(int size = 0) const;
@@ -185,6 +194,10 @@ public:
     void ResetPackingState();
     bool IsRectFree(int x, int y, int width, int height) const;
     void InvokeTextureRebuiltCallback();
+
+    // Frees the glyphs that fonts rendered in earlier frames (kept for rebuilds
+    // within their frame).
+    static void ReleaseFrameGlyphsOfEarlierFrames();
 
     // FreeType faces.
     void LoadFaceFromMemory();
@@ -236,18 +249,91 @@ public:
     int GetTextureHeight() const { return int(m_TexHeight); }
     int GetBlockSize() const { return int(m_BlockSize); }
     int GetBlockIndex() const { return m_BlockIndex; }
-    const std::set<PackingCorner>& GetPackingCorners() const { return m_Corners; }
+    // Glyphs rendered in this frame and kept for its rebuilds.
+    size_t GetFrameGlyphCount() const { return m_FrameGlyphs.glyphs.size(); }
+    std::set<PackingCorner> GetPackingCorners() const { return std::set<PackingCorner>(m_Corners.begin(), m_Corners.end()); }
 
 private:
+    // A glyph rendered in the current frame, its pixels in the frame store's
+    // buffer (rows packed, transposed when flipped).
+    struct RenderedGlyph
+    {
+        size_t pixelOffset = 0;
+        int32_t width = 0, height = 0;
+        bool hasPixels = false, flipped = false;
+        Rectf vert;
+        float advance = -1.0f;
+    };
+    // What a rendered glyph depends on besides its key (character, size, style).
+    struct GlyphRenderState
+    {
+        uint64_t faceGeneration = 0;
+        float ascent = 0.0f;
+        uint32_t defaultStyle = 0;
+        int32_t renderingMode = 0;
+        int32_t fontSize = 0;
+        std::vector<std::string> names;
+        std::vector<PPtr<Font>> fallbacks;
+    };
+    // The glyphs rendered in this frame while nothing they depend on changed,
+    // so that rebuilds and growth in the frame place them again without
+    // rendering them anew; and the face the first name gives for a style.
+    struct FrameGlyphs
+    {
+        bool valid = false;
+        int32_t frame = 0;
+        GlyphRenderState state;
+        CharacterPositionTable index; // (character, size, style) -> position in glyphs
+        std::vector<RenderedGlyph> glyphs;
+        std::vector<uint8_t> pixels;
+        bool firstFaceKnown = false;
+        int32_t firstFaceStyle = 0;
+        FontFaceHandle firstFace = nullptr;
+    };
+
     // Size and style as the lookups use them: the font's own size is 0, and a
     // static font has neither.
-    void NormalizeSizeAndStyle(int& size, int& style) const;
-    const CharacterInfo* FindCharacter(int index, int size, int style, bool presence) const;
-    CharacterInfo* FindCharacter(int index, int size, int style, bool presence);
+    void NormalizeSizeAndStyle(int& size, int& style) const
+    {
+        if (size == m_FontSize)
+            size = 0;
+        if (!IsDynamic() && (size != 0 || style != 0))
+            RefuseSizeAndStyle(size, style);
+    }
+    void RefuseSizeAndStyle(int& size, int& style) const;
+    int ConvertedCharacterToIndex(int c) const;
+    const CharacterInfo* FindCharacter(int index, int size, int style, bool presence) const
+    {
+        if (uint32_t(index) <= 255 && size == 0 && style == 0)
+        {
+            const int32_t position = m_QuickLookup[index];
+            const CharacterInfo& slot = position >= 0 ? m_CharacterRects[size_t(position)] : EmptyCharacter();
+            if (!presence || slot.width != 0.0f)
+                return &slot;
+            return nullptr;
+        }
+        const int32_t position = m_ExtendedLookup.Find(CharacterKey{index, size, style});
+        return position >= 0 ? &m_CharacterRects[size_t(position)] : nullptr;
+    }
+    CharacterInfo* FindCharacter(int index, int size, int style, bool presence)
+    {
+        return const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style, presence));
+    }
+    static const CharacterInfo& EmptyCharacter();
+    // The frame store for the current frame and render state (emptied when either changed).
+    FrameGlyphs& CurrentFrameGlyphs();
+    // Frees the frame store's glyphs.
+    void ReleaseFrameGlyphs();
+    const uint8_t* RenderGlyphWith(FrameGlyphs& frame, int c, int size, int style, int& width, int& rows, int& pitch, Rectf& vert,
+                                   float& advance);
     // Lists m_CharacterRects[position] in the lookup tables.
     void InsertIntoCharacterLookup(int32_t position);
     bool PlaceGlyphBox(int width, int height, int& x, int& y);
     void AppendCharactersUsedThisFrame(GlyphRequest& request) const;
+    // Stamps the characters of [from, end) at the size and style (as a request's
+    // format gives them) while they are present; answers the first that is not
+    // (or end), having raised the request's maximum size for them.
+    int StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize);
     void ForgetUnrenderableCharacters() { m_Unrenderable.clear(); }
     // Closes every face of the cache (the font owns them).
     void CloseFaces();
@@ -270,18 +356,21 @@ private:
     // entry itself: indices 0-255 at the font's size and style by index (the
     // last entry of an index wins), the rest by key (the first entry wins).
     int32_t m_QuickLookup[256];
-    typedef DenseHashMap<CharacterKey, int32_t, CharacterKeyHash> CharacterLookup;
-    CharacterLookup m_ExtendedLookup;
+    CharacterPositionTable m_ExtendedLookup;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
 
-    // Packer: boxes and candidate corners of the current block.
-    // Occupied texels of the current block, one bit each, rows of m_OccupiedStride words.
+    // Packer: occupied texels of the current block, one bit each, rows of
+    // m_OccupiedStride words; the candidate corners in their order, each once,
+    // and the position the next search starts at.
     std::vector<uint64_t> m_Occupied;
     int m_OccupiedStride = 0;
-    std::set<PackingCorner> m_Corners;
-    std::set<PackingCorner>::iterator m_CornerCursor;
+    std::vector<PackingCorner> m_Corners;
+    size_t m_CornerCursor = 0;
+    void InsertCorner(PackingCorner corner);
+    // The first corner from the position on whose box is free, or m_Corners.size().
+    size_t FindFreeCorner(size_t from, int width, int height) const;
     uint32_t m_TexWidth = 256;
     uint32_t m_TexHeight = 256;
     uint32_t m_BlockSize = 1;
@@ -298,6 +387,7 @@ private:
     int32_t m_FontRenderingMode = 0;
     FontFaceCache m_FaceCache;
     std::vector<FontFaceHandle> m_MemoryFaces;
+    FrameGlyphs m_FrameGlyphs;
 };
 
 // Nesting of texture rebuilds; only the outermost one tells scripts.

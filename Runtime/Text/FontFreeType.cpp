@@ -22,6 +22,11 @@ FT_Memory g_LibraryMemory = nullptr; // owned by the library, freed after it
 bool g_LibraryStarted = false;
 FT_Bitmap g_ConvertBitmap;
 bool g_ConvertBitmapCreated = false;
+uint64_t g_FaceGeneration = 1;
+
+// The character height last given to a face, kept in the face's client field
+// (odd, so that a fresh face's null never matches).
+void* SizeMark(FT_F26Dot6 height) { return reinterpret_cast<void*>(intptr_t(height) * 2 + 1); }
 
 void* FreeTypeAlloc(FT_Memory, long size) { return NORVA_MALLOC(kMemFont, size_t(size)); }
 void FreeTypeFree(FT_Memory, void* block) { NORVA_FREE(kMemFont, block); }
@@ -66,6 +71,9 @@ int StyleBitsOfFace(FT_Face face)
 }
 
 FT_LibraryRec_* GetFontFreeTypeLibrary() { return g_Library; }
+
+uint64_t GetFontFaceGeneration() { return g_FaceGeneration; }
+void AdvanceFontFaceGeneration() { ++g_FaceGeneration; }
 
 void InitializeFontFreeType()
 {
@@ -114,6 +122,8 @@ int GetFontRenderingLoadFlags(int renderingMode)
 
 void Font::CloseMemoryFaces()
 {
+    if (!m_MemoryFaces.empty())
+        AdvanceFontFaceGeneration();
     for (FontFaceHandle face : m_MemoryFaces)
     {
         for (auto entry = m_FaceCache.begin(); entry != m_FaceCache.end();)
@@ -125,6 +135,8 @@ void Font::CloseMemoryFaces()
 
 void Font::CloseFaces()
 {
+    if (!m_FaceCache.empty() || !m_MemoryFaces.empty())
+        AdvanceFontFaceGeneration();
     for (auto& entry : m_FaceCache)
         if (entry.second != nullptr)
             FT_Done_Face(entry.second);
@@ -146,6 +158,8 @@ void Font::LoadFaceFromMemory()
         return;
     }
     m_MemoryFaces.push_back(face);
+    // Names and faces may answer other faces from now on.
+    AdvanceFontFaceGeneration();
     const std::string family = face->family_name != nullptr ? face->family_name : "Unreadeable font name.";
     if (m_FontNames.empty() || m_FontNames.front() != family)
         m_FontNames.insert(m_FontNames.begin(), family);
@@ -171,9 +185,30 @@ void Font::LoadFaceFromMemory()
 
 const uint8_t* Font::RenderGlyph(int c, int size, int style, int& width, int& rows, int& pitch, Rectf& vert, float& advance)
 {
+    return RenderGlyphWith(CurrentFrameGlyphs(), c, size, style, width, rows, pitch, vert, advance);
+}
+
+const uint8_t* Font::RenderGlyphWith(FrameGlyphs& frame, int c, int size, int style, int& width, int& rows, int& pitch,
+                                     Rectf& vert, float& advance)
+{
     if (size == 0)
         size = m_FontSize;
-    FT_Face face = FindFontFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, uint32_t(c));
+    // The search starts with the first name's face for the style; while that
+    // face maps the character the search ends there.
+    FT_Face face = nullptr;
+    FT_UInt glyphIndex = 0;
+    if (!frame.firstFaceKnown || frame.firstFaceStyle != style)
+    {
+        frame.firstFace =
+            m_FontNames.empty() ? nullptr : GetFontFace(m_FaceCache, FontFaceKey(m_FontNames.front(), style), m_FallbackFonts);
+        frame.firstFaceStyle = style;
+        frame.firstFaceKnown = true;
+    }
+    if (frame.firstFace != nullptr)
+        if ((glyphIndex = FT_Get_Char_Index(frame.firstFace, FT_ULong(uint32_t(c)))) != 0)
+            face = frame.firstFace;
+    if (face == nullptr)
+        face = FindFontFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, uint32_t(c));
     if (face == nullptr)
     {
         Font* builtin = GetBuiltinDefaultFont();
@@ -188,11 +223,19 @@ const uint8_t* Font::RenderGlyph(int c, int size, int style, int& width, int& ro
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(float(size) * 64.0f), 72, 72);
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, FT_ULong(uint32_t(c)));
+    const int flags = GetFontRenderingLoadFlags(m_FontRenderingMode);
+    // Unhinted loads read only the scale, which setting the same size again
+    // leaves as it is; hinted ones set it each time, as the hints may depend on it.
+    const FT_F26Dot6 height = FT_F26Dot6(float(size) * 64.0f);
+    if ((flags & FT_LOAD_NO_HINTING) == 0 || face->generic.data != SizeMark(height))
+    {
+        FT_Set_Char_Size(face, 0, height, 72, 72);
+        face->generic.data = SizeMark(height);
+    }
+    if (glyphIndex == 0 || face != frame.firstFace)
+        glyphIndex = FT_Get_Char_Index(face, FT_ULong(uint32_t(c)));
     if (glyphIndex == 0)
         return nullptr;
-    const int flags = GetFontRenderingLoadFlags(m_FontRenderingMode);
     if (FT_Load_Glyph(face, glyphIndex, flags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;

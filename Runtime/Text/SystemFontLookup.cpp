@@ -88,6 +88,9 @@ void CleanupSystemFontLookup()
 
 void ClearSystemFontFamilyIndex()
 {
+    // Faces found through the old index may not be the ones a new one gives.
+    if (g_FamilyIndex != nullptr)
+        AdvanceFontFaceGeneration();
     delete g_FamilyIndex;
     g_FamilyIndex = nullptr;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 #include "Runtime/Graphics/Sprite/Sprite.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineClassList.h"
@@ -82,11 +83,16 @@ const char* GetDataWriterFormatHelp()
            "      name of its MonoScript object. With --managed its other fields are those\n"
            "      of the script's class (checked like native fields; defaults: a new\n"
            "      instance's values); without it a script component has none.\n"
-           "  mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]\n"
-           "      a Mesh holding a builtin primitive shape, generated after its fields\n"
+           "  mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad|icosahedron|icosphere|pyramid\n"
+           "       [id PATHID]\n"
+           "      a Mesh holding a builtin primitive shape (the last three are light volumes),\n"
+           "      generated after its fields\n"
            "  navmesh NAME level plane|street|grid|links|open [id PATHID]\n"
            "      a NavMesh whose m_MeshData is the tile set of the navigation baker's test\n"
            "      level (baked with Recast), set after its fields\n"
+           "  texture NAME generated attenuation|spotcookie [id PATHID]\n"
+           "      a Texture2D holding a builtin light texture (the attenuation curve, the\n"
+           "      default spot cookie), generated after its fields\n"
            "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
            "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
            "      a Sprite made as a sprite importer makes it from a Texture2D described\n"
@@ -207,6 +213,8 @@ struct ObjectDescription
     std::string primitive;
     // A navmesh statement: the test level baked into the mesh data once the fields are in.
     std::string navMeshLevel;
+    // A texture statement: the builtin light texture generated into it likewise.
+    std::string generatedTexture;
     bool filled = false; // produced and filled (for references that need the contents)
 };
 
@@ -521,10 +529,10 @@ bool EncodeField(const std::vector<std::string>& t, FileDescription& file, std::
 
 bool IsStatement(const std::string& word)
 {
-    static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count",  "uint",   "int16",
-                                              "uint16",     "int8",      "uint8",    "bool", "int64",  "uint64", "float",
-                                              "double",     "string",    "align",    "pptr", "bytes",  "blob",   "image",
-                                              "gameobject", "component", "sprite",   "mesh", "bundle", "navmesh"};
+    static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count",   "uint",   "int16",
+                                              "uint16",     "int8",      "uint8",    "bool", "int64",   "uint64", "float",
+                                              "double",     "string",    "align",    "pptr", "bytes",   "blob",   "image",
+                                              "gameobject", "component", "sprite",   "mesh", "texture", "bundle", "navmesh"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -600,7 +608,7 @@ bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, 
 bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
-           word == "sprite" || word == "mesh" || word == "bundle" || word == "navmesh";
+           word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh";
 }
 
 // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -673,10 +681,12 @@ std::string ParseNamedObject(const std::vector<std::string>& t, int lineNumber, 
 // "mesh NAME primitive KIND [id PATHID]".
 std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
 {
-    const char* usage = "usage: mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad [id PATHID]";
+    const char* usage =
+        "usage: mesh NAME primitive cube|sphere|capsule|cylinder|plane|quad|icosahedron|icosphere|pyramid [id PATHID]";
     if (t.size() < 4 || t[2] != "primitive")
         return usage;
-    static const char* const kKinds[] = {"cube", "sphere", "capsule", "cylinder", "plane", "quad"};
+    static const char* const kKinds[] = {"cube", "sphere",      "capsule",   "cylinder", "plane",
+                                         "quad", "icosahedron", "icosphere", "pyramid"};
     bool known = false;
     for (const char* kind : kKinds)
         known = known || t[3] == kind;
@@ -729,6 +739,25 @@ const std::vector<uint8_t>& BakedNavMeshLevel(const std::string& level, std::str
         return kNone;
     }
     return baked.emplace(level, std::move(blob)).first->second;
+}
+
+// "texture NAME generated KIND [id PATHID]".
+std::string ParseGeneratedTexture(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+{
+    const char* usage = "usage: texture NAME generated attenuation|spotcookie [id PATHID]";
+    if (t.size() < 4 || t[2] != "generated")
+        return usage;
+    if (t[3] != "attenuation" && t[3] != "spotcookie")
+        return FormatString("texture '%s': '%s' is no generated texture (%s)", t[1].c_str(), t[3].c_str(), usage);
+    std::vector<std::string> named = {"object", "Texture2D", t[1]};
+    if (t.size() == 6 && t[4] == "id")
+        named.insert(named.end(), {"id", t[5]});
+    else if (t.size() != 4)
+        return usage;
+    const std::string problem = ParseNamedObject(named, lineNumber, file);
+    if (problem.empty())
+        file.objects.back().generatedTexture = t[3];
+    return problem;
 }
 
 // "sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y] [pixelsperunit N]
@@ -971,6 +1000,8 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
             problem = ParsePrimitiveMesh(t, lineNumber, files.back());
         else if (t[0] == "navmesh")
             problem = ParseNavMesh(t, lineNumber, files.back());
+        else if (t[0] == "texture")
+            problem = ParseGeneratedTexture(t, lineNumber, files.back());
         else if (t[0] == "object" || t[0] == "stripped")
         {
             const bool stripped = t[0] == "stripped";
@@ -1361,6 +1392,8 @@ bool ProduceDescribedObjects(std::vector<FileDescription>& files, std::string& e
                     ok = ImportSprite(files, f, object, error);
                 if (ok && !object.primitive.empty())
                     BuildPrimitiveMesh(*static_cast<Mesh*>(object.object), object.primitive);
+                if (ok && !object.generatedTexture.empty())
+                    FillGeneratedBuiltinTexture(*static_cast<Texture2D*>(object.object), object.generatedTexture);
                 if (!ok)
                     break;
                 object.filled = true;

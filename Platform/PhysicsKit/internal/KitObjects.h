@@ -17,9 +17,15 @@
 #include "Platform/PhysicsKit/NxController.h"
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
 
+class btSoftRigidDynamicsWorld;
+class btSoftBody;
+
 namespace kit
 {
 class Actor;
+class Cloth;
+class ClothMesh;
+struct ClothResponse;
 class Joint;
 class Scene;
 class SDK;
@@ -151,9 +157,9 @@ public:
     void setGlobalOrientation(const Matrix3x3f& rotation) override;
     void setGlobalOrientationQuat(const Quaternionf& rotation) override;
     NxMat34 getGlobalPose() const override;
-    Vector3f getGlobalPosition() const override { return getGlobalPose().t; }
+    Vector3f getGlobalPosition() const override;
     Matrix3x3f getGlobalOrientation() const override { return getGlobalPose().M; }
-    Quaternionf getGlobalOrientationQuat() const override { return getGlobalPose().GetQuat(); }
+    Quaternionf getGlobalOrientationQuat() const override;
     void moveGlobalPose(const NxMat34& pose) override;
     void moveGlobalPosition(const Vector3f& position) override;
     void moveGlobalOrientation(const Matrix3x3f& rotation) override;
@@ -206,6 +212,8 @@ public:
     bool IsKinematic() const { return m_IsBody && (m_BodyFlags & NX_BF_KINEMATIC) != 0; }
     // Dynamic: a body that forces move.
     bool IsSimulated() const { return m_IsBody && (m_BodyFlags & NX_BF_KINEMATIC) == 0; }
+    // Static, or a body Bullet does not move now (asleep): its contacts stay as they are.
+    bool IsResting() const { return m_Body->isStaticObject() || !m_Body->isActive(); }
     const std::vector<ShapeState*>& GetShapeStates() const { return m_Shapes; }
     const NxMat34& GetBodyFrame() const { return m_BodyFrame; }
     // Bullet body transform of a pose of the actor.
@@ -219,6 +227,8 @@ public:
     void SyncTriggers();
     bool HasSolidShapes() const;
     bool CollisionDisabled() const { return (m_ActorFlags & NX_AF_DISABLE_COLLISION) != 0; }
+    // The pose moved (a step, a teleport, a rebuild): the cached one is stale.
+    void PoseChanged() { m_PoseCached = false; }
     // Step phases.
     void PreStep(float dt, const btVector3& gravity);
     void PostStep(float dt, const btVector3& gravity);
@@ -275,18 +285,40 @@ private:
     bool m_BodyFrameIsIdentity = true;
     bool m_HasMoveTarget = false;
     bool m_GravityKicked = false;
+    bool m_ActiveBeforeStep = false;
+    // The pose as position and rotation, worked out once per change: each step's
+    // read-back, interpolation and write-back all ask for it.
+    mutable bool m_PoseCached = false;
+    mutable Vector3f m_CachedPosition;
+    mutable Quaternionf m_CachedRotation;
+    void CachePose() const;
 };
 
 inline Actor* ActorOf(NxActor* actor) { return static_cast<Actor*>(actor); }
 
-// A contact pair being gathered over one simulate call.
+// A contact pair's record, kept while the pair touches so that its point list
+// keeps its room from step to step.
 struct PairRecord
 {
-    uint32_t events = 0;
-    bool touchingNow = false;
+    uint32_t events = 0;      // gathered since the last delivery
+    bool touchingNow = false; // in the latest sub-step
+    bool wasTouching = false; // in the sub-step before it
+    bool queued = false;      // in the scene's list for the next delivery
+    uint32_t seenStamp = 0;   // the sub-step that last read a manifold of the pair
+    uint32_t flags = 0;       // the actor groups' report flags when last read
     std::vector<NxContactPoint> points;
     btVector3 normalForce = btVector3(0, 0, 0);
     btVector3 frictionForce = btVector3(0, 0, 0);
+};
+
+using ActorPair = std::pair<Actor*, Actor*>;
+struct ActorPairHash
+{
+    size_t operator()(const ActorPair& pair) const
+    {
+        const size_t a = reinterpret_cast<size_t>(pair.first), b = reinterpret_cast<size_t>(pair.second);
+        return a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
+    }
 };
 
 struct TriggerRecord
@@ -323,6 +355,10 @@ public:
     void releaseMaterial(NxMaterial& material) override;
     NxMaterial* getMaterialFromIndex(NxMaterialIndex index) override;
     uint32_t getNbMaterials() const override;
+    NxCloth* createCloth(const NxClothDesc& desc) override;
+    void releaseCloth(NxCloth& cloth) override;
+    uint32_t getNbCloths() const override { return uint32_t(m_ClothList.size()); }
+    NxCloth** getCloths() override { return m_ClothList.empty() ? nullptr : m_ClothList.data(); }
     void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable) override;
     bool getGroupCollisionFlag(uint16_t group1, uint16_t group2) const override;
     void setShapePairFlags(NxShape& shapeA, NxShape& shapeB, uint32_t flags) override;
@@ -368,6 +404,14 @@ public:
     void Prepare() const;
     bool ShapesCollide(const ShapeState& a, const ShapeState& b) const;
     bool ObjectsMayMeet(const btCollisionObject& a, const btCollisionObject& b) const;
+    // A cloth and another object: in the broadphase (only what never changes)
+    // and on every dispatch (sleep, flags, groups).
+    bool ClothMayPair(const btSoftBody& cloth, const btCollisionObject& other) const;
+    bool ClothMayMeet(const btSoftBody& cloth, const btCollisionObject& other) const;
+    // The bodies the cloths touch weigh as their shares of the push say while
+    // the cloths push (from Bullet's tick), and their own after the step.
+    void GatherClothResponses();
+    void RestoreClothResponses();
     const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
     void ForgetShape(ShapeState* shape);
     void ForgetJoint(Joint* joint);
@@ -404,7 +448,9 @@ private:
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    // A soft-rigid world: cloths live in it beside the actors.
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    btSoftRigidDynamicsWorld* m_SoftWorld = nullptr;
     std::unique_ptr<OverlapFilter> m_Filter;
     std::unique_ptr<btRigidBody> m_WorldBody;
     btSphereShape m_Placeholder;
@@ -425,17 +471,30 @@ private:
     std::vector<std::unique_ptr<NxMaterial>> m_Materials; // by index; null slots are free
     uint32_t m_GroupCollision[32];
     std::set<std::pair<const ShapeState*, const ShapeState*>> m_IgnoredPairs;
+    // Actor groups below 32 in a table, the others in the map.
+    uint32_t m_SmallGroupPairFlags[32][32] = {};
     std::map<std::pair<uint16_t, uint16_t>, uint32_t> m_ActorGroupPairFlags;
     NxUserTriggerReport* m_TriggerReport = nullptr;
     NxUserContactReport* m_ContactReport = nullptr;
     NxUserNotify* m_Notify = nullptr;
 
     // Report gathering.
-    std::map<std::pair<Actor*, Actor*>, PairRecord> m_Pairs;
-    std::set<std::pair<Actor*, Actor*>> m_Touching;
-    std::set<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
+    std::unordered_map<ActorPair, PairRecord, ActorPairHash> m_Pairs;
+    // Pairs with events or gone apart since the last delivery (only these are
+    // visited then), and the sub-step count that tells which pairs were read.
+    std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
+    uint32_t m_ContactStamp = 0;
+    // Trigger overlaps, sorted: the latest sub-step's and the one being gathered.
+    std::vector<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
+    std::vector<std::pair<ShapeState*, ShapeState*>> m_GatheredOverlaps;
     std::vector<TriggerRecord> m_TriggerRecords;
     std::vector<std::pair<Joint*, float>> m_Broken;
+
+    std::vector<std::unique_ptr<Cloth>> m_Cloths;
+    std::vector<NxCloth*> m_ClothList;
+    std::vector<ClothResponse> m_ClothResponses;
+    // Bullet's distance fields of shapes that have changed since.
+    mutable bool m_DistanceFieldsStale = true;
 };
 
 class Joint
@@ -584,6 +643,9 @@ public:
     NxConvexMesh* createConvexMesh(NxStream& stream) override;
     void releaseConvexMesh(NxConvexMesh& mesh) override;
     uint32_t getNbConvexMeshes() const override { return (uint32_t)m_ConvexMeshes.size(); }
+    NxClothMesh* createClothMesh(NxStream& stream) override;
+    void releaseClothMesh(NxClothMesh& mesh) override;
+    uint32_t getNbClothMeshes() const override { return (uint32_t)m_ClothMeshes.size(); }
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
     uint32_t getNbCCDSkeletons() const override { return (uint32_t)m_Skeletons.size(); }
@@ -596,6 +658,7 @@ private:
     std::vector<std::unique_ptr<TriangleMesh>> m_TriangleMeshes;
     std::vector<std::unique_ptr<ConvexMesh>> m_ConvexMeshes;
     std::vector<std::unique_ptr<CCDSkeleton>> m_Skeletons;
+    std::vector<std::unique_ptr<ClothMesh>> m_ClothMeshes;
 };
 
 // The output stream of the SDK made last (cooking reports there too).

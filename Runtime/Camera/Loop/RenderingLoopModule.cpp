@@ -1,8 +1,11 @@
 // The rendering module: once per frame the renderer scene ages its visibility
 // bytes, pending renderers join the scene, skinned meshes deform and the render
-// manager renders its off-screen, then its on-screen cameras; cameras read the player's frame times, and render textures read the
-// current camera's rectangles and the window through the slots filled here.
+// manager renders its off-screen, then its on-screen cameras; at the end of the
+// frame the meshes drawn for it are dropped. Cameras read the player's frame
+// times, and render textures read the current camera's rectangles and the
+// window through the slots filled here.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
@@ -35,6 +38,7 @@ void RenderAllCameras()
 {
     SyncWindowRect();
     RenderManager& manager = GetRenderManager();
+    manager.BeginFrameStatistics();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
 }
@@ -43,6 +47,13 @@ void NotifyInvisible()
 {
     if (RendererScene* scene = GetRendererScenePtr())
         scene->NotifyInvisible();
+}
+
+// Meshes drawn for every camera live for the frame they were drawn in.
+void EndOfFrame()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->GetIntermediateRenderers().Clear(0);
 }
 
 bool GetCurrentCameraPixelRect(ScreenRect& out)
@@ -107,6 +118,7 @@ void InitializeRenderingLoop()
         .renderCameras = &RenderAllCameras,
         .updateAllRenderers = &UpdateAllRenderers,
         .updateSkinnedMeshes = &SkinnedMeshRenderer::SkinAllRenderers,
+        .rendererSceneEndOfFrame = &EndOfFrame,
     });
     RenderTextureCameraHooksSlot().Fill({
         .getCurrentCameraPixelRect = &GetCurrentCameraPixelRect,

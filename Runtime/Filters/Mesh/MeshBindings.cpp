@@ -1,5 +1,5 @@
 // "NorvaEngine.Graphics" immediate mesh draws with the pass that scripts set
-// last, and the calls of "NorvaEngine.Mesh": creation, channel arrays copied in
+// last and the mesh draws queued for a frame's cameras, and the calls of "NorvaEngine.Mesh": creation, channel arrays copied in
 // and out (refused on meshes that are not readable), indices, strips, skin and
 // blend-shape names.
 #include "Runtime/Filters/Mesh/MeshBindings.h"
@@ -18,6 +18,11 @@
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -57,6 +62,37 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh
         return;
     Mesh& target = *ScriptingObjectToObjectOrRaise<Mesh>(mesh);
     DrawMeshWithMatrix(channels, target, *matrix, materialIndex);
+}
+
+// Queued for this frame's cameras (or the one given); the block's entries are
+// copied now, so later changes to it leave this draw alone. The camera, mesh and
+// material convert without raising: another class or a dead object is null.
+void QueueMeshDraw(const Matrix4x4f& matrix, int layer, int submeshIndex, int castShadows, int receiveShadows,
+                   ScriptingObjectPtr properties, ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+        matrix, ScriptingObjectToObject<Mesh>(mesh), ScriptingObjectToObject<Material>(material), layer, castShadows != 0,
+        receiveShadows != 0, submeshIndex, ScriptingObjectToObject<Camera>(camera));
+    const MaterialPropertyBlock* block =
+        properties != nullptr ? static_cast<const MaterialPropertyBlock*>(GetWrapperNativePointer(properties)) : nullptr;
+    if (block != nullptr)
+        renderer->SetPropertyBlock(*block);
+}
+
+void Graphics_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, ScriptingObjectPtr properties,
+                                  ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(arguments->position, arguments->rotation);
+    QueueMeshDraw(matrix, arguments->layer, arguments->submeshIndex, arguments->castShadows, arguments->receiveShadows,
+                  properties, material, mesh, camera);
+}
+
+void Graphics_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments* arguments, ScriptingObjectPtr properties,
+                                      ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+{
+    QueueMeshDraw(arguments->matrix, arguments->layer, arguments->submeshIndex, arguments->castShadows, arguments->receiveShadows,
+                  properties, material, mesh, camera);
 }
 
 ScriptingArrayPtr Mesh_GetTriangleStrip(ScriptingObjectPtr self, int subMesh)
@@ -325,7 +361,7 @@ int Mesh_GetTopology(ScriptingObjectPtr self, int subMesh)
     return mesh.GetSubMeshFast(uint32_t(subMesh)).topology;
 }
 
-int Mesh_Get_vertexCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetVertexCount()); }
+int Mesh_Get_vertexCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetVertexCountForScripts()); }
 int Mesh_Get_subMeshCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetSubMeshCount()); }
 
 void Mesh_Set_subMeshCount(ScriptingObjectPtr self, int count)
@@ -409,14 +445,6 @@ ScriptingObjectPtr CombineInstance_InternalGetMesh(int instanceID)
     return ObjectToScriptingObject(MeshFromInstanceID(instanceID));
 }
 
-// The managed CombineInstance: mesh instance ID, sub-mesh index, transform.
-struct ScriptingCombineInstance
-{
-    int32_t meshInstanceID;
-    int32_t subMeshIndex;
-    Matrix4x4f transform;
-};
-
 void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool mergeSubMeshes, bool useMatrices)
 {
     Mesh& mesh = MeshOf(self);
@@ -431,25 +459,6 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool
     }
     CombineMeshes(instances, mesh, mergeSubMeshes, useMatrices);
 }
-
-// Static batching's records, as the managed MeshSubsetCombineUtility lays them out.
-struct ScriptingMeshInstance
-{
-    int32_t meshInstanceID;
-    Matrix4x4f transform;
-    float lightmapTilingOffset[4];
-};
-static_assert(sizeof(ScriptingMeshInstance) == 84);
-
-struct ScriptingSubMeshInstance
-{
-    int32_t meshInstanceID;
-    int32_t vertexOffset;
-    int32_t gameObjectInstanceID;
-    int32_t subMeshIndex;
-    Matrix4x4f transform;
-};
-static_assert(sizeof(ScriptingSubMeshInstance) == 80);
 
 ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ICallString meshName)
 {
@@ -518,6 +527,8 @@ const InternalCallEntry kMeshInternalCalls[] = {
      reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1), true},
     {"NorvaEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
      reinterpret_cast<const void*>(&Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2), true},
+    {"NorvaEngine.Graphics::Internal_DrawMeshTR", reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshTR), true},
+    {"NorvaEngine.Graphics::Internal_DrawMeshMatrix", reinterpret_cast<const void*>(&Graphics_Internal_DrawMeshMatrix), true},
     MESH_CALL("GetTriangleStrip", Mesh_GetTriangleStrip),
     MESH_CALL("SetTriangleStrip", Mesh_SetTriangleStrip),
     MESH_CALL("Internal_Create", Mesh_Internal_Create),

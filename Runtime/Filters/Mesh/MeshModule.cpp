@@ -2,7 +2,9 @@
 // Graphics class and the strip calls of the managed Mesh; it answers the camera
 // module's question for the bounds of the mesh a renderer draws.
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RendererMeshBounds.h"
+#include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshBindings.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -60,22 +62,26 @@ void SetFilterMesh(Component* meshFilter, Object* mesh)
     static_cast<MeshFilter*>(meshFilter)->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(mesh)));
 }
 
+void DrawLightVolume(Object& mesh, const ChannelAssigns& channels) { DrawMeshRaw(channels, static_cast<Mesh&>(mesh), 0); }
+
 void InitializeMesh()
 {
     GetPrimitiveServices().getBuiltinMesh = &GetBuiltinMesh;
     GetPrimitiveServices().setSharedMesh = &SetFilterMesh;
     RendererMeshBoundsHooksSlot().Fill(
         {.getRendererMeshBounds = &GetMeshBoundsOfRenderer, .getFilterBounds = &GetMeshFilterBounds});
+    LightVolumeMeshHooksSlot().Fill({.drawMesh = &DrawLightVolume});
 }
 
 void CleanupMesh()
 {
     RendererMeshBoundsHooksSlot().Clear();
+    LightVolumeMeshHooksSlot().Clear();
     GetPrimitiveServices().getBuiltinMesh = nullptr;
     GetPrimitiveServices().setSharedMesh = nullptr;
 }
 
-const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RendererMeshBoundsHooksSlot>};
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RendererMeshBoundsHooksSlot>, &FilledHook<&LightVolumeMeshHooksSlot>};
 
 const ModuleDescription kMeshModule = {
     .name = "mesh",

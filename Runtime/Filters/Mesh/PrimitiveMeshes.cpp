@@ -1,8 +1,12 @@
 // Primitive mesh generation: rings of vertices round the y axis for the round
-// shapes, a face per side for the cube, grids for the plane and the quad.
+// shapes, a face per side for the cube, grids for the plane and the quad, and
+// the deferred lights' volumes (icosahedra and a pyramid).
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -132,6 +136,84 @@ void BuildCube(Geometry& g)
     }
 }
 
+// An icosahedron, each triangle split in four `subdivisions` times with the new
+// corners pushed out onto the sphere, then scaled so that every face lies at
+// least 1 from the centre: the shape holds the unit sphere.
+void BuildIcosphere(Geometry& g, int subdivisions)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::vector<Vector3f> points = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                    {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<int> faces = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7, 6, 7, 1, 8,
+                              3, 9,  4, 3, 4, 2, 3, 2, 6, 3, 6, 8,  3, 8,  9,  4, 9, 5, 2, 4,  11, 6,  2,  10, 8,  6, 7, 9, 8, 1};
+    for (Vector3f& p : points)
+        p = p * (1.0f / std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+    for (int level = 0; level < subdivisions; ++level)
+    {
+        std::map<std::pair<int, int>, int> middles;
+        auto middle = [&](int a, int b) {
+            const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+            auto found = middles.find(key);
+            if (found != middles.end())
+                return found->second;
+            Vector3f m = (points[size_t(a)] + points[size_t(b)]) * 0.5f;
+            m = m * (1.0f / std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z));
+            points.push_back(m);
+            middles[key] = int(points.size() - 1);
+            return int(points.size() - 1);
+        };
+        std::vector<int> split;
+        for (size_t f = 0; f < faces.size(); f += 3)
+        {
+            const int a = faces[f], b = faces[f + 1], c = faces[f + 2];
+            const int ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+            split.insert(split.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
+        }
+        faces.swap(split);
+    }
+    // The nearest face plane of the unit-radius shape sets the scale.
+    float nearest = 1.0f;
+    for (size_t f = 0; f < faces.size(); f += 3)
+    {
+        const Vector3f& a = points[size_t(faces[f])];
+        const Vector3f e1 = points[size_t(faces[f + 1])] - a, e2 = points[size_t(faces[f + 2])] - a;
+        Vector3f n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+        n = n * (1.0f / std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z));
+        nearest = std::min(nearest, std::fabs(n.x * a.x + n.y * a.y + n.z * a.z));
+    }
+    const float scale = 1.0f / nearest;
+    for (const Vector3f& p : points)
+        g.Add(p * scale, p, Vector2f(0.0f, 0.0f), Vector4f(1.0f, 0.0f, 0.0f, -1.0f));
+    for (size_t f = 0; f < faces.size(); f += 3)
+        g.Triangle(uint16_t(faces[f]), uint16_t(faces[f + 1]), uint16_t(faces[f + 2]));
+}
+
+// A spot light's volume before its range and angle are applied: the apex at
+// the origin, the base square at z 1 with corners (+-1, +-1, 1); flat faces.
+void BuildPyramid(Geometry& g)
+{
+    const Vector3f apex(0.0f, 0.0f, 0.0f);
+    const Vector3f corners[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    auto face = [&](const Vector3f* p, int count) {
+        Vector3f centre(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < count; ++i)
+            centre = centre + p[i];
+        Vector3f n = centre * (1.0f / float(count)) - Vector3f(0.0f, 0.0f, 0.5f);
+        n = n * (1.0f / std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z));
+        const uint16_t first = uint16_t(g.positions.size());
+        for (int i = 0; i < count; ++i)
+            g.Add(p[i], n, Vector2f(0.0f, 0.0f), Vector4f(1.0f, 0.0f, 0.0f, -1.0f));
+        for (int i = 1; i + 1 < count; ++i)
+            g.Triangle(first, uint16_t(first + i), uint16_t(first + i + 1));
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f side[3] = {apex, corners[i], corners[(i + 1) % 4]};
+        face(side, 3);
+    }
+    face(corners, 4);
+}
+
 void BuildFlat(Geometry& g, int cells, float size, bool plane)
 {
     const int columns = cells + 1;
@@ -181,6 +263,12 @@ bool BuildPrimitiveMesh(Mesh& mesh, const std::string& kind)
         Cap(g, 1.0f, 0.5f, 1.0f);
         Cap(g, -1.0f, 0.5f, -1.0f);
     }
+    else if (kind == "icosahedron")
+        BuildIcosphere(g, 0);
+    else if (kind == "icosphere")
+        BuildIcosphere(g, 2);
+    else if (kind == "pyramid")
+        BuildPyramid(g);
     else
         return false;
 

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -31,6 +32,8 @@ const float kScaleTolerance = 0.00001f;
 
 // The renderers a camera saw, deformed by each frame's pass.
 IntrusiveList<SkinnedMeshRenderer, &SkinnedMeshRenderer::m_SkinnedLink> s_Skinned;
+// The renderers a cloth simulates, deformed for it.
+IntrusiveList<SkinnedMeshRenderer, &SkinnedMeshRenderer::m_ClothLink> s_ClothSkinned;
 
 SkinnedMeshRenderer& ReceiverOf(void* receiver) { return *static_cast<SkinnedMeshRenderer*>(static_cast<Object*>(receiver)); }
 
@@ -95,6 +98,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mo
     , m_ChannelMask(0)
     , m_GPUSkinningInfo(nullptr)
     , m_MeshNode(this)
+    , m_Cloth(nullptr)
 {
 }
 
@@ -111,6 +115,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     m_GPUSkinningInfo = nullptr;
     m_VBO = nullptr;
     LinkSkinned(false);
+    s_ClothSkinned.Remove(*this);
     m_MeshNode.Unlink();
 }
 
@@ -493,7 +498,10 @@ bool SkinnedMeshRenderer::PrepareSkinRecord(uint32_t channels, int options, Skin
             Vector3f position;
             Quaternionf rotation;
             root->GetPositionAndRotation(position, rotation);
-            rootMatrix.SetTRInverse(position, rotation);
+            if ((options & kSkinForCloth) != 0)
+                rootMatrix.SetTranslate(-position);
+            else
+                rootMatrix.SetTRInverse(position, rotation);
         }
         if (!CalculateSkinMatrices(rootMatrix, SkinMatricesOf(record), boneCount))
         {
@@ -575,6 +583,9 @@ void SkinnedMeshRenderer::SkinAllRenderers()
     std::vector<Entry> pass;
     for (SkinnedMeshRenderer* r = s_Skinned.GetHead(); r != nullptr; r = s_Skinned.GetNext(*r))
     {
+        // Its cloth has written this frame's vertices already.
+        if (r->m_Cloth != nullptr)
+            continue;
         Entry entry{r, SkinMeshInfo(), false};
         if (!r->PrepareSkinRecord(r->m_ChannelMask, kSkinAllowGPU, entry.record))
             continue;
@@ -594,6 +605,53 @@ void SkinnedMeshRenderer::SkinAllRenderers()
         pass[i].renderer->SubmitSkinRecord(pass[i].record, i == lastGPU, fence, pass[i].gpu);
     device.EndSkinning();
     device.InsertCPUFence();
+}
+
+// ---- Skinning for cloth ----
+
+void SkinnedMeshRenderer::SetCloth(SkinnedCloth* cloth)
+{
+    m_Cloth = cloth;
+    s_ClothSkinned.Remove(*this);
+    if (cloth != nullptr)
+        s_ClothSkinned.PushBack(*this);
+}
+
+void SkinnedMeshRenderer::SkinRenderersForCloth(std::vector<SkinnedMeshRenderer*>& collected)
+{
+    IPhysics* physics = GetIPhysics();
+    if (!IsGfxDevice() || physics == nullptr)
+        return;
+    for (SkinnedMeshRenderer* r = s_ClothSkinned.GetHead(); r != nullptr; r = s_ClothSkinned.GetNext(*r))
+    {
+        SkinMeshInfo record;
+        if (r->m_Cloth == nullptr || !r->PrepareSkinRecord(r->m_ChannelMask, kSkinForCloth, record) || r->m_VBO == nullptr)
+        {
+            ReleaseSkinBuffers(record);
+            continue;
+        }
+        VertexStreamData mapped;
+        if (!r->m_VBO->MapVertexStream(mapped, 0))
+        {
+            ReleaseSkinBuffers(record);
+            continue;
+        }
+        record.outVertices = mapped.buffer;
+        DeformSkinnedMesh(record);
+        ReleaseSkinBuffers(record);
+        uint8_t* vertices = mapped.buffer;
+        physics->SkinnedClothAfterSkinning(*r->m_Cloth, vertices, record.skinNormals ? vertices + record.normalOffset : nullptr,
+                                           record.skinTangents ? vertices + record.tangentOffset : nullptr, record.GetStride());
+        collected.push_back(r);
+    }
+}
+
+void SkinnedMeshRenderer::FinishSkinningForCloth(std::vector<SkinnedMeshRenderer*>& collected)
+{
+    for (SkinnedMeshRenderer* r : collected)
+        if (r->m_VBO != nullptr && r->m_VBO->IsStreamMapped(0))
+            r->m_VBO->UnmapVertexStream(0);
+    collected.clear();
 }
 
 // ---- Draw ----
@@ -715,4 +773,8 @@ void SkinnedMeshRenderer::InitializeClass()
         [](void* receiver, int, MessageArgs&) { ReceiverOf(receiver).m_MeshChanged = true; }, 0);
 }
 
-void SkinnedMeshRenderer::CleanupClass() { s_Skinned.Clear(); }
+void SkinnedMeshRenderer::CleanupClass()
+{
+    s_Skinned.Clear();
+    s_ClothSkinned.Clear();
+}

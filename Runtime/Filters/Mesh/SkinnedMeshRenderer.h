@@ -13,6 +13,7 @@
 
 class GPUSkinningInfo;
 class Mesh;
+class SkinnedCloth;
 class VBO;
 
 // Preparation options of one deformation.
@@ -20,6 +21,7 @@ enum SkinPrepareOptions
 {
     kSkinNoVertexBuffer = 1, // neither create nor refresh the vertex buffer (baking)
     kSkinAllowGPU = 8,       // the frame pass may skin on the GPU
+    kSkinForCloth = 16,      // relative to the root's position only, in world orientation
 };
 
 class SkinnedMeshRenderer : public Renderer
@@ -73,8 +75,20 @@ public:
     // Membership in the skinned list (the list's own field).
     IntrusiveListLink<SkinnedMeshRenderer> m_SkinnedLink;
 
-    // The frame's pass over the skinned list; the draw call's single deformation.
+    // The frame's pass over the skinned list (renderers linked to a cloth
+    // excepted); the draw call's single deformation.
     static void SkinAllRenderers();
+
+    // The cloth that simulates this renderer's mesh (the physics module's), or null.
+    void SetCloth(SkinnedCloth* cloth);
+    SkinnedCloth* GetCloth() const { return m_Cloth; }
+    // Skins every renderer linked to a cloth into its vertex buffer, on the
+    // CPU, hands the vertices to the cloth (IPhysics) and collects the renderers.
+    static void SkinRenderersForCloth(std::vector<SkinnedMeshRenderer*>& collected);
+    // After the cloth wrote its results into the buffers: uploads them.
+    static void FinishSkinningForCloth(std::vector<SkinnedMeshRenderer*>& collected);
+    // Membership in the list of renderers linked to a cloth (the list's own field).
+    IntrusiveListLink<SkinnedMeshRenderer> m_ClothLink;
     bool SkinImmediately(uint32_t channels);
     // One deformation's record: checks, vertex buffer, skin matrices, weights.
     // A record that succeeds owns its buffer (allocatedBuffer) until submitted.
@@ -120,4 +134,5 @@ private:
     uint32_t m_ChannelMask;
     GPUSkinningInfo* m_GPUSkinningInfo;
     MeshObjectUserNode m_MeshNode;
+    SkinnedCloth* m_Cloth;
 };

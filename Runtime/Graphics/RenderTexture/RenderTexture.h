@@ -125,6 +125,9 @@ public:
     // The depth surface is created with flag 32.
     void SetDepthSurfaceOption(bool option) { m_DepthSurfaceOption = option; }
     void SetFlipWhenActive(bool flip) { m_FlipWhenActive = flip; }
+    // Set on every render texture a script made or took from the pool.
+    void SetCreatedFromScript(bool fromScript) { m_CreatedFromScript = fromScript; }
+    bool IsCreatedFromScript() const { return m_CreatedFromScript; }
 
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
@@ -165,6 +168,7 @@ private:
     bool m_DiscardOnCreate = false;
     bool m_DepthSurfaceOption = false;
     bool m_FlipWhenActive = true;
+    bool m_CreatedFromScript = false;
     bool m_SeparateDepthTexture = false;
     bool m_Listed = false;
     TextureID m_SecondaryTexID = 0;

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/RenderTexture/GrabPassServices.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture/RenderTextureBindings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -39,6 +40,7 @@ const ModuleDescription kRenderTexturesModule = {
     .name = "rendertextures",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetRenderTextureInternalCalls(),
     .initialize = &InitializeRenderTextures,
     .cleanup = &CleanupRenderTextures,
     .filledHooks = kFilledHooks,

@@ -1,5 +1,7 @@
-// "NorvaEngine.Sprite": sprites made by scripts from a texture rectangle;
-// "NorvaEngine.SpriteRenderer": the drawn sprite and its tint.
+// "NorvaEngine.Sprite": sprites made by scripts from a texture rectangle, and
+// their geometry and packing; "NorvaEngine.SpriteRenderer": the drawn sprite
+// and its tint; "NorvaEngine.Sprites.DataUtility": texture coordinates, padding
+// and minimum size for layouts.
 #include "Runtime/Graphics/Sprite/SpriteBindings.h"
 
 #include <cmath>
@@ -7,6 +9,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Graphics/Sprite/Sprite.h"
 #include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -44,6 +47,57 @@ ScriptingObjectPtr Sprite_INTERNAL_CALL_Create(ScriptingObjectPtr textureWrapper
     return ObjectToScriptingObject(sprite);
 }
 
+Sprite& SpriteOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<Sprite>(self); }
+
+AABB Sprite_Get_bounds(ScriptingObjectPtr self) { return SpriteOf(self).GetBounds(); }
+Rectf Sprite_Get_rect(ScriptingObjectPtr self) { return SpriteOf(self).GetRect(); }
+float Sprite_Get_pixelsPerUnit(ScriptingObjectPtr self) { return SpriteOf(self).GetPixelsToUnits(); }
+ScriptingObjectPtr Sprite_Get_texture(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(SpriteOf(self).GetRenderData().texture.Resolve());
+}
+// Packed tightly (packed, packing mode 0): the rectangle means nothing.
+bool IsTightlyPacked(const SpriteRenderData& data) { return data.IsPacked() && data.GetPackingMode() == 0; }
+Rectf Sprite_Get_textureRect(ScriptingObjectPtr self)
+{
+    const SpriteRenderData& data = SpriteOf(self).GetRenderData();
+    if (IsTightlyPacked(data))
+        RaiseNorvaException("Sprite is not rectangle-packed. TextureRect is invalid.");
+    return data.textureRect;
+}
+void Sprite_Internal_GetTextureRectOffset(ScriptingObjectPtr self, Vector2f* output)
+{
+    const SpriteRenderData& data = SpriteOf(self).GetRenderData();
+    if (IsTightlyPacked(data))
+        RaiseNorvaException("Sprite is not rectangle-packed. TextureRectOffset is invalid.");
+    *output = data.textureRectOffset;
+}
+bool Sprite_Get_packed(ScriptingObjectPtr self) { return SpriteOf(self).GetRenderData().IsPacked(); }
+int Sprite_Get_packingMode(ScriptingObjectPtr self)
+{
+    const SpriteRenderData& data = SpriteOf(self).GetRenderData();
+    if (!data.IsPacked())
+        RaiseNorvaException("Sprite is not packed.");
+    return data.GetPackingMode();
+}
+int Sprite_Get_packingRotation(ScriptingObjectPtr self)
+{
+    const SpriteRenderData& data = SpriteOf(self).GetRenderData();
+    if (!data.IsPacked())
+        RaiseNorvaException("Sprite is not packed.");
+    return data.GetPackingRotation();
+}
+Vector4f Sprite_Get_border(ScriptingObjectPtr self) { return SpriteOf(self).GetBorder(); }
+
+Vector4f DataUtility_GetInnerUV(ScriptingObjectPtr sprite) { return SpriteOf(sprite).GetInnerUV(); }
+Vector4f DataUtility_GetOuterUV(ScriptingObjectPtr sprite) { return SpriteOf(sprite).GetOuterUV(); }
+Vector4f DataUtility_GetPadding(ScriptingObjectPtr sprite) { return SpriteOf(sprite).GetPadding(); }
+void DataUtility_Internal_GetMinSize(ScriptingObjectPtr sprite, Vector2f* output)
+{
+    const Vector4f& border = SpriteOf(sprite).GetBorder();
+    *output = Vector2f(border.x + border.z, border.y + border.w);
+}
+
 SpriteRenderer& RendererOf(ScriptingObjectPtr self) { return *ScriptingObjectToObjectOrRaise<SpriteRenderer>(self); }
 
 ScriptingObjectPtr SpriteRenderer_GetSprite_INTERNAL(ScriptingObjectPtr self)
@@ -68,10 +122,24 @@ void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf
 // They may raise, so they are entered raw.
 const InternalCallEntry kSpriteInternalCalls[] = {
     SPRITE_CALL("NorvaEngine.Sprite::INTERNAL_CALL_Create", Sprite_INTERNAL_CALL_Create),
+    SPRITE_CALL("NorvaEngine.Sprite::get_bounds", Sprite_Get_bounds),
+    SPRITE_CALL("NorvaEngine.Sprite::get_rect", Sprite_Get_rect),
+    SPRITE_CALL("NorvaEngine.Sprite::get_pixelsPerUnit", Sprite_Get_pixelsPerUnit),
+    SPRITE_CALL("NorvaEngine.Sprite::get_texture", Sprite_Get_texture),
+    SPRITE_CALL("NorvaEngine.Sprite::get_textureRect", Sprite_Get_textureRect),
+    SPRITE_CALL("NorvaEngine.Sprite::get_packed", Sprite_Get_packed),
+    SPRITE_CALL("NorvaEngine.Sprite::get_packingMode", Sprite_Get_packingMode),
+    SPRITE_CALL("NorvaEngine.Sprite::get_packingRotation", Sprite_Get_packingRotation),
+    SPRITE_CALL("NorvaEngine.Sprite::Internal_GetTextureRectOffset", Sprite_Internal_GetTextureRectOffset),
+    SPRITE_CALL("NorvaEngine.Sprite::get_border", Sprite_Get_border),
     SPRITE_CALL("NorvaEngine.SpriteRenderer::GetSprite_INTERNAL", SpriteRenderer_GetSprite_INTERNAL),
     SPRITE_CALL("NorvaEngine.SpriteRenderer::SetSprite_INTERNAL", SpriteRenderer_SetSprite_INTERNAL),
     SPRITE_CALL("NorvaEngine.SpriteRenderer::INTERNAL_get_color", SpriteRenderer_INTERNAL_get_color),
     SPRITE_CALL("NorvaEngine.SpriteRenderer::INTERNAL_set_color", SpriteRenderer_INTERNAL_set_color),
+    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::GetInnerUV", DataUtility_GetInnerUV),
+    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::GetOuterUV", DataUtility_GetOuterUV),
+    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::GetPadding", DataUtility_GetPadding),
+    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::Internal_GetMinSize", DataUtility_Internal_GetMinSize),
 };
 }
 

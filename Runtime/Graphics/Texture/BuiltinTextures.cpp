@@ -2,6 +2,7 @@
 // small generators, uploaded and wired into the device's builtin slots.
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
 
 namespace
 {
@@ -240,7 +242,19 @@ Texture2D* GetWhiteTexture() { return Resolve(s_Builtins.white); }
 
 Texture2D* GetBlackTexture() { return Resolve(s_Builtins.black); }
 
-Texture2D* GetAttenuationTexture() { return Resolve(s_Builtins.attenuation); }
+Texture2D* GetAttenuationTexture()
+{
+    // Looked up once; made again should something destroy it.
+    static InstanceID fromFile = 0;
+    if (Texture2D* texture = Resolve(fromFile))
+        return texture;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.HasResourceFile())
+        return Resolve(s_Builtins.attenuation);
+    Object* object = resources.GetResource(kClassTexture2D, "Attenuation");
+    fromFile = object != nullptr ? object->GetInstanceID() : 0;
+    return object != nullptr ? static_cast<Texture2D*>(object) : Resolve(s_Builtins.attenuation);
+}
 
 Texture2D* GetFalloffTexture() { return Resolve(s_Builtins.falloff); }
 
@@ -258,4 +272,31 @@ float LightAttenuateNormalized(float t)
         return 0.0f;
     const float value = 1.0f / (1.0f + 25.0f * t);
     return t < 0.64f ? value : value * (1.0f - (t - 0.64f) / 0.36f);
+}
+
+bool FillGeneratedBuiltinTexture(Texture2D& texture, const std::string& kind)
+{
+    TexelGenerator generate;
+    int width = 0, height = 0;
+    if (kind == "attenuation")
+    {
+        width = 1024;
+        height = 1;
+        generate = [](uint8_t* t, int x, int, int w, int) { t[0] = RoundUnit(LightAttenuateNormalized(float(x) / float(w))); };
+    }
+    else if (kind == "spotcookie")
+    {
+        width = height = 64;
+        generate = [](uint8_t* t, int x, int y, int w, int h) {
+            const float dx = (float(x) + 0.5f - 0.5f * float(w)) / (0.5f * float(w));
+            const float dy = (float(y) + 0.5f - 0.5f * float(h)) / (0.5f * float(h));
+            t[0] = RoundUnit(std::max(0.0f, 1.0f - (dx * dx + dy * dy)));
+        };
+    }
+    else
+        return false;
+    texture.InitTexture(width, height, kTexFormatAlpha8, 0, 1);
+    texture.SetWrapMode(kTexWrapClamp);
+    FillImage(texture.GetRawImageData(), width, height, 1, generate);
+    return true;
 }

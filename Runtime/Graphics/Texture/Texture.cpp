@@ -24,6 +24,8 @@ struct SamplerState
     int userMinAniso = 1;
     int userMaxAniso = 16;
     int masterTextureLimit = 0;
+    // Cleared for good once a downloaded texture arrives without cross-domain permission.
+    bool screenReadAllowed = true;
 };
 SamplerState s_Sampler;
 
@@ -316,6 +318,10 @@ void Texture::ReloadAllTextures(bool unload, bool reload, bool forceUnloadAll)
 }
 
 void Texture::ResetProcessWideState() { s_Sampler = SamplerState(); }
+
+void Texture::ForbidScreenRead() { s_Sampler.screenReadAllowed = false; }
+
+bool Texture::IsScreenReadAllowed() { return s_Sampler.screenReadAllowed; }
 
 void Texture::RegisterTextureID(TextureID id, Texture* texture) { TextureIDRegistry().insert(std::make_pair(id, texture)); }
 

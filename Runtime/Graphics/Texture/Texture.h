@@ -128,6 +128,10 @@ public:
     static void ReloadAllTextures(bool unload, bool reload, bool forceUnloadAll);
     // Back to the initial process-wide state (engine start).
     static void ResetProcessWideState();
+    // Scripts may read the screen into textures until a downloaded texture lacks
+    // cross-domain permission; nothing allows it again.
+    static void ForbidScreenRead();
+    static bool IsScreenReadAllowed();
 
     // Subclasses enter their device texture IDs when they upload.
     static void RegisterTextureID(TextureID id, Texture* texture);

@@ -79,6 +79,9 @@ public:
     ColorRGBAf GetPixel(int image, int x, int y) const;
     ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
     void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mipLevel, int image);
+    // Whether GetPixels would read the block: readable, a valid image and level,
+    // and a block of positive size inside the level; the refusal is logged.
+    bool CheckPixelBlock(int x, int y, int width, int height, int mipLevel, int image) const;
     bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int image) const;
     bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
     void SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount);

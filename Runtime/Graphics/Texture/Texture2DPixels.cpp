@@ -82,6 +82,18 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, c
                        std::max(1, m_Height >> mipLevel), m_TextureFormat, x, y, width, height, colorCount, colors);
 }
 
+bool Texture2D::CheckPixelBlock(int x, int y, int width, int height, int mipLevel, int image) const
+{
+    if (!CheckReadable() || !ImageIndexValid(image, "GetPixels"))
+        return false;
+    if (mipLevel < 0 || mipLevel >= CountMipmaps() || mipLevel >= CountDataMipmaps())
+    {
+        ErrorString("Invalid mip level");
+        return false;
+    }
+    return CheckImagePixelBlock(std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel), x, y, width, height);
+}
+
 bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int image) const
 {
     if (width == 0 || height == 0)

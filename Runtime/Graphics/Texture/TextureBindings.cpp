@@ -60,10 +60,10 @@ ScriptingArrayPtr NewByteArray(const std::vector<uint8_t>& bytes)
 
 int Texture_Internal_GetWidth(ScriptingObjectPtr self) { return TextureOf(self).GetDataWidth(); }
 int Texture_Internal_GetHeight(ScriptingObjectPtr self) { return TextureOf(self).GetDataHeight(); }
-Vector2f Texture_Internal_GetTexelSize(ScriptingObjectPtr self)
+void Texture_Internal_GetTexelSize(ScriptingObjectPtr self, Vector2f* output)
 {
     Texture& texture = TextureOf(self);
-    return Vector2f(texture.GetTexelSizeX(), texture.GetTexelSizeY());
+    *output = Vector2f(texture.GetTexelSizeX(), texture.GetTexelSizeY());
 }
 int Texture_Get_filterMode(ScriptingObjectPtr self) { return TextureOf(self).GetFilterMode(); }
 void Texture_Set_filterMode(ScriptingObjectPtr self, int value) { TextureOf(self).SetFilterMode(value); }
@@ -77,6 +77,12 @@ int Texture_Get_anisotropicFiltering() { return Texture::GetAnisotropicFiltering
 void Texture_Set_anisotropicFiltering(int value) { Texture::SetAnisotropicFiltering(value); }
 int Texture_Get_masterTextureLimit() { return Texture::GetMasterTextureLimit(); }
 void Texture_Set_masterTextureLimit(int value) { Texture::SetMasterTextureLimit(value, true); }
+void Texture_SetGlobalAnisotropicFilteringLimits(int forcedMinimum, int globalMaximum)
+{
+    Texture::SetGlobalAnisotropicFilteringLimits(forcedMinimum, globalMaximum);
+}
+void* Texture_GetNativeTexturePtr(ScriptingObjectPtr self) { return TextureOf(self).GetNativeTexturePtr(); }
+int Texture_GetNativeTextureID(ScriptingObjectPtr self) { return int(TextureOf(self).GetNativeTextureID()); }
 
 // A new texture of the class for a script's constructor: registered and reset.
 template<class T>
@@ -105,8 +111,7 @@ void Texture2D_Internal_Create(ScriptingObjectPtr mono, int width, int height, i
         RaiseNorvaException("Failed to create texture because of invalid parameters.");
     }
     texture->SetStoredColorSpace(linear ? 0 : 1);
-    texture->AwakeFromLoad(kInstantiateOrStateChangeAwake);
-    ConnectScriptingWrapperToObject(mono, texture);
+    AdoptTextureForScript(mono, *texture);
 }
 
 int Texture2D_Get_mipmapCount(ScriptingObjectPtr self) { return Texture2DOf(self).CountDataMipmaps(); }
@@ -121,7 +126,7 @@ bool Texture2D_Resize(ScriptingObjectPtr self, int width, int height, int format
 
 bool Texture2D_Internal_ResizeWH(ScriptingObjectPtr self, int width, int height)
 {
-    Texture2D& texture = Texture2DOf(self);
+    Texture2D& texture = ReadableTexture2DOf(self);
     return texture.Resize(width, height, texture.GetTextureFormat(), texture.HasMipMap());
 }
 
@@ -129,13 +134,7 @@ void Texture2D_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQuality)
 
 void Texture2D_Apply(ScriptingObjectPtr self, bool updateMipMaps, bool makeNoLongerReadable)
 {
-    Texture2D& texture = Texture2DOf(self);
-    if (!texture.IsReadable())
-        WarningString(
-            FormatString("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
-                         "texture readable in the Texture Import Settings.",
-                         texture.GetName()));
-    texture.ApplyScript(updateMipMaps, makeNoLongerReadable);
+    ReadableTexture2DOf(self).ApplyScript(updateMipMaps, makeNoLongerReadable);
 }
 
 void Texture2D_UpdateExternalTexture(ScriptingObjectPtr self, intptr_t native)
@@ -147,7 +146,7 @@ void Texture2D_UpdateExternalTexture(ScriptingObjectPtr self, intptr_t native)
 
 void Texture2D_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayPtr data)
 {
-    Texture2D& texture = Texture2DOf(self);
+    Texture2D& texture = ReadableTexture2DOf(self);
     const int length = GetScriptingArrayLengthOrZero(data);
     if (length < texture.GetCompleteImageSize())
         RaiseNorvaException("LoadRawTextureData: not enough data provided (will result in overread).");
@@ -161,7 +160,10 @@ bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
     Texture2D& texture = Texture2DOf(self);
     const int length = GetScriptingArrayLengthOrZero(data);
     const uint8_t* bytes = length > 0 ? static_cast<const uint8_t*>(GetScriptingArrayElementAddressSized(data, 0, 1)) : nullptr;
-    return LoadImageBytesIntoTexture(texture, bytes, size_t(length), false, 0);
+    // A texture of a DXT format asks for its image to be compressed again.
+    const int format = texture.GetTextureFormat();
+    const bool compress = format >= kTexFormatDXT1 && format <= kTexFormatDXT5;
+    return LoadImageBytesIntoTexture(texture, bytes, size_t(length), compress, 0);
 }
 
 void Texture2D_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int x, int y, const ColorRGBAf* color)
@@ -184,14 +186,17 @@ void Texture2D_SetPixels(ScriptingObjectPtr self, int x, int y, int width, int h
     texture.SetPixels(x, y, width, height, count, values, mipLevel, 0);
 }
 
+// The array is sized only from a block checked against the level, so it holds at
+// most the level's texels; a refused block gives an empty array.
 ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int x, int y, int width, int height, int mipLevel)
 {
     Texture2D& texture = ReadableTexture2DOf(self);
-    const int count = std::max(0, width) * std::max(0, height);
-    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), count);
-    if (count > 0)
-        texture.GetPixels(x, y, width, height, mipLevel,
-                          static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), 0);
+    ScriptingClassPtr color = GetScriptingManager().GetCommonClasses().color;
+    if (width == 0 || height == 0 || !texture.CheckPixelBlock(x, y, width, height, mipLevel, 0))
+        return CreateScriptingArray(color, sizeof(ColorRGBAf), 0);
+    ScriptingArrayPtr array = CreateScriptingArray(color, sizeof(ColorRGBAf), width * height);
+    texture.GetPixels(x, y, width, height, mipLevel,
+                      static_cast<ColorRGBAf*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBAf))), 0);
     return array;
 }
 
@@ -230,6 +235,10 @@ void Texture2D_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Scripting
                                         bool recalculateMipMaps)
 {
     Texture2D& texture = ReadableTexture2DOf(self);
+    if (!Texture::IsScreenReadAllowed())
+        RaiseSecurityException(
+            "Reading from the screen is not allowed when you have used a downloaded texture without proper "
+            "crossdomain.xml authorization");
     const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
     texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip,
                        recalculateMipMaps);
@@ -462,6 +471,9 @@ const InternalCallEntry kTextureInternalCalls[] = {
     TEXTURE_CALL("set_anisotropicFiltering", Texture_Set_anisotropicFiltering),
     TEXTURE_CALL("get_masterTextureLimit", Texture_Get_masterTextureLimit),
     TEXTURE_CALL("set_masterTextureLimit", Texture_Set_masterTextureLimit),
+    TEXTURE_CALL("SetGlobalAnisotropicFilteringLimits", Texture_SetGlobalAnisotropicFilteringLimits),
+    TEXTURE_CALL("GetNativeTexturePtr", Texture_GetNativeTexturePtr),
+    TEXTURE_CALL("GetNativeTextureID", Texture_GetNativeTextureID),
     TEXTURE2D_CALL("Internal_Create", Texture2D_Internal_Create),
     TEXTURE2D_CALL("get_mipmapCount", Texture2D_Get_mipmapCount),
     TEXTURE2D_CALL("get_format", Texture2D_Get_format),

@@ -1,6 +1,8 @@
 // Start and end of the embedded Mono runtime.
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 
+#include <cstdlib>
+
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -70,6 +72,11 @@ __attribute__((noinline, no_sanitize("address"))) static void LeaveCollectorSafe
 
 bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
 {
+    // The collector marks on the thread that collects. Helper markers (one per core by
+    // default) cost more to wake and stop than they save on a script heap of a few
+    // megabytes, and large arrays made every frame collect often. An environment that
+    // names its own count keeps it; the collector reads it when the runtime starts.
+    setenv("GC_MARKERS", "1", 0);
     gPlatformAssemblyPaths = new std::vector<std::string>();
 
     for (size_t i = 0; i < assemblyFolders.size(); ++i)

@@ -2,6 +2,7 @@
 // script runtime beyond the behaviour managers.
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -28,6 +29,7 @@ void FillScriptLoopHooks()
     hooks.sendMouseEvents = &SendMouseEvents;
     hooks.collectGarbage = &CollectScriptHeap;
     hooks.cleanupScriptRuntime = &CleanupScriptRuntime;
+    hooks.releaseQueuedNatives = &ReleaseQueuedWrapperNatives;
     ScriptLoopHooksSlot().Fill(hooks);
 }
 

@@ -1,9 +1,11 @@
 // The deferred path's light pass: one light at a time over the screen, from
 // the scene depth and the base pass's normals (world normal * 0.5 + 0.5 in rgb,
-// specular power / 128 in alpha). The light geometry carries, as its normal,
-// the ray from the camera to the far plane through each corner, so that a
-// pixel's world position is the camera position plus the ray times its linear
-// depth. Each light adds its colour x diffuse term x attenuation in rgb and its
+// specular power / 128 in alpha). A light drawn as a quad (_LightAsQuad 1)
+// carries, as its normal, the ray from the camera to the far plane through each
+// corner and its screen place as texture coordinates; a light drawn as its
+// volume mesh takes both from the mesh's position. Either ray is scaled to the
+// far plane per pixel, so that a pixel's world position is the camera position
+// plus the ray times its linear depth. Each light adds its colour x diffuse term x attenuation in rgb and its
 // specular term in alpha: pass 0 (LDR) multiplies exp2(-light) into a buffer
 // cleared to 1, pass 1 (HDR) adds light into a buffer cleared to 0.
 Shader "Hidden/Internal-PrePassLighting" {
@@ -20,13 +22,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -40,20 +46,25 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = 1.0;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = exp2(-light);
@@ -69,13 +80,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -89,20 +104,25 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = exp2(-light);
@@ -118,13 +138,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -138,20 +162,25 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = exp2(-light);
@@ -167,13 +196,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -187,21 +220,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w
         * textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = exp2(-light);
@@ -217,13 +255,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -237,14 +279,19 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp vec4 coord = _LightMatrix0 * vec4(world, 1.0);
@@ -252,7 +299,7 @@ void main()
         * (coord.w > 0.0 ? texture2D(_LightTexture0, coord.xy / coord.w).w : 0.0);
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = exp2(-light);
@@ -268,13 +315,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -288,21 +339,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = 1.0;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = exp2(-light);
@@ -318,13 +374,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -338,21 +398,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = exp2(-light);
@@ -368,13 +433,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -388,21 +457,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = exp2(-light);
@@ -418,13 +492,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -438,22 +516,27 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w
         * texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = exp2(-light);
@@ -469,13 +552,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -489,15 +576,20 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp vec4 coord = _LightMatrix0 * vec4(world, 1.0);
@@ -505,7 +597,7 @@ void main()
         * (coord.w > 0.0 ? texture(_LightTexture0, coord.xy / coord.w).w : 0.0);
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = exp2(-light);
@@ -539,13 +631,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -559,20 +655,25 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = 1.0;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = light;
@@ -588,13 +689,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -608,20 +713,25 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = light;
@@ -637,13 +747,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -657,20 +771,25 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = light;
@@ -686,13 +805,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -706,21 +829,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w
         * textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = light;
@@ -736,13 +864,17 @@ attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-varying highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -756,14 +888,19 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-varying highp vec2 xlv_UV;
+varying highp vec4 xlv_UV;
 varying highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp vec4 coord = _LightMatrix0 * vec4(world, 1.0);
@@ -771,7 +908,7 @@ void main()
         * (coord.w > 0.0 ? texture2D(_LightTexture0, coord.xy / coord.w).w : 0.0);
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     gl_FragData[0] = light;
@@ -787,13 +924,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -807,21 +948,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = 1.0;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = light;
@@ -837,13 +983,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -857,21 +1007,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = -_LightDir.xyz;
     highp float atten = texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = light;
@@ -887,13 +1042,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -907,21 +1066,26 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = light;
@@ -937,13 +1101,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -957,22 +1125,27 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w, 0.5)).w
         * texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w;
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = light;
@@ -988,13 +1161,17 @@ in vec4 _glesVertex;
 in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
-out highp vec2 xlv_UV;
+uniform highp mat4 _Object2World;
+uniform highp vec3 _WorldSpaceCameraPos;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_UV;
 out highp vec3 xlv_RAY;
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_UV = _glesMultiTexCoord0.xy;
-    xlv_RAY = _glesNormal;
+    highp vec4 screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+    xlv_UV = mix(screen, vec4(_glesMultiTexCoord0.xy, 0.0, 1.0), _LightAsQuad);
+    xlv_RAY = mix((_Object2World * _glesVertex).xyz - _WorldSpaceCameraPos, _glesNormal, _LightAsQuad);
 }
 #endif
 #ifdef FRAGMENT
@@ -1008,15 +1185,20 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _ProjectionParams;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec3 _WorldSpaceCameraPos;
-in highp vec2 xlv_UV;
+in highp vec4 xlv_UV;
 in highp vec3 xlv_RAY;
 out mediump vec4 _glesFragColor;
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_UV).x + _ZBufferParams.y);
-    highp vec3 world = _WorldSpaceCameraPos + xlv_RAY * depth;
-    highp vec4 normalSpec = texture(_CameraNormalsTexture, xlv_UV);
+    highp vec2 uv = xlv_UV.xy / xlv_UV.w;
+    highp vec3 forward = vec3(_WorldToCamera[0][2], _WorldToCamera[1][2], _WorldToCamera[2][2]);
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / dot(forward, xlv_RAY));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, uv).x + _ZBufferParams.y);
+    highp vec3 world = _WorldSpaceCameraPos + ray * depth;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp vec3 toLight = _LightPos.xyz - world;
     highp vec4 coord = _LightMatrix0 * vec4(world, 1.0);
@@ -1024,7 +1206,7 @@ void main()
         * (coord.w > 0.0 ? texture(_LightTexture0, coord.xy / coord.w).w : 0.0);
     highp vec3 lightDir = normalize(toLight);
     highp float diffuse = max(0.0, dot(normal, lightDir));
-    highp vec3 halfDir = normalize(lightDir - normalize(xlv_RAY));
+    highp vec3 halfDir = normalize(lightDir - normalize(ray));
     highp float spec = diffuse > 0.0 ? pow(max(0.0, dot(normal, halfDir)), max(normalSpec.w * 128.0, 0.0001)) : 0.0;
     highp vec4 light = vec4(_LightColor.rgb * (diffuse * atten), spec * atten * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071)));
     _glesFragColor = light;

@@ -13,6 +13,11 @@ TEST_F(GeometryUtilityBindings, FrustumPlanesOfAProjection)
     EXPECT_EQ(Run("GeometryUtilityScenarios", "FrustumPlanesOfAProjection"), "");
 }
 
+TEST_F(GeometryUtilityBindings, FrustumPlanesOfACamera)
+{
+    EXPECT_EQ(Run("GeometryUtilityScenarios", "FrustumPlanesOfACamera"), "");
+}
+
 TEST_F(GeometryUtilityBindings, FewerThanSixFrustumPlanesAreRefused)
 {
     EXPECT_EQ(Run("GeometryUtilityScenarios", "FewerThanSixPlanesAreRefused"), "");

@@ -39,6 +39,22 @@ namespace NorvaEngine.Tests
             Assert.IsFalse(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0, 0, -200), Vector3.one)));
         }
 
+        // A camera's planes: its projection times its world-to-camera matrix; a box behind it is outside.
+        public static void FrustumPlanesOfACamera()
+        {
+            Camera camera = new GameObject("Planes").AddComponent<Camera>();
+            camera.transform.position = new Vector3(0f, 0f, -10f);
+            Plane[] planes = GeometryUtility.CalculateFrustumPlanes(camera);
+            Plane[] expected = GeometryUtility.CalculateFrustumPlanes(camera.projectionMatrix * camera.worldToCameraMatrix);
+            for (int i = 0; i < 6; ++i)
+            {
+                Assert.AreEqual(expected[i].normal, planes[i].normal);
+                Assert.AreEqual(expected[i].distance, planes[i].distance);
+            }
+            Assert.IsTrue(GeometryUtility.TestPlanesAABB(planes, new Bounds(Vector3.zero, Vector3.one)));
+            Assert.IsFalse(GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0f, 0f, -20f), Vector3.one)));
+        }
+
         public static void FewerThanSixPlanesAreRefused()
         {
             MethodInfo extract = typeof(GeometryUtility).GetMethod("INTERNAL_CALL_Internal_ExtractPlanes",

@@ -7,6 +7,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/IMGUI/TextGenerator.h"
+#include "Runtime/IMGUI/TextGeneratorBindings.h"
+#include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Text/Font.h"
@@ -15,6 +18,7 @@
 #include "tests/Runtime/Text/FontTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/RecordingGfxDevice.h"
+#include <mono/metadata/loader.h>
 
 namespace
 {
@@ -30,6 +34,14 @@ public:
         ObjectModelHostEnvironment::SetUp();
         SetGfxDevice(&device);
         GetGraphicsCaps().maxTextureSize = 4096;
+        mono_add_internal_call("NorvaEngine.Tests.TextTestNative::LayoutCount",
+                               reinterpret_cast<const void*>(&GetTextGeneratorLayoutCount));
+        mono_add_internal_call("NorvaEngine.Tests.TextTestNative::LiveGenerators",
+                               reinterpret_cast<const void*>(&GetLiveTextGeneratorCount));
+        mono_add_internal_call("NorvaEngine.Tests.TextTestNative::QueuedGenerators",
+                               reinterpret_cast<const void*>(&GetQueuedWrapperNativeCount));
+        mono_add_internal_call("NorvaEngine.Tests.TextTestNative::ReleaseQueued",
+                               reinterpret_cast<const void*>(&ReleaseQueuedWrapperNatives));
     }
     RecordingGfxDevice device;
 };
@@ -56,9 +68,9 @@ protected:
     std::unique_ptr<TempFontFolder> folder;
 };
 
-TEST_F(ManagedText, ATextureRebuildCallsTheManagedCallbackOnce)
+// DejaVu Sans at 16, dynamic, with a 256 x 256 texture.
+Font* MakeDynamicFont(Texture2D* texture)
 {
-    Texture2D* texture = MakeTexture<Texture2D>();
     Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
     AllocateAndAssignInstanceID(font);
     font->Reset();
@@ -68,6 +80,13 @@ TEST_F(ManagedText, ATextureRebuildCallsTheManagedCallbackOnce)
     font->SetSerializedFontNames({"DejaVu Sans"});
     font->SetTexture(PPtr<Texture>(texture));
     font->AwakeFromLoad(kDidLoadFromDisk);
+    return font;
+}
+
+TEST_F(ManagedText, ATextureRebuildCallsTheManagedCallbackOnce)
+{
+    Texture2D* texture = MakeTexture<Texture2D>();
+    Font* font = MakeDynamicFont(texture);
     EXPECT_EQ(RunScenario("TextScenarios", "ARebuildCallsTheCallbackOnce", ObjectToScriptingObject(font)), "");
     EXPECT_GT(font->GetTextureWidth() * font->GetTextureHeight(), 256 * 256);
     DestroyObject(font);
@@ -129,4 +148,66 @@ TEST_F(ManagedText, DrawTextureHandsTheRecordToTheScreenTextureDrawing)
     EXPECT_TRUE(log.Contains("DrawGUITexture: texture is null"));
     EXPECT_EQ(vbo.vertexCount, 0);
 }
+
+class ManagedTextGenerator : public ManagedText
+{
+protected:
+    void SetUp() override
+    {
+        ManagedText::SetUp();
+        texture = MakeTexture<Texture2D>();
+        font = MakeDynamicFont(texture);
+    }
+    void TearDown() override
+    {
+        DestroyObject(font);
+        DestroyObject(texture);
+        ManagedText::TearDown();
+    }
+    std::string Run(const char* scenario)
+    {
+        return RunScenario("TextGeneratorScenarios", scenario, ObjectToScriptingObject(font));
+    }
+    Texture2D* texture = nullptr;
+    Font* font = nullptr;
+};
+
+TEST_F(ManagedTextGenerator, EqualSettingsSkipTheLayout) { EXPECT_EQ(Run("CacheSkipsEqualSettings"), ""); }
+
+TEST_F(ManagedTextGenerator, TextChangesAndInvalidateLayOutAgain) { EXPECT_EQ(Run("TextAndInvalidateLayOutAgain"), ""); }
+
+TEST_F(ManagedTextGenerator, ListsAreFilledFromTheLastLayout) { EXPECT_EQ(Run("ListsFollowTheLastLayout"), ""); }
+
+TEST_F(ManagedTextGenerator, MisuseRaisesTheClassLibraryExceptions) { EXPECT_EQ(Run("MisuseRaises"), ""); }
+
+TEST_F(ManagedTextGenerator, OverridesOfAStaticFontWarnAndAreDropped)
+{
+    LogCapture log;
+    EXPECT_EQ(RunScenario("TextGeneratorScenarios", "StaticFontOverridesWarn", ObjectToScriptingObject(font)), "");
+    int size = 0, bestFit = 0;
+    for (const CapturedLogEntry& entry : log.Entries())
+    {
+        size += entry.message.starts_with("Font size and style overrides are only supported for dynamic fonts.") ? 1 : 0;
+        bestFit += entry.message.starts_with("BestFit is only supported for dynamic fonts.") ? 1 : 0;
+    }
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(bestFit, 1);
+}
+
+TEST_F(ManagedTextGenerator, FinalizersLeaveTheFreeingToTheMainThread)
+{
+    for (const char* scenario : {"DisposedThenFinalizedReleasesOnce", "FinalizersQueueTheRelease"})
+    {
+        std::string result;
+        RunCollectorUnsafe([&] { result = RunScenario("TextGeneratorScenarios", scenario); });
+        EXPECT_EQ(result, "") << scenario;
+    }
+}
+
+TEST_F(ManagedTextGenerator, TwoSubscriptionsOfOneCallbackAreCalledTwice)
+{
+    EXPECT_EQ(Run("TwoSubscriptionsAreCalledTwice"), "");
+}
+
+TEST_F(ManagedTextGenerator, FontHelpers) { EXPECT_EQ(RunScenario("TextGeneratorScenarios", "FontHelpers"), ""); }
 }

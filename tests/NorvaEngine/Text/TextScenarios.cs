@@ -13,7 +13,7 @@ namespace NorvaEngine.Tests
         public static void ARebuildCallsTheCallbackOnce(Font font)
         {
             int calls = 0;
-            font.textureRebuildCallback = delegate { ++calls; };
+            font.textureRebuiltCallback = delegate { ++calls; };
             font.RequestCharactersInTexture("ab", 16);
             Assert.AreEqual(0, calls, "characters that fit rebuild nothing");
             string many = "";
@@ -23,7 +23,7 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(1, calls, "one request that grows the texture calls back once");
             CharacterInfo info;
             Assert.IsTrue(font.GetCharacterInfo('Q', out info, 64));
-            font.textureRebuildCallback = null;
+            font.textureRebuiltCallback = null;
         }
 
         public static void GUITextMembersStoreWhatIsSet()

@@ -25,7 +25,9 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -63,6 +65,8 @@ public:
         ++renders;
     }
     void UpdateTransformInfo() override {}
+    // It draws its own mesh, one draw each: never through the mesh renderers' batch.
+    int GetBatchRendererKind() const override { return kRendererUnknown; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
     int32_t GetMaterial(int) const override { return m_Material; }
@@ -189,6 +193,36 @@ std::string LitShaderText()
            "}\nFallback Off\n}\n";
 }
 
+// The shader with an OpenGL ES 3 copy of each "gles " program beside it: GLSL ES
+// 3.00 with in and out for attribute and varying, texture() for texture2D() and
+// an output variable for gl_FragData[0].
+std::string WithGLES3(std::string text)
+{
+    auto replaceAll = [](std::string body, const std::string& from, const std::string& to) {
+        for (size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size()))
+            body.replace(at, from.size(), to);
+        return body;
+    };
+    const std::string open = "SubProgram \"gles \" {\n\"!!GLES\n", close = "\n\"\n}";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+    {
+        const size_t bodyStart = at + open.size();
+        const size_t end = text.find(close, bodyStart);
+        const std::string body = text.substr(bodyStart, end - bodyStart);
+        const size_t fragment = body.find("#ifdef FRAGMENT");
+        std::string vertex = replaceAll(replaceAll(body.substr(0, fragment), "attribute ", "in "), "varying ", "out ");
+        std::string pixel = replaceAll(replaceAll(body.substr(fragment), "varying ", "in "), "texture2D(", "texture(");
+        pixel = replaceAll(pixel, "gl_FragData[0]", "_glesFragColor");
+        const size_t precision = pixel.find('\n', pixel.find("precision ")) + 1;
+        pixel.insert(precision, "out mediump vec4 _glesFragColor;\n");
+        const std::string copy = "\nSubProgram \"gles3 \" {\n\"!!GLES3#version 300 es\n" + vertex + pixel + close;
+        text.insert(end + close.size(), copy);
+        at = end + close.size() + copy.size();
+    }
+    return replaceAll(text, "SubProgram \"gles \" { \"!!GLES\" }",
+                      "SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3 \" { \"!!GLES3\" }");
+}
+
 // A square of the given half size around the origin, perpendicular to `normal`
 // and carrying it as its vertex normals.
 Mesh* NewPlate(const Vector3f& normal, float half)
@@ -227,17 +261,25 @@ Mesh* NewQuad(float half)
 class CameraGLESTest : public CameraTest
 {
 protected:
+    // The OpenGL ES version of the context and device.
+    virtual int Version() const { return 2; }
+    std::string ForDevice(const std::string& shader) const { return Version() == 3 ? WithGLES3(shader) : shader; }
+
     void SetUp() override
     {
         CameraTest::SetUp();
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, kSize, kSize));
+        context.reset(new HeadlessGLContext(Version(), kSize, kSize));
         if (!context->IsValid())
             GTEST_SKIP() << "no EGL context: " << context->Error();
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
+        if (Version() == 3)
+            RegisterGfxDeviceGLES30();
+        else
+            RegisterGfxDeviceGLES20();
+        SetChosenRenderingInterface(Version());
         ASSERT_TRUE(InitializeGfxDevice());
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
+        device = &GetGfxDevice();
+        gles2 = Version() == 2 ? static_cast<GfxDeviceGLES20*>(device) : nullptr;
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
         GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
     }
@@ -261,7 +303,7 @@ protected:
 
     Material& ColorMaterial(const char* name, const ColorRGBAf& color, bool transparent)
     {
-        Material* material = Material::CreateMaterialFromText(ColorShaderText(name, transparent), 0);
+        Material* material = Material::CreateMaterialFromText(ForDevice(ColorShaderText(name, transparent)), 0);
         objects.push_back(material->GetShader());
         objects.push_back(material);
         material->SetColor(GetFastPropertyNameID("_Color"), color);
@@ -298,7 +340,8 @@ protected:
         GetRenderManager().RenderOffscreenCameras();
         GetRenderManager().RenderCameras();
         std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        device->ApplyRenderTargets();
+        if (gles2 != nullptr)
+            gles2->ApplyRenderTargets();
         device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
         return pixels;
     }
@@ -325,7 +368,7 @@ protected:
     // The screen cover of ScreenTextureShaderText, nearer than everything else.
     void AddScreenCover(const char* name, const char* texture, const char* body)
     {
-        Material* material = Material::CreateMaterialFromText(ScreenTextureShaderText(name, texture, body), 0);
+        Material* material = Material::CreateMaterialFromText(ForDevice(ScreenTextureShaderText(name, texture, body)), 0);
         ASSERT_NE(material, nullptr);
         objects.push_back(material->GetShader());
         objects.push_back(material);
@@ -333,7 +376,8 @@ protected:
     }
 
     std::unique_ptr<HeadlessGLContext> context;
-    GfxDeviceGLES20* device = nullptr;
+    GfxDevice* device = nullptr;
+    GfxDeviceGLES20* gles2 = nullptr;
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
     std::vector<Object*> objects;
 };
@@ -431,6 +475,42 @@ TEST_F(CameraGLESTest, OnlyCulledInObjectsAreDrawn)
     ExpectRGB(Pixel(pixels, int(ProjectX(-8.0f, 20.0f)), int(ProjectX(-3.0f, 20.0f))), 0, 0, 0);
 }
 
+// Real mesh renderers of one material and light state share one batch: ten
+// cubes in a row are one draw call, each at its projected place; a cube of
+// another material ends the batch.
+TEST_F(CameraGLESTest, MeshRenderersOfOneMaterialDrawInOneBatch)
+{
+    MakeBlackCamera();
+    Material& white = ColorMaterial("Test/White", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false);
+    Material& red = ColorMaterial("Test/Red", ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), false);
+    Mesh& cube = Keep(NewCube());
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < 10; ++i)
+    {
+        MeshRenderer& renderer = MakeRenderer("Batched");
+        renderer.SetSharedMesh(PPtr<Mesh>(&cube));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(0, &white);
+        TransformOf(renderer).SetPosition(Vector3f(-9.0f + 2.0f * float(i), 0.0f, 20.0f));
+        row.push_back(&renderer);
+    }
+    UpdateAllRenderers();
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls), 1);
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE(i);
+        const float x = -9.0f + 2.0f * float(i);
+        ExpectRGB(Pixel(pixels, int(ProjectX(x, 20.0f)), kSize / 2), 255, 255, 255);
+        ExpectRGB(Pixel(pixels, int(ProjectX(x + 1.0f, 20.0f)), kSize / 2), 0, 0, 0);
+    }
+    row[4]->SetMaterial(0, &red);
+    pixels = RenderFrame();
+    EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls), 2);
+    ExpectRGB(Pixel(pixels, int(ProjectX(-1.0f, 20.0f)), kSize / 2), 255, 0, 0);
+    ExpectRGB(Pixel(pixels, int(ProjectX(1.0f, 20.0f)), kSize / 2), 255, 255, 255);
+}
+
 // Depth written by the hidden depth shader: (far / (far - near)) (1 - near / z)
 // at each opaque surface, 1 where nothing was drawn; transparent objects stay out.
 TEST_F(CameraGLESTest, DepthTextureHoldsTheDepthOfOpaqueSurfaces)
@@ -456,6 +536,44 @@ TEST_F(CameraGLESTest, DepthTextureHoldsTheDepthOfOpaqueSurfaces)
     ExpectRGB(Pixel(pixels, int(ProjectX(0.5f, 4.0f)), y), expected(4.0f), expected(4.0f), expected(4.0f));
     // Above both squares nothing was drawn: the cleared depth.
     ExpectRGB(Pixel(pixels, 128, 250), 255, 255, 255);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// On OpenGL ES 3 the deferred path copies the scene's depth buffer into the
+// camera's depth texture (on ES 2 it draws the base passes a second time): a
+// transparent cover drawn after the opaque deferred objects shows
+// (far / (far - near)) (1 - near / z) at each plate.
+class CameraGLES3Test : public CameraGLESTest
+{
+protected:
+    int Version() const override { return 3; }
+};
+
+TEST_F(CameraGLES3Test, DeferredDepthIsCopiedIntoTheDepthTexture)
+{
+    UseBuiltinResources();
+    Camera& camera = MakeBlackCamera();
+    camera.SetNear(1.0f);
+    camera.SetFar(20.0f);
+    camera.SetRenderingPath(kRenderPathPrePass);
+    ASSERT_EQ(camera.CalculateRenderingPath(), kRenderPathPrePass);
+    Material* lit = Material::CreateMaterialFromText(ForDevice(LitShaderText()), 0);
+    ASSERT_NE(lit, nullptr);
+    objects.push_back(lit->GetShader());
+    objects.push_back(lit);
+    const Vector3f towardsCamera(0.0f, 0.0f, -1.0f);
+    MeshAtRenderer& near = Add(Keep(NewPlate(towardsCamera, 1.0f)), Vector3f(-1.0f, 0.0f, 2.0f), *lit);
+    MeshAtRenderer& far = Add(Keep(NewPlate(towardsCamera, 2.0f)), Vector3f(2.0f, 0.0f, 4.0f), *lit);
+    AddScreenCover("Test/ShowDepth", "_CameraDepthTexture",
+                   "gl_FragData[0] = vec4(texture2D(_CameraDepthTexture, uv).rrr, 1.0);");
+    const std::vector<uint8_t> pixels = RenderFrame();
+    auto expected = [](float z) { return int(std::lround(255.0f * (20.0f / 19.0f) * (1.0f - 1.0f / z))); };
+    ExpectRGB(Pixel(pixels, int(ProjectX(-1.0f, 2.0f)), kSize / 2), expected(2.0f), expected(2.0f), expected(2.0f));
+    ExpectRGB(Pixel(pixels, int(ProjectX(1.0f, 4.0f)), kSize / 2), expected(4.0f), expected(4.0f), expected(4.0f));
+    ExpectRGB(Pixel(pixels, kSize / 2, 250), 255, 255, 255);
+    // The base and final passes only: no second draw for the depth.
+    EXPECT_EQ(near.renders, 2);
+    EXPECT_EQ(far.renders, 2);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -531,6 +649,111 @@ TEST_F(CameraGLESTest, DeferredLightingMatchesForward)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Two plates of one statically combined mesh share the deferred base and final
+// passes' batches: one draw each (the second base pass of OpenGL ES 2's depth
+// texture draws them one by one), and each plate shows colour x light x cos.
+TEST_F(CameraGLESTest, StaticallyBatchedObjectsShareTheDeferredPasses)
+{
+    UseBuiltinResources();
+    Camera& camera = MakeBlackCamera();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    Material* lit = Material::CreateMaterialFromText(LitShaderText(), 0);
+    ASSERT_NE(lit, nullptr);
+    objects.push_back(lit->GetShader());
+    objects.push_back(lit);
+    // Both plates in the combined mesh's own space, at x -1.5 and 1.5, z 5.
+    Mesh& combined = Keep(NewMesh());
+    std::vector<Vector3f> positions;
+    for (float x : {-1.5f, 1.5f})
+        // Clockwise as the camera sees them: front faces.
+        for (const Vector3f& corner : {Vector3f(1, -1, 0), Vector3f(-1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)})
+            positions.push_back(Vector3f(x, 0.0f, 5.0f) + corner);
+    BuildMesh(combined, positions, {{0, 1, 2, 0, 2, 3}, {4, 5, 6, 4, 6, 7}}, 1u << kShaderChannelNormal);
+    const std::vector<Vector3f> normals(8, Vector3f(0.0f, 0.0f, -1.0f));
+    combined.SetNormals(normals.data(), uint32_t(normals.size()));
+    for (int i = 0; i < 2; ++i)
+    {
+        MeshRenderer& renderer = MakeRenderer("Combined");
+        renderer.SetSharedMesh(PPtr<Mesh>(&combined));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(0, lit);
+        renderer.SetSubsetIndex(0, i);
+        ASSERT_NE(renderer.GetStaticBatchIndex(), 0);
+    }
+    UpdateAllRenderers();
+    GameObject& sun = MakeGameObject("Sun", {"Transform", "Light"});
+    Light& light = *static_cast<Light*>(sun.QueryComponentImplementation(kClassLight));
+    light.SetType(kLightTypeDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.8f, 0.4f, 1.0f));
+    light.SetIntensity(1.0f);
+    const float angle = kPi / 3.0f;
+    TransformOf(light).SetRotation(EulerToQuaternion(Vector3f(0.0f, angle, 0.0f)));
+    const std::vector<uint8_t> pixels = RenderFrame();
+    // Base pass 1, depth texture 2, the light's quad 1, final pass 1, and the
+    // copy of the camera's intermediate target to the screen 1 (unbatched: 8).
+    EXPECT_EQ(device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls), 6);
+    const float lambert = std::cos(angle);
+    for (float x : {-1.5f, 1.5f})
+        ExpectRGB(Pixel(pixels, int(ProjectX(x, 5.0f)), kSize / 2), int(std::lround(255.0f * lambert)),
+                  int(std::lround(255.0f * 0.8f * lambert)), int(std::lround(255.0f * 0.4f * lambert)), 3);
+    ExpectRGB(Pixel(pixels, kSize / 2, kSize / 2), 0, 0, 0);
+}
+
+// Point lights drawn deferred as their volume meshes: from outside (the volume
+// marked in the stencil first) and from inside (its back faces where they lie
+// behind the plate). A white plate lit by a white light of intensity 1 shows
+// 255 x cos x the attenuation curve 1 / (1 + 25 t) at t = distance^2 / range^2,
+// and nothing beyond the range.
+TEST_F(CameraGLESTest, DeferredPointLightsLightThroughTheirVolumes)
+{
+    UseBuiltinResources();
+    // The attenuation texture is one of them (made once per process, as CTest runs each test).
+    InitializeBuiltinTextures();
+    ASSERT_NE(GetAttenuationTexture(), nullptr);
+    Camera& camera = MakeBlackCamera();
+    camera.SetRenderingPath(kRenderPathPrePass);
+    Material* lit = Material::CreateMaterialFromText(LitShaderText(), 0);
+    ASSERT_NE(lit, nullptr);
+    objects.push_back(lit->GetShader());
+    objects.push_back(lit);
+    GameObject& lamp = MakeGameObject("Lamp", {"Transform", "Light"});
+    Light& light = *static_cast<Light*>(lamp.QueryComponentImplementation(kClassLight));
+    light.SetType(kLightTypePoint);
+    light.SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    light.SetIntensity(1.0f);
+    const struct
+    {
+        const char* what;
+        float plateZ, lightZ, range;
+        std::vector<float> xs; // points of the plate, from the light's foot
+        float beyond;          // a point past the range, or 0
+    } rows[] = {{"outside the volume", 10.0f, 9.0f, 2.0f, {0.0f, 1.0f, 1.5f}, 2.5f},
+                {"inside the volume", 2.0f, 1.0f, 1.5f, {0.0f, 0.5f, 1.0f}, 0.0f}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MeshAtRenderer& plate = Add(Keep(NewPlate(Vector3f(0.0f, 0.0f, -1.0f), 3.0f)), Vector3f(0.0f, 0.0f, row.plateZ), *lit);
+        TransformOf(light).SetPosition(Vector3f(0.0f, 0.0f, row.lightZ));
+        light.SetRange(row.range);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        // The light stands 1 before the plate: cos = 1 / sqrt(1 + x^2), t = (1 + x^2) / range^2.
+        for (float x : row.xs)
+        {
+            SCOPED_TRACE(x);
+            const float t = (1.0f + x * x) / (row.range * row.range);
+            const float attenuation =
+                t > 1.0f ? 0.0f : 1.0f / (1.0f + 25.0f * t) * (t < 0.64f ? 1.0f : 1.0f - (t - 0.64f) / 0.36f);
+            const int value = int(std::lround(255.0f * attenuation / std::sqrt(1.0f + x * x)));
+            ExpectRGB(Pixel(pixels, int(ProjectX(x, row.plateZ)), kSize / 2), value, value, value, 3);
+        }
+        if (row.beyond > 0.0f)
+            ExpectRGB(Pixel(pixels, int(ProjectX(row.beyond, row.plateZ)), kSize / 2), 0, 0, 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        GetRendererScene().RemoveRenderer(plate.sceneHandle);
+        plate.sceneHandle = -1;
+    }
+}
+
 // Without the light pass's hidden shader a deferred camera draws forward, with
 // one error however many frames it draws.
 TEST_F(CameraGLESTest, WithoutTheLightingShaderADeferredCameraDrawsForward)
@@ -604,7 +827,7 @@ TEST_F(CameraGLESTest, ScreenShadowBlurSoftensEdgesOnlyWithinOneDepth)
     }
     RenderTexture::SetActive(blurred);
     std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-    device->ApplyRenderTargets();
+    gles2->ApplyRenderTargets();
     device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
     const int edge = kSize / 2, bottom = kSize / 4, top = 3 * kSize / 4;
     // Away from the edge every tap agrees.

@@ -55,6 +55,8 @@ public:
     }
     void Render(int subset, const ChannelAssigns& channels) override { DrawMeshRaw(channels, m_Mesh, subset); }
     void UpdateTransformInfo() override {}
+    // It draws its own mesh, one draw each: never through the mesh renderers' batch.
+    int GetBatchRendererKind() const override { return kRendererUnknown; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
     int32_t GetMaterial(int) const override { return m_Material; }

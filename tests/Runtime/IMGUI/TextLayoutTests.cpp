@@ -201,6 +201,58 @@ TEST_F(TextLayoutTest, TheCharacterLimit)
     EXPECT_EQ(Layout(u"abc").characters, 3);
 }
 
+TEST_F(TextLayoutTest, TheVertexArrayIsWholeWhateverItHeldAndWhereverTheRunStops)
+{
+    const auto layout = [&](const std::u16string& text, std::vector<UIVertex>& vertices, float height, bool run) {
+        const UTF16String utf16 = UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()));
+        TextLayout layout(utf16, *font, ColorRGBA32(10, 20, 30, 40), 0, Vector2f(24.0f, height), false, 0, 1.0f, 0, 4, false,
+                          1.0f, false, vertices);
+        layout.Prepare();
+        if (run)
+            layout.Run();
+        return layout.GetVertexCount();
+    };
+    const auto isZero = [](const UIVertex& v) {
+        return v.position == Vector3f(0, 0, 0) && v.uv0 == Vector2f(0, 0) && v.color == ColorRGBA32(0, 0, 0, 0) &&
+               v.normal == Vector3f(0, 0, 0);
+    };
+    UIVertex marked;
+    marked.position = Vector3f(9, 9, 9);
+    marked.normal = Vector3f(1, 2, 3);
+
+    // A run stopped by the height: the characters it did not reach stay zero.
+    std::vector<UIVertex> stopped;
+    const std::u16string words = u"a b c d e f g h";
+    const int written = layout(words, stopped, 30.0f, true);
+    ASSERT_EQ(stopped.size(), 4 * words.size() + 4);
+    ASSERT_LT(size_t(written) + 8, stopped.size());
+    for (size_t i = size_t(written) + 4; i < stopped.size(); ++i)
+        EXPECT_TRUE(isZero(stopped[i])) << i;
+
+    // Prepared and never run: zeros of the full size once the layout is gone.
+    std::vector<UIVertex> unrun;
+    layout(u"abc", unrun, 1e30f, false);
+    ASSERT_EQ(unrun.size(), 16u);
+    for (const UIVertex& v : unrun)
+        EXPECT_TRUE(isZero(v));
+
+    // A longer array is cut to size; its vertices keep what the layout does not write.
+    std::vector<UIVertex> longer(100, marked);
+    layout(u"ab", longer, 1e30f, true);
+    ASSERT_EQ(longer.size(), 12u);
+    EXPECT_EQ(longer[4].position, Vector3f(11, -8, 0));
+    for (const UIVertex& v : longer)
+        EXPECT_EQ(v.normal, Vector3f(1, 2, 3));
+
+    // A shorter one keeps its vertices' other channels and grows with zeros.
+    std::vector<UIVertex> shorter(5, marked);
+    layout(u"abc", shorter, 1e30f, true);
+    ASSERT_EQ(shorter.size(), 16u);
+    for (size_t i = 0; i < shorter.size(); ++i)
+        EXPECT_EQ(shorter[i].normal, i < 5 ? Vector3f(1, 2, 3) : Vector3f(0, 0, 0)) << i;
+    EXPECT_EQ(shorter[4].position, Vector3f(11, -8, 0));
+}
+
 TEST_F(TextLayoutTest, MarkupIsSkippedAndApplied)
 {
     const Result r = Layout(u"a<color=red>b</color>c", 0.0f, 0, 4, true);

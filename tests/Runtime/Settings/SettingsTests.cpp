@@ -8,6 +8,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
+#include "Runtime/Serialization/RemapPPtrTransfer.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Support/DataFolderTest.h"
 #include "tests/Support/LogCapture.h"
@@ -289,7 +290,8 @@ TEST_F(SettingsTest, BuiltinResourceLookups)
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     resources.InitializeResources();
     ASSERT_TRUE(resources.IsFilled());
-    ASSERT_EQ(resources.GetEntries().size(), 71u); // with "Font.mat", the default text material
+    // With "Font.mat", the default text material, and "Attenuation", the point lights' falloff.
+    ASSERT_EQ(resources.GetEntries().size(), 72u);
     for (size_t i = 1; i < resources.GetEntries().size(); ++i)
         EXPECT_LE(resources.GetEntries()[i - 1].name, resources.GetEntries()[i].name);
 
@@ -330,6 +332,38 @@ TEST_F(SettingsTest, GraphicsSettingsReadReplacesTheShaderList)
     EXPECT_EQ(16, target->m_AlwaysIncludedShaders[2].instanceID);
     DestroyObject(source);
     DestroyObject(target);
+}
+
+namespace
+{
+// Answers each reference with its ID plus 100, remembering what it was asked.
+class ShiftIDs : public GenerateIDFunctor
+{
+public:
+    InstanceID GenerateInstanceID(InstanceID id, uint32_t) override
+    {
+        asked.push_back(id);
+        return id + 100;
+    }
+    std::vector<InstanceID> asked;
+};
+}
+
+TEST_F(SettingsTest, GraphicsSettingsRemapEveryShaderReference)
+{
+    GraphicsSettings* settings = ProduceDefault<GraphicsSettings>();
+    for (int id : {2, 0, 6})
+        settings->m_AlwaysIncludedShaders.push_back({id});
+    ShiftIDs functor;
+    PPtrRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    settings->TransferRemapPPtrs(remap);
+    EXPECT_EQ(functor.asked, (std::vector<InstanceID>{2, 0, 6}));
+    ASSERT_EQ(settings->m_AlwaysIncludedShaders.size(), 3u);
+    EXPECT_EQ(settings->m_AlwaysIncludedShaders[0].instanceID, 102);
+    EXPECT_EQ(settings->m_AlwaysIncludedShaders[1].instanceID, 100);
+    EXPECT_EQ(settings->m_AlwaysIncludedShaders[2].instanceID, 106);
+    DestroyObject(settings);
 }
 
 TEST_F(SettingsTest, GraphicsSettingsLoadFromADataWriterFile)

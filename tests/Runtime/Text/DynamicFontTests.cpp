@@ -1,7 +1,11 @@
 // Dynamic fonts on the recording device with DejaVu Sans: glyph requests and
 // their keys, texels against FreeType's own bitmaps, the packer's corners,
 // blocks and transposed glyphs, growth to the size limit, rebuilds keeping the
-// frame's glyphs, characters no face has, and the CPU-image upload path.
+// frame's glyphs (rendered once per frame while nothing they depend on
+// changed), characters no face has, and the CPU-image upload path.
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include "tests/Runtime/Text/FontTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -387,5 +391,145 @@ TEST_F(DynamicFontTest, WithoutSubUploadsGlyphsGoToTheCPUImage)
     EXPECT_EQ(mirror->subUploads, 0);
     // The whole image went up after the request: the mirror holds the glyphs.
     ExpectGlyphsMatchFreeType(font);
+}
+
+std::vector<char> ReadFontFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DynamicFontTest, AFrameRendersEachGlyphOnceThroughItsRebuilds)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"});
+    std::u16string text;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        text += c;
+    for (char16_t c = u'\u0410'; c <= u'\u044F'; ++c)
+        text += c;
+    g_PlayerLoopFrameCount = 3;
+    ASSERT_TRUE(Request(font, text, 16));
+    ASSERT_TRUE(Request(font, text, 24));
+    ASSERT_TRUE(Request(font, text, 32));
+    EXPECT_GE(g_LayoutClears, 1); // the later sizes did not fit: rebuilt, and grown
+    EXPECT_GT(font->GetTextureHeight(), 256);
+    // Every key once in the texture, and rendered once: the rebuilds placed the
+    // earlier sizes' glyphs again from the frame's store.
+    EXPECT_EQ(font->GetCharacterRects().size(), 3 * text.size());
+    EXPECT_EQ(font->GetFrameGlyphCount(), 3 * text.size());
+    ExpectGlyphsMatchFreeType(font);
+
+    // A later frame frees them, and keeps what it renders itself.
+    ++g_PlayerLoopFrameCount;
+    Font::ReleaseFrameGlyphsOfEarlierFrames();
+    EXPECT_EQ(font->GetFrameGlyphCount(), 0u);
+    ASSERT_TRUE(Request(font, u"A", 40));
+    EXPECT_EQ(font->GetFrameGlyphCount(), 1u);
+    ASSERT_TRUE(Request(font, u"A", 40));
+    EXPECT_EQ(font->GetFrameGlyphCount(), 1u);
+}
+
+TEST_F(DynamicFontTest, ChangesOfWhatAGlyphDependsOnRenderItAnewInTheSameFrame)
+{
+    const std::vector<char> regular = ReadFontFile(DejaVuSansPath());
+    const std::vector<char> bold = ReadFontFile(std::string(DejaVuDirectory()) + "/DejaVuSans-Bold.ttf");
+    ASSERT_FALSE(regular.empty());
+    ASSERT_FALSE(bold.empty());
+    struct Case
+    {
+        const char* name;
+        std::function<void(Font*)> before; // the settings both fonts start with
+        std::function<void(Font*)> change;
+    };
+    const auto none = [](Font*) {};
+    const std::vector<Case> cases = {
+        {"ascent", none, [](Font* f) { f->SetAscent(7.0f); }},
+        {"default style", none, [](Font* f) { f->SetDefaultStyle(kFontStyleBold); }},
+        {"hinted rendering", none, [](Font* f) { f->SetFontRenderingMode(1); }},
+        {"monochrome rendering", none, [](Font* f) { f->SetFontRenderingMode(2); }},
+        {"font names", none, [](Font* f) { f->SetSerializedFontNames({"DejaVu Sans Bold"}); }},
+        {"embedded face",
+         [&](Font* f) {
+             f->SetFontData(regular);
+             f->AwakeFromLoad(kDidLoadFromDisk);
+         },
+         [&](Font* f) {
+             f->SetFontData(bold);
+             f->AwakeFromLoad(kDidLoadFromDisk);
+         }},
+    };
+    const std::u16string first = u"ABCabc";
+    const std::u16string more = u"GHIJKLMNOPQRSTUVWXYZdefghijklmnopqrstuvwxyz0123456789";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Changed after the first request, then rebuilt in the same frame: the
+        // first request's glyphs are placed again, and must not come from before.
+        Font* changed = NewDynamicFont({"DejaVu Sans"}, 64);
+        c.before(changed);
+        ++g_PlayerLoopFrameCount;
+        g_LayoutClears = 0;
+        ASSERT_TRUE(Request(changed, first));
+        c.change(changed);
+        ASSERT_TRUE(Request(changed, first));
+        ASSERT_TRUE(Request(changed, more));
+        EXPECT_EQ(g_LayoutClears, 1); // the rebuild happened
+
+        Font* fresh = NewDynamicFont({"DejaVu Sans"}, 64);
+        c.before(fresh);
+        c.change(fresh);
+        ++g_PlayerLoopFrameCount;
+        ASSERT_TRUE(Request(fresh, first));
+        ASSERT_TRUE(Request(fresh, first));
+        ASSERT_TRUE(Request(fresh, more));
+
+        const std::vector<CharacterInfo>& got = changed->GetCharacterRects();
+        const std::vector<CharacterInfo>& want = fresh->GetCharacterRects();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            SCOPED_TRACE(got[i].index);
+            EXPECT_EQ(got[i].index, want[i].index);
+            EXPECT_EQ(got[i].uv, want[i].uv);
+            EXPECT_EQ(got[i].vert, want[i].vert);
+            EXPECT_EQ(got[i].width, want[i].width);
+            EXPECT_EQ(got[i].flipped, want[i].flipped);
+            int w = 0, h = 0, fw = 0, fh = 0;
+            EXPECT_EQ(StoredGlyph(changed, got[i], w, h), StoredGlyph(fresh, want[i], fw, fh));
+        }
+    }
+}
+
+TEST_F(DynamicFontTest, TheFontSizeAndFallbacksCountForTheFramesGlyphs)
+{
+    // Size 0 renders at the font's size, whatever it is now.
+    Font* font = NewDynamicFont({"DejaVu Sans"});
+    ASSERT_TRUE(font->AddCharacterToTexture('W', 0, 0));
+    font->SetFontSize(30);
+    ASSERT_TRUE(font->ResetCachedTexture());
+    ASSERT_TRUE(font->AddCharacterToTexture('W', 0, 0));
+    ReferenceFace face(DejaVuSansPath());
+    ASSERT_EQ(font->GetCharacterRects().size(), 1u);
+    EXPECT_EQ(font->GetCharacterRects()[0].width, face.Render('W', 30).advance);
+
+    // A character no face had finds one through a fallback given in the frame.
+    TempFontFolder empty({});
+    UseFolder(empty);
+    Font* lender = NewDynamicFont({"Lender"});
+    lender->SetFontData(ReadFontFile(DejaVuSansPath()));
+    lender->AwakeFromLoad(kDidLoadFromDisk);
+    Font* borrower = NewDynamicFont({"DejaVu Sans"});
+    ASSERT_TRUE(Request(borrower, u"A"));
+    ASSERT_NE(FindEntry(borrower, 'A'), nullptr);
+    EXPECT_EQ(FindEntry(borrower, 'A')->width, 0.0f);
+    borrower->SetFallbackFonts({PPtr<Font>(lender)});
+    ASSERT_TRUE(Request(borrower, u"A"));
+    const CharacterInfo* added = nullptr;
+    for (const CharacterInfo& info : borrower->GetCharacterRects())
+        if (info.index == 'A')
+            added = &info;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->width, face.Render('A', 16).advance);
+    UseFolder(*fontFolder);
 }
 }

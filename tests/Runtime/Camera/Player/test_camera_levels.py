@@ -4,7 +4,7 @@ values computed from each scene: where objects project through the camera's
 field of view, the sky face the camera looks at, blends of the materials'
 colours.
 
-Usage: test_camera_levels.py PLAYER SKY_AND_CUBE_DATA BLENDED_QUADS_DATA SCRATCH
+Usage: test_camera_levels.py PLAYER SKY_AND_CUBE_DATA BLENDED_QUADS_DATA HUNDRED_CUBES_DATA SCRATCH
 """
 import math
 import os
@@ -12,7 +12,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
-from player_run import fail, screenshot_headless  # noqa: E402
+from player_run import fail, screenshot_headless, screenshot_run  # noqa: E402
 
 SIZE = 256
 TAN_HALF_FOV = math.tan(math.radians(30.0))
@@ -65,13 +65,35 @@ def blended_quads(player, data, scratch, api):
     expect(pixel, int(red_edge) + 3, 128, (0, 0, 0), what)
 
 
-def main(player, sky_data, quads_data, scratch):
+def hundred_cubes(player, data, scratch, api):
+    rows, lines = screenshot_run(player, data, scratch, api, SIZE, SIZE)
+    what = "hundred cubes, OpenGL ES %d" % api
+    # The player's statistics of its last frame: the cameras saw the 40 cubes in view.
+    seen = [line for line in lines if line.startswith("norva-player: last frame: ")]
+    if not seen or not seen[-1].startswith("norva-player: last frame: 40 renderers seen by the cameras"):
+        fail("%s: statistics %s" % (what, seen))
+
+    def pixel(x, y_up):
+        row = rows[SIZE - 1 - int(y_up)]
+        return tuple(row[int(x) * 3:int(x) * 3 + 3])
+    # Each of the 40 is green at its projected centre, black between its
+    # neighbours; the rest of the screen is black.
+    for i in range(40):
+        x, y = 2 * (i % 10) - 9, 2 * (i // 10) - 3
+        expect(pixel, project(x, 20.0), project(y, 20.0), (0, 255, 0), what)
+        expect(pixel, project(x + 1.0, 20.0), project(y, 20.0), (0, 0, 0), what)
+    for cx, cy in ((2, 2), (SIZE - 3, 2), (2, SIZE - 3), (SIZE - 3, SIZE - 3), (SIZE // 2, SIZE - 3)):
+        expect(pixel, cx, cy, (0, 0, 0), what)
+
+
+def main(player, sky_data, quads_data, cubes_data, scratch):
     for api in (2, 3):
         sky_and_cube(player, sky_data, os.path.join(scratch, "sky%d" % api), api)
         blended_quads(player, quads_data, os.path.join(scratch, "quads%d" % api), api)
+        hundred_cubes(player, cubes_data, os.path.join(scratch, "cubes%d" % api), api)
     print("camera levels: drawn as computed on both devices")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:5]))
+    sys.exit(main(*sys.argv[1:6]))

@@ -48,6 +48,7 @@ public:
         if (stream != nullptr)
             calls.push_back("delete stream " + Name(stream));
     }
+    void SkinnedClothAfterSkinning(SkinnedCloth&, void*, void*, void*, int) override { calls.push_back("cloth"); }
 
     std::vector<std::string> calls;
 

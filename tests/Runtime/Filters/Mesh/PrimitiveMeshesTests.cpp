@@ -120,3 +120,63 @@ TEST_F(PrimitiveMeshTest, CreatedPrimitivesShowTheMeshesOfTheResourceFile)
         EXPECT_EQ(loaded->GetIndexBuffer(), generated.GetIndexBuffer());
     }
 }
+
+// The deferred lights' volumes: the icosahedra hold the unit sphere (every face
+// plane 1 or more from the centre) without reaching far past it, the pyramid is
+// the cone's box from its apex; all faces point outward. The resource file
+// carries them under the names the deferred loop asks for.
+TEST_F(PrimitiveMeshTest, LightVolumesHoldWhatTheyLight)
+{
+    const struct
+    {
+        const char* kind;
+        const char* resource;
+        size_t faces;
+        float farthest; // the largest corner distance allowed from the centre
+        Vector3f centre;
+    } volumes[] = {
+        {"icosahedron", "icosahedron.fbx", 20, 1.26f, {0, 0, 0}},
+        {"icosphere", "icosphere.fbx", 320, 1.02f, {0, 0, 0}},
+        {"pyramid", "pyramid.fbx", 6, 1.74f, {0, 0, 0.5f}},
+    };
+    InitializeBuiltinResourcePaths(NORVA_BUILD_FOLDER);
+    InitializeBuiltinResources();
+    for (const auto& volume : volumes)
+    {
+        SCOPED_TRACE(volume.kind);
+        Mesh& mesh = NewMeshObject();
+        ASSERT_TRUE(BuildPrimitiveMesh(mesh, volume.kind));
+        std::vector<Vector3f> positions(mesh.GetVertexCount());
+        ASSERT_TRUE(mesh.GetVertices(positions.data()));
+        TriangleIndices32 triangles;
+        mesh.GetTriangles(triangles);
+        ASSERT_EQ(triangles.size(), volume.faces * 3);
+        for (const Vector3f& p : positions)
+            EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), volume.farthest);
+        for (size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f e1 = positions[triangles[t + 1]] - a, e2 = positions[triangles[t + 2]] - a;
+            Vector3f n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+            n = n * (1.0f / std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z));
+            const Vector3f out = a - volume.centre;
+            EXPECT_GT(n.x * out.x + n.y * out.y + n.z * out.z, 0.0f) << t;
+            if (volume.centre == Vector3f(0, 0, 0))
+            {
+                EXPECT_GE(n.x * a.x + n.y * a.y + n.z * a.z, 1.0f - 1e-5f) << t;
+            }
+        }
+        if (std::string(volume.kind) == "pyramid")
+        {
+            const AABB& bounds = mesh.GetLocalAABB();
+            EXPECT_EQ(bounds.GetMin(), Vector3f(-1.0f, -1.0f, 0.0f));
+            EXPECT_EQ(bounds.GetMax(), Vector3f(1.0f, 1.0f, 1.0f));
+        }
+        Mesh* loaded = static_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kClassMesh, volume.resource));
+        ASSERT_NE(loaded, nullptr);
+        std::vector<Vector3f> stored(loaded->GetVertexCount());
+        ASSERT_TRUE(loaded->GetVertices(stored.data()));
+        EXPECT_EQ(stored, positions);
+        EXPECT_EQ(loaded->GetIndexBuffer(), mesh.GetIndexBuffer());
+    }
+}

@@ -114,10 +114,10 @@ TEST(MonoManagerLookup, EngineModuleClassLookupReportsMissingClassUnlessOptional
     HostLog().Clear();
     EXPECT_NE(HostManager().GetEngineScriptingClass("GameObject", false), nullptr);
     // An engine class the engine module has no script class for.
-    EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", true), nullptr);
+    EXPECT_EQ(HostManager().GetEngineScriptingClass("HaloManager", true), nullptr);
     EXPECT_EQ(HostConsole(), "");
-    EXPECT_EQ(HostManager().GetEngineScriptingClass("OcclusionPortal", false), nullptr);
-    EXPECT_NE(HostConsole().find("Mono Class OcclusionPortal couldn't be found! This might lead to random crashes later on! "
+    EXPECT_EQ(HostManager().GetEngineScriptingClass("HaloManager", false), nullptr);
+    EXPECT_NE(HostConsole().find("Mono Class HaloManager couldn't be found! This might lead to random crashes later on! "
                                  "(Filename:  Line: 1660)"),
               std::string::npos);
 }
@@ -134,7 +134,8 @@ TEST(ScriptingManagerTables, EngineClassesMapToTheirManagedClassOrTheNearestBase
     EXPECT_EQ(manager.GetCommonClass(116), managedObject); // MonoManager
     EXPECT_EQ(manager.GetCommonClass(8), HostEngineClass("Behaviour"));
     EXPECT_EQ(manager.GetCommonClass(20), HostEngineClass("Camera"));
-    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Behaviour")); // Skybox: Behaviour's
+    EXPECT_EQ(manager.GetCommonClass(125), HostEngineClass("Behaviour")); // HaloLayer: Behaviour's
+    EXPECT_EQ(manager.GetCommonClass(45), HostEngineClass("Skybox"));
 
     EXPECT_EQ(manager.ScriptingClassToClassID(HostEngineClass("GameObject")), 1);
     EXPECT_EQ(manager.ScriptingClassToClassID(managedObject), 0);

@@ -15,6 +15,9 @@ public class NavWalker : MonoBehaviour
 
     void Start()
     {
+        // Game time steps a 30th of a second each frame, however fast frames run;
+        // set here, after the level load has reset the clock.
+        Time.captureFramerate = 30;
         agent = GetComponent<NavMeshAgent>();
         started = Time.time;
         Debug.Log("NavWalker: SetDestination " + (agent.SetDestination(target) ? "taken" : "refused"));

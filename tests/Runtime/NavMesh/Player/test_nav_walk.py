@@ -8,6 +8,7 @@ closer to the obstacle's centre than the two radii (1 m and 0.5 m) allow, give o
 take 5 cm; an obstacle added to a drawn box takes the box's size; nothing is
 logged as an error or a warning.
 """
+import math
 import os
 import re
 import sys
@@ -15,12 +16,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Support"))
 from player_run import fail, run_headless  # noqa: E402
 
-FRAMES = 300    # ten seconds at 30 frames a second
+FRAMES = 300    # ten seconds of game time at 30 frames a second
 ARRIVED = re.compile(r"^NavWalker: arrived at (-?\d+\.\d\d), (-?\d+\.\d\d) after (\d+\.\d\d) s, (\d+\.\d\d) from the obstacle")
 
 
 def main(player, data, scratch):
-    lines = run_headless(player, data, scratch, FRAMES, "80x60")
+    lines = run_headless(player, data, scratch, FRAMES, "80x60", ["--unpaced"])
     output = "\n".join(lines)
     if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):
         fail("the run logged errors:\n" + output)
@@ -32,7 +33,8 @@ def main(player, data, scratch):
     if len(arrived) != 1:
         fail("the pet did not arrive:\n" + output)
     x, z, seconds, closest = (float(arrived[0].group(i)) for i in range(1, 5))
-    if abs(x - 17.0) > 0.05 or abs(z - 10.0) > 0.05:
+    # Within 5 cm, give or take the rounding of the two printed coordinates.
+    if math.hypot(x - 17.0, z - 10.0) > 0.05 + 0.0071:
         fail("the pet stopped at %.2f, %.2f" % (x, z))
     if closest < 1.45:
         fail("the pet came %.2f from the obstacle's centre" % closest)

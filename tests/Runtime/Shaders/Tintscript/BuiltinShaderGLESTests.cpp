@@ -254,7 +254,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
                                             "Hidden/Internal-CombineDepthNormals",
                                             "Hidden/BlitCopy",
                                             "Hidden/Shadow-ScreenBlur",
-                                            "Hidden/Shadow-ScreenBlurRotated"};
+                                            "Hidden/Shadow-ScreenBlurRotated",
+                                            "Hidden/Internal-Flare",
+                                            "Hidden/Internal-Halo"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;

@@ -1,0 +1,13 @@
+// One vertex of laid-out text and canvas geometry, as the engine keeps it.
+namespace NorvaEngine
+{
+    public struct UIVertex
+    {
+        public Vector3 position;
+        public Vector3 normal;
+        public Color32 color;
+        public Vector2 uv0;
+        public Vector2 uv1;
+        public Vector4 tangent;
+    }
+}
