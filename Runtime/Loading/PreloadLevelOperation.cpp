@@ -220,6 +220,12 @@ PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundleAsset(AssetBundle& 
     return operation;
 }
 
+namespace
+{
+// The read objects may be integrated now: a main thread waiting for the load goes on at once.
+void WakePreloadingMainThread() { GetPreloadManager().WakeMainThread(); }
+}
+
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistentManager = GetPersistentManager();
@@ -248,7 +254,7 @@ void PreloadLevelOperation::Perform()
 
     if (m_LevelPath.empty())
     {
-        persistentManager.WaitForIntegrationOfThreadLoadedObjects();
+        persistentManager.WaitForIntegrationOfThreadLoadedObjects(&WakePreloadingMainThread);
         MarkDone();
         return;
     }
@@ -256,7 +262,7 @@ void PreloadLevelOperation::Perform()
     std::vector<int32_t> sharedLocalIDs;
     std::vector<InstanceID> sharedIDs;
     persistentManager.LoadFileCompletelyThreaded(m_SharedAssetsPath, sharedLocalIDs, sharedIDs, -1, false, &progress);
-    persistentManager.WaitForIntegrationOfThreadLoadedObjects();
+    persistentManager.WaitForIntegrationOfThreadLoadedObjects(&WakePreloadingMainThread);
 
     // Fresh instance IDs: the same level loaded twice yields distinct objects.
     std::vector<InstanceID> levelIDs;

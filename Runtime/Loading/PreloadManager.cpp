@@ -95,6 +95,7 @@ void PreloadManager::ThreadLoop()
         {
             m_Waiting.store(m_Current, std::memory_order_seq_cst);
             m_IntegrationMutex.Unlock();
+            WakeMainThread();
             m_IntegrationDone.WaitForSignal();
             m_IntegrationMutex.Lock();
         }
@@ -103,6 +104,7 @@ void PreloadManager::ThreadLoop()
         m_Current = nullptr;
         m_QueueMutex.Unlock();
         m_IntegrationMutex.Unlock();
+        WakeMainThread();
     }
 
     if (attached)
@@ -199,17 +201,42 @@ bool PreloadManager::HasWaitingOperationHoldingActivation()
     return waiting != nullptr && !waiting->GetAllowSceneActivation();
 }
 
+void PreloadManager::WakeMainThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        ++m_WakeCount;
+    }
+    m_Wake.notify_all();
+}
+
+uint64_t PreloadManager::MainThreadWakeCount()
+{
+    std::lock_guard<std::mutex> lock(m_WakeMutex);
+    return m_WakeCount;
+}
+
+void PreloadManager::WaitForMainThreadWake(uint64_t seen, double seconds)
+{
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    m_Wake.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_WakeCount != seen; });
+}
+
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
     if (!IsLoadingOrQueued())
         return;
     do
     {
+        // Read before the pass: a wake given during it ends the wait below at once.
+        const uint64_t seen = MainThreadWakeCount();
         // No script runs during the wait, so nothing else could release a held activation.
         UpdateStep(HasWaitingOperationHoldingActivation());
+        // With nothing read to integrate, the pass waits for the loading thread
+        // to give it work, for at most the 20 ms it would otherwise sleep.
         PersistentManager* persistentManager = GetPersistentManagerPtr();
         if (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects())
-            SleepSeconds(0.020);
+            WaitForMainThreadWake(seen, 0.020);
     } while (IsLoadingOrQueued());
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <vector>
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
@@ -32,6 +35,11 @@ public:
     void WaitForAllAsyncOperationsToComplete();
     bool IsLoadingOrQueued();
 
+    // Loading thread: the main thread has work now (objects to integrate, an
+    // operation waiting for its main-thread step, or one completed); ends a
+    // main-thread wait for it.
+    void WakeMainThread();
+
     // Main thread: takes the integration lock without waiting on the loading thread.
     void LockPreloading();
     void UnlockPreloading();
@@ -54,6 +62,9 @@ private:
     size_t PickNext() const;
     void ProcessCompleted();
     bool HasWaitingOperationHoldingActivation();
+    uint64_t MainThreadWakeCount();
+    // Until the loading thread has woken the main thread since seen, at most seconds long.
+    void WaitForMainThreadWake(uint64_t seen, double seconds);
 
     Thread m_Thread;
     Semaphore m_IntegrationDone;
@@ -65,6 +76,9 @@ private:
     PreloadManagerOperation* m_Current = nullptr;
     std::atomic<PreloadManagerOperation*> m_Waiting{nullptr};
     std::atomic<bool> m_Quit{false};
+    std::mutex m_WakeMutex;
+    std::condition_variable m_Wake;
+    uint64_t m_WakeCount = 0;
     bool m_Stopping = false; // main thread: no restart while stopping
     void* m_ScriptDomain = nullptr;
 };

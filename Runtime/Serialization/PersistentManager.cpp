@@ -3,6 +3,8 @@
 // main-thread integration of thread-loaded objects.
 #include "Runtime/Serialization/PersistentManager.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <climits>
 #include <ctime>
@@ -843,6 +845,15 @@ Object* PersistentManager::IntegrateRecord(ThreadLoadedList::iterator record)
     Object* object = record->object;
     m_ThreadLoadedMap.Erase(record->instanceID);
     m_ThreadLoadedList.erase(record);
+    // The last record integrated ends a wait of the loading thread.
+    if (m_ThreadLoadedList.empty() && m_AllowIntegration.load(std::memory_order_relaxed))
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_DrainedMutex);
+            ++m_DrainedCount;
+        }
+        m_Drained.notify_all();
+    }
     if (object != nullptr)
         RegisterObjectInIDMapLocked(object);
     return object;
@@ -901,20 +912,30 @@ void PersistentManager::IntegrateThreadLoadedObjects(double timeLimit)
     m_IntegrationMutex.Unlock();
 }
 
-void PersistentManager::WaitForIntegrationOfThreadLoadedObjects()
+void PersistentManager::WaitForIntegrationOfThreadLoadedObjects(void (*requested)())
 {
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_AllowIntegration.store(true);
     }
+    if (requested != nullptr)
+        requested();
     for (;;)
     {
+        // Read before the list is looked at: an integration that empties it
+        // after the look moves the count, and the wait below returns at once.
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> lock(m_DrainedMutex);
+            seen = m_DrainedCount;
+        }
         {
             Mutex::AutoLock integrationLock(m_IntegrationMutex);
             if (m_ThreadLoadedList.empty())
                 break;
         }
-        SleepSeconds(0.1);
+        std::unique_lock<std::mutex> lock(m_DrainedMutex);
+        m_Drained.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_DrainedCount != seen; });
     }
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     m_AllowIntegration.store(false);

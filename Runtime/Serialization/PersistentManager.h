@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include "Runtime/Core/Memory/HashMap.h"
@@ -107,7 +109,11 @@ public:
     Object* ActivateThreadLoadedObject(InstanceID instanceID);
     // Integrates in arrival order while the elapsed time does not exceed timeLimit seconds.
     void IntegrateThreadLoadedObjects(double timeLimit);
-    void WaitForIntegrationOfThreadLoadedObjects();
+    // Loading thread: until the main thread has integrated every read object.
+    // The main thread's integration that empties the list ends the wait; it
+    // also looks again every 0.1 s. requested, when given, runs once the main
+    // thread may integrate: to wake it.
+    void WaitForIntegrationOfThreadLoadedObjects(void (*requested)() = nullptr);
     void MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue);
     void AwakeAllThreadLoadedObjects();
     void AwakeQueueAfterThreadedLoad(LoadAwakeQueue& queue);
@@ -192,6 +198,11 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
     std::atomic<bool> m_AllowIntegration;
+    // Counts the main thread's integrations that emptied the list while a wait
+    // allowed them; the loading thread waits for it to move.
+    std::mutex m_DrainedMutex;
+    std::condition_variable m_Drained;
+    uint64_t m_DrainedCount = 0;
     MemoryPool m_ListPool; // thread-loaded list nodes
     ThreadLoadedList m_ThreadLoadedList;
     ThreadLoadedMap m_ThreadLoadedMap;

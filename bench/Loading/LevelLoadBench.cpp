@@ -1,5 +1,6 @@
 // A level of 10,000 objects loaded through the preload manager's thread and
 // integrated on the main thread, against reading the same file's bytes.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +11,11 @@
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "tests/Support/PersistentFiles.h"
 #include "tools/DataWriter/DataWriter.h"
 #include "bench/Support/EngineMemoryBenchmarkMain.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -89,9 +92,69 @@ void BM_LoadLevelThroughPreloadThread(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
+
+// A script's LoadLevelAsync, from the call to isDone: the frames run back to
+// back (as an unpaced player's do), each one the preload manager's pass.
+double TimeAsyncLevelLoad()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, false);
+    while (!operation->IsDone())
+        GetPreloadManager().UpdatePreloading();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool loaded = GetLoadedObjectCount() >= size_t(kObjectCount);
+    operation->Release();
+    GetPreloadManager().UpdateStep(false);
+    UnloadFileObjects();
+    return loaded ? seconds : -1.0;
+}
+
+// The same two files read and their objects awoken directly on the main thread.
+double TimeDirectLevelLoad()
+{
+    using Clock = std::chrono::steady_clock;
+    PersistentManager& manager = GetPersistentManager();
+    std::vector<int32_t> localIDs;
+    std::vector<InstanceID> instanceIDs;
+    const Clock::time_point start = Clock::now();
+    manager.LoadFileCompletelyThreaded("sharedassets1.assets", localIDs, instanceIDs, -1, false, nullptr);
+    localIDs.clear();
+    instanceIDs.clear();
+    manager.LoadFileCompletelyThreaded("level0", localIDs, instanceIDs, -1, true, nullptr);
+    manager.AwakeAllThreadLoadedObjects();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool loaded = GetLoadedObjectCount() >= size_t(kObjectCount);
+    UnloadFileObjects();
+    return loaded ? seconds : -1.0;
+}
+
+// The two take turns within each iteration, so that both meet the same load
+// from the rest of the machine; the counters are the medians and their ratio.
+void BM_LoadLevelAsyncOverDirect(benchmark::State& state)
+{
+    BenchFolder();
+    std::vector<double> asyncTimes;
+    std::vector<double> directTimes;
+    for (auto _ : state)
+    {
+        const double async = TimeAsyncLevelLoad();
+        const double direct = TimeDirectLevelLoad();
+        if (async < 0.0 || direct < 0.0)
+        {
+            state.SkipWithError("level not loaded");
+            return;
+        }
+        asyncTimes.push_back(async * 1e3);
+        directTimes.push_back(direct * 1e3);
+    }
+    SetTurnCounters(state, "async_ms", asyncTimes, "direct_ms", directTimes);
+}
 }
 
 BENCHMARK(BM_ReadLevelFileBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLevelThroughPreloadThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLevelAsyncOverDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()

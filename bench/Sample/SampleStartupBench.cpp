@@ -30,6 +30,7 @@
 #include <vector>
 #include "bench/Support/PipedChild.h"
 #include "bench/Support/PrivateXServer.h"
+#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -49,6 +50,7 @@ struct ChildRun
     double peakAtMarkerMB = 0.0; // the process's peak resident memory when the marker arrived
     double toExit = 0.0;
     double peakMB = 0.0;
+    double cpuSeconds = 0.0; // user and system time of the whole process
     std::string output;
 };
 
@@ -96,6 +98,8 @@ ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::s
     run.toExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    run.cpuSeconds =
+        double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     return run;
 }
 
@@ -116,11 +120,14 @@ std::vector<std::string> ChildEnvironment(const std::string& display)
 // The player's output is line-buffered (stdbuf) so that lines arrive when printed.
 // The marker "-> applicationWillTerminate()" follows the last presented frame;
 // "Gardener: the Pet is in the House" is printed in the first frame.
-ChildRun RunSample(int frames, const char* marker)
+ChildRun RunSample(int frames, const char* marker, bool unpaced = false)
 {
-    return RunChild({"stdbuf", "-oL", NORVA_PLAYER_PATH, "--headless", "--frames", std::to_string(frames), "--size", "640x960",
-                     NORVA_SAMPLE_DATA_PATH},
-                    ChildEnvironment(""), marker);
+    std::vector<std::string> args = {"stdbuf", "-oL",    NORVA_PLAYER_PATH, "--headless", "--frames", std::to_string(frames),
+                                     "--size", "640x960"};
+    if (unpaced)
+        args.push_back("--unpaced");
+    args.push_back(NORVA_SAMPLE_DATA_PATH);
+    return RunChild(args, ChildEnvironment(""), marker);
 }
 
 ChildRun RunGodot()
@@ -203,9 +210,47 @@ void BM_PeakRss600Frames_Sample(benchmark::State& state)
         state.SkipWithError("the 600-frame peak exceeds the first frame's beyond the bound");
 }
 
+// CPU time of one frame of the sample, paced at the display's rate against
+// the same frames run back to back (--unpaced): the run's CPU time over that
+// of a short run, so that start-up and shut-down drop out. A paced frame
+// should cost about what an unpaced one does: the time between frames is
+// slept, by the frame timer and by idle workers alike. The four runs of an
+// iteration alternate, so both meet the same load from the rest of the machine.
+void BM_FrameCpu_PacedOverUnpaced(benchmark::State& state)
+{
+    const int kShort = 30;
+    const int kLong = 150;
+    std::vector<double> paced;
+    std::vector<double> unpaced;
+    for (auto _ : state)
+    {
+        double seconds[2][2] = {};
+        double wall = 0.0;
+        for (int mode = 0; mode < 2; ++mode)
+        {
+            for (int length = 0; length < 2; ++length)
+            {
+                ChildRun run = RunSample(length == 0 ? kShort : kLong, nullptr, mode == 1);
+                if (run.status != 0)
+                {
+                    state.SkipWithError(("norva-player failed: " + run.output.substr(0, run.output.find('\n'))).c_str());
+                    return;
+                }
+                seconds[mode][length] = run.cpuSeconds;
+                wall += run.toExit;
+            }
+        }
+        paced.push_back(1e3 * (seconds[0][1] - seconds[0][0]) / double(kLong - kShort));
+        unpaced.push_back(1e3 * (seconds[1][1] - seconds[1][0]) / double(kLong - kShort));
+        state.SetIterationTime(wall);
+    }
+    SetTurnCounters(state, "paced_cpu_ms", paced, "unpaced_cpu_ms", unpaced);
+}
+
 BENCHMARK(BM_StartToFirstFrame_Sample)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_StartAndQuit_Godot3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_PeakRss600Frames_Sample)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_FrameCpu_PacedOverUnpaced)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // An empty project: one scene with one node (Godot refuses a project without a
 // main scene).

@@ -29,6 +29,12 @@ const int kMaxJobsPerClaim = 16;
 // costs little next to them, and a batch held by a preempted thread
 // would hold up the end of the group.
 const std::chrono::nanoseconds kSingleClaimJobTime(2000);
+// A group whose remaining jobs take at least this long together (by the
+// recent average time of their function) wakes workers for all of them at
+// its submits; less work wakes one worker, which wakes on.
+const int64_t kEagerWakeWorkNanos = 100000;
+const unsigned kClaimsPerTimingSample = 8;
+__attribute__((tls_model("initial-exec"))) thread_local unsigned t_ClaimCount = 0;
 
 JobScheduler* gJobScheduler = nullptr;
 }
@@ -148,6 +154,7 @@ int JobScheduler::FindFreeGroup(int maxJobs, bool takeBusy)
     group.jobCount.store(0);
     group.nextJob.store(0);
     group.claimLimit.store(kMaxJobsPerClaim, std::memory_order_relaxed);
+    group.timedFunc = nullptr;
     if (group.jobsCapacity < maxJobs)
     {
         long long rounded =
@@ -203,10 +210,45 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, i
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
 
-    // A polling worker takes the job and wakes the next sleeper itself.
-    if (m_SpinningWorkers.load(std::memory_order_seq_cst) == 0)
-        AwakeIdleWorkers(std::min(newJobCount - group.nextJob.load(std::memory_order_relaxed), 1));
+    // Workers for the queued jobs, less the polling and freshly woken ones
+    // (each will take one). A group whose remaining jobs make enough work (by
+    // the recent average time of the function; unknown counts as enough)
+    // wakes them all here, at once, in one system call: a wake handed on from
+    // worker to worker adds a scheduling delay per step, and under load the
+    // owner would finish the group before the last of them starts. A group
+    // of little work wakes one, and the woken wake on while jobs are left:
+    // workers woken for it would arrive after the owner has done it.
+    const int next = group.nextJob.load(std::memory_order_relaxed);
+    const int spinning = m_SpinningWorkers.load(std::memory_order_seq_cst);
+    const int wanted = std::min(newJobCount - next, m_WorkerCount) - spinning;
+    if (wanted > 0)
+    {
+        // The workers keep writing the timings: the owner reads its function's
+        // once per use of the group, not at every submit.
+        if (group.timedFunc != func)
+        {
+            group.timedFunc = func;
+            group.timedNanos = AverageJobNanos(func);
+        }
+        const int64_t jobNanos = group.timedNanos;
+        const bool enoughWork = jobNanos == 0 || int64_t(group.jobsSize - next) * jobNanos >= kEagerWakeWorkNanos;
+        if (enoughWork)
+            AwakeIdleWorkers(wanted);
+        else if (spinning == 0)
+            AwakeIdleWorkers(1);
+    }
     return true;
+}
+
+int JobScheduler::QueuedJobCount() const
+{
+    int queued = 0;
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const JobGroup& group = m_Groups[i];
+        queued += std::max(group.jobCount.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed), 0);
+    }
+    return queued;
 }
 
 bool JobScheduler::HasQueuedJobs() const
@@ -241,19 +283,22 @@ bool JobScheduler::SpinForWork(std::chrono::steady_clock::time_point end)
 
 void JobScheduler::AwakeIdleWorkers(int count)
 {
-    for (int i = 0; i < count && m_IdleWorkers.load() >= 1; ++i)
+    int woken = 0;
+    for (; woken < count && m_IdleWorkers.load() >= 1; ++woken)
     {
         if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
         {
             m_IdleWorkers.fetch_add(1);
             break;
         }
-        // The woken worker counts as polling from now on: submitters leave
-        // the next wakes to it, so the workers wake the pool among themselves
-        // instead of the submitter making one system call per job.
-        m_SpinningWorkers.fetch_add(1);
-        m_WorkSemaphore.Signal();
     }
+    if (woken == 0)
+        return;
+    // The woken workers count as polling from now on, until each takes a
+    // job: a submit wakes only for the jobs no such worker will take. One
+    // signal wakes them all, in one system call.
+    m_SpinningWorkers.fetch_add(woken);
+    m_WorkSemaphore.Signal(woken);
 }
 
 bool JobScheduler::TryGetJobs(JobGroup& group, int& first, int& end) const
@@ -309,9 +354,12 @@ bool JobScheduler::TakeJobs(int& lastGroup, int& first, int& end)
 
 void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
 {
-    // A batch is timed (one job alone needs no decision): long jobs turn
-    // batching off for the rest of this use of the group.
-    const bool timed = end - first > 1;
+    // A batch is timed: long jobs turn batching off for the rest of this use
+    // of the group. Every eighth claim of a thread also gives a sample of the
+    // average that sizes the wakes: every claim's would keep the table's line
+    // moving between the workers.
+    const bool sampled = (t_ClaimCount++ & (kClaimsPerTimingSample - 1)) == 0;
+    const bool timed = sampled || end - first > 1;
     const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     for (int i = first; i < end; ++i)
     {
@@ -321,13 +369,63 @@ void JobScheduler::ExecuteJobs(JobGroup& group, int first, int end)
         if (job.result)
             *job.result = value;
     }
-    if (timed && std::chrono::steady_clock::now() - start > kSingleClaimJobTime * (end - first))
-        group.claimLimit.store(1, std::memory_order_relaxed);
+    if (timed)
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (end - first > 1 && elapsed > kSingleClaimJobTime * (end - first))
+            group.claimLimit.store(1, std::memory_order_relaxed);
+        if (sampled)
+            RecordJobNanos(group.jobs[first].func,
+                           std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / (end - first));
+    }
     // Only the fall to 0 signals, and the owner's share holds pending above 0
     // until it waits: one signal per use of the group.
     const int64_t finished = end - first;
     if (group.pending.fetch_sub(finished, std::memory_order_acq_rel) == finished)
         group.doneSemaphore.Signal();
+}
+
+JobScheduler::JobTiming* JobScheduler::FindJobTiming(JobFunc func, bool add)
+{
+    const uintptr_t key = reinterpret_cast<uintptr_t>(func);
+    const size_t start = size_t((key >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+    for (size_t probe = 0; probe < kJobTimingProbes; ++probe)
+    {
+        JobTiming& timing = m_JobTimings[(start + probe) % kJobTimingSlots];
+        uintptr_t current = timing.func.load(std::memory_order_acquire);
+        if (current == key)
+            return &timing;
+        if (current == 0 && add &&
+            (timing.func.compare_exchange_strong(current, key, std::memory_order_acq_rel) || current == key))
+            return &timing;
+    }
+    return nullptr;
+}
+
+int64_t JobScheduler::AverageJobNanos(JobFunc func)
+{
+    const JobTiming* timing = FindJobTiming(func, false);
+    return timing != nullptr ? timing->nanos.load(std::memory_order_relaxed) : 0;
+}
+
+void JobScheduler::RecordJobNanos(JobFunc func, int64_t sample)
+{
+    JobTiming* timing = FindJobTiming(func, true);
+    if (timing == nullptr)
+        return;
+    // A running estimate per job function; concurrent updates may lose one,
+    // which does not matter. Jobs run slower than they are when their thread
+    // is preempted or the cores contend for their lines, never faster: the
+    // estimate follows a shorter sample at once by half, a longer one slowly.
+    sample = std::max<int64_t>(sample, 1);
+    int64_t estimate = timing->nanos.load(std::memory_order_relaxed);
+    if (estimate == 0)
+        estimate = sample;
+    else if (sample < estimate)
+        estimate -= (estimate - sample + 1) / 2;
+    else
+        estimate += (std::min(sample, 4 * estimate) - estimate) / 16;
+    timing->nanos.store(std::max<int64_t>(estimate, 1), std::memory_order_relaxed);
 }
 
 int JobScheduler::WorkerLoop(void* argument)
@@ -343,19 +441,21 @@ int JobScheduler::WorkerLoop(void* argument)
         int end = 0;
         if (scheduler->TakeJobs(lastGroup, first, end))
         {
-            // The last poller to find work hands the polling on, so that
-            // the rest of a batch finds a worker awake. A worker just woken
-            // wakes two: the pool wakes as a tree, a few scheduling delays
-            // deep instead of one per worker.
+            // No longer counted as taking a job: the poller wakes one more
+            // worker, and a worker just woken two more, for the jobs still
+            // queued that no polling or woken worker is counted for. A group
+            // of little work, which its submits do not wake workers for all
+            // at once, reaches them as a tree, a few scheduling delays deep.
             if (spinning)
             {
                 spinning = false;
-                const bool lastPoller = scheduler->m_SpinningWorkers.fetch_sub(1) == 1;
-                if ((woken || lastPoller) && scheduler->HasQueuedJobs())
-                    scheduler->AwakeIdleWorkers(woken ? 2 : 1);
+                const int polling = scheduler->m_SpinningWorkers.fetch_sub(1) - 1;
+                const int uncovered = scheduler->QueuedJobCount() - polling;
+                if (uncovered > 0)
+                    scheduler->AwakeIdleWorkers(std::min(uncovered, woken ? 2 : 1));
                 woken = false;
             }
-            ExecuteJobs(scheduler->m_Groups[lastGroup], first, end);
+            scheduler->ExecuteJobs(scheduler->m_Groups[lastGroup], first, end);
             continue;
         }
         if (!spinning)

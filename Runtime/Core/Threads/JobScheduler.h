@@ -53,6 +53,9 @@ private:
         JobInfo* jobs = nullptr;
         int jobsSize = 0;
         int jobsCapacity = 0;
+        // The owner's copy of a job function's average time, for this use.
+        JobFunc timedFunc = nullptr;
+        int64_t timedNanos = 0;
         Semaphore doneSemaphore;
         alignas(64) std::atomic<int> jobCount{0};
         // Most jobs one claim may take in this use: lowered to 1 once a batch
@@ -66,13 +69,15 @@ private:
     void AwakeIdleWorkers(int count);
     // Whether any group has a job left to claim (plain reads, no lock).
     bool HasQueuedJobs() const;
+    // Jobs left to claim in all groups (plain reads, no lock).
+    int QueuedJobCount() const;
     // Polls for work until `end`; true when some was seen (or quit was set).
     bool SpinForWork(std::chrono::steady_clock::time_point end);
     // Claims the next jobs of the group, [first, end): more than one when
     // many are queued, so that tiny jobs do not all meet on one counter.
     bool TryGetJobs(JobGroup& group, int& first, int& end) const;
     bool TakeJobs(int& lastGroup, int& first, int& end);
-    static void ExecuteJobs(JobGroup& group, int first, int end);
+    void ExecuteJobs(JobGroup& group, int first, int end);
 
     JobGroup* m_Groups;
     int m_GroupCount;
@@ -83,10 +88,24 @@ private:
     Semaphore m_WorkSemaphore;
     std::atomic<int> m_IdleWorkers;
     // Workers polling for work before they sleep, and woken workers not yet
-    // running a job: while one is, submitting wakes nobody, and the poller
-    // that finds work wakes the next sleeper.
+    // running a job: each will take one of the queued jobs, so wakes are only
+    // for the jobs beyond them.
     alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_ActiveGroup;
+    // Recent average time of one job of a function, from the claims timed:
+    // a small open table that is never emptied (a full table times nothing).
+    struct JobTiming
+    {
+        std::atomic<uintptr_t> func{0};
+        std::atomic<int64_t> nanos{0};
+    };
+    static constexpr size_t kJobTimingSlots = 64;
+    static constexpr size_t kJobTimingProbes = 8;
+    JobTiming m_JobTimings[kJobTimingSlots];
+    JobTiming* FindJobTiming(JobFunc func, bool add);
+    // 0 while the function has no timing.
+    int64_t AverageJobNanos(JobFunc func);
+    void RecordJobNanos(JobFunc func, int64_t sample);
     // No process-wide barrier for a sleeping worker to issue: every submit fences.
     bool m_FencedSubmit;
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cerrno>
 #include <thread>
+#include <vector>
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -279,6 +280,32 @@ TEST(SemaphoreTest, CountsSignals)
         ASSERT_EQ(value, i + 1);
     }
     other.join();
+}
+
+// One signal of a count wakes that many waiters, and the count left over
+// serves later waits: nothing is lost or given twice.
+TEST(SemaphoreTest, ACountedSignalReleasesThatManyWaiters)
+{
+    Semaphore semaphore;
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 5; ++i)
+        waiters.emplace_back([&] {
+            semaphore.WaitForSignal();
+            released.fetch_add(1);
+        });
+    semaphore.Signal(3);
+    while (released.load() < 3)
+        std::this_thread::yield();
+    semaphore.Signal(4);
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(released.load(), 5);
+    // Two of the four are left: two waits return at once.
+    semaphore.WaitForSignal();
+    semaphore.WaitForSignal();
+    semaphore.Signal(0);
+    semaphore.Signal(-2);
 }
 
 TEST(SemaphoreTest, FailureReportFormat)
