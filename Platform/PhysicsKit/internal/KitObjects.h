@@ -121,6 +121,39 @@ public:
     void setWorldTransform(const btTransform&) override {}
 };
 
+// The Bullet bodies of a scene's actors, side by side in blocks: Bullet's
+// passes over every body and pair then run through memory in order rather
+// than hopping between the actors' other allocations.
+class BodyPool
+{
+public:
+    BodyPool() = default;
+    BodyPool(const BodyPool&) = delete;
+    BodyPool& operator=(const BodyPool&) = delete;
+    ~BodyPool();
+    void* Take();
+    void Give(void* slot) { m_Free.push_back(slot); }
+
+private:
+    static constexpr size_t kSlot = (sizeof(btRigidBody) + 15) / 16 * 16;
+    static constexpr size_t kPerBlock = 256;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_NextInBlock = kPerBlock;
+};
+
+// Destroys a pooled body and gives its slot back.
+struct PooledBodyDelete
+{
+    BodyPool* pool = nullptr;
+    void operator()(btRigidBody* body) const
+    {
+        body->~btRigidBody();
+        pool->Give(body);
+    }
+};
+using PooledBody = std::unique_ptr<btRigidBody, PooledBodyDelete>;
+
 // Per-wheel simulation state beside the shape's values.
 struct WheelRuntime
 {
@@ -254,7 +287,7 @@ private:
 
     Scene& m_Scene;
     bool m_IsBody;
-    std::unique_ptr<btRigidBody> m_Body;
+    PooledBody m_Body;
     std::unique_ptr<KinematicMotionState> m_MotionState;
     std::unique_ptr<btCompoundShape> m_Compound;
     ObjectTag m_Tag;
@@ -393,6 +426,7 @@ public:
     // Bullet's process-wide fixed body, whose memory would outlive the kit's allocator.
     btRigidBody& GetWorldBody() const { return *m_WorldBody; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
+    BodyPool& GetBodyPool() { return m_BodyPool; }
     void ActorMoved(Actor& actor)
     {
         (void)actor;
@@ -434,7 +468,8 @@ public:
 private:
     struct OverlapFilter;
     void Substep(float dt);
-    void GatherContacts(float dt);
+    // allResting: no actor moved in the sub-step.
+    void GatherContacts(float dt, bool allResting);
     void CheckJointBreaks(float dt);
     void DeliverReports();
     uint32_t CastRay(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist, bool closest, bool any,
@@ -444,6 +479,8 @@ private:
                            bool stopAtFirst) const;
 
     SDK& m_SDK;
+    // Outlives the actors, which the destructor releases first.
+    BodyPool m_BodyPool;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
@@ -484,6 +521,8 @@ private:
     // visited then), and the sub-step count that tells which pairs were read.
     std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
     uint32_t m_ContactStamp = 0;
+    // Touching pairs with touch reports after the latest pass over the pairs.
+    size_t m_TouchReportPairs = 0;
     // Trigger overlaps, sorted: the latest sub-step's and the one being gathered.
     std::vector<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
     std::vector<std::pair<ShapeState*, ShapeState*>> m_GatheredOverlaps;
