@@ -287,7 +287,16 @@ private:
 
     Scene& m_Scene;
     bool m_IsBody;
+    // What the per-body passes of each step and frame read (sleeping, flags,
+    // the pose) kept together at the front, so that they touch few lines.
+    mutable bool m_PoseCached = false;
+    uint32_t m_BodyFlags = 0;
+    uint32_t m_ActorFlags = 0;
     PooledBody m_Body;
+    // The pose as position and rotation, worked out once per change: each step's
+    // read-back, interpolation and write-back all ask for it.
+    mutable Vector3f m_CachedPosition;
+    mutable Quaternionf m_CachedRotation;
     std::unique_ptr<KinematicMotionState> m_MotionState;
     std::unique_ptr<btCompoundShape> m_Compound;
     ObjectTag m_Tag;
@@ -307,8 +316,6 @@ private:
     float m_SleepLinearVelocity = -1.0f;
     float m_SleepAngularVelocity = -1.0f;
     uint32_t m_SolverIterations = 4;
-    uint32_t m_BodyFlags = 0;
-    uint32_t m_ActorFlags = 0;
     uint16_t m_Group = 0;
     bool m_Dirty = true;
     bool m_InWorld = false;
@@ -319,11 +326,6 @@ private:
     bool m_HasMoveTarget = false;
     bool m_GravityKicked = false;
     bool m_ActiveBeforeStep = false;
-    // The pose as position and rotation, worked out once per change: each step's
-    // read-back, interpolation and write-back all ask for it.
-    mutable bool m_PoseCached = false;
-    mutable Vector3f m_CachedPosition;
-    mutable Quaternionf m_CachedRotation;
     void CachePose() const;
 };
 
