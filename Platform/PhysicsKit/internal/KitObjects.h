@@ -68,10 +68,11 @@ struct ShapeState
     virtual ~ShapeState();
     NxShape* self = nullptr;
     Actor* actor = nullptr;
-    NxMat34 localPose;
+    // Read by the filtering and the contact materials of every pair: ahead of the pose.
     uint32_t flags = 0;
     uint16_t group = 0;
     NxMaterialIndex material = 0;
+    NxMat34 localPose;
     NxCCDSkeleton* ccdSkeleton = nullptr;
     float density = 1.0f;
     // Bullet geometry (null for wheels); its user pointer is this state.
@@ -288,24 +289,25 @@ private:
     Scene& m_Scene;
     bool m_IsBody;
     // What the per-body passes of each step and frame read (sleeping, flags,
-    // the pose) kept together at the front, so that they touch few lines.
+    // filtering, the pose) kept together at the front, so that they touch few lines.
     mutable bool m_PoseCached = false;
+    uint16_t m_Group = 0;
     uint32_t m_BodyFlags = 0;
     uint32_t m_ActorFlags = 0;
     PooledBody m_Body;
+    ObjectTag m_Tag;
+    ShapeState* m_Direct = nullptr;
     // The pose as position and rotation, worked out once per change: each step's
     // read-back, interpolation and write-back all ask for it.
     mutable Vector3f m_CachedPosition;
     mutable Quaternionf m_CachedRotation;
     std::unique_ptr<KinematicMotionState> m_MotionState;
     std::unique_ptr<btCompoundShape> m_Compound;
-    ObjectTag m_Tag;
     std::vector<ShapeState*> m_Shapes; // owned
     std::vector<NxShape*> m_ShapeList; // the same, as the interface sees them
     std::map<const ShapeState*, WheelRuntime> m_Wheels;
     std::vector<std::unique_ptr<btCollisionShape>> m_Retired;
     std::vector<ShapeState*> m_Children; // compound children in order
-    ShapeState* m_Direct = nullptr;
     NxMat34 m_BodyFrame; // F: body transform = pose * F
     NxMat34 m_MassFrame; // centre of mass and inertia axes
     Vector3f m_Inertia = Vector3f(1.0f, 1.0f, 1.0f);
@@ -316,7 +318,6 @@ private:
     float m_SleepLinearVelocity = -1.0f;
     float m_SleepAngularVelocity = -1.0f;
     uint32_t m_SolverIterations = 4;
-    uint16_t m_Group = 0;
     bool m_Dirty = true;
     bool m_InWorld = false;
     // Counted at each rebuild, so the per-step passes skip actors without any.
