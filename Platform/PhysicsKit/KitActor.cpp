@@ -37,7 +37,7 @@ Actor::Actor(Scene& scene, const NxActorDesc& desc)
     m_MotionState = std::make_unique<KinematicMotionState>();
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_Scene.GetPlaceholderShape());
-    m_Body = std::make_unique<btRigidBody>(info);
+    m_Body = PooledBody(new (m_Scene.GetBodyPool().Take()) btRigidBody(info), PooledBodyDelete{&m_Scene.GetBodyPool()});
     m_Body->setUserPointer(&m_Tag);
     m_Body->setDamping(0.0f, 0.0f);
     m_Body->setWorldTransform(ToBt(desc.globalPose));
@@ -849,6 +849,30 @@ uint32_t Actor::linearSweep(const Vector3f& motion, uint32_t flags, void* sweepU
     for (uint32_t i = 0; i < count; ++i)
         hits[i] = found[i];
     return count;
+}
+
+// ---- Body pool ----
+
+BodyPool::~BodyPool()
+{
+    for (void* block : m_Blocks)
+        btAlignedFree(block);
+}
+
+void* BodyPool::Take()
+{
+    if (!m_Free.empty())
+    {
+        void* slot = m_Free.back();
+        m_Free.pop_back();
+        return slot;
+    }
+    if (m_NextInBlock == kPerBlock)
+    {
+        m_Blocks.push_back(btAlignedAlloc(kSlot * kPerBlock, 16));
+        m_NextInBlock = 0;
+    }
+    return static_cast<char*>(m_Blocks.back()) + kSlot * m_NextInBlock++;
 }
 
 // ---- Step phases ----

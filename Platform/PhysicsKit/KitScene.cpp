@@ -590,7 +590,7 @@ bool Scene::fetchResults(NxSimulationStatus, bool)
         Prepare();
         m_StepDt = 0.0f;
         m_World->performDiscreteCollisionDetection();
-        GatherContacts(0.0f);
+        GatherContacts(0.0f, false);
         // Nothing solves what the cloths found.
         for (const auto& cloth : m_Cloths)
             cloth->ClearContacts();
@@ -646,18 +646,20 @@ void Scene::Substep(float dt)
         m_SoftWorld->getWorldInfo().m_sparsesdf.GarbageCollect();
     }
 
+    bool allResting = true;
     for (const auto& actor : m_Actors)
     {
         if (actor->IsStatic())
             continue;
         actor->PostStep(dt, m_Gravity);
         actor->SyncTriggers();
+        allResting = allResting && actor->IsResting();
     }
-    GatherContacts(dt);
+    GatherContacts(dt, allResting);
     CheckJointBreaks(dt);
 }
 
-void Scene::GatherContacts(float dt)
+void Scene::GatherContacts(float dt, bool allResting)
 {
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
     m_GatheredOverlaps.clear();
@@ -665,6 +667,7 @@ void Scene::GatherContacts(float dt)
         m_ContactStamp = 1;
     const uint32_t stamp = m_ContactStamp;
 
+    int readPairs = 0;
     const int manifoldCount = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m)
     {
@@ -674,6 +677,10 @@ void Scene::GatherContacts(float dt)
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
         const bool resting = (o0->isStaticObject() || !o0->isActive()) && (o1->isStaticObject() || !o1->isActive());
+        // Trigger objects have no contact response: a resting pair of two
+        // objects with it is no trigger pair, and its actors stay unread.
+        if (resting && o0->hasContactResponse() && o1->hasContactResponse())
+            continue;
         const ObjectTag* t0 = TagOf(o0);
         const ObjectTag* t1 = TagOf(o1);
         if (t0 == nullptr || t1 == nullptr || manifold->getNumContacts() == 0)
@@ -704,6 +711,7 @@ void Scene::GatherContacts(float dt)
             continue;
         }
 
+        ++readPairs;
         Actor* a0 = t0->actor;
         Actor* a1 = t1->actor;
         const uint32_t flags = getActorGroupPairFlags(a0->getGroup(), a1->getGroup());
@@ -759,9 +767,15 @@ void Scene::GatherContacts(float dt)
     }
 
     // Pair events of this sub-step: start, touch, end. A pair not read
-    // touches as before when both its actors rest.
+    // touches as before when both its actors rest. With every actor at rest
+    // and no pair read, only touching pairs with touch reports have news.
+    const bool pairsChanged = !allResting || readPairs != 0 || m_TouchReportPairs != 0;
+    if (pairsChanged)
+        m_TouchReportPairs = 0;
     for (auto& entry : m_Pairs)
     {
+        if (!pairsChanged)
+            break;
         const ActorPair& key = entry.first;
         PairRecord& record = entry.second;
         if (record.seenStamp == stamp)
@@ -783,6 +797,8 @@ void Scene::GatherContacts(float dt)
             record.events |= flags & NX_NOTIFY_ON_END_TOUCH;
         }
         record.wasTouching = record.touchingNow;
+        if (record.touchingNow && (flags & NX_NOTIFY_ON_TOUCH) != 0)
+            ++m_TouchReportPairs;
         // Reported at the delivery, or forgotten there when apart.
         if (!record.queued)
         {

@@ -68,10 +68,11 @@ struct ShapeState
     virtual ~ShapeState();
     NxShape* self = nullptr;
     Actor* actor = nullptr;
-    NxMat34 localPose;
+    // Read by the filtering and the contact materials of every pair: ahead of the pose.
     uint32_t flags = 0;
     uint16_t group = 0;
     NxMaterialIndex material = 0;
+    NxMat34 localPose;
     NxCCDSkeleton* ccdSkeleton = nullptr;
     float density = 1.0f;
     // Bullet geometry (null for wheels); its user pointer is this state.
@@ -120,6 +121,39 @@ public:
     void getWorldTransform(btTransform& worldTrans) const override { worldTrans = target; }
     void setWorldTransform(const btTransform&) override {}
 };
+
+// The Bullet bodies of a scene's actors, side by side in blocks: Bullet's
+// passes over every body and pair then run through memory in order rather
+// than hopping between the actors' other allocations.
+class BodyPool
+{
+public:
+    BodyPool() = default;
+    BodyPool(const BodyPool&) = delete;
+    BodyPool& operator=(const BodyPool&) = delete;
+    ~BodyPool();
+    void* Take();
+    void Give(void* slot) { m_Free.push_back(slot); }
+
+private:
+    static constexpr size_t kSlot = (sizeof(btRigidBody) + 15) / 16 * 16;
+    static constexpr size_t kPerBlock = 256;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_NextInBlock = kPerBlock;
+};
+
+// Destroys a pooled body and gives its slot back.
+struct PooledBodyDelete
+{
+    BodyPool* pool = nullptr;
+    void operator()(btRigidBody* body) const
+    {
+        body->~btRigidBody();
+        pool->Give(body);
+    }
+};
+using PooledBody = std::unique_ptr<btRigidBody, PooledBodyDelete>;
 
 // Per-wheel simulation state beside the shape's values.
 struct WheelRuntime
@@ -254,16 +288,26 @@ private:
 
     Scene& m_Scene;
     bool m_IsBody;
-    std::unique_ptr<btRigidBody> m_Body;
+    // What the per-body passes of each step and frame read (sleeping, flags,
+    // filtering, the pose) kept together at the front, so that they touch few lines.
+    mutable bool m_PoseCached = false;
+    uint16_t m_Group = 0;
+    uint32_t m_BodyFlags = 0;
+    uint32_t m_ActorFlags = 0;
+    PooledBody m_Body;
+    ObjectTag m_Tag;
+    ShapeState* m_Direct = nullptr;
+    // The pose as position and rotation, worked out once per change: each step's
+    // read-back, interpolation and write-back all ask for it.
+    mutable Vector3f m_CachedPosition;
+    mutable Quaternionf m_CachedRotation;
     std::unique_ptr<KinematicMotionState> m_MotionState;
     std::unique_ptr<btCompoundShape> m_Compound;
-    ObjectTag m_Tag;
     std::vector<ShapeState*> m_Shapes; // owned
     std::vector<NxShape*> m_ShapeList; // the same, as the interface sees them
     std::map<const ShapeState*, WheelRuntime> m_Wheels;
     std::vector<std::unique_ptr<btCollisionShape>> m_Retired;
     std::vector<ShapeState*> m_Children; // compound children in order
-    ShapeState* m_Direct = nullptr;
     NxMat34 m_BodyFrame; // F: body transform = pose * F
     NxMat34 m_MassFrame; // centre of mass and inertia axes
     Vector3f m_Inertia = Vector3f(1.0f, 1.0f, 1.0f);
@@ -274,9 +318,6 @@ private:
     float m_SleepLinearVelocity = -1.0f;
     float m_SleepAngularVelocity = -1.0f;
     uint32_t m_SolverIterations = 4;
-    uint32_t m_BodyFlags = 0;
-    uint32_t m_ActorFlags = 0;
-    uint16_t m_Group = 0;
     bool m_Dirty = true;
     bool m_InWorld = false;
     // Counted at each rebuild, so the per-step passes skip actors without any.
@@ -286,11 +327,6 @@ private:
     bool m_HasMoveTarget = false;
     bool m_GravityKicked = false;
     bool m_ActiveBeforeStep = false;
-    // The pose as position and rotation, worked out once per change: each step's
-    // read-back, interpolation and write-back all ask for it.
-    mutable bool m_PoseCached = false;
-    mutable Vector3f m_CachedPosition;
-    mutable Quaternionf m_CachedRotation;
     void CachePose() const;
 };
 
@@ -393,6 +429,7 @@ public:
     // Bullet's process-wide fixed body, whose memory would outlive the kit's allocator.
     btRigidBody& GetWorldBody() const { return *m_WorldBody; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
+    BodyPool& GetBodyPool() { return m_BodyPool; }
     void ActorMoved(Actor& actor)
     {
         (void)actor;
@@ -434,7 +471,8 @@ public:
 private:
     struct OverlapFilter;
     void Substep(float dt);
-    void GatherContacts(float dt);
+    // allResting: no actor moved in the sub-step.
+    void GatherContacts(float dt, bool allResting);
     void CheckJointBreaks(float dt);
     void DeliverReports();
     uint32_t CastRay(const NxRay& worldRay, NxShapesType shapesType, uint32_t groups, float maxDist, bool closest, bool any,
@@ -444,6 +482,8 @@ private:
                            bool stopAtFirst) const;
 
     SDK& m_SDK;
+    // Outlives the actors, which the destructor releases first.
+    BodyPool m_BodyPool;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
@@ -484,6 +524,8 @@ private:
     // visited then), and the sub-step count that tells which pairs were read.
     std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
     uint32_t m_ContactStamp = 0;
+    // Touching pairs with touch reports after the latest pass over the pairs.
+    size_t m_TouchReportPairs = 0;
     // Trigger overlaps, sorted: the latest sub-step's and the one being gathered.
     std::vector<std::pair<ShapeState*, ShapeState*>> m_TriggerOverlaps;
     std::vector<std::pair<ShapeState*, ShapeState*>> m_GatheredOverlaps;
