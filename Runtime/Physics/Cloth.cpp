@@ -31,33 +31,6 @@ const char* const kGreaterThanZero = "value must be greater than 0";
 const char* const kAtLeastZero = "value must be greater than or equal to 0";
 const char* const kAtMostOne = "value must be smaller than or equal to 1";
 
-// Kit flag bits of the settings (NxClothFlag).
-void SetKitFlag(NxCloth* cloth, uint32_t flag, bool on)
-{
-    if (cloth == nullptr)
-        return;
-    const uint32_t flags = cloth->getFlags();
-    const uint32_t wanted = on ? flags | flag : flags & ~flag;
-    if (wanted != flags)
-        cloth->setFlags(wanted);
-}
-
-// Within 0..1 with the messages of the lower and upper bound.
-float ClampUnit(float value)
-{
-    if (value < 0.0f)
-    {
-        ErrorString(kAtLeastZero);
-        return 0.0f;
-    }
-    if (value > 1.0f)
-    {
-        ErrorString(kAtMostOne);
-        return 1.0f;
-    }
-    return value;
-}
-
 float RandomUnit() { return float(Cloth::NextRandom() & 0x7FFFFFu) * (1.0f / 8388608.0f); }
 }
 
@@ -154,6 +127,37 @@ bool Cloth::CheckFinite(float value)
     return false;
 }
 
+float Cloth::AtLeastZero(float value)
+{
+    if (value < 0.0f)
+    {
+        ErrorString(kAtLeastZero);
+        return 0.0f;
+    }
+    return value;
+}
+
+float Cloth::ClampUnit(float value)
+{
+    value = AtLeastZero(value);
+    if (value > 1.0f)
+    {
+        ErrorString(kAtMostOne);
+        return 1.0f;
+    }
+    return value;
+}
+
+void Cloth::SetKitFlag(NxCloth* cloth, uint32_t flag, bool on)
+{
+    if (cloth == nullptr)
+        return;
+    const uint32_t flags = cloth->getFlags();
+    const uint32_t wanted = on ? flags | flag : flags & ~flag;
+    if (wanted != flags)
+        cloth->setFlags(wanted);
+}
+
 bool Cloth::CheckFinite(const Vector3f& value) { return CheckFinite(value.x) && CheckFinite(value.y) && CheckFinite(value.z); }
 
 void Cloth::SetThickness(float thickness)
@@ -165,9 +169,7 @@ void Cloth::SetThickness(float thickness)
         ErrorString(kGreaterThanZero);
         thickness = 0.0f;
     }
-    if (thickness != m_Thickness)
-        m_NeedsWake = true;
-    m_Thickness = thickness;
+    StoreSetting(m_Thickness, thickness);
     if (m_KitCloth != nullptr)
     {
         m_KitCloth->setThickness(thickness);
@@ -180,9 +182,7 @@ void Cloth::SetBendingStiffness(float stiffness)
     if (!CheckFinite(stiffness))
         return;
     stiffness = ClampUnit(stiffness);
-    if (stiffness != m_BendingStiffness)
-        m_NeedsWake = true;
-    m_BendingStiffness = stiffness;
+    StoreSetting(m_BendingStiffness, stiffness);
     if (m_KitCloth == nullptr)
         return;
     if (stiffness > 0.0f)
@@ -204,9 +204,7 @@ void Cloth::SetStretchingStiffness(float stiffness)
         ErrorString(kAtMostOne);
         stiffness = 1.0f;
     }
-    if (stiffness != m_StretchingStiffness)
-        m_NeedsWake = true;
-    m_StretchingStiffness = stiffness;
+    StoreSetting(m_StretchingStiffness, stiffness);
     if (m_KitCloth != nullptr)
         m_KitCloth->setStretchingStiffness(stiffness);
 }
@@ -216,9 +214,7 @@ void Cloth::SetDamping(float damping)
     if (!CheckFinite(damping))
         return;
     damping = ClampUnit(damping);
-    if (damping != m_Damping)
-        m_NeedsWake = true;
-    m_Damping = damping;
+    StoreSetting(m_Damping, damping);
     if (m_KitCloth == nullptr)
         return;
     if (damping > 0.0f)
@@ -228,17 +224,13 @@ void Cloth::SetDamping(float damping)
 
 void Cloth::SetUseGravity(bool use)
 {
-    if (use != m_UseGravity)
-        m_NeedsWake = true;
-    m_UseGravity = use;
+    StoreSetting(m_UseGravity, use);
     SetKitFlag(m_KitCloth, NX_CLF_GRAVITY, use);
 }
 
 void Cloth::SetSelfCollision(bool collide)
 {
-    if (collide != m_SelfCollision)
-        m_NeedsWake = true;
-    m_SelfCollision = collide;
+    StoreSetting(m_SelfCollision, collide);
     SetKitFlag(m_KitCloth, NX_CLF_SELFCOLLISION, collide);
 }
 
@@ -246,18 +238,14 @@ void Cloth::SetExternalAcceleration(const Vector3f& acceleration)
 {
     if (!CheckFinite(acceleration))
         return;
-    if (!(acceleration == m_ExternalAcceleration))
-        m_NeedsWake = true;
-    m_ExternalAcceleration = acceleration;
+    StoreSetting(m_ExternalAcceleration, acceleration);
 }
 
 void Cloth::SetRandomAcceleration(const Vector3f& acceleration)
 {
     if (!CheckFinite(acceleration))
         return;
-    if (!(acceleration == m_RandomAcceleration))
-        m_NeedsWake = true;
-    m_RandomAcceleration = acceleration;
+    StoreSetting(m_RandomAcceleration, acceleration);
 }
 
 // ---- Life cycle and pauses ----

@@ -132,6 +132,19 @@ protected:
     // False, with the engine's message, for infinity or NaN: the setter keeps its value.
     static bool CheckFinite(float value);
     static bool CheckFinite(const Vector3f& value);
+    // The setters' bounds, with the engine's messages: below 0 gives 0, above 1 gives 1.
+    static float AtLeastZero(float value);
+    static float ClampUnit(float value);
+    // Sets or clears kit flag bits (NxClothFlag) of cloth, when there is one.
+    static void SetKitFlag(NxCloth* cloth, uint32_t flag, bool on);
+    // Stores a setting; a changed one wakes the cloth at its next step.
+    template<class T>
+    void StoreSetting(T& field, const T& value)
+    {
+        if (!(value == field))
+            m_NeedsWake = true;
+        field = value;
+    }
 
     PPtr<Mesh> m_Mesh;
     float m_BendingStiffness = 0.0f;

@@ -13,37 +13,6 @@
 namespace
 {
 constexpr float kWakeCounter = 0.4f;
-
-float AtLeastZero(float value)
-{
-    if (value < 0.0f)
-    {
-        ErrorString("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    return value;
-}
-
-float WithinUnit(float value)
-{
-    value = AtLeastZero(value);
-    if (value > 1.0f)
-    {
-        ErrorString("value must be smaller than or equal to 1");
-        return 1.0f;
-    }
-    return value;
-}
-
-void SetFlag(NxCloth* cloth, uint32_t flag, bool on)
-{
-    if (cloth == nullptr)
-        return;
-    const uint32_t flags = cloth->getFlags();
-    const uint32_t wanted = on ? flags | flag : flags & ~flag;
-    if (wanted != flags)
-        cloth->setFlags(wanted);
-}
 }
 
 InteractiveCloth::InteractiveCloth(MemLabelId label, ObjectCreationMode mode)
@@ -139,7 +108,7 @@ void InteractiveCloth::CheckTear()
     if (m_KitCloth == nullptr || m_KitVertexCount <= m_VertexCount)
         return;
     m_IsTeared = true;
-    SetFlag(m_KitCloth, NX_CLF_PRESSURE, false);
+    SetKitFlag(m_KitCloth, NX_CLF_PRESSURE, false);
 }
 
 void InteractiveCloth::FixedUpdate()
@@ -157,13 +126,13 @@ void InteractiveCloth::UpdateRenderData()
 void InteractiveCloth::Sleep()
 {
     Super::Sleep();
-    SetFlag(m_KitCloth, NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION, true);
+    SetKitFlag(m_KitCloth, NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION, true);
 }
 
 void InteractiveCloth::Wake()
 {
     Super::Wake();
-    SetFlag(m_KitCloth, NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION, false);
+    SetKitFlag(m_KitCloth, NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION, false);
 }
 
 // ---- Interaction ----
@@ -215,10 +184,8 @@ void InteractiveCloth::SetFriction(float friction)
 {
     if (!CheckFinite(friction))
         return;
-    friction = WithinUnit(friction);
-    if (friction != m_Friction)
-        m_NeedsWake = true;
-    m_Friction = friction;
+    friction = ClampUnit(friction);
+    StoreSetting(m_Friction, friction);
     if (m_KitCloth != nullptr)
         m_KitCloth->setFriction(friction);
 }
@@ -232,9 +199,7 @@ void InteractiveCloth::SetDensity(float density)
         ErrorString("value must be greater than 0");
         density = 0.0f;
     }
-    if (density != m_Density)
-        m_NeedsWake = true;
-    m_Density = density;
+    StoreSetting(m_Density, density);
     if (m_KitCloth != nullptr && m_KitCloth->getDensity() != density)
         Create();
 }
@@ -244,19 +209,17 @@ void InteractiveCloth::SetPressure(float pressure)
     if (!CheckFinite(pressure))
         return;
     pressure = AtLeastZero(pressure);
-    if (pressure != m_Pressure)
-        m_NeedsWake = true;
-    m_Pressure = pressure;
+    StoreSetting(m_Pressure, pressure);
     if (m_KitCloth == nullptr)
         return;
     if (pressure > 0.0f && !m_IsTeared)
     {
         m_KitCloth->setPressure(pressure);
-        SetFlag(m_KitCloth, NX_CLF_PRESSURE, true);
+        SetKitFlag(m_KitCloth, NX_CLF_PRESSURE, true);
     }
     else
     {
-        SetFlag(m_KitCloth, NX_CLF_PRESSURE, false);
+        SetKitFlag(m_KitCloth, NX_CLF_PRESSURE, false);
     }
 }
 
@@ -265,14 +228,12 @@ void InteractiveCloth::SetCollisionResponse(float response)
     if (!CheckFinite(response))
         return;
     response = AtLeastZero(response);
-    if (response != m_CollisionResponse)
-        m_NeedsWake = true;
-    m_CollisionResponse = response;
+    StoreSetting(m_CollisionResponse, response);
     if (m_KitCloth == nullptr)
         return;
     if (response > 0.0f)
         m_KitCloth->setCollisionResponseCoefficient(response);
-    SetFlag(m_KitCloth, NX_CLF_COLLISION_TWOWAY, response > 0.0f);
+    SetKitFlag(m_KitCloth, NX_CLF_COLLISION_TWOWAY, response > 0.0f);
 }
 
 void InteractiveCloth::SetTearFactor(float factor)
@@ -280,9 +241,7 @@ void InteractiveCloth::SetTearFactor(float factor)
     if (!CheckFinite(factor))
         return;
     factor = AtLeastZero(factor);
-    if (factor != m_TearFactor)
-        m_NeedsWake = true;
-    m_TearFactor = factor;
+    StoreSetting(m_TearFactor, factor);
     if (m_KitCloth == nullptr)
         return;
     if (((m_KitCloth->getFlags() & NX_CLF_TEARABLE) != 0) != (factor > 0.0f))
@@ -296,9 +255,7 @@ void InteractiveCloth::SetAttachmentTearFactor(float factor)
     if (!CheckFinite(factor))
         return;
     factor = AtLeastZero(factor);
-    if (factor != m_AttachmentTearFactor)
-        m_NeedsWake = true;
-    m_AttachmentTearFactor = factor;
+    StoreSetting(m_AttachmentTearFactor, factor);
     if (m_KitCloth != nullptr && factor > 0.0f)
         m_KitCloth->setAttachmentTearFactor(factor + 1.0f);
 }
@@ -307,10 +264,8 @@ void InteractiveCloth::SetAttachmentResponse(float response)
 {
     if (!CheckFinite(response))
         return;
-    response = WithinUnit(response);
-    if (response != m_AttachmentResponse)
-        m_NeedsWake = true;
-    m_AttachmentResponse = response;
+    response = ClampUnit(response);
+    StoreSetting(m_AttachmentResponse, response);
     if (m_KitCloth != nullptr)
         m_KitCloth->setAttachmentResponseCoefficient(response);
 }
