@@ -17,6 +17,8 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetQualityLevel(int index, bool applyExpensiveChanges);
 
+        public static void SetQualityLevel(int index) { SetQualityLevel(index, true); }
+
         public static extern QualityLevel currentLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -30,6 +32,10 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DecreaseLevel(bool applyExpensiveChanges);
+
+        // One step without the changes that rebuild the screen's surfaces.
+        public static void IncreaseLevel() { IncreaseLevel(false); }
+        public static void DecreaseLevel() { DecreaseLevel(false); }
 
         public static extern int pixelLightCount
         {

@@ -45,6 +45,13 @@ namespace NorvaEngine
             set;
         }
 
+        // Normals are always skinned here; the setter is kept for scripts that set it.
+        public bool alwaysSkinsNormals
+        {
+            get { return true; }
+            set { }
+        }
+
         public Bounds localBounds
         {
             get

@@ -1,8 +1,12 @@
-// Reproduction capture exists only in internal development builds.
+// Reproduction capture exists only in internal development builds: the engine
+// refuses it here.
+using System.Runtime.CompilerServices;
+
 namespace NorvaEngineInternal
 {
     public sealed class Reproduction
     {
-        public static void CaptureScreenshot() { throw new NorvaEngine.NorvaException("This method only works with internal development builds."); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CaptureScreenshot();
     }
 }

@@ -7,9 +7,9 @@ namespace NorvaEngine
     {
         public static void SetCursor(Texture2D texture, CursorMode cursorMode) { SetCursor(texture, Vector2.zero, cursorMode); }
 
-        public static void SetCursor(Texture2D texture, Vector2 hotspot, CursorMode cursorMode) { SetCursor(texture, ref hotspot, cursorMode); }
+        public static void SetCursor(Texture2D texture, Vector2 hotspot, CursorMode cursorMode) { INTERNAL_CALL_SetCursor(texture, ref hotspot, cursorMode); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void SetCursor(Texture2D texture, ref Vector2 hotspot, CursorMode cursorMode);
+        static extern void INTERNAL_CALL_SetCursor(Texture2D texture, ref Vector2 hotspot, CursorMode cursorMode);
     }
 }

@@ -1,6 +1,7 @@
-// Internal calls of the managed NorvaLogWriter and CrashReport: console writes to
-// the engine's console output, and the crash reports earlier runs left in the
-// caches folder's "CrashReports".
+// Internal calls of the managed NorvaLogWriter, CrashReport and Reproduction:
+// console writes to the engine's console output, the crash reports earlier runs
+// left in the caches folder's "CrashReports", and the development-only capture
+// this player refuses.
 //
 // A report file holds the line "NORVA-CRASH 1", then the crash time as whole
 // seconds since 1970-01-01 UTC on a line of its own, then the report's text to
@@ -14,6 +15,7 @@
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include <mono/metadata/object.h>
 
@@ -95,11 +97,14 @@ bool CrashReport_RemoveReport(ICallString id)
     return IsReportName(name) && IsFileCreated(path) && DeleteFileOrDirectory(path);
 }
 
+void Reproduction_CaptureScreenshot() { RaiseNorvaException("This method only works with internal development builds."); }
+
 const InternalCallEntry kDiagnosticsInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.NorvaLogWriter::WriteStringToNorvaLog", NorvaLogWriter_WriteStringToNorvaLog),
     NORVA_BINDING("NorvaEngine.CrashReport::GetReports", CrashReport_GetReports),
     NORVA_BINDING("NorvaEngine.CrashReport::GetReportData", CrashReport_GetReportData),
     NORVA_BINDING("NorvaEngine.CrashReport::RemoveReport", CrashReport_RemoveReport),
+    NORVA_BINDING("NorvaEngineInternal.Reproduction::CaptureScreenshot", Reproduction_CaptureScreenshot),
 };
 
 const ModuleDescription kDiagnosticsBindingsModule = {

@@ -30,6 +30,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/VectorUtility.h"
 #include "Runtime/Core/Utilities/AABBUtility.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshBindings.h"
 #include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/RenderTexture/RenderTextureBindings.h"
@@ -325,6 +327,33 @@ const StructLayout kMathLayouts[] = {
     {"Bounds", sizeof(AABB), {{"m_Center", offsetof(AABB, m_Center)}, {"m_Extents", offsetof(AABB, m_Extent)}}},
     {"Ray", sizeof(Ray), {{"m_Origin", offsetof(Ray, m_Origin)}, {"m_Direction", offsetof(Ray, m_Direction)}}},
     {"Plane", sizeof(Plane), {{"m_Normal", offsetof(Plane, m_Normal)}, {"m_Distance", offsetof(Plane, m_Distance)}}},
+    {"CombineInstance",
+     sizeof(ScriptingCombineInstance),
+     {{"m_MeshInstanceID", offsetof(ScriptingCombineInstance, meshInstanceID)},
+      {"m_SubMeshIndex", offsetof(ScriptingCombineInstance, subMeshIndex)},
+      {"m_Transform", offsetof(ScriptingCombineInstance, transform)}}},
+    {"BoneWeight",
+     sizeof(BoneInfluence),
+     {{"m_Weight0", offsetof(BoneInfluence, weight) + 0 * sizeof(float)},
+      {"m_Weight1", offsetof(BoneInfluence, weight) + 1 * sizeof(float)},
+      {"m_Weight2", offsetof(BoneInfluence, weight) + 2 * sizeof(float)},
+      {"m_Weight3", offsetof(BoneInfluence, weight) + 3 * sizeof(float)},
+      {"m_BoneIndex0", offsetof(BoneInfluence, boneIndex) + 0 * sizeof(int32_t)},
+      {"m_BoneIndex1", offsetof(BoneInfluence, boneIndex) + 1 * sizeof(int32_t)},
+      {"m_BoneIndex2", offsetof(BoneInfluence, boneIndex) + 2 * sizeof(int32_t)},
+      {"m_BoneIndex3", offsetof(BoneInfluence, boneIndex) + 3 * sizeof(int32_t)}}},
+    {"MeshSubsetCombineUtility/MeshInstance",
+     sizeof(ScriptingMeshInstance),
+     {{"meshInstanceID", offsetof(ScriptingMeshInstance, meshInstanceID)},
+      {"transform", offsetof(ScriptingMeshInstance, transform)},
+      {"lightmapTilingOffset", offsetof(ScriptingMeshInstance, lightmapTilingOffset)}}},
+    {"MeshSubsetCombineUtility/SubMeshInstance",
+     sizeof(ScriptingSubMeshInstance),
+     {{"meshInstanceID", offsetof(ScriptingSubMeshInstance, meshInstanceID)},
+      {"vertexOffset", offsetof(ScriptingSubMeshInstance, vertexOffset)},
+      {"gameObjectInstanceID", offsetof(ScriptingSubMeshInstance, gameObjectInstanceID)},
+      {"subMeshIndex", offsetof(ScriptingSubMeshInstance, subMeshIndex)},
+      {"transform", offsetof(ScriptingSubMeshInstance, transform)}}},
     {"Resolution",
      sizeof(ScreenResolution),
      {{"m_Width", offsetof(ScreenResolution, width)},

@@ -1,6 +1,6 @@
 // Runs this assembly's NUnit fixtures inside the engine's embedded runtime,
 // where the internal calls are registered: a plain reflection walk over the
-// fixtures, their set-up methods, tests and test cases.
+// fixtures, their set-up and tear-down methods, tests and test cases.
 using System;
 using System.Reflection;
 using System.Text;
@@ -8,10 +8,15 @@ using NUnit.Framework;
 
 namespace NorvaEngine.Tests
 {
-    public static class EngineTestRunner
+    public static partial class EngineTestRunner
     {
         // "passed N failed N skipped N" and one line per failure.
-        public static string RunAll()
+        public static string RunAll() { return Run(null); }
+
+        // The same for the one fixture of that class name.
+        public static string RunFixture(string fixtureName) { return Run(fixtureName); }
+
+        static string Run(string fixtureName)
         {
             EngineHost.Active = true;
             int passed = 0, failed = 0, skipped = 0;
@@ -20,10 +25,17 @@ namespace NorvaEngine.Tests
             {
                 if (type.GetCustomAttributes(typeof(TestFixtureAttribute), false).Length == 0)
                     continue;
+                if (fixtureName != null && type.Name != fixtureName)
+                    continue;
                 System.Collections.Generic.List<MethodInfo> setUps = new System.Collections.Generic.List<MethodInfo>();
+                System.Collections.Generic.List<MethodInfo> tearDowns = new System.Collections.Generic.List<MethodInfo>();
                 foreach (MethodInfo method in type.GetMethods())
+                {
                     if (method.GetCustomAttributes(typeof(SetUpAttribute), true).Length != 0)
                         setUps.Add(method);
+                    if (method.GetCustomAttributes(typeof(TearDownAttribute), true).Length != 0)
+                        tearDowns.Add(method);
+                }
                 foreach (MethodInfo method in type.GetMethods())
                 {
                     object[] cases = method.GetCustomAttributes(typeof(TestCaseAttribute), false);
@@ -39,9 +51,17 @@ namespace NorvaEngine.Tests
                         try
                         {
                             object fixture = Activator.CreateInstance(type);
-                            foreach (MethodInfo setUp in setUps)
-                                setUp.Invoke(fixture, null);
-                            method.Invoke(fixture, Convert(method, arguments));
+                            try
+                            {
+                                foreach (MethodInfo setUp in setUps)
+                                    setUp.Invoke(fixture, null);
+                                method.Invoke(fixture, Convert(method, arguments));
+                            }
+                            finally
+                            {
+                                foreach (MethodInfo tearDown in tearDowns)
+                                    tearDown.Invoke(fixture, null);
+                            }
                             passed++;
                         }
                         catch (TargetInvocationException e)
@@ -70,11 +90,6 @@ namespace NorvaEngine.Tests
             for (int i = 0; i < arguments.Length; i++)
                 converted[i] = arguments[i] == null ? null : System.Convert.ChangeType(arguments[i], parameters[i].ParameterType);
             return converted;
-        }
-
-        public static string ComputeManagedBits()
-        {
-            return ManagedBits.Compute();
         }
     }
 }

@@ -139,4 +139,10 @@ namespace NorvaEngine.Tests
             return text.ToString();
         }
     }
+
+    // The runner's entry for the engine host: the same text from inside the engine.
+    public static partial class EngineTestRunner
+    {
+        public static string ComputeManagedBits() { return ManagedBits.Compute(); }
+    }
 }

@@ -117,6 +117,12 @@ public:
     void EnsureColorChannel(uint32_t wantedChannels);
     uint32_t GetChannelMask() const { return m_VertexData.GetChannelMask(); }
     uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
+    // The count scripts read: an unreadable mesh whose CPU copy an upload
+    // released still answers the count that went to the device.
+    uint32_t GetVertexCountForScripts() const
+    {
+        return m_VertexData.GetVertexCount() == 0 && !m_IsReadable ? m_VertexCountInVBO : m_VertexData.GetVertexCount();
+    }
     VertexData& GetVertexData() { return m_VertexData; }
     const VertexData& GetVertexData() const { return m_VertexData; }
 

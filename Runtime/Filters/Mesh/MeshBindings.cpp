@@ -361,7 +361,7 @@ int Mesh_GetTopology(ScriptingObjectPtr self, int subMesh)
     return mesh.GetSubMeshFast(uint32_t(subMesh)).topology;
 }
 
-int Mesh_Get_vertexCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetVertexCount()); }
+int Mesh_Get_vertexCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetVertexCountForScripts()); }
 int Mesh_Get_subMeshCount(ScriptingObjectPtr self) { return int(MeshOf(self).GetSubMeshCount()); }
 
 void Mesh_Set_subMeshCount(ScriptingObjectPtr self, int count)
@@ -445,14 +445,6 @@ ScriptingObjectPtr CombineInstance_InternalGetMesh(int instanceID)
     return ObjectToScriptingObject(MeshFromInstanceID(instanceID));
 }
 
-// The managed CombineInstance: mesh instance ID, sub-mesh index, transform.
-struct ScriptingCombineInstance
-{
-    int32_t meshInstanceID;
-    int32_t subMeshIndex;
-    Matrix4x4f transform;
-};
-
 void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool mergeSubMeshes, bool useMatrices)
 {
     Mesh& mesh = MeshOf(self);
@@ -467,25 +459,6 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool
     }
     CombineMeshes(instances, mesh, mergeSubMeshes, useMatrices);
 }
-
-// Static batching's records, as the managed MeshSubsetCombineUtility lays them out.
-struct ScriptingMeshInstance
-{
-    int32_t meshInstanceID;
-    Matrix4x4f transform;
-    float lightmapTilingOffset[4];
-};
-static_assert(sizeof(ScriptingMeshInstance) == 84);
-
-struct ScriptingSubMeshInstance
-{
-    int32_t meshInstanceID;
-    int32_t vertexOffset;
-    int32_t gameObjectInstanceID;
-    int32_t subMeshIndex;
-    Matrix4x4f transform;
-};
-static_assert(sizeof(ScriptingSubMeshInstance) == 80);
 
 ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ICallString meshName)
 {

@@ -10,7 +10,7 @@
 
 namespace
 {
-void Cursor_SetCursor(ScriptingObjectPtr texture, const Vector2f* hotspot, int cursorMode)
+void Cursor_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f* hotspot, int cursorMode)
 {
     CursorTexture cursor;
     if (Texture* native = ScriptingObjectToObject<Texture>(texture))
@@ -22,7 +22,7 @@ void Cursor_SetCursor(ScriptingObjectPtr texture, const Vector2f* hotspot, int c
 }
 
 const InternalCallEntry kCursorInternalCalls[] = {
-    {"NorvaEngine.Cursor::SetCursor", reinterpret_cast<const void*>(&Cursor_SetCursor), true},
+    {"NorvaEngine.Cursor::INTERNAL_CALL_SetCursor", reinterpret_cast<const void*>(&Cursor_INTERNAL_CALL_SetCursor), true},
 };
 
 const ModuleDescription kCursorBindingsModule = {

@@ -1,0 +1,40 @@
+// Internal calls of the managed Gizmos. This player never displays gizmos: the
+// drawing calls and the setters ignore their arguments, the colour reads white
+// and the matrix the identity.
+#include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+namespace
+{
+void Gizmos_INTERNAL_CALL_DrawLine(const Vector3f*, const Vector3f*) {}
+void Gizmos_INTERNAL_CALL_DrawWireSphere(const Vector3f*, float) {}
+void Gizmos_INTERNAL_CALL_DrawSphere(const Vector3f*, float) {}
+void Gizmos_INTERNAL_CALL_DrawWireCube(const Vector3f*, const Vector3f*) {}
+void Gizmos_INTERNAL_CALL_DrawCube(const Vector3f*, const Vector3f*) {}
+void Gizmos_INTERNAL_CALL_DrawIcon(const Vector3f*, ICallString, bool) {}
+void Gizmos_INTERNAL_CALL_DrawGUITexture(const Rectf*, ScriptingObjectPtr, int, int, int, int, ScriptingObjectPtr) {}
+void Gizmos_INTERNAL_CALL_DrawFrustum(const Vector3f*, float, float, float, float) {}
+void Gizmos_INTERNAL_get_color(ColorRGBAf* value) { *value = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f); }
+void Gizmos_INTERNAL_set_color(const ColorRGBAf*) {}
+void Gizmos_INTERNAL_get_matrix(Matrix4x4f* value) { value->SetIdentity(); }
+void Gizmos_INTERNAL_set_matrix(const Matrix4x4f*) {}
+
+#define GIZMOS_CALL(name) NORVA_BINDING("NorvaEngine.Gizmos::" #name, Gizmos_##name)
+
+const InternalCallEntry kGizmoInternalCalls[] = {
+    GIZMOS_CALL(INTERNAL_CALL_DrawLine),       GIZMOS_CALL(INTERNAL_CALL_DrawWireSphere), GIZMOS_CALL(INTERNAL_CALL_DrawSphere),
+    GIZMOS_CALL(INTERNAL_CALL_DrawWireCube),   GIZMOS_CALL(INTERNAL_CALL_DrawCube),       GIZMOS_CALL(INTERNAL_CALL_DrawIcon),
+    GIZMOS_CALL(INTERNAL_CALL_DrawGUITexture), GIZMOS_CALL(INTERNAL_CALL_DrawFrustum),    GIZMOS_CALL(INTERNAL_get_color),
+    GIZMOS_CALL(INTERNAL_set_color),           GIZMOS_CALL(INTERNAL_get_matrix),          GIZMOS_CALL(INTERNAL_set_matrix),
+};
+
+const ModuleDescription kGizmoBindingsModule = {
+    .name = "gizmobindings",
+    .internalCalls = kGizmoInternalCalls,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaBindingsGizmos, kGizmoBindingsModule)
