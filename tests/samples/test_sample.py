@@ -51,7 +51,7 @@ LEVEL0_COMPONENTS = {"Garden": [], "House": [], "Pet": [], "HouseWalls": [MESH_F
                      "HouseRoof": [MESH_FILTER, MESH_RENDERER], "Ground": [MESH_FILTER, MESH_RENDERER], "Sun": [LIGHT],
                      "Camera": [CAMERA, SKYBOX, GUI_LAYER], "Butterfly": [SPRITE_RENDERER], "Status": [GUI_TEXT]}
 LEVEL0_SCRIPTS = {"Garden": ["RunCounter", "Gardener", "LevelLoader"], "House": ["House"], "Pet": ["Pet", "PetBody", "PetWalk"],
-                  "Camera": ["CameraOrbit"], "Butterfly": ["Butterfly"], "Status": ["StatusText"]}
+                  "Camera": ["CameraOrbit", "FrameMarker"], "Butterfly": ["Butterfly"], "Status": ["StatusText"]}
 # The pictures the build drew and the textures they are imported as.
 PICTURES = {"Grass": "grass", "Brick": "brick", "Roof": "roof", "Fur": "fur", "SkyFront": "sky_front", "SkyBack": "sky_back",
             "SkyLeft": "sky_left", "SkyRight": "sky_right", "SkyUp": "sky_up", "SkyDown": "sky_down",
@@ -392,9 +392,21 @@ def case_run(player, data, scratch):
                            ["-> applicationWillTerminate()", SUMMARY % (FRAMES + 1, 0, 0)])
     expect_in_order(lines, LATER_LINES)
     check_progress(lines)
+    if any(line.startswith("frame ") for line in lines):
+        fail("frame markers printed without NORVA_SAMPLE_FRAME_MARKERS")
     scene = sample_picture.Scene(sys.argv[7])
     view = sample_picture.View(scene, sample_picture.frame_time(FRAMES), 80, 120)
     sample_picture.check_sky_and_ground(sample_picture.read_shot(shot, 80, 120), scene, sys.argv[8], view)
+
+    # With NORVA_SAMPLE_FRAME_MARKERS set, a line as each presented frame is
+    # drawn, and one for the frame the player draws as it resigns to quit.
+    os.environ["NORVA_SAMPLE_FRAME_MARKERS"] = "1"
+    try:
+        marked = run_sample(player, data, scratch, frames=5)
+    finally:
+        del os.environ["NORVA_SAMPLE_FRAME_MARKERS"]
+    if [line for line in marked if line.startswith("frame")] != ["frame %d" % n for n in range(1, 8)]:
+        fail("frame markers %s" % [line for line in marked if line.startswith("frame")])
 
     # The preferences count the runs: a second run in the same documents folder
     # shows the next count. A relative data folder runs the same data.
