@@ -70,8 +70,11 @@ configure_and_build() {
 # meet: the loading thread and the main thread (level loading, script components
 # with their coroutines waiting on loads), the meshes' skinning jobs, the crowd's
 # phases and the cloth scenes on job workers, physics ray batches from several
-# threads, the audio kit's mixer thread, the threaded client device's render worker
-# and the finalizer thread's hand-over. Only these targets and tests are built and
+# threads, the audio kit's mixer thread and the threaded client device's render
+# worker. (The script collector stops the world with signals, which
+# ThreadSanitizer holds back while a thread waits on a lock: a forced collection
+# with the finalizer thread running can hang, so the finalizer's hand-over to the
+# main thread is checked by the other builds only.) Only these targets and tests are built and
 # run; the whole tree builds with -DNORVA_TSAN=ON too. One line per suite, so that
 # suites join without touching each other's lines.
 TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemoryManagerTests NorvaPlatformMetalTests
@@ -79,7 +82,6 @@ TSAN_TARGETS=(NorvaCoreThreadsTests NorvaCoreMemoryAllocatorTests NorvaCoreMemor
 TSAN_TARGETS+=(NorvaPlatformAudioKitTests NorvaEngineAudioTests)
 TSAN_TARGETS+=(NorvaGfxDeviceThreadedTests)
 TSAN_TARGETS+=(NorvaNavMeshTests)
-TSAN_TARGETS+=(NorvaEngineRenderBindingsTests)
 TSAN_TARGETS+=(NorvaPhysicsTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
@@ -91,8 +93,6 @@ TSAN_TESTS+='|CrowdJobsTest'
 TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
 # The threaded client device's stream, render worker, display lists and proxies.
 TSAN_TESTS+='|GfxThreaded'
-# Compute buffers and property blocks that the collector's finalizer thread hands to the main thread.
-TSAN_TESTS+='|ComputeBindings\.Finalized'
 # Ray batches cast from several threads, and cloth scenes stepped on the job workers.
 TSAN_TESTS+='|RaycastServiceTest|ClothTest'
 build_tsan() {

@@ -6,6 +6,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+#endif
 
 namespace
 {
@@ -32,6 +38,27 @@ EGLDisplay GetDisplayFor(NativeDisplayHandle native)
     }
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker scans the globals of the libraries still mapped at exit.
+// The GL driver that eglTerminate unloads keeps its one-time allocations in
+// the globals of libraries it brought in (ICU's tables under llvmpipe), so a
+// sanitizer build keeps every library loaded so far mapped until exit.
+void KeepLoadedLibrariesMapped()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+}
+#endif
 
 // An off-screen surface's configuration: the renderable API, 8-bit RGBA, depth
 // and stencil; null when the display offers no such surface.
@@ -88,6 +115,9 @@ bool GLESContext::OpenDisplay(NativeDisplayHandle native)
         s_LastError = "no EGL display";
         return false;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    KeepLoadedLibrariesMapped();
+#endif
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint attribs[] = {
         EGL_SURFACE_TYPE,

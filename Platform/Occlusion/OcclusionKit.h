@@ -2,7 +2,8 @@
 // potentially visible sets: view cells (boxes), each listing the static objects
 // and the cells seen from inside it, and gates (doors) through which more is seen
 // while they are open. A query over a tome answers, for a camera frustum, which
-// static objects can be seen, and whether a box or a light's sphere can be.
+// static objects can be seen, whether a box or a light's sphere can be, and
+// which casters of a directional light can throw a shadow into the view.
 // Main thread only; nothing here keeps global state.
 //
 // Tome bytes (little-endian, 4-byte fields):
@@ -27,6 +28,8 @@ constexpr size_t kTomeHeaderSize = 24;
 constexpr size_t kQueryBlockSize = 102400;
 // The work memory a visibility query is given.
 constexpr size_t kQueryWorkSize = 67584;
+// The work memory a shadow-caster query is given.
+constexpr size_t kShadowCasterWorkSize = 40975;
 // Camera planes and extra clip planes a frustum holds.
 constexpr int kMaxFrustumPlanes = 16;
 
@@ -151,6 +154,16 @@ public:
     // Keeps, in order, the lights whose sphere (centre x, y, z, radius; indexed by
     // the list's values) overlaps a cell that can be seen or lies outside every cell.
     QueryError QueryLightVisibility(const Visibility& visibility, const float (*spheres)[4], IndexList& lights) const;
+    // After a successful query, the casters of a directional light (toLight points
+    // at the light) whose shadow can fall on what the camera sees. A box is kept
+    // when it is inside the frustum (the planes bounding where casters can reach
+    // the view) and, swept away from the light while inside the camera's frustum,
+    // overlaps a cell that can be seen or no cell at all; with the camera outside
+    // every cell the frustum alone decides. staticCasters receives the static
+    // objects, in object order; casters holds values indexing boxes and keeps, in
+    // order, those that pass. On an error both lists are left empty.
+    QueryError QueryShadowCasters(const Visibility& visibility, const Frustum& frustum, const float toLight[3], const Box* boxes,
+                                  IndexList& casters, IndexList& staticCasters, void* work, size_t workSize) const;
 
     const Tome& GetTome() const { return m_Tome; }
 
@@ -162,6 +175,8 @@ private:
     // The first cell holding the point, or -1.
     int FindCell(const float point[3]) const;
     bool IsClusterVisible(const Visibility& visibility, int cell) const;
+    bool IsShadowCasterVisible(const Visibility& visibility, const Frustum& frustum, const float direction[3],
+                               const uint32_t* seenCells, const Box& box) const;
 
     const Tome& m_Tome;
     const uint8_t* m_GateStates = nullptr;

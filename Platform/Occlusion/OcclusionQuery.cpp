@@ -3,7 +3,9 @@
 #include "Platform/Occlusion/OcclusionKit.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace OcclusionKit
@@ -70,6 +72,63 @@ bool IsFinite(const Frustum& frustum)
 }
 
 bool HasBit(const uint32_t* bits, int index) { return (bits[index / 32] >> (index % 32)) & 1u; }
+
+// The range [t0, t1] of t >= 0 in which the box (centre, extents) moved by t x
+// direction is not wholly outside any plane of the frustum; false when empty.
+bool SweepInFrustum(const Frustum& frustum, const float centre[3], const float extents[3], const float direction[3], float& t0,
+                    float& t1)
+{
+    t0 = 0.0f;
+    t1 = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < frustum.planeCount; ++i)
+    {
+        const float* plane = frustum.planes[i];
+        float reach = plane[3];
+        float rate = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            reach += plane[axis] * centre[axis] + std::fabs(plane[axis]) * extents[axis];
+            rate += plane[axis] * direction[axis];
+        }
+        if (rate == 0.0f)
+        {
+            if (reach < 0.0f)
+                return false;
+            continue;
+        }
+        const float t = -reach / rate;
+        if (rate > 0.0f)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+}
+
+// Whether the box moved along the direction for some t in [t0, t1] overlaps the cell.
+bool SweepOverlaps(const Box& cell, const float centre[3], const float extents[3], const float direction[3], float t0, float t1)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float low = cell.min[axis] - extents[axis] - centre[axis];
+        const float high = cell.max[axis] + extents[axis] - centre[axis];
+        if (direction[axis] == 0.0f)
+        {
+            if (low > 0.0f || high < 0.0f)
+                return false;
+            continue;
+        }
+        float a = low / direction[axis];
+        float b = high / direction[axis];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
 }
 
 Query* Query::Create(const Tome& tome, void* block, size_t blockSize)
@@ -225,6 +284,85 @@ QueryError Query::QueryLightVisibility(const Visibility& visibility, const float
             lights.data[kept++] = lights.data[i];
     }
     lights.count = kept;
+    return kQueryOk;
+}
+}
+
+namespace OcclusionKit
+{
+bool Query::IsShadowCasterVisible(const Visibility& visibility, const Frustum& frustum, const float direction[3],
+                                  const uint32_t* seenCells, const Box& box) const
+{
+    if (!InFrustum(frustum, box.min, box.max))
+        return false;
+    if (!visibility.insideCells)
+        return true;
+    float centre[3], extents[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        centre[axis] = 0.5f * (box.min[axis] + box.max[axis]);
+        extents[axis] = 0.5f * (box.max[axis] - box.min[axis]);
+    }
+    // Only the part of the shadow inside the camera's frustum can be seen.
+    float t0, t1;
+    if (!SweepInFrustum(visibility.frustum, centre, extents, direction, t0, t1))
+        return false;
+    bool inAnyCell = false;
+    for (int cell = 0; cell < m_Tome.GetClusterCount(); ++cell)
+    {
+        if (!SweepOverlaps(m_Tome.GetClusterBounds(cell), centre, extents, direction, t0, t1))
+            continue;
+        if (HasBit(seenCells, cell))
+            return true;
+        inAnyCell = true;
+    }
+    return !inAnyCell;
+}
+
+QueryError Query::QueryShadowCasters(const Visibility& visibility, const Frustum& frustum, const float toLight[3],
+                                     const Box* boxes, IndexList& casters, IndexList& staticCasters, void* work,
+                                     size_t workSize) const
+{
+    const int given = casters.count;
+    casters.count = 0;
+    staticCasters.count = 0;
+    if (!visibility.valid || !IsFinite(frustum) || given < 0 || given > casters.capacity)
+        return kQueryBadFrustum;
+    float length = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        length += toLight[axis] * toLight[axis];
+    length = std::sqrt(length);
+    if (!std::isfinite(length) || length == 0.0f)
+        return kQueryBadFrustum;
+    const float direction[3] = {-toLight[0] / length, -toLight[1] / length, -toLight[2] / length};
+    const uint32_t cellWords = m_Tome.CellWords();
+    if (work == nullptr || workSize < 4 * size_t(cellWords) || reinterpret_cast<uintptr_t>(work) % alignof(uint32_t) != 0)
+        return kQueryOutOfMemory;
+    uint32_t* seenCells = static_cast<uint32_t*>(work);
+    std::memset(seenCells, 0, 4 * size_t(cellWords));
+    for (int i = 0; i < visibility.clusters.count; ++i)
+    {
+        const int cell = visibility.clusters.data[i];
+        if (cell >= 0 && cell < m_Tome.GetClusterCount())
+            seenCells[cell / 32] |= 1u << (cell % 32);
+    }
+
+    for (int object = 0; object < m_Tome.GetObjectCount(); ++object)
+    {
+        if (!IsShadowCasterVisible(visibility, frustum, direction, seenCells, m_Tome.GetObjectBounds(object)))
+            continue;
+        if (staticCasters.count >= staticCasters.capacity)
+        {
+            staticCasters.count = 0;
+            return kQueryOutOfMemory;
+        }
+        staticCasters.data[staticCasters.count++] = object;
+    }
+    int kept = 0;
+    for (int i = 0; i < given; ++i)
+        if (IsShadowCasterVisible(visibility, frustum, direction, seenCells, boxes[casters.data[i]]))
+            casters.data[kept++] = casters.data[i];
+    casters.count = kept;
     return kQueryOk;
 }
 }

@@ -36,6 +36,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/RenderTexture/RenderTextureBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/ManagedRecordLayouts.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -286,21 +287,7 @@ const InternalCallEntry kMathInternalCalls[] = {
 
 #undef NORVA_ICALL
 
-// One managed field and where the native record keeps it.
-struct FieldLayout
-{
-    const char* field;
-    size_t offset;
-};
-
-struct StructLayout
-{
-    const char* name;
-    size_t size;
-    FieldLayout fields[16];
-};
-
-const StructLayout kMathLayouts[] = {
+const ManagedRecordLayout kMathLayouts[] = {
     {"Vector2", sizeof(Vector2f), {{"x", offsetof(Vector2f, x)}, {"y", offsetof(Vector2f, y)}}},
     {"Vector3", sizeof(Vector3f), {{"x", offsetof(Vector3f, x)}, {"y", offsetof(Vector3f, y)}, {"z", offsetof(Vector3f, z)}}},
     {"Vector4",
@@ -415,40 +402,7 @@ const StructLayout kMathLayouts[] = {
 
 static_assert(offsetof(Matrix4x4f, m_Data) == 0, "the matrix elements start the record");
 
-bool CheckLayoutsInImage(MonoImage* image, std::string& error)
-{
-    for (const StructLayout& layout : kMathLayouts)
-    {
-        MonoClass* klass = mono_class_from_name(image, "NorvaEngine", layout.name);
-        if (klass == nullptr)
-        {
-            error = std::string("NorvaEngine.") + layout.name + " is missing";
-            return false;
-        }
-        uint32_t alignment = 0;
-        const size_t size = size_t(mono_class_value_size(klass, &alignment));
-        if (size != layout.size)
-        {
-            error = std::string("NorvaEngine.") + layout.name + " has " + std::to_string(size) + " bytes, the native record " +
-                    std::to_string(layout.size);
-            return false;
-        }
-        for (const FieldLayout& field : layout.fields)
-        {
-            if (field.field == nullptr)
-                break;
-            MonoClassField* managed = mono_class_get_field_from_name(klass, field.field);
-            // Field offsets of a value type count the object header of its boxed form.
-            if (managed == nullptr || size_t(mono_field_get_offset(managed)) - sizeof(MonoObject) != field.offset)
-            {
-                error =
-                    std::string("NorvaEngine.") + layout.name + "." + field.field + " is not where the native record keeps it";
-                return false;
-            }
-        }
-    }
-    return true;
-}
+bool CheckLayoutsInImage(MonoImage* image, std::string& error) { return CheckManagedRecordLayouts(image, kMathLayouts, error); }
 
 // Checks the layouts as soon as the engine assembly is loaded, before any script runs.
 void CheckLayoutsOnLoad(MonoAssembly* assembly, void*)

@@ -90,6 +90,9 @@ void Camera::CullLightsForNodes(CullResults& results)
     // A callback that unloaded the occlusion data took the query with it.
     if (results.sceneCullParameters.useOcclusionCulling && results.occlusion.query == GetRendererScene().GetOcclusionQuery())
         context.occlusion = &results.occlusion;
+    // Shadow casters go through the same query while its visibility holds.
+    if (context.occlusion != nullptr && results.occlusion.IsValid())
+        results.shadowCullData.cullResults = &results;
     CullLights(results.sceneCullParameters, context, results.shadowCullData, results.activeLights);
     results.lightIndices.clear();
     results.lightOffsets.assign(1, 0u);

@@ -23,6 +23,7 @@
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -65,7 +66,6 @@ void InitializeCamera()
     GetPrimitiveServices().getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); };
     GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
     CreateLODGroupManager();
-    InitializeRenderManager();
     CreateLightManager();
     // The generated light textures (attenuation curve, spot falloff, white and
     // the other defaults) are made once graphics exist.
@@ -83,12 +83,19 @@ void CleanupCamera()
     QualityLODTargetsSlot().Clear();
     UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
     DestroyLODGroupManager();
-    CleanupRenderManager();
     DestroyLightManager();
     FlareManager::Destroy();
 }
 
-const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>};
+// The graphics settings' class initialisation, which makes the render manager,
+// runs before the modules start: the slot is filled as the program loads.
+[[maybe_unused]] const bool s_GraphicsSettingsHooksFilled = [] {
+    GraphicsSettingsClassHooksSlot().Fill(
+        {.initializeRenderManager = &InitializeRenderManager, .cleanupRenderManager = &CleanupRenderManager});
+    return true;
+}();
+
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>, &FilledHook<&GraphicsSettingsClassHooksSlot>};
 
 const ModuleDescription kCameraModule = {
     .name = "camera",

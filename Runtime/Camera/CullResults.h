@@ -65,6 +65,8 @@ struct SceneCullingParameters
     int renderPath = 1;
     bool renderersNeedForward = true;
     bool cullShadowCasters = false;
+    // Shadow-caster culls of a directional light: the direction towards the light.
+    Vector3f lightDirection{0.0f, 0.0f, 0.0f};
 };
 
 // One visible renderer: its transform information as culling left it.

@@ -353,7 +353,17 @@ void Light::SetDrawHalo(bool draw)
 
 // ---- Derived values ----
 
-Texture* Light::GetLightTexture() const { return ResolveTexture(m_LightTexture.GetInstanceID()); }
+Texture* Light::GetLightTexture() const
+{
+    if (Texture* texture = ResolveTexture(m_LightTexture.GetInstanceID()))
+        return texture;
+    // A spot set up before the default cookie could be found, or whose own cookie
+    // is gone, takes the default one now.
+    if (m_Type == kLightTypeSpot)
+        if (RenderSettings* settings = GetRenderSettingsPtr())
+            return settings->GetSpotCookie();
+    return nullptr;
+}
 
 void Light::Precalc()
 {
@@ -475,11 +485,14 @@ void Light::SetLightShaderProps(float multiplier) const
     static const int lightColor = BuiltinVectorIndex("_LightColor0");
     BuiltinVector(lightColor) = Vector4f(m_FinalColor.r * multiplier, m_FinalColor.g * multiplier, m_FinalColor.b * multiplier,
                                          m_FinalColor.a * multiplier);
-    if (Texture* texture = GetLightTexture())
-    {
-        static const int lightTexture = GetFastPropertyNameID("_LightTexture0");
+    static const int lightTexture = GetFastPropertyNameID("_LightTexture0");
+    Texture* texture = GetLightTexture();
+    // A spot always samples its texture: without any cookie it gets white rather
+    // than whatever the light before it left bound.
+    if (texture == nullptr && m_Type == kLightTypeSpot)
+        texture = GetWhiteTexture();
+    if (texture != nullptr)
         Tintscript::GetGlobalPropertySheet().SetTexture(lightTexture, texture);
-    }
 }
 
 void Light::SetLightKeyword() const

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneNodeCulling.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 
 void PrepareOcclusionCullBuffers(const RendererScene& scene, OcclusionCullBuffers& buffers)
 {
@@ -71,6 +72,71 @@ bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& 
             dynamicVisible.push_back(i);
     }
     FilterVisibleNodes(dynamicVisible, scene.GetNodes() + start, bounds, parameters);
+    return true;
+}
+
+bool OcclusionCullShadowCasters(const SceneCullingParameters& parameters, const OcclusionCullBuffers& buffers,
+                                const CullingNodeList lists[], std::vector<int> visible[])
+{
+    for (int list = 0; list < kCullingListCount; ++list)
+        visible[list].clear();
+    if (!buffers.IsValid())
+        return false;
+    OcclusionKit::Frustum frustum;
+    SetupOcclusionFrustum(parameters, frustum);
+
+    // The nodes of lists 1-4 in one range: each list's base is the node count of the lists before it.
+    int base[kCullingListCount] = {};
+    int combined = 0;
+    for (int list = kDynamicRenderers; list < kCullingListCount; ++list)
+    {
+        base[list] = combined;
+        combined += lists[list].count;
+    }
+    std::vector<OcclusionKit::Box> boxes(static_cast<size_t>(combined));
+    std::vector<int> casters(static_cast<size_t>(combined));
+    for (int list = kDynamicRenderers; list < kCullingListCount; ++list)
+    {
+        for (int i = 0; i < lists[list].count; ++i)
+        {
+            const AABB& bounds = lists[list].bounds[i];
+            const Vector3f low = bounds.m_Center - bounds.m_Extent;
+            const Vector3f high = bounds.m_Center + bounds.m_Extent;
+            OcclusionKit::Box& box = boxes[size_t(base[list] + i)];
+            box = {{low.x, low.y, low.z}, {high.x, high.y, high.z}};
+            casters[size_t(base[list] + i)] = base[list] + i;
+        }
+    }
+    std::vector<int> staticStorage(size_t(buffers.query->GetTome().GetObjectCount()));
+    OcclusionKit::IndexList staticCasters(staticStorage.data(), int(staticStorage.size()));
+    OcclusionKit::IndexList dynamicCasters(casters.data(), combined);
+    dynamicCasters.count = combined;
+    const Vector3f& light = parameters.lightDirection;
+    const float toLight[3] = {light.x, light.y, light.z};
+    void* work = NORVA_MALLOC_ALIGNED(kMemTempAlloc, OcclusionKit::kShadowCasterWorkSize, 16);
+    const OcclusionKit::QueryError error =
+        buffers.query->QueryShadowCasters(buffers.visibility, frustum, toLight, boxes.data(), dynamicCasters, staticCasters, work,
+                                          OcclusionKit::kShadowCasterWorkSize);
+    NORVA_FREE(kMemTempAlloc, work);
+    if (error != OcclusionKit::kQueryOk)
+        return false;
+
+    // The tome's objects are the static nodes, in the same order.
+    const int staticCount = lists[kStaticRenderers].count;
+    for (int i = 0; i < staticCasters.count; ++i)
+        if (staticCasters.data[i] < staticCount)
+            visible[kStaticRenderers].push_back(staticCasters.data[i]);
+    // Each combined index goes back to the highest list whose base it reaches.
+    for (int i = 0; i < dynamicCasters.count; ++i)
+    {
+        const int index = dynamicCasters.data[i];
+        int list = kCullingListCount - 1;
+        while (list > kDynamicRenderers && index < base[list])
+            --list;
+        visible[list].push_back(index - base[list]);
+    }
+    for (int list = 0; list < kCullingListCount; ++list)
+        FilterVisibleNodes(visible[list], lists[list].nodes, lists[list].bounds, parameters);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 class RendererScene;
 struct SceneNode;
+struct CullingNodeList;
 struct SceneCullingParameters;
 struct CullResults;
 
@@ -41,6 +42,15 @@ void SetupOcclusionFrustum(const SceneCullingParameters& parameters, OcclusionKi
 // error, the parameters stop using occlusion and the answer is false: the
 // caller culls by the frustum instead.
 bool OcclusionCullNodeLists(const RendererScene& scene, SceneCullingParameters& parameters, CullResults& results);
+
+// The casters of a directional light (parameters.lightDirection points at it)
+// through the kit's shadow-caster query over what the camera's query saw: the
+// static list from the tome's objects, the other lists from their nodes' boxes,
+// each filtered by the node test of the frustum walk. Replaces the contents of
+// visible. False when the query reports an error (visible is then empty): the
+// caller culls by the frustum instead.
+bool OcclusionCullShadowCasters(const SceneCullingParameters& parameters, const OcclusionCullBuffers& buffers,
+                                const CullingNodeList lists[], std::vector<int> visible[]);
 
 // Keeps, in order, the indices of the spheres (centre, radius) the camera can see
 // past the level's walls: their box first, then the kit's light query.

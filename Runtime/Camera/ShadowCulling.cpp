@@ -285,12 +285,20 @@ void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vect
     // throw shadows into view; the far normal stays the camera's.
     SceneCullingParameters parameters = *data.sceneCullParameters;
     parameters.culling.planeCount = CalculateLightShadowCullPlanes(data, light, parameters.culling.planes);
+    const int type = light.GetType();
+    if (type == kLightTypeDirectional)
+        parameters.lightDirection = -light.GetWorldForward();
+    RendererScene& scene = GetRendererScene();
     CullingNodeList lists[kCullingListCount];
-    GetSceneCullingNodeLists(GetRendererScene(), parameters, lists);
-    FrustumCullNodeLists(parameters, lists, visible);
+    GetSceneCullingNodeLists(scene, parameters, lists);
+    // The camera's query is used only while the scene still has it (a callback may have unloaded the data).
+    const OcclusionCullBuffers* occlusion = data.cullResults != nullptr ? &data.cullResults->occlusion : nullptr;
+    const bool occlusionCull = type == kLightTypeDirectional && parameters.useOcclusionCulling && occlusion != nullptr &&
+                               occlusion->IsValid() && occlusion->query == scene.GetOcclusionQuery();
+    if (!occlusionCull || !OcclusionCullShadowCasters(parameters, *occlusion, lists, visible))
+        FrustumCullNodeLists(parameters, lists, visible);
 
     const uint32_t mask = light.GetCullingMask() & parameters.culling.cullingMask;
-    const int type = light.GetType();
     Plane spotPlanes[6];
     Matrix4x4f spotVolume;
     if (type == kLightTypeSpot)

@@ -16,6 +16,7 @@ class Camera;
 class Light;
 class Material;
 class Shader;
+struct CullResults;
 struct SceneCullingParameters;
 
 // The node lists culling walks (see CullResults.h).
@@ -43,6 +44,8 @@ struct ShadowCullData
     float projectionFar = 0.0f;
     float farPlaneScale = 0.0f;
     const SceneCullingParameters* sceneCullParameters = nullptr;
+    // The camera's results while its occlusion query's visibility can be used, else null.
+    const CullResults* cullResults = nullptr;
     float layerCullDistances[32] = {};
     bool layerCullSpherical = false;
     bool excludeLightmappedShadowCasters = false;
@@ -113,7 +116,9 @@ int CalculateShadowCullPlanes(const Plane planes[6], const Matrix4x4f& clipToWor
                               float farFraction, int lightType, const Vector3f& lightVector, Plane out[10], const bool skip[6]);
 int CalculateLightShadowCullPlanes(const ShadowCullData& data, const Light& light, Plane out[10]);
 
-// Per node list, the indices of the nodes that may cast the light's shadows into view.
+// Per node list, the indices of the nodes that may cast the light's shadows into
+// view; a directional light goes through the camera's occlusion query when it
+// has one, and by the frustum when that query fails.
 void CullShadowCasters(const Light& light, const ShadowCullData& data, std::vector<int> visible[kShadowCullingListCount]);
 // The casters' drawable parts (with the camera's replacement shader when it has
 // one); directional lights also grow the caster bounds by the casters inside the

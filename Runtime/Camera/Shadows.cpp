@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
@@ -113,23 +114,35 @@ void RenderShadowCasters(int cascade, const std::vector<ShadowCaster>& casters, 
     }
     std::sort(records.begin(), records.end(),
               [](const Record& a, const Record& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
-    // Records that share caster state, mesh and transform kind reuse the pass applied for the first of them.
+    device.GetFrameStats().AddToCounter(GfxDeviceStats::kShadowCasters, int32_t(records.size()));
+
+    // Records that share caster state, mesh, transform kind and custom properties
+    // go to one batch under the pass applied for the first of them. A renderer's
+    // custom properties reach the pass when it draws; the next renderer with other
+    // ones (or none) needs the pass applied again, or it would draw with them.
+    BatchRenderer batch;
     const ChannelAssigns* channels = nullptr;
     const Record* previous = nullptr;
+    uint32_t previousProperties = 0;
     for (const Record& record : records)
     {
         const ShadowCaster& caster = casters[record.caster];
         const ShadowCasterPart& part = parts[record.part];
+        const uint32_t properties = caster.renderer->GetCustomPropertiesHash();
         if (previous == nullptr || (previous->low >> 14) != (record.low >> 14) || previous->high != record.high ||
-            parts[previous->part].material != part.material)
+            parts[previous->part].material != part.material || previousProperties != properties)
+        {
+            batch.Flush();
             channels = part.material->SetShadowCasterPassWithShader(part.shader, part.subShaderIndex);
+        }
         previous = &record;
+        previousProperties = properties;
         if (channels == nullptr)
             continue;
         const TransformInfo& info = caster.renderer->GetTransformInfo();
-        device.SetWorldMatrixAndType(info.worldMatrix, info.transformType);
-        caster.renderer->Render(part.subMeshIndex, *channels);
+        batch.Add(caster.renderer, part.subMeshIndex, channels, info.worldMatrix, info.transformType);
     }
+    batch.Flush();
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
 }
@@ -524,7 +537,8 @@ void SetupShadowCascades(ShadowCullData& data, int lightType)
 bool FitShadowMapToMemory(int& width, int& height, bool cube)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int64_t used = GetGfxDevice().GetFrameStats().GetRenderTextureBytes() / 1024;
+    GfxDevice& device = GetGfxDevice();
+    const int64_t used = (device.GetFrameStats().GetRenderTextureBytes() + device.GetTextureMemoryBytes()) / 1024;
     const int64_t budget = int64_t(0.3 * (double(caps.videoMemoryMB) * 1024.0 - double(used)));
     const int format = cube ? kRTFormatARGB32 : caps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth;
     const auto estimate = [&](int w, int h) {

@@ -347,6 +347,9 @@ public:
     virtual void* GetNativeTexturePointer(TextureID) { return nullptr; }
     // The native handle registered for the ID; 0 when none.
     virtual NativeTextureHandle GetNativeTextureID(TextureID texture) const;
+    // Bytes the device's textures take (render textures not included; the
+    // statistics count those); 0 on a device that does not count them.
+    virtual int64_t GetTextureMemoryBytes() const { return 0; }
     // Drops the ID from the texture-ID map (devices deleting their native texture).
     void EraseNativeTexture(TextureID texture);
     virtual ComputeBufferID CreateComputeBufferID();

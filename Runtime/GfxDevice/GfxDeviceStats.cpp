@@ -54,7 +54,9 @@ void GfxDeviceStats::CopyFrameData(const GfxDeviceStats& from)
 
 void GfxDeviceStats::CopyDrawStats(const GfxDeviceStats& from)
 {
+    const int32_t shadowCasters = m_Counters[kShadowCasters];
     std::memcpy(m_Counters, from.m_Counters, sizeof(m_Counters));
+    m_Counters[kShadowCasters] = shadowCasters;
     m_BatchTime = from.m_BatchTime;
     m_DrawTime = from.m_DrawTime;
 }

@@ -26,6 +26,7 @@ public:
         kIndexBufferUploadBytes,
         kRenderTargetChanges,
         kRenderTextureGrabs, // frame buffer copies into render textures
+        kShadowCasters,      // caster draws the shadow maps asked for (the render loop counts them)
         kCounterCount = 24,
     };
 
@@ -40,7 +41,8 @@ public:
     // Counter block and accumulated frame time only: screen parameters, frame start
     // and the in-frame flag stay.
     void CopyFrameData(const GfxDeviceStats& from);
-    // The draw and batch counters and their times only.
+    // The draw and batch counters and their times only: the counters the render
+    // loop keeps itself (the shadow casters) stay as they are.
     void CopyDrawStats(const GfxDeviceStats& from);
 
     void AddBatch(int primitives, int vertices, int drawCalls, int64_t ticks);

@@ -1,5 +1,6 @@
 // The graphics module: the graphics settings and lightmap settings managers and
-// the light probe group.
+// the light probe group. The graphics settings' class phases start and stop the
+// render manager.
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -10,7 +11,8 @@ namespace
 const char* const kDependencies[] = {"objects", "serialization", "scene"};
 
 const ModuleClassEntry kClasses[] = {
-    EngineClassRow<GraphicsSettings>(),
+    EngineClassRow<GraphicsSettings>(
+        {.initialize = &GraphicsSettings::InitializeClass, .cleanup = &GraphicsSettings::CleanupClass}),
     EngineClassRow<LightmapSettings>(),
     EngineClassRow<LightProbeGroup>(),
 };

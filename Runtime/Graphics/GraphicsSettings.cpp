@@ -6,6 +6,8 @@
 
 const char kShaderReferenceType[] = "PPtr<Shader>";
 
+NORVA_DEFINE_HOOK_SLOT(GraphicsSettingsClassHooksSlot, GraphicsSettingsClassHooks, "GraphicsSettingsClassHooks", "camera")
+
 GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
 {
@@ -22,5 +24,17 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 IMPLEMENT_ENGINE_CLASS(GraphicsSettings)
+
+void GraphicsSettings::InitializeClass()
+{
+    if (auto initialize = GraphicsSettingsClassHooksSlot().Table().initializeRenderManager)
+        initialize();
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    if (auto cleanup = GraphicsSettingsClassHooksSlot().Table().cleanupRenderManager)
+        cleanup();
+}
 
 GraphicsSettings* GetGraphicsSettingsPtr() { return static_cast<GraphicsSettings*>(GetManagerFromContext(kGraphicsSettings)); }

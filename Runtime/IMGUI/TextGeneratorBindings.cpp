@@ -16,6 +16,7 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/IMGUI/TextGenerator.h"
+#include "Runtime/Mono/ManagedRecordLayouts.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -254,20 +255,7 @@ const InternalCallEntry kTextGeneratorInternalCalls[] = {
 
 // The records copied whole between the engine and scripts: field offsets as
 // Mono lays the managed value types out.
-struct RecordField
-{
-    const char* name;
-    size_t offset;
-};
-
-struct RecordLayout
-{
-    const char* name;
-    size_t size;
-    RecordField fields[8];
-};
-
-const RecordLayout kRecordLayouts[] = {
+const ManagedRecordLayout kRecordLayouts[] = {
     {"UIVertex",
      sizeof(UIVertex),
      {{"position", offsetof(UIVertex, position)},
@@ -286,39 +274,6 @@ const RecordLayout kRecordLayouts[] = {
     {"CharacterInfo", 52, {{"index", 0}, {"uv", 4}, {"vert", 20}, {"width", 36}, {"size", 40}, {"style", 44}, {"flipped", 48}}},
 };
 
-bool CheckRecordLayouts(MonoImage* image, std::string& error)
-{
-    for (const RecordLayout& layout : kRecordLayouts)
-    {
-        MonoClass* klass = mono_class_from_name(image, "NorvaEngine", layout.name);
-        if (klass == nullptr)
-        {
-            error = std::string("NorvaEngine.") + layout.name + " is missing";
-            return false;
-        }
-        uint32_t alignment = 0;
-        const size_t size = size_t(mono_class_value_size(klass, &alignment));
-        if (size != layout.size)
-        {
-            error = std::string("NorvaEngine.") + layout.name + " has " + std::to_string(size) + " bytes, the engine's record " +
-                    std::to_string(layout.size);
-            return false;
-        }
-        for (const RecordField& field : layout.fields)
-        {
-            if (field.name == nullptr)
-                break;
-            MonoClassField* managed = mono_class_get_field_from_name(klass, field.name);
-            if (managed == nullptr || size_t(mono_field_get_offset(managed)) - sizeof(MonoObject) != field.offset)
-            {
-                error = std::string("NorvaEngine.") + layout.name + "." + field.name + " is not where the engine keeps it";
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The list fillers write three fields of the class library's List<T> by name:
 // a class library without them cannot run the generator at all. The records
 // they copy are checked against the engine's too.
@@ -328,7 +283,7 @@ void CheckListFieldsOnLoad(MonoAssembly* assembly, void*)
     if (name == nullptr || std::strcmp(mono_assembly_name_get_name(name), "NorvaEngine") != 0)
         return;
     std::string error;
-    if (!CheckRecordLayouts(mono_assembly_get_image(assembly), error))
+    if (!CheckManagedRecordLayouts(mono_assembly_get_image(assembly), kRecordLayouts, error))
         LogReport(LogMode::Assert, "Text records of the engine assembly do not match the engine: " + error,
                   {.file = __FILE__, .line = __LINE__});
     MonoClass* list = mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "List`1");

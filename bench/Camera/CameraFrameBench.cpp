@@ -4,7 +4,8 @@
 // frame up to the finished image (glFinish). The anchor is Godot 3 (GLES2
 // renderer, on a private Xvfb display) drawing the same grid from the same
 // camera at the same size in the same run; its median frame (from one
-// _process to the next, vsync off) is reported beside ours as the ratio.
+// _process to the next, vsync off) is reported beside ours as the ratio, the
+// two measured in turns.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -57,6 +57,8 @@ namespace
 constexpr int kWidth = 640, kHeight = 480;
 constexpr float kSpacing = 1.5f;
 constexpr int kGodotFrames = 60;
+// Rounds of the interleaved measurement, and our frames in each.
+constexpr int kRounds = 7, kFramesPerRound = 8;
 
 // The grid: side x side cubes on a plane facing the camera, far enough away to
 // fit the 60-degree view (4:3) with a margin.
@@ -175,7 +177,6 @@ struct NorvaScene
 NorvaScene* s_Scene = nullptr;
 std::string s_Scratch;
 std::string s_GodotDisplay;
-std::map<int, double> s_GodotMedianMs;
 
 // Godot's project: the same grid, material colour, light and camera built by a
 // script, frame times from one _process to the next after 10 frames, printed
@@ -260,6 +261,18 @@ double GodotMedianMs(int count)
     return std::atof(output.c_str() + at + 10) / 1000.0;
 }
 
+// The median of a list (sorted in place).
+double Median(std::vector<double>& values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Our frames and Godot's runs in turns, so that a change of the machine's load
+// falls on both: each round draws a block of our frames and runs Godot once,
+// the order alternating between rounds. The figures are the median of all our
+// frames against the median of Godot's run medians; the ranges are the lowest
+// and highest round medians of each.
 void BM_Frame_Cubes(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -271,34 +284,66 @@ void BM_Frame_Cubes(benchmark::State& state)
     s_Scene->SetCubeCount(count);
     for (int i = 0; i < 5; ++i)
         s_Scene->Frame();
-    std::vector<double> frames;
+    std::vector<double> frames, ourRounds, godotRounds;
+    int round = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        s_Scene->Frame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames.push_back(seconds);
-        state.SetIterationTime(seconds);
+        auto ourBlock = [&] {
+            std::vector<double> block;
+            for (int i = 0; i < kFramesPerRound; ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                s_Scene->Frame();
+                block.push_back(1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+            frames.insert(frames.end(), block.begin(), block.end());
+            const double median = Median(block);
+            ourRounds.push_back(median);
+            return median;
+        };
+        auto godotRun = [&] {
+            const double godot = GodotMedianMs(count);
+            if (godot > 0.0)
+                godotRounds.push_back(godot);
+        };
+        double ours = 0.0;
+        if (round++ % 2 == 0)
+        {
+            ours = ourBlock();
+            godotRun();
+        }
+        else
+        {
+            godotRun();
+            ours = ourBlock();
+        }
+        state.SetIterationTime(ours / 1000.0);
     }
-    std::sort(frames.begin(), frames.end());
-    const double median = 1000.0 * frames[frames.size() / 2];
+    const double median = Median(frames);
     state.counters["median_ms"] = median;
+    state.counters["min_round_ms"] = *std::min_element(ourRounds.begin(), ourRounds.end());
+    state.counters["max_round_ms"] = *std::max_element(ourRounds.begin(), ourRounds.end());
     state.counters["draw_calls"] = s_Scene->device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls);
-    if (s_GodotMedianMs.count(count) == 0)
-        s_GodotMedianMs[count] = GodotMedianMs(count);
-    const double godot = s_GodotMedianMs[count];
-    if (godot > 0.0)
+    if (godotRounds.empty())
     {
-        state.counters["godot3_median_ms"] = godot;
-        state.counters["ratio_to_godot3"] = median / godot;
-        std::fprintf(stderr, "%d cubes: median %.2f ms, Godot 3 %.2f ms, ratio %.2f (target at most 1.0)\n", count, median,
-                     godot, median / godot);
-    }
-    else
         state.SetLabel("no Godot 3 figure");
+        return;
+    }
+    const double godotLow = *std::min_element(godotRounds.begin(), godotRounds.end());
+    const double godotHigh = *std::max_element(godotRounds.begin(), godotRounds.end());
+    const double godot = Median(godotRounds);
+    state.counters["godot3_median_ms"] = godot;
+    state.counters["godot3_min_round_ms"] = godotLow;
+    state.counters["godot3_max_round_ms"] = godotHigh;
+    state.counters["ratio_to_godot3"] = median / godot;
+    std::fprintf(stderr,
+                 "%d cubes: median %.2f ms (rounds %.2f-%.2f), Godot 3 %.2f ms (rounds %.2f-%.2f), ratio %.2f (target at "
+                 "most 1.0)\n",
+                 count, median, state.counters["min_round_ms"].value, state.counters["max_round_ms"].value, godot, godotLow,
+                 godotHigh, median / godot);
 }
 
-BENCHMARK(BM_Frame_Cubes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40)->UseManualTime();
+BENCHMARK(BM_Frame_Cubes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseManualTime();
 }
 
 int main(int argc, char** argv)

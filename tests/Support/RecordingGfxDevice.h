@@ -110,6 +110,8 @@ public:
 
     std::vector<RecordedCall> calls;
     bool filterRedundantState = true;
+    // What GetTextureMemoryBytes answers.
+    int64_t textureMemoryBytes = 0;
 
     void Record(const char* name, std::initializer_list<double> args = {}) { calls.push_back(RecordedCall{name, args}); }
     int Count(const std::string& name) const
@@ -128,6 +130,7 @@ public:
     }
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return m_DynamicVBO; }
 
+    int64_t GetTextureMemoryBytes() const override { return textureMemoryBytes; }
     void InvalidateState() override
     {
         m_States.Invalidate();

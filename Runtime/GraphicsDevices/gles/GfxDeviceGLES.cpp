@@ -591,6 +591,8 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     EraseNativeTexture(texture);
 }
 
+int64_t GfxDeviceGLES::GetTextureMemoryBytes() const { return GetTotalTextureMemory(); }
+
 bool GfxDeviceGLES::IsShaderActive(ShaderType) const { return m_Program != nullptr; }
 
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],

@@ -87,6 +87,7 @@ public:
 
     // Deletes the GL texture; units that held it forget it.
     void DeleteTexture(TextureID texture) override;
+    int64_t GetTextureMemoryBytes() const override;
     void DeleteVBO(VBO* vbo) override;
     void SetTextureName(TextureID, const char*) override {}
     void* GetNativeTexturePointer(TextureID texture) override

@@ -87,6 +87,7 @@ bool IsCompressedGLES2(int format)
 
 std::mutex s_MemoryLock;
 std::unordered_map<TextureID, int> s_TextureMemory;
+int64_t s_TotalTextureMemory = 0;
 
 void BindOnUnit0(TextureID texture, int dimension)
 {
@@ -270,7 +271,9 @@ unsigned FindOrCreateGLTextureName(TextureID texture)
 void RecordTextureMemory(TextureID texture, int bytes)
 {
     std::lock_guard<std::mutex> lock(s_MemoryLock);
-    s_TextureMemory[texture] = bytes;
+    int& recorded = s_TextureMemory[texture];
+    s_TotalTextureMemory += int64_t(bytes) - recorded;
+    recorded = bytes;
 }
 
 int GetRecordedTextureMemory(TextureID texture)
@@ -283,7 +286,17 @@ int GetRecordedTextureMemory(TextureID texture)
 void ForgetRecordedTextureMemory(TextureID texture)
 {
     std::lock_guard<std::mutex> lock(s_MemoryLock);
-    s_TextureMemory.erase(texture);
+    auto found = s_TextureMemory.find(texture);
+    if (found == s_TextureMemory.end())
+        return;
+    s_TotalTextureMemory -= found->second;
+    s_TextureMemory.erase(found);
+}
+
+int64_t GetTotalTextureMemory()
+{
+    std::lock_guard<std::mutex> lock(s_MemoryLock);
+    return s_TotalTextureMemory;
 }
 
 void UploadTexture2DGLES2(TextureID texture, int dimension, const uint8_t* data, int width, int height, int format, int mipCount,

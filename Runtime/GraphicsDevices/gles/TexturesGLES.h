@@ -42,3 +42,5 @@ void RecordTextureMemory(TextureID texture, int bytes);
 // Device memory recorded for a texture ID by its last full upload (0 when none).
 int GetRecordedTextureMemory(TextureID texture);
 void ForgetRecordedTextureMemory(TextureID texture);
+// The sum of all recorded texture memory.
+int64_t GetTotalTextureMemory();

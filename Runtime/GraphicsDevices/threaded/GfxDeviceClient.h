@@ -282,6 +282,7 @@ public:
     void* GetNativeDevicePointer() override;
     void* GetNativeTexturePointer(TextureID texture) override;
     NativeTextureHandle GetNativeTextureID(TextureID texture) const override;
+    int64_t GetTextureMemoryBytes() const override;
 
     void IssuePluginEvent(int eventID) override;
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;

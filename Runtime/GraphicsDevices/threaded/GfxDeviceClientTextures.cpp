@@ -425,6 +425,12 @@ NativeTextureHandle GfxDeviceClient::GetNativeTextureID(TextureID texture) const
     return answer;
 }
 
+int64_t GfxDeviceClient::GetTextureMemoryBytes() const
+{
+    // The real device keeps its total under its own lock.
+    return m_RealDevice->GetTextureMemoryBytes();
+}
+
 void* GfxDeviceClient::GetNativeDevicePointer()
 {
     AcquireThreadOwnership();

@@ -9,6 +9,11 @@ namespace NorvaEngine.Tests
     {
     }
 
+    // Added only by the scripting helper tests, which see its script asset made.
+    public class HelperMover : MonoBehaviour
+    {
+    }
+
     public static class ObjectRulesScenarios
     {
         public static GameObject Pending;

@@ -104,7 +104,7 @@ TEST(ScriptingObjectHelpers, AddingComponentsLogsTheReasonAtItsLine)
 
     // A script type without a script asset gets one made once.
     const size_t scripts = ScriptAssetCount();
-    ScriptingObjectPtr mover = TypeObject(ScenarioClass("Mover"));
+    ScriptingObjectPtr mover = TypeObject(ScenarioClass("HelperMover"));
     ASSERT_NE(AddComponentByScriptType(go, mover), nullptr);
     EXPECT_EQ(go->GetComponentClassIDAtIndex(2), kClassMonoBehaviour);
     ASSERT_NE(AddComponentByScriptType(go, mover), nullptr);

@@ -63,6 +63,14 @@ TEST_F(CameraBindings, RenderToCubemapRendersTheMaskedFaces)
     EXPECT_EQ(faces(), 2);
 }
 
+TEST_F(CameraBindings, TargetBuffersOfTexturesSizeTheCamera)
+{
+    ScopedGraphicsCaps caps;
+    EnableRenderTextureCaps(GetGraphicsCaps());
+    EXPECT_EQ(Run("CameraScenarios", "TargetBuffersOfTexturesSizeTheCamera"), "");
+    EXPECT_EQ(LogCount("Camera.SetTargetBuffers can only accept RenderBuffers with same size."), 1);
+}
+
 TEST_F(CameraBindings, SmallCallsAnswerAsTheEngineDoes)
 {
     EXPECT_EQ(Run("CameraScenarios", "SmallCallsAnswerAsTheEngineDoes"), "");

@@ -245,6 +245,31 @@ namespace NorvaEngine.Tests
             Object.DestroyImmediate(camera.gameObject);
         }
 
+        // Texture buffers make the camera measure itself by them; buffers of two sizes
+        // are refused (logged) and change nothing; the display's buffers bring the screen back.
+        public static void TargetBuffersOfTexturesSizeTheCamera()
+        {
+            Camera camera = MakeCamera("Buffers");
+            Rect screen = camera.pixelRect;
+            RenderTexture first = new RenderTexture(32, 16, 24);
+            RenderTexture second = new RenderTexture(32, 16, 0);
+            RenderTexture wide = new RenderTexture(64, 16, 0);
+            camera.SetTargetBuffers(new[] { first.colorBuffer, second.colorBuffer }, first.depthBuffer);
+            Assert.AreEqual(new Rect(0f, 0f, 32f, 16f), camera.pixelRect);
+            Assert.AreEqual(2f, camera.aspect);
+            camera.SetTargetBuffers(new[] { first.colorBuffer, wide.colorBuffer }, first.depthBuffer);
+            Assert.AreEqual(new Rect(0f, 0f, 32f, 16f), camera.pixelRect);
+            camera.SetTargetBuffers(Display.main.colorBuffer, Display.main.depthBuffer);
+            Assert.AreEqual(screen, camera.pixelRect);
+            camera.SetTargetBuffers(second.colorBuffer, first.depthBuffer);
+            Assert.AreEqual(new Rect(0f, 0f, 32f, 16f), camera.pixelRect);
+            Assert.IsNull(camera.targetTexture);
+            Object.DestroyImmediate(camera.gameObject);
+            Object.DestroyImmediate(first);
+            Object.DestroyImmediate(second);
+            Object.DestroyImmediate(wide);
+        }
+
         public static void SmallCallsAnswerAsTheEngineDoes()
         {
             Camera camera = MakeCamera("Small");

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "tests/Support/DestroyGameObjects.h"
 
 namespace
 {
@@ -37,7 +38,12 @@ void RenderBindingsTest::SetUp()
     gLog->Clear();
 }
 
-void RenderBindingsTest::TearDown() { SetGfxDevice(nullptr); }
+void RenderBindingsTest::TearDown()
+{
+    // What a scenario left (cameras, renderers) must not show in the next one's lists.
+    RunCollectorUnsafe([] { DestroyAllGameObjects(); });
+    SetGfxDevice(nullptr);
+}
 
 std::string RenderBindingsTest::Run(const char* className, const char* method)
 {

@@ -237,3 +237,139 @@ TEST_F(OcclusionKitTest, QueriesNeedABlockOfTheKitsSize)
     EXPECT_EQ(Query::Create(*m_Tome, small, sizeof(small)), nullptr);
     EXPECT_EQ(Query::Create(*m_Tome, nullptr, kQueryBlockSize), nullptr);
 }
+
+namespace
+{
+// The camera in room A at (0, 1.5, -5) looking along +z: 60 degrees across
+// both ways, near 0.3, far 100.
+Frustum CameraInRoomA()
+{
+    Frustum frustum;
+    const float apex[3] = {0.0f, 1.5f, -5.0f};
+    const float t = std::tan(30.0f * 3.14159265f / 180.0f);
+    const float normals[6][3] = {{1, 0, t}, {-1, 0, t}, {0, 1, t}, {0, -1, t}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 6; ++i)
+    {
+        const float length =
+            std::sqrt(normals[i][0] * normals[i][0] + normals[i][1] * normals[i][1] + normals[i][2] * normals[i][2]);
+        float d = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            frustum.planes[i][axis] = normals[i][axis] / length;
+            d -= frustum.planes[i][axis] * apex[axis];
+        }
+        frustum.planes[i][3] = d;
+    }
+    frustum.planes[4][3] -= 0.3f;
+    frustum.planes[5][3] += 100.0f;
+    frustum.planeCount = 6;
+    for (int axis = 0; axis < 3; ++axis)
+        frustum.position[axis] = apex[axis];
+    return frustum;
+}
+}
+
+TEST_F(OcclusionKitTest, ShadowCastersAreThoseWhoseShadowFallsWhereTheCameraSees)
+{
+    m_Query->AttachGateStates(m_Gates.data());
+    // Moving boxes: in room A, in room B, and beyond every cell (z 20..21).
+    const Box boxes[3] = {{{-0.5f, 0.5f, -3.5f}, {0.5f, 1.5f, -2.5f}},
+                          {{-0.5f, 0.5f, 6.5f}, {0.5f, 1.5f, 7.5f}},
+                          {{-0.5f, 0.5f, 20.0f}, {0.5f, 1.5f, 21.0f}}};
+    const struct
+    {
+        const char* what;
+        bool doorOpen;
+        Frustum camera;
+        float toLight[3];
+        std::vector<int> statics, moving;
+    } cases[] = {
+        // Shadows fall straight down: room B's shadows stay behind the closed door.
+        {"sun overhead", false, CameraInRoomA(), {0, 1, 0}, {0}, {0, 2}},
+        {"sun overhead, door open", true, CameraInRoomA(), {0, 1, 0}, {0, 1}, {0, 1, 2}},
+        // Shadows fall towards the camera: object 1's reaches room A through the
+        // wall, object 2's (x 9..9.8) never enters the view.
+        {"light beyond room B", false, CameraInRoomA(), {0, 0, 1}, {0, 1}, {0, 1, 2}},
+        // Shadows fall away from the camera, into room B only.
+        {"light behind the camera", false, CameraInRoomA(), {0, 0, -1}, {0}, {0, 2}},
+        // Outside every cell nothing is hidden.
+        {"camera outside the cells", false, At(0.0f, 1.5f, 30.0f), {0, 1, 0}, {0, 1, 2}, {0, 1, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Query::SetGateState(m_Gates.data(), 0, c.doorOpen);
+        QueryError error = kQueryOutOfMemory;
+        Seen(c.camera, &error);
+        ASSERT_EQ(error, kQueryOk);
+        int statics[3];
+        IndexList staticCasters(statics, 3);
+        int moving[3] = {0, 1, 2};
+        IndexList casters(moving, 3);
+        casters.count = 3;
+        ASSERT_EQ(m_Query->QueryShadowCasters(m_Visibility, Frustum(), c.toLight, boxes, casters, staticCasters, m_Work,
+                                              kShadowCasterWorkSize),
+                  kQueryOk);
+        EXPECT_EQ(std::vector<int>(statics, statics + staticCasters.count), c.statics);
+        EXPECT_EQ(std::vector<int>(moving, moving + casters.count), c.moving);
+    }
+
+    // The frustum given bounds the casters before any sweep: here z <= 0.
+    Query::SetGateState(m_Gates.data(), 0, true);
+    Seen(CameraInRoomA());
+    Frustum nearSide;
+    nearSide.planeCount = 1;
+    nearSide.planes[0][2] = -1.0f;
+    int statics[3];
+    IndexList staticCasters(statics, 3);
+    int moving[3] = {0, 1, 2};
+    IndexList casters(moving, 3);
+    casters.count = 3;
+    const float overhead[3] = {0.0f, 1.0f, 0.0f};
+    ASSERT_EQ(m_Query->QueryShadowCasters(m_Visibility, nearSide, overhead, boxes, casters, staticCasters, m_Work,
+                                          kShadowCasterWorkSize),
+              kQueryOk);
+    EXPECT_EQ(std::vector<int>(statics, statics + staticCasters.count), (std::vector<int>{0}));
+    EXPECT_EQ(std::vector<int>(moving, moving + casters.count), (std::vector<int>{0}));
+}
+
+TEST_F(OcclusionKitTest, ShadowCasterQueryErrorsLeaveNothing)
+{
+    const Box boxes[1] = {{{-0.5f, 0.5f, -3.5f}, {0.5f, 1.5f, -2.5f}}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Frustum badPlane;
+    badPlane.planeCount = 1;
+    badPlane.planes[0][0] = nan;
+    const struct
+    {
+        const char* what;
+        bool validVisibility;
+        Frustum frustum;
+        float toLight[3];
+        size_t workSize;
+        int staticCapacity;
+        QueryError error;
+    } cases[] = {
+        {"no visibility", false, Frustum(), {0, 1, 0}, kShadowCasterWorkSize, 3, kQueryBadFrustum},
+        {"a plane of not-a-number", true, badPlane, {0, 1, 0}, kShadowCasterWorkSize, 3, kQueryBadFrustum},
+        {"a light direction of not-a-number", true, Frustum(), {nan, 1, 0}, kShadowCasterWorkSize, 3, kQueryBadFrustum},
+        {"no light direction", true, Frustum(), {0, 0, 0}, kShadowCasterWorkSize, 3, kQueryBadFrustum},
+        {"no work memory", true, Frustum(), {0, 1, 0}, 0, 3, kQueryOutOfMemory},
+        {"no room for the static casters", true, Frustum(), {0, 1, 0}, kShadowCasterWorkSize, 0, kQueryOutOfMemory},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Seen(c.validVisibility ? CameraInRoomA() : At(nan, 0.0f, 0.0f));
+        int statics[3] = {};
+        IndexList staticCasters(statics, c.staticCapacity);
+        int moving[1] = {0};
+        IndexList casters(moving, 1);
+        casters.count = 1;
+        EXPECT_EQ(
+            m_Query->QueryShadowCasters(m_Visibility, c.frustum, c.toLight, boxes, casters, staticCasters, m_Work, c.workSize),
+            c.error);
+        EXPECT_EQ(staticCasters.count, 0);
+        EXPECT_EQ(casters.count, 0);
+    }
+}

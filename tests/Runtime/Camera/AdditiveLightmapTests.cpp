@@ -1,5 +1,6 @@
 // An additive level's renderers move their lightmap indices past the lightmaps
 // already loaded, through the real preload manager and data-writer files.
+#include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Support/DataFolderTest.h"
+#include "tests/Support/ManagerContextGuard.h"
 
 namespace
 {
@@ -36,10 +38,17 @@ class AdditiveLightmapTest : public DataFolderTest
 {
 protected:
     static void SetUpTestSuite() { StartCameraTestEngine(); }
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        m_Managers = std::make_unique<ManagerContextGuard>();
+    }
     void TearDown() override
     {
         ReleasePreloadManager();
         DataFolderTest::TearDown();
+        // The loads made the managers their files lack; later tests must not meet them.
+        m_Managers.reset();
     }
 
     static void Load(const char* level, const char* shared, int index, LevelLoadingMode mode)
@@ -56,6 +65,8 @@ protected:
         FindAllDerivedObjects(kClassRenderer, &renderers, false);
         return renderers.size() == 1 ? static_cast<Renderer*>(renderers[0]) : nullptr;
     }
+
+    std::unique_ptr<ManagerContextGuard> m_Managers;
 };
 }
 

@@ -30,6 +30,9 @@
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -269,15 +272,28 @@ protected:
     {
         CameraTest::SetUp();
         setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(Version(), kSize, kSize));
+        // One context and device for the suite, as the player has one: what the engine
+        // keeps between tests (builtin shaders' programs, meshes' buffers, the device's
+        // view of the context's state) stays valid.
+        if (context == nullptr)
+            context.reset(new HeadlessGLContext(Version(), kSize, kSize));
         if (!context->IsValid())
             GTEST_SKIP() << "no EGL context: " << context->Error();
-        if (Version() == 3)
-            RegisterGfxDeviceGLES30();
-        else
-            RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(Version());
-        ASSERT_TRUE(InitializeGfxDevice());
+        if (!IsGfxDevice())
+        {
+            if (Version() == 3)
+                RegisterGfxDeviceGLES30();
+            else
+                RegisterGfxDeviceGLES20();
+            SetChosenRenderingInterface(Version());
+            ASSERT_TRUE(InitializeGfxDevice());
+            // Shaders kept from an earlier suite were built for its device; deleting their
+            // programs, names this context never made, raises an error that is not the test's.
+            Shader::ReloadAllShaders();
+            while (glGetError() != GL_NO_ERROR)
+            {
+            }
+        }
         device = &GetGfxDevice();
         gles2 = Version() == 2 ? static_cast<GfxDeviceGLES20*>(device) : nullptr;
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
@@ -296,6 +312,12 @@ protected:
         CameraTest::TearDown();
         GetRendererScene().NotifyInvisible();
         GetRendererScene().NotifyInvisible();
+        // Pooled temporary textures would carry one test's contents into the next.
+        GetRenderBufferManager().Cleanup();
+        RenderTexture::SetActive(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
         if (IsGfxDevice())
             CleanupGfxDevice();
         context.reset();
@@ -375,7 +397,7 @@ protected:
         Add(Keep(NewQuad(2.0f)), Vector3f(0.0f, 0.0f, 1.5f), *material);
     }
 
-    std::unique_ptr<HeadlessGLContext> context;
+    static inline std::unique_ptr<HeadlessGLContext> context;
     GfxDevice* device = nullptr;
     GfxDeviceGLES20* gles2 = nullptr;
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
@@ -447,6 +469,110 @@ TEST_F(CameraGLESTest, SixSidedSkyFacesFollowTheView)
         if (face == 0)
             ExpectRGB(Pixel(pixels, 128, 128), 128, 128, 128);
     }
+}
+
+namespace
+{
+// A render texture of side x side (a cube map when asked), created on the device.
+RenderTexture* NewRenderTexture(int side, bool cube)
+{
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(ProduceObject(kClassRenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    texture->SetWidth(side);
+    texture->SetHeight(side);
+    texture->SetDepthFormat(kDepthFormat24);
+    if (cube)
+        texture->SetDimension(kTexDimCube);
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return texture->Create() ? texture : nullptr;
+}
+}
+
+// RenderWithShader's render: the camera's target texture receives the drawing in the
+// replacement shader (red where the green cube projects, the camera's grey around it),
+// and the screen keeps its blue.
+TEST_F(CameraGLESTest, RenderWithShaderDrawsIntoTheTargetTexture)
+{
+    Camera& camera = MakeBlackCamera();
+    Material& green = ColorMaterial("Test/Green", ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), false);
+    Add(Keep(NewCube()), Vector3f(2.0f, 0.0f, 10.0f), green);
+    std::string redText = ColorShaderText("Test/Red", false);
+    const std::string fragment = "gl_FragData[0] = _Color;";
+    redText.replace(redText.find(fragment), fragment.size(), "gl_FragData[0] = vec4(1.0, 0.0, 0.0, 1.0);");
+    Material* red = Material::CreateMaterialFromText(ForDevice(redText), 0);
+    ASSERT_NE(red, nullptr);
+    objects.push_back(red->GetShader());
+    objects.push_back(red);
+    RenderTexture* target = NewRenderTexture(kSize, false);
+    ASSERT_NE(target, nullptr);
+    objects.push_back(target);
+    camera.SetTargetTexture(target);
+    camera.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    // Inside the frame, as a script's render is: the screen is cleared once, before it.
+    device->BeginFrame();
+    RenderTexture::SetActive(nullptr);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    device->Clear(kGfxClearAll, blue, 1.0f, 0);
+
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, red->GetShader(), "");
+    auto read = [&](RenderTexture* texture) {
+        RenderTexture::SetActive(texture);
+        if (gles2 != nullptr)
+            gles2->ApplyRenderTargets();
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<uint8_t> drawn = read(target);
+    ExpectRGB(Pixel(drawn, int(ProjectX(2.0f, 10.0f)), 128), 255, 0, 0);
+    ExpectRGB(Pixel(drawn, 128, 128), 128, 128, 128);
+    const std::vector<uint8_t> screen = read(nullptr);
+    ExpectRGB(Pixel(screen, int(ProjectX(2.0f, 10.0f)), 128), 0, 0, 255);
+    ExpectRGB(Pixel(screen, 128, 128), 0, 0, 255);
+    device->EndFrame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// RenderToCubemap from the origin: a green cube ahead (+z) fills the middle of the +z
+// face only, the -z face shows the clear colour; into a cube map texture (read back
+// into its pixels) and into a cube render texture's faces.
+TEST_F(CameraGLESTest, RenderToCubemapDrawsTheFacesOfItsTarget)
+{
+    Camera& camera = MakeBlackCamera();
+    Material& green = ColorMaterial("Test/Green", ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), false);
+    Add(Keep(NewCube()), Vector3f(0.0f, 0.0f, 3.0f), green);
+    const int kPositiveZ = 4, kNegativeZ = 5, kSide = 16;
+
+    Cubemap* cubemap = static_cast<Cubemap*>(ProduceObject(kClassCubemap, 0, kMemTexture, kCreateObjectDefault));
+    cubemap->Reset();
+    objects.push_back(cubemap);
+    ASSERT_TRUE(cubemap->InitTexture(kSide, kSide, kTexFormatARGB32, 0, 6));
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(cubemap, (1 << kPositiveZ) | (1 << kNegativeZ)));
+    const ColorRGBAf ahead = cubemap->GetPixel(kPositiveZ, kSide / 2, kSide / 2);
+    const ColorRGBAf behind = cubemap->GetPixel(kNegativeZ, kSide / 2, kSide / 2);
+    EXPECT_NEAR(ahead.r, 0.0f, 0.01f);
+    EXPECT_NEAR(ahead.g, 1.0f, 0.01f);
+    EXPECT_NEAR(ahead.b, 0.0f, 0.01f);
+    EXPECT_NEAR(behind.g, 0.0f, 0.01f);
+
+    if (!GetGraphicsCaps().hasRenderToCubemap)
+        return;
+    RenderTexture* target = NewRenderTexture(kSide, true);
+    ASSERT_NE(target, nullptr);
+    objects.push_back(target);
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(target, (1 << kPositiveZ) | (1 << kNegativeZ)));
+    for (int face : {kPositiveZ, kNegativeZ})
+    {
+        RenderTexture::SetActive(target, 0, face);
+        if (gles2 != nullptr)
+            gles2->ApplyRenderTargets();
+        uint8_t pixel[4] = {};
+        glReadPixels(kSide / 2, kSide / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        ExpectRGB(pixel, 0, face == kPositiveZ ? 255 : 0, 0);
+    }
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(CameraGLESTest, OnlyCulledInObjectsAreDrawn)

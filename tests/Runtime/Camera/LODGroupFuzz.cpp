@@ -20,6 +20,7 @@ namespace
 
 GameObject* g_Scene = nullptr;
 MeshRenderer* g_Renderer = nullptr;
+InstanceID g_Mesh = 0;
 
 const int kClasses[] = {kClassLODGroup, kClassMeshRenderer};
 
@@ -61,8 +62,20 @@ void FuzzLODGroupInitialize()
     SilenceEngineLog();
     g_Scene = CreateGameObject("FuzzScene", {"Transform", "MeshRenderer", "LODGroup"});
     g_Renderer = static_cast<MeshRenderer*>(g_Scene->QueryComponentImplementation(kClassMeshRenderer));
-    g_Renderer->SetSharedMesh(
-        PPtr<Mesh>(NewTestMesh(AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f))).GetInstanceID()));
+    g_Mesh = NewTestMesh(AABB(Vector3f(1.0f, 0.5f, 3.0f), Vector3f(2.0f, 0.5f, 1.0f))).GetInstanceID();
+    g_Renderer->SetSharedMesh(PPtr<Mesh>(g_Mesh));
+}
+
+void FuzzLODGroupShutdown()
+{
+    if (g_Scene == nullptr)
+        return;
+    DestroyObjectHighLevel(g_Scene, true);
+    if (Object* mesh = FindObjectByInstanceID(g_Mesh))
+        DestroyObject(mesh);
+    g_Scene = nullptr;
+    g_Renderer = nullptr;
+    g_Mesh = 0;
 }
 
 void FuzzLODGroupOneInput(const uint8_t* data, size_t size)

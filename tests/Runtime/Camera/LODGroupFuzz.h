@@ -8,6 +8,8 @@
 
 // Starts the camera test engine, builds the scene the inputs refer to and silences the console.
 void FuzzLODGroupInitialize();
+// Destroys the scene again, so that later tests of the process do not meet it.
+void FuzzLODGroupShutdown();
 // The first byte picks the class (LOD group or mesh renderer); the rest is read into
 // a real object, which is then awoken, used, written back and destroyed.
 void FuzzLODGroupOneInput(const uint8_t* data, size_t size);

@@ -24,6 +24,7 @@ TEST(LODGroupFuzz, SeededMutationsStayInBounds)
     }
     // Every group read and destroyed left the manager as it found it.
     EXPECT_EQ(GetLODGroupManager().GetEntryCount(), entries);
+    FuzzLODGroupShutdown();
     SetConsolePrintHook(nullptr);
     SetLogPreprocessCallback(nullptr);
 }

@@ -12,10 +12,14 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "tests/Runtime/Camera/CameraRenderSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -312,4 +316,94 @@ TEST_F(OcclusionCullingTest, StoredFormsKeepTheDataAndTheBoxes)
     EXPECT_EQ(areaCopy.GetCenter(), Vector3f(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(areaCopy.GetSize(), Vector3f(4.0f, 5.0f, 6.0f));
     DestroyObject(&areaCopy);
+}
+
+// A sun straight overhead throws room B's shadows on room B's floor only: with
+// the door closed the camera in room A needs none of room B's casters.
+TEST_F(OcclusionCullingTest, ShadowCastersBehindTheClosedDoorAreCulled)
+{
+    auto* quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    Object* savedQuality = GetManagerFromContext(kQualitySettings);
+    SetManagerInContext(kQualitySettings, quality);
+    quality->SetShadowDistance(50.0f);
+    LoadData(TwoRoomsTome());
+    CountingRenderer& movingInB = AddSceneRenderer(AABB(Vector3f(0.0f, 1.0f, 7.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    CountingRenderer& movingInA = AddSceneRenderer(AABB(Vector3f(0.0f, 1.0f, -3.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    GameObject& sunObject = MakeGameObject("Sun", {"Transform", "Light"});
+    Light& sun = *static_cast<Light*>(sunObject.QueryComponentImplementation(kClassLight));
+    sun.SetType(kLightTypeDirectional);
+    sun.SetShadows(kShadowHard);
+    TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.5f * 3.14159265f, 0.0f, 0.0f)));
+    ASSERT_NEAR(sun.GetWorldForward().y, -1.0f, 1e-5f);
+
+    const auto casters = [&] {
+        CullResults results;
+        m_Camera->Cull(results);
+        std::vector<int> visible[kShadowCullingListCount];
+        CullShadowCasters(sun, results.shadowCullData, visible);
+        std::vector<BaseRenderer*> renderers;
+        for (int list : {kStaticRenderers, kDynamicRenderers})
+            for (int index : visible[list])
+                renderers.push_back(GetRendererScene().GetNode(results.sceneCullParameters.listStart[list] + index).renderer);
+        return renderers;
+    };
+    const std::vector<BaseRenderer*> frontRoom{m_Static[0], &movingInA};
+    EXPECT_EQ(casters(), frontRoom);
+    // Open: room B's casters show; the far corner's (x 9..9.8) shadow stays out of view.
+    m_Door->SetOpen(true);
+    EXPECT_EQ(casters(), (std::vector<BaseRenderer*>{m_Static[0], m_Static[1], &movingInB, &movingInA}));
+    m_Door->SetOpen(false);
+    // Without occlusion culling the frustum alone keeps room B's casters.
+    m_Camera->SetUseOcclusionCulling(false);
+    const std::vector<BaseRenderer*> byFrustum = casters();
+    for (BaseRenderer* renderer : std::vector<BaseRenderer*>{m_Static[0], m_Static[1], &movingInB, &movingInA})
+        EXPECT_EQ(std::count(byFrustum.begin(), byFrustum.end(), renderer), 1);
+    m_Camera->SetUseOcclusionCulling(true);
+    // A light direction the kit refuses: the frustum decides instead.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TransformOf(sun).SetRotationRaw(Quaternionf(nan, nan, nan, nan));
+    const std::vector<BaseRenderer*> fallback = casters();
+    CullResults results;
+    m_Camera->Cull(results);
+    ASSERT_TRUE(results.occlusion.IsValid());
+    m_Camera->SetUseOcclusionCulling(false);
+    EXPECT_EQ(fallback, casters());
+    EXPECT_EQ(std::count(fallback.begin(), fallback.end(), m_Static[1]), 1);
+
+    SetManagerInContext(kQualitySettings, savedQuality);
+    DestroyObject(quality);
+}
+
+// The kit answers the moving lists as one range: an answer at the base of list 3
+// (after an empty list 2) is list 3's first node.
+TEST_F(OcclusionCullingTest, CombinedCasterIndicesReturnToTheirLists)
+{
+    LoadData(TwoRoomsTome());
+    CullResults results;
+    m_Camera->Cull(results);
+    ASSERT_TRUE(results.occlusion.IsValid());
+    // Beyond every cell (z 20), and in room B behind the closed door.
+    CountingRenderer beyond(AABB(Vector3f(0.0f, 1.0f, 20.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    CountingRenderer inB(AABB(Vector3f(0.0f, 1.0f, 7.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    SceneNode nodes[3];
+    AABB bounds[3];
+    BaseRenderer* order[3] = {&inB, &beyond, &beyond};
+    for (int i = 0; i < 3; ++i)
+    {
+        nodes[i].renderer = order[i];
+        order[i]->GetWorldAABB(bounds[i]);
+    }
+    SceneCullingParameters parameters = results.sceneCullParameters;
+    parameters.lightDirection = Vector3f(0.0f, 1.0f, 0.0f);
+    CullingNodeList lists[kCullingListCount];
+    lists[kDynamicRenderers] = {nodes, bounds, 1};
+    lists[kCameraIntermediate] = {nodes + 1, bounds + 1, 2};
+    std::vector<int> visible[kCullingListCount];
+    ASSERT_TRUE(OcclusionCullShadowCasters(parameters, results.occlusion, lists, visible));
+    EXPECT_TRUE(visible[kStaticRenderers].empty());
+    EXPECT_TRUE(visible[kDynamicRenderers].empty());
+    EXPECT_TRUE(visible[kSceneIntermediate].empty());
+    EXPECT_EQ(visible[kCameraIntermediate], (std::vector<int>{0, 1}));
+    EXPECT_TRUE(visible[kTreeRenderers].empty());
 }

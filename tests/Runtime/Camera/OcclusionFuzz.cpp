@@ -1,14 +1,18 @@
 // The occlusion data's reads under arbitrary bytes, over the scene of the two-room
-// tome: its static renderers, the door's portal and a camera in room A.
+// tome: its static renderers, the door's portal, a camera in room A and the
+// casters of a sun.
 #include "tests/Runtime/Camera/OcclusionFuzz.h"
 
 #include <cstring>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -27,6 +31,7 @@ std::vector<PPtr<OcclusionPortal>> g_Portals;
 std::vector<InstanceID> g_Meshes;
 OcclusionPortal* g_Door = nullptr;
 Camera* g_Camera = nullptr;
+Light* g_Sun = nullptr;
 // The stored form of settings with the scene's lists and no tome, after its byte count.
 std::vector<uint8_t> g_StoredLists;
 
@@ -40,6 +45,8 @@ void CullOnce()
     GetRendererScene().BeginCameraRender();
     CullResults results;
     g_Camera->Cull(results);
+    std::vector<int> casters[kShadowCullingListCount];
+    CullShadowCasters(*g_Sun, results.shadowCullData, casters);
     GetRendererScene().EndCameraRender();
 }
 }
@@ -67,6 +74,11 @@ void FuzzOcclusionInitialize()
     GameObject* viewer = CreateGameObject("Viewer", {"Transform", "Camera"});
     g_Camera = static_cast<Camera*>(viewer->QueryComponentImplementation(kClassCamera));
     TransformOf(*viewer).SetPosition(Vector3f(0.0f, 1.5f, -5.0f));
+    GameObject* sun = CreateGameObject("Sun", {"Transform", "Light"});
+    g_Sun = static_cast<Light*>(sun->QueryComponentImplementation(kClassLight));
+    g_Sun->SetType(kLightTypeDirectional);
+    g_Sun->SetShadows(kShadowHard);
+    TransformOf(*sun).SetRotation(EulerToQuaternion(Vector3f(1.2f, 0.3f, 0.0f)));
     UpdateAllRenderers();
 
     g_Settings = static_cast<SceneSettings*>(ProduceObject(kClassSceneSettings, 0, kMemBaseObject, kCreateObjectDefault));
@@ -119,6 +131,8 @@ void FuzzOcclusionShutdown()
             DestroyObjectHighLevel(&live->GetGameObject(), true);
     DestroyObjectHighLevel(&g_Door->GetGameObject(), true);
     DestroyObjectHighLevel(&g_Camera->GetGameObject(), true);
+    DestroyObjectHighLevel(&g_Sun->GetGameObject(), true);
+    g_Sun = nullptr;
     for (InstanceID mesh : g_Meshes)
         if (Object* live = FindObjectByInstanceID(mesh))
             DestroyObject(live);

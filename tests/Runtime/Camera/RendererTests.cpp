@@ -141,7 +141,10 @@ TEST_F(RendererTest, MaterialSlotsResolveTheirMaterialsUntilTheyAreGone)
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(renderer, bytes, 0);
     MeshRenderer& copy = MakeRenderer("SlotsCopy");
+    GameObject* copyOwner = copy.GetGameObjectPtr();
     DeserializeObjectFromBytes(copy, bytes, 0);
+    // The bytes name the source's game object; the copy stays on its own, to be destroyed with it.
+    copy.SetGameObjectInternal(copyOwner);
     EXPECT_EQ(copy.GetMaterialObject(1), material);
 
     DestroyObject(material);

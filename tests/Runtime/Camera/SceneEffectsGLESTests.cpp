@@ -29,9 +29,12 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
@@ -194,6 +197,14 @@ protected:
     {
         objects.push_back(object);
         return object;
+    }
+
+    Light& MakeSpot(const char* name)
+    {
+        GameObject& gameObject = MakeGameObject(name, {"Transform", "Light"});
+        Light& spot = *static_cast<Light*>(gameObject.QueryComponentImplementation(kClassLight));
+        spot.SetType(kLightTypeSpot);
+        return spot;
     }
 
     Shader* MakeShader(const std::string& text)
@@ -389,9 +400,33 @@ TEST_F(SceneEffectsGLESTest, ALensFlareIsDrawnAroundItsSourceByACameraWithAFlare
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The light texture the global sheet holds after a light's shader set-up.
+static Tintscript::BindableTexture* BoundLightTexture(const Light& light)
+{
+    light.SetLightShaderProps(1.0f);
+    const Tintscript::TexEnv* env = Tintscript::GetGlobalPropertySheet().GetTexEnv(GetFastPropertyNameID("_LightTexture0"));
+    return env != nullptr ? env->GetTexture() : nullptr;
+}
+
+// Before the resource file answers there is no default cookie: a spot without a
+// cookie binds white instead of keeping the cookie of the spot drawn before it.
+TEST_F(SceneEffectsGLESTest, ASpotWithoutAnyCookieKeepsNoOtherLightsTexture)
+{
+    Texture2D* cookie = Keep(static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault)));
+    cookie->InitTexture(4, 4, kTexFormatAlpha8);
+    Light& withCookie = MakeSpot("Cookie");
+    withCookie.SetCookie(cookie);
+    Light& plain = MakeSpot("Plain");
+    ASSERT_EQ(renderSettings->GetSpotCookie(), nullptr);
+    EXPECT_EQ(BoundLightTexture(withCookie), static_cast<Tintscript::BindableTexture*>(cookie));
+    EXPECT_EQ(BoundLightTexture(plain), static_cast<Tintscript::BindableTexture*>(GetWhiteTexture()));
+}
+
 // Last in the suite: from here on the builtin resource file answers.
 TEST_F(SceneEffectsGLESTest, TheResourceFileCarriesTheSpotCookieAndTheAttenuationCurve)
 {
+    // Set up before the default cookie can be found.
+    Light& early = MakeSpot("Early");
     GetPersistentManager().SetPathRemap("library/norva default resources", NORVA_BUILTIN_RESOURCES);
     GetBuiltinResourceManager().InitializeResources();
 
@@ -410,6 +445,15 @@ TEST_F(SceneEffectsGLESTest, TheResourceFileCarriesTheSpotCookieAndTheAttenuatio
     Light& spot = *static_cast<Light*>(gameObject.QueryComponentImplementation(kClassLight));
     spot.SetType(kLightTypeSpot);
     EXPECT_EQ(spot.GetLightTexture(), cookie);
+    // So do a spot set up before it was found, and a spot whose own cookie is gone.
+    EXPECT_EQ(BoundLightTexture(early), static_cast<Tintscript::BindableTexture*>(cookie));
+    Texture2D* own = static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    own->InitTexture(4, 4, kTexFormatAlpha8);
+    Light& lost = MakeSpot("Lost");
+    lost.SetCookie(own);
+    EXPECT_EQ(BoundLightTexture(lost), static_cast<Tintscript::BindableTexture*>(own));
+    DestroyObject(own);
+    EXPECT_EQ(BoundLightTexture(lost), static_cast<Tintscript::BindableTexture*>(cookie));
 
     // Attenuation 1, 1/17 and 0 at squared distances 0, 0.64 and 1.
     Texture2D* attenuation = GetAttenuationTexture();

@@ -27,7 +27,7 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 
-// Notes the viewport each draw lands in.
+// Notes the viewport each draw lands in; its custom properties have the hash given.
 class ViewportRenderer : public CountingRenderer
 {
 public:
@@ -36,8 +36,13 @@ public:
     {
         CountingRenderer::Render(subset, channels);
         viewports.push_back(GetGfxDevice().GetViewport());
+        if (onRender)
+            onRender();
     }
+    uint32_t GetCustomPropertiesHash() const override { return propertiesHash; }
     std::vector<GfxRect> viewports;
+    uint32_t propertiesHash = 0;
+    std::function<void()> onRender;
 };
 
 class ShadowMapTest : public CameraRenderTest
@@ -197,6 +202,52 @@ TEST_F(ShadowMapTest, CascadeTilesFollowTheDevicesScreenSpaceCollection)
     }
 }
 
+// The budget is 30% of the graphics memory left beside the textures and render
+// textures already made: used memory that leaves room for a 512 but not for the
+// 1024 map halves the map once, whichever kind of texture holds it.
+TEST_F(ShadowMapTest, TexturesAndRenderTexturesBothCountAgainstTheMemoryBudget)
+{
+    const struct
+    {
+        bool used;
+        double textureShare; // of the used memory, the rest in render textures
+        int size;
+    } rows[] = {
+        {false, 0.0, 1024},
+        {true, 1.0, 512},
+        {true, 0.0, 512},
+        {true, 0.5, 512},
+    };
+    Camera& camera = MakeCamera("Cam");
+    Light& sun = MakeSun();
+    AddCaster(AABB(Vector3f(0.0f, 1.0f, 5.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    m_Caps->hasShadowCollectorPass = false;
+    const int format = m_Caps->hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth;
+    const double kib1024 = double(EstimateRenderTextureMemorySize(1024, 1024, kDepthFormat16, format, false, kTexDim2D)) / 1024.0;
+    const double kib512 = double(EstimateRenderTextureMemorySize(512, 512, kDepthFormat16, format, false, kTexDim2D)) / 1024.0;
+    // Budget halfway between the two sizes.
+    const int64_t used = int64_t((512.0 * 1024.0 - (kib1024 + kib512) / 2.0 / 0.3) * 1024.0);
+    GfxDeviceStats& stats = m_Device->GetFrameStats();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "used " << row.used << ", texture share " << row.textureShare);
+        const int64_t extra = row.used ? used - stats.GetRenderTextureBytes() : 0;
+        const int64_t textures = int64_t(double(extra) * row.textureShare);
+        m_Device->textureMemoryBytes = textures;
+        stats.ChangeRenderTextureBytes(extra - textures);
+        Matrix4x4f matrices[4];
+        CullResults results;
+        RenderTexture* map = Render(camera, sun, Receivers(), matrices, results);
+        stats.ChangeRenderTextureBytes(textures - extra);
+        m_Device->textureMemoryBytes = 0;
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetWidth(), row.size);
+        EXPECT_EQ(map->GetHeight(), row.size);
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        GetRendererScene().EndCameraRender();
+    }
+}
+
 // The covered fraction s of the camera depth is (range - near) / (far - near)
 // under close fit: near 0.3 and far 1000 give 5.0e-6 for a range 0.005 past
 // the near plane (an identity matrix, nothing drawn) and 3.0e-5 for 0.03.
@@ -327,6 +378,52 @@ TEST_F(ShadowMapTest, CascadeMasksKeepCastersToTheCascadesTheyReach)
     EXPECT_GT(m_Data.shadowCascadeSpheres[1].w, m_Data.shadowCascadeSpheres[0].w);
     GetRenderBufferManager().ReleaseTempBuffer(map);
     GetRendererScene().EndCameraRender();
+}
+
+// Three casters of one material, front to back from the camera: the frame's
+// count of caster draws grows by three each time; the pass is applied again
+// wherever a caster's custom properties differ from the one drawn before it.
+TEST_F(ShadowMapTest, CasterDrawsAreCountedAndOtherCustomPropertiesApplyThePassAgain)
+{
+    const struct
+    {
+        uint32_t hashes[3];
+        std::vector<int> applied; // passes applied when each caster draws
+    } rows[] = {
+        {{0, 0, 0}, {1, 1, 1}},
+        {{0, 7, 0}, {1, 2, 3}},
+        {{7, 7, 0}, {1, 1, 2}},
+        {{7, 9, 9}, {1, 2, 2}},
+    };
+    Camera& camera = MakeCamera("Cam");
+    Light& sun = MakeSun();
+    const Material& shared = MakeMaterial(*m_Caster);
+    ViewportRenderer* casters[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        casters[i] = &AddCaster(AABB(Vector3f(0.0f, 1.0f, 3.0f + 2.0f * float(i)), Vector3f(0.5f, 0.5f, 0.5f)));
+        casters[i]->materials = {shared.GetInstanceID()};
+    }
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.hashes[0] << " " << row.hashes[1] << " " << row.hashes[2]);
+        std::vector<int> applied;
+        for (int i = 0; i < 3; ++i)
+        {
+            casters[i]->propertiesHash = row.hashes[i];
+            casters[i]->onRender = [&applied, this] { applied.push_back(m_Device->Count("SetShadersMainThread")); };
+        }
+        m_Device->calls.clear();
+        const int counted = m_Device->GetFrameStats().GetCounter(GfxDeviceStats::kShadowCasters);
+        Matrix4x4f matrices[4];
+        CullResults results;
+        RenderTexture* map = Render(camera, sun, Receivers(), matrices, results);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(applied, row.applied);
+        EXPECT_EQ(m_Device->GetFrameStats().GetCounter(GfxDeviceStats::kShadowCasters), counted + 3);
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        GetRendererScene().EndCameraRender();
+    }
 }
 
 TEST(ShadowBlurTest, ScreenScaleStaysWithinOneAndTwo)

@@ -346,6 +346,22 @@ TEST(GfxDeviceStats, PerFrameCountersSaveRestoreAndFrameTime)
     GfxDevice::SetTickSource(nullptr);
 }
 
+// The threaded device copies the real device's draw counters into its own; the
+// shadow caster count is kept by the render loop on the threaded side and stays.
+TEST(GfxDeviceStats, CopyingDrawStatsKeepsTheShadowCasterCount)
+{
+    GfxDeviceStats real, client;
+    real.AddDrawCall(12, 24, 5);
+    real.AddToCounter(GfxDeviceStats::kShadowCasters, 9);
+    client.AddToCounter(GfxDeviceStats::kShadowCasters, 3);
+    client.CopyDrawStats(real);
+    EXPECT_EQ(client.GetCounter(GfxDeviceStats::kDrawCalls), 1);
+    EXPECT_EQ(client.GetCounter(GfxDeviceStats::kTriangles), 12);
+    EXPECT_EQ(client.GetCounter(GfxDeviceStats::kShadowCasters), 3);
+    client.ResetFrameCounters();
+    EXPECT_EQ(client.GetCounter(GfxDeviceStats::kShadowCasters), 0);
+}
+
 TEST(GfxDeviceStats, ScreenParams)
 {
     GfxDeviceStats stats;

@@ -134,7 +134,18 @@ class ShaderEngineTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InitializeEngine()); }
-    static void TearDownTestSuite() { CleanupEngine(); }
+    static void TearDownTestSuite()
+    {
+        // The engine's cleanup deletes the error shader's runtime shader: the shader goes
+        // with it, so that the next suite makes its own instead of drawing with none.
+        if (Object* error = FindObjectByInstanceID(s_ErrorShader))
+        {
+            Shader::SetDefault(nullptr);
+            DestroyObject(error);
+        }
+        s_ErrorShader = 0;
+        CleanupEngine();
+    }
 
     void SetUp() override
     {
@@ -144,6 +155,7 @@ protected:
         {
             Shader* error = MakeShader(MakeRuntimeShader({MakeSubShader({MakePass()})}), "Hidden/Error");
             Shader::SetDefault(error);
+            s_ErrorShader = error->GetInstanceID();
         }
         GetGlobalShaderKeywords().Reset();
     }
@@ -165,4 +177,5 @@ protected:
 
     RecordingGfxDevice* device = nullptr;
     std::vector<Object*> made;
+    static inline InstanceID s_ErrorShader = 0;
 };

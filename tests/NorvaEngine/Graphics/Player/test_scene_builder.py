@@ -15,12 +15,9 @@ import sys
 
 import numpy
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
-from player_run import fail, screenshot_run  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_checks import check_text, fail, frames, pixel_of  # noqa: E402
 
-SIZE = 256
-TAN_HALF_FOV = math.tan(math.radians(30.0))
 ALBEDO = numpy.array([1.0, 0.8, 0.6])
 AMBIENT = 0.5 * 0.2
 INTENSITY = 0.5
@@ -34,13 +31,6 @@ def turned(v):
     """v turned by the cube's rotation about y."""
     c, s = math.cos(TURN), math.sin(TURN)
     return numpy.array([v[0] * c + v[2] * s, v[1], -v[0] * s + v[2] * c])
-
-
-def pixel_of(p):
-    """Column and row from the top of a world point on the frame."""
-    x = SIZE * 0.5 * (1.0 + p[0] / (p[2] * TAN_HALF_FOV))
-    y = SIZE * 0.5 * (1.0 + p[1] / (p[2] * TAN_HALF_FOV))
-    return int(x), SIZE - 1 - int(y)
 
 
 def face_colour(normal):
@@ -62,32 +52,14 @@ def check(frame, lines, api):
     if not shades[1] < shades[0] * 0.5:
         fail("%s: the face turned from the light is not darker: %s" % (what, shades))
 
-    found = [line for line in lines if line.startswith("text bounds ")]
-    if len(found) != 1:
-        fail("%s: the script logged no text bounds:\n%s" % (what, "\n".join(lines)))
-    values = [float(v) for v in found[0].split()[2:]]
-    low, high = numpy.array(values[:3]), numpy.array(values[3:])
-    corners = [numpy.array([a[0], b[1], c[2]]) for a in (low, high) for b in (low, high) for c in (low, high)]
-    columns = [pixel_of(c)[0] for c in corners]
-    rows = [pixel_of(c)[1] for c in corners]
-    left, right, top, bottom = min(columns), max(columns), min(rows), max(rows)
-    green = (frame[:, :, 1].astype(int) > 60) & (frame[:, :, 0] < 40)
-    ys, xs = numpy.nonzero(green)
-    if len(xs) < 50:
-        fail("%s: only %d text pixels" % (what, len(xs)))
-    outside = (xs < left - 1) | (xs > right + 1) | (ys < top - 1) | (ys > bottom + 1)
-    if outside.any():
-        fail("%s: %d text pixels outside the text's projected bounds x %d..%d, y %d..%d, e.g. (%d, %d)" %
-             (what, int(outside.sum()), left, right, top, bottom, xs[outside][0], ys[outside][0]))
+    xs, left, right = check_text(frame, lines, what)
     # The text spans most of its box: glyphs near both ends.
     if xs.min() > left + (right - left) * 0.2 or xs.max() < right - (right - left) * 0.2:
         fail("%s: the text covers x %d..%d of its box %d..%d" % (what, xs.min(), xs.max(), left, right))
 
 
 def main(player, data, scratch):
-    for api in (2, 3):
-        rows, lines = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, SIZE, SIZE, 3)
-        frame = numpy.frombuffer(b"".join(bytes(row) for row in rows), dtype=numpy.uint8).reshape(SIZE, SIZE, 3)
+    for api, frame, lines in frames(player, data, scratch, 3):
         check(frame, lines, api)
     print("scene builder: the lit and unlit cube faces and the text drawn where computed on OpenGL ES 2 and 3")
 

@@ -103,13 +103,17 @@ TEST_F(GLESTextureTest, UploadedTextureDrawsInEveryUncompressedFormat)
     {
         SCOPED_TRACE(c.format);
         const TextureID id = NewTexture(2);
+        const int64_t before = device->GetTextureMemoryBytes();
         device->UploadTexture2D(id, 2, c.bytes.data(), int(c.bytes.size()), 2, 2, c.format, 1, 0, 0, 0, 0);
         EXPECT_EQ(GetRecordedTextureMemory(id), GetTextureLevelSize(2, 2, c.format));
+        // The device's running total follows the upload and the deletion.
+        EXPECT_EQ(device->GetTextureMemoryBytes(), before + GetTextureLevelSize(2, 2, c.format));
         Bind(id, 2);
         ExpectQuadrants(DrawAndRead(false));
         device->DeleteTexture(id);
         EXPECT_EQ(device->GetGLTextureName(id), 0u);
         EXPECT_EQ(GetRecordedTextureMemory(id), 0);
+        EXPECT_EQ(device->GetTextureMemoryBytes(), before);
     }
 }
 
