@@ -1,12 +1,19 @@
-// The sample project run by norva-player, against Godot 3 starting and quitting
-// an empty project in the same run:
+// The sample project run by norva-player, against Godot 3 in the same run:
 // - process start to the end of the first frame (the player prints
 //   "-> applicationWillTerminate()" once its last frame is presented), and to
-//   the process exit;
+//   the process exit, beside Godot 3 starting and quitting an empty project;
 // - peak resident memory of a 600-frame headless run against the same run's
 //   peak at its first frame. Bound: the 600-frame peak stays within
 //   25% of the first frame's (level 1 loads during the run; the benchmark
-//   reports an error beyond the bound).
+//   reports an error beyond the bound);
+// - the garden drawn unpaced at 640 x 960 by the sample (headless) and by
+//   the same scene in Godot 3 (bench/Sample/Godot, with the sample's pictures
+//   and font, on the private Xvfb display), both on llvmpipe with the same
+//   LP_NUM_THREADS: each prints "frame N" when a frame is drawn, and the
+//   arrival of those lines on the pipe times both alike: the median frame
+//   time (after the first second), process start to the first drawn frame,
+//   and the peak resident memory of each. Targets: the sample's median frame
+//   and first frame at most 1.0x Godot's.
 // Godot 3 needs an X display even with --no-window; when none works without
 // one, its message is reported and it runs on a private Xvfb display.
 #include <benchmark/benchmark.h>
@@ -41,6 +48,8 @@ std::string s_Scratch;
 std::string s_GodotProject;
 std::string s_GodotDisplay; // "" while Godot runs without one
 std::string s_GodotHeadlessMessage;
+std::string s_GardenProject;
+std::string s_GardenDisplay; // Godot draws the garden into a window on the private Xvfb
 
 struct ChildRun
 {
@@ -103,15 +112,24 @@ ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::s
     return run;
 }
 
-// The environment without the display; the preferences in the scratch folder.
+// The same llvmpipe thread count for every run: the caller's, else 4.
+std::string LlvmpipeThreads()
+{
+    const char* given = std::getenv("LP_NUM_THREADS");
+    return given != nullptr && *given != '\0' ? given : "4";
+}
+
+// The environment without the display; the preferences in the scratch folder;
+// llvmpipe's thread count.
 std::vector<std::string> ChildEnvironment(const std::string& display)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "NORVA_PREFERENCES_PATH=", 23) != 0 &&
-            std::strncmp(*e, "XDG_", 4) != 0)
+            std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0)
             env.push_back(*e);
     env.push_back("NORVA_PREFERENCES_PATH=" + s_Scratch + "/player.prefs");
+    env.push_back("LP_NUM_THREADS=" + LlvmpipeThreads());
     if (!display.empty())
         env.push_back("DISPLAY=" + display);
     return env;
@@ -130,13 +148,167 @@ ChildRun RunSample(int frames, const char* marker, bool unpaced = false)
     return RunChild(args, ChildEnvironment(""), marker);
 }
 
-ChildRun RunGodot()
+ChildRun RunGodotOn(const std::string& display)
 {
     // Godot keeps its user data and caches under the XDG folders: the scratch folder's.
-    std::vector<std::string> env = ChildEnvironment(s_GodotDisplay);
+    std::vector<std::string> env = ChildEnvironment(display);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
     return RunChild({"godot3", "--no-window", "--audio-driver", "Dummy", "--path", s_GodotProject, "--quit"}, env, nullptr);
+}
+
+ChildRun RunGodot() { return RunGodotOn(s_GodotDisplay); }
+
+// A run that prints "frame N" as each frame is drawn: the seconds from the
+// spawn to each such line, the exit status and the peak resident memory.
+struct MarkedRun
+{
+    bool started = false;
+    int status = -1;
+    std::vector<double> marks;
+    double peakMB = 0.0;
+    std::string output; // the lines other than the marks
+};
+
+MarkedRun RunMarked(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    MarkedRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int fd = SpawnWithPipedOutput(args, env, pid);
+    if (fd < 0)
+        return run;
+    run.started = true;
+    char buffer[4096];
+    std::string line;
+    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) != 0;)
+    {
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (ssize_t i = 0; i < n; ++i)
+        {
+            if (buffer[i] != '\n')
+            {
+                line.push_back(buffer[i]);
+                continue;
+            }
+            if (line.rfind("frame ", 0) == 0)
+                run.marks.push_back(now);
+            else if (run.output.size() < 65536)
+                run.output += line + "\n";
+            line.clear();
+        }
+    }
+    close(fd);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// The garden runs: frames drawn, the first second's left out of the median.
+const int kGardenFrames = 300;
+const size_t kWarmUpFrames = 30;
+
+struct GardenFigures
+{
+    double medianFrameMs = 0.0;
+    double firstFrameMs = 0.0;
+    double peakMB = 0.0;
+};
+GardenFigures s_SampleGarden, s_GodotGarden;
+
+// The median frame time after the warm-up, over windows of ten frames: a
+// frame's drawing can end in the next one's (the pipeline hands the work to
+// the rasterizer at the swap), so single intervals alternate short and long;
+// the median of the windows' mean intervals. False when the run drew too few
+// frames.
+const size_t kWindowFrames = 10;
+bool MedianFrameSeconds(const std::vector<double>& marks, double& median)
+{
+    if (marks.size() < kWarmUpFrames + 3 * kWindowFrames + 1)
+        return false;
+    std::vector<double> windows;
+    for (size_t i = kWarmUpFrames; i + kWindowFrames < marks.size(); i += kWindowFrames)
+        windows.push_back((marks[i + kWindowFrames] - marks[i]) / double(kWindowFrames));
+    std::nth_element(windows.begin(), windows.begin() + long(windows.size() / 2), windows.end());
+    median = windows[windows.size() / 2];
+    return true;
+}
+
+// Runs a garden benchmark: each iteration's time is its run's median frame.
+void RunGarden(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const char* what, GardenFigures& figures)
+{
+    std::vector<double> medians, firsts;
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        MarkedRun run = RunMarked(args, env);
+        // A freshly started virtual X server on a loaded machine can refuse the
+        // first connection: one more run is the only retry.
+        if (run.status != 0 && run.output.find("X11 Display is not available") != std::string::npos)
+            run = RunMarked(args, env);
+        double median = 0.0;
+        // The player also draws a frame as it resigns to quit: only the first
+        // frames count, for both.
+        if (run.marks.size() > size_t(kGardenFrames))
+            run.marks.resize(size_t(kGardenFrames));
+        if (!run.started || run.status != 0 || run.marks.size() != size_t(kGardenFrames) ||
+            !MedianFrameSeconds(run.marks, median))
+        {
+            state.SkipWithError((std::string(what) + " exited " + std::to_string(run.status) + " after " +
+                                 std::to_string(run.marks.size()) + " frames: " + run.output.substr(0, 2000))
+                                    .c_str());
+            return;
+        }
+        state.SetIterationTime(median);
+        medians.push_back(median);
+        firsts.push_back(run.marks.front());
+        peak = std::max(peak, run.peakMB);
+    }
+    std::sort(medians.begin(), medians.end());
+    std::sort(firsts.begin(), firsts.end());
+    figures.medianFrameMs = 1000.0 * medians[medians.size() / 2];
+    figures.firstFrameMs = 1000.0 * firsts[firsts.size() / 2];
+    figures.peakMB = peak;
+    state.counters["median_frame_ms"] = figures.medianFrameMs;
+    state.counters["first_frame_ms"] = figures.firstFrameMs;
+    state.counters["peak_MB"] = peak;
+    state.SetLabel("LP_NUM_THREADS=" + LlvmpipeThreads());
+}
+
+void BM_GardenFrames_Sample(benchmark::State& state)
+{
+    std::vector<std::string> env = ChildEnvironment("");
+    env.push_back("NORVA_SAMPLE_FRAME_MARKERS=1");
+    RunGarden(state,
+              {"stdbuf", "-oL", NORVA_PLAYER_PATH, "--headless", "--unpaced", "--frames", std::to_string(kGardenFrames - 1),
+               "--size", "640x960", NORVA_SAMPLE_DATA_PATH},
+              env, "norva-player", s_SampleGarden);
+}
+
+void BM_GardenFrames_Godot3(benchmark::State& state)
+{
+    if (s_GardenDisplay.empty())
+    {
+        state.SkipWithError("no Xvfb display for Godot 3's window");
+        return;
+    }
+    std::vector<std::string> env = ChildEnvironment(s_GardenDisplay);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
+    RunGarden(state,
+              {"stdbuf", "-oL", "godot3", "--audio-driver", "Dummy", "--resolution", "640x960", "--path", s_GardenProject, "--",
+               "--frames", std::to_string(kGardenFrames)},
+              env, "godot3", s_GodotGarden);
 }
 
 // A sample run that exits 0 and prints the marker; otherwise the benchmark
@@ -251,6 +423,8 @@ BENCHMARK(BM_StartToFirstFrame_Sample)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_StartAndQuit_Godot3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_PeakRss600Frames_Sample)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_FrameCpu_PacedOverUnpaced)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_GardenFrames_Sample)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_GardenFrames_Godot3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // An empty project: one scene with one node (Godot refuses a project without a
 // main scene).
@@ -260,6 +434,19 @@ bool WriteGodotProject(const std::string& folder)
     std::ofstream(folder + "/project.godot") << "config_version=4\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n";
     std::ofstream(folder + "/main.tscn") << "[gd_scene format=2]\n\n[node name=\"Main\" type=\"Node\"]\n";
     return std::filesystem::exists(folder + "/main.tscn");
+}
+
+// The garden's Godot project with the sample's pictures and font beside its files.
+bool CopyGardenProject(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::copy(NORVA_GODOT_GARDEN_PATH, folder, fs::copy_options::recursive, failure);
+    for (const fs::directory_entry& entry : fs::directory_iterator(NORVA_SAMPLE_ART_PATH, failure))
+        if (entry.path().extension() == ".png")
+            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string(), failure);
+    fs::copy_file(NORVA_SAMPLE_FONT_PATH, folder + "/DejaVuSans.ttf", failure);
+    return !failure && fs::exists(folder + "/Main.gd") && fs::exists(folder + "/grass.png");
 }
 }
 
@@ -286,9 +473,41 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Godot 3 runs on Xvfb display '%s'\n", s_GodotDisplay.c_str());
     }
 
+    s_GardenProject = s_Scratch + "/garden";
+    if (!CopyGardenProject(s_GardenProject))
+        std::fprintf(stderr, "the garden's Godot project could not be copied to %s\n", s_GardenProject.c_str());
+    // A fresh Xvfb on a loaded machine can refuse its first clients: the empty
+    // project is started on it until it runs (a new server after a refusal).
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!xServer)
+            xServer = std::make_unique<PrivateXServer>("640x960x24");
+        if (RunGodotOn(xServer->GetDisplay()).status == 0)
+            break;
+        const bool shared = s_GodotDisplay == xServer->GetDisplay();
+        xServer.reset();
+        xServer = std::make_unique<PrivateXServer>("640x960x24");
+        if (shared)
+            s_GodotDisplay = xServer->GetDisplay();
+    }
+    s_GardenDisplay = xServer->GetDisplay();
+    std::fprintf(stderr, "Godot 3 draws the garden on Xvfb display '%s'\n", s_GardenDisplay.c_str());
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (s_SampleGarden.medianFrameMs > 0.0 && s_GodotGarden.medianFrameMs > 0.0)
+    {
+        const double frameRatio = s_SampleGarden.medianFrameMs / s_GodotGarden.medianFrameMs;
+        const double firstRatio = s_SampleGarden.firstFrameMs / s_GodotGarden.firstFrameMs;
+        std::fprintf(
+            stderr,
+            "garden, LP_NUM_THREADS=%s: median frame %.2f ms against Godot 3's %.2f ms (%.2fx, target at most 1.0x: %s); "
+            "start to first frame %.1f ms against %.1f ms (%.2fx, target at most 1.0x: %s); peak RSS %.1f MB and %.1f MB\n",
+            LlvmpipeThreads().c_str(), s_SampleGarden.medianFrameMs, s_GodotGarden.medianFrameMs, frameRatio,
+            frameRatio <= 1.0 ? "met" : "missed", s_SampleGarden.firstFrameMs, s_GodotGarden.firstFrameMs, firstRatio,
+            firstRatio <= 1.0 ? "met" : "missed", s_SampleGarden.peakMB, s_GodotGarden.peakMB);
+    }
     xServer.reset();
     std::filesystem::remove_all(s_Scratch);
     return 0;

@@ -5,6 +5,9 @@ using NorvaEngine;
 
 public class Pet : MonoBehaviour
 {
+    // What the sample's text on screen shows of the pet.
+    public string status { get { return "refuses to wake up"; } }
+
     void Awake()
     {
         throw new InvalidOperationException("the pet refuses to wake up");

@@ -1,14 +1,25 @@
 """The sample project's data folder (SampleData/) and runs of norva-player on it.
 
-Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH THROWING_ASSEMBLY DATAWRITER DESCRIPTION
-Cases: data (the files read back by the independent reader), run (the scripts'
-lines in order, the load progress, the run count across two runs, the
-screenshot), damaged (a truncated mainData, a truncated level 1, a missing
-script assembly, a script whose Awake throws), folders (a table of damaged
-data folders: their exit statuses and error lines), interrupt (Ctrl-C ends a
-run through the terminate path, the preferences saved), handmade (hostile
+Usage: test_sample.py CASE PLAYER SAMPLE_DATA SCRATCH THROWING_ASSEMBLY DATAWRITER DESCRIPTION ART
+Cases: data (the files read back by the independent reader: the scene, the
+imported pictures and font, the references into the builtin resource file),
+run (the scripts' lines in order, the load progress, the run count across two
+runs, the screenshot's sky and lawn), picture (the README's run command with
+--frames 90 --screenshot, headless: sky, lawn, house wall, text, butterfly, and
+the pet moving between frames 60 and 90), windowed (the same under xvfb-run
+with --windowed), writer (descriptions with bad import lines, missing
+pictures or fonts and unknown builtin names: the line number, nothing
+written), damaged (a truncated mainData, a truncated level 1, a missing script
+assembly, a script whose Awake throws), folders (a table of damaged data
+folders: their exit statuses and error lines), interrupt (Ctrl-C ends a run
+through the terminate path, the preferences saved), handmade (hostile
 hierarchies in the sample's mainData: a 100,000-level chain and a child
 transform on its parent's game object).
+
+ART is the folder of the pictures the build drew; the description is written
+from its parent folder (the description names Art/...). Copies of the data
+folder are made in SCRATCH, with the builtin resource file beside them
+(SCRATCH/Data), as the player reads it beside the data folder it runs.
 """
 import os
 import random
@@ -23,13 +34,29 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "Classes"))
 sys.path.insert(0, os.path.join(HERE, "..", "Runtime", "Serialization", "SerializedFile"))
 from serialized_file_reader import ObjectBytes, read_serialized_file  # noqa: E402
-from test_player import check_png_colour, expect_in_order, fail  # noqa: E402
+from test_player import expect_in_order, fail  # noqa: E402
+import sample_picture  # noqa: E402
 
 PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, QUALITY_SETTINGS = 129, 13, 141, 47
 GRAPHICS_SETTINGS, MONO_MANAGER = 30, 116
 TAG_MANAGER, TIME_MANAGER, DELAYED_CALL_MANAGER, RESOURCE_MANAGER, SCRIPT_MAPPER = 78, 5, 98, 147, 94
 PHYSICS_MANAGER, PHYSICS_2D_SETTINGS, AUDIO_MANAGER, NAV_MESH_LAYERS = 55, 19, 11, 126
 GAME_OBJECT, TRANSFORM, MONO_BEHAVIOUR, MONO_SCRIPT = 1, 4, 114, 115
+CAMERA, MATERIAL, MESH_RENDERER, TEXTURE_2D, MESH_FILTER, MESH, SKYBOX, SHADER = 20, 21, 23, 28, 33, 43, 45, 48
+GUI_LAYER, LIGHT, FONT, GUI_TEXT, SPRITE_RENDERER = 92, 108, 128, 132, 212
+RGB24, RGBA32 = 3, 4
+BUILTIN_RESOURCES = "library/norva default resources"
+# The components of level 0's game objects besides their transforms and scripts.
+LEVEL0_COMPONENTS = {"Garden": [], "House": [], "Pet": [], "HouseWalls": [MESH_FILTER, MESH_RENDERER],
+                     "HouseRoof": [MESH_FILTER, MESH_RENDERER], "Ground": [MESH_FILTER, MESH_RENDERER], "Sun": [LIGHT],
+                     "Camera": [CAMERA, SKYBOX, GUI_LAYER], "Butterfly": [SPRITE_RENDERER], "Status": [GUI_TEXT]}
+LEVEL0_SCRIPTS = {"Garden": ["RunCounter", "Gardener", "LevelLoader"], "House": ["House"], "Pet": ["Pet", "PetBody", "PetWalk"],
+                  "Camera": ["CameraOrbit", "FrameMarker"], "Butterfly": ["Butterfly"], "Status": ["StatusText"]}
+# The pictures the build drew and the textures they are imported as.
+PICTURES = {"Grass": "grass", "Brick": "brick", "Roof": "roof", "Fur": "fur", "SkyFront": "sky_front", "SkyBack": "sky_back",
+            "SkyLeft": "sky_left", "SkyRight": "sky_right", "SkyUp": "sky_up", "SkyDown": "sky_down",
+            "ButterflyPicture": "butterfly"}
+FONT_FILE, FONT_SIZE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 28
 # Every global manager the player loads: none is made from code.
 MANAGERS = [PLAYER_SETTINGS, INPUT_MANAGER, BUILD_SETTINGS, GRAPHICS_SETTINGS, QUALITY_SETTINGS, MONO_MANAGER,
             TAG_MANAGER, TIME_MANAGER, DELAYED_CALL_MANAGER, RESOURCE_MANAGER, SCRIPT_MAPPER, PHYSICS_MANAGER, PHYSICS_2D_SETTINGS,
@@ -102,7 +129,8 @@ def script_class(objects, behaviour_id, game_object_id, script_fields=None):
 
 
 def read_game_objects(parsed, script_fields=None):
-    """Name -> (transform path ID, parent transform path ID, child transform path IDs, script classes)."""
+    """Name -> (transform path ID, parent transform path ID, child transform path IDs, script classes,
+    the class IDs of the other components, the path IDs of the components by class ID)."""
     objects = objects_by_path(parsed)
     found = {}
     for o in parsed["objects"]:
@@ -114,8 +142,11 @@ def read_game_objects(parsed, script_fields=None):
             fail("game object %d does not start with a transform" % o["path_id"])
         transform_id = components[0][1]
         scripts = [script_class(objects, pid, o["path_id"], script_fields) for cls, pid in components[1:] if cls == MONO_BEHAVIOUR]
-        if len(scripts) != len(components) - 1:
-            fail("game object %d has components other than a transform and scripts" % o["path_id"])
+        others = [cls for cls, pid in components[1:] if cls != MONO_BEHAVIOUR]
+        for cls, pid in components:
+            if objects[pid]["class_id"] != cls:
+                fail("game object %d lists component %d as class %d, but it is a %d" % (o["path_id"], pid, cls,
+                                                                                         objects[pid]["class_id"]))
         r.u32()
         name = r.string()
         transform = objects[transform_id]
@@ -130,8 +161,111 @@ def read_game_objects(parsed, script_fields=None):
         parent = t.pptr()[1]
         if not t.at_end():
             fail("%s: transform has trailing bytes" % name)
-        found[name] = (transform_id, parent, children, scripts)
+        found[name] = (transform_id, parent, children, scripts, others, dict(components))
     return found
+
+
+def named_objects(parsed, class_id):
+    """m_Name -> object of a class whose data starts with its name."""
+    return {ObjectBytes(o["data"]).string(): o for o in parsed["objects"] if o["class_id"] == class_id}
+
+
+def builtin_ids(data):
+    """(class ID, m_Name) -> path ID of the named objects of the builtin resource
+    file the player reads beside the data folder."""
+    builtin = read(os.path.join(os.path.dirname(data), "Data"), "norva default resources")
+    ids = {}
+    for o in builtin["objects"]:
+        if o["class_id"] in (SHADER, MESH, MATERIAL, TEXTURE_2D, FONT):
+            ids[(o["class_id"], ObjectBytes(o["data"]).string())] = o["path_id"]
+    return ids
+
+
+def expect_builtin(parsed, reference, builtins, class_id, name, what):
+    """A reference (file ID, path ID) that leads into the builtin resource file to the named object."""
+    file_id, path_id = reference
+    if file_id < 1 or file_id > len(parsed["externals"]) or \
+            parsed["externals"][file_id - 1]["path"].lower() != BUILTIN_RESOURCES:
+        fail("%s: reference %s does not lead into the builtin resource file (externals %s)" % (what, reference,
+                                                                                           parsed["externals"]))
+    if builtins.get((class_id, name)) != path_id:
+        fail("%s: reference %s is not the builtin %r (%s)" % (what, reference, name, builtins.get((class_id, name))))
+
+
+def check_textures(parsed, art):
+    """Each imported picture: its size, RGB24 when opaque and RGBA32 with alpha,
+    the first level's texels the PNG's rows from the bottom up."""
+    import numpy
+    from PIL import Image
+    textures = named_objects(parsed, TEXTURE_2D)
+    for name, file in PICTURES.items():
+        if name not in textures:
+            fail("no texture %s in mainData" % name)
+        r = ObjectBytes(textures[name]["data"])
+        r.string()
+        width, height, complete, texture_format = r.i32(), r.i32(), r.i32(), r.i32()
+        mip_map = r.u8()
+        r.u8(), r.u8()
+        r.align()
+        image_count = r.i32()
+        r.i32()
+        for _ in range(6):
+            r.i32()
+        size = r.i32()
+        pixels = r._take(size)
+        png = numpy.asarray(Image.open(os.path.join(art, file + ".png")).convert("RGBA"))
+        opaque = bool(numpy.all(png[:, :, 3] == 255))
+        channels = 3 if opaque else 4
+        if (width, height, texture_format, image_count) != (png.shape[1], png.shape[0], RGB24 if opaque else RGBA32, 1):
+            fail("texture %s: %dx%d format %d, %d images" % (name, width, height, texture_format, image_count))
+        if size != complete or size < width * height * channels or (mip_map and size == width * height * channels):
+            fail("texture %s: %d bytes of image data for %d (mip maps %d)" % (name, size, complete, mip_map))
+        first = numpy.frombuffer(pixels[:width * height * channels], dtype=numpy.uint8).reshape(height, width, channels)
+        if not numpy.array_equal(first, numpy.flipud(png[:, :, :channels])):
+            fail("texture %s: its texels are not the picture's" % name)
+
+
+def check_font(parsed, builtins):
+    """The dynamic font over DejaVu Sans: its file's bytes, the family name and
+    the metrics FreeType gives at its size; its material draws with the builtin
+    text shader."""
+    import freetype
+    fonts = named_objects(parsed, FONT)
+    if "DejaVu Sans" not in fonts:
+        fail("no font 'DejaVu Sans' in mainData: %s" % sorted(fonts))
+    r = ObjectBytes(fonts["DejaVu Sans"]["data"])
+    r.string()
+    r.i32()
+    r.f32()
+    line_spacing = r.f32()
+    r.i32(), r.i32()
+    convert_case = r.i32()
+    material = r.pptr()
+    if r.i32() != 0:
+        fail("the dynamic font stores character rectangles")
+    r.pptr()
+    if r.i32() != 0:
+        fail("the font stores kerning values")
+    r.f32()
+    r.align()
+    font_data = r._take(r.i32())
+    r.align()
+    font_size, ascent = r.f32(), r.f32()
+    r.i32()
+    names = [r.string() for _ in range(r.i32())]
+    with open(FONT_FILE, "rb") as f:
+        ttf = f.read()
+    face = freetype.Face(FONT_FILE)
+    wanted = (-2, ttf, FONT_SIZE, face.height * FONT_SIZE / face.units_per_EM, face.ascender * FONT_SIZE / face.units_per_EM,
+              [face.family_name.decode()])
+    if (convert_case, font_data, font_size, line_spacing, ascent, names) != wanted:
+        fail("font: case %d, %d bytes, size %g, line spacing %g, ascent %g, names %s; expected %s" % (
+            convert_case, len(font_data), font_size, line_spacing, ascent, names, (wanted[0],) + (len(ttf),) + wanted[2:]))
+    materials = {o["path_id"]: o for o in parsed["objects"] if o["class_id"] == MATERIAL}
+    m = ObjectBytes(materials[material[1]]["data"]) if material[0] == 0 and material[1] in materials else None
+    if m is None or m.string() != "DejaVu Sans":
+        fail("the font's material %s is not its own" % (material,))
+    expect_builtin(parsed, m.pptr(), builtins, SHADER, "GUI/Text Shader", "the font's material")
 
 
 def case_data(player, data, scratch):
@@ -156,26 +290,66 @@ def case_data(player, data, scratch):
 
     fields = {}
     garden = read_game_objects(main, fields)
-    if sorted(garden) != ["Garden", "House", "Pet"]:
+    if sorted(garden) != sorted(LEVEL0_COMPONENTS):
         fail("level 0 game objects %s" % sorted(garden))
     house, pet = garden["House"], garden["Pet"]
-    if pet[1] != house[0] or house[2] != [pet[0]] or garden["Garden"][1] != 0:
+    walls, roof = garden["HouseWalls"], garden["HouseRoof"]
+    if pet[1] != house[0] or house[2] != [pet[0], walls[0], roof[0]] or walls[1] != house[0] or roof[1] != house[0] or \
+            any(garden[n][1] != 0 for n in ("Garden", "Ground", "Sun", "Camera", "Butterfly", "Status")):
         fail("level 0 hierarchy %s" % garden)
-    if [garden[n][3] for n in ("Garden", "House", "Pet")] != [["RunCounter", "Gardener", "LevelLoader"], ["House"], ["Pet"]]:
-        fail("level 0 scripts %s" % garden)
+    for name, others in LEVEL0_COMPONENTS.items():
+        if garden[name][4] != others or garden[name][3] != LEVEL0_SCRIPTS.get(name, []):
+            fail("%s: components %s, scripts %s" % (name, garden[name][4], garden[name][3]))
     # The script fields the description sets: the gardener's pet (a reference to
-    # the pet's transform) and spot, the house's apples; the others have none.
+    # the pet's transform) and spot, the house's apples, the pet's walk and the
+    # camera's orbit, the references of the pet's body, the butterfly and the
+    # text; the others have none.
+    objects = objects_by_path(main)
+    materials = {name: o["path_id"] for name, o in named_objects(main, MATERIAL).items()}
     gardener, house_script = fields.pop("Gardener"), fields.pop("House")
     values = (gardener.pptr(), [gardener.f32() for _ in range(3)], house_script.i32())
     if values != ((0, pet[0]), [2.0, 0.0, -1.0], 3) or not gardener.at_end() or not house_script.at_end():
         fail("script fields %s" % (values,))
+    walk, orbit = fields.pop("PetWalk"), fields.pop("CameraOrbit")
+    values = ([walk.f32() for _ in range(5)], [orbit.f32() for _ in range(7)])
+    if values != ([0.0, 0.0, -1.0, 2.0, 30.0], [2.0, 1.2000000476837158, 1.0, 11.0, 3.0, -20.0, 8.0]):
+        fail("walk and orbit fields %s" % (values,))
+    references = (fields.pop("PetBody").pptr(), fields.pop("Butterfly").pptr(), fields.pop("StatusText").pptr())
+    # The text's pet is the pet's Pet script ("component MonoBehaviour Pet/Pet id 114").
+    pet_script = 114
+    if objects[pet_script]["class_id"] != MONO_BEHAVIOUR or ObjectBytes(objects[pet_script]["data"]).pptr()[1] != 105:
+        fail("object 114 is not the Pet game object's script")
+    if references != ((0, materials["Coat"]), (0, garden["Camera"][0]), (0, pet_script)):
+        fail("script references %s" % (references,))
     if any(not r.at_end() for r in fields.values()):
         fail("script fields in %s" % sorted(c for c, r in fields.items() if not r.at_end()))
-    playroom = read_game_objects(read(data, LEVEL1_FILE))
+
+    # The lit materials and the sky draw with builtin shaders, the house and the
+    # lawn are builtin primitives.
+    builtins = builtin_ids(data)
+    for name, shader in (("Lawn", "Diffuse"), ("Walls", "Diffuse"), ("Tiles", "Diffuse"), ("Coat", "Diffuse"),
+                         ("Sky", "RenderFX/Skybox")):
+        m = ObjectBytes(objects[materials[name]]["data"])
+        m.string()
+        expect_builtin(main, m.pptr(), builtins, SHADER, shader, "material %s" % name)
+    for name, mesh in (("HouseWalls", "Cube.fbx"), ("HouseRoof", "Cube.fbx"), ("Ground", "New-Plane.fbx")):
+        f = ObjectBytes(objects[garden[name][5][MESH_FILTER]]["data"])
+        f.pptr()
+        expect_builtin(main, f.pptr(), builtins, MESH, mesh, "the mesh of %s" % name)
+    check_textures(main, sys.argv[8])
+    check_font(main, builtins)
+
+    level1 = read(data, LEVEL1_FILE)
+    playroom = read_game_objects(level1)
     if sorted(playroom) != ["Ball", "Playroom"] or playroom["Ball"][1] != playroom["Playroom"][0]:
         fail("level 1 hierarchy %s" % playroom)
     if playroom["Ball"][3] != ["Ball"] or playroom["Playroom"][3] != []:
         fail("level 1 scripts %s" % playroom)
+    if playroom["Ball"][4] != [MESH_FILTER, MESH_RENDERER] or playroom["Playroom"][4] != []:
+        fail("level 1 components %s" % playroom)
+    f = ObjectBytes(objects_by_path(level1)[playroom["Ball"][5][MESH_FILTER]]["data"])
+    f.pptr()
+    expect_builtin(level1, f.pptr(), builtins, MESH, "New-Sphere.fbx", "the ball's mesh")
 
 
 def run(player, args, scratch, documents=None):
@@ -218,7 +392,21 @@ def case_run(player, data, scratch):
                            ["-> applicationWillTerminate()", SUMMARY % (FRAMES + 1, 0, 0)])
     expect_in_order(lines, LATER_LINES)
     check_progress(lines)
-    check_png_colour(shot, 80, 120)
+    if any(line.startswith("frame ") for line in lines):
+        fail("frame markers printed without NORVA_SAMPLE_FRAME_MARKERS")
+    scene = sample_picture.Scene(sys.argv[7])
+    view = sample_picture.View(scene, sample_picture.frame_time(FRAMES), 80, 120)
+    sample_picture.check_sky_and_ground(sample_picture.read_shot(shot, 80, 120), scene, sys.argv[8], view)
+
+    # With NORVA_SAMPLE_FRAME_MARKERS set, a line as each presented frame is
+    # drawn, and one for the frame the player draws as it resigns to quit.
+    os.environ["NORVA_SAMPLE_FRAME_MARKERS"] = "1"
+    try:
+        marked = run_sample(player, data, scratch, frames=5)
+    finally:
+        del os.environ["NORVA_SAMPLE_FRAME_MARKERS"]
+    if [line for line in marked if line.startswith("frame")] != ["frame %d" % n for n in range(1, 8)]:
+        fail("frame markers %s" % [line for line in marked if line.startswith("frame")])
 
     # The preferences count the runs: a second run in the same documents folder
     # shows the next count. A relative data folder runs the same data.
@@ -229,6 +417,133 @@ def case_run(player, data, scratch):
         wanted = "RunCounter: this is run %d of the sample" % count
         if r.returncode != 0 or wanted not in r.stdout.splitlines():
             fail("run %d: exit %d, no %r\n%s%s" % (count, r.returncode, wanted, r.stdout, r.stderr))
+
+
+# The README's run command headless (tools/setup.sh run): the player's default
+# size, the data folder last.
+README_SIZE = (640, 960)
+PICTURE_FRAMES = (60, 90)
+
+
+def check_picture(shots, scene, art):
+    """Each screenshot (frames -> path) of the README's size shows the sky, the
+    lawn, the house wall, the text and the butterfly where the camera of that
+    frame sees them; the pet moves between the two frames."""
+    width, height = README_SIZE
+    read = {}
+    for frames, path in sorted(shots.items()):
+        shot = sample_picture.read_shot(path, width, height)
+        t = sample_picture.frame_time(frames)
+        view = sample_picture.View(scene, t, width, height)
+        sample_picture.check_sky_and_ground(shot, scene, art, view)
+        sample_picture.check_wall_and_lawn(shot, scene, art, view, t)
+        sample_picture.check_text(shot, scene, view)
+        sample_picture.check_butterfly(shot, scene, art, view)
+        read[frames] = shot
+    first, last = PICTURE_FRAMES
+    sample_picture.check_pet_moves(read[first], first, read[last], last, scene, width, height)
+
+
+def case_picture(player, data, scratch):
+    shots = {}
+    for frames in PICTURE_FRAMES:
+        documents = os.path.join(scratch, "documents-%d" % frames)
+        os.makedirs(documents)
+        shots[frames] = os.path.join(scratch, "sample-%d.png" % frames)
+        r = run(player, ["--headless", "--frames", str(frames), "--screenshot", shots[frames], data], scratch, documents)
+        if r.returncode != 0 or SUMMARY % (frames + 1, 0, 0) not in r.stdout.splitlines():
+            fail("frames %d: exit %d\n%s%s" % (frames, r.returncode, r.stdout[-3000:], r.stderr))
+    check_picture(shots, sample_picture.Scene(sys.argv[7]), sys.argv[8])
+
+
+def case_windowed_inner(player, data, scratch):
+    """Under the X server xvfb-run started: the same runs in a window."""
+    shots = {}
+    for frames in PICTURE_FRAMES:
+        documents = os.path.join(scratch, "documents-%d" % frames)
+        os.makedirs(documents)
+        shots[frames] = os.path.join(scratch, "window-%d.png" % frames)
+        env = dict(os.environ, NORVA_DOCUMENTS_PATH=documents, NORVA_PREFERENCES_PATH=os.path.join(documents, "player.prefs"))
+        r = subprocess.run([player, "--windowed", "--frames", str(frames), "--screenshot", shots[frames], data], cwd=scratch,
+                           capture_output=True, text=True, timeout=240, env=env)
+        lines = r.stdout.splitlines()
+        if r.returncode != 0 or SUMMARY % (frames + 1, 0, 0) not in lines or \
+                "Creating OpenGL ES 3.0 graphics device" not in lines:
+            fail("windowed, frames %d: exit %d\n%s%s" % (frames, r.returncode, r.stdout[-3000:], r.stderr))
+    check_picture(shots, sample_picture.Scene(sys.argv[7]), sys.argv[8])
+
+
+def case_windowed(player, data, scratch):
+    command = ["xvfb-run", "-a", "-s", "-screen 0 800x1024x24", sys.executable, os.path.abspath(__file__), "windowed-inner",
+               player, data, scratch] + sys.argv[5:]
+    r = subprocess.run(command, capture_output=True, text=True, timeout=280)
+    if r.returncode != 0 and "x11 not available" in r.stdout + r.stderr:
+        # A freshly started virtual X server on a loaded machine can refuse the
+        # first connection; one more server is the test's only retry.
+        shutil.rmtree(os.path.join(scratch, "documents-%d" % PICTURE_FRAMES[0]), ignore_errors=True)
+        shutil.rmtree(os.path.join(scratch, "documents-%d" % PICTURE_FRAMES[1]), ignore_errors=True)
+        r = subprocess.run(command, capture_output=True, text=True, timeout=280)
+    sys.stdout.write(r.stdout[-3000:] + r.stderr[-3000:])
+    if r.returncode != 0:
+        fail("the windowed runs failed")
+
+
+BRICK_LINE = "texture Brick file Art/brick.png"
+FONT_LINE = 'font "DejaVu Sans" file %s size %d' % (FONT_FILE, FONT_SIZE)
+# The description with one line changed: (the line, its replacement, what the
+# error says after the line number).
+WRITER_CASES = [
+    (BRICK_LINE, "texture Brick file Art/no-such-picture.png",
+     "texture 'Brick': the file 'Art/no-such-picture.png': it can not be read"),
+    (BRICK_LINE, "texture Brick file " + FONT_FILE, "it is no PNG image"),
+    (BRICK_LINE, "texture Brick file", "usage: texture NAME"),
+    (BRICK_LINE, "texture Brick picture Art/brick.png", "usage: texture NAME"),
+    (FONT_LINE, 'font "DejaVu Sans" file /nonexistent/DejaVuSans.ttf size 28',
+     "font 'DejaVu Sans': the file '/nonexistent/DejaVuSans.ttf' can not be read"),
+    (FONT_LINE, 'font "DejaVu Sans" file Art/brick.png size 28', "it is no font file FreeType reads"),
+    (FONT_LINE, 'font "DejaVu Sans" file %s size 0' % FONT_FILE, "size '0' is no whole number of pixels"),
+    (FONT_LINE, 'font "DejaVu Sans" file %s size' % FONT_FILE, "usage: font NAME"),
+    ("  m_Shader = builtin:Diffuse", "  m_Shader = builtin:NoSuchShader",
+     "the builtin resource file has no Shader called 'NoSuchShader'"),
+    ("  m_Mesh = builtin:Cube.fbx", "  m_Mesh = builtin:Diffuse", "the builtin resource file has no Mesh called 'Diffuse'"),
+]
+
+
+def write_data(writer, data, description, out, art):
+    """The writer in the pictures' folder's parent, as the build runs it."""
+    return subprocess.run([writer, "--out", out, "--managed", os.path.join(data, "Managed"), description],
+                          cwd=os.path.dirname(art), capture_output=True, text=True, timeout=240)
+
+
+def case_writer(player, data, scratch):
+    writer, description, art = sys.argv[6:9]
+    with open(description) as f:
+        lines = f.read().split("\n")
+    # The description as it is writes a data folder there.
+    r = write_data(writer, data, description, os.path.join(scratch, "Whole"), art)
+    if r.returncode != 0 or not os.path.isfile(os.path.join(scratch, "Whole", "mainData")):
+        fail("the sample's description: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
+    for index, (line, replacement, message) in enumerate(WRITER_CASES):
+        number = lines.index(line) + 1
+        changed = os.path.join(scratch, "changed%d.txt" % index)
+        with open(changed, "w") as f:
+            f.write("\n".join(lines[:number - 1] + [replacement] + lines[number:]))
+        out = os.path.join(scratch, "Out%d" % index)
+        r = write_data(writer, data, changed, out, art)
+        wanted = "line %d: " % number
+        if r.returncode != 1 or wanted not in r.stderr or message not in r.stderr.split(wanted, 1)[-1]:
+            fail("%r: exit %d, expected %r ... %r\n%s%s" % (replacement, r.returncode, wanted, message, r.stdout, r.stderr))
+        if os.path.exists(out):
+            fail("%r: the writer left %s: %s" % (replacement, out, os.listdir(out)))
+    # Without the builtin resource file beside the output folder, the first line
+    # naming a builtin object fails.
+    nowhere = os.path.join(scratch, "NoBuiltins", "Out")
+    number = next(i for i, l in enumerate(lines) if "builtin:" in l and not l.lstrip().startswith("#")) + 1
+    r = write_data(writer, data, description, nowhere, art)
+    if r.returncode != 1 or "line %d: " % number not in r.stderr or "no readable builtin resource file" not in r.stderr:
+        fail("no builtin resource file: exit %d, expected line %d\n%s%s" % (r.returncode, number, r.stdout, r.stderr))
+    if os.path.exists(nowhere):
+        fail("the writer left %s without the builtin resource file" % nowhere)
 
 
 def damaged_copy(data, scratch, name):
@@ -442,8 +757,7 @@ def case_handmade(player, data, scratch):
         os.remove(os.path.join(copy, name))
     with open(os.path.join(scratch, "handmade.txt"), "w") as f:
         f.write(text)
-    r = subprocess.run([writer, "--out", copy, "--managed", os.path.join(copy, "Managed"), os.path.join(scratch, "handmade.txt")],
-                       capture_output=True, text=True, timeout=240)
+    r = write_data(writer, copy, os.path.join(scratch, "handmade.txt"), copy, sys.argv[8])
     if r.returncode != 0:
         fail("writing the hand-made mainData: %s" % r.stderr)
     lines = run_sample(player, copy, scratch, frames=110)
@@ -458,8 +772,14 @@ def case_handmade(player, data, scratch):
 
 def main():
     case, player, data, scratch = sys.argv[1:5]
+    if case == "windowed-inner":
+        case_windowed_inner(player, data, scratch)
+        return
     shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
+    os.makedirs(os.path.join(scratch, "Data"))
+    # The copies of the data folder made in SCRATCH find the builtin resource file.
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(data)), "Data", "norva default resources"),
+                os.path.join(scratch, "Data"))
     globals()["case_" + case](player, os.path.abspath(data), scratch)
     print("ok")
 

@@ -30,6 +30,8 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "tools/DataWriter/AssetImport.h"
+#include "tools/DataWriter/BuiltinNames.h"
 #include "tools/DataWriter/BundleWriter.h"
 #include "tools/DataWriter/FieldValues.h"
 #include "tools/DataWriter/SampleClasses.h"
@@ -77,8 +79,11 @@ const char* GetDataWriterFormatHelp()
            "      while a bracket is open. A list of bytes also takes 'file PATH', the\n"
            "      contents of that file.\n"
            "      A reference is NAME (an object of the same file), FILE:NAME (of another\n"
-           "      file of the description) or null; a game object's name stands for its one\n"
-           "      component of the field's class.\n"
+           "      file of the description), builtin:NAME (an object of the builtin resource\n"
+           "      file with that name and a class the field takes: \"builtin:Diffuse\",\n"
+           "      \"builtin:Cube.fbx\"; the file is read where the player reads it, in\n"
+           "      Data/ beside the output folder) or null; a game object's name stands for\n"
+           "      its one component of the field's class.\n"
            "      A script component is 'component MonoBehaviour NAME' with m_Script = the\n"
            "      name of its MonoScript object. With --managed its other fields are those\n"
            "      of the script's class (checked like native fields; defaults: a new\n"
@@ -93,6 +98,16 @@ const char* GetDataWriterFormatHelp()
            "  texture NAME generated attenuation|spotcookie [id PATHID]\n"
            "      a Texture2D holding a builtin light texture (the attenuation curve, the\n"
            "      default spot cookie), generated after its fields\n"
+           "  texture NAME file PATH [id PATHID]\n"
+           "      a Texture2D holding the picture of a PNG file (its size; RGB24 when it is\n"
+           "      opaque, else RGBA32), read after its fields (with m_MipMap = 1 its mip\n"
+           "      levels are made from it)\n"
+           "  font NAME file PATH [size N] [id PATHID]\n"
+           "      a dynamic Font over a TrueType file (its family name, line spacing and\n"
+           "      ascent at N pixels, default 16), with its glyph texture \"NAME Texture\"\n"
+           "      and text material \"NAME Material\" (builtin \"GUI/Text Shader\"); the\n"
+           "      three are called NAME. FIELD lines that follow are the font's.\n"
+           "  PATH (file contents, pictures, fonts) is taken from the working directory.\n"
            "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
            "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
            "      a Sprite made as a sprite importer makes it from a Texture2D described\n"
@@ -213,8 +228,10 @@ struct ObjectDescription
     std::string primitive;
     // A navmesh statement: the test level baked into the mesh data once the fields are in.
     std::string navMeshLevel;
-    // A texture statement: the builtin light texture generated into it likewise.
+    // A texture statement: the builtin light texture generated into it likewise,
+    // or the PNG file read into it.
     std::string generatedTexture;
+    std::string imageFile;
     bool filled = false; // produced and filled (for references that need the contents)
 };
 
@@ -529,10 +546,10 @@ bool EncodeField(const std::vector<std::string>& t, FileDescription& file, std::
 
 bool IsStatement(const std::string& word)
 {
-    static const char* const kStatements[] = {"file",       "object",    "stripped", "int",  "count",   "uint",   "int16",
-                                              "uint16",     "int8",      "uint8",    "bool", "int64",   "uint64", "float",
-                                              "double",     "string",    "align",    "pptr", "bytes",   "blob",   "image",
-                                              "gameobject", "component", "sprite",   "mesh", "texture", "bundle", "navmesh"};
+    static const char* const kStatements[] = {
+        "file",  "object",     "stripped",  "int",    "count",  "uint",    "int16",  "uint16",  "int8",  "uint8",
+        "bool",  "int64",      "uint64",    "float",  "double", "string",  "align",  "pptr",    "bytes", "blob",
+        "image", "gameobject", "component", "sprite", "mesh",   "texture", "bundle", "navmesh", "font"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -608,7 +625,7 @@ bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, 
 bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
-           word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh";
+           word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh" || word == "font";
 }
 
 // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -741,14 +758,16 @@ const std::vector<uint8_t>& BakedNavMeshLevel(const std::string& level, std::str
     return baked.emplace(level, std::move(blob)).first->second;
 }
 
-// "texture NAME generated KIND [id PATHID]".
-std::string ParseGeneratedTexture(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+// "texture NAME generated KIND [id PATHID]" or "texture NAME file PATH [id PATHID]".
+std::string ParseTexture(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
 {
-    const char* usage = "usage: texture NAME generated attenuation|spotcookie [id PATHID]";
-    if (t.size() < 4 || t[2] != "generated")
+    const char* usage = "usage: texture NAME generated attenuation|spotcookie [id PATHID], or texture NAME file PATH [id PATHID]";
+    if (t.size() < 4 || (t[2] != "generated" && t[2] != "file"))
         return usage;
-    if (t[3] != "attenuation" && t[3] != "spotcookie")
+    if (t[2] == "generated" && t[3] != "attenuation" && t[3] != "spotcookie")
         return FormatString("texture '%s': '%s' is no generated texture (%s)", t[1].c_str(), t[3].c_str(), usage);
+    if (t[2] == "file" && t[3].empty())
+        return FormatString("texture '%s': the file name is empty", t[1].c_str());
     std::vector<std::string> named = {"object", "Texture2D", t[1]};
     if (t.size() == 6 && t[4] == "id")
         named.insert(named.end(), {"id", t[5]});
@@ -756,7 +775,110 @@ std::string ParseGeneratedTexture(const std::vector<std::string>& t, int lineNum
         return usage;
     const std::string problem = ParseNamedObject(named, lineNumber, file);
     if (problem.empty())
-        file.objects.back().generatedTexture = t[3];
+        (t[2] == "file" ? file.objects.back().imageFile : file.objects.back().generatedTexture) = t[3];
+    return problem;
+}
+
+// One field line made by a statement, as if written after it.
+std::string AddStatementField(ObjectDescription& object, int lineNumber, const std::string& path, const std::string& value)
+{
+    FieldAssignment assignment{lineNumber, path, {}};
+    std::string problem;
+    if (!TokenizeReadableLine(value, lineNumber, assignment.value, problem))
+        return problem;
+    object.fields.push_back(std::move(assignment));
+    return std::string();
+}
+
+// A name as one quoted token of a field line.
+std::string QuotedToken(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+// "font NAME file PATH [size N] [id PATHID]": the glyph texture, the text material
+// and the dynamic font, with the metrics FreeType reads from the file.
+std::string ParseFont(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+{
+    const char* usage = "usage: font NAME file PATH [size N] [id PATHID]";
+    if (t.size() < 4 || t[2] != "file" || t[1].empty())
+        return usage;
+    int64_t size = 16;
+    std::vector<std::string> fontID;
+    for (size_t i = 4; i < t.size(); i += 2)
+    {
+        if (i + 1 >= t.size())
+            return usage;
+        if (t[i] == "size")
+        {
+            if (!ParseDescribedInteger(t[i + 1], 1, 500, size))
+                return FormatString("font '%s': size '%s' is no whole number of pixels from 1 to 500", t[1].c_str(),
+                                    t[i + 1].c_str());
+        }
+        else if (t[i] == "id")
+            fontID = {"id", t[i + 1]};
+        else
+            return usage;
+    }
+    const std::string& name = t[1];
+    const std::string& path = t[3];
+    std::string contents;
+    if (path.empty() || !ReadWholeFileToString(contents, path))
+        return FormatString("font '%s': the file '%s' can not be read", name.c_str(), path.c_str());
+    ImportedFontMetrics metrics;
+    std::string why;
+    if (!MeasureFontFile(std::vector<uint8_t>(contents.begin(), contents.end()), int(size), metrics, why))
+        return FormatString("font '%s': '%s': %s", name.c_str(), path.c_str(), why.c_str());
+
+    const std::string textureName = name + " Texture", materialName = name + " Material";
+    std::string problem = ParseNamedObject({"object", "Texture2D", textureName}, lineNumber, file);
+    if (!problem.empty())
+        return problem;
+    // One empty Alpha8 texel: the font makes the texture it needs when it loads.
+    const char* const kTextureFields[][2] = {{"m_Width", "1"},         {"m_Height", "1"},     {"m_CompleteImageSize", "1"},
+                                             {"m_TextureFormat", "1"}, {"m_ImageCount", "1"}, {"\"image data\"", "[0]"}};
+    problem = AddStatementField(file.objects.back(), lineNumber, "m_Name", QuotedToken(name));
+    for (const auto& field : kTextureFields)
+        if (problem.empty())
+            problem = AddStatementField(file.objects.back(), lineNumber, field[0], field[1]);
+    if (problem.empty())
+        problem = ParseNamedObject({"object", "Material", materialName}, lineNumber, file);
+    if (!problem.empty())
+        return problem;
+    ObjectDescription& material = file.objects.back();
+    problem = AddStatementField(material, lineNumber, "m_Name", QuotedToken(name));
+    if (problem.empty())
+        problem = AddStatementField(material, lineNumber, "m_Shader", QuotedToken("builtin:GUI/Text Shader"));
+    if (problem.empty())
+        problem =
+            AddStatementField(material, lineNumber, "m_SavedProperties",
+                              "{m_TexEnvs = [{first = {name = _MainTex}, second = {m_Texture = " + QuotedToken(textureName) +
+                                  ", m_Scale = [1, 1], m_Offset = [0, 0]}}]}");
+    std::vector<std::string> named = {"object", "Font", name};
+    named.insert(named.end(), fontID.begin(), fontID.end());
+    if (problem.empty())
+        problem = ParseNamedObject(named, lineNumber, file);
+    if (!problem.empty())
+        return problem;
+    ObjectDescription& font = file.objects.back();
+    const std::string fields[][2] = {{"m_ConvertCase", "-2"},
+                                     {"m_FontSize", std::to_string(size)},
+                                     {"m_LineSpacing", FormatString("%.9g", metrics.lineSpacing)},
+                                     {"m_Ascent", FormatString("%.9g", metrics.ascent)},
+                                     {"m_DefaultMaterial", QuotedToken(materialName)},
+                                     {"m_Texture", QuotedToken(textureName)},
+                                     {"m_FontNames", "[" + QuotedToken(metrics.familyName) + "]"},
+                                     {"m_FontData", "file " + QuotedToken(path)}};
+    for (const auto& field : fields)
+        if (problem.empty())
+            problem = AddStatementField(font, lineNumber, field[0], field[1]);
     return problem;
 }
 
@@ -1001,7 +1123,9 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
         else if (t[0] == "navmesh")
             problem = ParseNavMesh(t, lineNumber, files.back());
         else if (t[0] == "texture")
-            problem = ParseGeneratedTexture(t, lineNumber, files.back());
+            problem = ParseTexture(t, lineNumber, files.back());
+        else if (t[0] == "font")
+            problem = ParseFont(t, lineNumber, files.back());
         else if (t[0] == "object" || t[0] == "stripped")
         {
             const bool stripped = t[0] == "stripped";
@@ -1045,14 +1169,17 @@ InstanceID InstanceIDOf(const FileDescription& file, const ObjectDescription& ob
     return GetPersistentManager().GetInstanceIDFromPathAndLocalID(file.name, object.pathID);
 }
 
-// A named object for a reference field: NAME in the same file or FILE:NAME. A game
-// object stands for its one component of the field's class.
-bool ResolveReference(const std::vector<FileDescription>& files, size_t fileIndex, const DescribedToken& token,
-                      const std::string& referenceType, int32_t& id, std::string& why)
+const char kBuiltinPrefix[] = "builtin:";
+
+// A named object for a reference field: NAME in the same file, FILE:NAME or
+// builtin:NAME. A game object stands for its one component of the field's class.
+bool ResolveReference(const std::vector<FileDescription>& files, size_t fileIndex, BuiltinNames& builtins,
+                      const DescribedToken& token, const std::string& referenceType, int32_t& id, std::string& why)
 {
     const FileDescription* file = &files[fileIndex];
     std::string name = token.text;
     const size_t colon = name.find(':');
+    bool otherFile = false;
     if (colon != std::string::npos)
     {
         for (const FileDescription& other : files)
@@ -1061,9 +1188,26 @@ bool ResolveReference(const std::vector<FileDescription>& files, size_t fileInde
             {
                 file = &other;
                 name = name.substr(colon + 1);
+                otherFile = true;
                 break;
             }
         }
+    }
+    // "PPtr<Class>", or "PPtr<$Class>" in a script's fields: a class the registry
+    // does not know (a script class) is not checked.
+    std::string baseName = referenceType.substr(5, referenceType.size() - 6);
+    if (!baseName.empty() && baseName[0] == '$')
+        baseName.erase(0, 1);
+    const int baseClassID = StringToClassID(baseName);
+    // A described file called "builtin" keeps its own names.
+    if (!otherFile && name.rfind(kBuiltinPrefix, 0) == 0)
+    {
+        if (baseClassID < 0)
+        {
+            why = FormatString("'%s': a builtin object is named for a field of an engine class's reference", name.c_str());
+            return false;
+        }
+        return builtins.Find(name.substr(sizeof(kBuiltinPrefix) - 1), baseClassID, id, why);
     }
     const auto found = file->names.find(name);
     if (found == file->names.end())
@@ -1072,12 +1216,6 @@ bool ResolveReference(const std::vector<FileDescription>& files, size_t fileInde
         return false;
     }
     const ObjectDescription* target = &file->objects[found->second];
-    // "PPtr<Class>", or "PPtr<$Class>" in a script's fields: a class the registry
-    // does not know (a script class) is not checked.
-    std::string baseName = referenceType.substr(5, referenceType.size() - 6);
-    if (!baseName.empty() && baseName[0] == '$')
-        baseName.erase(0, 1);
-    const int baseClassID = StringToClassID(baseName);
     if (baseClassID >= 0 && !IsDerivedFromClassID(target->classID, baseClassID))
     {
         const ObjectDescription* component = nullptr;
@@ -1127,12 +1265,13 @@ std::string TopFieldName(const std::string& path)
 }
 
 // Makes a sprite statement's sprite from its texture, which must be filled already.
-bool ImportSprite(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error)
+bool ImportSprite(const std::vector<FileDescription>& files, size_t fileIndex, BuiltinNames& builtins, ObjectDescription& object,
+                  std::string& error)
 {
     const ObjectDescription::SpriteImport& import = *object.sprite;
     int32_t id = 0;
     std::string why;
-    if (!ResolveReference(files, fileIndex, import.texture, "PPtr<Texture2D>", id, why))
+    if (!ResolveReference(files, fileIndex, builtins, import.texture, "PPtr<Texture2D>", id, why))
     {
         error = FormatString("line %d: %s", object.line, why.c_str());
         return false;
@@ -1161,8 +1300,8 @@ bool ImportSprite(const std::vector<FileDescription>& files, size_t fileIndex, O
     return true;
 }
 
-bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error,
-                     bool setScriptFieldsAside = true)
+bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex, BuiltinNames& builtins,
+                     ObjectDescription& object, std::string& error, bool setScriptFieldsAside = true)
 {
     const FileDescription& file = files[fileIndex];
     object.object->Reset();
@@ -1204,7 +1343,7 @@ bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex
     }
     const ReferenceResolver resolve = [&](const DescribedToken& token, const std::string& type, int32_t& id,
                                           std::string& problem) {
-        return ResolveReference(files, fileIndex, token, type, id, problem);
+        return ResolveReference(files, fileIndex, builtins, token, type, id, problem);
     };
     int line = object.line;
     for (size_t i = 0; ok && i < object.fields.size(); ++i)
@@ -1283,7 +1422,8 @@ bool ReadDescribedBytes(ObjectDescription& object, std::string& error)
 // A script component that has read its script knows its class: the fields are
 // filled again over the class's type tree, the script's own fields with the
 // defaults of a new instance.
-bool FillScriptFields(const std::vector<FileDescription>& files, size_t fileIndex, ObjectDescription& object, std::string& error)
+bool FillScriptFields(const std::vector<FileDescription>& files, size_t fileIndex, BuiltinNames& builtins,
+                      ObjectDescription& object, std::string& error)
 {
     const std::string missing = DescribeMissingScriptClass(*object.object);
     if (!missing.empty())
@@ -1295,9 +1435,23 @@ bool FillScriptFields(const std::vector<FileDescription>& files, size_t fileInde
     }
     object.fields.insert(object.fields.end(), object.scriptFields.begin(), object.scriptFields.end());
     object.scriptFields.clear();
-    if (!FillNamedObject(files, fileIndex, object, error, false))
+    if (!FillNamedObject(files, fileIndex, builtins, object, error, false))
         return false;
     return ReadDescribedBytes(object, error);
+}
+
+// A texture statement's PNG file, read into the texture after its fields.
+bool ImportTextureFile(ObjectDescription& object, std::string& error)
+{
+    std::string contents;
+    std::string why = "it can not be read";
+    if (ReadWholeFileToString(contents, object.imageFile) &&
+        ImportPNGIntoTexture(std::vector<uint8_t>(contents.begin(), contents.end()), *static_cast<Texture2D*>(object.object),
+                             why))
+        return true;
+    error = FormatString("line %d: texture '%s': the file '%s': %s", object.line, object.name.c_str(), object.imageFile.c_str(),
+                         why.c_str());
+    return false;
 }
 
 // A game object's component entry must name a component: the engine drops one that
@@ -1336,7 +1490,7 @@ bool CheckComponentEntries(const std::vector<FileDescription>& files, std::strin
 
 // Produces every object of the files and fills it from its description; on failure
 // none of them is left.
-bool ProduceDescribedObjects(std::vector<FileDescription>& files, std::string& error)
+bool ProduceDescribedObjects(std::vector<FileDescription>& files, BuiltinNames& builtins, std::string& error)
 {
     PersistentManager& manager = GetPersistentManager();
     bool ok = true;
@@ -1379,17 +1533,19 @@ bool ProduceDescribedObjects(std::vector<FileDescription>& files, std::string& e
                 // A described script component reads its script first; then its fields
                 // are filled again with the class's and checked.
                 const bool twoSteps = scriptComponents && object.readable && AreDataWriterScriptsRunning();
-                if (object.readable && !FillNamedObject(files, f, object, error))
+                if (object.readable && !FillNamedObject(files, f, builtins, object, error))
                     ok = false;
                 else if (twoSteps)
                 {
                     AttachDescribedScript(*object.object, object.scriptID);
-                    ok = FillScriptFields(files, f, object, error);
+                    ok = FillScriptFields(files, f, builtins, object, error);
                 }
                 else
                     ok = ReadDescribedBytes(object, error);
+                if (ok && !object.imageFile.empty())
+                    ok = ImportTextureFile(object, error);
                 if (ok && object.sprite)
-                    ok = ImportSprite(files, f, object, error);
+                    ok = ImportSprite(files, f, builtins, object, error);
                 if (ok && !object.primitive.empty())
                     BuildPrimitiveMesh(*static_cast<Mesh*>(object.object), object.primitive);
                 if (ok && !object.generatedTexture.empty())
@@ -1425,15 +1581,21 @@ bool WriteDataFolder(const std::string& description, const std::string& outputFo
                                              refusal.c_str()));
     }
 
-    if (!ProduceDescribedObjects(files, error))
-        return false;
-    PersistentManager& manager = GetPersistentManager();
-    bool ok = true;
     // Relative to the working directory, not to the engine's data folder.
     std::error_code failure;
     const std::string outputFolder =
         std::filesystem::absolute(outputFolderGiven.empty() ? "." : outputFolderGiven, failure).lexically_normal().string();
-    if (failure || (!IsDirectoryCreated(outputFolder) && !CreateDirectoryWithParents(outputFolder)))
+    if (failure)
+    {
+        error = FormatString("could not create the output folder '%s'", outputFolderGiven.c_str());
+        return false;
+    }
+    BuiltinNames builtins(BuiltinNames::PathBesideDataFolder(outputFolder));
+    if (!ProduceDescribedObjects(files, builtins, error))
+        return false;
+    PersistentManager& manager = GetPersistentManager();
+    bool ok = true;
+    if (!IsDirectoryCreated(outputFolder) && !CreateDirectoryWithParents(outputFolder))
     {
         error = FormatString("could not create the output folder '%s'", outputFolderGiven.c_str());
         DestroyDescribedObjects(files);
@@ -1531,7 +1693,10 @@ bool CheckDataDescription(const std::string& description, std::string& error)
 {
     std::vector<FileDescription> files;
     std::vector<BundleDescription> bundles;
-    if (!Parse(description, files, bundles, error) || !ProduceDescribedObjects(files, error))
+    std::error_code failure;
+    BuiltinNames builtins(
+        BuiltinNames::PathBesideDataFolder(std::filesystem::absolute(".", failure).lexically_normal().string()));
+    if (!Parse(description, files, bundles, error) || !ProduceDescribedObjects(files, builtins, error))
         return false;
     DestroyDescribedObjects(files);
     return true;

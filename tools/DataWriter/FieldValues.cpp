@@ -751,6 +751,21 @@ bool ObjectFieldValues::SetText(FieldValue& field, const std::string& text)
     return true;
 }
 
+bool ObjectFieldValues::GetText(FieldValue& field, std::string& text)
+{
+    const FieldValue* list = KindOf(field) == kKindText ? ListOf(field) : nullptr;
+    if (list == nullptr)
+        return false;
+    text.clear();
+    for (const FieldValue& character : list->children)
+    {
+        if (character.data.size() != 1)
+            return false;
+        text.push_back(static_cast<char>(character.data[0]));
+    }
+    return true;
+}
+
 bool ObjectFieldValues::IsReference(const FieldValue& field) { return KindOf(const_cast<FieldValue&>(field)) == kKindReference; }
 
 bool ObjectFieldValues::GetReference(const FieldValue& field, int32_t& instanceID)

@@ -62,6 +62,7 @@ public:
     // Sets a basic integer field (or a reference's instance ID); false when the field is no such value.
     static bool SetInteger(FieldValue& field, int64_t value);
     static bool SetText(FieldValue& field, const std::string& text);
+    static bool GetText(FieldValue& field, std::string& text);
     // A list of bytes (an array or the array inside a vector) takes the bytes; false
     // for any other field.
     static bool SetBytes(FieldValue& field, const std::vector<uint8_t>& bytes);
