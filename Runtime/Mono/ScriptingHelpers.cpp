@@ -22,6 +22,9 @@ extern "C"
 {
     void* mono_threads_enter_gc_unsafe_region(void** stackData);
     void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+    // The collector's allocation of memory it never scans, as the runtime uses for arrays
+    // without references; the memory comes back uncleared.
+    void* GC_malloc_atomic(size_t bytes);
 }
 
 namespace
@@ -464,6 +467,100 @@ int ICallString::GetLength() const { return str != nullptr ? mono_string_length(
 ScriptingArrayPtr CreateScriptingArray(ScriptingClassPtr elementClass, int elementSize, int count)
 {
     return mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
+}
+
+namespace
+{
+// Below this many bytes the runtime's zeroing costs less than the checks that skip it.
+constexpr size_t kOverwriteMinBytes = 16 * 1024;
+// A one-dimensional array's header: vtable, lock word, bounds (null) and length.
+constexpr size_t kArrayHeaderWords = 4;
+constexpr size_t kArrayHeaderBytes = kArrayHeaderWords * sizeof(void*);
+
+// True when values of this type hold no reference the collector must see.
+bool IsPointerFreeType(MonoType* type, int depth)
+{
+    switch (mono_type_get_type(type))
+    {
+    case MONO_TYPE_BOOLEAN:
+    case MONO_TYPE_CHAR:
+    case MONO_TYPE_I1:
+    case MONO_TYPE_U1:
+    case MONO_TYPE_I2:
+    case MONO_TYPE_U2:
+    case MONO_TYPE_I4:
+    case MONO_TYPE_U4:
+    case MONO_TYPE_I8:
+    case MONO_TYPE_U8:
+    case MONO_TYPE_R4:
+    case MONO_TYPE_R8:
+        return true;
+    case MONO_TYPE_VALUETYPE:
+    {
+        MonoClass* klass = mono_type_get_class(type);
+        if (klass == nullptr || depth > 4)
+            return false;
+        if (mono_class_is_enum(klass))
+            return true;
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        {
+            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) == 0 &&
+                !IsPointerFreeType(mono_field_get_type(field), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The header is written by hand only while the runtime's own arrays have the layout
+// assumed here; checked once on a small array the runtime makes itself.
+bool ArrayHeaderLayoutMatches()
+{
+    static const bool matches = [] {
+        MonoDomain* domain = mono_domain_get();
+        MonoArray* probe = mono_array_new(domain, mono_get_byte_class(), 3);
+        if (probe == nullptr)
+            return false;
+        void* const* words = reinterpret_cast<void* const*>(probe);
+        MonoObject* object = reinterpret_cast<MonoObject*>(probe);
+        const char* base = reinterpret_cast<const char*>(probe);
+        return static_cast<const char*>(mono_array_addr_with_size(probe, 1, 0)) == base + kArrayHeaderBytes &&
+               mono_array_length(probe) == 3 && reinterpret_cast<uintptr_t>(words[3]) == 3 && words[1] == nullptr &&
+               words[2] == nullptr && words[0] == mono_class_vtable(domain, mono_object_get_class(object)) &&
+               mono_object_get_vtable(object) == words[0];
+    }();
+    return matches;
+}
+}
+
+bool ScriptingArraysForOverwriteSkipZeroing() { return ArrayHeaderLayoutMatches(); }
+
+// Large arrays of pointer-free elements are allocated as the runtime allocates them
+// (memory the collector does not scan) without the runtime's zeroing of the elements,
+// which the caller overwrites anyway. Anything else takes the runtime's own path.
+ScriptingArrayPtr CreateScriptingArrayForOverwrite(ScriptingClassPtr elementClass, int elementSize, int count)
+{
+    const size_t bytes = size_t(count > 0 ? count : 0) * size_t(elementSize > 0 ? elementSize : 0);
+    if (count <= 0 || bytes < kOverwriteMinBytes || bytes > size_t(INT32_MAX) ||
+        !IsPointerFreeType(mono_class_get_type(elementClass), 0) || !ArrayHeaderLayoutMatches())
+        return CreateScriptingArray(elementClass, elementSize, count);
+    MonoDomain* domain = mono_domain_get();
+    MonoClass* arrayClass = mono_array_class_get(elementClass, 1);
+    MonoVTable* vtable = arrayClass != nullptr ? mono_class_vtable(domain, arrayClass) : nullptr;
+    if (vtable == nullptr || mono_array_element_size(arrayClass) != elementSize)
+        return CreateScriptingArray(elementClass, elementSize, count);
+    void** words = static_cast<void**>(GC_malloc_atomic(kArrayHeaderBytes + bytes));
+    if (words == nullptr)
+        return CreateScriptingArray(elementClass, elementSize, count);
+    words[0] = vtable;
+    words[1] = nullptr;
+    words[2] = nullptr;
+    words[3] = reinterpret_cast<void*>(static_cast<uintptr_t>(count));
+    return reinterpret_cast<MonoArray*>(words);
 }
 
 ScriptingArrayPtr CreateScriptingArray2D(ScriptingClassPtr elementClass, int length1, int length2)

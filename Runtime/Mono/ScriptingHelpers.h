@@ -141,6 +141,12 @@ bool CopyScriptingStringASCII(char* destination, const uint16_t* units, int coun
 
 // Arrays. Element addresses come from the runtime's own layout.
 ScriptingArrayPtr CreateScriptingArray(ScriptingClassPtr elementClass, int elementSize, int count);
+// A fresh one-dimensional array whose elements the caller must all write before a script
+// can see it (their first contents are unspecified); for arrays filled from native data.
+ScriptingArrayPtr CreateScriptingArrayForOverwrite(ScriptingClassPtr elementClass, int elementSize, int count);
+// False when the runtime's arrays are not laid out as that path assumes: every array is
+// then zeroed by the runtime.
+bool ScriptingArraysForOverwriteSkipZeroing();
 ScriptingArrayPtr CreateScriptingArray2D(ScriptingClassPtr elementClass, int length1, int length2);
 ScriptingArrayPtr CreateScriptingArray3D(ScriptingClassPtr elementClass, int length1, int length2, int length3);
 int GetScriptingArrayLength(ScriptingArrayPtr array);

@@ -155,7 +155,8 @@ ScriptingArrayPtr GetChannelArray(ScriptingObjectPtr self, const char* refusal, 
     const int count = mesh != nullptr ? int(mesh->GetVertexCount()) : 0;
     if (count == 0)
         return CreateScriptingArray(klass, int(sizeof(T)), 0);
-    ScriptingArrayPtr array = CreateScriptingArray(klass, int(sizeof(T)), count);
+    // Every element is written, or the array is dropped.
+    ScriptingArrayPtr array = CreateScriptingArrayForOverwrite(klass, int(sizeof(T)), count);
     if (!get(*mesh, static_cast<T*>(GetScriptingArrayElementAddressSized(array, 0, int(sizeof(T))))))
         return CreateScriptingArray(klass, int(sizeof(T)), 0);
     return array;

@@ -43,6 +43,13 @@ bool CopyChannelOut(const VertexData& data, int channel, uint8_t format, T* out)
         return false;
     const int stride = data.GetStream(info.stream).stride;
     const uint8_t* p = data.GetChannelPointer(channel);
+    if (size_t(stride) == sizeof(T))
+    {
+        // The channel has its stream to itself: one block.
+        if (data.GetVertexCount() != 0)
+            std::memcpy(out, p, size_t(data.GetVertexCount()) * sizeof(T));
+        return true;
+    }
     for (uint32_t v = 0; v < data.GetVertexCount(); ++v, p += stride)
         std::memcpy(&out[v], p, sizeof(T));
     return true;
@@ -96,9 +103,15 @@ bool Mesh::SetVertices(const Vector3f* points, uint32_t count)
         ResizeVerticesDefault(count, GetChannelMask() | positionBit);
     if (count != 0 && points != nullptr)
     {
-        StrideIterator<Vector3f> out = m_VertexData.MakeVector3ChannelIterator(kShaderChannelVertex);
-        for (uint32_t v = 0; v < count; ++v)
-            out[v] = points[v];
+        const ChannelInfo& info = m_VertexData.GetChannel(kShaderChannelVertex);
+        if (size_t(m_VertexData.GetStream(info.stream).stride) == sizeof(Vector3f))
+            std::memcpy(m_VertexData.GetChannelPointer(kShaderChannelVertex), points, size_t(count) * sizeof(Vector3f));
+        else
+        {
+            StrideIterator<Vector3f> out = m_VertexData.MakeVector3ChannelIterator(kShaderChannelVertex);
+            for (uint32_t v = 0; v < count; ++v)
+                out[v] = points[v];
+        }
     }
     SetChannelsDirty(positionBit, false);
     if (count != oldCount)
@@ -133,8 +146,11 @@ bool Mesh::SetChannelData(int channel, const void* data, uint32_t count, size_t 
         const int stride = m_VertexData.GetStream(info.stream).stride;
         uint8_t* out = m_VertexData.GetChannelPointer(channel);
         const uint8_t* in = static_cast<const uint8_t*>(data);
-        for (uint32_t v = 0; v < count; ++v, out += stride, in += elementSize)
-            std::memcpy(out, in, elementSize);
+        if (size_t(stride) == elementSize)
+            std::memcpy(out, in, size_t(count) * elementSize);
+        else
+            for (uint32_t v = 0; v < count; ++v, out += stride, in += elementSize)
+                std::memcpy(out, in, elementSize);
     }
     else
         ResizeVerticesDefault(GetVertexCount(), GetChannelMask() & ~bit);

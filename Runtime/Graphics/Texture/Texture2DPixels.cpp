@@ -118,10 +118,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
     InitImageReference(output, w, h, w * 4, kTexFormatRGBA32, colors);
     ImageReference level;
     if (const_cast<Texture2D*>(this)->GetImageReference(&level, 0, mipLevel))
-    {
-        BlitImage(output, level, kImageBlitCopy);
-        return true;
-    }
+        return BlitImage(output, level, kImageBlitCopy);
     if (!IsCompressedTextureFormat(m_TextureFormat))
         return false;
     const int d = GetMinimumDecompressedSize(m_TextureFormat);
@@ -130,8 +127,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
     if (decoded.pixels == nullptr ||
         !DecompressNativeTextureFormat(m_TextureFormat, w, h, mipLevel, LevelData(0, mipLevel), dw, dh, decoded.pixels))
         return false;
-    BlitImage(output, decoded, kImageBlitCopy);
-    return true;
+    return BlitImage(output, decoded, kImageBlitCopy);
 }
 
 void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount)

@@ -210,8 +210,12 @@ ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int mipLevel)
         return nullptr;
     }
     const int count = std::max(1, texture.GetDataWidth() >> mipLevel) * std::max(1, texture.GetDataHeight() >> mipLevel);
-    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().color32, sizeof(ColorRGBA32), count);
-    texture.GetPixels32(mipLevel, static_cast<ColorRGBA32*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBA32))));
+    ScriptingArrayPtr array =
+        CreateScriptingArrayForOverwrite(GetScriptingManager().GetCommonClasses().color32, sizeof(ColorRGBA32), count);
+    ColorRGBA32* texels = static_cast<ColorRGBA32*>(GetScriptingArrayElementAddressSized(array, 0, sizeof(ColorRGBA32)));
+    // A texture that can not be read gives zero texels, as a fresh array holds.
+    if (!texture.GetPixels32(mipLevel, texels))
+        std::memset(static_cast<void*>(texels), 0, size_t(count) * sizeof(ColorRGBA32));
     return array;
 }
 

@@ -77,6 +77,11 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
     // megabytes, and large arrays made every frame collect often. An environment that
     // names its own count keeps it; the collector reads it when the runtime starts.
     setenv("GC_MARKERS", "1", 0);
+    // A fresh runtime's heap is about 2 MB, so every array larger than a third of it
+    // (a mesh's vertices, a texture's texels) forced a full collection when a script asked
+    // for it. The heap starts at 16 MB instead; it is reserved, and pages count only once
+    // used. An environment that names its own initial size keeps it.
+    setenv("GC_INITIAL_HEAP_SIZE", "16777216", 0);
     gPlatformAssemblyPaths = new std::vector<std::string>();
 
     for (size_t i = 0; i < assemblyFolders.size(); ++i)

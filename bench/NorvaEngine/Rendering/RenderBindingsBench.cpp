@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -70,8 +71,12 @@ static void BM_MeshVerticesSetAndGetFromScript(benchmark::State& state)
 {
     MonoMethod* method = Method("VerticesSetAndGet");
     int total = 0;
+    int before = mono_gc_collection_count(0);
     for (auto _ : state)
         total += Invoke(method, 1);
+    // Collections per call, and the heap they ran on.
+    state.counters["gcs"] = double(mono_gc_collection_count(0) - before) / double(state.iterations());
+    state.counters["heap"] = double(mono_gc_get_heap_size());
     benchmark::DoNotOptimize(total);
     state.SetBytesProcessed(state.iterations() * int64_t(2 * kVertexCount * sizeof(Vector3f)));
 }

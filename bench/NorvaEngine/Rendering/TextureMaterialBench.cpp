@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -79,8 +80,12 @@ static void BM_Pixels32SetAndGetFromScript(benchmark::State& state)
 {
     MonoMethod* method = Method("Pixels32SetAndGet");
     int total = 0;
+    int before = mono_gc_collection_count(0);
     for (auto _ : state)
         total += Invoke(method, 1);
+    // Collections per call, and the heap they ran on.
+    state.counters["gcs"] = double(mono_gc_collection_count(0) - before) / double(state.iterations());
+    state.counters["heap"] = double(mono_gc_get_heap_size());
     benchmark::DoNotOptimize(total);
     state.SetBytesProcessed(state.iterations() * int64_t(2 * kTextureBytes));
 }

@@ -72,6 +72,24 @@ namespace NorvaEngine.Tests
             }
         }
 
+        // A level that can not be decoded here reads as zero texels, even where the
+        // collector hands back memory that held other texels.
+        public static void UndecodableLevelReadsAsZeroTexels()
+        {
+            foreach (TextureFormat format in new TextureFormat[] { TextureFormat.DXT5, TextureFormat.ATC_RGBA8 })
+            {
+                Texture2D texture = new Texture2D(128, 128, format, false);
+                for (int i = 0; i < 8; ++i)
+                    Solid(128 * 128, 255);
+                System.GC.Collect();
+                Color32[] pixels = texture.GetPixels32();
+                Assert.AreEqual(128 * 128, pixels.Length, format.ToString());
+                for (int i = 0; i < pixels.Length; ++i)
+                    if (pixels[i].r != 0 || pixels[i].g != 0 || pixels[i].b != 0 || pixels[i].a != 0)
+                        Assert.Fail(format + ": texel " + i + " is not zero");
+            }
+        }
+
         public static void SetPixels32NeedsAWholeLevel()
         {
             Texture2D texture = new Texture2D(4, 4, TextureFormat.RGBA32, false);

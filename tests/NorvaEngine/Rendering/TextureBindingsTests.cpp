@@ -31,10 +31,11 @@ size_t CountObjects(int classID)
 TEST_F(TextureBindings, ScenarioTables)
 {
     for (const char* scenario : {"CreationDefaultsAndLimits", "SizeSettersThrow", "GetPixels32PerLevel", "GetPixels32AtBadLevels",
-                                 "SetPixels32NeedsAWholeLevel", "SetPixelsOfALevel", "GetPixelsRefusesBlocksOutsideTheLevel",
-                                 "RawDataMustCoverTheImage", "JPEGQualityIsClamped", "UndecodableImageLeavesThePlaceholder",
-                                 "PackTexturesDefaults", "CompressLeavesAReadableTexture", "UnreadableTextureRefusesTexelAccess",
-                                 "EngineWideSettings", "CubemapRefusals", "VolumePixelsPerLevel", "SparseTexturesNeedTheDevice"})
+                                 "UndecodableLevelReadsAsZeroTexels", "SetPixels32NeedsAWholeLevel", "SetPixelsOfALevel",
+                                 "GetPixelsRefusesBlocksOutsideTheLevel", "RawDataMustCoverTheImage", "JPEGQualityIsClamped",
+                                 "UndecodableImageLeavesThePlaceholder", "PackTexturesDefaults", "CompressLeavesAReadableTexture",
+                                 "UnreadableTextureRefusesTexelAccess", "EngineWideSettings", "CubemapRefusals",
+                                 "VolumePixelsPerLevel", "SparseTexturesNeedTheDevice"})
         EXPECT_EQ(Run("TextureBindingScenarios", scenario), "") << scenario;
 }
 

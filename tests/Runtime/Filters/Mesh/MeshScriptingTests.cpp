@@ -278,3 +278,41 @@ TEST_F(MeshScriptingTest, TransformedCopyUsesTheNormalMatrix)
     DestroyObject(copy);
 }
 }
+
+// Channels are copied as one block when alone in their stream and vertex by vertex
+// when interleaved; both give the same values and leave the neighbours alone.
+TEST_F(MeshScriptingTest, ChannelsRoundTripAloneInTheirStreamAndInterleaved)
+{
+    const uint32_t count = 300;
+    std::vector<Vector3f> points(count), moved(count), normals(count), back(count);
+    std::vector<Vector2f> uv(count), uvBack(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        points[i] = Vector3f(float(i), i * 0.5f, -float(i));
+        moved[i] = Vector3f(-float(i), 2.0f, i * 0.25f);
+        normals[i] = Vector3f(0, 0, i % 2 ? 1.0f : -1.0f);
+        uv[i] = Vector2f(i * 0.001f, 1.0f - i * 0.001f);
+    }
+    const VertexData& data = mesh->GetVertexData();
+    ASSERT_TRUE(mesh->SetVertices(points.data(), count));
+    const ChannelInfo& position = data.GetChannel(kShaderChannelVertex);
+    EXPECT_EQ(data.GetStream(position.stream).stride, int(sizeof(Vector3f)));
+    ASSERT_TRUE(mesh->GetVertices(back.data()));
+    EXPECT_EQ(back, points);
+
+    mesh->SetNormals(normals.data(), count);
+    mesh->SetUv(0, uv.data(), count);
+    ASSERT_TRUE(mesh->SetVertices(moved.data(), count));
+    const ChannelInfo& normal = data.GetChannel(kShaderChannelNormal);
+    const ChannelInfo& texCoord = data.GetChannel(kShaderChannelTexCoord0);
+    const bool interleaved = data.GetStream(data.GetChannel(kShaderChannelVertex).stream).stride != int(sizeof(Vector3f)) ||
+                             data.GetStream(normal.stream).stride != int(sizeof(Vector3f)) ||
+                             data.GetStream(texCoord.stream).stride != int(sizeof(Vector2f));
+    EXPECT_TRUE(interleaved);
+    ASSERT_TRUE(mesh->GetVertices(back.data()));
+    EXPECT_EQ(back, moved);
+    ASSERT_TRUE(mesh->GetNormals(back.data()));
+    EXPECT_EQ(back, normals);
+    ASSERT_TRUE(mesh->GetUV(0, uvBack.data()));
+    EXPECT_EQ(uvBack, uv);
+}

@@ -1,10 +1,12 @@
 // The helpers' own rules: string conversion paths, method searches, generic and
 // list classes, array layout from the runtime, constructors.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "HostTestEnvironment.h"
@@ -123,6 +125,73 @@ TEST(ScriptingArrays, ElementAddressesFollowTheRuntimeLayout)
     EXPECT_EQ(GetScriptingArrayLength(grid), 6);
     EXPECT_EQ(mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(grid))), 2);
     EXPECT_EQ(GetScriptingArrayLength(CreateScriptingArray3D(mono_get_byte_class(), 2, 3, 4)), 24);
+}
+
+namespace
+{
+MonoObject* InvokeArrayProbe(const char* name, ScriptingArrayPtr array)
+{
+    void* arguments[1] = {array};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(mono_class_get_method_from_name(HostScriptClass("ArrayProbe"), name, 1), nullptr,
+                                             arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return result;
+}
+}
+
+// Arrays for overwrite skip the zeroing only when large and free of references; whichever
+// path makes them, scripts and the collector see ordinary arrays.
+TEST(ScriptingArrays, ArraysForOverwriteAreOrdinaryArrays)
+{
+    struct Case
+    {
+        ScriptingClassPtr element;
+        int size;
+        int count;
+        const char* description;
+    };
+    // This runtime's arrays have the layout the uncleared path writes.
+    EXPECT_TRUE(ScriptingArraysForOverwriteSkipZeroing());
+    ScriptingClassPtr texel = HostScriptClass("Texel");
+    const Case cases[] = {
+        {mono_get_int32_class(), 4, 200000, "System.Int32[]|200000|199999"}, // large: not zeroed
+        {mono_get_int32_class(), 4, 8, "System.Int32[]|8|7"},                // small: zeroed as usual
+        {texel, 4, 300000, "HostTests.Texel[]|300000|HostTests.Texel"},
+        {mono_get_double_class(), 8, 1, "System.Double[]|1|0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        ScriptingArrayPtr array = CreateScriptingArrayForOverwrite(c.element, c.size, c.count);
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(GetScriptingArrayLength(array), c.count);
+        EXPECT_EQ(mono_object_get_class(reinterpret_cast<MonoObject*>(array)), mono_array_class_get(c.element, 1));
+        EXPECT_EQ(GetScriptingArrayElementAddressSized(array, c.count - 1, c.size),
+                  mono_array_addr_with_size(array, c.size, c.count - 1));
+        auto* bytes = static_cast<uint8_t*>(GetScriptingArrayElementAddressSized(array, 0, c.size));
+        std::memset(bytes, 0, size_t(c.count) * size_t(c.size));
+        if (c.element == mono_get_int32_class())
+        {
+            for (int i = 0; i < c.count; ++i)
+                std::memcpy(bytes + size_t(i) * 4, &i, 4);
+        }
+        // A collection with the array held only here keeps it whole.
+        mono_gc_collect(mono_gc_max_generation());
+        EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<ScriptingStringPtr>(InvokeArrayProbe("Describe", array))),
+                  c.description);
+        if (c.element == mono_get_int32_class())
+        {
+            EXPECT_EQ(*static_cast<int64_t*>(mono_object_unbox(InvokeArrayProbe("Sum", array))),
+                      int64_t(c.count) * (c.count - 1) / 2);
+        }
+    }
+
+    // Elements that hold references are always zeroed: the collector scans them.
+    ScriptingArrayPtr objects = CreateScriptingArrayForOverwrite(mono_get_object_class(), sizeof(void*), 100000);
+    ASSERT_EQ(GetScriptingArrayLength(objects), 100000);
+    EXPECT_TRUE(ScriptingObjectToBool(InvokeArrayProbe("AllNull", objects)));
+    EXPECT_EQ(GetScriptingArrayLength(CreateScriptingArrayForOverwrite(mono_get_int32_class(), 4, 0)), 0);
 }
 
 TEST(ScriptingObjects, ConstructorsAndBooleans)

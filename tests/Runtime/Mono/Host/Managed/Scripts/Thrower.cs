@@ -44,6 +44,39 @@ namespace HostTests
 
     public class DerivedOverloads : Overloads {}
 
+    // Arrays made by the native side, read back as scripts see them.
+    public struct Texel
+    {
+        public byte r, g, b, a;
+    }
+
+    public static class ArrayProbe
+    {
+        public static long Sum(int[] values)
+        {
+            long sum = 0;
+            foreach (int v in values)
+                sum += v;
+            return sum;
+        }
+
+        // The array's runtime type, its length, and a copy's last element (copying checks
+        // the element type and bounds).
+        public static string Describe(Array values)
+        {
+            Array copy = (Array)values.Clone();
+            return values.GetType().FullName + "|" + values.Length + "|" + copy.GetValue(copy.Length - 1);
+        }
+
+        public static bool AllNull(object[] values)
+        {
+            foreach (object v in values)
+                if (v != null)
+                    return false;
+            return true;
+        }
+    }
+
     public class ThrowingConstructor
     {
         public ThrowingConstructor() { throw new NotSupportedException("ctor"); }
