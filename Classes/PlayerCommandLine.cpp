@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -87,7 +88,9 @@ bool ParsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& o,
         {
             if (!needValue(*value != '\0', "a file name"))
                 return false;
-            o.screenshot = value;
+            // Relative to where the player was started, as a user means it
+            // (files the engine writes otherwise resolve against the data folder).
+            o.screenshot = std::filesystem::absolute(value).string();
         }
         else if (arg == "--size")
         {

@@ -151,7 +151,7 @@ TEST(PlayerCommandLine, SwitchesAndErrors)
     ASSERT_TRUE(ParsePlayerCommandLine(int(std::size(good)), good, o, error)) << error;
     EXPECT_EQ(PlayerOptions::kHeadless, o.mode);
     EXPECT_EQ(10, o.frames);
-    EXPECT_EQ("a.png", o.screenshot);
+    EXPECT_EQ(std::filesystem::absolute("a.png").string(), o.screenshot) << "relative to the starting folder";
     EXPECT_EQ(64, o.width);
     EXPECT_EQ(48, o.height);
     EXPECT_EQ(1u, o.events.size());
