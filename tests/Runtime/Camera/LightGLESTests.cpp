@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/Camera/CameraGLES2Suite.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
@@ -106,41 +107,14 @@ Mesh* NewFaces(const std::vector<Vector3f>& normals, float distance, float half)
 // A cube of half size 0.5.
 Mesh* NewLitCube() { return NewFaces({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 0.5f, 0.5f); }
 
-class LightGLESTest : public CameraTest
+class LightGLESTest : public CameraGLES2Suite<LightGLESTest, kSize>
 {
 protected:
-    // One context and device for the suite: the builtin textures are made once per process.
-    static void SetUpTestSuite()
-    {
-        CameraTest::SetUpTestSuite();
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context = new HeadlessGLContext(2, kSize, kSize);
-        if (!context->IsValid())
-            return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
-            return;
-        InitializeBuiltinTextures();
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (IsGfxDevice())
-            CleanupGfxDevice();
-        delete context;
-        context = nullptr;
-        device = nullptr;
-    }
-
     void SetUp() override
     {
-        CameraTest::SetUp();
-        if (device == nullptr)
-            GTEST_SKIP() << "no EGL context or device";
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
+        CameraGLES2Suite::SetUp();
+        if (IsSkipped())
+            return;
         // "Diffuse" finds its caster pass and fallback among its dependencies, as in the resource file.
         vertexLit = MakeShader("Normal-VertexLit.shader", nullptr);
         diffuse = Material::CreateMaterial(MakeShader("Normal-Diffuse.shader", vertexLit), 0);
@@ -307,8 +281,6 @@ protected:
 
     static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(size_t(y) * kSize + x) * 4]; }
 
-    static HeadlessGLContext* context;
-    static GfxDeviceGLES20* device;
     Shader* vertexLit = nullptr;
     Material* diffuse = nullptr;
     Mesh* cube = nullptr;
@@ -317,9 +289,6 @@ protected:
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
     std::vector<Object*> objects;
 };
-
-HeadlessGLContext* LightGLESTest::context = nullptr;
-GfxDeviceGLES20* LightGLESTest::device = nullptr;
 
 // The point light's share at a point: N.L times the attenuation curve.
 float PointTerm(const Vector3f& point, const Vector3f& normal, const Vector3f& light, float range)

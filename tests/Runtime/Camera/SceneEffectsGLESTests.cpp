@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "tests/Runtime/Camera/CameraGLES2Suite.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
@@ -121,41 +122,14 @@ void main()
 }
 )";
 
-class SceneEffectsGLESTest : public CameraTest
+class SceneEffectsGLESTest : public CameraGLES2Suite<SceneEffectsGLESTest, kSize>
 {
 protected:
-    // One context and device for the suite: the builtin textures are made once per process.
-    static void SetUpTestSuite()
-    {
-        CameraTest::SetUpTestSuite();
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context = new HeadlessGLContext(2, kSize, kSize);
-        if (!context->IsValid())
-            return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
-            return;
-        InitializeBuiltinTextures();
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (IsGfxDevice())
-            CleanupGfxDevice();
-        delete context;
-        context = nullptr;
-        device = nullptr;
-    }
-
     void SetUp() override
     {
-        CameraTest::SetUp();
-        if (device == nullptr)
-            GTEST_SKIP() << "no EGL context or device";
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
+        CameraGLES2Suite::SetUp();
+        if (IsSkipped())
+            return;
         mapper = Keep(static_cast<ScriptMapper*>(ProduceObject(kClassScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));
         SetManagerInContext(kScriptMapper, mapper);
         mapper->AddShader(MakeShader(ReadBuiltinShader("Internal-Halo.shader")), "Hidden/Internal-Halo");
@@ -281,17 +255,12 @@ protected:
         EXPECT_NEAR(p[2], b, tolerance) << at.first << ", " << at.second;
     }
 
-    static HeadlessGLContext* context;
-    static GfxDeviceGLES20* device;
     ScriptMapper* mapper = nullptr;
     RenderSettings* renderSettings = nullptr;
     HaloManager* halos = nullptr;
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
     std::vector<Object*> objects;
 };
-
-HeadlessGLContext* SceneEffectsGLESTest::context = nullptr;
-GfxDeviceGLES20* SceneEffectsGLESTest::device = nullptr;
 }
 
 TEST_F(SceneEffectsGLESTest, AProjectorAddsItsMaterialInsideItsFootprint)
