@@ -695,6 +695,22 @@ std::string ParseNamedObject(const std::vector<std::string>& t, int lineNumber, 
     return std::string();
 }
 
+// The object of a statement "KIND NAME WORD VALUE [id PATHID]" of class
+// className, its VALUE stored in the field that field names; usage for a bad tail.
+std::string ParseValueStatement(const std::vector<std::string>& t, const char* className, const char* usage, int lineNumber,
+                                FileDescription& file, std::string ObjectDescription::*field)
+{
+    std::vector<std::string> named = {"object", className, t[1]};
+    if (t.size() == 6 && t[4] == "id")
+        named.insert(named.end(), {"id", t[5]});
+    else if (t.size() != 4)
+        return usage;
+    const std::string problem = ParseNamedObject(named, lineNumber, file);
+    if (problem.empty())
+        file.objects.back().*field = t[3];
+    return problem;
+}
+
 // "mesh NAME primitive KIND [id PATHID]".
 std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
 {
@@ -709,15 +725,7 @@ std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber
         known = known || t[3] == kind;
     if (!known)
         return FormatString("mesh '%s': '%s' is no primitive (%s)", t[1].c_str(), t[3].c_str(), usage);
-    std::vector<std::string> named = {"object", "Mesh", t[1]};
-    if (t.size() == 6 && t[4] == "id")
-        named.insert(named.end(), {"id", t[5]});
-    else if (t.size() != 4)
-        return usage;
-    const std::string problem = ParseNamedObject(named, lineNumber, file);
-    if (problem.empty())
-        file.objects.back().primitive = t[3];
-    return problem;
+    return ParseValueStatement(t, "Mesh", usage, lineNumber, file, &ObjectDescription::primitive);
 }
 
 // "navmesh NAME level LEVEL [id PATHID]".
@@ -729,15 +737,7 @@ std::string ParseNavMesh(const std::vector<std::string>& t, int lineNumber, File
     NavMeshBakeInput input;
     if (!MakeNavMeshTestLevel(t[3], input))
         return FormatString("navmesh '%s': '%s' is no test level (%s)", t[1].c_str(), t[3].c_str(), usage);
-    std::vector<std::string> named = {"object", "NavMesh", t[1]};
-    if (t.size() == 6 && t[4] == "id")
-        named.insert(named.end(), {"id", t[5]});
-    else if (t.size() != 4)
-        return usage;
-    const std::string problem = ParseNamedObject(named, lineNumber, file);
-    if (problem.empty())
-        file.objects.back().navMeshLevel = t[3];
-    return problem;
+    return ParseValueStatement(t, "NavMesh", usage, lineNumber, file, &ObjectDescription::navMeshLevel);
 }
 
 // The tile set of a test level, baked once per process.
@@ -768,15 +768,8 @@ std::string ParseTexture(const std::vector<std::string>& t, int lineNumber, File
         return FormatString("texture '%s': '%s' is no generated texture (%s)", t[1].c_str(), t[3].c_str(), usage);
     if (t[2] == "file" && t[3].empty())
         return FormatString("texture '%s': the file name is empty", t[1].c_str());
-    std::vector<std::string> named = {"object", "Texture2D", t[1]};
-    if (t.size() == 6 && t[4] == "id")
-        named.insert(named.end(), {"id", t[5]});
-    else if (t.size() != 4)
-        return usage;
-    const std::string problem = ParseNamedObject(named, lineNumber, file);
-    if (problem.empty())
-        (t[2] == "file" ? file.objects.back().imageFile : file.objects.back().generatedTexture) = t[3];
-    return problem;
+    return ParseValueStatement(t, "Texture2D", usage, lineNumber, file,
+                               t[2] == "file" ? &ObjectDescription::imageFile : &ObjectDescription::generatedTexture);
 }
 
 // One field line made by a statement, as if written after it.
