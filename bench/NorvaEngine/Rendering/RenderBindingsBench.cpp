@@ -14,6 +14,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "bench/NorvaEngine/Rendering/ScenarioCalls.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/RecordingGfxDevice.h"
 
@@ -55,16 +56,10 @@ Host& GetHost()
 MonoMethod* Method(const char* name)
 {
     GetHost();
-    return mono_class_get_method_from_name(ScenarioClass("RenderBindingsBench"), name, 1);
+    return ScenarioIntMethod("RenderBindingsBench", name);
 }
 
-int Invoke(MonoMethod* method, int argument)
-{
-    void* arguments[1] = {&argument};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    return exception == nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
-}
+int Invoke(MonoMethod* method, int argument) { return InvokeIntScenario(method, argument); }
 }
 
 static void BM_MeshVerticesSetAndGetFromScript(benchmark::State& state)

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "bench/NorvaEngine/Rendering/ScenarioCalls.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/RecordingGfxDevice.h"
 
@@ -51,16 +52,10 @@ Host& GetHost()
 MonoMethod* Method(const char* name)
 {
     GetHost();
-    return mono_class_get_method_from_name(ScenarioClass("TextureMaterialBench"), name, 1);
+    return ScenarioIntMethod("TextureMaterialBench", name);
 }
 
-int Invoke(MonoMethod* method, int argument)
-{
-    void* arguments[1] = {&argument};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    return exception == nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
-}
+int Invoke(MonoMethod* method, int argument) { return InvokeIntScenario(method, argument); }
 }
 
 static void BM_Pixels32MemcpyBothWays(benchmark::State& state)
