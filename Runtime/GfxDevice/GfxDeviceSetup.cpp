@@ -2,6 +2,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -24,6 +27,24 @@ void PublishBuiltinPropertyValues()
 {
     GfxDevice* device = s_GfxDevice ? s_GfxDevice : s_RealGfxDevice;
     Tintscript::SetBuiltinPropertyValues(device ? &device->GetBuiltinPropertyValues() : nullptr);
+}
+
+// The process's heap policy, the engine's choice for a GL driver that allocates
+// per draw: Mesa's llvmpipe mallocs and frees its vertex and clip storage in
+// every draw call, and glibc's adaptive defaults trim the freed heap top back to
+// the kernel, so each frame page-faults megabytes in again. The policy fixes the
+// thresholds where glibc's own adaptation tops out: blocks up to 32 MB come from
+// the heap, and up to 64 MB free at its top stays mapped for reuse.
+void SetHeapPolicyForPerDrawDrivers()
+{
+#if defined(__GLIBC__)
+    static bool s_Set = false;
+    if (s_Set)
+        return;
+    s_Set = true;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 struct FactoryEntry
@@ -120,6 +141,7 @@ int GetGfxDeviceCreationFlags(int processorCount, bool batchMode, bool automated
 
 bool InitializeGfxDevice()
 {
+    SetHeapPolicyForPerDrawDrivers();
     SetGfxThreadingMode(kGfxThreadingModeNotSet);
     // Bit 2 asks for the real device directly: no client or render worker is built.
     const int flags =

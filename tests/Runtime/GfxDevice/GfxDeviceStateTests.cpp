@@ -4,6 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORVA_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define NORVA_TEST_UNDER_ASAN 1
+#endif
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -406,6 +419,28 @@ TEST(GfxDeviceSetup, CreationByRendererTypeAndAccessors)
     CleanupGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
     RegisterRealGfxDeviceFactory(kGfxRendererOpenGLES20, nullptr);
+}
+
+// Device start-up sets the heap policy: a block of the size a software GL
+// driver allocates per draw comes from the heap and, freed, stays mapped
+// instead of going back to the kernel (and faulting in again next draw).
+TEST(GfxDeviceSetup, StartKeepsDriverSizedBlocksInTheHeap)
+{
+#if !defined(__GLIBC__) || defined(NORVA_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "glibc's own allocator only";
+#else
+    SetChosenRenderingInterface(7);
+    EXPECT_FALSE(InitializeGfxDevice()); // no device, the policy holds all the same
+    const size_t bytes = 16u << 20;
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    void* block = std::malloc(bytes);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, bytes);
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+    const size_t heap = mallinfo2().arena;
+    std::free(block);
+    EXPECT_EQ(mallinfo2().arena, heap);
+#endif
 }
 
 TEST(GraphicsHelper, ClearThroughDeviceOrQuadAndProceduralDraws)
