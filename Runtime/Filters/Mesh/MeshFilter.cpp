@@ -95,18 +95,17 @@ Mesh* InstantiateMeshIfNeeded(Mesh* mesh, Object& owner)
             "Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. Please "
             "use MeshFilter.sharedMesh instead.",
             ownerID);
-    if (mesh != nullptr && mesh->GetVertexCount() != 0)
+    // A shared mesh is copied even when it has no vertices: it may be used
+    // elsewhere and must stay as it is.
+    if (mesh != nullptr)
     {
         Mesh* copy = static_cast<Mesh*>(CloneObject(*mesh));
         copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
         copy->SetOwner(ownerID);
         return copy;
     }
-    if (mesh == nullptr)
-    {
-        mesh = static_cast<Mesh*>(NewObjectForFactory<Mesh>(kMemBaseObject, kCreateObjectDefault));
-        AllocateAndAssignInstanceID(mesh);
-    }
+    mesh = static_cast<Mesh*>(NewObjectForFactory<Mesh>(kMemBaseObject, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(mesh);
     mesh->Reset();
     mesh->SetName(owner.GetName());
     mesh->SetOwner(ownerID);

@@ -124,3 +124,4 @@ TEST(GraphicsApi, Renderers) { ExpectFixturePasses("RendererApiTests"); }
 TEST(GraphicsApi, StaticBatching) { ExpectFixturePasses("StaticBatchingTests"); }
 TEST(GraphicsApi, TextMeshes) { ExpectFixturePasses("TextMeshApiTests"); }
 TEST(GraphicsApi, Gizmos) { ExpectFixturePasses("GizmosApiTests"); }
+TEST(GraphicsApi, DestroyedComponents) { ExpectFixturePasses("DestroyedComponentApiTests"); }

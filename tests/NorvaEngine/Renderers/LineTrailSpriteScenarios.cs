@@ -59,5 +59,34 @@ namespace NorvaEngine.Tests
             Assert.Throws<NullReferenceException>(delegate { renderer.color = Color.red; });
             Assert.Throws<NullReferenceException>(delegate { Sprite s = renderer.sprite; });
         }
+
+        // Every line and trail call raises on a receiver whose native object is gone.
+        public static void DestroyedLinesAndTrailsRaise()
+        {
+            GameObject go = new GameObject("Gone");
+            LineRenderer line = go.AddComponent<LineRenderer>();
+            GameObject other = new GameObject("GoneTrail");
+            TrailRenderer trail = other.AddComponent<TrailRenderer>();
+            Object.DestroyImmediate(go);
+            Object.DestroyImmediate(other);
+            TestDelegate[] calls = new TestDelegate[] {
+                () => line.SetWidth(1f, 2f),
+                () => line.SetColors(Color.red, Color.blue),
+                () => line.SetVertexCount(2),
+                () => line.SetPosition(0, Vector3.one),
+                () => { bool w = line.useWorldSpace; },
+                () => line.useWorldSpace = true,
+                () => { float t = trail.time; },
+                () => trail.time = 1f,
+                () => { float w = trail.startWidth; },
+                () => trail.startWidth = 1f,
+                () => { float w = trail.endWidth; },
+                () => trail.endWidth = 1f,
+                () => { bool a = trail.autodestruct; },
+                () => trail.autodestruct = true,
+            };
+            for (int i = 0; i < calls.Length; i++)
+                Assert.Throws<NullReferenceException>(calls[i], "call " + i);
+        }
     }
 }

@@ -46,3 +46,8 @@ TEST(ManagedRenderers, SpriteRendererSpriteAndTint)
     EXPECT_EQ(RunScenario("LineTrailSpriteScenarios", "SpriteAndTintRoundTrip", ObjectToScriptingObject(sprite)), "");
     DestroyObject(sprite);
 }
+
+TEST(ManagedRenderers, DestroyedLinesAndTrailsRaise)
+{
+    EXPECT_EQ(RunScenario("LineTrailSpriteScenarios", "DestroyedLinesAndTrailsRaise"), "");
+}

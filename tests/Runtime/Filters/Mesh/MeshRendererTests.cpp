@@ -116,6 +116,43 @@ TEST_F(MeshRendererTest, FilterMeshInstanceIsMadeOnceAndNamed)
     EXPECT_EQ(filter.GetInstantiatedMesh(), instance);
 }
 
+// A shared mesh without vertices is copied like any other; the shared one is
+// left as it was for the other filters that use it.
+TEST_F(MeshRendererTest, AnEmptySharedMeshIsCopiedNotTaken)
+{
+    Mesh& shared = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    shared.AwakeFromLoad(kDefaultAwakeFromLoad);
+    m_Made.push_back(shared.GetInstanceID());
+    shared.SetName("Empty");
+    shared.SetSubMeshCount(2, true);
+    MeshRenderer& first = MakeDrawing("First", shared);
+    MeshRenderer& second = MakeDrawing("Second", shared);
+    MeshFilter& filter = *static_cast<MeshFilter*>(first.GetGameObject().QueryComponentImplementation(kClassMeshFilter));
+    MeshFilter& other = *static_cast<MeshFilter*>(second.GetGameObject().QueryComponentImplementation(kClassMeshFilter));
+
+    Mesh* instance = filter.GetInstantiatedMesh();
+    ASSERT_NE(instance, nullptr);
+    m_Made.push_back(instance->GetInstanceID());
+    EXPECT_NE(instance, &shared);
+    EXPECT_STREQ(instance->GetName(), "Empty Instance");
+    EXPECT_EQ(instance->GetOwner(), filter.GetInstanceID());
+    EXPECT_EQ(instance->GetSubMeshCount(), 2u);
+    EXPECT_STREQ(shared.GetName(), "Empty");
+    EXPECT_EQ(shared.GetSubMeshCount(), 2u);
+    EXPECT_NE(shared.GetOwner(), filter.GetInstanceID());
+    EXPECT_EQ(other.GetSharedMesh(), PPtr<Mesh>(&shared));
+
+    // A filter without a mesh gets a new empty one of its own.
+    other.SetSharedMesh(PPtr<Mesh>());
+    Mesh* fresh = other.GetInstantiatedMesh();
+    ASSERT_NE(fresh, nullptr);
+    m_Made.push_back(fresh->GetInstanceID());
+    EXPECT_NE(fresh, &shared);
+    EXPECT_EQ(fresh->GetOwner(), other.GetInstanceID());
+    EXPECT_EQ(fresh->GetVertexCount(), 0u);
+    EXPECT_EQ(other.GetInstantiatedMesh(), fresh);
+}
+
 TEST_F(MeshRendererTest, MeshChangesMarkTheNodeDirty)
 {
     Mesh& mesh = MakeRowMesh(6);
