@@ -3,10 +3,12 @@
 // stepping helper.
 #pragma once
 
+#include <optional>
 #include <thread>
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "tests/Support/DataFolderTest.h"
+#include "tests/Support/ManagerContextGuard.h"
 #include "tools/DataWriter/DataWriter.h"
 
 class LoadingTest : public DataFolderTest
@@ -16,25 +18,19 @@ protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
-        for (int slot = 0; slot < kManagerCount; ++slot)
-            m_ManagersBefore[slot] = GetManagerFromContext(slot);
+        m_Managers.emplace();
     }
     void TearDown() override
     {
         ReleasePreloadManager();
         // A level load makes from code the managers its files lack; left in the
         // context, the next test's own manager would be a second one of its type.
-        for (int slot = 0; slot < kManagerCount; ++slot)
-            if (Object* manager = GetManagerFromContext(slot); manager != nullptr && manager != m_ManagersBefore[slot])
-            {
-                SetManagerInContext(slot, m_ManagersBefore[slot]);
-                DestroyObject(manager);
-            }
+        m_Managers.reset();
         DataFolderTest::TearDown();
     }
 
 private:
-    Object* m_ManagersBefore[kManagerCount] = {};
+    std::optional<ManagerContextGuard> m_Managers;
 };
 
 // Runs main-thread passes until the condition holds: the loading thread does the rest.
