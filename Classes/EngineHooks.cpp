@@ -15,6 +15,7 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Classes/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
@@ -32,8 +33,6 @@ bool s_EngineStarted = false;
 bool s_ManagersLoaded = false;
 bool s_ScriptRuntimeStarted = false;
 int s_Presented = 0;
-int s_RequestedWidth = -1, s_RequestedHeight = -1;
-unsigned s_ScreenWidth = 0, s_ScreenHeight = 0;
 
 // Swallows the log's console output while a file is probed: the caller reports once.
 int QuietConsole(LogType, const char*, va_list) { return 1; }
@@ -122,7 +121,9 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
         s_ScriptRuntimeStarted = true;
     }
     s_EngineStarted = true;
-    s_ManagersLoaded = PlayerInitEngineNoGraphics(absoluteFolder, GetParentPath(absoluteFolder));
+    PlayerStartOptions options;
+    options.screenManager = new ScreenManagerIPhone();
+    s_ManagersLoaded = PlayerInitEngineNoGraphics(absoluteFolder, GetParentPath(absoluteFolder), options);
     if (!IsEngineInitialized())
     {
         error = "engine intialization failed";
@@ -254,36 +255,40 @@ int GetAutorotationAllowedMask()
 void RequestResolution(int width, int height)
 {
     PrintConsole("Requesting Resolution: %ux%u\n", unsigned(width), unsigned(height));
-    s_RequestedWidth = width;
-    s_RequestedHeight = height;
     if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->RequestResolution(width, height, 1, 0);
+    {
+        screen->RequestResolution(width, height, 1, -1);
+        return;
+    }
+    // Before the engine made its screen manager: kept as asked.
+    GetScreenState().requestedWidth = width;
+    GetScreenState().requestedHeight = height;
 }
 
 void GetRequestedRenderingSize(int& width, int& height)
 {
-    width = s_RequestedWidth > 0 ? s_RequestedWidth : int(s_ScreenWidth);
-    height = s_RequestedHeight > 0 ? s_RequestedHeight : int(s_ScreenHeight);
+    const ScreenState& s = GetScreenState();
+    width = s.requestedWidth > 0 ? s.requestedWidth : s.renderingWidth;
+    height = s.requestedHeight > 0 ? s.requestedHeight : s.renderingHeight;
 }
 
 void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation)
 {
-    s_ScreenWidth = width;
-    s_ScreenHeight = height;
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetScreenOrientation(orientation);
+    SetSystemResolutionAndOrientation(int(width), int(height), orientation);
 }
 
 void SetRenderingSize(unsigned width, unsigned height)
 {
+    GetScreenState().renderingWidth = int(width);
+    GetScreenState().renderingHeight = int(height);
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->SetSizeFromFloats(float(width), float(height));
 }
 
 void GetScreenSize(int& width, int& height)
 {
-    width = int(s_ScreenWidth);
-    height = int(s_ScreenHeight);
+    width = GetScreenState().systemWidth;
+    height = GetScreenState().systemHeight;
 }
 
 int GetAntiAliasingSamples(int defaultValue)
@@ -305,6 +310,5 @@ void ResetEngineHooks()
     s_Settings = AppDisplaySettings();
     s_Overrides = AppDisplayOverrides();
     s_Presented = 0;
-    s_RequestedWidth = s_RequestedHeight = -1;
-    s_ScreenWidth = s_ScreenHeight = 0;
+    ResetScreenState();
 }

@@ -43,10 +43,14 @@ public:
 
     int statusBarOrientation() const { return m_StatusBarOrientation; }
     void setStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
+    // The system idle timer dims and locks an idle screen unless it is disabled.
+    bool idleTimerDisabled() const { return m_IdleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
 
 private:
     ApplicationDelegate* m_Delegate = nullptr;
     int m_StatusBarOrientation = 1;
+    bool m_IdleTimerDisabled = false;
 };
 
 // The notification posted after the delegate heard event.

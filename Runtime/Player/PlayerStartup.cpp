@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <memory>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/RegisterInitAndCleanup.h"
@@ -126,12 +127,15 @@ void InitializeBuiltinResourcePaths(const std::string& appFolder)
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& appFolder, const PlayerStartOptions& options)
 {
+    // The shell's screen manager is ours from here, also when the start fails.
+    std::unique_ptr<ScreenManager> screenManager(options.screenManager);
     if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
     {
         PrintConsole("No mainData file was found, quitting player!\n");
         return false;
     }
     g_Options = options;
+    g_Options.screenManager = nullptr;
     g_Options.appFolder = appFolder;
     InitializeObjectSystem();
     InitPersistentManager();
@@ -141,7 +145,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     g_MainThread = pthread_self();
     if (!InitializeEngine(g_Options.engine))
         return false;
-    InitScreenManager(g_Options.screenManager);
+    InitScreenManager(screenManager.release());
     ResetPlayerStateForNewPlayer();
     ResetLevelState(-1);
 
