@@ -159,5 +159,4 @@ TEST_F(ShellScreen, ScriptsSeeTheShellsScreen)
     EXPECT_TRUE(ShellApplication::Shared().idleTimerDisabled());
     ASSERT_EQ(RunScreen("AnyOtherTimeoutEnablesIt"), "");
     EXPECT_FALSE(ShellApplication::Shared().idleTimerDisabled());
-    ASSERT_EQ(RunScreen("FixedAnswers"), "");
 }

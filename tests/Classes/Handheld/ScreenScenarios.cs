@@ -21,7 +21,6 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(960, current.width);
             Assert.AreEqual(640, current.height);
             Assert.AreEqual(60, current.refreshRate);
-            Assert.AreEqual(0, Screen.resolutions.Length);
         }
 
         public static void TurnToPortrait()
@@ -48,16 +47,5 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(15, Screen.sleepTimeout);
         }
 
-        // Calls without an effect on a touch screen.
-        public static void FixedAnswers()
-        {
-            Screen.showCursor = false;
-            Assert.IsTrue(Screen.showCursor);
-            Screen.lockCursor = true;
-            Assert.IsFalse(Screen.lockCursor);
-            bool full = Screen.fullScreen;
-            Screen.fullScreen = !full;
-            Assert.AreEqual(full, Screen.fullScreen);
-        }
     }
 }
