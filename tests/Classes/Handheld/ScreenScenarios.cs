@@ -46,6 +46,5 @@ namespace NorvaEngine.Tests
             Screen.sleepTimeout = 300;
             Assert.AreEqual(15, Screen.sleepTimeout);
         }
-
     }
 }
