@@ -576,7 +576,12 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
     {
         Font& font;
         bool outer;
-        explicit BatchScope(Font& f) : font(f), outer(f.m_BatchUploads) { font.m_BatchUploads = true; }
+        explicit BatchScope(Font& f)
+            : font(f)
+            , outer(f.m_BatchUploads)
+        {
+            font.m_BatchUploads = true;
+        }
         ~BatchScope()
         {
             font.FlushPendingUploads();

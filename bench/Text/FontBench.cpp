@@ -110,8 +110,8 @@ __attribute__((noinline)) void FillFreshFontAndLayOut(const UTF16String& text, s
     for (int size : kSizes)
     {
         vertices.clear();
-        TextLayout layout(text, *font, ColorRGBA32(255, 255, 255, 255), size, Vector2f(800.0f, 1e30f), false, 0, 1.0f, 0, 4, false,
-                          1.0f, false, vertices);
+        TextLayout layout(text, *font, ColorRGBA32(255, 255, 255, 255), size, Vector2f(800.0f, 1e30f), false, 0, 1.0f, 0, 4,
+                          false, 1.0f, false, vertices);
         layout.Prepare();
         layout.Run();
         benchmark::DoNotOptimize(vertices.data());
