@@ -167,7 +167,8 @@ public:
     // The entry a text character is drawn with (null: none), as GetCharacterRenderInfo
     // and GetCharacterWidth read it, found once. False when the font refuses the
     // size or style (a static font's overrides): those two calls then report it.
-    bool FindCharacterToDraw(int c, int size, int style, const CharacterInfo*& info) const
+    // Once per laid-out character: kept inline there.
+    __attribute__((always_inline)) bool FindCharacterToDraw(int c, int size, int style, const CharacterInfo*& info) const
     {
         if (size == m_FontSize)
             size = 0;
