@@ -380,8 +380,9 @@ private:
     // Inside a request: glyph uploads wait for the block's next flush.
     bool m_BatchUploads = false;
     // Places a rendered glyph, its texels into the block image (and the device
-    // unless batching): AddCharacterToTexture without its own flush.
-    bool PlaceCharacter(int c, int size, int style);
+    // unless batching): AddCharacterToTexture without its own flush, with the
+    // texture and frame store a request resolves once.
+    bool PlaceCharacter(int c, int size, int style, Texture2D* texture, FrameGlyphs& frame);
     // Uploads the pending rows of the current block as one sub-rectangle.
     void FlushPendingUploads();
     uint32_t m_TexWidth = 256;
