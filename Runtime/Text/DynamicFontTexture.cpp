@@ -81,28 +81,6 @@ void Font::ResetPackingState()
     m_Occupied.assign(size_t(m_OccupiedStride) * size_t(block), 0);
     m_Corners.push_back(PackingCorner{0, 0});
     m_CornerCursor = 0;
-    // A fresh block is clear on the device: its image starts at 0.
-    m_BlockImage.assign(m_BlockImage.empty() ? 0 : size_t(block) * size_t(block), 0);
-    m_PendingTop = m_PendingBottom = 0;
-}
-
-void Font::FlushPendingUploads()
-{
-    if (m_PendingTop >= m_PendingBottom)
-        return;
-    const int block = int(m_BlockSize);
-    const int top = m_PendingTop, rows = m_PendingBottom - m_PendingTop;
-    m_PendingTop = m_PendingBottom = 0;
-    Texture2D* texture = GetTexture();
-    if (texture == nullptr || !m_TextureReady || m_BlockImage.size() != size_t(block) * size_t(block))
-        return;
-    // Whole rows of the block, contiguous in its image: the columns beside the
-    // new glyphs hold what the device has already.
-    const int blockOffset = block * m_BlockIndex;
-    const int x = blockOffset % int(m_TexWidth);
-    const int y = block * (blockOffset / int(m_TexWidth)) + top;
-    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), m_BlockImage.data() + size_t(top) * size_t(block),
-                                          block * rows, 0, x, y, block, rows, kTexFormatAlpha8, TextureColorSpace(*texture));
 }
 
 namespace
@@ -234,7 +212,6 @@ bool Font::PlaceGlyphBox(int width, int height, int& x, int& y)
             const int blocks = int(m_TexWidth / m_BlockSize) * int(m_TexHeight / m_BlockSize);
             if (m_BlockIndex + 1 >= blocks)
                 return false;
-            FlushPendingUploads();
             ++m_BlockIndex;
             ResetPackingState();
             continue;
@@ -334,10 +311,7 @@ void Font::ReleaseFrameGlyphsOfEarlierFrames()
 
 bool Font::AddCharacterToTexture(int c, int size, int style)
 {
-    const bool placed = m_TextureReady && PlaceCharacter(c, size, style, GetTexture(), CurrentFrameGlyphs());
-    if (!m_BatchUploads)
-        FlushPendingUploads();
-    return placed;
+    return m_TextureReady && PlaceCharacter(c, size, style, GetTexture(), CurrentFrameGlyphs());
 }
 
 bool Font::PlaceCharacter(int c, int size, int style, Texture2D* texture, FrameGlyphs& frame)
@@ -417,25 +391,8 @@ bool Font::PlaceCharacter(int c, int size, int style, Texture2D* texture, FrameG
     if (pixels != nullptr)
     {
         if (!GetGraphicsCaps().noSubTextureUpload)
-        {
-            // Into the block's image; the device takes the rows at the next flush.
-            const size_t block = m_BlockSize;
-            if (m_BlockImage.size() != block * block)
-                m_BlockImage.assign(block * block, 0);
-            uint8_t* out = m_BlockImage.data() + size_t(by + pad) * block + size_t(bx + pad);
-            for (int r = 0; r < h; ++r)
-                std::memcpy(out + size_t(r) * block, pixels + size_t(r) * w, size_t(w));
-            if (m_PendingTop >= m_PendingBottom)
-            {
-                m_PendingTop = by + pad;
-                m_PendingBottom = by + pad + h;
-            }
-            else
-            {
-                m_PendingTop = std::min(m_PendingTop, by + pad);
-                m_PendingBottom = std::max(m_PendingBottom, by + pad + h);
-            }
-        }
+            GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels, w * h, 0, tx + pad, ty + pad, w, h,
+                                                  kTexFormatAlpha8, TextureColorSpace(*texture));
         else if (uint8_t* image = texture->GetRawImageData())
         {
             const int textureWidth = texture->GetDataWidth();
@@ -566,25 +523,6 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
     if (m_Texture.Resolve() == nullptr && !ResetCachedTexture())
         return false;
 
-    // Glyph uploads wait for the end of the request or of their block; a nested
-    // request (from a text mesh rebuilt below) flushes its own.
-    struct BatchScope
-    {
-        Font& font;
-        bool outer;
-        explicit BatchScope(Font& f)
-            : font(f)
-            , outer(f.m_BatchUploads)
-        {
-            font.m_BatchUploads = true;
-        }
-        ~BatchScope()
-        {
-            font.FlushPendingUploads();
-            font.m_BatchUploads = outer;
-        }
-    } batch(*this);
-
     // Neither changes while the request runs.
     Texture2D* const texture = GetTexture();
     FrameGlyphs& frame = CurrentFrameGlyphs();
@@ -660,8 +598,6 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
 
     if (GetGraphicsCaps().noSubTextureUpload && added && texture != nullptr)
         texture->Apply();
-    // Text meshes rebuilt below draw with the new glyphs.
-    FlushPendingUploads();
 
     if (rebuilt)
     {

@@ -372,19 +372,8 @@ private:
     void InsertCorner(PackingCorner corner);
     // The first corner from the position on whose box is free, or m_Corners.size().
     size_t FindFreeCorner(size_t from, int width, int height) const;
-    // The current block's texels as the device has them or is about to: rows
-    // [m_PendingTop, m_PendingBottom) hold glyphs not uploaded yet. Requests
-    // upload them once per block rather than once per glyph.
-    std::vector<uint8_t> m_BlockImage;
-    int m_PendingTop = 0, m_PendingBottom = 0;
-    // Inside a request: glyph uploads wait for the block's next flush.
-    bool m_BatchUploads = false;
-    // Places a rendered glyph, its texels into the block image (and the device
-    // unless batching): AddCharacterToTexture without its own flush, with the
-    // texture and frame store a request resolves once.
+    // AddCharacterToTexture with the texture and frame store a request resolves once.
     bool PlaceCharacter(int c, int size, int style, Texture2D* texture, FrameGlyphs& frame);
-    // Uploads the pending rows of the current block as one sub-rectangle.
-    void FlushPendingUploads();
     uint32_t m_TexWidth = 256;
     uint32_t m_TexHeight = 256;
     uint32_t m_BlockSize = 1;

@@ -192,7 +192,7 @@ TEST_F(DynamicFontTest, FullBlocksMoveToTheNextBlockOrigin)
     EXPECT_EQ(g_LayoutClears, 0); // nothing was rebuilt
 }
 
-TEST_F(DynamicFontTest, ARequestUploadsTheNewRowsOfEachBlockOnce)
+TEST_F(DynamicFontTest, EachNewGlyphIsOneSubUploadAcrossBlocks)
 {
     Font* font = NewDynamicFont({"DejaVu Sans"}); // blocks of 128 in 256 x 256
     const std::u16string text = u"ABCDEFGHIJKLMNOPQRST";
@@ -206,13 +206,15 @@ TEST_F(DynamicFontTest, ARequestUploadsTheNewRowsOfEachBlockOnce)
         blocks.insert((y / 128) * 2 + x / 128);
     }
     ASSERT_GE(blocks.size(), 2u);
-    EXPECT_EQ(mirror->subUploads - before, int(blocks.size()));
+    EXPECT_EQ(mirror->subUploads - before, int(text.size()));
     ExpectGlyphsMatchFreeType(font);
 
-    // A glyph placed alone goes up at once; the block's earlier glyphs keep their texels.
-    const int single = mirror->subUploads;
+    // Asking again uploads nothing; a glyph placed alone goes up at once.
+    const int again = mirror->subUploads;
+    ASSERT_TRUE(Request(font, text, 40));
+    EXPECT_EQ(mirror->subUploads, again);
     ASSERT_TRUE(font->AddCharacterToTexture('Z', 40, 0));
-    EXPECT_EQ(mirror->subUploads - single, 1);
+    EXPECT_EQ(mirror->subUploads - again, 1);
     ExpectGlyphsMatchFreeType(font);
 }
 
