@@ -94,7 +94,7 @@ TextLayout::TextLayout(const UTF16String& text, Font& font, ColorRGBA32 color, i
 
 float TextLayout::Round(float v) const { return m_PixelCorrect ? RoundHalfUp(v) : v; }
 
-float TextLayout::LineHeightOfTop()
+__attribute__((always_inline)) inline float TextLayout::LineHeightOfTop()
 {
     // The height depends on the top entry's size alone: most characters share it.
     const int size = m_FormatStack.back().size;
@@ -193,7 +193,8 @@ void TextLayout::PutAtPen(int character)
     m_VertexWrite += 4;
 }
 
-void TextLayout::AddIndices(int character)
+// Once per character: kept inline in the character paths.
+__attribute__((always_inline)) inline void TextLayout::AddIndices(int character)
 {
     const uint16_t base = uint16_t(4 * character);
     const int material = m_FormatStack.back().material;
@@ -510,7 +511,11 @@ bool TextLayout::RunCharacters()
 {
     for (m_Index = 0; m_Index <= m_CharacterCount; ++m_Index)
     {
-        ApplyFormatChanges();
+        // Most characters have no markup before them: only their line height.
+        if (m_NextFormatChange < m_FormatChanges.size() && m_FormatChanges[m_NextFormatChange].start <= m_Index)
+            ApplyFormatChanges();
+        else
+            m_CharLineHeights.push_back(LineHeightOfTop());
         m_CursorPositions[size_t(m_Index)] = Vector2f(m_Pen.x, m_Pen.y);
         const uint16_t c = m_Index == m_CharacterCount ? uint16_t('\n') : m_Text[m_Index];
         switch (c)

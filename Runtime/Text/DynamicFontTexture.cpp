@@ -311,14 +311,15 @@ void Font::ReleaseFrameGlyphsOfEarlierFrames()
 
 bool Font::AddCharacterToTexture(int c, int size, int style)
 {
+    return m_TextureReady && PlaceCharacter(c, size, style, GetTexture(), CurrentFrameGlyphs());
+}
+
+bool Font::PlaceCharacter(int c, int size, int style, Texture2D* texture, FrameGlyphs& frame)
+{
     // After a failed reset the texture may not have the recorded size.
-    if (!m_TextureReady)
-        return false;
-    Texture2D* texture = GetTexture();
-    if (texture == nullptr)
+    if (!m_TextureReady || texture == nullptr)
         return false;
 
-    FrameGlyphs& frame = CurrentFrameGlyphs();
     const CharacterKey key = {c, size, style};
     int32_t position = frame.index.Find(key);
     if (position < 0)
@@ -522,6 +523,10 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
     if (m_Texture.Resolve() == nullptr && !ResetCachedTexture())
         return false;
 
+    // Neither changes while the request runs.
+    Texture2D* const texture = GetTexture();
+    FrameGlyphs& frame = CurrentFrameGlyphs();
+
     GlyphRequest request;
     bool rebuilt = false;
     const uint16_t* chars = text;
@@ -566,7 +571,7 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
                 const int key = charSize == m_FontSize ? 0 : charSize;
                 if (m_Unrenderable.count(std::make_tuple(c - m_AsciiStartOffset, key, charStyle)) == 0)
                 {
-                    if (AddCharacterToTexture(c, charSize, charStyle))
+                    if (PlaceCharacter(c, charSize, charStyle, texture, frame))
                         added = true;
                     else
                     {
@@ -591,9 +596,8 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
         }
     }
 
-    if (GetGraphicsCaps().noSubTextureUpload && added)
-        if (Texture2D* texture = GetTexture())
-            texture->Apply();
+    if (GetGraphicsCaps().noSubTextureUpload && added && texture != nullptr)
+        texture->Apply();
 
     if (rebuilt)
     {

@@ -167,7 +167,8 @@ public:
     // The entry a text character is drawn with (null: none), as GetCharacterRenderInfo
     // and GetCharacterWidth read it, found once. False when the font refuses the
     // size or style (a static font's overrides): those two calls then report it.
-    bool FindCharacterToDraw(int c, int size, int style, const CharacterInfo*& info) const
+    // Once per laid-out character: kept inline there.
+    __attribute__((always_inline)) bool FindCharacterToDraw(int c, int size, int style, const CharacterInfo*& info) const
     {
         if (size == m_FontSize)
             size = 0;
@@ -371,6 +372,8 @@ private:
     void InsertCorner(PackingCorner corner);
     // The first corner from the position on whose box is free, or m_Corners.size().
     size_t FindFreeCorner(size_t from, int width, int height) const;
+    // AddCharacterToTexture with the texture and frame store a request resolves once.
+    bool PlaceCharacter(int c, int size, int style, Texture2D* texture, FrameGlyphs& frame);
     uint32_t m_TexWidth = 256;
     uint32_t m_TexHeight = 256;
     uint32_t m_BlockSize = 1;

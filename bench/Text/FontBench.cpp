@@ -1,12 +1,17 @@
 // Filling a fresh dynamic font (DejaVu Sans) with every glyph of a 10,000-character
 // text of about 300 distinct characters at sizes 16 and 24, and laying the text
 // out at both sizes, against FT_Load_Char rendering the same glyphs on one open
-// face. The ratio of the two is the figure; the font's share is packing, texture
-// uploads (to a recording device) and the layout.
+// face. The glyphs go to the OpenGL ES 2.0 device on Mesa llvmpipe (headless
+// EGL), as the player's do. The two sides take turns within each iteration;
+// the counters are both medians, their ratio and each side's range.
 #include <benchmark/benchmark.h>
 
+#include <GLES2/gl2.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,11 +21,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/IMGUI/TextLayout.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFontLookup.h"
-#include "tests/Support/RecordingGfxDevice.h"
+#include "bench/Support/TakingTurns.h"
+#include "tests/Support/HeadlessGLContext.h"
 
 namespace
 {
@@ -54,17 +61,28 @@ struct Engine
 {
     Engine()
     {
-        InitializeEngine();
-        SetGfxDevice(&device);
-        GetGraphicsCaps().maxTextureSize = 4096;
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        context.reset(new HeadlessGLContext(2, 64, 64));
+        if (!context->IsValid() || !InitializeEngine())
+            return;
+        RegisterGfxDeviceGLES20();
+        SetChosenRenderingInterface(2);
+        if (!InitializeGfxDevice())
+            return;
         folder = std::filesystem::temp_directory_path() / ("norva-font-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         std::filesystem::create_symlink(kDejaVuSans, folder / "DejaVuSans.ttf");
         setenv("NORVA_FONT_DIRECTORIES", folder.c_str(), 1);
+        ready = true;
     }
-    ~Engine() { std::filesystem::remove_all(folder); }
-    RecordingGfxDevice device;
+    ~Engine()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+    std::unique_ptr<HeadlessGLContext> context;
     std::filesystem::path folder;
+    bool ready = false;
 };
 
 Engine& GetEngine()
@@ -73,65 +91,92 @@ Engine& GetEngine()
     return engine;
 }
 
+// The engine's side: a fresh font and texture, filled by laying the text out at
+// both sizes, until the device has every glyph.
+__attribute__((noinline)) void FillFreshFontAndLayOut(const UTF16String& text, std::vector<UIVertex>& vertices)
+{
+    Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(texture);
+    texture->Reset();
+    Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(font);
+    font->Reset();
+    font->SetConvertCase(kDynamicFont);
+    font->SetFontSize(16);
+    font->SetLineSpacing(19.0f);
+    font->SetSerializedFontNames({"DejaVu Sans"});
+    font->SetTexture(PPtr<Texture>(texture));
+    font->AwakeFromLoad(kDidLoadFromDisk);
+    for (int size : kSizes)
+    {
+        vertices.clear();
+        TextLayout layout(text, *font, ColorRGBA32(255, 255, 255, 255), size, Vector2f(800.0f, 1e30f), false, 0, 1.0f, 0, 4,
+                          false, 1.0f, false, vertices);
+        layout.Prepare();
+        layout.Run();
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    glFinish();
+    DestroyObject(font);
+    DestroyObject(texture);
+}
+
+// The anchor: FreeType loading and rendering the same glyphs at the same sizes
+// with the font's load flags.
+__attribute__((noinline)) void RenderWithFreeTypeAlone(FT_Face face, const std::set<uint16_t>& distinct)
+{
+    for (int size : kSizes)
+    {
+        FT_Set_Char_Size(face, 0, size * 64, 72, 72);
+        for (uint16_t c : distinct)
+        {
+            FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING);
+            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        }
+    }
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_DynamicFontFillAndLayout(benchmark::State& state)
 {
     Engine& engine = GetEngine();
+    if (!engine.ready)
+        return state.SkipWithError("no GLES device");
     const std::vector<uint16_t> text = MakeText();
     const UTF16String utf16 = UTF16String::Borrow(text.data(), int(text.size()));
+    const std::set<uint16_t> distinct(text.begin(), text.end());
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kDejaVuSans, 0, &face) != 0)
+        return state.SkipWithError("FreeType cannot open DejaVu Sans");
+    std::vector<UIVertex> vertices;
+    std::vector<double> own, anchor;
     for (auto _ : state)
     {
-        engine.device.calls.clear();
-        Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
-        AllocateAndAssignInstanceID(texture);
-        texture->Reset();
-        Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
-        AllocateAndAssignInstanceID(font);
-        font->Reset();
-        font->SetConvertCase(kDynamicFont);
-        font->SetFontSize(16);
-        font->SetLineSpacing(19.0f);
-        font->SetSerializedFontNames({"DejaVu Sans"});
-        font->SetTexture(PPtr<Texture>(texture));
-        font->AwakeFromLoad(kDidLoadFromDisk);
-        for (int size : kSizes)
-        {
-            std::vector<UIVertex> vertices;
-            TextLayout layout(utf16, *font, ColorRGBA32(255, 255, 255, 255), size, Vector2f(800.0f, 1e30f), false, 0, 1.0f, 0, 4,
-                              false, 1.0f, false, vertices);
-            layout.Prepare();
-            layout.Run();
-            benchmark::DoNotOptimize(vertices.data());
-        }
-        DestroyObject(font);
-        DestroyObject(texture);
+        auto start = std::chrono::steady_clock::now();
+        FillFreshFontAndLayOut(utf16, vertices);
+        own.push_back(Milliseconds(start));
+        start = std::chrono::steady_clock::now();
+        RenderWithFreeTypeAlone(face, distinct);
+        anchor.push_back(Milliseconds(start));
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    SetTurnCounters(state, "font_ms", own, "freetype_ms", anchor);
+    if (!own.empty())
+    {
+        state.counters["font_min"] = *std::min_element(own.begin(), own.end());
+        state.counters["font_max"] = *std::max_element(own.begin(), own.end());
+        state.counters["freetype_min"] = *std::min_element(anchor.begin(), anchor.end());
+        state.counters["freetype_max"] = *std::max_element(anchor.begin(), anchor.end());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()) * 2);
 }
-
-void BM_FreeTypeLoadCharBaseline(benchmark::State& state)
-{
-    const std::vector<uint16_t> text = MakeText();
-    std::set<uint16_t> distinct(text.begin(), text.end());
-    FT_Library library = nullptr;
-    FT_Init_FreeType(&library);
-    FT_Face face = nullptr;
-    FT_New_Face(library, kDejaVuSans, 0, &face);
-    for (auto _ : state)
-        for (int size : kSizes)
-        {
-            FT_Set_Char_Size(face, 0, size * 64, 72, 72);
-            for (uint16_t c : distinct)
-            {
-                FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING);
-                benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-            }
-        }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    state.SetItemsProcessed(state.iterations() * int64_t(text.size()) * 2);
-}
 }
 
-BENCHMARK(BM_FreeTypeLoadCharBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynamicFontFillAndLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -192,6 +192,32 @@ TEST_F(DynamicFontTest, FullBlocksMoveToTheNextBlockOrigin)
     EXPECT_EQ(g_LayoutClears, 0); // nothing was rebuilt
 }
 
+TEST_F(DynamicFontTest, EachNewGlyphIsOneSubUploadAcrossBlocks)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}); // blocks of 128 in 256 x 256
+    const std::u16string text = u"ABCDEFGHIJKLMNOPQRST";
+    const int before = mirror->subUploads;
+    ASSERT_TRUE(Request(font, text, 40));
+    ASSERT_EQ(g_LayoutClears, 0); // fitted without a rebuild
+    std::set<int> blocks;
+    for (const CharacterInfo& info : font->GetCharacterRects())
+    {
+        const int x = int(std::lround(info.uv.x * 256)), y = int(std::lround((info.uv.y + info.uv.height) * 256));
+        blocks.insert((y / 128) * 2 + x / 128);
+    }
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(mirror->subUploads - before, int(text.size()));
+    ExpectGlyphsMatchFreeType(font);
+
+    // Asking again uploads nothing; a glyph placed alone goes up at once.
+    const int again = mirror->subUploads;
+    ASSERT_TRUE(Request(font, text, 40));
+    EXPECT_EQ(mirror->subUploads, again);
+    ASSERT_TRUE(font->AddCharacterToTexture('Z', 40, 0));
+    EXPECT_EQ(mirror->subUploads - again, 1);
+    ExpectGlyphsMatchFreeType(font);
+}
+
 TEST_F(DynamicFontTest, TextureGrowthSteps)
 {
     Font* font = NewDynamicFont({"DejaVu Sans"});
