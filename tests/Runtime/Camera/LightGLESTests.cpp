@@ -16,6 +16,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Filters/Mesh/DrawMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -387,3 +389,58 @@ TEST_F(LightGLESTest, AShadowMapDestroyedByThePoolIsNoLongerBoundForLaterDraws)
 TEST_F(LightGLESTest, ASpotLightsHardShadowDarkensTheWallBehindTheCube) { ExpectLampShadow(kLightTypeSpot); }
 
 TEST_F(LightGLESTest, APointLightsHardShadowDarkensTheWallBehindTheCube) { ExpectLampShadow(kLightTypePoint); }
+
+// The sun's shadow edge on the wall, where the shadow of the cube's top face
+// (y 0.5) ends, along the column of x 3. The map's rows run along world y, so
+// the edge is a row boundary of the map: rows whose centres lie below it hold
+// the cube. The map is drawn one texel inside each border, so the edge lies at
+// texel 1 + v (H - 2) while receivers read texel v H, one texel (point
+// filtering): two values across the edge. Soft shadows are off on OpenGL ES 2,
+// so a soft light's edge is the same hard one.
+TEST_F(LightGLESTest, ASoftShadowEdgeStaysHardOnGLES2)
+{
+    renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    Light& sun = MakeShadowedWallScene();
+    quality->SetShadows(2);
+    // The lowest resolution: wide texels, each spanning several pixels.
+    sun.GetShadowSettingsForEdit().m_Resolution = 0;
+    EXPECT_FALSE(GetSoftShadowsEnabled());
+
+    const float t = std::tan(30.0f * kPi / 180.0f);
+    const int column = int(kSize * 0.5f * (1.0f + 3.0f / (10.0f * t)));
+    const float shadowedValue = 0.1f * 255.0f, litValue = (0.1f + std::sqrt(0.5f)) * 255.0f;
+    for (int shadows : {int(kShadowHard), int(kShadowSoft)})
+    {
+        SCOPED_TRACE(shadows == kShadowHard ? "hard" : "soft");
+        sun.SetShadows(shadows);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const Matrix4x4f world2Shadow = BuiltinMatrix(BuiltinMatrixIndex("_World2Shadow"));
+        const float height = -0.5f / BuiltinVector(BuiltinVectorIndex("_ShadowOffsets0")).y;
+        ASSERT_GT(height, 8.0f);
+        const float edgeV = world2Shadow.MultiplyPoint3(Vector3f(0.0f, 0.5f, 7.0f)).y;
+        const float shadowedV = world2Shadow.MultiplyPoint3(Vector3f(3.0f, 0.0f, 10.0f)).y;
+        const float edge = 1.0f + edgeV * (height - 2.0f);
+        const bool belowIsShadowed = shadowedV < edgeV;
+        // 1 when the texel row read at v holds the wall, 0 when it holds the cube.
+        const auto light = [&](float v) { return ((std::floor(v * height) + 0.5f > edge) == belowIsShadowed) ? 1.0f : 0.0f; };
+        int shadowedRows = 0, litRows = 0;
+        for (int y = 120; y < 180; ++y)
+        {
+            SCOPED_TRACE(y);
+            const float v = world2Shadow.MultiplyPoint3(Unproject(column, y, 10.0f)).y;
+            // A texel boundary within a hundredth of a texel of the pixel's point could go either way.
+            const float nudge = 0.01f / height;
+            if (light(v - nudge) != light(v + nudge))
+                continue;
+            const float expected = light(v) == 1.0f ? litValue : shadowedValue;
+            const uint8_t* p = Pixel(pixels, column, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], expected, 3.0f) << "channel " << c;
+            shadowedRows += light(v) == 0.0f;
+            litRows += light(v) == 1.0f;
+        }
+        EXPECT_GT(shadowedRows, 0);
+        EXPECT_GT(litRows, 0);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
