@@ -5,289 +5,21 @@
 // directional light, and N.L times the attenuation curve of the point light.
 #include <GLES2/gl2.h>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
 #include <gtest/gtest.h>
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Filters/Mesh/DrawMesh.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ShaderChannelBinding.h"
-#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
-#include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
-#include "Runtime/Graphics/Texture/BuiltinTextures.h"
-#include "Runtime/Graphics/Texture/Texture2D.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
-#include "tests/Runtime/Camera/CameraGLES2Suite.h"
-#include "tests/Runtime/Camera/CameraTestEnvironment.h"
-#include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
-#include "tests/Support/HeadlessGLContext.h"
+#include "tests/Runtime/Camera/CameraGLESSuite.h"
+#include "tests/Runtime/Camera/LightGLESScene.h"
 
 namespace
 {
-constexpr int kSize = 256;
-constexpr float kPi = 3.14159265f;
-
-class MeshAtRenderer : public BaseRenderer
-{
-public:
-    MeshAtRenderer(Mesh& mesh, const Vector3f& position, Material& material)
-        : BaseRenderer(kRendererMesh)
-        , m_Mesh(mesh)
-        , m_Material(material.GetInstanceID())
-    {
-        m_TransformInfo.worldMatrix.SetTranslate(position);
-        const AABB& local = mesh.GetLocalAABB();
-        m_TransformInfo.localAABB = local;
-        m_TransformInfo.worldAABB = AABB(local.m_Center + position, local.m_Extent);
-    }
-    void Render(int subset, const ChannelAssigns& channels) override { DrawMeshRaw(channels, m_Mesh, subset); }
-    void UpdateTransformInfo() override {}
-    // It draws its own mesh, one draw each: never through the mesh renderers' batch.
-    int GetBatchRendererKind() const override { return kRendererUnknown; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    int32_t GetMaterial(int) const override { return m_Material; }
-    void SetSceneHandle(int index) override { sceneHandle = index; }
-
-    int sceneHandle = -1;
-
-private:
-    Mesh& m_Mesh;
-    InstanceID m_Material;
-};
-
-std::string ReadBuiltinShader(const char* file)
-{
-    std::ifstream in(std::string(NORVA_BUILTIN_SHADERS) + "/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Flat square faces of the given half size at that distance along their normals.
-Mesh* NewFaces(const std::vector<Vector3f>& normals, float distance, float half)
-{
-    Mesh* mesh = NewMesh();
-    std::vector<Vector3f> positions, faceNormals;
-    std::vector<uint16_t> indices;
-    for (const Vector3f& n : normals)
-    {
-        // Two axes across the face, ordered so the winding faces outwards.
-        const Vector3f u = std::fabs(n.x) > 0.5f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
-        const Vector3f v = Cross(n, u);
-        const uint16_t base = uint16_t(positions.size());
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            const float a = corner == 1 || corner == 2 ? half : -half, b = corner >= 2 ? half : -half;
-            positions.push_back(n * distance + u * a + v * b);
-            faceNormals.push_back(n);
-        }
-        for (uint16_t i : {0, 1, 2, 0, 2, 3})
-            indices.push_back(uint16_t(base + i));
-    }
-    BuildMesh(*mesh, positions, {indices}, (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0));
-    mesh->SetNormals(faceNormals.data(), uint32_t(faceNormals.size()));
-    return mesh;
-}
-
-// A cube of half size 0.5.
-Mesh* NewLitCube() { return NewFaces({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 0.5f, 0.5f); }
-
-class LightGLESTest : public CameraGLES2Suite<LightGLESTest, kSize>
+class LightGLESTest : public CameraGLESSuite<LightGLESTest, kSize, 2, LightScene>
 {
 protected:
     void SetUp() override
     {
-        CameraGLES2Suite::SetUp();
-        if (IsSkipped())
-            return;
-        // "Diffuse" finds its caster pass and fallback among its dependencies, as in the resource file.
-        vertexLit = MakeShader("Normal-VertexLit.shader", nullptr);
-        diffuse = Material::CreateMaterial(MakeShader("Normal-Diffuse.shader", vertexLit), 0);
-        objects = {vertexLit, diffuse->GetShader(), diffuse};
-        diffuse->SetColor(GetFastPropertyNameID("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        cube = NewLitCube();
-        objects.push_back(cube);
-        renderSettings =
-            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        renderSettings->Reset();
-        renderSettings->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetManagerInContext(kRenderSettings, renderSettings);
-        quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        quality->Reset();
-        SetManagerInContext(kQualitySettings, quality);
-        quality->SetPixelLightCount(4);
-        objects.push_back(renderSettings);
-        objects.push_back(quality);
+        CameraGLESSuite::SetUp();
+        if (!IsSkipped())
+            MakeSceneObjects();
     }
-
-    void TearDown() override
-    {
-        for (auto& renderer : renderers)
-            if (renderer->sceneHandle >= 0)
-                GetRendererScene().RemoveRenderer(renderer->sceneHandle);
-        renderers.clear();
-        CameraTest::TearDown();
-        SetManagerInContext(kRenderSettings, nullptr);
-        SetManagerInContext(kQualitySettings, nullptr);
-        for (Object* object : objects)
-            DestroyObject(object);
-        objects.clear();
-        GetRendererScene().NotifyInvisible();
-        GetRendererScene().NotifyInvisible();
-    }
-
-    Shader* MakeShader(const char* file, Shader* dependency)
-    {
-        Shader* shader = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
-        shader->Reset();
-        shader->SetBaked(true);
-        if (dependency != nullptr)
-            shader->GetDependencies().push_back(PPtr<Shader>(dependency));
-        shader->SetScriptText(ReadBuiltinShader(file));
-        shader->AwakeFromLoad(kInstantiateOrStateChangeAwake);
-        return shader;
-    }
-
-    void AddCube(const Vector3f& position) { AddMesh(*cube, position); }
-
-    void AddMesh(Mesh& mesh, const Vector3f& position)
-    {
-        renderers.emplace_back(new MeshAtRenderer(mesh, position, *diffuse));
-        renderers.back()->sceneHandle = GetRendererScene().AddRenderer(*renderers.back());
-    }
-
-    Light& MakeLight(int type, const ColorRGBAf& color, float intensity)
-    {
-        GameObject& gameObject = MakeGameObject("Light", {"Transform", "Light"});
-        Light& light = *static_cast<Light*>(gameObject.QueryComponentImplementation(kClassLight));
-        light.SetType(type);
-        light.SetColor(color);
-        light.SetIntensity(intensity);
-        return light;
-    }
-
-    void MakeCamera()
-    {
-        GameObject& gameObject = MakeGameObject("Cam", {"Transform", "Camera"});
-        Camera& camera = *static_cast<Camera*>(gameObject.QueryComponentImplementation(kClassCamera));
-        camera.SetClearFlags(kCameraClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-        camera.SetRenderingPath(kRenderPathForward);
-    }
-
-    // Hard shadows on: a wall facing the camera at z 10, a cube at z 7 between it
-    // and a sun travelling along (1, 0, 1), whose shadow falls on x 2..4 of the wall.
-    Light& MakeShadowedWallScene()
-    {
-        MakeCamera();
-        quality->SetShadows(1);
-        quality->SetShadowDistance(40.0f);
-        Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
-        objects.push_back(wall);
-        AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
-        AddCube(Vector3f(0.0f, 0.0f, 7.0f));
-        Light& sun = MakeLight(kLightTypeDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
-        TransformOf(sun).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
-        sun.SetShadows(kShadowHard);
-        return sun;
-    }
-
-    // A lamp at (-4, 0, 5) shining along (1, 0, 1) at the wall of z 10 past a cube
-    // at (-1.5, 0, 7.5): the ray through the cube's centre ends at (1, 0, 10), in
-    // the cube's shadow; (1, 2.5, 10) lies 7.5 from the lamp, above the shadow
-    // (which reaches y 1.25 there), at N.L = 5 / 7.5 and attenuation 1 / (1 + 25 x 0.25).
-    void ExpectLampShadow(int type)
-    {
-        MakeCamera();
-        renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
-        quality->SetShadows(1);
-        quality->SetShadowDistance(40.0f);
-        Mesh* wall = NewFaces({{0, 0, -1}}, 0.0f, 6.0f);
-        objects.push_back(wall);
-        AddMesh(*wall, Vector3f(0.0f, 0.0f, 10.0f));
-        AddCube(Vector3f(-1.5f, 0.0f, 7.5f));
-        const Vector3f lampPosition(-4.0f, 0.0f, 5.0f);
-        const float range = 15.0f, intensity = 4.0f;
-        Light& lamp = MakeLight(type, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), intensity);
-        lamp.SetRange(range);
-        lamp.SetSpotAngle(90.0f);
-        // A white cookie: the spot's light is its falloff alone.
-        if (type == kLightTypeSpot)
-            lamp.SetCookie(GetWhiteTexture());
-        TransformOf(lamp).SetPosition(lampPosition);
-        TransformOf(lamp).SetRotation(EulerToQuaternion(Vector3f(0.0f, kPi / 4.0f, 0.0f)));
-        lamp.SetShadows(kShadowHard);
-
-        const auto pixelOf = [](const Vector3f& p) {
-            const float t = std::tan(30.0f * kPi / 180.0f);
-            return std::pair<int, int>(int(kSize * 0.5f * (1.0f + p.x / (p.z * t))),
-                                       int(kSize * 0.5f * (1.0f + p.y / (p.z * t))));
-        };
-        // The ambient plus the lamp's term at a point of the wall.
-        const auto litValue = [&](const Vector3f& p) {
-            const Vector3f toLamp = lampPosition - p;
-            const float nDotL = Dot(Vector3f(0.0f, 0.0f, -1.0f), toLamp / Magnitude(toLamp));
-            return (0.1f + intensity * nDotL * LightAttenuateNormalized(SqrMagnitude(toLamp) / (range * range))) * 255.0f;
-        };
-        const Vector3f shadowed(1.0f, 0.0f, 10.0f), lit(1.0f, 2.5f, 10.0f);
-        const auto [sx, sy] = pixelOf(shadowed);
-        const auto [lx, ly] = pixelOf(lit);
-        const std::vector<uint8_t> pixels = RenderFrame();
-        for (int c = 0; c < 3; ++c)
-        {
-            EXPECT_NEAR(Pixel(pixels, sx, sy)[c], 0.1f * 255.0f, 3.0f) << "shadowed, channel " << c;
-            EXPECT_NEAR(Pixel(pixels, lx, ly)[c], litValue(lit), 3.0f) << "lit, channel " << c;
-        }
-        // Without shadows the lamp reaches the shadowed point too.
-        lamp.SetShadows(kShadowNone);
-        const std::vector<uint8_t> unshadowed = RenderFrame();
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(Pixel(unshadowed, sx, sy)[c], litValue(shadowed), 3.0f) << "unshadowed, channel " << c;
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
-
-    std::vector<uint8_t> RenderFrame()
-    {
-        GetRenderManager().RenderOffscreenCameras();
-        GetRenderManager().RenderCameras();
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        device->ApplyRenderTargets();
-        device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
-        return pixels;
-    }
-
-    // The world point at depth z that pixel (x, y) of the camera at the origin sees.
-    static Vector3f Unproject(int x, int y, float z)
-    {
-        const float t = std::tan(30.0f * kPi / 180.0f);
-        return Vector3f(((float(x) + 0.5f) / (kSize * 0.5f) - 1.0f) * t * z, ((float(y) + 0.5f) / (kSize * 0.5f) - 1.0f) * t * z,
-                        z);
-    }
-
-    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(size_t(y) * kSize + x) * 4]; }
-
-    Shader* vertexLit = nullptr;
-    Material* diffuse = nullptr;
-    Mesh* cube = nullptr;
-    RenderSettings* renderSettings = nullptr;
-    QualitySettings* quality = nullptr;
-    std::vector<std::unique_ptr<MeshAtRenderer>> renderers;
-    std::vector<Object*> objects;
 };
 
 // The point light's share at a point: N.L times the attenuation curve.
@@ -384,6 +116,35 @@ TEST_F(LightGLESTest, AShadowMapDestroyedByThePoolIsNoLongerBoundForLaterDraws)
 
 // The lamp of LampScene: a pixel of the wall in the cube's shadow shows the
 // ambient only, one above the shadow the ambient plus the lamp's term.
-TEST_F(LightGLESTest, ASpotLightsHardShadowDarkensTheWallBehindTheCube) { ExpectLampShadow(kLightTypeSpot); }
+// A hard shadow's edge has nothing between the two.
+TEST_F(LightGLESTest, ASpotLightsHardShadowDarkensTheWallBehindTheCube) { EXPECT_EQ(ExpectLampShadow(kLightTypeSpot), 0); }
 
-TEST_F(LightGLESTest, APointLightsHardShadowDarkensTheWallBehindTheCube) { ExpectLampShadow(kLightTypePoint); }
+TEST_F(LightGLESTest, APointLightsHardShadowDarkensTheWallBehindTheCube) { EXPECT_EQ(ExpectLampShadow(kLightTypePoint), 0); }
+
+// Soft shadows are off on OpenGL ES 2: around the corner of the sun's shadow a
+// soft light shows the same two values as a hard one, each pixel the one map
+// texel at its point (point filtering).
+TEST_F(LightGLESTest, ASoftShadowCornerStaysHardOnGLES2)
+{
+    renderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    Light& sun = MakeSteppedShadowScene();
+    quality->SetShadows(2);
+    // The lowest resolution: wide texels, each spanning several pixels.
+    sun.GetShadowSettingsForEdit().m_Resolution = 0;
+    EXPECT_FALSE(GetSoftShadowsEnabled());
+    for (int shadows : {int(kShadowHard), int(kShadowSoft)})
+    {
+        SCOPED_TRACE(shadows == kShadowHard ? "hard" : "soft");
+        sun.SetShadows(shadows);
+        const std::map<int, int> terms = ExpectShadowCornerTerms(ShadowTaps::kOneNearest);
+        ASSERT_EQ(terms.size(), 2u);
+        EXPECT_GT(terms.count(0), 0u);
+        EXPECT_GT(terms.count(100), 0u);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Nor does a soft lamp's shadow edge show anything between.
+TEST_F(LightGLESTest, ASoftSpotLightsShadowStaysHardOnGLES2) { EXPECT_EQ(ExpectLampShadow(kLightTypeSpot, kShadowSoft), 0); }
+
+TEST_F(LightGLESTest, ASoftPointLightsShadowStaysHardOnGLES2) { EXPECT_EQ(ExpectLampShadow(kLightTypePoint, kShadowSoft), 0); }

@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "tests/Runtime/Camera/CameraGLES2Suite.h"
+#include "tests/Runtime/Camera/CameraGLESSuite.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
@@ -127,7 +127,7 @@ class SceneEffectsGLESTest : public CameraGLES2Suite<SceneEffectsGLESTest, kSize
 protected:
     void SetUp() override
     {
-        CameraGLES2Suite::SetUp();
+        CameraGLESSuite::SetUp();
         if (IsSkipped())
             return;
         mapper = Keep(static_cast<ScriptMapper*>(ProduceObject(kClassScriptMapper, 0, kMemBaseObject, kCreateObjectDefault)));

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Tintscript/TintscriptParser.h"
 
 using namespace Tintscript;
@@ -84,6 +85,7 @@ TEST(BuiltinShaderSources, ProgramsPassTheGLSLValidator)
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     int validated[2] = {0, 0};
+    int softOnly = 0;
     for (const std::filesystem::path& path : BuiltinShaderFiles())
     {
         const std::string source = ReadFile(path);
@@ -117,11 +119,16 @@ TEST(BuiltinShaderSources, ProgramsPassTheGLSLValidator)
                         const std::string stem = path.stem().string() + "-" + std::to_string(index++);
                         EXPECT_EQ(Validate(scratch / (stem + ".vert"), prefix + shared + vertex), "") << path.filename();
                         EXPECT_EQ(Validate(scratch / (stem + ".frag"), prefix + shared + fragment), "") << path.filename();
-                        ++validated[es300 ? 1 : 0];
+                        // Soft shadows are off on OpenGL ES 2: their variants exist for ES 3 only.
+                        if (es300 && (program->subPrograms[s]->keywordMask & (uint64_t(1) << kKeywordShadowsSoft)) != 0)
+                            ++softOnly;
+                        else
+                            ++validated[es300 ? 1 : 0];
                     }
             }
     }
     EXPECT_GE(validated[0], 10);
     EXPECT_EQ(validated[0], validated[1]);
+    EXPECT_GT(softOnly, 0);
 }
 }
