@@ -283,7 +283,7 @@ void BM_DefaultAllocatorOverMalloc_Lifetimes(benchmark::State& state)
 // The three heaps take turns within each iteration (see above). Counters:
 // each side's median turn, and the default heap's throughput over glibc's
 // and over mimalloc's (anchor time over ours: 1.0 is as fast), as the median
-// of the turns' ratios with the lowest and highest turn's.
+// of the turns' ratios with their quartiles.
 template<class Turn>
 void TakeThreeWayTurns(benchmark::State& state, Turn turn)
 {
@@ -308,12 +308,18 @@ void TakeThreeWayTurns(benchmark::State& state, Turn turn)
     state.counters["default_us"] = benchmark::Counter(Median(times[0]), flags);
     state.counters["malloc_us"] = benchmark::Counter(Median(times[1]), flags);
     state.counters["mimalloc_us"] = benchmark::Counter(Median(times[2]), flags);
+    // A turn the scheduler interrupts gives a wild ratio: the range is the
+    // middle half of the turns.
+    const auto quartile = [](std::vector<double> values, int which) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[(values.size() - 1) * size_t(which) / 4];
+    };
     state.counters["x_malloc"] = benchmark::Counter(Median(overMalloc), flags);
-    state.counters["x_malloc_lo"] = benchmark::Counter(*std::min_element(overMalloc.begin(), overMalloc.end()), flags);
-    state.counters["x_malloc_hi"] = benchmark::Counter(*std::max_element(overMalloc.begin(), overMalloc.end()), flags);
+    state.counters["x_malloc_q1"] = benchmark::Counter(quartile(overMalloc, 1), flags);
+    state.counters["x_malloc_q3"] = benchmark::Counter(quartile(overMalloc, 3), flags);
     state.counters["x_mimalloc"] = benchmark::Counter(Median(overMimalloc), flags);
-    state.counters["x_mimalloc_lo"] = benchmark::Counter(*std::min_element(overMimalloc.begin(), overMimalloc.end()), flags);
-    state.counters["x_mimalloc_hi"] = benchmark::Counter(*std::max_element(overMimalloc.begin(), overMimalloc.end()), flags);
+    state.counters["x_mimalloc_q1"] = benchmark::Counter(quartile(overMimalloc, 1), flags);
+    state.counters["x_mimalloc_q3"] = benchmark::Counter(quartile(overMimalloc, 3), flags);
 }
 
 // Random lifetimes, 16-512 B: argument 0 the uniform mix, 1 the small-weighted one.
