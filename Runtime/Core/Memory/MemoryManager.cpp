@@ -16,6 +16,7 @@
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/internal/AllocationTraceRecorder.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -189,10 +190,16 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
         void* ptr = heap ? heap->AllocateDirect(size, RoundAlignment(align))
                          : m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
         if (ptr != nullptr) [[likely]]
+        {
+            AllocationTraceRecorder::RecordAllocate(ptr, size);
             return ptr;
+        }
         return AllocationFailed(size, align, label, options, file, line);
     }
-    return AllocateRouted(size, align, label, options, file, line);
+    void* ptr = AllocateRouted(size, align, label, options, file, line);
+    if (label != kMemTempAlloc)
+        AllocationTraceRecorder::RecordAllocate(ptr, size);
+    return ptr;
 }
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
@@ -201,6 +208,7 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
     {
         if (ptr == nullptr)
             return;
+        AllocationTraceRecorder::RecordFree(ptr);
         // The owner's check and the block's header are two independent cache
         // misses; start the header's now. (A prefetch never faults.)
         __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
@@ -252,6 +260,7 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
+    AllocationTraceRecorder::RecordFree(ptr);
     if (!m_IsActive)
     {
         DeallocateByAddress(ptr);
@@ -275,6 +284,7 @@ void MemoryManager::DeallocateByAddress(void* ptr)
 {
     if (ptr == nullptr)
         return;
+    AllocationTraceRecorder::RecordFree(ptr);
     if (BaseAllocator* owner = GetAllocatorContainingPtr(ptr))
         owner->Deallocate(ptr);
     else if (m_IsActive)
@@ -305,7 +315,12 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
     for (;;)
     {
         if (!m_IsActive)
-            return m_InitialFallbackAllocator->Reallocate(ptr, size, align);
+        {
+            AllocationTraceRecorder::RecordFree(ptr);
+            void* moved = m_InitialFallbackAllocator->Reallocate(ptr, size, align);
+            AllocationTraceRecorder::RecordAllocate(moved, size);
+            return moved;
+        }
 
         if (label == kMemTempAlloc)
         {
@@ -318,7 +333,9 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
         BaseAllocator* allocator = GetAllocator(label);
         if (allocator != nullptr && allocator->Contains(ptr))
         {
+            AllocationTraceRecorder::RecordFree(ptr);
             void* moved = allocator->Reallocate(ptr, size, align);
+            AllocationTraceRecorder::RecordAllocate(moved, size);
             if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
                 OutOfMemoryError(size, align, label, line, file);
             return moved;

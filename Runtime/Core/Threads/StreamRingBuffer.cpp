@@ -133,10 +133,12 @@ private:
 };
 
 // A streamed block at least this large is written into a threaded ring
-// past the writer's caches. The reader then takes its lines from memory:
-// taking them modified out of another core's cache costs more on machines
-// whose cores sit on several dies, and the block would only push out what
-// the writer still needs.
+// past the writer's caches, and read out of it into the destination past
+// the reader's. The reader then takes the ring's lines from memory: taking
+// them modified out of another core's cache costs more on machines whose
+// cores sit on several dies. A destination this large would only push out
+// what the reader still needs, and plain stores into it read every line
+// before writing it (as a large memcpy does not).
 const uint32_t kStreamingStoreBytes = 4u << 20;
 
 // Copies with stores that bypass the caches, then orders them before any
@@ -676,6 +678,7 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
     }
 
     uint8_t* bytes = static_cast<uint8_t*>(destination);
+    const bool pastCaches = m_Mode == kModeThreaded && size >= kStreamingStoreBytes;
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t n = std::min(size - offset, chunkSize);
@@ -684,7 +687,9 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
             return false;
         // Copied while the chunk is where the reader found it; a missing marker then
         // says the copy is not the writer's chunk, and the read fails.
-        if (bytes)
+        if (bytes && pastCaches)
+            CopyPastCaches(bytes + offset, static_cast<const uint8_t*>(chunk), n);
+        else if (bytes)
             std::memcpy(bytes + offset, chunk, n);
         if (ReadValueType<uint32_t>(4) != kStreamingChunkMarker)
         {

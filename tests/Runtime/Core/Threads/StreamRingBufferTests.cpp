@@ -347,9 +347,10 @@ TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
     EXPECT_TRUE(received == source);
 }
 
-// Blocks of several megabytes go into the ring with stores that bypass the
-// caches: every chunk must still be whole when its reader sees it, whatever
-// the alignment of the source, of the chunk in the ring and of its tail.
+// Blocks of several megabytes go into the ring, and out of it, with stores
+// that bypass the caches: every chunk must still be whole when its reader
+// sees it, whatever the alignment of the source, of the destination, of the
+// chunk in the ring and of its tail.
 TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
 {
     struct Case
@@ -358,28 +359,35 @@ TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
         uint32_t chunkSize;
         uint32_t alignment;
         size_t sourceOffset;
+        size_t destinationOffset;
     };
     const Case cases[] = {
-        {1 << 20, 65536, 4, 0},
-        {1 << 20, 65536 + 4, 4, 1},
-        {64 * 1024, 300, 4, 7},
-        {64 * 1024, 4093, 16, 3},
+        {1 << 20, 65536, 4, 0, 0}, {1 << 20, 65536 + 4, 4, 1, 5}, {1 << 20, 65536, 16, 0, 9},
+        {64 * 1024, 300, 4, 7, 0}, {64 * 1024, 4093, 16, 3, 11},
     };
     const uint32_t size = (5u << 20) + 13;
     const std::vector<uint8_t> source = RandomBytes(size + 16, 11);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE("chunk " + std::to_string(c.chunkSize) + ", source offset " + std::to_string(c.sourceOffset));
+        SCOPED_TRACE("chunk " + std::to_string(c.chunkSize) + ", source offset " + std::to_string(c.sourceOffset) +
+                     ", destination offset " + std::to_string(c.destinationOffset));
         StreamRingBuffer ring;
         ring.Create(StreamRingBuffer::kModeThreaded, c.ringSize);
         bool written = false;
         std::thread writer([&] { written = ring.WriteStreamingData(&source[c.sourceOffset], size, c.alignment, c.chunkSize); });
-        std::vector<uint8_t> received(size);
-        const bool read = ring.ReadStreamingData(received.data(), size, c.alignment, c.chunkSize);
+        // The bytes around the destination stay as they were.
+        std::vector<uint8_t> received(size + 32, 0xA5);
+        uint8_t* destination = &received[c.destinationOffset];
+        const bool read = ring.ReadStreamingData(destination, size, c.alignment, c.chunkSize);
         writer.join();
         EXPECT_TRUE(written);
         EXPECT_TRUE(read);
-        EXPECT_EQ(std::memcmp(received.data(), &source[c.sourceOffset], size), 0);
+        EXPECT_EQ(std::memcmp(destination, &source[c.sourceOffset], size), 0);
+        for (size_t i = 0; i < received.size(); ++i)
+        {
+            const bool outside = i < c.destinationOffset || i >= c.destinationOffset + size;
+            ASSERT_TRUE(!outside || received[i] == 0xA5) << i;
+        }
     }
 }
 
