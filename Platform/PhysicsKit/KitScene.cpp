@@ -194,7 +194,18 @@ NxActor* Scene::createActor(const NxActorDesc& desc)
         KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createActor: actor descriptor invalid");
         return nullptr;
     }
-    m_Actors.push_back(std::make_unique<Actor>(*this, desc));
+    void* slot = m_ActorPool.Take();
+    Actor* made = nullptr;
+    try
+    {
+        made = new (slot) Actor(*this, desc);
+    }
+    catch (...)
+    {
+        m_ActorPool.Give(slot);
+        throw;
+    }
+    m_Actors.push_back(std::unique_ptr<Actor, PooledDelete<Actor>>(made, PooledDelete<Actor>{&m_ActorPool}));
     m_ActorList.push_back(m_Actors.back().get());
     return m_Actors.back().get();
 }
@@ -202,7 +213,7 @@ NxActor* Scene::createActor(const NxActorDesc& desc)
 void Scene::releaseActor(NxActor& nxActor)
 {
     Actor* actor = ActorOf(&nxActor);
-    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<Actor>& a) { return a.get() == actor; });
+    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const auto& a) { return a.get() == actor; });
     if (it == m_Actors.end())
         return;
     for (ShapeState* shape : actor->GetShapeStates())
@@ -213,6 +224,7 @@ void Scene::releaseActor(NxActor& nxActor)
         std::remove_if(m_Reported.begin(), m_Reported.end(),
                        [&](const auto* entry) { return entry->first.first == actor || entry->first.second == actor; }),
         m_Reported.end());
+    PairRecordsErased();
     for (auto pair = m_Pairs.begin(); pair != m_Pairs.end();)
         pair = (pair->first.first == actor || pair->first.second == actor) ? m_Pairs.erase(pair) : std::next(pair);
     m_ActorList.erase(std::find(m_ActorList.begin(), m_ActorList.end(), &nxActor));
@@ -669,6 +681,8 @@ void Scene::GatherContacts(float dt, bool allResting)
 
     int readPairs = 0;
     const int manifoldCount = m_Dispatcher->getNumManifolds();
+    if (m_ManifoldRecords.size() < size_t(manifoldCount))
+        m_ManifoldRecords.resize(size_t(manifoldCount));
     for (int m = 0; m < manifoldCount; ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
@@ -728,7 +742,14 @@ void Scene::GatherContacts(float dt, bool allResting)
                 continue;
             if (record == nullptr)
             {
-                record = &m_Pairs[key];
+                ManifoldRecord& known = m_ManifoldRecords[size_t(m)];
+                if (known.manifold == manifold && known.key == key && known.generation == m_PairGeneration)
+                    record = known.record;
+                else
+                {
+                    record = &m_Pairs[key];
+                    known = {manifold, key, record, m_PairGeneration};
+                }
                 // A pair's manifolds of one sub-step add up; an earlier sub-step's are replaced.
                 if (record->seenStamp != stamp)
                 {
@@ -885,6 +906,7 @@ void Scene::DeliverReports()
         {
             const ActorPair key = entry->first;
             m_Pairs.erase(key);
+            PairRecordsErased();
         }
     }
     m_Reported.clear();

@@ -176,9 +176,10 @@ public:
     void BuildGeometry() override
     {
         // Bullet keeps the box's outer extents when the margin changes.
-        auto box = std::make_unique<btBoxShape>(ToBt(dimensions));
+        BlockPool& pool = actor->GetScene().GetBoxShapePool();
+        btBoxShape* box = new (pool.Take()) btBoxShape(ToBt(dimensions));
         box->setMargin(BoxMargin(dimensions));
-        btShape = std::move(box);
+        btShape = ShapePtr(box, ShapeDelete(&pool));
         btShape->setUserPointer(static_cast<ShapeState*>(this));
     }
     bool ComputeMass(float rho, ShapeMass& out) const override

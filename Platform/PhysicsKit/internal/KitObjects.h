@@ -62,6 +62,69 @@ struct ShapeMass
     btMatrix3x3 inertia = btMatrix3x3::getIdentity();
 };
 
+// Objects of one kind side by side in blocks (a scene's Bullet bodies, its
+// actors): the passes over every one of them then run through memory in
+// order rather than hopping between the components' other allocations.
+class BlockPool
+{
+public:
+    explicit BlockPool(size_t objectSize)
+        : m_Slot((objectSize + 15) / 16 * 16)
+    {
+    }
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool();
+    void* Take();
+    void Give(void* slot) { m_Free.push_back(slot); }
+
+private:
+    static constexpr size_t kPerBlock = 256;
+    size_t m_Slot;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_NextInBlock = kPerBlock;
+};
+
+// Destroys a pooled object and gives its slot back.
+template<class T>
+struct PooledDelete
+{
+    BlockPool* pool = nullptr;
+    void operator()(T* object) const
+    {
+        object->~T();
+        pool->Give(object);
+    }
+};
+using PooledBody = std::unique_ptr<btRigidBody, PooledDelete<btRigidBody>>;
+
+// A shape's Bullet geometry: from its scene's pool (box shapes) or from the heap.
+struct ShapeDelete
+{
+    BlockPool* pool = nullptr;
+    ShapeDelete() = default;
+    explicit ShapeDelete(BlockPool* from)
+        : pool(from)
+    {
+    }
+    template<class U>
+    ShapeDelete(const std::default_delete<U>&)
+    {
+    }
+    void operator()(btCollisionShape* shape) const
+    {
+        if (pool == nullptr)
+        {
+            delete shape;
+            return;
+        }
+        shape->~btCollisionShape();
+        pool->Give(shape);
+    }
+};
+using ShapePtr = std::unique_ptr<btCollisionShape, ShapeDelete>;
+
 // What every kind of shape keeps.
 struct ShapeState
 {
@@ -76,7 +139,7 @@ struct ShapeState
     NxCCDSkeleton* ccdSkeleton = nullptr;
     float density = 1.0f;
     // Bullet geometry (null for wheels); its user pointer is this state.
-    std::unique_ptr<btCollisionShape> btShape;
+    ShapePtr btShape;
     // The trigger's own object while the shape is a trigger.
     std::unique_ptr<btCollisionObject> triggerObject;
     ObjectTag triggerTag;
@@ -121,39 +184,6 @@ public:
     void getWorldTransform(btTransform& worldTrans) const override { worldTrans = target; }
     void setWorldTransform(const btTransform&) override {}
 };
-
-// The Bullet bodies of a scene's actors, side by side in blocks: Bullet's
-// passes over every body and pair then run through memory in order rather
-// than hopping between the actors' other allocations.
-class BodyPool
-{
-public:
-    BodyPool() = default;
-    BodyPool(const BodyPool&) = delete;
-    BodyPool& operator=(const BodyPool&) = delete;
-    ~BodyPool();
-    void* Take();
-    void Give(void* slot) { m_Free.push_back(slot); }
-
-private:
-    static constexpr size_t kSlot = (sizeof(btRigidBody) + 15) / 16 * 16;
-    static constexpr size_t kPerBlock = 256;
-    std::vector<void*> m_Blocks;
-    std::vector<void*> m_Free;
-    size_t m_NextInBlock = kPerBlock;
-};
-
-// Destroys a pooled body and gives its slot back.
-struct PooledBodyDelete
-{
-    BodyPool* pool = nullptr;
-    void operator()(btRigidBody* body) const
-    {
-        body->~btRigidBody();
-        pool->Give(body);
-    }
-};
-using PooledBody = std::unique_ptr<btRigidBody, PooledBodyDelete>;
 
 // Per-wheel simulation state beside the shape's values.
 struct WheelRuntime
@@ -271,7 +301,7 @@ public:
     const WheelRuntime* FindWheelState(const ShapeState* wheel) const;
     void ForgetShape(ShapeState* shape);
     // Keeps replaced Bullet geometry alive until the next rebuild.
-    void Retire(std::unique_ptr<btCollisionShape> shape) { m_Retired.push_back(std::move(shape)); }
+    void Retire(ShapePtr shape) { m_Retired.push_back(std::move(shape)); }
     // The shape the body carries directly (no compound), or null.
     ShapeState* GetDirectShape() const { return m_Direct; }
     // The solid shape of a compound child index (or the direct shape).
@@ -306,7 +336,7 @@ private:
     std::vector<ShapeState*> m_Shapes; // owned
     std::vector<NxShape*> m_ShapeList; // the same, as the interface sees them
     std::map<const ShapeState*, WheelRuntime> m_Wheels;
-    std::vector<std::unique_ptr<btCollisionShape>> m_Retired;
+    std::vector<ShapePtr> m_Retired;
     std::vector<ShapeState*> m_Children; // compound children in order
     NxMat34 m_BodyFrame; // F: body transform = pose * F
     NxMat34 m_MassFrame; // centre of mass and inertia axes
@@ -429,7 +459,8 @@ public:
     // Bullet's process-wide fixed body, whose memory would outlive the kit's allocator.
     btRigidBody& GetWorldBody() const { return *m_WorldBody; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
-    BodyPool& GetBodyPool() { return m_BodyPool; }
+    BlockPool& GetBodyPool() { return m_BodyPool; }
+    BlockPool& GetBoxShapePool() { return m_BoxShapePool; }
     void ActorMoved(Actor& actor)
     {
         (void)actor;
@@ -482,8 +513,10 @@ private:
                            bool stopAtFirst) const;
 
     SDK& m_SDK;
-    // Outlives the actors, which the destructor releases first.
-    BodyPool m_BodyPool;
+    // Outlive the actors, which the destructor releases first.
+    BlockPool m_BodyPool{sizeof(btRigidBody)};
+    BlockPool m_ActorPool{sizeof(Actor)};
+    BlockPool m_BoxShapePool{sizeof(btBoxShape)};
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
@@ -505,7 +538,7 @@ private:
     mutable bool m_DirtyQueries = true;
     mutable bool m_AnyDirty = true;
 
-    std::vector<std::unique_ptr<Actor>> m_Actors;
+    std::vector<std::unique_ptr<Actor, PooledDelete<Actor>>> m_Actors;
     std::vector<NxActor*> m_ActorList;
     std::vector<std::unique_ptr<Joint>> m_Joints;
     std::vector<std::unique_ptr<NxMaterial>> m_Materials; // by index; null slots are free
@@ -523,6 +556,24 @@ private:
     // Pairs with events or gone apart since the last delivery (only these are
     // visited then), and the sub-step count that tells which pairs were read.
     std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
+    // The pair record each manifold found last, by the manifold's index: a
+    // manifold that stays in its place finds its record again without the
+    // map. An entry holds while the manifold, its pair and the generation of
+    // erased records are the same; erasing any record starts a generation.
+    struct ManifoldRecord
+    {
+        const btPersistentManifold* manifold = nullptr;
+        ActorPair key = ActorPair(nullptr, nullptr);
+        PairRecord* record = nullptr;
+        uint32_t generation = 0;
+    };
+    std::vector<ManifoldRecord> m_ManifoldRecords;
+    uint32_t m_PairGeneration = 0;
+    void PairRecordsErased()
+    {
+        if (++m_PairGeneration == 0)
+            m_ManifoldRecords.assign(m_ManifoldRecords.size(), ManifoldRecord());
+    }
     uint32_t m_ContactStamp = 0;
     // Touching pairs with touch reports after the latest pass over the pairs.
     size_t m_TouchReportPairs = 0;
