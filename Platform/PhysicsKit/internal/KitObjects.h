@@ -7,6 +7,7 @@
 // their own without contact response, moved with their actor.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -362,10 +363,13 @@ private:
 
 inline Actor* ActorOf(NxActor* actor) { return static_cast<Actor*>(actor); }
 
+using ActorPair = std::pair<Actor*, Actor*>;
+
 // A contact pair's record, kept while the pair touches so that its point list
 // keeps its room from step to step.
 struct PairRecord
 {
+    ActorPair key = ActorPair(nullptr, nullptr); // null while the slot is free
     uint32_t events = 0;      // gathered since the last delivery
     bool touchingNow = false; // in the latest sub-step
     bool wasTouching = false; // in the sub-step before it
@@ -377,7 +381,6 @@ struct PairRecord
     btVector3 frictionForce = btVector3(0, 0, 0);
 };
 
-using ActorPair = std::pair<Actor*, Actor*>;
 struct ActorPairHash
 {
     size_t operator()(const ActorPair& pair) const
@@ -551,11 +554,17 @@ private:
     NxUserContactReport* m_ContactReport = nullptr;
     NxUserNotify* m_Notify = nullptr;
 
-    // Report gathering.
-    std::unordered_map<ActorPair, PairRecord, ActorPairHash> m_Pairs;
+    // Report gathering. The pair records lie side by side in slots (freed
+    // ones are taken again), so the pass over every pair runs through memory
+    // in order; the map finds a pair's record.
+    std::deque<PairRecord> m_PairSlots;
+    std::vector<PairRecord*> m_FreePairSlots;
+    std::unordered_map<ActorPair, PairRecord*, ActorPairHash> m_Pairs;
+    PairRecord& PairRecordOf(const ActorPair& key);
+    void ErasePairRecord(PairRecord& record);
     // Pairs with events or gone apart since the last delivery (only these are
     // visited then), and the sub-step count that tells which pairs were read.
-    std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
+    std::vector<PairRecord*> m_Reported;
     // The pair record each manifold found last, by the manifold's index: a
     // manifold that stays in its place finds its record again without the
     // map. An entry holds while the manifold, its pair and the generation of
