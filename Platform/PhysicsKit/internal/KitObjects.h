@@ -464,6 +464,13 @@ public:
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
     BlockPool& GetBodyPool() { return m_BodyPool; }
     BlockPool& GetBoxShapePool() { return m_BoxShapePool; }
+    // The pool of the kit's box shapes (slots of the size given first).
+    BlockPool& GetBoxStatePool(size_t slotSize)
+    {
+        if (m_BoxStatePool == nullptr)
+            m_BoxStatePool = std::make_unique<BlockPool>(slotSize);
+        return *m_BoxStatePool;
+    }
     void ActorMoved(Actor& actor)
     {
         (void)actor;
@@ -520,6 +527,7 @@ private:
     BlockPool m_BodyPool{sizeof(btRigidBody)};
     BlockPool m_ActorPool{sizeof(Actor)};
     BlockPool m_BoxShapePool{sizeof(btBoxShape)};
+    std::unique_ptr<BlockPool> m_BoxStatePool;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
