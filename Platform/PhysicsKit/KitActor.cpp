@@ -37,7 +37,7 @@ Actor::Actor(Scene& scene, const NxActorDesc& desc)
     m_MotionState = std::make_unique<KinematicMotionState>();
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_Scene.GetPlaceholderShape());
-    m_Body = PooledBody(new (m_Scene.GetBodyPool().Take()) btRigidBody(info), PooledBodyDelete{&m_Scene.GetBodyPool()});
+    m_Body = PooledBody(new (m_Scene.GetBodyPool().Take()) btRigidBody(info), PooledDelete<btRigidBody>{&m_Scene.GetBodyPool()});
     m_Body->setUserPointer(&m_Tag);
     m_Body->setDamping(0.0f, 0.0f);
     m_Body->setWorldTransform(ToBt(desc.globalPose));
@@ -851,15 +851,15 @@ uint32_t Actor::linearSweep(const Vector3f& motion, uint32_t flags, void* sweepU
     return count;
 }
 
-// ---- Body pool ----
+// ---- Block pool ----
 
-BodyPool::~BodyPool()
+BlockPool::~BlockPool()
 {
     for (void* block : m_Blocks)
         btAlignedFree(block);
 }
 
-void* BodyPool::Take()
+void* BlockPool::Take()
 {
     if (!m_Free.empty())
     {
@@ -869,10 +869,10 @@ void* BodyPool::Take()
     }
     if (m_NextInBlock == kPerBlock)
     {
-        m_Blocks.push_back(btAlignedAlloc(kSlot * kPerBlock, 16));
+        m_Blocks.push_back(btAlignedAlloc(m_Slot * kPerBlock, 16));
         m_NextInBlock = 0;
     }
-    return static_cast<char*>(m_Blocks.back()) + kSlot * m_NextInBlock++;
+    return static_cast<char*>(m_Blocks.back()) + m_Slot * m_NextInBlock++;
 }
 
 // ---- Step phases ----

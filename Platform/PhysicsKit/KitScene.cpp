@@ -194,7 +194,18 @@ NxActor* Scene::createActor(const NxActorDesc& desc)
         KIT_ERROR(NXE_INVALID_PARAMETER, "NxScene::createActor: actor descriptor invalid");
         return nullptr;
     }
-    m_Actors.push_back(std::make_unique<Actor>(*this, desc));
+    void* slot = m_ActorPool.Take();
+    Actor* made = nullptr;
+    try
+    {
+        made = new (slot) Actor(*this, desc);
+    }
+    catch (...)
+    {
+        m_ActorPool.Give(slot);
+        throw;
+    }
+    m_Actors.push_back(std::unique_ptr<Actor, PooledDelete<Actor>>(made, PooledDelete<Actor>{&m_ActorPool}));
     m_ActorList.push_back(m_Actors.back().get());
     return m_Actors.back().get();
 }
@@ -202,7 +213,7 @@ NxActor* Scene::createActor(const NxActorDesc& desc)
 void Scene::releaseActor(NxActor& nxActor)
 {
     Actor* actor = ActorOf(&nxActor);
-    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<Actor>& a) { return a.get() == actor; });
+    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const auto& a) { return a.get() == actor; });
     if (it == m_Actors.end())
         return;
     for (ShapeState* shape : actor->GetShapeStates())
@@ -211,10 +222,11 @@ void Scene::releaseActor(NxActor& nxActor)
         joint->ForgetActor(actor);
     m_Reported.erase(
         std::remove_if(m_Reported.begin(), m_Reported.end(),
-                       [&](const auto* entry) { return entry->first.first == actor || entry->first.second == actor; }),
+                       [&](const PairRecord* record) { return record->key.first == actor || record->key.second == actor; }),
         m_Reported.end());
-    for (auto pair = m_Pairs.begin(); pair != m_Pairs.end();)
-        pair = (pair->first.first == actor || pair->first.second == actor) ? m_Pairs.erase(pair) : std::next(pair);
+    for (PairRecord& record : m_PairSlots)
+        if (record.key.first == actor || record.key.second == actor)
+            ErasePairRecord(record);
     m_ActorList.erase(std::find(m_ActorList.begin(), m_ActorList.end(), &nxActor));
     m_Actors.erase(it);
     m_DistanceFieldsStale = true;
@@ -335,7 +347,7 @@ void Scene::ForgetShape(ShapeState* shape)
     m_TriggerRecords.erase(std::remove_if(m_TriggerRecords.begin(), m_TriggerRecords.end(),
                                           [&](const TriggerRecord& r) { return r.trigger == shape || r.other == shape; }),
                            m_TriggerRecords.end());
-    for (auto& [key, record] : m_Pairs)
+    for (PairRecord& record : m_PairSlots)
         for (NxContactPoint& point : record.points)
             for (NxShape*& s : point.shapes)
                 if (s == shape->self)
@@ -659,6 +671,31 @@ void Scene::Substep(float dt)
     CheckJointBreaks(dt);
 }
 
+PairRecord& Scene::PairRecordOf(const ActorPair& key)
+{
+    const auto found = m_Pairs.find(key);
+    if (found != m_Pairs.end())
+        return *found->second;
+    PairRecord* slot = nullptr;
+    if (!m_FreePairSlots.empty())
+        slot = m_FreePairSlots.back();
+    else
+        slot = &m_PairSlots.emplace_back();
+    m_Pairs.emplace(key, slot);
+    if (!m_FreePairSlots.empty() && m_FreePairSlots.back() == slot)
+        m_FreePairSlots.pop_back();
+    slot->key = key;
+    return *slot;
+}
+
+void Scene::ErasePairRecord(PairRecord& record)
+{
+    m_Pairs.erase(record.key);
+    record = PairRecord();
+    m_FreePairSlots.push_back(&record);
+    PairRecordsErased();
+}
+
 void Scene::GatherContacts(float dt, bool allResting)
 {
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
@@ -669,6 +706,8 @@ void Scene::GatherContacts(float dt, bool allResting)
 
     int readPairs = 0;
     const int manifoldCount = m_Dispatcher->getNumManifolds();
+    if (m_ManifoldRecords.size() < size_t(manifoldCount))
+        m_ManifoldRecords.resize(size_t(manifoldCount));
     for (int m = 0; m < manifoldCount; ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
@@ -728,7 +767,14 @@ void Scene::GatherContacts(float dt, bool allResting)
                 continue;
             if (record == nullptr)
             {
-                record = &m_Pairs[key];
+                ManifoldRecord& known = m_ManifoldRecords[size_t(m)];
+                if (known.manifold == manifold && known.key == key && known.generation == m_PairGeneration)
+                    record = known.record;
+                else
+                {
+                    record = &PairRecordOf(key);
+                    known = {manifold, key, record, m_PairGeneration};
+                }
                 // A pair's manifolds of one sub-step add up; an earlier sub-step's are replaced.
                 if (record->seenStamp != stamp)
                 {
@@ -772,12 +818,13 @@ void Scene::GatherContacts(float dt, bool allResting)
     const bool pairsChanged = !allResting || readPairs != 0 || m_TouchReportPairs != 0;
     if (pairsChanged)
         m_TouchReportPairs = 0;
-    for (auto& entry : m_Pairs)
+    for (PairRecord& record : m_PairSlots)
     {
         if (!pairsChanged)
             break;
-        const ActorPair& key = entry.first;
-        PairRecord& record = entry.second;
+        if (record.key.first == nullptr)
+            continue;
+        const ActorPair& key = record.key;
         if (record.seenStamp == stamp)
             record.touchingNow = true;
         else if (!(key.first->IsResting() && key.second->IsResting()))
@@ -803,7 +850,7 @@ void Scene::GatherContacts(float dt, bool allResting)
         if (!record.queued)
         {
             record.queued = true;
-            m_Reported.push_back(&entry);
+            m_Reported.push_back(&record);
         }
     }
 
@@ -858,34 +905,31 @@ void Scene::DeliverReports()
 
     // Pairs with events, in the order of their actors (as the previous step's
     // lists had them); the records stay while their pairs touch.
-    std::sort(m_Reported.begin(), m_Reported.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    for (auto* entry : m_Reported)
+    std::sort(m_Reported.begin(), m_Reported.end(), [](const PairRecord* a, const PairRecord* b) { return a->key < b->key; });
+    for (PairRecord* entry : m_Reported)
     {
-        PairRecord& record = entry->second;
+        PairRecord& record = *entry;
         const uint32_t events = record.events;
         record.events = 0;
         if (events == 0 || m_ContactReport == nullptr)
             continue;
         NxContactPair pair;
-        pair.actors[0] = entry->first.first;
-        pair.actors[1] = entry->first.second;
+        pair.actors[0] = record.key.first;
+        pair.actors[1] = record.key.second;
         pair.sumNormalForce = FromBt(record.normalForce);
         pair.sumFrictionForce = FromBt(record.frictionForce);
         pair.points = record.points.empty() ? nullptr : record.points.data();
         pair.pointCount = uint32_t(record.points.size());
         m_ContactReport->onContactNotify(pair, events);
     }
-    for (auto* entry : m_Reported)
+    for (PairRecord* entry : m_Reported)
     {
-        PairRecord& record = entry->second;
+        PairRecord& record = *entry;
         record.queued = false;
         // Points are those of the step they were reported with.
         record.points.clear();
         if (!record.touchingNow)
-        {
-            const ActorPair key = entry->first;
-            m_Pairs.erase(key);
-        }
+            ErasePairRecord(record);
     }
     m_Reported.clear();
 

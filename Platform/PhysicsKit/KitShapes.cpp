@@ -2,6 +2,8 @@
 // properties, and the operations every shape shares.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include "Platform/PhysicsKit/internal/KitObjects.h"
 
 namespace kit
@@ -152,10 +154,31 @@ ShapeState* StateOfWrapper(const btCollisionObjectWrapper* wrapper)
 
 namespace
 {
-class BoxShape : public ShapeImpl<NxBoxShape>
+class BoxShape final : public ShapeImpl<NxBoxShape>
 {
 public:
     Vector3f dimensions;
+
+    // Box shapes lie in their scene's pool: a slot holds the pool, then the shape.
+    static constexpr size_t kHeader = 16;
+    static void* operator new(size_t, BlockPool& pool)
+    {
+        char* slot = static_cast<char*>(pool.Take());
+        BlockPool* owner = &pool;
+        std::memcpy(slot, &owner, sizeof(owner));
+        return slot + kHeader;
+    }
+    static void operator delete(void* memory)
+    {
+        if (memory == nullptr)
+            return;
+        char* slot = static_cast<char*>(memory) - kHeader;
+        BlockPool* owner = nullptr;
+        std::memcpy(&owner, slot, sizeof(owner));
+        owner->Give(slot);
+    }
+    // Used when the constructor throws.
+    static void operator delete(void* memory, BlockPool& pool) { pool.Give(static_cast<char*>(memory) - kHeader); }
 
     void setDimensions(const Vector3f& halfExtents) override
     {
@@ -176,9 +199,10 @@ public:
     void BuildGeometry() override
     {
         // Bullet keeps the box's outer extents when the margin changes.
-        auto box = std::make_unique<btBoxShape>(ToBt(dimensions));
+        BlockPool& pool = actor->GetScene().GetBoxShapePool();
+        btBoxShape* box = new (pool.Take()) btBoxShape(ToBt(dimensions));
         box->setMargin(BoxMargin(dimensions));
-        btShape = std::move(box);
+        btShape = ShapePtr(box, ShapeDelete(&pool));
         btShape->setUserPointer(static_cast<ShapeState*>(this));
     }
     bool ComputeMass(float rho, ShapeMass& out) const override
@@ -190,6 +214,8 @@ public:
         return true;
     }
 };
+
+static_assert(alignof(BoxShape) <= BoxShape::kHeader);
 
 class SphereShape : public ShapeImpl<NxSphereShape>
 {
@@ -471,13 +497,18 @@ public:
 };
 
 template<class Kind>
-Kind* MakeShape(const NxShapeDesc& desc, Actor& owner)
+Kind* SetUpShape(Kind* shape, const NxShapeDesc& desc, Actor& owner)
 {
-    Kind* shape = new Kind();
     shape->self = shape;
     shape->actor = &owner;
     shape->ApplyCommon(desc);
     return shape;
+}
+
+template<class Kind>
+Kind* MakeShape(const NxShapeDesc& desc, Actor& owner)
+{
+    return SetUpShape(new Kind(), desc, owner);
 }
 }
 
@@ -487,7 +518,8 @@ ShapeState* CreateShapeState(const NxShapeDesc& desc, Actor& actor)
     {
     case NX_SHAPE_BOX:
     {
-        BoxShape* shape = MakeShape<BoxShape>(desc, actor);
+        BoxShape* shape =
+            SetUpShape(new (actor.GetScene().GetBoxStatePool(BoxShape::kHeader + sizeof(BoxShape))) BoxShape(), desc, actor);
         shape->dimensions = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
         shape->BuildGeometry();
         return shape;

@@ -21,6 +21,7 @@ Rigidbody* RigidbodyOfActor(const NxActor* actor)
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
     , m_DepthNode(this)
+    , m_InterpolationStorage(this)
 {
 }
 
@@ -145,11 +146,7 @@ void Rigidbody::ReleaseActor(bool reattach)
             for (Collider* collider : colliders)
                 collider->CreateIgnoringRigidbody(this);
     }
-    if (m_InterpolationRecord != nullptr)
-    {
-        delete m_InterpolationRecord;
-        m_InterpolationRecord = nullptr;
-    }
+    DropInterpolationRecord();
     m_AppliedCollisionDetection = m_CollisionDetection;
     m_DepthNode.Unlink();
 }
@@ -238,15 +235,24 @@ void Rigidbody::UpdateInterpolationRegistration()
 {
     if (m_Interpolate == kRigidbodyInterpolateNone || m_Actor == nullptr || !m_InMainScene)
     {
-        delete m_InterpolationRecord;
-        m_InterpolationRecord = nullptr;
+        DropInterpolationRecord();
         return;
     }
     if (m_InterpolationRecord == nullptr)
     {
-        m_InterpolationRecord = new RigidbodyInterpolationRecord(this);
+        // A new registration starts from a fresh record.
+        m_InterpolationStorage.previousPosition = Vector3f(0.0f, 0.0f, 0.0f);
+        m_InterpolationStorage.previousRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        m_InterpolationStorage.suspended = true;
+        m_InterpolationRecord = &m_InterpolationStorage;
         GetPhysicsManager().GetInterpolationRecords().PushBack(m_InterpolationRecord->node);
     }
+}
+
+void Rigidbody::DropInterpolationRecord()
+{
+    m_InterpolationStorage.node.Unlink();
+    m_InterpolationRecord = nullptr;
 }
 
 void Rigidbody::UpdateDepthRegistration()

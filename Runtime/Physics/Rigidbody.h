@@ -176,11 +176,18 @@ public:
 
 private:
     void Suspend();
+    void DropInterpolationRecord();
     void ApplyForce(const Vector3f& vector, int mode, bool torque, bool relative);
     Transform* GetTransformPtr() const;
 
+    // What the fixed step reads of every body first, side by side.
     PhysicsListNode<Rigidbody> m_DepthNode;
     NxActor* m_Actor = nullptr;
+    uint8_t m_Interpolate = 0;
+    bool m_KinematicPoseFromTransform = false;
+    // Listed while the body interpolates (then m_InterpolationRecord points here).
+    RigidbodyInterpolationRecord m_InterpolationStorage;
+    RigidbodyInterpolationRecord* m_InterpolationRecord = nullptr;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
@@ -191,9 +198,6 @@ private:
     int m_Constraints = 0;
     int m_CollisionDetection = 0;
     int m_AppliedCollisionDetection = 0;
-    uint8_t m_Interpolate = 0;
-    bool m_KinematicPoseFromTransform = false;
-    RigidbodyInterpolationRecord* m_InterpolationRecord = nullptr;
     std::vector<RaycastHit> m_SweepHits;
 };
 

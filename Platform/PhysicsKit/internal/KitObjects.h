@@ -7,6 +7,7 @@
 // their own without contact response, moved with their actor.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -62,6 +63,69 @@ struct ShapeMass
     btMatrix3x3 inertia = btMatrix3x3::getIdentity();
 };
 
+// Objects of one kind side by side in blocks (a scene's Bullet bodies, its
+// actors): the passes over every one of them then run through memory in
+// order rather than hopping between the components' other allocations.
+class BlockPool
+{
+public:
+    explicit BlockPool(size_t objectSize)
+        : m_Slot((objectSize + 15) / 16 * 16)
+    {
+    }
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool();
+    void* Take();
+    void Give(void* slot) { m_Free.push_back(slot); }
+
+private:
+    static constexpr size_t kPerBlock = 256;
+    size_t m_Slot;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_NextInBlock = kPerBlock;
+};
+
+// Destroys a pooled object and gives its slot back.
+template<class T>
+struct PooledDelete
+{
+    BlockPool* pool = nullptr;
+    void operator()(T* object) const
+    {
+        object->~T();
+        pool->Give(object);
+    }
+};
+using PooledBody = std::unique_ptr<btRigidBody, PooledDelete<btRigidBody>>;
+
+// A shape's Bullet geometry: from its scene's pool (box shapes) or from the heap.
+struct ShapeDelete
+{
+    BlockPool* pool = nullptr;
+    ShapeDelete() = default;
+    explicit ShapeDelete(BlockPool* from)
+        : pool(from)
+    {
+    }
+    template<class U>
+    ShapeDelete(const std::default_delete<U>&)
+    {
+    }
+    void operator()(btCollisionShape* shape) const
+    {
+        if (pool == nullptr)
+        {
+            delete shape;
+            return;
+        }
+        shape->~btCollisionShape();
+        pool->Give(shape);
+    }
+};
+using ShapePtr = std::unique_ptr<btCollisionShape, ShapeDelete>;
+
 // What every kind of shape keeps.
 struct ShapeState
 {
@@ -76,7 +140,7 @@ struct ShapeState
     NxCCDSkeleton* ccdSkeleton = nullptr;
     float density = 1.0f;
     // Bullet geometry (null for wheels); its user pointer is this state.
-    std::unique_ptr<btCollisionShape> btShape;
+    ShapePtr btShape;
     // The trigger's own object while the shape is a trigger.
     std::unique_ptr<btCollisionObject> triggerObject;
     ObjectTag triggerTag;
@@ -121,39 +185,6 @@ public:
     void getWorldTransform(btTransform& worldTrans) const override { worldTrans = target; }
     void setWorldTransform(const btTransform&) override {}
 };
-
-// The Bullet bodies of a scene's actors, side by side in blocks: Bullet's
-// passes over every body and pair then run through memory in order rather
-// than hopping between the actors' other allocations.
-class BodyPool
-{
-public:
-    BodyPool() = default;
-    BodyPool(const BodyPool&) = delete;
-    BodyPool& operator=(const BodyPool&) = delete;
-    ~BodyPool();
-    void* Take();
-    void Give(void* slot) { m_Free.push_back(slot); }
-
-private:
-    static constexpr size_t kSlot = (sizeof(btRigidBody) + 15) / 16 * 16;
-    static constexpr size_t kPerBlock = 256;
-    std::vector<void*> m_Blocks;
-    std::vector<void*> m_Free;
-    size_t m_NextInBlock = kPerBlock;
-};
-
-// Destroys a pooled body and gives its slot back.
-struct PooledBodyDelete
-{
-    BodyPool* pool = nullptr;
-    void operator()(btRigidBody* body) const
-    {
-        body->~btRigidBody();
-        pool->Give(body);
-    }
-};
-using PooledBody = std::unique_ptr<btRigidBody, PooledBodyDelete>;
 
 // Per-wheel simulation state beside the shape's values.
 struct WheelRuntime
@@ -271,7 +302,7 @@ public:
     const WheelRuntime* FindWheelState(const ShapeState* wheel) const;
     void ForgetShape(ShapeState* shape);
     // Keeps replaced Bullet geometry alive until the next rebuild.
-    void Retire(std::unique_ptr<btCollisionShape> shape) { m_Retired.push_back(std::move(shape)); }
+    void Retire(ShapePtr shape) { m_Retired.push_back(std::move(shape)); }
     // The shape the body carries directly (no compound), or null.
     ShapeState* GetDirectShape() const { return m_Direct; }
     // The solid shape of a compound child index (or the direct shape).
@@ -306,7 +337,7 @@ private:
     std::vector<ShapeState*> m_Shapes; // owned
     std::vector<NxShape*> m_ShapeList; // the same, as the interface sees them
     std::map<const ShapeState*, WheelRuntime> m_Wheels;
-    std::vector<std::unique_ptr<btCollisionShape>> m_Retired;
+    std::vector<ShapePtr> m_Retired;
     std::vector<ShapeState*> m_Children; // compound children in order
     NxMat34 m_BodyFrame; // F: body transform = pose * F
     NxMat34 m_MassFrame; // centre of mass and inertia axes
@@ -332,10 +363,13 @@ private:
 
 inline Actor* ActorOf(NxActor* actor) { return static_cast<Actor*>(actor); }
 
+using ActorPair = std::pair<Actor*, Actor*>;
+
 // A contact pair's record, kept while the pair touches so that its point list
 // keeps its room from step to step.
 struct PairRecord
 {
+    ActorPair key = ActorPair(nullptr, nullptr); // null while the slot is free
     uint32_t events = 0;      // gathered since the last delivery
     bool touchingNow = false; // in the latest sub-step
     bool wasTouching = false; // in the sub-step before it
@@ -347,7 +381,6 @@ struct PairRecord
     btVector3 frictionForce = btVector3(0, 0, 0);
 };
 
-using ActorPair = std::pair<Actor*, Actor*>;
 struct ActorPairHash
 {
     size_t operator()(const ActorPair& pair) const
@@ -429,7 +462,15 @@ public:
     // Bullet's process-wide fixed body, whose memory would outlive the kit's allocator.
     btRigidBody& GetWorldBody() const { return *m_WorldBody; }
     btCollisionShape* GetPlaceholderShape() { return &m_Placeholder; }
-    BodyPool& GetBodyPool() { return m_BodyPool; }
+    BlockPool& GetBodyPool() { return m_BodyPool; }
+    BlockPool& GetBoxShapePool() { return m_BoxShapePool; }
+    // The pool of the kit's box shapes (slots of the size given first).
+    BlockPool& GetBoxStatePool(size_t slotSize)
+    {
+        if (m_BoxStatePool == nullptr)
+            m_BoxStatePool = std::make_unique<BlockPool>(slotSize);
+        return *m_BoxStatePool;
+    }
     void ActorMoved(Actor& actor)
     {
         (void)actor;
@@ -482,8 +523,11 @@ private:
                            bool stopAtFirst) const;
 
     SDK& m_SDK;
-    // Outlives the actors, which the destructor releases first.
-    BodyPool m_BodyPool;
+    // Outlive the actors, which the destructor releases first.
+    BlockPool m_BodyPool{sizeof(btRigidBody)};
+    BlockPool m_ActorPool{sizeof(Actor)};
+    BlockPool m_BoxShapePool{sizeof(btBoxShape)};
+    std::unique_ptr<BlockPool> m_BoxStatePool;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
@@ -505,7 +549,7 @@ private:
     mutable bool m_DirtyQueries = true;
     mutable bool m_AnyDirty = true;
 
-    std::vector<std::unique_ptr<Actor>> m_Actors;
+    std::vector<std::unique_ptr<Actor, PooledDelete<Actor>>> m_Actors;
     std::vector<NxActor*> m_ActorList;
     std::vector<std::unique_ptr<Joint>> m_Joints;
     std::vector<std::unique_ptr<NxMaterial>> m_Materials; // by index; null slots are free
@@ -518,11 +562,35 @@ private:
     NxUserContactReport* m_ContactReport = nullptr;
     NxUserNotify* m_Notify = nullptr;
 
-    // Report gathering.
-    std::unordered_map<ActorPair, PairRecord, ActorPairHash> m_Pairs;
+    // Report gathering. The pair records lie side by side in slots (freed
+    // ones are taken again), so the pass over every pair runs through memory
+    // in order; the map finds a pair's record.
+    std::deque<PairRecord> m_PairSlots;
+    std::vector<PairRecord*> m_FreePairSlots;
+    std::unordered_map<ActorPair, PairRecord*, ActorPairHash> m_Pairs;
+    PairRecord& PairRecordOf(const ActorPair& key);
+    void ErasePairRecord(PairRecord& record);
     // Pairs with events or gone apart since the last delivery (only these are
     // visited then), and the sub-step count that tells which pairs were read.
-    std::vector<std::pair<const ActorPair, PairRecord>*> m_Reported;
+    std::vector<PairRecord*> m_Reported;
+    // The pair record each manifold found last, by the manifold's index: a
+    // manifold that stays in its place finds its record again without the
+    // map. An entry holds while the manifold, its pair and the generation of
+    // erased records are the same; erasing any record starts a generation.
+    struct ManifoldRecord
+    {
+        const btPersistentManifold* manifold = nullptr;
+        ActorPair key = ActorPair(nullptr, nullptr);
+        PairRecord* record = nullptr;
+        uint32_t generation = 0;
+    };
+    std::vector<ManifoldRecord> m_ManifoldRecords;
+    uint32_t m_PairGeneration = 0;
+    void PairRecordsErased()
+    {
+        if (++m_PairGeneration == 0)
+            m_ManifoldRecords.assign(m_ManifoldRecords.size(), ManifoldRecord());
+    }
     uint32_t m_ContactStamp = 0;
     // Touching pairs with touch reports after the latest pass over the pairs.
     size_t m_TouchReportPairs = 0;

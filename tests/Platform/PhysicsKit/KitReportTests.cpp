@@ -1,5 +1,6 @@
 // Queries and reports of a kit scene: ray casts, sweeps, overlaps, triggers,
 // contact events by actor group and material combination.
+#include <algorithm>
 #include <cmath>
 #include "tests/Platform/PhysicsKit/KitTestScene.h"
 
@@ -182,4 +183,62 @@ TEST_F(KitScene, BouncinessCombinesByTheHigherMode)
     }
     EXPECT_TRUE(bounced);
     EXPECT_GT(highest, 1.6f);
+}
+
+// Touch reports stay with their pairs while Bullet's manifolds change places
+// (a pair that parts takes its manifold out of the middle) and while a new
+// actor takes the place of a released one: its pair starts anew.
+TEST_F(KitScene, TouchReportsFollowTheirPairsAsManifoldsMoveAndActorsAreReplaced)
+{
+    ContactRecorder recorder;
+    scene->setUserContactReport(&recorder);
+    scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH | NX_NOTIFY_ON_END_TOUCH);
+    NxActor* ground = MakeStaticBox(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 0.5f, 10.0f));
+    std::vector<NxActor*> boxes;
+    for (int i = 0; i < 4; ++i)
+    {
+        boxes.push_back(MakeBox(Vector3f(-3.0f + 2.0f * float(i), 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f), 1.0f));
+        boxes.back()->setGroup(1);
+    }
+    const auto other = [&](size_t report) {
+        return recorder.actors[report].first == ground ? recorder.actors[report].second : recorder.actors[report].first;
+    };
+    // The events each box's pair had in the reports so far.
+    const auto eventsOf = [&](NxActor* box) {
+        uint32_t events = 0;
+        for (size_t i = 0; i < recorder.events.size(); ++i)
+            if (other(i) == box)
+                events |= recorder.events[i];
+        return events;
+    };
+    Run(0.2f, 0.02f);
+    for (NxActor* box : boxes)
+        EXPECT_EQ(eventsOf(box), uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH));
+
+    // The first box leaves: its manifold goes, a later one moves into its place.
+    boxes[0]->setLinearVelocity(Vector3f(0.0f, 8.0f, 0.0f));
+    // The last is replaced by a new box, which may take the released one's
+    // memory and its manifold's place.
+    scene->releaseActor(*boxes[3]);
+    NxActor* replacement = MakeBox(Vector3f(3.0f, 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f), 1.0f);
+    replacement->setGroup(1);
+    recorder = ContactRecorder();
+    Run(0.3f, 0.02f);
+    EXPECT_EQ(eventsOf(boxes[0]) & NX_NOTIFY_ON_END_TOUCH, uint32_t(NX_NOTIFY_ON_END_TOUCH));
+    EXPECT_EQ(eventsOf(replacement) & NX_NOTIFY_ON_START_TOUCH, uint32_t(NX_NOTIFY_ON_START_TOUCH));
+
+    // One more step: every pair still touching reports its own points.
+    recorder = ContactRecorder();
+    Step(0.02f);
+    std::vector<NxActor*> touching;
+    for (size_t i = 0; i < recorder.events.size(); ++i)
+    {
+        EXPECT_EQ(recorder.events[i], uint32_t(NX_NOTIFY_ON_TOUCH));
+        EXPECT_GT(recorder.pointCounts[i], 0u);
+        touching.push_back(other(i));
+    }
+    std::sort(touching.begin(), touching.end());
+    std::vector<NxActor*> expected = {boxes[1], boxes[2], replacement};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(touching, expected);
 }

@@ -64,6 +64,22 @@ TEST_F(SteppingTest, ATeleportedBodyIsNotInterpolatedUntilTheNextStep)
     EXPECT_NEAR(Drawn(body).x, 5.25f, 1e-4f);
 }
 
+// A body that stops interpolating and starts again blends neither from its
+// old record nor from the origin: it waits for the next step.
+TEST_F(SteppingTest, InterpolationSwitchedOffAndOnAgainWaitsForTheNextStep)
+{
+    Rigidbody& body = Glider(kRigidbodyInterpolate);
+    Step(0.5f);
+    Step(0.5f); // the previous pose is now x 0.5, the current x 1
+    body.SetInterpolation(kRigidbodyInterpolateNone);
+    body.SetInterpolation(kRigidbodyInterpolate);
+    GetPhysicsManager().InterpolateBodies(0.25f, 0.5f);
+    EXPECT_NEAR(Drawn(body).x, 1.0f, 1e-4f);
+    Step(0.5f);
+    GetPhysicsManager().InterpolateBodies(0.25f, 0.5f);
+    EXPECT_NEAR(Drawn(body).x, 1.25f, 1e-4f);
+}
+
 TEST_F(SteppingTest, ExtrapolationRunsOnByTheVelocity)
 {
     Rigidbody& body = Glider(kRigidbodyExtrapolate);
