@@ -8,7 +8,6 @@
 // Kept for the process: the hot control outlives the GUI passes.
 struct GUIPersistentState
 {
-    int nextControlID = 1;
     int hotControl = 0;
 };
 
@@ -17,7 +16,6 @@ struct GUIState
     int keyboardControl = 0;
     int enabled = 1;
     int changed = 0;
-    int mouseUsed = 0;
     // The clip stack's flag: the mouse is inside the topmost clip rectangle.
     // There is no clip stack yet, so the whole screen counts as inside.
     bool mouseInside = true;

@@ -247,5 +247,25 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(0, GUIUtility.hotControl);
             Assert.IsFalse(GUI.changed);
         }
+
+        [Test]
+        public void StylePaddingIsTheStylesOwnRecord()
+        {
+            m_Thumb.padding.left = 3;
+            m_Thumb.padding.right = 4;
+            m_Thumb.padding.top = 1;
+            m_Thumb.padding.bottom = 2;
+            Assert.AreSame(m_Thumb.padding, m_Thumb.padding);
+            Assert.AreEqual(7, m_Thumb.padding.horizontal);
+            Assert.AreEqual(3, m_Thumb.padding.vertical);
+            Assert.AreEqual(0, m_Track.padding.horizontal);
+        }
+
+        [Test]
+        public void StyleDrawWithoutContentLogsAndDrawsNothing()
+        {
+            ScriptLog.Expect(() => m_Track.Draw(new Rect(0, 0, 10, 10), null, Id), GUITexts.DrawNullContent);
+            ScriptLog.Expect(() => m_Track.Draw(new Rect(0, 0, 10, 10), GUIContent.none, Id, true));
+        }
     }
 }
