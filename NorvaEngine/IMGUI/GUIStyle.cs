@@ -1,4 +1,5 @@
-// A GUI style held natively: its name and text settings. The engine
+// A GUI style held natively: its name, text settings, fixed sizes and padding,
+// and its drawing for a control. The engine
 // calls InternalOnAfterDeserialize after it reads or remaps a style field.
 using System;
 using System.Runtime.CompilerServices;
@@ -8,6 +9,7 @@ namespace NorvaEngine
     public sealed class GUIStyle
     {
         internal IntPtr m_Ptr;
+        RectOffset m_Padding;
 
         public GUIStyle()
         {
@@ -23,6 +25,36 @@ namespace NorvaEngine
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // The style's own padding record, wrapped on first use.
+        public RectOffset padding
+        {
+            get
+            {
+                if (m_Padding == null)
+                    m_Padding = new RectOffset(this, GetRectOffsetPtr(2));
+                return m_Padding;
+            }
+        }
+
+        public void Draw(Rect position, GUIContent content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
+        // The state drawn follows from the control ID.
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            if (content == null)
+            {
+                Debug.LogError(GUITexts.DrawNullContent);
+                return;
+            }
+            INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
+        }
+
         // How often the engine has called the hook below on this style.
         internal int afterDeserializeCount;
 
@@ -36,5 +68,12 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
+
+        // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr target, ref Rect position, GUIContent content, int controlID, bool on);
     }
 }

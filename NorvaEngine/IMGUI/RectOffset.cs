@@ -1,4 +1,5 @@
-// Insets of a rectangle's four edges, held natively.
+// Insets of a rectangle's four edges, held natively: its own record, or one
+// inside a style's.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -7,6 +8,8 @@ namespace NorvaEngine
     public sealed class RectOffset
     {
         internal IntPtr m_Ptr;
+        // The style whose record this borrows, kept alive with it; null when this owns its record.
+        readonly GUIStyle ownerStyle;
 
         public RectOffset()
         {
@@ -22,15 +25,26 @@ namespace NorvaEngine
             this.bottom = bottom;
         }
 
+        // One of the style's own offsets.
+        internal RectOffset(GUIStyle ownerStyle, IntPtr source)
+        {
+            this.ownerStyle = ownerStyle;
+            m_Ptr = source;
+        }
+
         ~RectOffset()
         {
-            Cleanup();
+            if (ownerStyle == null)
+                Cleanup();
         }
 
         public extern int left { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int top { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int bottom { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // left + right, and top + bottom.
+        public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public override string ToString()
         {

@@ -21,6 +21,18 @@ void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
     GetWrapperNativeOrRaise<RectOffset>(self).*Member = value;
 }
 
+int32_t RectOffset_GetHorizontal(ScriptingObjectPtr self)
+{
+    const RectOffset& offset = GetWrapperNativeOrRaise<RectOffset>(self);
+    return offset.left + offset.right;
+}
+
+int32_t RectOffset_GetVertical(ScriptingObjectPtr self)
+{
+    const RectOffset& offset = GetWrapperNativeOrRaise<RectOffset>(self);
+    return offset.top + offset.bottom;
+}
+
 void GUIStyle_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GUIStyle>(self); }
 
 void GUIStyle_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
@@ -40,6 +52,32 @@ void GUIStyle_SetFontSize(ScriptingObjectPtr self, int32_t size) { GetWrapperNat
 bool GUIStyle_GetWordWrap(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap; }
 void GUIStyle_SetWordWrap(ScriptingObjectPtr self, bool wrap) { GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap = wrap; }
 
+float GUIStyle_GetFixedWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedWidth; }
+void GUIStyle_SetFixedWidth(ScriptingObjectPtr self, float width)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedWidth = width;
+}
+float GUIStyle_GetFixedHeight(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedHeight; }
+void GUIStyle_SetFixedHeight(ScriptingObjectPtr self, float height)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedHeight = height;
+}
+
+// 0 border, 1 margin, 2 padding, 3 overflow; null for any other index.
+void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
+{
+    GUIStyle& style = GetWrapperNativeOrRaise<GUIStyle>(self);
+    RectOffset* const offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    return index >= 0 && index < 4 ? offsets[index] : nullptr;
+}
+
+// The GUI renderer is not built yet: the style is checked and nothing is drawn.
+void GUIStyle_Draw2(void* target, const void* /*position*/, ScriptingObjectPtr /*content*/, int32_t /*controlID*/, bool /*on*/)
+{
+    if (target == nullptr)
+        RaiseNullWrapper();
+}
+
 const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.RectOffset::Init", RectOffset_Init),
     NORVA_BINDING("NorvaEngine.RectOffset::Cleanup", RectOffset_Cleanup),
@@ -51,6 +89,8 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.RectOffset::set_top", RectOffset_Set<&RectOffset::top>),
     NORVA_BINDING("NorvaEngine.RectOffset::get_bottom", RectOffset_Get<&RectOffset::bottom>),
     NORVA_BINDING("NorvaEngine.RectOffset::set_bottom", RectOffset_Set<&RectOffset::bottom>),
+    NORVA_BINDING("NorvaEngine.RectOffset::get_horizontal", RectOffset_GetHorizontal),
+    NORVA_BINDING("NorvaEngine.RectOffset::get_vertical", RectOffset_GetVertical),
     NORVA_BINDING("NorvaEngine.GUIStyle::Init", GUIStyle_Init),
     NORVA_BINDING("NorvaEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_name", GUIStyle_GetName),
@@ -59,6 +99,12 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fontSize", GUIStyle_SetFontSize),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_wordWrap", GUIStyle_GetWordWrap),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_wordWrap", GUIStyle_SetWordWrap),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedWidth", GUIStyle_GetFixedWidth),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedWidth", GUIStyle_SetFixedWidth),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedHeight", GUIStyle_GetFixedHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedHeight", GUIStyle_SetFixedHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Draw2),
 };
 
 const ModuleDescription kGUIStyleBindingsModule = {

@@ -1,0 +1,24 @@
+// Texts of the immediate-mode GUI's script side that tests match.
+namespace NorvaEngine
+{
+    public static class GUITexts
+    {
+        // Event(Event other) given null.
+        public const string EventCopyOfNull = "Event to copy from is null.";
+        // ParseKeyDescription of a key name it does not know: {0} the name.
+        public const string UnknownKeyName = "Unable to find key name that matches '{0}'";
+        // Event.ToString: a key event without a character ({0} type, {1} modifiers, {2} key code).
+        public const string KeyEventFormat = "Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}";
+        // A key event with a character: the texts before its type, character, modifiers and key code.
+        public const string KeyEventPrefix = "Event:";
+        public const string KeyEventCharacter = "   Character:";
+        public const string KeyEventModifiers = "   Modifiers:";
+        public const string KeyEventKeyCode = "   KeyCode:";
+        // A mouse event: {0} type, {1} position, {2} modifiers.
+        public const string MouseEventFormat = "Event:{0}   Position:{1} Modifiers:{2}";
+        // A command event: {0} type, {1} command name.
+        public const string CommandEventFormat = "Event:{0}  \"{1}\"";
+        // GUIStyle.Draw with a control ID given null content.
+        public const string DrawNullContent = "Style.Draw may not be called with GUIContent that is null.";
+    }
+}

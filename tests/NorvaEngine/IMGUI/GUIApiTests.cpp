@@ -1,0 +1,99 @@
+// The GUI event and slider fixtures, run by the engine's test runner inside the
+// engine host with the real NorvaEngine.dll and the GUI state module, whose
+// flags the fixtures set through NorvaEngine.Tests.GUIHost.
+#include <gtest/gtest.h>
+#include <string>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+#include "Runtime/IMGUI/GUIState.h"
+#include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+
+namespace
+{
+void GUIHost_ResetState()
+{
+    GUIState& state = GetGUIState();
+    state.persistent->hotControl = 0;
+    state.keyboardControl = 0;
+    state.enabled = 1;
+    state.changed = 0;
+    state.mouseInside = true;
+    state.usePageScrollbars = true;
+    state.repaintRequests = 0;
+    GetInputEventQueue().Clear();
+}
+void GUIHost_SetEnabled(bool enabled) { GetGUIState().enabled = enabled ? 1 : 0; }
+void GUIHost_SetMouseInside(bool inside) { GetGUIState().mouseInside = inside; }
+void GUIHost_SetPageScrollbars(bool on) { GetGUIState().usePageScrollbars = on; }
+int GUIHost_RepaintRequests() { return GetGUIState().repaintRequests; }
+void* GUIHost_CurrentNativeEvent() { return GetGUIState().currentEvent; }
+void GUIHost_QueueEvent(int type, float x, float y)
+{
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    GetInputEventQueue().Push(event);
+}
+
+template<class F>
+void AddHostCall(const char* name, F* function)
+{
+    mono_add_internal_call(name, reinterpret_cast<const void*>(function));
+}
+
+class GUIApiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(StartObjectModelHost(NORVA_GUI_API_MANAGED_DIR, "GUIApiFixtures", error)) << error;
+        AddHostCall("NorvaEngine.Tests.GUIHost::ResetState", &GUIHost_ResetState);
+        AddHostCall("NorvaEngine.Tests.GUIHost::SetEnabled", &GUIHost_SetEnabled);
+        AddHostCall("NorvaEngine.Tests.GUIHost::SetMouseInside", &GUIHost_SetMouseInside);
+        AddHostCall("NorvaEngine.Tests.GUIHost::SetPageScrollbars", &GUIHost_SetPageScrollbars);
+        AddHostCall("NorvaEngine.Tests.GUIHost::RepaintRequests", &GUIHost_RepaintRequests);
+        AddHostCall("NorvaEngine.Tests.GUIHost::CurrentNativeEvent", &GUIHost_CurrentNativeEvent);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueEvent", &GUIHost_QueueEvent);
+    }
+    void TearDown() override { StopObjectModelHost(); }
+};
+
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GUIApiEnvironment);
+
+// "passed N failed N skipped N" and a line per failure, from EngineTestRunner.RunFixture.
+std::string RunFixture(const char* fixture)
+{
+    std::string text = "no runner";
+    RunCollectorUnsafe([&] {
+        MonoMethod* run = mono_class_get_method_from_name(ScenarioClass("EngineTestRunner"), "RunFixture", 1);
+        if (run == nullptr)
+            return;
+        void* arguments[1] = {mono_string_new(mono_domain_get(), fixture)};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
+        if (exception != nullptr || result == nullptr)
+        {
+            text = "the runner raised";
+            return;
+        }
+        char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+        text = utf8;
+        mono_free(utf8);
+    });
+    return text;
+}
+
+void ExpectFixturePasses(const char* fixture)
+{
+    const std::string result = RunFixture(fixture);
+    EXPECT_EQ(result.rfind("passed ", 0), 0u) << result;
+    EXPECT_EQ(result.rfind("passed 0 ", 0), std::string::npos) << result;
+    EXPECT_NE(result.find(" failed 0 skipped 0\n"), std::string::npos) << result;
+}
+}
+
+TEST(GUIApi, Events) { ExpectFixturePasses("EventTests"); }
+TEST(GUIApi, SliderHandler) { ExpectFixturePasses("SliderHandlerTests"); }

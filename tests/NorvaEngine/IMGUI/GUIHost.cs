@@ -1,0 +1,50 @@
+// The native GUI state around the GUI fixtures: its flags set and read back, an
+// input event queued, and the test clock the repeating controls step by.
+using System;
+using System.Reflection;
+using System.Runtime.CompilerServices;
+
+namespace NorvaEngine.Tests
+{
+    public static class GUIHost
+    {
+        // Hot and keyboard control 0, GUI enabled, mouse inside, page scrollbars on, nothing changed or asked for.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetState();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetEnabled(bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetMouseInside(bool inside);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetPageScrollbars(bool on);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RepaintRequests();
+
+        // The native event the GUI state works on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr CurrentNativeEvent();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueEvent(int type, float x, float y);
+
+        public static IntPtr NativeOf(Event evt)
+        {
+            return (IntPtr)typeof(Event).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(evt);
+        }
+
+        // LocalClock.now reads this while a fixture runs.
+        public static DateTime Now;
+
+        static DateTime ReadNow() { return Now; }
+
+        public static void UseTestClock(bool on)
+        {
+            FieldInfo source = typeof(LocalClock).GetField("source", BindingFlags.NonPublic | BindingFlags.Static);
+            source.SetValue(null, on ? (Func<DateTime>)ReadNow : null);
+        }
+    }
+}
