@@ -83,6 +83,7 @@ TSAN_TARGETS+=(NorvaPlatformAudioKitTests NorvaEngineAudioTests)
 TSAN_TARGETS+=(NorvaGfxDeviceThreadedTests)
 TSAN_TARGETS+=(NorvaNavMeshTests)
 TSAN_TARGETS+=(NorvaPhysicsTests)
+TSAN_TARGETS+=(NorvaPersistentManagerTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
@@ -95,6 +96,8 @@ TSAN_TESTS+='|KitMixer|KitEffects|KitRecording|ManagedAudio'
 TSAN_TESTS+='|GfxThreaded'
 # Ray batches cast from several threads, and cloth scenes stepped on the job workers.
 TSAN_TESTS+='|RaycastServiceTest|ClothTest'
+# The loading thread's reads and waits against the main thread's integrations.
+TSAN_TESTS+='|PersistentManagerTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

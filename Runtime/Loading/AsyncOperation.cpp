@@ -42,6 +42,6 @@ void PreloadManagerOperation::MarkDone()
 {
     // The done flag's store is the barrier: a reader that sees done (an acquiring load)
     // sees progress 1. A separate fence adds nothing, and ThreadSanitizer cannot follow one.
-    m_Progress.store(1.0f, std::memory_order_seq_cst);
+    m_Progress.value.store(1.0f, std::memory_order_seq_cst);
     m_Done.store(true, std::memory_order_seq_cst);
 }

@@ -53,7 +53,7 @@ class PreloadManagerOperation : public AsyncOperation
 {
 public:
     bool IsDone() override { return m_Done.load(std::memory_order_acquire); }
-    float GetProgress() override { return m_Progress.load(std::memory_order_acquire); }
+    float GetProgress() override { return m_Progress.value.load(std::memory_order_acquire); }
     int GetPriority() override { return m_Priority.load(); }
     void SetPriority(int priority) override { m_Priority.store(priority); }
 
@@ -64,12 +64,22 @@ public:
 
     // Progress 1, a barrier, then the done flag: a reader that sees done sees 1.
     void MarkDone();
-    void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
+    void SetProgress(float progress) { m_Progress.value.store(progress, std::memory_order_release); }
     // The progress word that LoadProgress writes through.
-    std::atomic<float>* GetProgressTarget() { return &m_Progress; }
+    std::atomic<float>* GetProgressTarget() { return &m_Progress.value; }
 
 private:
     std::atomic<int32_t> m_Priority{0};
     std::atomic<bool> m_Done{false};
-    std::atomic<float> m_Progress{0.0f};
+    // A cache line of its own, wherever the operation sits (padded, not aligned,
+    // so operations keep the engine's plain operator new): the loading thread
+    // writes it per object read while the main thread polls the done flag and
+    // the priority every frame.
+    struct ProgressWord
+    {
+        char before[64 - sizeof(std::atomic<float>)];
+        std::atomic<float> value{0.0f};
+        char after[64 - sizeof(std::atomic<float>)];
+    };
+    ProgressWord m_Progress;
 };

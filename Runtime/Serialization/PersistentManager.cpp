@@ -26,6 +26,9 @@ const char* const kBuiltinResourceFiles[] = {
     "library/norva editor resources",
 };
 
+// How long a loading thread polls for the main thread's integration before it blocks.
+const std::chrono::microseconds kDrainSpinTime(50);
+
 double MonotonicSeconds()
 {
     timespec now;
@@ -840,20 +843,24 @@ bool PersistentManager::HasThreadLoadedObjects()
     return !m_ThreadLoadedList.empty();
 }
 
+void PersistentManager::NotifyIfDrained()
+{
+    if (!m_ThreadLoadedList.empty() || !m_AllowIntegration.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_DrainedMutex);
+        m_DrainedCount.fetch_add(1, std::memory_order_release);
+    }
+    m_Drained.notify_all();
+}
+
 Object* PersistentManager::IntegrateRecord(ThreadLoadedList::iterator record)
 {
     Object* object = record->object;
     m_ThreadLoadedMap.Erase(record->instanceID);
     m_ThreadLoadedList.erase(record);
     // The last record integrated ends a wait of the loading thread.
-    if (m_ThreadLoadedList.empty() && m_AllowIntegration.load(std::memory_order_relaxed))
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_DrainedMutex);
-            ++m_DrainedCount;
-        }
-        m_Drained.notify_all();
-    }
+    NotifyIfDrained();
     if (object != nullptr)
         RegisterObjectInIDMapLocked(object);
     return object;
@@ -924,18 +931,31 @@ void PersistentManager::WaitForIntegrationOfThreadLoadedObjects(void (*requested
     {
         // Read before the list is looked at: an integration that empties it
         // after the look moves the count, and the wait below returns at once.
-        uint64_t seen;
-        {
-            std::lock_guard<std::mutex> lock(m_DrainedMutex);
-            seen = m_DrainedCount;
-        }
+        const uint64_t seen = m_DrainedCount.load(std::memory_order_acquire);
         {
             Mutex::AutoLock integrationLock(m_IntegrationMutex);
             if (m_ThreadLoadedList.empty())
                 break;
         }
+        // A main thread that runs its frames back to back integrates a few
+        // objects within microseconds: waking from a block would cost more.
+        const std::chrono::steady_clock::time_point spinEnd = std::chrono::steady_clock::now() + kDrainSpinTime;
+        bool drained = false;
+        for (int round = 0; !drained; ++round)
+        {
+            drained = m_DrainedCount.load(std::memory_order_acquire) != seen;
+            CpuRelax();
+            if ((round & 63) == 63 && std::chrono::steady_clock::now() >= spinEnd)
+                break;
+        }
+        if (drained)
+            continue;
         std::unique_lock<std::mutex> lock(m_DrainedMutex);
-        m_Drained.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_DrainedCount != seen; });
+        const bool woken =
+            m_Drained.wait_for(lock, std::chrono::duration<double>(m_DrainWaitBound.load(std::memory_order_relaxed)),
+                               [&] { return m_DrainedCount.load(std::memory_order_relaxed) != seen; });
+        if (!woken)
+            m_DrainTimeouts.fetch_add(1, std::memory_order_relaxed);
     }
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     m_AllowIntegration.store(false);
@@ -967,6 +987,8 @@ void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
             m_ThreadLoadedMap.Insert(it->instanceID, it);
     }
     ++m_RecordMoves;
+    // Emptied wholesale on the main thread: a loading thread's wait ends as after the last single integration.
+    NotifyIfDrained();
 }
 
 void PersistentManager::MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue)

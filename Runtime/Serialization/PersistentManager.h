@@ -110,10 +110,15 @@ public:
     // Integrates in arrival order while the elapsed time does not exceed timeLimit seconds.
     void IntegrateThreadLoadedObjects(double timeLimit);
     // Loading thread: until the main thread has integrated every read object.
-    // The main thread's integration that empties the list ends the wait; it
-    // also looks again every 0.1 s. requested, when given, runs once the main
-    // thread may integrate: to wake it.
+    // The main thread's integration or move that empties the list ends the
+    // wait; the thread polls for it briefly before it blocks, and looks again
+    // at least every 0.1 s. requested, when given, runs once the main thread
+    // may integrate: to wake it.
     void WaitForIntegrationOfThreadLoadedObjects(void (*requested)() = nullptr);
+    // Times an integration wait has looked again without being woken.
+    uint64_t GetIntegrationWaitTimeouts() const { return m_DrainTimeouts.load(std::memory_order_relaxed); }
+    // The longest single block of an integration wait (0.1 s by default).
+    void SetIntegrationWaitBound(double seconds) { m_DrainWaitBound.store(seconds, std::memory_order_relaxed); }
     void MoveThreadLoadedObjectsToQueue(LoadAwakeQueue& queue);
     void AwakeAllThreadLoadedObjects();
     void AwakeQueueAfterThreadedLoad(LoadAwakeQueue& queue);
@@ -164,6 +169,8 @@ private:
     void ClearLoadedIDs(std::vector<InstanceID>& ids, InstanceID madeAbove = INT32_MAX);
     // True for 0 and for an ID this load has read already.
     bool SkipThreadedRead(InstanceID id);
+    // Callers hold the integration lock: an emptied list ends a loading thread's wait.
+    void NotifyIfDrained();
     // Reads one object on the loading thread into a fresh record.
     Object* ReadObjectThreaded(SerializedFile& file, int32_t localID, InstanceID instanceID, bool persistent,
                                LoadProgress* progress);
@@ -197,12 +204,17 @@ private:
     Mutex m_LoadingMutex;
     Mutex m_IntegrationMutex;
     Mutex m_StreamNameMutex;
-    std::atomic<bool> m_AllowIntegration;
+    // On a line of its own: a main thread that runs its frames back to back reads
+    // it every frame, and the loading thread takes the locks beside it per object.
+    alignas(64) std::atomic<bool> m_AllowIntegration;
     // Counts the main thread's integrations that emptied the list while a wait
     // allowed them; the loading thread waits for it to move.
-    std::mutex m_DrainedMutex;
+    // Moved under the mutex, read without it while the thread polls.
+    alignas(64) std::mutex m_DrainedMutex;
     std::condition_variable m_Drained;
-    uint64_t m_DrainedCount = 0;
+    std::atomic<uint64_t> m_DrainedCount{0};
+    std::atomic<uint64_t> m_DrainTimeouts{0};
+    std::atomic<double> m_DrainWaitBound{0.1};
     MemoryPool m_ListPool; // thread-loaded list nodes
     ThreadLoadedList m_ThreadLoadedList;
     ThreadLoadedMap m_ThreadLoadedMap;

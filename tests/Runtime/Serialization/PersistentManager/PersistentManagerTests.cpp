@@ -335,6 +335,61 @@ TEST_F(PersistentManagerTest, IntegrationRespectsTheTimeLimit)
         EXPECT_EQ(static_cast<SampleAsset*>(FindObjectByInstanceID(id))->AwakeModes(), std::vector<int>{kDidLoadThreaded});
 }
 
+// Every way the main thread empties the records ends the loading thread's wait
+// for integration at once: none leaves it to find out on its next look. The
+// looks are an hour apart here, so a missed wake shows as a counted timeout.
+TEST_F(PersistentManagerTest, EveryWayOfEmptyingTheRecordsEndsTheIntegrationWait)
+{
+    Write("file level0\n" + Asset(1, "a", 1, "") + Asset(2, "b", 2, ""));
+    struct Case
+    {
+        const char* name;
+        void (*empty)(PersistentManager&);
+    };
+    const Case cases[] = {
+        {"one by one",
+         [](PersistentManager& pm) {
+             while (pm.HasThreadLoadedObjects())
+                 pm.IntegrateThreadLoadedObjects(1.0);
+         }},
+        {"awake all", [](PersistentManager& pm) { pm.AwakeAllThreadLoadedObjects(); }},
+        {"moved to a queue",
+         [](PersistentManager& pm) {
+             LoadAwakeQueue queue(kMemTempAlloc);
+             pm.MoveThreadLoadedObjectsToQueue(queue);
+             queue.RegisterObjectsInIDMap();
+             queue.AwakeAll(kDidLoadThreaded);
+         }},
+    };
+    struct BoundGuard
+    {
+        ~BoundGuard() { GetPersistentManager().SetIntegrationWaitBound(0.1); }
+    } guard;
+    PM().SetIntegrationWaitBound(30.0);
+    static std::atomic<bool> s_Requested;
+    for (const Case& c : cases)
+    {
+        const InstanceID ids[2] = {ID("level0", 1), ID("level0", 2)};
+        PM().LoadObjectsThreaded(ids, 2, nullptr);
+        ASSERT_TRUE(PM().HasThreadLoadedObjects()) << c.name;
+        const uint64_t timeoutsBefore = PM().GetIntegrationWaitTimeouts();
+        s_Requested = false;
+        std::thread loader([&] { PM().WaitForIntegrationOfThreadLoadedObjects([] { s_Requested = true; }); });
+        while (!s_Requested)
+            std::this_thread::yield();
+        c.empty(PM());
+        loader.join();
+        EXPECT_EQ(PM().GetIntegrationWaitTimeouts(), timeoutsBefore) << c.name;
+        for (InstanceID id : ids)
+        {
+            SampleAsset* asset = static_cast<SampleAsset*>(FindObjectByInstanceID(id));
+            ASSERT_NE(asset, nullptr) << c.name;
+            EXPECT_EQ(asset->AwakeModes(), std::vector<int>{kDidLoadThreaded}) << c.name;
+        }
+        UnloadFileObjects();
+    }
+}
+
 TEST_F(PersistentManagerTest, AwakeAllThreadLoadedObjectsRegistersAndAwakens)
 {
     Write("file level0\n" + Asset(1, "a", 1, "level0 2") + Asset(2, "b", 2, ""));
