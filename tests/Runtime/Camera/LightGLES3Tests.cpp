@@ -184,9 +184,11 @@ TEST_F(LightGLES3Test, TheAttenuationTextureHoldsTheCurveAtSixteenBits)
 {
     Texture2D* attenuation = GetAttenuationTexture();
     ASSERT_NE(attenuation, nullptr);
+    if (!GetGraphicsCaps().textureFormatSupported[kTexFormatAlphaLum16])
+        GTEST_SKIP() << "driver without 16-bit textures: the attenuation has 8-bit texels";
     ASSERT_EQ(attenuation->GetTextureFormat(), int(kTexFormatAlphaLum16));
     const GLuint name = GLuint(uintptr_t(GetGfxDevice().GetNativeTextureID(attenuation->GetTextureID())));
-    // Texel 655 is the first past 0.64 (655.36 / 1024); 39 and 228 are two whose high bytes fall short.
+    // Texel 655 is the first past 0.64 (655.36 / 1024); the high bytes of 39 and 228 read 0.4 of a step high and 0.8 low.
     const int texels[] = {0, 39, 228, 655, 1023};
     std::vector<float> us;
     for (int i : texels)
