@@ -50,6 +50,8 @@ struct GfxCapabilitiesGLES
     bool hasTextureMaxLevel = false;
     bool hasSRGB = false;
     bool finishBeforeTextureReupload = false;
+    // 16-bit unsigned normalized textures (GL_R16_EXT): format 9 keeps its 16 bits on GLES 3.
+    bool hasTextureNorm16 = false;
     // One byte per texture format number: the driver takes it as it is.
     bool formatSupported[60] = {};
     bool hasDepth24 = false;

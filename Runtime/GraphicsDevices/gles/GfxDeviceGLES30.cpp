@@ -84,9 +84,12 @@ void ApplyGLES3CapabilitySettings(GfxCapabilitiesGLES& caps, const GLES3Limits& 
 
     for (bool& supported : caps.formatSupported)
         supported = false;
-    for (int f : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGBFloat, kTexFormatRGB565,
-                  kTexFormatAlphaLum16, kTexFormatRGBA4444})
+    for (int f : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGBFloat, kTexFormatRGB565, kTexFormatRGBA4444})
         caps.formatSupported[f] = true;
+    // Without 16-bit storage the 16-bit texel would be read as its high byte
+    // (luminance-alpha bytes): 8-bit texels, rounded, serve better then.
+    caps.hasTextureNorm16 = has("GL_EXT_texture_norm16");
+    caps.formatSupported[kTexFormatAlphaLum16] = caps.hasTextureNorm16;
     caps.formatSupported[kTexFormatBGRA32] =
         has("GL_APPLE_texture_format_BGRA8888") || has("GL_EXT_texture_format_BGRA8888") || has("GL_IMG_texture_format_BGRA8888");
     const bool s3tc = has("GL_EXT_texture_compression_s3tc");

@@ -2,8 +2,10 @@
 
 #include <GLES3/gl3.h>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -22,6 +24,10 @@ const unsigned kPVRTC[4] = {0x8C01, 0x8C03, 0x8C00, 0x8C02}; // RGB 2, RGBA 2, R
 const unsigned kATCRGB = 0x8C92, kATCRGBAInterpolated = 0x87EE;
 const unsigned kASTC[6] = {0x93B0, 0x93B2, 0x93B4, 0x93B7, 0x93BB, 0x93BD}; // 4x4, 5x5, 6x6, 8x8, 10x10, 12x12
 const unsigned kBGRA = 0x80E1;
+const unsigned kR16 = 0x822A; // GL_R16_EXT
+
+// Format 9 texels are 16-bit little-endian values, handed to GL as unsigned shorts.
+static_assert(std::endian::native == std::endian::little, "16-bit texels are uploaded in host order");
 
 enum Kind
 {
@@ -39,6 +45,29 @@ void BindOnUnit0(TextureID texture, int dimension)
 unsigned InternalFormat(const FormatRowGLES3& row, bool srgb)
 {
     return srgb && row.srgbInternalFormat != 0 ? row.srgbInternalFormat : row.internalFormat;
+}
+
+// GL names whose red channel is spread to the other three (format 9 held as R16).
+std::unordered_set<unsigned>& SpreadRedNames()
+{
+    static std::unordered_set<unsigned> names;
+    return names;
+}
+
+// After an upload of the bound texture: format 9 as R16 reads its value in every
+// channel, as luminance-alpha does; any other upload puts a spread name back.
+void SetChannelSwizzle(unsigned target, TextureID texture, int format)
+{
+    const unsigned name = FindOrCreateGLTextureName(texture);
+    const bool spread = format == kTexFormatAlphaLum16 && GetFormatRowGLES3(format).internalFormat == kR16;
+    if (!spread && SpreadRedNames().erase(name) == 0)
+        return;
+    if (spread)
+        SpreadRedNames().insert(name);
+    const GLint green = spread ? GL_RED : GL_GREEN, blue = spread ? GL_RED : GL_BLUE, alpha = spread ? GL_RED : GL_ALPHA;
+    GLES_CALL(glTexParameteri(GLenum(target), GL_TEXTURE_SWIZZLE_G, green));
+    GLES_CALL(glTexParameteri(GLenum(target), GL_TEXTURE_SWIZZLE_B, blue));
+    GLES_CALL(glTexParameteri(GLenum(target), GL_TEXTURE_SWIZZLE_A, alpha));
 }
 
 const uint8_t* LevelPointer(const uint8_t* data, int width, int height, int format, int level)
@@ -119,6 +148,10 @@ FormatRowGLES3 GetFormatRowGLES3(int format)
     case 8:
         return {kKindConverted, 0, 0, 0, 0, 3};
     case 9:
+        // As luminance-alpha bytes a shader reading alpha gets the high byte
+        // alone: the value truncated to 8 bits. With 16-bit storage it is whole.
+        if (GetGLESCapabilities().hasTextureNorm16)
+            return {kKindPlain, kR16, 0, GL_RED, GL_UNSIGNED_SHORT, 0};
         return {kKindPlain, GL_LUMINANCE_ALPHA, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 0};
     case 10:
         return {kKindCompressed, kDXT1, kSRGBDXT1, 0, 0, 0};
@@ -267,6 +300,7 @@ void UploadTexture2DGLES3(TextureID texture, int dimension, const uint8_t* data,
     const bool srgb = colorSpace == 1 || colorSpace == 2;
     const int bytes = levels > 0 ? Upload(GL_TEXTURE_2D, format, plan, srgb, baseWidth, baseHeight, levels, data) : 0;
     GLES_CALL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(levels - 1, 0)));
+    SetChannelSwizzle(GL_TEXTURE_2D, texture, format);
     ForgetRecordedTextureMemory(texture);
     RecordTextureMemory(texture, bytes);
 }
@@ -337,6 +371,7 @@ void UploadTextureCubeGLES3(TextureID texture, const uint8_t* data, int faceData
     for (int face = 0; face < 6; ++face)
         bytes += Upload(kFaces[face], format, plan, srgb, size, size, mipCount, data + size_t(face) * size_t(faceDataSize));
     GLES_CALL(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, std::max(mipCount - 1, 0)));
+    SetChannelSwizzle(GL_TEXTURE_CUBE_MAP, texture, format);
     ForgetRecordedTextureMemory(texture);
     RecordTextureMemory(texture, bytes);
 }
@@ -391,6 +426,7 @@ void UploadTexture3DGLES3(TextureID texture, const uint8_t* data, int width, int
         }
     }
     GLES_CALL(glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, std::max(mipCount - 1, 0)));
+    SetChannelSwizzle(GL_TEXTURE_3D, texture, format);
     ForgetRecordedTextureMemory(texture);
     RecordTextureMemory(texture, bytes);
 }

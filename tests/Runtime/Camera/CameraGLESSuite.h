@@ -4,8 +4,8 @@
 // the test class itself, so each suite has its own; Base is CameraTest or a
 // fixture built on it. The OpenGL ES 3 device knows the back buffer only from
 // the surfaces the display registers (until then it is 0 x 0, and every clear
-// looks partial), so that suite registers a framebuffer of its own as the
-// player's display does.
+// looks partial), so that suite registers a framebuffer of its own
+// (GLES3BackBuffer) as the player's display does.
 #pragma once
 #include <GLES3/gl3.h>
 #include <cstdlib>
@@ -18,6 +18,45 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Support/HeadlessGLContext.h"
+
+// Colour and depth-stencil renderbuffers of size x size in a framebuffer
+// registered with the OpenGL ES 3 device as its back buffer, and bound: what the
+// player's display registers. Made after the device, destroyed before it.
+struct GLES3BackBuffer
+{
+    void Make(int size)
+    {
+        glGenRenderbuffers(2, renderbuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size, size);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        color = CreateExternalColorSurfaceGLES30(nullptr, 0, renderbuffers[0], size, size, true, 1, true);
+        depth = CreateExternalDepthSurfaceGLES30(nullptr, 0, renderbuffers[1], size, size, true, 1, true);
+        RegisterExternalFramebufferGLES30(color, depth, framebuffer);
+        SetBackBufferSurfacesAndBindGLES30(color, depth);
+    }
+
+    void Destroy()
+    {
+        if (framebuffer == 0)
+            return;
+        DestroyExternalColorSurfaceGLES30(color);
+        DestroyExternalDepthSurfaceGLES30(depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+        *this = {};
+    }
+
+    GLuint framebuffer = 0;
+    GLuint renderbuffers[2] = {0, 0};
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+};
 
 template<class Suite, int Size, int Version = 2, class Base = CameraTest>
 class CameraGLESSuite : public Base
@@ -42,7 +81,7 @@ protected:
         if (!InitializeGfxDevice())
             return;
         if constexpr (Version == 3)
-            MakeBackBuffer();
+            backBuffer.Make(Size);
         InitializeBuiltinTextures();
         device = static_cast<Device*>(&GetGfxDevice());
     }
@@ -50,7 +89,7 @@ protected:
     static void TearDownTestSuite()
     {
         if constexpr (Version == 3)
-            DestroyBackBuffer();
+            backBuffer.Destroy();
         if (IsGfxDevice())
             CleanupGfxDevice();
         delete context;
@@ -68,45 +107,7 @@ protected:
         GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
     }
 
-    // Colour and depth-stencil renderbuffers of the frame's size in a framebuffer
-    // registered as the back buffer, and bound.
-    static void MakeBackBuffer()
-    {
-        glGenRenderbuffers(2, backBuffer.renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, backBuffer.renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Size, Size);
-        glBindRenderbuffer(GL_RENDERBUFFER, backBuffer.renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Size, Size);
-        glGenFramebuffers(1, &backBuffer.framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBuffer.renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backBuffer.renderbuffers[1]);
-        backBuffer.color = CreateExternalColorSurfaceGLES30(nullptr, 0, backBuffer.renderbuffers[0], Size, Size, true, 1, true);
-        backBuffer.depth = CreateExternalDepthSurfaceGLES30(nullptr, 0, backBuffer.renderbuffers[1], Size, Size, true, 1, true);
-        RegisterExternalFramebufferGLES30(backBuffer.color, backBuffer.depth, backBuffer.framebuffer);
-        SetBackBufferSurfacesAndBindGLES30(backBuffer.color, backBuffer.depth);
-    }
-
-    static void DestroyBackBuffer()
-    {
-        if (backBuffer.framebuffer == 0)
-            return;
-        DestroyExternalColorSurfaceGLES30(backBuffer.color);
-        DestroyExternalDepthSurfaceGLES30(backBuffer.depth);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &backBuffer.framebuffer);
-        glDeleteRenderbuffers(2, backBuffer.renderbuffers);
-        backBuffer = {};
-    }
-
-    struct BackBuffer
-    {
-        GLuint framebuffer = 0;
-        GLuint renderbuffers[2] = {0, 0};
-        RenderSurfaceHandle color = nullptr, depth = nullptr;
-    };
-
-    static inline BackBuffer backBuffer;
+    static inline GLES3BackBuffer backBuffer;
     static inline HeadlessGLContext* context = nullptr;
     static inline Device* device = nullptr;
 };

@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/Camera/CameraGLESSuite.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Support/HeadlessGLContext.h"
@@ -287,6 +288,9 @@ protected:
                 RegisterGfxDeviceGLES20();
             SetChosenRenderingInterface(Version());
             ASSERT_TRUE(InitializeGfxDevice());
+            // The OpenGL ES 3 device draws to the back buffer the display registers.
+            if (Version() == 3)
+                backBuffer.Make(kSize);
             // Shaders kept from an earlier suite were built for its device; deleting their
             // programs, names this context never made, raises an error that is not the test's.
             Shader::ReloadAllShaders();
@@ -318,6 +322,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        backBuffer.Destroy();
         if (IsGfxDevice())
             CleanupGfxDevice();
         context.reset();
@@ -398,6 +403,7 @@ protected:
     }
 
     static inline std::unique_ptr<HeadlessGLContext> context;
+    static inline GLES3BackBuffer backBuffer;
     GfxDevice* device = nullptr;
     GfxDeviceGLES20* gles2 = nullptr;
     std::vector<std::unique_ptr<MeshAtRenderer>> renderers;

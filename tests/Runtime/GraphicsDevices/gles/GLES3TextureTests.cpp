@@ -4,6 +4,7 @@
 // and the refusals.
 #include <GLES3/gl3.h>
 #include <cmath>
+#include <string>
 #include <vector>
 #include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -115,6 +116,39 @@ TEST_F(GLES3TextureTest, FormatsWithoutARowAreRefused)
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "Format not supported: 20!");
     EXPECT_EQ(device->GetNativeTextureID(id), 0u);
+}
+
+// Format 9 holds 16-bit little-endian values. With 16-bit storage each channel
+// reads the whole value (0x12FF / 65535 draws as 19 of 255); as luminance-alpha
+// bytes alpha is the high byte (18) and the colour the low one. A later upload
+// of the name in another format reads its own channels again.
+TEST_F(GLES3TextureTest, SixteenBitTexelsAreReadWholeWithNorm16)
+{
+    const std::vector<uint8_t> data = {0xFF, 0x12, 0xFF, 0x12, 0xFF, 0x12, 0xFF, 0x12};
+    const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const struct
+    {
+        bool norm16;
+        std::vector<uint8_t> drawn;
+    } cases[] = {{true, {19, 19, 19, 19}}, {false, {255, 255, 255, 18}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.norm16 ? "norm16" : "luminance-alpha");
+        if (c.norm16 && extensions.find("GL_EXT_texture_norm16") == std::string::npos)
+            continue;
+        GetGLESCapabilities().hasTextureNorm16 = c.norm16;
+        const TextureID id = NewID();
+        UploadTexture2DGLES3(id, 2, data.data(), 2, 2, kTexFormatAlphaLum16, 1, 0, 0);
+        EXPECT_EQ(Pixel(Draw(id), 1, 1), c.drawn);
+        EXPECT_EQ(GetRecordedTextureMemory(id), 8);
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), {10, 20, 30, 40});
+        UploadTexture2DGLES3(id, 2, texels.data(), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+        EXPECT_EQ(Pixel(Draw(id), 1, 1), (std::vector<uint8_t>{10, 20, 30, 40}));
+        device->DeleteTexture(id);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLES3TextureTest, SkippedLevelsAreClampedToTheLast)

@@ -89,13 +89,20 @@ TEST_F(GLES30Test, CapabilitySettingsFollowTheLimitsAndExtensions)
     ApplyGLES3CapabilitySettings(c, GLES3Limits());
     EXPECT_TRUE(c.formatSupported[kTexFormatPVRTC_RGBA4]);
     EXPECT_FALSE(c.formatSupported[kTexFormatDXT5]);
+    // 16-bit texels are claimed only where they can be stored at 16 bits.
+    EXPECT_FALSE(c.formatSupported[kTexFormatAlphaLum16]);
     EXPECT_TRUE(c.renderTextureFormatSupported[2]);
     EXPECT_FALSE(c.renderTextureFormatSupported[10]);
     EXPECT_TRUE(c.isMaliEmulator);
     EXPECT_FALSE(c.allowUniformBufferSkinning);
     EXPECT_FALSE(c.bufferUpdatesByMapping);
+    c.extensions = "GL_EXT_texture_norm16";
+    ApplyGLES3CapabilitySettings(c, GLES3Limits());
+    EXPECT_TRUE(c.hasTextureNorm16);
+    EXPECT_TRUE(c.formatSupported[kTexFormatAlphaLum16]);
     c.extensions.clear();
     ApplyGLES3CapabilitySettings(c, GLES3Limits());
+    EXPECT_FALSE(c.hasTextureNorm16);
     EXPECT_FALSE(c.renderTextureFormatSupported[2]);
     EXPECT_TRUE(c.renderTextureFormatSupported[16]);
 }
