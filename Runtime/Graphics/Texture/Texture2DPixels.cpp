@@ -13,6 +13,10 @@ namespace
 {
 const char kUnsupportedWrite[] = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// An RGBA32 level whose rows follow each other without padding: its texels are a
+// Color32 array as they are, copied in one piece.
+bool IsPackedRGBA32(const ImageReference& level) { return level.format == kTexFormatRGBA32 && level.rowBytes == level.width * 4; }
 }
 
 bool Texture2D::CheckReadable() const
@@ -118,7 +122,12 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const
     InitImageReference(output, w, h, w * 4, kTexFormatRGBA32, colors);
     ImageReference level;
     if (const_cast<Texture2D*>(this)->GetImageReference(&level, 0, mipLevel))
-        return BlitImage(output, level, kImageBlitCopy);
+    {
+        if (!IsPackedRGBA32(level))
+            return BlitImage(output, level, kImageBlitCopy);
+        std::memcpy(static_cast<void*>(colors), level.pixels, size_t(w) * size_t(h) * 4);
+        return true;
+    }
     if (!IsCompressedTextureFormat(m_TextureFormat))
         return false;
     const int d = GetMinimumDecompressedSize(m_TextureFormat);
@@ -135,6 +144,11 @@ void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCo
     ImageReference level;
     if (m_ImageData == nullptr || !GetImageReference(&level, 0, mipLevel) || colorCount != level.width * level.height)
         return;
+    if (IsPackedRGBA32(level))
+    {
+        std::memcpy(level.pixels, static_cast<const void*>(colors), size_t(colorCount) * 4);
+        return;
+    }
     ImageReference source;
     InitImageReference(source, level.width, level.height, level.width * 4, kTexFormatRGBA32, const_cast<ColorRGBA32*>(colors));
     BlitImage(level, source, kImageBlitCopy);

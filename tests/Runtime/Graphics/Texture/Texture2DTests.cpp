@@ -291,6 +291,69 @@ TEST_F(Texture2DTest, MipMapsAreRebuiltOnApplyButNotForCompressedFormats)
     EXPECT_EQ(log.Entries()[0].message, "Rebuilding mipmaps of compressed textures is not supported");
 }
 
+// Color32 texels land in each level in the texture's own byte order: RGBA32 levels are
+// copied whole, other formats converted; neither touches the neighbouring levels.
+TEST_F(Texture2DTest, Pixels32WriteOneLevelInItsOwnByteOrder)
+{
+    struct Case
+    {
+        int format;
+        int level;
+        int order[4]; // byte offset of r, g, b, a in a texel; -1: not stored
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, 0, {0, 1, 2, 3}}, {kTexFormatRGBA32, 1, {0, 1, 2, 3}}, {kTexFormatRGBA32, 3, {0, 1, 2, 3}},
+        {kTexFormatARGB32, 1, {1, 2, 3, 0}}, {kTexFormatRGB24, 2, {0, 1, 2, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " level " << c.level);
+        Texture2D* texture = Make2D();
+        ASSERT_TRUE(texture->InitTexture(8, 4, c.format, kTextureCreateMipMaps, 1));
+        ASSERT_EQ(texture->CountDataMipmaps(), 4);
+        std::memset(texture->GetRawImageData(), 0x5A, size_t(texture->GetCompleteImageSize()));
+        ImageReference level;
+        ASSERT_TRUE(texture->GetImageReference(&level, 0, c.level));
+        const int count = level.width * level.height;
+        std::vector<ColorRGBA32> texels;
+        for (int i = 0; i < count; ++i)
+            texels.push_back(ColorRGBA32(uint8_t(i * 4 + 1), uint8_t(i * 4 + 2), uint8_t(i * 4 + 3), uint8_t(i * 4 + 4)));
+        texture->SetPixels32(c.level, texels.data(), count);
+
+        const int bpp = GetBytesFromTextureFormat(c.format);
+        const uint8_t* begin = texture->GetRawImageData();
+        const uint8_t* end = begin + texture->GetCompleteImageSize();
+        const uint8_t* first = level.pixels;
+        const uint8_t* last = first + size_t(count) * size_t(bpp);
+        for (const uint8_t* b = begin; b < end; ++b)
+        {
+            if (b < first || b >= last)
+            {
+                ASSERT_EQ(*b, 0x5A) << "byte " << (b - begin) << " outside the level";
+            }
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const uint8_t expected[4] = {texels[i].r, texels[i].g, texels[i].b, texels[i].a};
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                if (c.order[channel] >= 0)
+                {
+                    ASSERT_EQ(first[i * bpp + c.order[channel]], expected[channel]) << "texel " << i;
+                }
+            }
+        }
+        std::vector<ColorRGBA32> read(size_t(count) + 1, ColorRGBA32(9, 9, 9, 9));
+        ASSERT_TRUE(texture->GetPixels32(c.level, read.data()));
+        for (int i = 0; i < count; ++i)
+        {
+            const ColorRGBA32 expected = c.order[3] < 0 ? ColorRGBA32(texels[i].r, texels[i].g, texels[i].b, 255) : texels[i];
+            ASSERT_EQ(read[i], expected) << "texel " << i;
+        }
+        EXPECT_EQ(read[count], ColorRGBA32(9, 9, 9, 9));
+    }
+}
+
 TEST_F(Texture2DTest, PixelAccessChecksReadabilityImageAndLevel)
 {
     Texture2D* texture = Make2D();
