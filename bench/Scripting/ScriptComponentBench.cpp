@@ -1,5 +1,8 @@
 // The script component Update pass against a C# loop making the same virtual
-// calls in one managed method, and SendMessage against a direct managed call.
+// calls in one managed method, and SendMessage against a call through a cached
+// delegate. "managed_bytes" is what the script heap allocated per iteration,
+// read from the collector's running total. Interleaved repetitions:
+//     ScriptComponentBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+
+// The collector's count of every byte it has allocated.
+extern "C" size_t GC_get_total_bytes(void);
 
 namespace
 {
@@ -63,14 +69,23 @@ World& GetWorld()
     static World world;
     return world;
 }
+
+// Managed bytes allocated per iteration, over the iterations just run.
+void CountManagedBytes(benchmark::State& state, size_t before)
+{
+    const double bytes = static_cast<double>(GC_get_total_bytes() - before);
+    state.counters["managed_bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
 }
 
 // The engine's Update pass: one cached-method call per script component.
 static void BM_UpdatePass10000(benchmark::State& state)
 {
     GetWorld();
+    const size_t before = GC_get_total_bytes();
     for (auto _ : state)
         GetBehaviourManager().Update();
+    CountManagedBytes(state, before);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_UpdatePass10000)->Unit(benchmark::kMicrosecond);
@@ -91,22 +106,25 @@ static void BM_SendMessage(benchmark::State& state)
     World& world = GetWorld();
     int count = kMessages;
     void* args[2] = {ObjectToScriptingObject(world.target), &count};
+    world.Invoke("SendMessages", 2, args);
+    const size_t before = GC_get_total_bytes();
     for (auto _ : state)
         world.Invoke("SendMessages", 2, args);
+    CountManagedBytes(state, before);
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_SendMessage)->Unit(benchmark::kMicrosecond);
 
-// Anchor: the direct managed call, 1,000 per managed call.
-static void BM_DirectManagedCall(benchmark::State& state)
+// Anchor: the receiver through a cached delegate, 1,000 per managed call.
+static void BM_CachedDelegateCall(benchmark::State& state)
 {
     World& world = GetWorld();
     int count = kMessages;
-    void* args[2] = {world.updaters[0]->GetInstance(), &count};
+    void* args[1] = {&count};
     for (auto _ : state)
-        world.Invoke("DirectCalls", 2, args);
+        world.Invoke("DelegateCalls", 1, args);
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_DirectManagedCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedDelegateCall)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
