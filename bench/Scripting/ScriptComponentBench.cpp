@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -126,5 +127,92 @@ static void BM_CachedDelegateCall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_CachedDelegateCall)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+const int kHierarchyObjects = 10000;
+const int kHierarchyFanOut = 100;
+
+// A root, 100 children, 99 grandchildren each: 10,000 game objects with a Transform,
+// inactive at the root; a BenchToggled script on every n-th one when n is not 0.
+GameObject* MakeHierarchy(int scriptEvery)
+{
+    GameObject* root = NewGameObject("Hierarchy");
+    root->Deactivate(0);
+    std::vector<GameObject*> all(1, root);
+    for (int i = 0; i < kHierarchyFanOut; ++i)
+        all.push_back(NewGameObject("Child", root));
+    for (int i = 0; static_cast<int>(all.size()) < kHierarchyObjects; ++i)
+        all.push_back(NewGameObject("Leaf", all[1 + i % kHierarchyFanOut]));
+    if (scriptEvery != 0)
+        for (size_t i = 0; i < all.size(); i += static_cast<size_t>(scriptEvery))
+            AddScript(all[i], "BenchToggled");
+    return root;
+}
+
+int ToggledMessages(MonoClass* klass)
+{
+    int messages = 0;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, "Messages"),
+                                &messages);
+    return messages;
+}
+}
+
+// Activating and deactivating a 10,000-object hierarchy by its root, with the
+// components' activation messages (and the scripts' OnEnable and OnDisable) sent.
+static void BM_ActivateHierarchy10000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    const int scriptEvery = static_cast<int>(state.range(0));
+    static GameObject* roots[2] = {};
+    GameObject*& root = roots[scriptEvery == 0 ? 0 : 1];
+    if (root == nullptr)
+    {
+        root = MakeHierarchy(scriptEvery);
+        // The first activation wakes the scripts; the passes below only toggle them.
+        root->Activate();
+        root->Deactivate(0);
+    }
+    MonoClass* toggled = mono_class_from_name(mono_class_get_image(world.loops), "ScriptTests", "BenchToggled");
+    const int messagesBefore = ToggledMessages(toggled);
+    for (auto _ : state)
+    {
+        root->Activate();
+        root->Deactivate(0);
+    }
+    const int scripts = scriptEvery == 0 ? 0 : (kHierarchyObjects + scriptEvery - 1) / scriptEvery;
+    // Every script got its OnEnable and OnDisable in every iteration.
+    if (ToggledMessages(toggled) - messagesBefore != 2 * scripts * static_cast<int>(state.iterations()))
+        state.SkipWithError("activation messages missing");
+    state.SetItemsProcessed(state.iterations() * kHierarchyObjects);
+}
+BENCHMARK(BM_ActivateHierarchy10000)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the same number of objects' active flags set and cleared in a plain loop,
+// each object on the heap at a game object's size.
+static void BM_FlipFlags10000(benchmark::State& state)
+{
+    struct Flags
+    {
+        uint8_t active = 0;
+        uint8_t activeInHierarchy = 0;
+        char rest[sizeof(GameObject) - 2];
+    };
+    std::vector<std::unique_ptr<Flags>> objects;
+    for (int i = 0; i < kHierarchyObjects; ++i)
+        objects.push_back(std::make_unique<Flags>());
+    for (auto _ : state)
+    {
+        for (auto& object : objects)
+            object->active = object->activeInHierarchy = 1;
+        benchmark::ClobberMemory();
+        for (auto& object : objects)
+            object->active = object->activeInHierarchy = 0;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kHierarchyObjects);
+}
+BENCHMARK(BM_FlipFlags10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,14 @@ namespace ScriptTests
         void Ping() { ++Calls; }
     }
 
+    // Counts the activation messages it gets.
+    public class BenchToggled : MonoBehaviour
+    {
+        public static int Messages;
+        void OnEnable() { ++Messages; }
+        void OnDisable() { ++Messages; }
+    }
+
     public static class BenchLoops
     {
         static BenchUpdater[] s_Items;
