@@ -78,6 +78,9 @@ namespace NorvaEngine
                     continue;
                 if (stripInternalFrames && line.StartsWith("NorvaEngine.SetupCoroutine:InvokeMember"))
                     break;
+                // The engine's update loop, below every script call it makes.
+                if (line.StartsWith("at NorvaEngine.ScriptUpdateDispatch.") || line.StartsWith("NorvaEngine.ScriptUpdateDispatch:"))
+                    break;
                 if (stripInternalFrames && i < lines.Length - 1 && IsSystemFrameLine(line))
                 {
                     if (IsSystemFrameLine(lines[i + 1]))

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptUpdateDispatch.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -77,6 +78,8 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     , m_UpdateNode(this)
     , m_FixedUpdateNode(this)
     , m_LateUpdateNode(this)
+    , m_UpdateSlots{kUpdateSlotUnresolved, kUpdateSlotUnresolved, kUpdateSlotUnresolved}
+    , m_UpdateSlotsInstance(nullptr)
     , m_DidAwake(0)
     , m_DidStart(0)
     , m_UseGUILayout(1)
@@ -88,6 +91,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 MonoBehaviour::~MonoBehaviour()
 {
     // The object-creation lock is held by the deletion.
+    ReleaseUpdateSlots();
     SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
     ReleaseScriptCache();
@@ -120,7 +124,8 @@ void MonoBehaviour::ReleaseScriptCache()
 
 bool MonoBehaviour::IsInstanceAlive() const { return IsAlive(GetInstance()); }
 
-bool MonoBehaviour::HasMethod(int index) const
+// Inline: the update calls ask at every call, and every caller is in this file.
+inline bool MonoBehaviour::HasMethod(int index) const
 {
     return m_Methods != nullptr && m_ScriptCache != nullptr && m_ScriptCache->HasMethod(index);
 }
@@ -213,6 +218,7 @@ bool ReportScriptAssemblyNotLoaded(const PPtr<MonoScript>& reference)
 
 void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
+    ReleaseUpdateSlots();
     SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
     ReleaseScriptCache();
@@ -319,6 +325,7 @@ void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr i
 
 void MonoBehaviour::ReleaseInstance()
 {
+    ReleaseUpdateSlots();
     SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
     ReleaseScriptCache();
@@ -495,23 +502,62 @@ void MonoBehaviour::CallDelayedStart()
         InvokeMethodOrCoroutine(Method(kScriptStart), nullptr);
 }
 
-void MonoBehaviour::CallUpdateMethod(int index)
+bool MonoBehaviour::ReadyForUpdateCall(int index)
 {
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
-        return;
+        return false;
     if (m_DidStart == 0)
     {
         CallDelayedStart();
         if (!IsAlive(instance))
-            return;
+            return false;
     }
-    if (!HasMethod(index) || !IsGameObjectActive())
-        return;
+    return HasMethod(index) && IsGameObjectActive();
+}
+
+void MonoBehaviour::InvokeUpdateMethod(int index)
+{
     ScriptingInvocationNoArgs invocation(Method(index));
-    invocation.object = instance;
+    invocation.object = GetInstance();
     invocation.objectInstanceIDContextForException = GetInstanceID();
     invocation.Invoke();
+}
+
+void MonoBehaviour::CallUpdateMethod(int index)
+{
+    if (ReadyForUpdateCall(index))
+        InvokeUpdateMethod(index);
+}
+
+int MonoBehaviour::PrepareDispatchedUpdate(int index)
+{
+    if (!ReadyForUpdateCall(index))
+        return -1;
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_UpdateSlotsInstance != instance)
+    {
+        ReleaseUpdateSlots();
+        m_UpdateSlotsInstance = instance;
+    }
+    int& slot = m_UpdateSlots[index];
+    if (slot == kUpdateSlotUnresolved)
+        slot = AcquireScriptUpdateSlot(instance, Method(index).method);
+    if (slot >= 0)
+        return slot;
+    InvokeUpdateMethod(index);
+    return -1;
+}
+
+void MonoBehaviour::ReleaseUpdateSlots()
+{
+    for (int& slot : m_UpdateSlots)
+    {
+        if (slot >= 0)
+            ReleaseScriptUpdateSlot(slot);
+        slot = kUpdateSlotUnresolved;
+    }
+    m_UpdateSlotsInstance = nullptr;
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptUpdate); }

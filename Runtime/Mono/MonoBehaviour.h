@@ -15,6 +15,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Mono/ScriptUpdateDispatch.h"
 #include "Runtime/Scene/BehaviourManager.h"
 
 class MonoScriptCache;
@@ -113,6 +114,12 @@ public:
     static void DelayedStartCall(Object* object, void* userData);
     void CallDelayedStart();
 
+    // An update call of the index (kScriptUpdate, kScriptLateUpdate or kScriptFixedUpdate)
+    // up to the call itself: the delayed Start, then the checks. Answers the update
+    // dispatcher's slot of the method for the caller to call, or -1 when nothing is
+    // left to call (the call is skipped, or made here because the method has no slot).
+    int PrepareDispatchedUpdate(int index);
+
 private:
     bool IsInstanceAlive() const;
     void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
@@ -121,6 +128,11 @@ private:
     void ReleaseScriptCache();
     void CallAwake();
     void CallUpdateMethod(int index);
+    // What an update call runs before the call; false when the call is skipped.
+    bool ReadyForUpdateCall(int index);
+    void InvokeUpdateMethod(int index);
+    // Gives back the update dispatcher's slots of the instance.
+    void ReleaseUpdateSlots();
     // Hands OnRenderImage to the game object's camera, when there is one.
     void AttachImageFilter();
     void UnlinkManagerNodes();
@@ -135,6 +147,10 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    // The update dispatcher's slots of the update methods, by index, for the instance
+    // they were made for; kUpdateSlotUnresolved until first asked.
+    int m_UpdateSlots[3];
+    ScriptingObjectPtr m_UpdateSlotsInstance;
     uint8_t m_DidAwake;
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout;

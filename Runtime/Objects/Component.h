@@ -43,6 +43,7 @@ public:
     InstanceID GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     void SetGameObjectInternal(GameObject* gameObject);
     LazyObjectRef& GetGameObjectRef() { return m_GameObject; }
+    const LazyObjectRef& GetGameObjectRefConst() const { return m_GameObject; }
 
     // Forwards to the owning game object when there is one.
     void SendMessageAny(const MessageDescriptor& message, MessageArgs& args);

@@ -18,11 +18,6 @@
 
 namespace
 {
-enum
-{
-    kActiveCacheUnknown = 255
-};
-
 GameObjectLists* g_GameObjectLists = nullptr;
 
 bool IsTransformLike(int classID) { return classID == kClassTransform || classID == kClassRectTransform; }
@@ -263,10 +258,8 @@ void GameObject::RemoveComponentAtIndex(int index)
 
 // ---- Activation ----
 
-bool GameObject::IsActive()
+bool GameObject::ComputeIsActive()
 {
-    if (m_IsActiveCached != kActiveCacheUnknown)
-        return m_IsActiveCached != 0;
     // Up the parents without recursion (a loaded chain may be deep), until a known state,
     // an inactive object or the root. Each one is marked active while its parents are
     // asked, so a chain that leads back into itself ends there.

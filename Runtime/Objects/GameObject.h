@@ -107,7 +107,14 @@ public:
     Container& GetComponentContainer() { return m_Component; }
 
     // Activation.
-    bool IsActive();
+    bool IsActive()
+    {
+        if (m_IsActiveCached != kActiveCacheUnknown) [[likely]]
+            return m_IsActiveCached != 0;
+        return ComputeIsActive();
+    }
+    // Where IsActive reads, for a walk to ask for it ahead of time.
+    const void* GetActiveStateAddress() const { return &m_IsActiveCached; }
     bool IsSelfActive() const { return m_IsActive != 0; }
     void Activate();
     void Deactivate(int operation);
@@ -164,6 +171,9 @@ private:
     uint32_t m_Layer;
     uint16_t m_Tag;
     uint8_t m_IsActive;
+    static constexpr uint8_t kActiveCacheUnknown = 255;
+    // The walk up the parents behind IsActive, when the state is not known.
+    bool ComputeIsActive();
     uint8_t m_IsActiveCached; // 0, 1, or 255: to be computed
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;

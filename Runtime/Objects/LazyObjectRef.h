@@ -69,6 +69,8 @@ public:
     void SetInstanceID(InstanceID id) { m_Word = id == 0 ? 0 : static_cast<uintptr_t>(static_cast<intptr_t>(id | 1)); }
     bool IsNull() const { return m_Word == 0; }
     bool IsResolved() const { return (m_Word & 1) == 0; }
+    // The object when the reference is resolved, else null; loads nothing.
+    Object* GetResolvedObject() const { return (m_Word & 1) == 0 ? reinterpret_cast<Object*>(m_Word) : nullptr; }
     // The raw word (address, ID | 1, or 0), as the reference remapper visits it.
     uintptr_t& GetStorage() { return m_Word; }
 

@@ -6,12 +6,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 
-bool Behaviour::IsGameObjectActive() const
-{
-    GameObject* gameObject = GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsActive();
-}
-
 void Behaviour::RefreshRegistration(bool active)
 {
     // The flag changes before the subclass is told, so a subclass that asks sees the new state.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/GameObject.h"
 
 class Behaviour : public Component
 {
@@ -43,7 +44,14 @@ public:
 
 protected:
     // Whether the game object exists and is active in the hierarchy.
-    bool IsGameObjectActive() const;
+    bool IsGameObjectActive() const
+    {
+        // Without a call in the common case: the reference resolved, the state known.
+        if (Object* resolved = GetGameObjectRefConst().GetResolvedObject()) [[likely]]
+            return static_cast<GameObject*>(resolved)->IsActive();
+        GameObject* gameObject = GetGameObjectPtr();
+        return gameObject != nullptr && gameObject->IsActive();
+    }
 
 private:
     uint8_t m_Enabled;

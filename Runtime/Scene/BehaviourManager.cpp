@@ -1,7 +1,10 @@
 // The behaviour update managers and the four process-wide instances.
 #include "Runtime/Scene/BehaviourManager.h"
 
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Behaviour.h"
+
+NORVA_DEFINE_HOOK_SLOT(BehaviourPassRunnerSlot, BehaviourPassRunner, "BehaviourPassRunner", "scriptupdates")
 
 namespace
 {
@@ -51,6 +54,43 @@ void Splice(BehaviourListNode& target, BehaviourListNode& source)
     source.prev = &source;
 }
 
+// Behaviours lie scattered in memory, and a pass over thousands waits on each one's
+// lines in turn: the walk asks for them a few behaviours ahead, from the list as it
+// is now (calls may change it), each step reading only lines asked for a step
+// earlier: the game object state and script instance two behaviours ahead, the lines
+// of the behaviour after that, the node after that.
+const int kPrefetchedBehaviourLines = 4;
+
+// A hint the compiler keeps: it dropped the builtin's hints in this walk. A prefetch
+// never faults, on null or stale addresses either.
+inline void PrefetchLine(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 (%0)" : : "r"(address));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
+void PrefetchAhead(const BehaviourListNode& head)
+{
+    const BehaviourListNode* next = head.next;
+    if (next == &head || next->next == &head)
+        return;
+    const BehaviourListNode* second = next->next;
+    const Behaviour* behaviour = second->behaviour;
+    if (const Object* gameObject = behaviour->GetGameObjectRefConst().GetResolvedObject())
+        PrefetchLine(static_cast<const GameObject*>(gameObject)->GetActiveStateAddress());
+    PrefetchLine(behaviour->GetCachedScriptingObject());
+    const BehaviourListNode* third = second->next;
+    if (third == &head)
+        return;
+    const char* lines = reinterpret_cast<const char*>(third->behaviour);
+    for (int line = 0; line < kPrefetchedBehaviourLines; ++line)
+        PrefetchLine(lines + 64 * line);
+    PrefetchLine(third->next);
+}
+
 void UnlinkAll(BehaviourListNode& head)
 {
     while (!IsEmpty(head))
@@ -87,13 +127,26 @@ void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
         Unlink(node);
 }
 
-template<void (Behaviour::*Call)()>
-void BaseBehaviourManager::CommonUpdate()
+Behaviour* BehaviourPass::Next()
+{
+    if (IsEmpty(m_Waiting))
+        return nullptr;
+    BehaviourListNode& node = *m_Waiting.next;
+    Unlink(node);
+    Append(m_Active, node);
+    PrefetchAhead(m_Waiting);
+    return node.behaviour;
+}
+
+void BehaviourPass::Call(Behaviour& behaviour) const { (behaviour.*m_Call)(); }
+
+void BaseBehaviourManager::CommonUpdate(void (Behaviour::*call)(), BehaviourUpdatePhase phase)
 {
     // Behaviours that joined since the last pass run from this one on.
     for (auto& entry : m_Lists)
         Splice(*entry.second.active, *entry.second.pending);
 
+    void (*runner)(BehaviourPass&) = BehaviourPassRunnerSlot().Table().run;
     for (auto& entry : m_Lists)
     {
         BehaviourListNode& active = *entry.second.active;
@@ -103,21 +156,21 @@ void BaseBehaviourManager::CommonUpdate()
         waiting.prev = &waiting;
         waiting.next = &waiting;
         Splice(waiting, active);
-        while (!IsEmpty(waiting))
-        {
-            BehaviourListNode& node = *waiting.next;
-            Unlink(node);
-            Append(active, node);
-            (node.behaviour->*Call)();
-        }
+        if (IsEmpty(waiting))
+            continue;
+        BehaviourPass pass(waiting, active, call, phase);
+        if (runner != nullptr)
+            runner(pass);
+        while (Behaviour* behaviour = pass.Next())
+            pass.Call(*behaviour);
         UnlinkAll(waiting);
     }
 }
 
-void BehaviourManager::Update() { CommonUpdate<&Behaviour::Update>(); }
-void FixedBehaviourManager::Update() { CommonUpdate<&Behaviour::FixedUpdate>(); }
-void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
-void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }
+void BehaviourManager::Update() { CommonUpdate(&Behaviour::Update, kBehaviourUpdatePhase); }
+void FixedBehaviourManager::Update() { CommonUpdate(&Behaviour::FixedUpdate, kBehaviourFixedUpdatePhase); }
+void LateBehaviourManager::Update() { CommonUpdate(&Behaviour::LateUpdate, kBehaviourLateUpdatePhase); }
+void UpdateManager::Update() { CommonUpdate(&Behaviour::Update, kBehaviourUpdatePhase); }
 
 BehaviourManager& GetBehaviourManager() { return *g_BehaviourManager; }
 FixedBehaviourManager& GetFixedBehaviourManager() { return *g_FixedBehaviourManager; }

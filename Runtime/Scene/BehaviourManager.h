@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include "Runtime/Core/Modules/HookSlot.h"
 
 class Behaviour;
 
@@ -23,6 +24,52 @@ struct BehaviourListNode
 
     bool IsInList() const { return prev != nullptr; }
 };
+
+// Which update a manager's pass runs.
+enum BehaviourUpdatePhase : int
+{
+    kBehaviourUpdatePhase = 0,
+    kBehaviourLateUpdatePhase = 1,
+    kBehaviourFixedUpdatePhase = 2,
+};
+
+// One pass over the behaviours of one queue index, stepped one behaviour at a time
+// by whoever makes the calls. A behaviour removed before its turn is not handed out;
+// one added during the pass waits for the next pass.
+class BehaviourPass
+{
+public:
+    // The behaviour whose turn is next, already moved back to the active list (so it
+    // may remove itself during its call); null when the pass is done.
+    Behaviour* Next();
+    // The pass's own call on the behaviour (its Update, LateUpdate or FixedUpdate).
+    void Call(Behaviour& behaviour) const;
+    BehaviourUpdatePhase GetPhase() const { return m_Phase; }
+
+private:
+    friend class BaseBehaviourManager;
+    BehaviourPass(BehaviourListNode& waiting, BehaviourListNode& active, void (Behaviour::*call)(), BehaviourUpdatePhase phase)
+        : m_Waiting(waiting)
+        , m_Active(active)
+        , m_Call(call)
+        , m_Phase(phase)
+    {
+    }
+
+    BehaviourListNode& m_Waiting;
+    BehaviourListNode& m_Active;
+    void (Behaviour::*m_Call)();
+    BehaviourUpdatePhase m_Phase;
+};
+
+// Makes a pass's calls in the manager's place (the script runtime's dispatcher,
+// which calls scripts without entering the runtime once per call). The manager
+// calls whatever the runner left in the pass.
+struct BehaviourPassRunner
+{
+    void (*run)(BehaviourPass& pass) = nullptr;
+};
+HookSlot<BehaviourPassRunner>& BehaviourPassRunnerSlot(); // "scriptupdates"
 
 class BaseBehaviourManager
 {
@@ -47,8 +94,7 @@ public:
 
 protected:
     // Runs the member function on every active behaviour.
-    template<void (Behaviour::*Call)()>
-    void CommonUpdate();
+    void CommonUpdate(void (Behaviour::*call)(), BehaviourUpdatePhase phase);
 
 private:
     // Circular lists; a head points to itself when empty.

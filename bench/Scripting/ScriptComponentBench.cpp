@@ -1,8 +1,12 @@
 // The script component Update pass against a C# loop making the same virtual
-// calls in one managed method, and SendMessage against a direct managed call.
+// calls in one managed method, and SendMessage against a call through a cached
+// delegate. "managed_bytes" is what the script heap allocated per iteration,
+// read from the collector's running total. Interleaved repetitions:
+//     ScriptComponentBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -12,6 +16,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+
+// The collector's count of every byte it has allocated.
+extern "C" size_t GC_get_total_bytes(void);
 
 namespace
 {
@@ -63,14 +70,23 @@ World& GetWorld()
     static World world;
     return world;
 }
+
+// Managed bytes allocated per iteration, over the iterations just run.
+void CountManagedBytes(benchmark::State& state, size_t before)
+{
+    const double bytes = static_cast<double>(GC_get_total_bytes() - before);
+    state.counters["managed_bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
 }
 
 // The engine's Update pass: one cached-method call per script component.
 static void BM_UpdatePass10000(benchmark::State& state)
 {
     GetWorld();
+    const size_t before = GC_get_total_bytes();
     for (auto _ : state)
         GetBehaviourManager().Update();
+    CountManagedBytes(state, before);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_UpdatePass10000)->Unit(benchmark::kMicrosecond);
@@ -91,22 +107,112 @@ static void BM_SendMessage(benchmark::State& state)
     World& world = GetWorld();
     int count = kMessages;
     void* args[2] = {ObjectToScriptingObject(world.target), &count};
+    world.Invoke("SendMessages", 2, args);
+    const size_t before = GC_get_total_bytes();
     for (auto _ : state)
         world.Invoke("SendMessages", 2, args);
+    CountManagedBytes(state, before);
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_SendMessage)->Unit(benchmark::kMicrosecond);
 
-// Anchor: the direct managed call, 1,000 per managed call.
-static void BM_DirectManagedCall(benchmark::State& state)
+// Anchor: the receiver through a cached delegate, 1,000 per managed call.
+static void BM_CachedDelegateCall(benchmark::State& state)
 {
     World& world = GetWorld();
     int count = kMessages;
-    void* args[2] = {world.updaters[0]->GetInstance(), &count};
+    void* args[1] = {&count};
     for (auto _ : state)
-        world.Invoke("DirectCalls", 2, args);
+        world.Invoke("DelegateCalls", 1, args);
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_DirectManagedCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedDelegateCall)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+const int kHierarchyObjects = 10000;
+const int kHierarchyFanOut = 100;
+
+// A root, 100 children, 99 grandchildren each: 10,000 game objects with a Transform,
+// inactive at the root; a BenchToggled script on every n-th one when n is not 0.
+GameObject* MakeHierarchy(int scriptEvery)
+{
+    GameObject* root = NewGameObject("Hierarchy");
+    root->Deactivate(0);
+    std::vector<GameObject*> all(1, root);
+    for (int i = 0; i < kHierarchyFanOut; ++i)
+        all.push_back(NewGameObject("Child", root));
+    for (int i = 0; static_cast<int>(all.size()) < kHierarchyObjects; ++i)
+        all.push_back(NewGameObject("Leaf", all[1 + i % kHierarchyFanOut]));
+    if (scriptEvery != 0)
+        for (size_t i = 0; i < all.size(); i += static_cast<size_t>(scriptEvery))
+            AddScript(all[i], "BenchToggled");
+    return root;
+}
+
+int ToggledMessages(MonoClass* klass)
+{
+    int messages = 0;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, "Messages"),
+                                &messages);
+    return messages;
+}
+}
+
+// Activating and deactivating a 10,000-object hierarchy by its root, with the
+// components' activation messages (and the scripts' OnEnable and OnDisable) sent.
+static void BM_ActivateHierarchy10000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    const int scriptEvery = static_cast<int>(state.range(0));
+    static GameObject* roots[2] = {};
+    GameObject*& root = roots[scriptEvery == 0 ? 0 : 1];
+    if (root == nullptr)
+    {
+        root = MakeHierarchy(scriptEvery);
+        // The first activation wakes the scripts; the passes below only toggle them.
+        root->Activate();
+        root->Deactivate(0);
+    }
+    MonoClass* toggled = mono_class_from_name(mono_class_get_image(world.loops), "ScriptTests", "BenchToggled");
+    const int messagesBefore = ToggledMessages(toggled);
+    for (auto _ : state)
+    {
+        root->Activate();
+        root->Deactivate(0);
+    }
+    const int scripts = scriptEvery == 0 ? 0 : (kHierarchyObjects + scriptEvery - 1) / scriptEvery;
+    // Every script got its OnEnable and OnDisable in every iteration.
+    if (ToggledMessages(toggled) - messagesBefore != 2 * scripts * static_cast<int>(state.iterations()))
+        state.SkipWithError("activation messages missing");
+    state.SetItemsProcessed(state.iterations() * kHierarchyObjects);
+}
+BENCHMARK(BM_ActivateHierarchy10000)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the same number of objects' active flags set and cleared in a plain loop,
+// each object on the heap at a game object's size.
+static void BM_FlipFlags10000(benchmark::State& state)
+{
+    struct Flags
+    {
+        uint8_t active = 0;
+        uint8_t activeInHierarchy = 0;
+        char rest[sizeof(GameObject) - 2];
+    };
+    std::vector<std::unique_ptr<Flags>> objects;
+    for (int i = 0; i < kHierarchyObjects; ++i)
+        objects.push_back(std::make_unique<Flags>());
+    for (auto _ : state)
+    {
+        for (auto& object : objects)
+            object->active = object->activeInHierarchy = 1;
+        benchmark::ClobberMemory();
+        for (auto& object : objects)
+            object->active = object->activeInHierarchy = 0;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kHierarchyObjects);
+}
+BENCHMARK(BM_FlipFlags10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

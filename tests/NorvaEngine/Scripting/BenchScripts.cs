@@ -1,4 +1,5 @@
 // Scripts the script-component benchmarks drive, and the managed loops they are measured against.
+using System;
 using NorvaEngine;
 
 namespace ScriptTests
@@ -11,11 +12,24 @@ namespace ScriptTests
         void Ping() { ++Calls; }
     }
 
+    // Counts the activation messages it gets.
+    public class BenchToggled : MonoBehaviour
+    {
+        public static int Messages;
+        void OnEnable() { ++Messages; }
+        void OnDisable() { ++Messages; }
+    }
+
     public static class BenchLoops
     {
         static BenchUpdater[] s_Items;
+        static Action s_Ping;
 
-        public static void Keep(BenchUpdater[] items) { s_Items = items; }
+        public static void Keep(BenchUpdater[] items)
+        {
+            s_Items = items;
+            s_Ping = (Action)Delegate.CreateDelegate(typeof(Action), items[0], "Ping");
+        }
 
         // The same virtual calls as an Update pass, made inside one managed method.
         public static void TickAll()
@@ -25,10 +39,12 @@ namespace ScriptTests
                 items[i].Tick();
         }
 
-        public static void DirectCalls(BenchUpdater target, int count)
+        // The receiver called through a delegate made once.
+        public static void DelegateCalls(int count)
         {
+            Action ping = s_Ping;
             for (int i = 0; i < count; ++i)
-                target.Tick();
+                ping();
         }
 
         public static void SendMessages(GameObject target, int count)

@@ -33,6 +33,44 @@ namespace ScriptTests
         void Update() { CallLog.Add(this, "Update"); }
     }
 
+    public class ThrowingUpdate : MonoBehaviour
+    {
+        void Update()
+        {
+            CallLog.Add(this, "Update");
+            throw new InvalidOperationException("update failed"); // UPDATE-THROW
+        }
+        void LateUpdate() { CallLog.Add(this, "LateUpdate"); }
+    }
+
+    // On its second Update, disables the component set as Disabled and destroys the
+    // one set as Destroyed, then adds a LifeCycle to its own game object.
+    public class StopsLater : MonoBehaviour
+    {
+        public static Behaviour Disabled;
+        public static MonoBehaviour Destroyed;
+        int m_Updates;
+        void Update()
+        {
+            CallLog.Add(this, "Update");
+            if (++m_Updates != 2)
+                return;
+            Disabled.enabled = false;
+            TestNative.DestroyNow(Destroyed);
+            TestNative.AddScript(gameObject, "LifeCycle");
+        }
+    }
+
+    // An Update with a result: called, its result dropped.
+    public class ValueUpdate : MonoBehaviour
+    {
+        int Update()
+        {
+            CallLog.Add(this, "Update");
+            return 1;
+        }
+    }
+
     // Adds a LifeCycle to its own game object while it wakes.
     public class AddsInAwake : MonoBehaviour
     {

@@ -5,7 +5,11 @@
 #include <fstream>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/BehaviourManager.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 namespace
@@ -175,4 +179,123 @@ TEST_F(LifeCycleTest, UnusableScriptClassesLeaveTheComponentWithoutInstance)
     EXPECT_EQ(FormatScriptTypeError(kScriptTypeNotDerived, ""),
               "The class named 'Unknown' is not derived from MonoBehaviour or ScriptableObject!");
     EXPECT_EQ(TakeCalls(), "");
+}
+
+namespace
+{
+void SetStaticField(MonoBehaviour* owner, const char* field, MonoBehaviour* value)
+{
+    MonoClass* klass = mono_object_get_class(owner->GetInstance());
+    MonoVTable* vtable = mono_class_vtable(mono_domain_get(), klass);
+    mono_field_static_set_value(vtable, mono_class_get_field_from_name(klass, field), value->GetInstance());
+}
+
+// Game objects made by a scene below, activated together once it is built.
+std::vector<GameObject*> g_Made;
+
+GameObject* Made(const char* name)
+{
+    g_Made.push_back(NewGameObject(name));
+    return g_Made.back();
+}
+
+void ActivateMade()
+{
+    for (GameObject* gameObject : g_Made)
+        gameObject->Activate();
+    g_Made.clear();
+}
+
+// Scenes whose update passes must call the same scripts, in the same order, whether
+// the script dispatcher runs the passes or the managers' own loop does.
+struct UpdateScenario
+{
+    const char* name;
+    void (*build)();
+};
+
+const UpdateScenario kUpdateScenarios[] = {
+    {"a throwing Update between two others",
+     [] {
+         AddScript(Made("A"), "LifeCycle");
+         AddScript(Made("T"), "ThrowingUpdate");
+         AddScript(Made("B"), "LifeCycle");
+     }},
+    {"an Update that disables, destroys and adds scripts",
+     [] {
+         MonoBehaviour* stops = AddScript(Made("S"), "StopsLater");
+         MonoBehaviour* disabled = AddScript(Made("B"), "LifeCycle");
+         MonoBehaviour* destroyed = AddScript(Made("C"), "LifeCycle");
+         SetStaticField(stops, "Disabled", disabled);
+         SetStaticField(stops, "Destroyed", destroyed);
+     }},
+    {"an Update with a result, a destroying Update and inactive objects",
+     [] {
+         AddScript(Made("V"), "ValueUpdate");
+         AddScript(Made("D"), "DestroysInUpdate");
+         AddScript(Made("D"), "LifeCycle");
+         AddScript(Made("L"), "LifeCycle", false);
+     }},
+};
+
+// The calls of four frames, then the messages logged, with their contexts' names.
+std::string RunUpdateScenario(const UpdateScenario& scenario, bool dispatched)
+{
+    ResetScene();
+    const BehaviourPassRunner runner = BehaviourPassRunnerSlot().Table();
+    if (!dispatched)
+        BehaviourPassRunnerSlot().Clear();
+    scenario.build();
+    ActivateMade();
+    std::string calls = TakeCalls();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        StepFrame();
+        calls += " | " + TakeCalls();
+    }
+    for (const CapturedLogEntry& entry : ScriptLog().Entries())
+    {
+        Object* context = FindObjectByInstanceID(entry.context);
+        Component* component = dynamic_cast<Component*>(context);
+        calls += " / " + entry.message + " @" + (component != nullptr ? component->GetGameObject().GetName() : "-") + " " +
+                 entry.stackTrace;
+    }
+    BehaviourPassRunnerSlot().Fill(runner);
+    return calls;
+}
+}
+
+TEST_F(LifeCycleTest, DispatchedPassesCallWhatTheManagersOwnLoopCalls)
+{
+    ASSERT_NE(BehaviourPassRunnerSlot().Table().run, nullptr);
+    for (const UpdateScenario& scenario : kUpdateScenarios)
+    {
+        const std::string dispatched = RunUpdateScenario(scenario, true);
+        EXPECT_EQ(dispatched, RunUpdateScenario(scenario, false)) << scenario.name;
+        EXPECT_NE(dispatched.find("Update"), std::string::npos) << scenario.name;
+    }
+}
+
+TEST_F(LifeCycleTest, ThrowingUpdateIsLoggedWithItsScriptAndThePassGoesOn)
+{
+    MonoBehaviour* first = AddScript(Made("A"), "LifeCycle");
+    AddScript(Made("T"), "ThrowingUpdate");
+    AddScript(Made("B"), "LifeCycle");
+    ActivateMade();
+    StepFrame();
+    TakeCalls();
+    ScriptLog().Clear();
+    StepFrame();
+    EXPECT_EQ(TakeCalls(), "A.FixedUpdate,B.FixedUpdate,A.Update,T.Update,B.Update,A.LateUpdate,T.LateUpdate,B.LateUpdate");
+    std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: update failed");
+    const std::string location = std::string("(Filename: ") + NORVA_SCRIPT_FIXTURES_SOURCE_DIR + "/LifeCycleScripts.cs Line: " +
+                                 std::to_string(SourceLine("LifeCycleScripts.cs", "UPDATE-THROW")) + ")";
+    EXPECT_NE(ScriptLog().Console().find(location), std::string::npos) << ScriptLog().Console();
+    // The script's frame is the stack trace; the dispatcher's own is not in it.
+    EXPECT_EQ(entries[0].stackTrace.find("ScriptTests.ThrowingUpdate.Update ()"), 0u) << entries[0].stackTrace;
+    EXPECT_EQ(entries[0].stackTrace.find("ScriptUpdateDispatch"), std::string::npos) << entries[0].stackTrace;
+    EXPECT_TRUE(first->DidStart());
 }

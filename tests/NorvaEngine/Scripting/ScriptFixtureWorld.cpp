@@ -37,7 +37,7 @@ const char* const kFixtureClasses[] = {
     "LifeCycle",         "StartOnly",      "ThrowingAwake",   "AddsInAwake", "DestroysInUpdate",     "BadSignatures",
     "BaseUpdater",       "DerivedUpdater", "AbstractScript",  "Coroutines",  "StartCoroutineScript", "Invoked",
     "Receiver",          "SecondReceiver", "DestroysSibling", "Missing",     "BenchUpdater",         "EngineMessages",
-    "CountsConstructor", "UnloadedAsset",
+    "CountsConstructor", "UnloadedAsset",  "ThrowingUpdate",  "StopsLater",  "ValueUpdate",          "BenchToggled",
 };
 
 std::optional<LogCapture> gLog;
