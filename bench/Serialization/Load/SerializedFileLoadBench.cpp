@@ -167,9 +167,18 @@ void BM_LoadCostGrowth(benchmark::State& state)
         smallPerObject.push_back(smallCost);
         largePerObject.push_back(largeCost);
     }
-    state.counters["small_us"] = Median(smallPerObject) * 1e6;
-    state.counters["large_us"] = Median(largePerObject) * 1e6;
-    state.counters["growth"] = Median(ratios);
+    if (ratios.empty())
+        return;
+    // Medians with their ranges over the interleaved iterations.
+    const auto setRange = [&state](const char* name, const std::vector<double>& values, double scale) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        state.counters[name] = Median(values) * scale;
+        state.counters[std::string(name) + "_min"] = *low * scale;
+        state.counters[std::string(name) + "_max"] = *high * scale;
+    };
+    setRange("small_us", smallPerObject, 1e6);
+    setRange("large_us", largePerObject, 1e6);
+    setRange("growth", ratios, 1.0);
 }
 
 // Object by object on the main thread, as references are first dereferenced.
@@ -195,6 +204,7 @@ void BM_LoadObjectsOnMainThread(benchmark::State& state)
 BENCHMARK(BM_ReadFileBytes) NORVA_OBJECT_COUNTS;
 BENCHMARK(BM_LoadFileCompletely) NORVA_OBJECT_COUNTS;
 BENCHMARK(BM_LoadObjectsOnMainThread) NORVA_OBJECT_COUNTS;
-BENCHMARK(BM_LoadCostGrowth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Several interleaved iterations in one run, so the counters have a median and a range.
+BENCHMARK(BM_LoadCostGrowth)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 NORVA_BENCHMARK_MAIN_WITH_ENGINE_MEMORY()
