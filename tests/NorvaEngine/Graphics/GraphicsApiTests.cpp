@@ -75,53 +75,21 @@ private:
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GraphicsApiEnvironment);
-
-// "passed N failed N skipped N" and a line per failure, from EngineTestRunner.RunFixture.
-std::string RunFixture(const char* fixture)
-{
-    std::string text = "no runner";
-    RunCollectorUnsafe([&] {
-        MonoMethod* run = mono_class_get_method_from_name(ScenarioClass("EngineTestRunner"), "RunFixture", 1);
-        if (run == nullptr)
-            return;
-        void* arguments[1] = {mono_string_new(mono_domain_get(), fixture)};
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
-        if (exception != nullptr || result == nullptr)
-        {
-            text = "the runner raised";
-            return;
-        }
-        char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-        text = utf8;
-        mono_free(utf8);
-    });
-    return text;
 }
 
-// Every case of the fixture passed, and it had some.
-void ExpectFixturePasses(const char* fixture)
-{
-    const std::string result = RunFixture(fixture);
-    EXPECT_EQ(result.rfind("passed ", 0), 0u) << result;
-    EXPECT_EQ(result.rfind("passed 0 ", 0), std::string::npos) << result;
-    EXPECT_NE(result.find(" failed 0 skipped 0\n"), std::string::npos) << result;
-}
-}
-
-TEST(GraphicsApi, QualitySettings) { ExpectFixturePasses("QualitySettingsApiTests"); }
+TEST(GraphicsApi, QualitySettings) { ExpectEngineFixturePasses("QualitySettingsApiTests"); }
 // With fog off the device keeps the values of no fog whatever distances are set.
 TEST(GraphicsApi, RenderSettings)
 {
-    ExpectFixturePasses("RenderSettingsApiTests");
+    ExpectEngineFixturePasses("RenderSettingsApiTests");
     const Tintscript::PropertySheet& globals = Tintscript::GetGlobalPropertySheet();
     EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("norva_FogStart")).x, 10000.0f);
     EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("norva_FogEnd")).x, 20000.0f);
     EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("norva_FogDensity")).x, 0.0f);
 }
-TEST(GraphicsApi, Meshes) { ExpectFixturePasses("MeshApiTests"); }
-TEST(GraphicsApi, Renderers) { ExpectFixturePasses("RendererApiTests"); }
-TEST(GraphicsApi, StaticBatching) { ExpectFixturePasses("StaticBatchingTests"); }
-TEST(GraphicsApi, TextMeshes) { ExpectFixturePasses("TextMeshApiTests"); }
-TEST(GraphicsApi, Gizmos) { ExpectFixturePasses("GizmosApiTests"); }
-TEST(GraphicsApi, DestroyedComponents) { ExpectFixturePasses("DestroyedComponentApiTests"); }
+TEST(GraphicsApi, Meshes) { ExpectEngineFixturePasses("MeshApiTests"); }
+TEST(GraphicsApi, Renderers) { ExpectEngineFixturePasses("RendererApiTests"); }
+TEST(GraphicsApi, StaticBatching) { ExpectEngineFixturePasses("StaticBatchingTests"); }
+TEST(GraphicsApi, TextMeshes) { ExpectEngineFixturePasses("TextMeshApiTests"); }
+TEST(GraphicsApi, Gizmos) { ExpectEngineFixturePasses("GizmosApiTests"); }
+TEST(GraphicsApi, DestroyedComponents) { ExpectEngineFixturePasses("DestroyedComponentApiTests"); }

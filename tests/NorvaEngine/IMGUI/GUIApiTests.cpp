@@ -62,38 +62,7 @@ public:
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GUIApiEnvironment);
-
-// "passed N failed N skipped N" and a line per failure, from EngineTestRunner.RunFixture.
-std::string RunFixture(const char* fixture)
-{
-    std::string text = "no runner";
-    RunCollectorUnsafe([&] {
-        MonoMethod* run = mono_class_get_method_from_name(ScenarioClass("EngineTestRunner"), "RunFixture", 1);
-        if (run == nullptr)
-            return;
-        void* arguments[1] = {mono_string_new(mono_domain_get(), fixture)};
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
-        if (exception != nullptr || result == nullptr)
-        {
-            text = "the runner raised";
-            return;
-        }
-        char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-        text = utf8;
-        mono_free(utf8);
-    });
-    return text;
 }
 
-void ExpectFixturePasses(const char* fixture)
-{
-    const std::string result = RunFixture(fixture);
-    EXPECT_EQ(result.rfind("passed ", 0), 0u) << result;
-    EXPECT_EQ(result.rfind("passed 0 ", 0), std::string::npos) << result;
-    EXPECT_NE(result.find(" failed 0 skipped 0\n"), std::string::npos) << result;
-}
-}
-
-TEST(GUIApi, Events) { ExpectFixturePasses("EventTests"); }
-TEST(GUIApi, SliderHandler) { ExpectFixturePasses("SliderHandlerTests"); }
+TEST(GUIApi, Events) { ExpectEngineFixturePasses("EventTests"); }
+TEST(GUIApi, SliderHandler) { ExpectEngineFixturePasses("SliderHandlerTests"); }

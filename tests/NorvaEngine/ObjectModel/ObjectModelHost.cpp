@@ -127,6 +127,28 @@ ScriptingClassPtr ScenarioClass(const char* className)
     return gManager->GetClassInAssembly(gScriptAssembly, "NorvaEngine.Tests", className);
 }
 
+std::string RunEngineFixture(const char* fixture)
+{
+    std::string text = "no runner";
+    RunCollectorUnsafe([&] {
+        MonoMethod* run = mono_class_get_method_from_name(ScenarioClass("EngineTestRunner"), "RunFixture", 1);
+        if (run == nullptr)
+            return;
+        void* arguments[1] = {mono_string_new(mono_domain_get(), fixture)};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
+        if (exception != nullptr || result == nullptr)
+        {
+            text = "the runner raised";
+            return;
+        }
+        char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+        text = utf8;
+        mono_free(utf8);
+    });
+    return text;
+}
+
 std::string RunScenario(const char* className, const char* method) { return RunScenario(className, method, nullptr); }
 
 std::string RunScenario(const char* className, const char* method, ScriptingObjectPtr argument)

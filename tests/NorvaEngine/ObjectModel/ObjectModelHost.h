@@ -54,6 +54,18 @@ std::string RunScenario(const char* className, const char* method, ScriptingObje
 // A class of the script assembly, namespace NorvaEngine.Tests.
 ScriptingClassPtr ScenarioClass(const char* className);
 
+// Runs an NUnit fixture of the script assembly through EngineTestRunner.RunFixture:
+// "passed N failed N skipped N" and a line per failure.
+std::string RunEngineFixture(const char* fixture);
+// Every case of the fixture passed, and it had some.
+inline void ExpectEngineFixturePasses(const char* fixture)
+{
+    const std::string result = RunEngineFixture(fixture);
+    EXPECT_EQ(result.rfind("passed ", 0), 0u) << result;
+    EXPECT_EQ(result.rfind("passed 0 ", 0), std::string::npos) << result;
+    EXPECT_NE(result.find(" failed 0 skipped 0\n"), std::string::npos) << result;
+}
+
 // A reset game object with a transform, its transform parented to parent's
 // (kept local position) when parent is not null. Not activated.
 GameObject* NewHostGameObject(const char* name, GameObject* parent);
