@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <benchmark/benchmark.h>
+#include "bench/Loading/SampleLevel.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Loading/PreloadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -30,14 +31,7 @@ const std::string& BenchFolder()
     char folder[] = "/tmp/norva_level_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr || !InitializeDataWriterEngine())
         std::abort();
-    std::string description = "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\nfile level0\n";
-    description.reserve(size_t(kObjectCount) * 120);
-    for (int i = 1; i <= kObjectCount; ++i)
-    {
-        description += "object " + std::to_string(i) + " SampleAsset\nstring \"object" + std::to_string(i) + "\"\nint " +
-                       std::to_string(i) + "\nfloat 1\nbool 1\nalign\npptr level0 " + std::to_string(i % kObjectCount + 1) +
-                       "\ncount 0\nstring \"\"\n";
-    }
+    const std::string description = SampleLevelDescription(kObjectCount);
     std::string error;
     if (!WriteDataFolder(description, folder, error))
     {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "bench/Loading/SampleLevel.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/internal/AllocationTraceRecorder.h"
@@ -21,14 +22,7 @@ int main()
     char folder[] = "/tmp/norva_level_trace_XXXXXX";
     if (mkdtemp(folder) == nullptr || !InitializeDataWriterEngine())
         return 1;
-    // The same level as the level-load benchmark's.
-    std::string description = "file sharedassets1.assets\nobject 1 PreloadData\nstring \"\"\ncount 0\nfile level0\n";
-    for (int i = 1; i <= kObjectCount; ++i)
-    {
-        description += "object " + std::to_string(i) + " SampleAsset\nstring \"object" + std::to_string(i) + "\"\nint " +
-                       std::to_string(i) + "\nfloat 1\nbool 1\nalign\npptr level0 " + std::to_string(i % kObjectCount + 1) +
-                       "\ncount 0\nstring \"\"\n";
-    }
+    const std::string description = SampleLevelDescription(kObjectCount);
     std::string error;
     if (!WriteDataFolder(description, folder, error))
     {
