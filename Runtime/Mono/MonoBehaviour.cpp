@@ -627,20 +627,34 @@ ScriptingMethod MonoBehaviour::FindMethod(const char* name) const
     return FindScriptingMethodInHierarchy(klass, name, kScriptingMethodInstanceOnly);
 }
 
+namespace
+{
+// What FindMethod finds for a name, with the direct entry of a method without parameters or result.
+MessageReceiver FindMessageReceiverOfClass(ScriptingClassPtr klass, const char* name)
+{
+    MessageReceiver receiver;
+    receiver.method = FindScriptingMethodInHierarchy(klass, name, kScriptingMethodInstanceOnly);
+    if (!receiver.method.IsNull() && GetScriptingMethodParamCount(receiver.method.method) == 0 &&
+        GetScriptingTypeCode(GetScriptingMethodReturnType(receiver.method.method)) == kTypeVoid)
+        receiver.thunk = GetScriptingMethodThunk(receiver.method.method);
+    return receiver;
+}
+}
+
 const MessageReceiver* MonoBehaviour::FindMessageReceiver(const char* name) const
 {
     if (GetInstance() == nullptr || m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr)
         return nullptr;
-    auto& receivers = m_ScriptCache->messageReceivers;
+    MonoScriptCache& cache = *m_ScriptCache;
+    if (cache.lastMessageReceiver != nullptr && cache.lastMessageName == name)
+        return cache.lastMessageReceiver;
+    auto& receivers = cache.messageReceivers;
     auto found = receivers.find(std::string_view(name));
-    if (found != receivers.end())
-        return &found->second;
-    MessageReceiver receiver;
-    receiver.method = FindScriptingMethodInHierarchy(m_ScriptCache->klass, name, kScriptingMethodInstanceOnly);
-    if (!receiver.method.IsNull() && GetScriptingMethodParamCount(receiver.method.method) == 0 &&
-        GetScriptingTypeCode(GetScriptingMethodReturnType(receiver.method.method)) == kTypeVoid)
-        receiver.thunk = GetScriptingMethodThunk(receiver.method.method);
-    return &receivers.emplace(name, receiver).first->second;
+    if (found == receivers.end())
+        found = receivers.emplace(name, FindMessageReceiverOfClass(cache.klass, name)).first;
+    cache.lastMessageName = name;
+    cache.lastMessageReceiver = &found->second;
+    return &found->second;
 }
 
 void MonoBehaviour::InvokeMessageReceiver(const MessageReceiver& receiver, ScriptingObjectPtr argument)

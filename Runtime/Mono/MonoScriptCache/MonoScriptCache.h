@@ -106,6 +106,9 @@ public:
 
     // Receivers of messages by name, filled on first use; main thread only.
     std::unordered_map<std::string, MessageReceiver, MessageNameHash, std::equal_to<>> messageReceivers;
+    // The last name looked up and its entry: a script sends one message many times.
+    std::string lastMessageName;
+    const MessageReceiver* lastMessageReceiver = nullptr;
 
     const ScriptingMethod& GetMethod(int index) const { return methods[index]; }
     bool HasMethod(int index) const { return index >= 0 && index < (int)methods.size() && !methods[index].IsNull(); }
