@@ -4,6 +4,7 @@
 
 #include <vector>
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 
@@ -34,10 +35,10 @@ bool SendMessageToGameObject(GameObject& gameObject, const char* name, Scripting
         MonoBehaviour* behaviour = AsMonoBehaviour(gameObject.GetComponentAtIndex(i));
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
-        ScriptingMethod method = behaviour->FindMethod(name);
-        if (method.IsNull())
+        const MessageReceiver* receiver = behaviour->FindMessageReceiver(name);
+        if (receiver == nullptr || receiver->method.IsNull())
             continue;
-        behaviour->InvokeMethodOrCoroutine(method, argument);
+        behaviour->InvokeMessageReceiver(*receiver, argument);
         if (FindObjectByInstanceID(id) == nullptr)
             return true;
         received = true;

@@ -2,6 +2,7 @@
 // NorvaEngine.Component: a method by name on script components, with or without
 // the descendants or ancestors. The options argument has no effect.
 #include <string>
+#include <mono/metadata/object.h>
 #include "Runtime/Mono/GameObjectMessages.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+const int kStackNameSize = 128;
+
 typedef bool (*MessageSender)(GameObject&, const char*, ScriptingObjectPtr);
 
 GameObject* GameObjectFromThis(ScriptingObjectPtr self)
@@ -35,6 +38,15 @@ void Send(MessageSender sender, GameObject* gameObject, ScriptingStringPtr name,
 {
     if (gameObject == nullptr)
         return;
+    // Method names are short and plain: copied on the stack.
+    const int length = name != nullptr ? mono_string_length(name) : 0;
+    char buffer[kStackNameSize];
+    if (length < kStackNameSize && CopyScriptingStringASCII(buffer, mono_string_chars(name), length))
+    {
+        buffer[length] = '\0';
+        sender(*gameObject, buffer, value);
+        return;
+    }
     const std::string utf8 = ScriptingStringToStdString(name);
     sender(*gameObject, utf8.c_str(), value);
 }

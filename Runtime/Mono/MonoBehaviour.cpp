@@ -41,6 +41,7 @@ namespace
 // Runtime type codes of method parameters.
 enum ParameterTypeCode : int
 {
+    kTypeVoid = 1,
     kTypeBoolean = 2,
     kTypeInt32 = 8,
     kTypeSingle = 12,
@@ -624,6 +625,52 @@ ScriptingMethod MonoBehaviour::FindMethod(const char* name) const
     if (GetInstance() == nullptr || klass == nullptr)
         return ScriptingMethod();
     return FindScriptingMethodInHierarchy(klass, name, kScriptingMethodInstanceOnly);
+}
+
+namespace
+{
+// What FindMethod finds for a name, with the direct entry of a method without parameters or result.
+MessageReceiver FindMessageReceiverOfClass(ScriptingClassPtr klass, const char* name)
+{
+    MessageReceiver receiver;
+    receiver.method = FindScriptingMethodInHierarchy(klass, name, kScriptingMethodInstanceOnly);
+    if (!receiver.method.IsNull() && GetScriptingMethodParamCount(receiver.method.method) == 0 &&
+        GetScriptingTypeCode(GetScriptingMethodReturnType(receiver.method.method)) == kTypeVoid)
+        receiver.thunk = GetScriptingMethodThunk(receiver.method.method);
+    return receiver;
+}
+}
+
+const MessageReceiver* MonoBehaviour::FindMessageReceiver(const char* name) const
+{
+    if (GetInstance() == nullptr || m_ScriptCache == nullptr || m_ScriptCache->klass == nullptr)
+        return nullptr;
+    MonoScriptCache& cache = *m_ScriptCache;
+    if (cache.lastMessageReceiver != nullptr && cache.lastMessageName == name)
+        return cache.lastMessageReceiver;
+    auto& receivers = cache.messageReceivers;
+    auto found = receivers.find(std::string_view(name));
+    if (found == receivers.end())
+        found = receivers.emplace(name, FindMessageReceiverOfClass(cache.klass, name)).first;
+    cache.lastMessageName = name;
+    cache.lastMessageReceiver = &found->second;
+    return &found->second;
+}
+
+void MonoBehaviour::InvokeMessageReceiver(const MessageReceiver& receiver, ScriptingObjectPtr argument)
+{
+    if (receiver.thunk == nullptr)
+    {
+        InvokeMethodOrCoroutine(receiver.method, argument);
+        return;
+    }
+    // No parameters and no result: the argument is dropped and no coroutine can start.
+    typedef void (*Thunk)(ScriptingObjectPtr, ScriptingExceptionPtr*);
+    const InstanceID id = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    reinterpret_cast<Thunk>(receiver.thunk)(GetInstance(), &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, id, "");
 }
 
 bool MonoBehaviour::CallNamedMethod(const char* name)

@@ -19,6 +19,7 @@
 #include "Runtime/Scene/BehaviourManager.h"
 
 class MonoScriptCache;
+struct MessageReceiver;
 
 class MonoBehaviour : public Behaviour
 {
@@ -80,6 +81,10 @@ public:
     bool CallMethod(const ScriptingMethod& method);
     // An instance method of that name in the script class or its bases, any parameter count.
     ScriptingMethod FindMethod(const char* name) const;
+    // FindMethod's result for a message, looked up once per class (null: no instance or class).
+    const MessageReceiver* FindMessageReceiver(const char* name) const;
+    // Calls a message receiver as InvokeMethodOrCoroutine does.
+    void InvokeMessageReceiver(const MessageReceiver& receiver, ScriptingObjectPtr argument);
     // A parameterless method (static or instance) of that name; false when there is none.
     bool CallNamedMethod(const char* name);
     // The method with zero or one argument matched to its parameter (see the source).

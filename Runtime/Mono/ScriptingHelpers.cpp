@@ -194,6 +194,7 @@ __attribute__((noinline, no_sanitize("address"))) ScriptingClassPtr GetScripting
 // Types and fields -------------------------------------------------------------
 
 int GetScriptingTypeCode(ScriptingTypePtr type) { return mono_type_get_type(type); }
+void* GetScriptingMethodThunk(ScriptingMethodPtr method) { return mono_method_get_unmanaged_thunk(method); }
 ScriptingClassPtr GetScriptingClassFromTypeData(ScriptingTypePtr type) { return mono_type_get_class(type); }
 ScriptingClassPtr GetScriptingClassFromType(ScriptingTypePtr type) { return mono_class_from_mono_type(type); }
 char* GetScriptingTypeName(ScriptingTypePtr type) { return mono_type_get_name(type); }

@@ -50,6 +50,9 @@ ScriptingClassPtr GetScriptingArrayClass(ScriptingClassPtr elementClass, int ran
 
 // Types and fields.
 int GetScriptingTypeCode(ScriptingTypePtr type);
+// A native entry point into the method: self (for an instance method), the parameters, then
+// where a raised exception goes.
+void* GetScriptingMethodThunk(ScriptingMethodPtr method);
 ScriptingClassPtr GetScriptingClassFromTypeData(ScriptingTypePtr type);
 ScriptingClassPtr GetScriptingClassFromType(ScriptingTypePtr type);
 // Freed by the caller with FreeScriptingTypeName.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
@@ -63,6 +65,21 @@ inline bool IsValidScriptType(int type) { return type >= 0 && type <= 2; }
 // The message for an unusable type ("Unknown" replaces an empty name); empty for 0, 1 and 2.
 std::string FormatScriptTypeError(int type, const std::string& className);
 
+// What a message by name reaches on one script class: the method a lookup
+// through the class and its bases finds (null: no receiver), and for a method
+// without parameters or result a direct entry point.
+struct MessageReceiver
+{
+    ScriptingMethod method;
+    void* thunk = nullptr; // void (*)(ScriptingObjectPtr self, ScriptingExceptionPtr* raised)
+};
+
+struct MessageNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 class MonoScriptCache
 {
 public:
@@ -86,6 +103,12 @@ public:
     // The class's serialization command lists, built by the first transfer and
     // published once; freed with the cache.
     std::atomic<SerializationCommandCache*> serializationCommands{nullptr};
+
+    // Receivers of messages by name, filled on first use; main thread only.
+    std::unordered_map<std::string, MessageReceiver, MessageNameHash, std::equal_to<>> messageReceivers;
+    // The last name looked up and its entry: a script sends one message many times.
+    std::string lastMessageName;
+    const MessageReceiver* lastMessageReceiver = nullptr;
 
     const ScriptingMethod& GetMethod(int index) const { return methods[index]; }
     bool HasMethod(int index) const { return index >= 0 && index < (int)methods.size() && !methods[index].IsNull(); }

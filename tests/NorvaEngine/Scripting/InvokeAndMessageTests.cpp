@@ -296,6 +296,44 @@ TEST_F(MessageTest, ReceiversInOrderAndTheWalkRules)
     EXPECT_EQ(TakeCalls(), "O.DestroysSelf");
 }
 
+TEST_F(MessageTest, AThrowingReceiverIsLoggedAndTheNextStillCalled)
+{
+    GameObject* gameObject = NewGameObject("T");
+    AddScript(gameObject, "Receiver");
+    AddScript(gameObject, "SecondReceiver");
+    gameObject->Activate();
+    // Twice: the second send goes through the receivers found by the first.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_TRUE(SendMessageToGameObject(*gameObject, "Throws", BoxInt(3)));
+        EXPECT_EQ(TakeCalls(), "T.Throws,T.Throws2");
+        std::vector<CapturedLogEntry> entries = ScriptLog().Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].type, kLogTypeException);
+        EXPECT_EQ(entries[0].message, "InvalidOperationException: receiver failed");
+        ScriptLog().Clear();
+    }
+}
+
+TEST_F(MessageTest, ReceiversOfOneNameDifferByClass)
+{
+    GameObject* gameObject = NewGameObject("D");
+    AddScript(gameObject, "DerivedUpdater");
+    AddScript(gameObject, "BaseUpdater");
+    AddScript(gameObject, "Receiver");
+    gameObject->Activate();
+    for (int round = 0; round < 2; ++round)
+    {
+        // The derived class's own method hides the base's.
+        EXPECT_TRUE(SendMessageToGameObject(*gameObject, "Update", nullptr));
+        EXPECT_EQ(TakeCalls(), "D.DerivedUpdate,D.BaseUpdate");
+        EXPECT_TRUE(SendMessageToGameObject(*gameObject, "TakesInt", BoxInt(4)));
+        EXPECT_EQ(TakeCalls(), "D.TakesInt(4)");
+        EXPECT_FALSE(SendMessageToGameObject(*gameObject, "Nobody", nullptr));
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
 TEST_F(MessageTest, BroadcastAndUpwards)
 {
     GameObject* root = NewGameObject("R");

@@ -37,6 +37,7 @@ namespace ScriptTests
         void DestroysSelf() { CallLog.Add(this, "DestroysSelf"); TestNative.DestroyNow(gameObject); }
         void Deactivates() { CallLog.Add(this, "Deactivates"); gameObject.SetActive(false); }
         IEnumerator Routine() { CallLog.Add(this, "Routine:1"); yield return null; CallLog.Add(this, "Routine:2"); }
+        void Throws() { CallLog.Add(this, "Throws"); throw new System.InvalidOperationException("receiver failed"); }
     }
 
     public class SecondReceiver : MonoBehaviour
@@ -44,6 +45,7 @@ namespace ScriptTests
         void Hello() { CallLog.Add(this, "Hello2"); }
         void Deactivates() { CallLog.Add(this, "Deactivates2"); }
         void DestroysSelf() { CallLog.Add(this, "DestroysSelf2"); }
+        void Throws() { CallLog.Add(this, "Throws2"); }
     }
 
     // Destroys the named child of its parent when the broadcast reaches it.
