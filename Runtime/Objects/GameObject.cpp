@@ -263,9 +263,26 @@ bool GameObject::ComputeIsActive()
     // Up the parents without recursion (a loaded chain may be deep), until a known state,
     // an inactive object or the root. Each one is marked active while its parents are
     // asked, so a chain that leads back into itself ends there.
-    std::vector<GameObject*> pending;
+    if (m_IsActiveCached != kActiveCacheUnknown)
+        return m_IsActiveCached != 0;
+    if (m_IsActive == 0 || IsPersistent())
+    {
+        m_IsActiveCached = 0;
+        return false;
+    }
+    m_IsActiveCached = 1;
+    GameObject* parent = ParentGameObject(*this);
+    // The usual case, a parent whose state is known (or none): no list of pending levels.
+    if (parent == nullptr)
+        return true;
+    if (parent->m_IsActiveCached != kActiveCacheUnknown)
+    {
+        m_IsActiveCached = parent->m_IsActiveCached != 0 ? 1 : 0;
+        return m_IsActiveCached != 0;
+    }
+    std::vector<GameObject*> pending(1, this);
     bool active = true;
-    for (GameObject* level = this; level != nullptr; level = ParentGameObject(*level))
+    for (GameObject* level = parent; level != nullptr; level = ParentGameObject(*level))
     {
         if (level->m_IsActiveCached != kActiveCacheUnknown)
         {
