@@ -60,11 +60,10 @@ void ScreenManagerIPhone::RequestResolution(int width, int height, int fullscree
         std::swap(s.requestedWidth, s.requestedHeight);
 }
 
+// The base reads the size through GetWidth and GetHeight: the rendering size.
 ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
 {
-    ScreenResolution r;
-    r.width = s_State.renderingWidth;
-    r.height = s_State.renderingHeight;
+    ScreenResolution r = ScreenManager::GetCurrentResolution();
     r.refreshRate = 60;
     return r;
 }

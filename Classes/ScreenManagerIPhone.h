@@ -31,7 +31,6 @@ public:
     // requested rendering size, turned to the requested orientation (the current
     // one under automatic rotation). It is rendered from the next surface report.
     void RequestResolution(int width, int height, int fullscreen, int refreshRate) override;
-    bool SetResolutionImmediate(int, int, bool, int) override { return false; }
     ScreenResolution GetCurrentResolution() const override;
     // 15 while the system idle timer runs, -1 while it is disabled.
     int GetScreenTimeout() const override;
