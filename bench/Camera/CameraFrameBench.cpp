@@ -46,9 +46,9 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/PipedChild.h"
 #include "bench/Support/PrivateXServer.h"
-#include "tests/Support/HeadlessGLContext.h"
 
 extern char** environ;
 
@@ -101,16 +101,9 @@ struct NorvaScene
 
     bool Start()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, kWidth, kHeight));
-        if (!context->IsValid() || !InitializeEngine())
-            return false;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
+        if (!InitializeEngine() || (device = StartHeadlessGLES2(context, kWidth, kHeight)) == nullptr)
             return false;
         InitializeBuiltinTextures();
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
         GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
         auto* settings = static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));

@@ -14,7 +14,6 @@
 #include <vector>
 #include <png.h>
 #include <jpeglib.h>
-#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImageCodecs.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -23,6 +22,7 @@
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
+#include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -171,14 +171,7 @@ struct Device
     GfxDevice* device = nullptr;
     Device()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, 64, 64));
-        if (!context->IsValid())
-            return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (InitializeGfxDevice())
-            device = &GetGfxDevice();
+        device = StartHeadlessGLES2(context, 64, 64);
     }
 };
 

@@ -13,13 +13,13 @@
 #include <chrono>
 #include <string>
 #include <vector>
-#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GraphicsDevices/gles/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "bench/GraphicsDevices/DrawScene.h"
+#include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -35,15 +35,8 @@ struct Fixture
 
     Fixture()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, 1024, 1024));
-        if (!context->IsValid())
+        if ((device = StartHeadlessGLES2(context, 1024, 1024)) == nullptr)
             return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
-            return;
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
         std::mt19937 rng(3);
         GfxBlendState b[3];
         b[1].srcBlend = 5;

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -24,6 +23,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -62,15 +62,8 @@ struct Scene
 
     Scene()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, 64, 64));
-        if (!context->IsValid() || !InitializeEngine())
+        if (!InitializeEngine() || (device = StartHeadlessGLES2(context, 64, 64)) == nullptr)
             return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
-            return;
-        device = static_cast<GfxDeviceGLES20*>(&GetGfxDevice());
 
         Tintscript::Program* program = new Tintscript::Program(1, Tintscript::kVertexProgramSlot);
         program->AddSubProgram(new Tintscript::SubProgram(kEightColors), 0, 0);

@@ -18,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "tests/Support/HeadlessGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
@@ -31,6 +30,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Shaders/Tintscript/TintscriptParser.h"
+#include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/TakingTurns.h"
 #include "tests/Support/RecordingGfxDevice.h"
 #include "tests/Support/SilentLog.h"
@@ -61,18 +61,11 @@ struct Fixture
         // Every compile is real: no cache of Mesa's, none of the device's.
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         unsetenv("NORVA_CACHES_PATH");
-        setenv("EGL_PLATFORM", "surfaceless", 0);
         SilenceEngineLog();
         if (!InitializeEngine())
             return;
-        context.reset(new HeadlessGLContext(2, 64, 64));
-        if (!context->IsValid())
+        if ((gles = StartHeadlessGLES2(context, 64, 64)) == nullptr)
             return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
-            return;
-        gles = &GetGfxDevice();
 
         for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(NORVA_BUILTIN_SHADERS))
             if (entry.path().extension() == ".shader")
