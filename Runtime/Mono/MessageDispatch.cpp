@@ -43,7 +43,9 @@ GameObject* StartingGameObject(MonoObject* sender, bool fromComponent)
 {
     if (!fromComponent)
     {
-        Object* object = ScriptingWrapperToObject(sender);
+        Object* object = GetScriptingWrapperNativePointer(sender);
+        if (object == nullptr)
+            object = ScriptingWrapperToObject(sender);
         // The exact class first: the common case needs no look at the class tree.
         GameObject* gameObject = object != nullptr && object->GetClassID() == kClassGameObject
                                      ? static_cast<GameObject*>(object)
@@ -73,26 +75,37 @@ MonoObject* MessageDispatch_NextScript(MonoObject* sender, MessageWalk* walk)
     }
     else
     {
-        // A receiver that destroyed the game object ends the send. The ID was a game
-        // object's when the walk began; IDs are not reused.
-        gameObject = static_cast<GameObject*>(FindObjectByInstanceID(walk->gameObjectID));
+        // A receiver that destroyed the game object ends the send. A destroyed object's
+        // wrapper no longer points at it, so a sender still pointing at its object is
+        // alive (and a live component's game object too); otherwise the ID decides. The
+        // ID was a game object's when the walk began; IDs are not reused.
+        Object* live = GetScriptingWrapperNativePointer(sender);
+        gameObject = live == nullptr            ? nullptr
+                     : walk->fromComponent != 0 ? static_cast<Component*>(live)->GetGameObjectPtr()
+                                                : static_cast<GameObject*>(live);
+        if (gameObject == nullptr || gameObject->GetInstanceID() != walk->gameObjectID)
+            gameObject = static_cast<GameObject*>(FindObjectByInstanceID(walk->gameObjectID));
         if (gameObject == nullptr)
             return nullptr;
     }
     // By position, read afresh at every step: components added behind the cursor are visited.
-    for (int i = walk->next; i < gameObject->GetComponentCount(); ++i)
+    GameObject::Container& components = gameObject->GetComponentContainer();
+    for (int i = walk->next; i < static_cast<int>(components.size()); ++i)
     {
-        if (gameObject->GetComponentClassIDAtIndex(i) != kClassMonoBehaviour)
+        if (components[i].classID != kClassMonoBehaviour)
             continue;
-        // Class ID 114 exactly: a script component.
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject->GetComponentAtIndex(i));
+        // Class ID 114 exactly: a script component; one not yet resolved is resolved as
+        // the list resolves it.
+        Object* resolved = components[i].component.GetResolvedObject();
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            resolved != nullptr || components[i].component.IsNull() ? resolved : gameObject->GetComponentAtIndex(i));
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
         walk->next = i + 1;
         walk->receiverID = behaviour->GetInstanceID();
         return behaviour->GetInstance();
     }
-    walk->next = gameObject->GetComponentCount();
+    walk->next = static_cast<int>(components.size());
     return nullptr;
 }
 
