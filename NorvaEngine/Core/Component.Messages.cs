@@ -9,11 +9,11 @@ namespace NorvaEngine
         // options have no effect.
         public void SendMessage(string methodName, object value, SendMessageOptions options)
         {
-            MessageDispatch.Send(this, true, methodName, value);
+            MessageDispatch.Send(this, 1, methodName, value);
         }
-        public void SendMessage(string methodName, object value) { MessageDispatch.Send(this, true, methodName, value); }
-        public void SendMessage(string methodName) { MessageDispatch.Send(this, true, methodName, null); }
-        public void SendMessage(string methodName, SendMessageOptions options) { MessageDispatch.Send(this, true, methodName, null); }
+        public void SendMessage(string methodName, object value) { MessageDispatch.Send(this, 1, methodName, value); }
+        public void SendMessage(string methodName) { MessageDispatch.Send(this, 1, methodName, null); }
+        public void SendMessage(string methodName, SendMessageOptions options) { MessageDispatch.Send(this, 1, methodName, null); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);

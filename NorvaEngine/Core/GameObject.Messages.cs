@@ -10,11 +10,11 @@ namespace NorvaEngine
         // options have no effect.
         public void SendMessage(string methodName, object value, SendMessageOptions options)
         {
-            MessageDispatch.Send(this, false, methodName, value);
+            MessageDispatch.Send(this, 0, methodName, value);
         }
-        public void SendMessage(string methodName, object value) { MessageDispatch.Send(this, false, methodName, value); }
-        public void SendMessage(string methodName) { MessageDispatch.Send(this, false, methodName, null); }
-        public void SendMessage(string methodName, SendMessageOptions options) { MessageDispatch.Send(this, false, methodName, null); }
+        public void SendMessage(string methodName, object value) { MessageDispatch.Send(this, 0, methodName, value); }
+        public void SendMessage(string methodName) { MessageDispatch.Send(this, 0, methodName, null); }
+        public void SendMessage(string methodName, SendMessageOptions options) { MessageDispatch.Send(this, 0, methodName, null); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);

@@ -22,19 +22,14 @@ namespace NorvaEngine
         }
 #pragma warning restore 169, 649
 
-        // What an instance keeps for a name it has no receiver for, or one the engine calls.
-        internal static readonly Action NoReceiver = new Action(Nothing);
-        internal static readonly Action EngineCalls = new Action(Nothing);
+        internal const int kNoReceiver = 0;
+        internal const int kDirectReceiver = 1;
+        internal const int kEngineReceiver = 2;
 
-        const int kNoReceiver = 0;
-        const int kDirectReceiver = 1;
-
-        static void Nothing() {}
-
-        internal static void Send(Object sender, bool fromComponent, string name, object value)
+        internal static void Send(Object sender, int fromComponent, string name, object value)
         {
             Walk walk = new Walk();
-            walk.m_FromComponent = fromComponent ? 1 : 0;
+            walk.m_FromComponent = fromComponent;
             MonoBehaviour script;
             // Compared as plain references: the engine's object equality would ask native code.
             while ((object)(script = NextScript(sender, ref walk)) != null)
@@ -43,11 +38,10 @@ namespace NorvaEngine
                 Action call = (object)script.m_LastMessageName == (object)name
                     ? script.m_LastMessageCall
                     : script.MessageCall(name, ref walk);
-                if ((object)call == (object)NoReceiver)
-                    continue;
-                if ((object)call == (object)EngineCalls)
+                if ((object)call == null)
                 {
-                    CallReceiver(name, value, ref walk);
+                    if (script.m_LastMessageKind == kEngineReceiver)
+                        CallReceiver(name, value, ref walk);
                     continue;
                 }
                 try
@@ -61,18 +55,19 @@ namespace NorvaEngine
             }
         }
 
-        // What the name reaches on the script last handed out, bound to it.
-        internal static Action Bind(MonoBehaviour script, string name, ref Walk walk)
+        // What the name reaches on the script last handed out, and the delegate bound to
+        // it for a direct receiver.
+        internal static int Bind(MonoBehaviour script, string name, ref Walk walk, out Action call)
         {
+            call = null;
             object method;
             int kind = FindReceiver(name, ref walk, out method);
-            if (kind == kNoReceiver)
-                return NoReceiver;
+            if (kind != kDirectReceiver)
+                return kind;
             MethodInfo info = method as MethodInfo;
-            Action call = kind == kDirectReceiver && (object)info != null
-                ? Delegate.CreateDelegate(typeof(Action), script, info, false) as Action
-                : null;
-            return (object)call != null ? call : EngineCalls;
+            if ((object)info != null)
+                call = Delegate.CreateDelegate(typeof(Action), script, info, false) as Action;
+            return (object)call != null ? kDirectReceiver : kEngineReceiver;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -91,46 +86,55 @@ namespace NorvaEngine
     public partial class MonoBehaviour
     {
         // What messages by name reach on this instance, in the order first sent: its
-        // class is fixed, so what a name finds never changes.
+        // class is fixed, so what a name finds never changes. A direct receiver has its
+        // bound delegate.
         string[] m_MessageNames;
         Action[] m_MessageCalls;
+        int[] m_MessageKinds;
         int m_MessageCount;
         internal string m_LastMessageName;
         internal Action m_LastMessageCall;
+        internal int m_LastMessageKind;
 
+        // The delegate of a direct receiver, else null (m_LastMessageKind tells which).
         internal Action MessageCall(string name, ref MessageDispatch.Walk walk)
         {
-            Action call = FindMessageCall(name, ref walk);
+            int index = FindMessageCall(name, ref walk);
             m_LastMessageName = name;
-            m_LastMessageCall = call;
-            return call;
+            m_LastMessageCall = m_MessageCalls[index];
+            m_LastMessageKind = m_MessageKinds[index];
+            return m_LastMessageCall;
         }
 
-        Action FindMessageCall(string name, ref MessageDispatch.Walk walk)
+        int FindMessageCall(string name, ref MessageDispatch.Walk walk)
         {
             string[] names = m_MessageNames;
             int count = m_MessageCount;
             for (int i = 0; i < count; ++i)
                 if ((object)names[i] == (object)name)
-                    return m_MessageCalls[i];
+                    return i;
             for (int i = 0; i < count; ++i)
                 if (string.Equals(names[i], name))
-                    return m_MessageCalls[i];
-            Action call = MessageDispatch.Bind(this, name, ref walk);
+                    return i;
+            Action call;
+            int kind = MessageDispatch.Bind(this, name, ref walk, out call);
             if (names == null)
             {
                 m_MessageNames = new string[2];
                 m_MessageCalls = new Action[2];
+                m_MessageKinds = new int[2];
             }
             else if (count == names.Length)
             {
                 Array.Resize(ref m_MessageNames, count * 2);
                 Array.Resize(ref m_MessageCalls, count * 2);
+                Array.Resize(ref m_MessageKinds, count * 2);
             }
             m_MessageNames[count] = name;
             m_MessageCalls[count] = call;
+            m_MessageKinds[count] = kind;
             m_MessageCount = count + 1;
-            return call;
+            return count;
         }
     }
 }
