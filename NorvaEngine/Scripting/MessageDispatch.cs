@@ -14,6 +14,7 @@ namespace NorvaEngine
 #pragma warning disable 169, 649
         internal struct Walk
         {
+            internal Object m_Sender;
             int m_Started;
             internal int m_FromComponent;
             int m_GameObjectID;
@@ -29,10 +30,11 @@ namespace NorvaEngine
         internal static void Send(Object sender, int fromComponent, string name, object value)
         {
             Walk walk = new Walk();
+            walk.m_Sender = sender;
             walk.m_FromComponent = fromComponent;
             MonoBehaviour script;
             // Compared as plain references: the engine's object equality would ask native code.
-            while ((object)(script = NextScript(sender, ref walk)) != null)
+            while ((object)(script = NextScript(ref walk)) != null)
             {
                 // The name this instance was sent last is looked at first.
                 Action call = (object)script.m_LastMessageName == (object)name
@@ -71,7 +73,7 @@ namespace NorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern MonoBehaviour NextScript(Object sender, ref Walk walk);
+        static extern MonoBehaviour NextScript(ref Walk walk);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int FindReceiver(string name, ref Walk walk, out object method);

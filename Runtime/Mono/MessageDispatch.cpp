@@ -25,6 +25,7 @@ const int kStackNameSize = 128;
 // The managed side's NorvaEngine.MessageDispatch.Walk, on the sender's stack.
 struct MessageWalk
 {
+    MonoObject* sender;    // held by the sender's stack frame
     int32_t started;       // 0 until the first step
     int32_t fromComponent; // the sender is a component: its game object receives
     InstanceID gameObjectID;
@@ -62,8 +63,9 @@ GameObject* StartingGameObject(MonoObject* sender, bool fromComponent)
 
 // The managed instance of the next script component, or null when the send is
 // over. Which of them receive the name the managed side knows per instance.
-MonoObject* MessageDispatch_NextScript(MonoObject* sender, MessageWalk* walk)
+MonoObject* MessageDispatch_NextScript(MessageWalk* walk)
 {
+    MonoObject* sender = walk->sender;
     GameObject* gameObject;
     if (walk->started == 0)
     {
