@@ -86,7 +86,7 @@ TSAN_TARGETS+=(NorvaPhysicsTests)
 TSAN_TARGETS+=(NorvaPersistentManagerTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
-TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|OperationCoroutineTest'
+TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|ScriptSendTest|OperationCoroutineTest'
 TSAN_TESTS+='|MeshSkinningTest|SkinnedMeshRendererTest'
 # The crowd update's job groups.
 TSAN_TESTS+='|CrowdJobsTest'

@@ -6,11 +6,15 @@ namespace NorvaEngine
 {
     public partial class GameObject
     {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, SendMessageOptions.RequireReceiver); }
-        public void SendMessage(string methodName) { SendMessage(methodName, null, SendMessageOptions.RequireReceiver); }
-        public void SendMessage(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
+        // Made in managed code: receivers are called through delegates bound once. The
+        // options have no effect.
+        public void SendMessage(string methodName, object value, SendMessageOptions options)
+        {
+            MessageDispatch.Send(this, 0, methodName, value);
+        }
+        public void SendMessage(string methodName, object value) { MessageDispatch.Send(this, 0, methodName, value); }
+        public void SendMessage(string methodName) { MessageDispatch.Send(this, 0, methodName, null); }
+        public void SendMessage(string methodName, SendMessageOptions options) { MessageDispatch.Send(this, 0, methodName, null); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);

@@ -60,7 +60,28 @@ namespace NorvaEngine
             }
             builder.Append(trace + kLineSeparator);
             builder.Append(FormatFrames(new StackTrace(1, true)));
-            stackTrace = builder.ToString();
+            stackTrace = WithoutMessageDispatchFrames(builder.ToString());
+        }
+
+        // The frames of the managed message sender, between a receiver and the script
+        // that sent the message, are left out as a call made by the engine would be.
+        static string WithoutMessageDispatchFrames(string text)
+        {
+            if (text.IndexOf("NorvaEngine.MessageDispatch", StringComparison.Ordinal) < 0)
+                return text;
+            string[] lines = text.Split('\n');
+            StringBuilder kept = new StringBuilder(text.Length);
+            for (int i = 0; i < lines.Length; i++)
+            {
+                string line = lines[i].TrimStart();
+                if (line.StartsWith("NorvaEngine.MessageDispatch", StringComparison.Ordinal) ||
+                    line.StartsWith("at NorvaEngine.MessageDispatch", StringComparison.Ordinal))
+                    continue;
+                kept.Append(lines[i]);
+                if (i < lines.Length - 1)
+                    kept.Append('\n');
+            }
+            return kept.ToString();
         }
 
         internal static string PostprocessStacktrace(string text, bool stripInternalFrames)

@@ -1,6 +1,7 @@
 // Internal calls of the message senders of NorvaEngine.GameObject and
-// NorvaEngine.Component: a method by name on script components, with or without
-// the descendants or ancestors. The options argument has no effect.
+// NorvaEngine.Component: a method by name on script components with the
+// descendants or the ancestors. The options argument has no effect. SendMessage
+// itself is made in managed code (MessageDispatch.cpp).
 #include <string>
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/GameObjectMessages.h"
@@ -51,11 +52,6 @@ void Send(MessageSender sender, GameObject* gameObject, ScriptingStringPtr name,
     sender(*gameObject, utf8.c_str(), value);
 }
 
-void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int)
-{
-    Send(&SendMessageToGameObject, GameObjectFromThis(self), name, value);
-}
-
 void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int)
 {
     Send(&SendMessageUpwardsFromGameObject, GameObjectFromThis(self), name, value);
@@ -64,11 +60,6 @@ void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr n
 void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int)
 {
     Send(&BroadcastMessageToGameObject, GameObjectFromThis(self), name, value);
-}
-
-void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int)
-{
-    Send(&SendMessageToGameObject, ComponentFromThis(self)->GetGameObjectPtr(), name, value);
 }
 
 void Component_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int)
@@ -88,10 +79,8 @@ void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name
 
 // Receivers run script code: every call is entered raw.
 const InternalCallEntry kMessageInternalCalls[] = {
-    NORVA_ICALL("NorvaEngine.GameObject::SendMessage", GameObject_SendMessage),
     NORVA_ICALL("NorvaEngine.GameObject::SendMessageUpwards", GameObject_SendMessageUpwards),
     NORVA_ICALL("NorvaEngine.GameObject::BroadcastMessage", GameObject_BroadcastMessage),
-    NORVA_ICALL("NorvaEngine.Component::SendMessage", Component_SendMessage),
     NORVA_ICALL("NorvaEngine.Component::SendMessageUpwards", Component_SendMessageUpwards),
     NORVA_ICALL("NorvaEngine.Component::BroadcastMessage", Component_BroadcastMessage),
 };

@@ -46,6 +46,9 @@ namespace ScriptTests
         void Deactivates() { CallLog.Add(this, "Deactivates2"); }
         void DestroysSelf() { CallLog.Add(this, "DestroysSelf2"); }
         void Throws() { CallLog.Add(this, "Throws2"); }
+        void Relays() { CallLog.Add(this, "Relays2"); }
+        void Adds() { CallLog.Add(this, "Adds2"); }
+        void DestroysItself() { CallLog.Add(this, "DestroysItself2"); }
     }
 
     // Destroys the named child of its parent when the broadcast reaches it.
@@ -55,9 +58,21 @@ namespace ScriptTests
         void Hello() { CallLog.Add(this, "Hello"); if (Victim != null) TestNative.DestroyNow(Victim); }
     }
 
+    // Changes the components of its game object while a message walks them.
+    public class ChangesComponents : MonoBehaviour
+    {
+        public MonoBehaviour Victim;
+        void Hello() { CallLog.Add(this, "Hello"); if (Victim != null) TestNative.DestroyNow(Victim); }
+        void Adds() { CallLog.Add(this, "Adds"); gameObject.AddComponent<SecondReceiver>(); }
+        void DestroysItself() { CallLog.Add(this, "DestroysItself"); TestNative.DestroyNow(this); }
+        // A send from inside a receiver, then the outer send goes on.
+        void Relays() { CallLog.Add(this, "Relays"); gameObject.SendMessage("Hello", null, SendMessageOptions.DontRequireReceiver); }
+    }
+
     // Scenarios that send from script code.
     public static class Senders
     {
+        public static void FromComponent(Component from, string name, object value) { from.SendMessage(name, value); }
         public static void Send(GameObject target, string name, object value, SendMessageOptions options)
         {
             target.SendMessage(name, value, options);
