@@ -50,6 +50,7 @@ struct SlotTable
 };
 
 ManagedDispatcher g_Dispatcher;
+uint64_t g_ReplayedPasses = 0;
 
 // What one list's pass decided for each behaviour, in the list's order.
 struct RecordedList
@@ -264,6 +265,7 @@ void RunPass(BehaviourPass& pass)
         running.recorded = replayed;
         running.replay.count = static_cast<int32_t>(replayed->order.size());
         running.replay.epoch = replayed->epoch;
+        ++g_ReplayedPasses;
     }
     else
     {
@@ -426,6 +428,8 @@ int AcquireScriptUpdateSlot(ScriptingObjectPtr instance, ScriptingMethodPtr meth
     }
     return slot;
 }
+
+uint64_t GetReplayedScriptUpdatePasses() { return g_ReplayedPasses; }
 
 void ReleaseScriptUpdateSlot(int slot)
 {
