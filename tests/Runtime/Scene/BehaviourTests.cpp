@@ -236,9 +236,11 @@ TEST_F(BehaviourTest, ARunnerThatCallsTheFirstBehavioursLeavesTheRestInOrder)
             Pass(manager);
             g_Order = {&a, &b, &c, &d, &e};
             g_CalledByRunner = skip.calledByRunner;
+            bool changed = false;
             c.onCall = [&](TestBehaviour&) {
-                c.onCall = nullptr;
-                skip.change(a, b, d, e);
+                if (!changed)
+                    skip.change(a, b, d, e);
+                changed = true;
             };
             // The runner's pass, then one by the manager alone: the list it left.
             for (int pass = 0; pass < 2; ++pass)
