@@ -99,6 +99,26 @@ static void BM_UpdatePass10000(benchmark::State& state)
 }
 BENCHMARK(BM_UpdatePass10000)->Unit(benchmark::kMicrosecond);
 
+// The same pass in a scene that changes every frame: one script leaves and joins again
+// before each pass (moving to the end of the list), so no pass is replayed and each
+// walks the list, recording it.
+static void BM_UpdatePass10000Changing(benchmark::State& state)
+{
+    World& world = GetWorld();
+    size_t next = 0;
+    const size_t before = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        MonoBehaviour* toggled = world.updaters[next++ % world.updaters.size()];
+        toggled->SetEnabled(false);
+        toggled->SetEnabled(true);
+        GetBehaviourManager().Update();
+    }
+    CountManagedBytes(state, before);
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_UpdatePass10000Changing)->Unit(benchmark::kMicrosecond);
+
 // Anchor: the same 10,000 virtual calls inside one managed method.
 static void BM_ManagedLoop10000(benchmark::State& state)
 {
