@@ -39,13 +39,16 @@ namespace NorvaEngine
         // the engine runs the rest of the pass again here.
         static unsafe Exception Run(IntPtr pass)
         {
+            Replay* replay = (Replay*)pass;
+            int count = replay->count;
+            Action[] calls = count > 0 && replay->list < s_Lists.Length ? s_Lists[replay->list] : null;
+            // (Without the list's array, NextCall leaves the replay where it stands.)
+            if (calls == null || calls.Length < count)
+                count = 0;
             try
             {
-                Replay* replay = (Replay*)pass;
-                int count = replay->count;
                 if (count > 0)
                 {
-                    Action[] calls = s_Lists[replay->list];
                     uint* word = replay->epochWord;
                     uint epoch = replay->epoch;
                     int next;
