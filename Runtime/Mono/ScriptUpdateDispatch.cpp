@@ -256,6 +256,7 @@ void RunPass(BehaviourPass& pass)
     static std::vector<Behaviour*> s_Order;
     static std::vector<int> s_InstanceIDs;
     static std::vector<int32_t> s_Slots;
+    static bool s_Recording = false;
     DispatchedPass running = {};
     running.pass = &pass;
     running.replay.epochWord = GetUpdatePassEpochAddress();
@@ -273,7 +274,8 @@ void RunPass(BehaviourPass& pass)
         // them taken and records nothing.
         list.valid = false;
         running.recorded = &list;
-        running.recording = s_Order.empty();
+        running.recording = !s_Recording;
+        s_Recording = true;
         running.startEpoch = GetUpdatePassEpoch();
         running.order = &s_Order;
         running.instanceIDs = &s_InstanceIDs;
@@ -304,6 +306,7 @@ void RunPass(BehaviourPass& pass)
         LeaveReplay(running);
     if (!running.recording)
         return;
+    s_Recording = false;
     // Kept only when nothing changed from the first call to the last.
     if (!failed && GetUpdatePassEpoch() == running.startEpoch)
     {
