@@ -318,4 +318,17 @@ TEST_F(LifeCycleTest, ThrowingUpdateIsLoggedWithItsScriptAndThePassGoesOn)
     EXPECT_EQ(entries[0].stackTrace.find("ScriptTests.ThrowingUpdate.Update ()"), 0u) << entries[0].stackTrace;
     EXPECT_EQ(entries[0].stackTrace.find("ScriptUpdateDispatch"), std::string::npos) << entries[0].stackTrace;
     EXPECT_TRUE(first->DidStart());
+
+    // Replayed passes log it the same way.
+    const uint64_t replayed = GetReplayedScriptUpdatePasses();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ScriptLog().Clear();
+        StepFrame();
+        EXPECT_EQ(TakeCalls(), "A.FixedUpdate,B.FixedUpdate,A.Update,T.Update,B.Update,A.LateUpdate,T.LateUpdate,B.LateUpdate");
+        entries = ScriptLog().Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].stackTrace.find("ScriptTests.ThrowingUpdate.Update ()"), 0u) << entries[0].stackTrace;
+    }
+    EXPECT_GT(GetReplayedScriptUpdatePasses(), replayed);
 }
