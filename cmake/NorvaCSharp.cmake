@@ -13,11 +13,11 @@ if(NOT TARGET Norva::Mono)
   target_link_libraries(Norva::Mono INTERFACE ${NORVA_MONOBOEHM_LIBRARY} m pthread)
 endif()
 
-# norva_add_csharp(<name> SOURCES ... [REFERENCES ...] [OUTPUT_DIR dir] [TARGET library|exe])
+# norva_add_csharp(<name> [UNSAFE] SOURCES ... [REFERENCES ...] [OUTPUT_DIR dir] [TARGET library|exe])
 # Compiles <name>.dll (or .exe) with mcs; REFERENCES are other norva_add_csharp names or
 # framework assembly names (System.Core, ...).
 function(norva_add_csharp name)
-  cmake_parse_arguments(ARG "" "OUTPUT_DIR;TARGET" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "UNSAFE" "OUTPUT_DIR;TARGET" "SOURCES;REFERENCES" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${PROJECT_BINARY_DIR}/Managed)
   endif()
@@ -45,9 +45,13 @@ function(norva_add_csharp name)
       list(APPEND refs -r:${r}.dll)
     endif()
   endforeach()
+  set(flags)
+  if(ARG_UNSAFE)
+    list(APPEND flags -unsafe)
+  endif()
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
-    COMMAND ${NORVA_MCS} -nologo -debug -optimize+ -warnaserror+ -target:${ARG_TARGET} -out:${out} ${refs} ${srcs}
+    COMMAND ${NORVA_MCS} -nologo -debug -optimize+ -warnaserror+ ${flags} -target:${ARG_TARGET} -out:${out} ${refs} ${srcs}
     DEPENDS ${srcs} ${ref_deps}
     COMMENT "mcs ${name}"
     VERBATIM)

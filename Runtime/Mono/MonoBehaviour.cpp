@@ -18,6 +18,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
+#include "Runtime/Objects/UpdatePassEpoch.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
@@ -492,6 +493,7 @@ void MonoBehaviour::CallDelayedStart()
     if (m_DidStart != 0)
         return;
     m_DidStart = 1;
+    BumpUpdatePassEpoch();
     ScriptingObjectPtr instance = GetInstance();
     if (HasMethod(kScriptMain))
     {
@@ -552,6 +554,7 @@ int MonoBehaviour::PrepareDispatchedUpdate(int index)
 
 void MonoBehaviour::ReleaseUpdateSlots()
 {
+    BumpUpdatePassEpoch();
     for (int& slot : m_UpdateSlots)
     {
         if (slot >= 0)

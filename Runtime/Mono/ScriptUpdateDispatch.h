@@ -2,9 +2,12 @@
 // Update, LateUpdate or FixedUpdate to a managed loop, which calls it through a
 // delegate made once per instance and method, so a pass enters the runtime once
 // instead of once per script. Order, skipped and removed behaviours, the delayed
-// Start and exception logging are the managers' and MonoBehaviour's own.
+// Start and exception logging are the managers' and MonoBehaviour's own. A pass over
+// a list in which nothing changed since its last pass replays that pass's decisions
+// from a dense array, without walking the list, until something changes.
 #pragma once
 
+#include <cstdint>
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
 
 // A MonoBehaviour's update slot before it is first asked for.
@@ -18,3 +21,5 @@ constexpr int kUpdateSlotNone = -2;
 int AcquireScriptUpdateSlot(ScriptingObjectPtr instance, ScriptingMethodPtr method);
 // Gives the slot back; its delegate is dropped at the start of the next pass. Any thread.
 void ReleaseScriptUpdateSlot(int slot);
+// Passes begun as replays so far (tests and benchmarks read it).
+uint64_t GetReplayedScriptUpdatePasses();

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/UpdatePassEpoch.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -360,6 +361,7 @@ void GameObject::SetActiveRecursively(bool active)
 
 void GameObject::ActivateHierarchy(int operation)
 {
+    BumpUpdatePassEpoch();
     LoadAwakeQueue queue(kMemBaseObject);
     ActivateHierarchyStep(operation, queue);
     queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
@@ -442,6 +444,7 @@ void GameObject::ReactivateIfKnown()
     // each in turn, parents first (a whole subtree per level would cost depth squared).
     if (m_IsActiveCached == kActiveCacheUnknown)
         return;
+    BumpUpdatePassEpoch();
     ActivationStep step;
     if (!BeginActivationStep(step))
         return;

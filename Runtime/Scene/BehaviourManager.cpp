@@ -2,6 +2,7 @@
 #include "Runtime/Scene/BehaviourManager.h"
 
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/UpdatePassEpoch.h"
 #include "Runtime/Scene/Behaviour.h"
 
 NORVA_DEFINE_HOOK_SLOT(BehaviourPassRunnerSlot, BehaviourPassRunner, "BehaviourPassRunner", "scriptupdates")
@@ -100,6 +101,7 @@ void UnlinkAll(BehaviourListNode& head)
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {
+    BumpUpdatePassEpoch();
     // Behaviours that outlive the manager must not later unlink through freed heads.
     for (auto& entry : m_Lists)
     {
@@ -119,16 +121,55 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
     if (node.IsInList())
         Unlink(node);
     Append(*it->second.pending, node);
+    BumpUpdatePassEpoch();
 }
 
 void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
 {
-    if (node.IsInList())
-        Unlink(node);
+    if (!node.IsInList())
+        return;
+    Unlink(node);
+    BumpUpdatePassEpoch();
+}
+
+void BehaviourPass::SkipCalled(Behaviour* const* order, int count, int called)
+{
+    if (m_Split || m_Finished)
+        return;
+    m_Split = true;
+    // Behaviours only left the list since it stood as order (joining ones go to a
+    // pending list), so its nodes are order's survivors, in order: matched by address,
+    // the first whose turn has not come starts what still waits.
+    int matched = 0;
+    BehaviourListNode* node = m_Active.next;
+    for (; node != &m_Active; node = node->next)
+    {
+        while (matched < count && order[matched] != node->behaviour)
+            ++matched;
+        if (matched >= called)
+            break;
+        ++matched;
+    }
+    if (node == &m_Active)
+        return;
+    BehaviourListNode* last = m_Active.prev;
+    node->prev->next = &m_Active;
+    m_Active.prev = node->prev;
+    node->prev = &m_Waiting;
+    m_Waiting.next = node;
+    last->next = &m_Waiting;
+    m_Waiting.prev = last;
 }
 
 Behaviour* BehaviourPass::Next()
 {
+    if (m_Finished)
+        return nullptr;
+    if (!m_Split)
+    {
+        m_Split = true;
+        Splice(m_Waiting, m_Active);
+    }
     if (IsEmpty(m_Waiting))
         return nullptr;
     BehaviourListNode& node = *m_Waiting.next;
@@ -150,14 +191,14 @@ void BaseBehaviourManager::CommonUpdate(void (Behaviour::*call)(), BehaviourUpda
     for (auto& entry : m_Lists)
     {
         BehaviourListNode& active = *entry.second.active;
-        // Nodes wait in a list of their own until their turn: a behaviour removed before
-        // its turn leaves that list and is not called; one added goes to a pending list.
+        if (IsEmpty(active))
+            continue;
+        // Nodes wait in a list of their own until their turn (moved there when the pass
+        // is first stepped): a behaviour removed before its turn leaves that list and is
+        // not called; one added goes to a pending list.
         BehaviourListNode waiting;
         waiting.prev = &waiting;
         waiting.next = &waiting;
-        Splice(waiting, active);
-        if (IsEmpty(waiting))
-            continue;
         BehaviourPass pass(waiting, active, call, phase);
         if (runner != nullptr)
             runner(pass);

@@ -45,6 +45,17 @@ public:
     // The pass's own call on the behaviour (its Update, LateUpdate or FixedUpdate).
     void Call(Behaviour& behaviour) const;
     BehaviourUpdatePhase GetPhase() const { return m_Phase; }
+    // The same for every pass over the list of one queue index of one manager.
+    const void* GetListKey() const { return &m_Active; }
+
+    // Until Next is first asked, the list stands whole and in order. A runner that
+    // made calls for the list's first behaviours itself, without Next, tells the pass:
+    // order holds the behaviours of the list as the pass began (addresses only, never
+    // read: some may be gone), of which the first `called` had their turn. The rest,
+    // as far as they are still in the list, are handed out by Next.
+    void SkipCalled(Behaviour* const* order, int count, int called);
+    // The runner had every behaviour's turn without Next: Next hands out nothing.
+    void Finish() { m_Finished = true; }
 
 private:
     friend class BaseBehaviourManager;
@@ -60,6 +71,9 @@ private:
     BehaviourListNode& m_Active;
     void (Behaviour::*m_Call)();
     BehaviourUpdatePhase m_Phase;
+    // Whether the nodes yet to run were moved to the waiting list.
+    bool m_Split = false;
+    bool m_Finished = false;
 };
 
 // Makes a pass's calls in the manager's place (the script runtime's dispatcher,

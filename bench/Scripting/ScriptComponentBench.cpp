@@ -12,6 +12,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptUpdateDispatch.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/BehaviourManager.h"
@@ -79,17 +80,44 @@ void CountManagedBytes(benchmark::State& state, size_t before)
 }
 }
 
-// The engine's Update pass: one cached-method call per script component.
+// The engine's Update pass: one cached-method call per script component. In a steady
+// scene a pass replays the last one's decisions; "replayed" is the share of passes that
+// did. Two passes first: one records the list, the next fills its delegate array.
 static void BM_UpdatePass10000(benchmark::State& state)
 {
     GetWorld();
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    const uint64_t replayed = GetReplayedScriptUpdatePasses();
     const size_t before = GC_get_total_bytes();
     for (auto _ : state)
         GetBehaviourManager().Update();
     CountManagedBytes(state, before);
+    state.counters["replayed"] =
+        benchmark::Counter(static_cast<double>(GetReplayedScriptUpdatePasses() - replayed), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_UpdatePass10000)->Unit(benchmark::kMicrosecond);
+
+// The same pass in a scene that changes every frame: one script leaves and joins again
+// before each pass (moving to the end of the list), so no pass is replayed and each
+// walks the list, recording it.
+static void BM_UpdatePass10000Changing(benchmark::State& state)
+{
+    World& world = GetWorld();
+    size_t next = 0;
+    const size_t before = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        MonoBehaviour* toggled = world.updaters[next++ % world.updaters.size()];
+        toggled->SetEnabled(false);
+        toggled->SetEnabled(true);
+        GetBehaviourManager().Update();
+    }
+    CountManagedBytes(state, before);
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_UpdatePass10000Changing)->Unit(benchmark::kMicrosecond);
 
 // Anchor: the same 10,000 virtual calls inside one managed method.
 static void BM_ManagedLoop10000(benchmark::State& state)

@@ -61,6 +61,40 @@ namespace ScriptTests
         }
     }
 
+    // Changes other scripts at set Updates: the 3rd disables Earlier; the 5th disables
+    // Later and enables Earlier again; the 7th enables Later, destroys Destroyed and
+    // deactivates Hidden's game object; the 9th activates it again and throws.
+    public class Juggler : MonoBehaviour
+    {
+        public static Behaviour Earlier;
+        public static Behaviour Later;
+        public static MonoBehaviour Destroyed;
+        public static MonoBehaviour Hidden;
+        int m_Updates;
+        void Update()
+        {
+            CallLog.Add(this, "Update");
+            switch (++m_Updates)
+            {
+                case 3:
+                    Earlier.enabled = false;
+                    break;
+                case 5:
+                    Later.enabled = false;
+                    Earlier.enabled = true;
+                    break;
+                case 7:
+                    Later.enabled = true;
+                    TestNative.DestroyNow(Destroyed);
+                    Hidden.gameObject.SetActive(false);
+                    break;
+                case 9:
+                    Hidden.gameObject.SetActive(true);
+                    throw new InvalidOperationException("juggler dropped one");
+            }
+        }
+    }
+
     // An Update with a result: called, its result dropped.
     public class ValueUpdate : MonoBehaviour
     {

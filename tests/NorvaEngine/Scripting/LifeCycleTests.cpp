@@ -5,6 +5,7 @@
 #include <fstream>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptUpdateDispatch.h"
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -212,6 +213,7 @@ struct UpdateScenario
 {
     const char* name;
     void (*build)();
+    int frames = 4;
 };
 
 const UpdateScenario kUpdateScenarios[] = {
@@ -236,6 +238,21 @@ const UpdateScenario kUpdateScenarios[] = {
          AddScript(Made("D"), "LifeCycle");
          AddScript(Made("L"), "LifeCycle", false);
      }},
+    // Changes between steady frames, whose passes are replayed from their recording.
+    {"an Update that disables a later script and enables an earlier one, destroys, deactivates and throws",
+     [] {
+         MonoBehaviour* earlier = AddScript(Made("E"), "LifeCycle");
+         MonoBehaviour* juggler = AddScript(Made("J"), "Juggler");
+         MonoBehaviour* later = AddScript(Made("L"), "LifeCycle");
+         MonoBehaviour* destroyed = AddScript(Made("X"), "LifeCycle");
+         MonoBehaviour* hidden = AddScript(Made("H"), "LifeCycle");
+         AddScript(Made("Z"), "ValueUpdate");
+         SetStaticField(juggler, "Earlier", earlier);
+         SetStaticField(juggler, "Later", later);
+         SetStaticField(juggler, "Destroyed", destroyed);
+         SetStaticField(juggler, "Hidden", hidden);
+     },
+     12},
 };
 
 // The calls of four frames, then the messages logged, with their contexts' names.
@@ -248,7 +265,7 @@ std::string RunUpdateScenario(const UpdateScenario& scenario, bool dispatched)
     scenario.build();
     ActivateMade();
     std::string calls = TakeCalls();
-    for (int frame = 0; frame < 4; ++frame)
+    for (int frame = 0; frame < scenario.frames; ++frame)
     {
         StepFrame();
         calls += " | " + TakeCalls();
@@ -270,7 +287,10 @@ TEST_F(LifeCycleTest, DispatchedPassesCallWhatTheManagersOwnLoopCalls)
     ASSERT_NE(BehaviourPassRunnerSlot().Table().run, nullptr);
     for (const UpdateScenario& scenario : kUpdateScenarios)
     {
+        const uint64_t replayed = GetReplayedScriptUpdatePasses();
         const std::string dispatched = RunUpdateScenario(scenario, true);
+        // The steady frames' passes were replayed.
+        EXPECT_GT(GetReplayedScriptUpdatePasses(), replayed) << scenario.name;
         EXPECT_EQ(dispatched, RunUpdateScenario(scenario, false)) << scenario.name;
         EXPECT_NE(dispatched.find("Update"), std::string::npos) << scenario.name;
     }
@@ -298,4 +318,17 @@ TEST_F(LifeCycleTest, ThrowingUpdateIsLoggedWithItsScriptAndThePassGoesOn)
     EXPECT_EQ(entries[0].stackTrace.find("ScriptTests.ThrowingUpdate.Update ()"), 0u) << entries[0].stackTrace;
     EXPECT_EQ(entries[0].stackTrace.find("ScriptUpdateDispatch"), std::string::npos) << entries[0].stackTrace;
     EXPECT_TRUE(first->DidStart());
+
+    // Replayed passes log it the same way.
+    const uint64_t replayed = GetReplayedScriptUpdatePasses();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ScriptLog().Clear();
+        StepFrame();
+        EXPECT_EQ(TakeCalls(), "A.FixedUpdate,B.FixedUpdate,A.Update,T.Update,B.Update,A.LateUpdate,T.LateUpdate,B.LateUpdate");
+        entries = ScriptLog().Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].stackTrace.find("ScriptTests.ThrowingUpdate.Update ()"), 0u) << entries[0].stackTrace;
+    }
+    EXPECT_GT(GetReplayedScriptUpdatePasses(), replayed);
 }

@@ -38,7 +38,7 @@ const char* const kFixtureClasses[] = {
     "BaseUpdater",       "DerivedUpdater", "AbstractScript",  "Coroutines",  "StartCoroutineScript", "Invoked",
     "Receiver",          "SecondReceiver", "DestroysSibling", "Missing",     "BenchUpdater",         "EngineMessages",
     "CountsConstructor", "UnloadedAsset",  "ThrowingUpdate",  "StopsLater",  "ValueUpdate",          "BenchToggled",
-    "ChangesComponents",
+    "ChangesComponents", "Juggler",
 };
 
 std::optional<LogCapture> gLog;

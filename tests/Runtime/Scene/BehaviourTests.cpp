@@ -1,6 +1,7 @@
 // Behaviours and their update managers: registration follows enabled and
 // active, and passes stay ordered while behaviours join and leave mid-pass.
 #include <memory>
+#include "Runtime/Objects/UpdatePassEpoch.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -162,6 +163,130 @@ TEST_F(BehaviourTest, AManagerThatGoesAwayUnlinksItsBehaviours)
     pending.GetGameObjectPtr()->Deactivate(0);
     EXPECT_EQ(active.removeCount, 1);
     EXPECT_EQ(pending.removeCount, 1);
+}
+
+namespace
+{
+// A runner that makes the first calls of a pass itself from the list as it stood,
+// without Next, as a replaying runner does, then leaves the rest to the manager.
+std::vector<Behaviour*> g_Order;
+int g_CalledByRunner = 0;
+
+void CallFirstThenSkip(BehaviourPass& pass)
+{
+    const int count = static_cast<int>(g_Order.size());
+    const uint32_t epoch = GetUpdatePassEpoch();
+    int called = 0;
+    // Until something changes: later entries may be gone by then.
+    while (called < g_CalledByRunner && called < count && GetUpdatePassEpoch() == epoch)
+        pass.Call(*g_Order[called++]);
+    if (called == count)
+        pass.Finish();
+    else
+        pass.SkipCalled(g_Order.data(), count, called);
+}
+
+struct SkipCase
+{
+    const char* name;
+    int calledByRunner;
+    // What C's call does to A, B, D and E.
+    void (*change)(TestBehaviour& a, TestBehaviour& b, TestBehaviour& d, TestBehaviour& e);
+};
+
+const SkipCase kSkipCases[] = {
+    {"nothing changes, every call by the runner", 5, [](TestBehaviour&, TestBehaviour&, TestBehaviour&, TestBehaviour&) {}},
+    {"nothing changes, two calls by the runner", 2, [](TestBehaviour&, TestBehaviour&, TestBehaviour&, TestBehaviour&) {}},
+    {"a later one disabled, an earlier one disabled and enabled", 5,
+     [](TestBehaviour& a, TestBehaviour&, TestBehaviour& d, TestBehaviour&) {
+         d.SetEnabled(false);
+         a.SetEnabled(false);
+         a.SetEnabled(true);
+     }},
+    {"the last one leaves and joins again, the first one leaves", 5,
+     [](TestBehaviour& a, TestBehaviour&, TestBehaviour&, TestBehaviour& e) {
+         e.SetEnabled(false);
+         e.SetEnabled(true);
+         a.SetEnabled(false);
+     }},
+    {"every other one leaves", 4,
+     [](TestBehaviour& a, TestBehaviour& b, TestBehaviour& d, TestBehaviour& e) {
+         a.SetEnabled(false);
+         b.SetEnabled(false);
+         d.SetEnabled(false);
+         e.SetEnabled(false);
+     }},
+};
+}
+
+TEST_F(BehaviourTest, ARunnerThatCallsTheFirstBehavioursLeavesTheRestInOrder)
+{
+    const BehaviourPassRunner saved = BehaviourPassRunnerSlot().Table();
+    for (const SkipCase& skip : kSkipCases)
+    {
+        std::vector<std::string> passes[2];
+        for (int byRunner = 0; byRunner < 2; ++byRunner)
+        {
+            BehaviourManager manager;
+            TestBehaviour& a = Make("A", manager, 0);
+            TestBehaviour& b = Make("B", manager, 0);
+            TestBehaviour& c = Make("C", manager, 0);
+            TestBehaviour& d = Make("D", manager, 0);
+            TestBehaviour& e = Make("E", manager, 0);
+            Pass(manager);
+            g_Order = {&a, &b, &c, &d, &e};
+            g_CalledByRunner = skip.calledByRunner;
+            bool changed = false;
+            c.onCall = [&](TestBehaviour&) {
+                if (!changed)
+                    skip.change(a, b, d, e);
+                changed = true;
+            };
+            // The runner's pass, then one by the manager alone: the list it left.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                if (byRunner != 0 && pass == 0)
+                    BehaviourPassRunnerSlot().Fill({.run = &CallFirstThenSkip});
+                else
+                    BehaviourPassRunnerSlot().Clear();
+                std::vector<std::string> calls = Pass(manager);
+                passes[byRunner].insert(passes[byRunner].end(), calls.begin(), calls.end());
+                passes[byRunner].push_back("|");
+            }
+            if (saved.run != nullptr)
+                BehaviourPassRunnerSlot().Fill(saved);
+            else
+                BehaviourPassRunnerSlot().Clear();
+        }
+        EXPECT_EQ(passes[1], passes[0]) << skip.name;
+    }
+}
+
+TEST_F(BehaviourTest, JoiningLeavingAndActivationMoveTheUpdatePassEpoch)
+{
+    BehaviourManager manager;
+    uint32_t epoch = GetUpdatePassEpoch();
+    const auto moved = [&epoch] {
+        const uint32_t now = GetUpdatePassEpoch();
+        const bool changed = now != epoch;
+        epoch = now;
+        return changed;
+    };
+    TestBehaviour& b = Make("B", manager, 0);
+    EXPECT_TRUE(moved());
+    Pass(manager);
+    Pass(manager);
+    EXPECT_FALSE(moved());
+    b.SetEnabled(false);
+    EXPECT_TRUE(moved());
+    b.SetEnabled(false);
+    EXPECT_FALSE(moved());
+    b.SetEnabled(true);
+    EXPECT_TRUE(moved());
+    b.GetGameObjectPtr()->Deactivate(0);
+    EXPECT_TRUE(moved());
+    b.GetGameObjectPtr()->Activate();
+    EXPECT_TRUE(moved());
 }
 
 TEST_F(BehaviourTest, SerializedFormIsTheEnabledByteAligned)

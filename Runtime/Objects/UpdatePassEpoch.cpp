@@ -1,0 +1,3 @@
+#include "Runtime/Objects/UpdatePassEpoch.h"
+
+std::atomic<uint32_t> gUpdatePassEpoch{0};
