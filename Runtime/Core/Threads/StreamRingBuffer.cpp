@@ -7,7 +7,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__)
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -200,7 +200,7 @@ void PrefetchForWriting(uint8_t* begin, uint8_t* end)
 // from wherever the writer left them. On machines whose cores sit on several
 // dies, a ring moving small records between cores otherwise runs several
 // times slower than memory for long stretches.
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__)
 bool HasOptimisedLineFlush()
 {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -224,7 +224,7 @@ void FlushLinesOrdered(const uint8_t* begin, const uint8_t* end)
 void EvictLines(const uint8_t* begin, const uint8_t* end)
 {
     begin = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(63));
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__)
     static const bool optimised = HasOptimisedLineFlush();
     if (optimised)
         FlushLinesOptimised(begin, end);
