@@ -181,7 +181,8 @@ private:
     alignas(kCacheLine) std::atomic<int> m_WriterWaiting;
     alignas(kCacheLine) std::atomic<int> m_ReaderWaiting;
     // The processor each side last ran on when it had to wait (-1: unknown);
-    // written and read only by a side that waits.
+    // written by that side when it waits, read by the other when it waits
+    // and by the reader when it drops lines.
     alignas(kCacheLine) std::atomic<int> m_ReaderProcessor{-1};
     std::atomic<int> m_WriterProcessor{-1};
     double m_ReaderWaitTime;
