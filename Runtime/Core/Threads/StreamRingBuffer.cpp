@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -189,6 +193,53 @@ void PrefetchForWriting(uint8_t* begin, uint8_t* end)
     }
 }
 
+// Once the reader has taken a line, it drops it from every cache (its own
+// and the writer's). The writer's next lap then fetches the line from
+// memory, which the processor streams ahead for, instead of taking it from
+// the reader's cache one line at a time; the reader's lines meanwhile come
+// from wherever the writer left them. On machines whose cores sit on several
+// dies, a ring moving small records between cores otherwise runs several
+// times slower than memory for long stretches.
+#if defined(__SSE2__)
+bool HasOptimisedLineFlush()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_CLFLUSHOPT) != 0;
+}
+
+__attribute__((target("clflushopt"))) void FlushLinesOptimised(const uint8_t* begin, const uint8_t* end)
+{
+    for (const uint8_t* line = begin; line < end; line += 64)
+        _mm_clflushopt(const_cast<uint8_t*>(line));
+}
+
+void FlushLinesOrdered(const uint8_t* begin, const uint8_t* end)
+{
+    for (const uint8_t* line = begin; line < end; line += 64)
+        _mm_clflush(line);
+}
+#endif
+
+// The lines that [begin, end) touches.
+void EvictLines(const uint8_t* begin, const uint8_t* end)
+{
+    begin = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(63));
+#if defined(__SSE2__)
+    static const bool optimised = HasOptimisedLineFlush();
+    if (optimised)
+        FlushLinesOptimised(begin, end);
+    else
+        FlushLinesOrdered(begin, end);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
+// The reader drops the lines it has read once this many bytes have gathered
+// (at most an eighth of the ring).
+const uint32_t kEvictBatchBytes = 16384;
+
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -240,7 +291,10 @@ void StreamRingBuffer::Create(int mode, uint32_t size)
     m_Writer = &m_States[1].state;
     if (size != 0)
     {
-        m_Buffer = static_cast<uint8_t*>(NORVA_MALLOC(kStreamRingBufferLabel, size));
+        // Threaded: records at line-aligned positions share no line with the
+        // next one, which the writer may be filling while the reader reads.
+        m_Buffer = static_cast<uint8_t*>(mode == kModeThreaded ? NORVA_MALLOC_ALIGNED(kStreamRingBufferLabel, size, kCacheLine)
+                                                               : NORVA_MALLOC(kStreamRingBufferLabel, size));
         m_OwnsBuffer = true;
     }
     m_Size = size;
@@ -309,6 +363,8 @@ void StreamRingBuffer::Destroy()
     m_OwnsBuffer = false;
     m_WriterWaiting.store(0);
     m_ReaderWaiting.store(0);
+    m_ReaderProcessor.store(-1);
+    m_WriterProcessor.store(-1);
     m_ReaderWaitTime = 0.0;
     m_WriterWaitTime = 0.0;
 }
@@ -320,6 +376,7 @@ void StreamRingBuffer::Reset()
     m_Writer->limit = m_Size;
     LoadCursors();
     m_WriteCursor.warmedUpTo = 0;
+    m_ReadCursor.evictedUpTo = 0;
 }
 
 void StreamRingBuffer::StoreCursor(const Cursor& cursor, PositionState& state)
@@ -444,8 +501,44 @@ void StreamRingBuffer::WriteSubmitData()
     SignalReader();
 }
 
-void StreamRingBuffer::ReadReleaseData()
+// Whole lines before the position only: the one it lies in may still hold
+// records the reader has not taken. Lines are dropped in batches, and not
+// while the writer was last seen on the reader's processor: then both sides
+// share its caches, and the writer's next lap finds the lines there.
+void StreamRingBuffer::EvictReadLines(bool flush)
 {
+    Cursor& cursor = m_ReadCursor;
+    const uint32_t batch = std::min(kEvictBatchBytes, m_Size / 8);
+    if (cursor.position >= cursor.evictedUpTo && cursor.position - cursor.evictedUpTo < batch)
+        return;
+    if (flush)
+    {
+        const int processor = GetCurrentProcessorNumber();
+        flush = processor < 0 || processor != m_WriterProcessor.load(std::memory_order_relaxed);
+    }
+    const uint8_t* const end =
+        reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(m_Buffer + cursor.position) & ~uintptr_t(kCacheLine - 1));
+    if (cursor.position < cursor.evictedUpTo)
+    {
+        // The reader wrapped: the end of the last lap first.
+        if (flush)
+            EvictLines(m_Buffer + cursor.evictedUpTo, m_Buffer + m_Size);
+        cursor.evictedUpTo = 0;
+    }
+    const uint8_t* const begin = m_Buffer + cursor.evictedUpTo;
+    if (end <= begin)
+        return;
+    if (flush)
+        EvictLines(begin, end);
+    cursor.evictedUpTo = static_cast<uint32_t>(end - m_Buffer);
+}
+
+void StreamRingBuffer::ReadReleaseData() { ReleaseReadData(true); }
+
+void StreamRingBuffer::ReleaseReadData(bool evictLines)
+{
+    if (m_Mode == kModeThreaded)
+        EvictReadLines(evictLines);
     Publish(*m_Reader, m_ReadCursor);
     SignalWriter();
 }
@@ -556,7 +649,7 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
 // Most of the time the other side has already published enough, or is about
 // to: a side looks without the lock, as the spin policy says, before it sleeps.
 bool StreamRingBuffer::PollForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t start, size_t end,
-                                   uint32_t& limit) const
+                                   uint32_t& limit)
 {
     // The batch is a quarter of a small ring; a record of batch size or more is a batch already.
     const size_t batch = std::min<size_t>(kWaitBatch, m_Size / 4);
@@ -566,9 +659,22 @@ bool StreamRingBuffer::PollForRoom(const PositionState& own, const PositionState
         limit = LimitFor(own, other, isWriter);
         if (poll.WantedEnd() <= limit)
             return true;
+        // The other side cannot publish while it waits for this one's
+        // processor: take what there is, or sleep at once.
+        if ((round & 63) == 0 && SharesProcessorWithOther(isWriter))
+            return end <= limit;
         if (!poll.KeepLooking(round, limit))
             return false;
     }
+}
+
+bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)
+{
+    std::atomic<int>& ownProcessor = isWriter ? m_WriterProcessor : m_ReaderProcessor;
+    const std::atomic<int>& otherProcessor = isWriter ? m_ReaderProcessor : m_WriterProcessor;
+    const int processor = GetCurrentProcessorNumber();
+    ownProcessor.store(processor, std::memory_order_relaxed);
+    return processor >= 0 && otherProcessor.load(std::memory_order_relaxed) == processor;
 }
 
 // The sleep protocol: under the lock, announce the wait, then sleep on the
@@ -616,11 +722,13 @@ uint32_t StreamRingBuffer::SleepForRoom(const PositionState& own, const Position
         {
             m_WriterSemaphore->WaitForSignal();
             m_WriterWaitTime += SecondsSince(waitStart);
+            m_WriterProcessor.store(GetCurrentProcessorNumber(), std::memory_order_relaxed);
         }
         else
         {
             m_ReaderSemaphore->WaitForSignal();
             m_ReaderWaitTime += SecondsSince(waitStart);
+            m_ReaderProcessor.store(GetCurrentProcessorNumber(), std::memory_order_relaxed);
         }
         m_Mutex->Lock();
     }
@@ -696,7 +804,8 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
             ErrorString(FormatString("StreamRingBuffer: streaming data chunk at %u has no end marker", offset));
             return false;
         }
-        ReadReleaseData();
+        // A block the writer stored past its caches left no line in the writer's.
+        ReleaseReadData(!pastCaches);
     }
     return true;
 }

@@ -127,7 +127,14 @@ private:
     // Threaded mode. The spin policy: looks without the lock; true with the
     // limit once the other side allows the record [start, end).
     bool PollForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t start, size_t end,
-                     uint32_t& limit) const;
+                     uint32_t& limit);
+    // Records the processor the side runs on; true when the other side was
+    // last seen on the same one (then it cannot run while this side spins).
+    bool SharesProcessorWithOther(bool isWriter);
+    // Reader, threaded mode: drops the lines it has read from every cache
+    // (or, without flush, only moves past them).
+    void EvictReadLines(bool flush);
+    void ReleaseReadData(bool evictLines);
     // The sleep protocol: announces the wait and sleeps until the other side
     // allows a record ending at end; returns the limit then.
     uint32_t SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end);
@@ -152,6 +159,8 @@ private:
         uint32_t limit;
         // Writer: the lines before this position have been asked for ahead of it.
         uint32_t warmedUpTo;
+        // Reader: the lines before this position have been dropped from the caches.
+        uint32_t evictedUpTo;
     };
 
     int m_Mode;
@@ -171,6 +180,11 @@ private:
     std::optional<Semaphore> m_ReaderSemaphore; // signalled when data is submitted
     alignas(kCacheLine) std::atomic<int> m_WriterWaiting;
     alignas(kCacheLine) std::atomic<int> m_ReaderWaiting;
+    // The processor each side last ran on when it had to wait (-1: unknown);
+    // written by that side when it waits, read by the other when it waits
+    // and by the reader when it drops lines.
+    alignas(kCacheLine) std::atomic<int> m_ReaderProcessor{-1};
+    std::atomic<int> m_WriterProcessor{-1};
     double m_ReaderWaitTime;
     double m_WriterWaitTime;
     mutable std::atomic<bool> m_ReportedPositionPastRing{false};

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <sched.h>
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <cstdint>
@@ -44,6 +45,8 @@ void ProcessWideMemoryBarrier()
     if (HasProcessWideMemoryBarrier())
         syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 }
+
+int GetCurrentProcessorNumber() { return sched_getcpu(); }
 
 bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), gMainThreadID) != 0; }
 

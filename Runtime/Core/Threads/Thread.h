@@ -108,6 +108,9 @@ inline void CpuRelax()
 // barrier call does nothing).
 bool HasProcessWideMemoryBarrier();
 void ProcessWideMemoryBarrier();
+// The processor the calling thread runs on at the moment of the call; -1 when
+// the system cannot tell.
+int GetCurrentProcessorNumber();
 // Processors the system reports; sizes the job scheduler's worker pool.
 int GetProcessorCount();
 // Physical memory in MB; 0 when it cannot be determined.

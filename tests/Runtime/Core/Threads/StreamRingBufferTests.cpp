@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <pthread.h>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,8 @@ struct StreamShape
     uint32_t maxChunk;
     uint32_t maxBlock;
     size_t totalBytes;
+    // Both sides run on one processor: neither can publish while the other spins.
+    bool oneProcessor = false;
 };
 
 // One step of the stream; writer and reader draw the same sequence from the same seed.
@@ -62,6 +67,32 @@ private:
     std::mt19937 m_Random;
 };
 
+// Keeps the calling thread on one processor until destroyed (or does nothing
+// where affinity cannot be set).
+class PinnedToProcessor
+{
+public:
+    explicit PinnedToProcessor(int processor)
+    {
+        m_Saved = pthread_getaffinity_np(pthread_self(), sizeof(m_Previous), &m_Previous) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+    }
+    ~PinnedToProcessor()
+    {
+        if (m_Saved)
+            pthread_setaffinity_np(pthread_self(), sizeof(m_Previous), &m_Previous);
+    }
+    PinnedToProcessor(const PinnedToProcessor&) = delete;
+    PinnedToProcessor& operator=(const PinnedToProcessor&) = delete;
+
+private:
+    cpu_set_t m_Previous;
+    bool m_Saved = false;
+};
+
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
 {
     std::vector<uint8_t> bytes(count);
@@ -89,7 +120,14 @@ TEST_P(StreamRingBufferThreadedTest, LargeStreamArrivesIntact)
     ring.Create(StreamRingBuffer::kModeThreaded, shape.ringSize);
     EXPECT_EQ(ring.GetCurrentSize(), shape.ringSize);
 
+    const int processor = shape.oneProcessor ? sched_getcpu() : -1;
+    std::optional<PinnedToProcessor> readerPin;
+    if (processor >= 0)
+        readerPin.emplace(processor);
     std::thread writer([&] {
+        std::optional<PinnedToProcessor> writerPin;
+        if (processor >= 0)
+            writerPin.emplace(processor);
         StepSource steps(shape, seed);
         size_t offset = 0;
         while (offset < shape.totalBytes)
@@ -143,9 +181,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, StreamRingBufferThreadedTest,
                              // Tens of megabytes through a 64 KiB ring.
                              StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(40) << 20},
                              // A tiny ring: both sides wait all the time.
-                             StreamShape{512, 100, 120, 4000, size_t(2) << 20}),
+                             StreamShape{512, 100, 120, 4000, size_t(2) << 20},
+                             // Both sides on one processor take turns.
+                             StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(8) << 20, true}),
                          [](const ::testing::TestParamInfo<StreamShape>& info) {
-                             return "Ring" + std::to_string(info.param.ringSize);
+                             return "Ring" + std::to_string(info.param.ringSize) +
+                                    (info.param.oneProcessor ? "OneProcessor" : "");
                          });
 
 TEST(StreamRingBufferTest, RecordThatDoesNotFitStartsTheNextLap)
