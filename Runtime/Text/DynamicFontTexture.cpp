@@ -494,6 +494,26 @@ void Font::AppendCharactersUsedThisFrame(GlyphRequest& request) const
     }
 }
 
+uint64_t* Font::StampedCharacterBits(int lookupSize, int lookupStyle)
+{
+    StampedLane& lane = m_StampedLane;
+    const int frame = g_PlayerLoopFrameCount;
+    if (lane.valid && lane.generation == m_LookupGeneration && lane.frame == frame && lane.size == lookupSize &&
+        lane.style == lookupStyle && lane.fontSize == m_FontSize && lane.asciiStartOffset == m_AsciiStartOffset &&
+        lane.convertCase == m_ConvertCase)
+        return m_StampedBits.data();
+    lane.valid = true;
+    lane.generation = m_LookupGeneration;
+    lane.frame = frame;
+    lane.size = lookupSize;
+    lane.style = lookupStyle;
+    lane.fontSize = m_FontSize;
+    lane.asciiStartOffset = m_AsciiStartOffset;
+    lane.convertCase = m_ConvertCase;
+    m_StampedBits.assign(65536 / 64, 0);
+    return m_StampedBits.data();
+}
+
 int Font::StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize)
 {
     if (from >= end)
@@ -503,15 +523,23 @@ int Font::StampPresentCharacters(const uint16_t* chars, int from, int end, int s
     int lookupSize = charSize, lookupStyle = style;
     NormalizeSizeAndStyle(lookupSize, lookupStyle);
     const int frame = g_PlayerLoopFrameCount;
+    // A long run repeats its characters: each is looked up and stamped once a
+    // frame, its bit answers the rest. Short ones look up each character.
+    uint64_t* stamped = end - from >= 256 ? StampedCharacterBits(lookupSize, lookupStyle) : nullptr;
     for (int p = from; p < end; ++p)
     {
         const int c = chars[p];
         if (c < 32)
             continue;
+        const uint64_t bit = uint64_t(1) << (c & 63);
+        if (stamped != nullptr && (stamped[c >> 6] & bit) != 0)
+            continue;
         CharacterInfo* info = FindCharacter(CharacterToIndex(c), lookupSize, lookupStyle, true);
         if (info == nullptr)
             return p;
         info->lastUsedInFrame = frame;
+        if (stamped != nullptr)
+            stamped[c >> 6] |= bit;
     }
     return end;
 }

@@ -306,6 +306,32 @@ TEST_F(DynamicFontTest, ARebuildKeepsTheGlyphsOfThisFrame)
     ExpectGlyphsMatchFreeType(font);
 }
 
+TEST_F(DynamicFontTest, ALongRequestStampsItsCharactersInEveryFrame)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    std::u16string text;
+    while (text.size() < 600)
+        text += u"Lorem ipsum \u0416\u0436 dolor sit amet ";
+    const std::set<char16_t> distinct(text.begin(), text.end());
+    for (int size : {0, 20})
+    {
+        SCOPED_TRACE(size);
+        g_PlayerLoopFrameCount = 5;
+        ASSERT_TRUE(Request(font, text, size));
+        const size_t entries = font->GetCharacterRects().size();
+        // A later frame stamps every entry again, and adds nothing.
+        g_PlayerLoopFrameCount = 6;
+        ASSERT_TRUE(Request(font, text, size));
+        EXPECT_EQ(font->GetCharacterRects().size(), entries);
+        for (const CharacterInfo& info : font->GetCharacterRects())
+            EXPECT_TRUE(info.size != size || info.lastUsedInFrame == 6) << info.index;
+        // A reset in the same frame empties the font: the text is added anew.
+        ASSERT_TRUE(font->ResetCachedTexture());
+        ASSERT_TRUE(Request(font, text, size));
+        EXPECT_EQ(font->GetCharacterRects().size(), distinct.size());
+    }
+}
+
 TEST_F(DynamicFontTest, ACharacterNoFaceHasIsNotRequestedAgain)
 {
     Font* font = NewDynamicFont({"DejaVu Sans"});
