@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <sys/mman.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -39,6 +40,35 @@ uint32_t NextPowerOfTwo(uint32_t v)
 }
 
 int TextureColorSpace(const Texture2D& texture) { return GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0; }
+
+// Zero bytes that texture clears upload: one read-only anonymous mapping,
+// never written, so that its pages stay the system's zero page (no memory of
+// their own, nothing to fill); grown to the largest texture cleared.
+struct ClearPages
+{
+    void* data = nullptr;
+    size_t size = 0;
+};
+ClearPages& TextureClearPages()
+{
+    static ClearPages pages;
+    return pages;
+}
+
+// At least size zero bytes, or null when the system maps none.
+const uint8_t* ZeroBytes(size_t size)
+{
+    ClearPages& pages = TextureClearPages();
+    if (pages.size < size)
+    {
+        if (pages.data != nullptr)
+            munmap(pages.data, pages.size);
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        pages.data = mapped == MAP_FAILED ? nullptr : mapped;
+        pages.size = pages.data != nullptr ? size : 0;
+    }
+    return static_cast<const uint8_t*>(pages.data);
+}
 
 // Fonts whose frame store holds glyphs, so that a later frame can free them.
 std::vector<Font*>& FontsWithFrameGlyphs()
@@ -300,6 +330,14 @@ void Font::ReleaseFrameGlyphs()
     fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
 }
 
+void Font::ReleaseTextureClearPages()
+{
+    ClearPages& pages = TextureClearPages();
+    if (pages.data != nullptr)
+        munmap(pages.data, pages.size);
+    pages = ClearPages();
+}
+
 void Font::ReleaseFrameGlyphsOfEarlierFrames()
 {
     // Copied: releasing edits the list.
@@ -452,8 +490,14 @@ bool Font::ResetCachedTexture()
     }
     if (!caps.noSubTextureUpload)
     {
-        std::vector<uint8_t> zeros(size_t(w) * h, 0);
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), w * h, 0, 0, 0, w, h, kTexFormatAlpha8,
+        std::vector<uint8_t> filled;
+        const uint8_t* zeros = ZeroBytes(size_t(w) * h);
+        if (zeros == nullptr)
+        {
+            filled.assign(size_t(w) * h, 0);
+            zeros = filled.data();
+        }
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros, w * h, 0, 0, 0, w, h, kTexFormatAlpha8,
                                               TextureColorSpace(*texture));
     }
     else

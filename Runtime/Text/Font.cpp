@@ -328,6 +328,7 @@ void Font::InitializeClass()
 void Font::CleanupClass()
 {
     CleanupFontFreeType();
+    ReleaseTextureClearPages();
     ClearSystemFontFamilyIndex();
     CleanupSystemFontLookup();
 }

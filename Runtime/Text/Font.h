@@ -199,6 +199,8 @@ public:
     // Frees the glyphs that fonts rendered in earlier frames (kept for rebuilds
     // within their frame).
     static void ReleaseFrameGlyphsOfEarlierFrames();
+    // Unmaps the zero bytes texture clears upload (class shut-down).
+    static void ReleaseTextureClearPages();
 
     // FreeType faces.
     void LoadFaceFromMemory();
