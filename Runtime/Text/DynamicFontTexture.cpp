@@ -17,9 +17,9 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFreeType.h"
 
-// A request's text while it is being rebuilt: the caller's text followed by the
-// glyphs used earlier in the frame, with per-character sizes and styles (-1:
-// from the format stack).
+// What a request's text gains while it is being rebuilt: the glyphs used
+// earlier in the frame, after the caller's text, with their sizes and styles
+// (the caller's characters take theirs from the format stack).
 struct GlyphRequest
 {
     std::vector<uint16_t> text;
@@ -525,8 +525,9 @@ void Font::GrowTexture(int maxSize)
 
 void Font::AppendCharactersUsedThisFrame(GlyphRequest& request) const
 {
-    request.sizes.assign(request.text.size(), -1);
-    request.styles.assign(request.text.size(), -1);
+    request.text.clear();
+    request.sizes.clear();
+    request.styles.clear();
     for (const CharacterInfo& info : m_CharacterRects)
     {
         if (info.lastUsedInFrame != g_PlayerLoopFrameCount)
@@ -601,7 +602,6 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
 
     GlyphRequest request;
     bool rebuilt = false;
-    const uint16_t* chars = text;
     int count = length;
     int maxSize = 0;
     bool added = false;
@@ -625,19 +625,21 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
             // The rest of the text takes the top format's size and style: its
             // characters that are present are only stamped.
             if (j >= formatChanges.size())
-                p = StampPresentCharacters(chars, p, rebuilt ? length : count, stack.back().size, stack.back().style, maxSize);
+                p = StampPresentCharacters(text, p, length, stack.back().size, stack.back().style, maxSize);
             if (p >= count)
                 break;
             int charSize = stack.back().size, charStyle = stack.back().style;
-            if (rebuilt && request.sizes[size_t(p)] != -1)
+            // Past the caller's text: the frame's glyphs, each with its own size and style.
+            const bool appended = p >= length;
+            if (appended)
             {
-                charSize = request.sizes[size_t(p)];
-                charStyle = request.styles[size_t(p)];
+                charSize = request.sizes[size_t(p - length)];
+                charStyle = request.styles[size_t(p - length)];
             }
             if (charSize == 0)
                 charSize = m_FontSize;
             maxSize = std::max(maxSize, charSize);
-            const int c = chars[p];
+            const int c = appended ? request.text[size_t(p - length)] : text[p];
             if (c >= 32 && !HasCharacterInTexture(c, charSize, charStyle))
             {
                 const int key = charSize == m_FontSize ? 0 : charSize;
@@ -649,10 +651,8 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
                     {
                         if (!rebuilt)
                         {
-                            request.text.assign(chars, chars + count);
                             AppendCharactersUsedThisFrame(request);
-                            chars = request.text.data();
-                            count = int(request.text.size());
+                            count = length + int(request.text.size());
                             rebuilt = true;
                         }
                         else

@@ -124,8 +124,8 @@ struct FontTextMeshHooks
 };
 HookSlot<FontTextMeshHooks>& FontTextMeshHooksSlot();
 
-// Renders the glyphs a request does not have yet; -1 in the per-character
-// arrays means: take size and style from the format stack.
+// The glyphs of the frame a rebuilding request adds after its text, with
+// their sizes and styles.
 struct GlyphRequest;
 
 class Font : public NamedObject
