@@ -107,6 +107,23 @@ __attribute__((always_inline)) inline float TextLayout::LineHeightOfTop()
     return m_TopLineHeight;
 }
 
+float TextLayout::SpaceAdvanceOfTop()
+{
+    const TextFormat& top = m_FormatStack.back();
+    // A static font reports each size or style it refuses: asked every time.
+    if (!m_Font.IsDynamic())
+        return m_Font.GetCharacterWidth(' ', top.size, top.style);
+    // The font's entries do not change while the text is laid out.
+    if (!m_SpaceAdvanceKnown || top.size != m_SpaceAdvanceSize || top.style != m_SpaceAdvanceStyle)
+    {
+        m_SpaceAdvance = m_Font.GetCharacterWidth(' ', top.size, top.style);
+        m_SpaceAdvanceSize = top.size;
+        m_SpaceAdvanceStyle = top.style;
+        m_SpaceAdvanceKnown = true;
+    }
+    return m_SpaceAdvance;
+}
+
 bool TextLayout::Prepare()
 {
     if (m_RichText)
@@ -415,8 +432,7 @@ void TextLayout::AddSpace()
 {
     const int i = m_Index;
     PutAtPen(i);
-    const TextFormat& top = m_FormatStack.back();
-    const float advance = m_Font.GetCharacterWidth(' ', top.size, top.style);
+    const float advance = SpaceAdvanceOfTop();
     m_CharWidths[size_t(i)] = advance;
     if (m_WhitespaceWidth == 0.0f)
         m_WhitespaceStartX = m_Pen.x;

@@ -84,6 +84,7 @@ private:
     void AlignLine(float width, int first, int count, bool moveCursors = true);
     float GetLineBaselineShift() const;
     float LineHeightOfTop();
+    float SpaceAdvanceOfTop();
     float Round(float v) const;
 
     TextFormatChanges m_FormatChanges;
@@ -132,6 +133,9 @@ private:
     bool m_TopLineHeightKnown = false;
     int m_TopLineHeightSize = 0;
     float m_TopLineHeight = 0.0f;
+    bool m_SpaceAdvanceKnown = false;
+    int m_SpaceAdvanceSize = 0, m_SpaceAdvanceStyle = 0;
+    float m_SpaceAdvance = 0.0f;
 };
 
 // Where a block of the given extents and vertical slack goes for an anchor

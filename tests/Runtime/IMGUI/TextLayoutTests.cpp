@@ -278,6 +278,33 @@ TEST_F(TextLayoutTest, MarkupIsSkippedAndApplied)
     EXPECT_EQ(layout.GetMaterialCount(), 1);
 }
 
+TEST_F(TextLayoutTest, SpacesAdvanceByTheSpaceOfTheirSize)
+{
+    // A dynamic font: the space's advance at each size markup gives.
+    Font* dynamic = NewDynamicFont({"DejaVu Sans"}, 16);
+    dynamic->SetLineSpacing(19.0f);
+    const std::u16string text = u"a b<size=32>c d<b>e f</b></size> g";
+    const UTF16String utf16 = UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()));
+    std::vector<UIVertex> vertices;
+    TextLayout layout(utf16, *dynamic, ColorRGBA32(), 0, Vector2f(0, 1e30f), true, 0, 1.0f, 0, 4, false, 1.0f, false, vertices);
+    layout.Prepare();
+    ASSERT_TRUE(layout.Run());
+    const std::vector<Vector2f>& cursors = layout.GetCursorPositions();
+    const std::vector<std::pair<int, int>> spaces = {{0, 0}, {32, 0}, {32, kFontStyleBold}, {0, 0}};
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != u' ')
+            continue;
+        ASSERT_LT(next, spaces.size());
+        const auto [size, style] = spaces[next++];
+        const float advance = dynamic->GetCharacterWidth(' ', size, style);
+        EXPECT_GT(advance, 0.0f) << i;
+        EXPECT_EQ(cursors[i + 1].x - cursors[i].x, advance) << i;
+    }
+    EXPECT_EQ(next, spaces.size());
+}
+
 struct MarkupCase
 {
     const char* name;
