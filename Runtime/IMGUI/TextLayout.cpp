@@ -124,6 +124,36 @@ float TextLayout::SpaceAdvanceOfTop()
     return m_SpaceAdvance;
 }
 
+__attribute__((always_inline)) inline bool TextLayout::FindCharacterOfTop(uint16_t c, const CharacterInfo*& info)
+{
+    const TextFormat& top = m_FormatStack.back();
+    if (m_FoundCharacters.empty())
+        return m_Font.FindCharacterToDraw(c, top.size, top.style, info);
+    if (m_FoundRun == 0 || top.size != m_FoundRunSize || top.style != m_FoundRunStyle)
+    {
+        // Tags fit 15 bits; after that the table starts over.
+        if (++m_FoundRun > 0x7FFF)
+        {
+            m_FoundCharacters.assign(m_FoundCharacters.size(), FoundCharacter());
+            m_FoundRun = 1;
+        }
+        m_FoundRunSize = top.size;
+        m_FoundRunStyle = top.style;
+    }
+    FoundCharacter& found = m_FoundCharacters[(uint32_t(c) * 2654435761u) >> 22];
+    const uint32_t key = uint32_t(c) | (m_FoundRun << 16);
+    if (found.key == key)
+    {
+        info = found.info;
+        return true;
+    }
+    if (!m_Font.FindCharacterToDraw(c, top.size, top.style, info))
+        return false;
+    found.key = key;
+    found.info = info;
+    return true;
+}
+
 bool TextLayout::Prepare()
 {
     if (m_RichText)
@@ -167,6 +197,8 @@ bool TextLayout::Prepare()
     m_Finished = false;
     m_IndexLists[0].reserve(6 * size_t(m_CharacterCount));
     m_CharLineHeights.reserve(size_t(m_CharacterCount) + 1);
+    if (m_CharacterCount >= 256)
+        m_FoundCharacters.assign(1024, FoundCharacter());
     m_VertexWrite = 0;
     m_Fits = m_DefaultLineHeight <= m_Extents.y;
     return m_Fits;
@@ -320,7 +352,7 @@ bool TextLayout::AddCharacter(uint16_t c)
     Rectf uv, vert;
     bool flipped = false;
     float advance = 0.0f;
-    if (const CharacterInfo* info = nullptr; m_Font.FindCharacterToDraw(c, top.size, top.style, info))
+    if (const CharacterInfo* info = nullptr; FindCharacterOfTop(c, info))
     {
         if (info != nullptr)
         {
