@@ -345,7 +345,8 @@ float TextLayout::GetLineBaselineShift() const
     return Round(m_Font.GetAscent() * (size / float(m_Font.GetFontSize()) - 1.0f));
 }
 
-bool TextLayout::AddCharacter(uint16_t c)
+// Once per character, from the run alone: kept inline there.
+__attribute__((always_inline)) inline bool TextLayout::AddCharacter(uint16_t c)
 {
     const int i = m_Index;
     const TextFormat& top = m_FormatStack.back();
@@ -460,7 +461,7 @@ bool TextLayout::AddCharacter(uint16_t c)
     return true;
 }
 
-void TextLayout::AddSpace()
+__attribute__((always_inline)) inline void TextLayout::AddSpace()
 {
     const int i = m_Index;
     PutAtPen(i);
