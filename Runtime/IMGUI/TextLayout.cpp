@@ -107,6 +107,53 @@ __attribute__((always_inline)) inline float TextLayout::LineHeightOfTop()
     return m_TopLineHeight;
 }
 
+float TextLayout::SpaceAdvanceOfTop()
+{
+    const TextFormat& top = m_FormatStack.back();
+    // A static font reports each size or style it refuses: asked every time.
+    if (!m_Font.IsDynamic())
+        return m_Font.GetCharacterWidth(' ', top.size, top.style);
+    // The font's entries do not change while the text is laid out.
+    if (!m_SpaceAdvanceKnown || top.size != m_SpaceAdvanceSize || top.style != m_SpaceAdvanceStyle)
+    {
+        m_SpaceAdvance = m_Font.GetCharacterWidth(' ', top.size, top.style);
+        m_SpaceAdvanceSize = top.size;
+        m_SpaceAdvanceStyle = top.style;
+        m_SpaceAdvanceKnown = true;
+    }
+    return m_SpaceAdvance;
+}
+
+__attribute__((always_inline)) inline bool TextLayout::FindCharacterOfTop(uint16_t c, const CharacterInfo*& info)
+{
+    const TextFormat& top = m_FormatStack.back();
+    if (m_FoundCharacters.empty())
+        return m_Font.FindCharacterToDraw(c, top.size, top.style, info);
+    if (m_FoundRun == 0 || top.size != m_FoundRunSize || top.style != m_FoundRunStyle)
+    {
+        // Tags fit 15 bits; after that the table starts over.
+        if (++m_FoundRun > 0x7FFF)
+        {
+            m_FoundCharacters.assign(m_FoundCharacters.size(), FoundCharacter());
+            m_FoundRun = 1;
+        }
+        m_FoundRunSize = top.size;
+        m_FoundRunStyle = top.style;
+    }
+    FoundCharacter& found = m_FoundCharacters[(uint32_t(c) * 2654435761u) >> 22];
+    const uint32_t key = uint32_t(c) | (m_FoundRun << 16);
+    if (found.key == key)
+    {
+        info = found.info;
+        return true;
+    }
+    if (!m_Font.FindCharacterToDraw(c, top.size, top.style, info))
+        return false;
+    found.key = key;
+    found.info = info;
+    return true;
+}
+
 bool TextLayout::Prepare()
 {
     if (m_RichText)
@@ -150,6 +197,8 @@ bool TextLayout::Prepare()
     m_Finished = false;
     m_IndexLists[0].reserve(6 * size_t(m_CharacterCount));
     m_CharLineHeights.reserve(size_t(m_CharacterCount) + 1);
+    if (m_CharacterCount >= 256)
+        m_FoundCharacters.assign(1024, FoundCharacter());
     m_VertexWrite = 0;
     m_Fits = m_DefaultLineHeight <= m_Extents.y;
     return m_Fits;
@@ -296,14 +345,15 @@ float TextLayout::GetLineBaselineShift() const
     return Round(m_Font.GetAscent() * (size / float(m_Font.GetFontSize()) - 1.0f));
 }
 
-bool TextLayout::AddCharacter(uint16_t c)
+// Once per character, from the run alone: kept inline there.
+__attribute__((always_inline)) inline bool TextLayout::AddCharacter(uint16_t c)
 {
     const int i = m_Index;
     const TextFormat& top = m_FormatStack.back();
     Rectf uv, vert;
     bool flipped = false;
     float advance = 0.0f;
-    if (const CharacterInfo* info = nullptr; m_Font.FindCharacterToDraw(c, top.size, top.style, info))
+    if (const CharacterInfo* info = nullptr; FindCharacterOfTop(c, info))
     {
         if (info != nullptr)
         {
@@ -411,12 +461,11 @@ bool TextLayout::AddCharacter(uint16_t c)
     return true;
 }
 
-void TextLayout::AddSpace()
+__attribute__((always_inline)) inline void TextLayout::AddSpace()
 {
     const int i = m_Index;
     PutAtPen(i);
-    const TextFormat& top = m_FormatStack.back();
-    const float advance = m_Font.GetCharacterWidth(' ', top.size, top.style);
+    const float advance = SpaceAdvanceOfTop();
     m_CharWidths[size_t(i)] = advance;
     if (m_WhitespaceWidth == 0.0f)
         m_WhitespaceStartX = m_Pen.x;

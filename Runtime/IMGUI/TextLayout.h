@@ -15,6 +15,7 @@
 #include "Runtime/Text/TextFormatChange.h"
 
 class Font;
+struct CharacterInfo;
 
 enum : int
 {
@@ -84,6 +85,10 @@ private:
     void AlignLine(float width, int first, int count, bool moveCursors = true);
     float GetLineBaselineShift() const;
     float LineHeightOfTop();
+    float SpaceAdvanceOfTop();
+    // The entry a character is drawn with at the top format's size and style
+    // (null: none); false when the font refuses that size or style.
+    bool FindCharacterOfTop(uint16_t c, const CharacterInfo*& info);
     float Round(float v) const;
 
     TextFormatChanges m_FormatChanges;
@@ -132,6 +137,21 @@ private:
     bool m_TopLineHeightKnown = false;
     int m_TopLineHeightSize = 0;
     float m_TopLineHeight = 0.0f;
+    bool m_SpaceAdvanceKnown = false;
+    int m_SpaceAdvanceSize = 0, m_SpaceAdvanceStyle = 0;
+    float m_SpaceAdvance = 0.0f;
+    // For a long text: the entries found, 1024 by a hash of the character, tagged
+    // with the character and the run of equal top sizes and styles they were
+    // found in (most characters repeat; the font's entries do not change
+    // while the text is laid out).
+    struct FoundCharacter
+    {
+        uint32_t key = ~uint32_t(0);
+        const CharacterInfo* info = nullptr;
+    };
+    std::vector<FoundCharacter> m_FoundCharacters;
+    uint32_t m_FoundRun = 0;
+    int m_FoundRunSize = 0, m_FoundRunStyle = 0;
 };
 
 // Where a block of the given extents and vertical slack goes for an anchor

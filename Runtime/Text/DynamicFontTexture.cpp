@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <sys/mman.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -16,9 +17,9 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFreeType.h"
 
-// A request's text while it is being rebuilt: the caller's text followed by the
-// glyphs used earlier in the frame, with per-character sizes and styles (-1:
-// from the format stack).
+// What a request's text gains while it is being rebuilt: the glyphs used
+// earlier in the frame, after the caller's text, with their sizes and styles
+// (the caller's characters take theirs from the format stack).
 struct GlyphRequest
 {
     std::vector<uint16_t> text;
@@ -39,6 +40,35 @@ uint32_t NextPowerOfTwo(uint32_t v)
 }
 
 int TextureColorSpace(const Texture2D& texture) { return GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : 0; }
+
+// Zero bytes that texture clears upload: one read-only anonymous mapping,
+// never written, so that its pages stay the system's zero page (no memory of
+// their own, nothing to fill); grown to the largest texture cleared.
+struct ClearPages
+{
+    void* data = nullptr;
+    size_t size = 0;
+};
+ClearPages& TextureClearPages()
+{
+    static ClearPages pages;
+    return pages;
+}
+
+// At least size zero bytes, or null when the system maps none.
+const uint8_t* ZeroBytes(size_t size)
+{
+    ClearPages& pages = TextureClearPages();
+    if (pages.size < size)
+    {
+        if (pages.data != nullptr)
+            munmap(pages.data, pages.size);
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        pages.data = mapped == MAP_FAILED ? nullptr : mapped;
+        pages.size = pages.data != nullptr ? size : 0;
+    }
+    return static_cast<const uint8_t*>(pages.data);
+}
 
 // Fonts whose frame store holds glyphs, so that a later frame can free them.
 std::vector<Font*>& FontsWithFrameGlyphs()
@@ -300,6 +330,14 @@ void Font::ReleaseFrameGlyphs()
     fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
 }
 
+void Font::ReleaseTextureClearPages()
+{
+    ClearPages& pages = TextureClearPages();
+    if (pages.data != nullptr)
+        munmap(pages.data, pages.size);
+    pages = ClearPages();
+}
+
 void Font::ReleaseFrameGlyphsOfEarlierFrames()
 {
     // Copied: releasing edits the list.
@@ -452,8 +490,14 @@ bool Font::ResetCachedTexture()
     }
     if (!caps.noSubTextureUpload)
     {
-        std::vector<uint8_t> zeros(size_t(w) * h, 0);
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), w * h, 0, 0, 0, w, h, kTexFormatAlpha8,
+        std::vector<uint8_t> filled;
+        const uint8_t* zeros = ZeroBytes(size_t(w) * h);
+        if (zeros == nullptr)
+        {
+            filled.assign(size_t(w) * h, 0);
+            zeros = filled.data();
+        }
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros, w * h, 0, 0, 0, w, h, kTexFormatAlpha8,
                                               TextureColorSpace(*texture));
     }
     else
@@ -481,8 +525,9 @@ void Font::GrowTexture(int maxSize)
 
 void Font::AppendCharactersUsedThisFrame(GlyphRequest& request) const
 {
-    request.sizes.assign(request.text.size(), -1);
-    request.styles.assign(request.text.size(), -1);
+    request.text.clear();
+    request.sizes.clear();
+    request.styles.clear();
     for (const CharacterInfo& info : m_CharacterRects)
     {
         if (info.lastUsedInFrame != g_PlayerLoopFrameCount)
@@ -494,6 +539,26 @@ void Font::AppendCharactersUsedThisFrame(GlyphRequest& request) const
     }
 }
 
+uint64_t* Font::StampedCharacterBits(int lookupSize, int lookupStyle)
+{
+    StampedLane& lane = m_StampedLane;
+    const int frame = g_PlayerLoopFrameCount;
+    if (lane.valid && lane.generation == m_LookupGeneration && lane.frame == frame && lane.size == lookupSize &&
+        lane.style == lookupStyle && lane.fontSize == m_FontSize && lane.asciiStartOffset == m_AsciiStartOffset &&
+        lane.convertCase == m_ConvertCase)
+        return m_StampedBits.data();
+    lane.valid = true;
+    lane.generation = m_LookupGeneration;
+    lane.frame = frame;
+    lane.size = lookupSize;
+    lane.style = lookupStyle;
+    lane.fontSize = m_FontSize;
+    lane.asciiStartOffset = m_AsciiStartOffset;
+    lane.convertCase = m_ConvertCase;
+    m_StampedBits.assign(65536 / 64, 0);
+    return m_StampedBits.data();
+}
+
 int Font::StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize)
 {
     if (from >= end)
@@ -503,15 +568,23 @@ int Font::StampPresentCharacters(const uint16_t* chars, int from, int end, int s
     int lookupSize = charSize, lookupStyle = style;
     NormalizeSizeAndStyle(lookupSize, lookupStyle);
     const int frame = g_PlayerLoopFrameCount;
+    // A long run repeats its characters: each is looked up and stamped once a
+    // frame, its bit answers the rest. Short ones look up each character.
+    uint64_t* stamped = end - from >= 256 ? StampedCharacterBits(lookupSize, lookupStyle) : nullptr;
     for (int p = from; p < end; ++p)
     {
         const int c = chars[p];
         if (c < 32)
             continue;
+        const uint64_t bit = uint64_t(1) << (c & 63);
+        if (stamped != nullptr && (stamped[c >> 6] & bit) != 0)
+            continue;
         CharacterInfo* info = FindCharacter(CharacterToIndex(c), lookupSize, lookupStyle, true);
         if (info == nullptr)
             return p;
         info->lastUsedInFrame = frame;
+        if (stamped != nullptr)
+            stamped[c >> 6] |= bit;
     }
     return end;
 }
@@ -529,7 +602,6 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
 
     GlyphRequest request;
     bool rebuilt = false;
-    const uint16_t* chars = text;
     int count = length;
     int maxSize = 0;
     bool added = false;
@@ -553,19 +625,21 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
             // The rest of the text takes the top format's size and style: its
             // characters that are present are only stamped.
             if (j >= formatChanges.size())
-                p = StampPresentCharacters(chars, p, rebuilt ? length : count, stack.back().size, stack.back().style, maxSize);
+                p = StampPresentCharacters(text, p, length, stack.back().size, stack.back().style, maxSize);
             if (p >= count)
                 break;
             int charSize = stack.back().size, charStyle = stack.back().style;
-            if (rebuilt && request.sizes[size_t(p)] != -1)
+            // Past the caller's text: the frame's glyphs, each with its own size and style.
+            const bool appended = p >= length;
+            if (appended)
             {
-                charSize = request.sizes[size_t(p)];
-                charStyle = request.styles[size_t(p)];
+                charSize = request.sizes[size_t(p - length)];
+                charStyle = request.styles[size_t(p - length)];
             }
             if (charSize == 0)
                 charSize = m_FontSize;
             maxSize = std::max(maxSize, charSize);
-            const int c = chars[p];
+            const int c = appended ? request.text[size_t(p - length)] : text[p];
             if (c >= 32 && !HasCharacterInTexture(c, charSize, charStyle))
             {
                 const int key = charSize == m_FontSize ? 0 : charSize;
@@ -577,10 +651,8 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, int styl
                     {
                         if (!rebuilt)
                         {
-                            request.text.assign(chars, chars + count);
                             AppendCharactersUsedThisFrame(request);
-                            chars = request.text.data();
-                            count = int(request.text.size());
+                            count = length + int(request.text.size());
                             rebuilt = true;
                         }
                         else

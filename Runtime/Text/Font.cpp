@@ -134,6 +134,7 @@ void Font::Transfer(TransferFunction& transfer)
         // The lookups hold positions in the old entries; AwakeFromLoad lists the new ones.
         m_ExtendedLookup.Clear();
         std::fill(std::begin(m_QuickLookup), std::end(m_QuickLookup), -1);
+        ++m_LookupGeneration;
     }
     else
         TRANSFER(m_CharacterRects);
@@ -288,6 +289,7 @@ void Font::RebuildCharacterLookup()
 {
     std::fill(std::begin(m_QuickLookup), std::end(m_QuickLookup), -1);
     m_ExtendedLookup.Clear();
+    ++m_LookupGeneration;
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
@@ -302,6 +304,9 @@ void Font::InsertIntoCharacterLookup(int32_t position)
     const CharacterInfo& info = m_CharacterRects[size_t(position)];
     if (uint32_t(info.index) <= 255 && info.size == 0 && info.style == 0)
     {
+        // A replaced slot may now count as absent.
+        if (m_QuickLookup[info.index] >= 0)
+            ++m_LookupGeneration;
         m_QuickLookup[info.index] = position;
         return;
     }
@@ -323,6 +328,7 @@ void Font::InitializeClass()
 void Font::CleanupClass()
 {
     CleanupFontFreeType();
+    ReleaseTextureClearPages();
     ClearSystemFontFamilyIndex();
     CleanupSystemFontLookup();
 }

@@ -124,8 +124,8 @@ struct FontTextMeshHooks
 };
 HookSlot<FontTextMeshHooks>& FontTextMeshHooksSlot();
 
-// Renders the glyphs a request does not have yet; -1 in the per-character
-// arrays means: take size and style from the format stack.
+// The glyphs of the frame a rebuilding request adds after its text, with
+// their sizes and styles.
 struct GlyphRequest;
 
 class Font : public NamedObject
@@ -199,6 +199,8 @@ public:
     // Frees the glyphs that fonts rendered in earlier frames (kept for rebuilds
     // within their frame).
     static void ReleaseFrameGlyphsOfEarlierFrames();
+    // Unmaps the zero bytes texture clears upload (class shut-down).
+    static void ReleaseTextureClearPages();
 
     // FreeType faces.
     void LoadFaceFromMemory();
@@ -335,6 +337,9 @@ private:
     // format gives them) while they are present; answers the first that is not
     // (or end), having raised the request's maximum size for them.
     int StampPresentCharacters(const uint16_t* chars, int from, int end, int size, int style, int& maxSize);
+    // The bits of the characters found present and stamped in this frame at a
+    // lookup size and style, emptied when any of these or the lookup changed.
+    uint64_t* StampedCharacterBits(int lookupSize, int lookupStyle);
     void ForgetUnrenderableCharacters() { m_Unrenderable.clear(); }
     // Closes every face of the cache (the font owns them).
     void CloseFaces();
@@ -358,6 +363,17 @@ private:
     // last entry of an index wins), the rest by key (the first entry wins).
     int32_t m_QuickLookup[256];
     CharacterPositionTable m_ExtendedLookup;
+    // Advanced whenever an entry may have left the lookup or changed its presence.
+    uint64_t m_LookupGeneration = 0;
+    // One bit per UTF-16 code: present and stamped in the frame, for the key below.
+    struct StampedLane
+    {
+        uint64_t generation = 0;
+        int32_t frame = 0, size = 0, style = 0, fontSize = 0, asciiStartOffset = 0, convertCase = 0;
+        bool valid = false;
+    };
+    StampedLane m_StampedLane;
+    std::vector<uint64_t> m_StampedBits;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;

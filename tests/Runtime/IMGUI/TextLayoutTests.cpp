@@ -278,6 +278,71 @@ TEST_F(TextLayoutTest, MarkupIsSkippedAndApplied)
     EXPECT_EQ(layout.GetMaterialCount(), 1);
 }
 
+TEST_F(TextLayoutTest, SpacesAdvanceByTheSpaceOfTheirSize)
+{
+    // A dynamic font: the space's advance at each size markup gives.
+    Font* dynamic = NewDynamicFont({"DejaVu Sans"}, 16);
+    dynamic->SetLineSpacing(19.0f);
+    const std::u16string text = u"a b<size=32>c d<b>e f</b></size> g";
+    const UTF16String utf16 = UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()));
+    std::vector<UIVertex> vertices;
+    TextLayout layout(utf16, *dynamic, ColorRGBA32(), 0, Vector2f(0, 1e30f), true, 0, 1.0f, 0, 4, false, 1.0f, false, vertices);
+    layout.Prepare();
+    ASSERT_TRUE(layout.Run());
+    const std::vector<Vector2f>& cursors = layout.GetCursorPositions();
+    const std::vector<std::pair<int, int>> spaces = {{0, 0}, {32, 0}, {32, kFontStyleBold}, {0, 0}};
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != u' ')
+            continue;
+        ASSERT_LT(next, spaces.size());
+        const auto [size, style] = spaces[next++];
+        const float advance = dynamic->GetCharacterWidth(' ', size, style);
+        EXPECT_GT(advance, 0.0f) << i;
+        EXPECT_EQ(cursors[i + 1].x - cursors[i].x, advance) << i;
+    }
+    EXPECT_EQ(next, spaces.size());
+}
+
+TEST_F(TextLayoutTest, ALongTextFindsTheEntriesItsPiecesFind)
+{
+    auto layOut = [](Font& f, const std::u16string& text) {
+        const UTF16String utf16 = UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()));
+        std::vector<UIVertex> vertices;
+        TextLayout layout(utf16, f, ColorRGBA32(), 0, Vector2f(0, 1e30f), true, 0, 1.0f, 0, 4, false, 1.0f, false, vertices);
+        layout.Prepare();
+        layout.Run();
+        return vertices;
+    };
+    auto repeat = [](const std::u16string& piece, int& count) {
+        std::u16string text;
+        for (count = 0; text.size() < 600; ++count)
+            text += piece;
+        return text;
+    };
+    // A dynamic font: each character's texture corners at its size and style,
+    // as the piece alone (too short to keep what it found) gets them.
+    Font* dynamic = NewDynamicFont({"DejaVu Sans"}, 16);
+    dynamic->SetLineSpacing(19.0f);
+    const std::u16string piece = u"ab\u0416<size=32>ab\u0416 <b>a\u0436</b></size>c";
+    const std::vector<UIVertex> one = layOut(*dynamic, piece);
+    int pieces = 0;
+    const std::vector<UIVertex> all = layOut(*dynamic, repeat(piece, pieces));
+    for (int r = 0; r < pieces; ++r)
+        for (size_t v = 0; v < 4 * piece.size(); ++v)
+            ASSERT_EQ(all[r * 4 * piece.size() + v].uv0, one[v].uv0) << r << " " << v;
+
+    // A static font refuses every sized character each time, as in the piece.
+    const std::u16string refused = u"ab<size=20>cd</size>";
+    LogCapture log;
+    layOut(*font, refused);
+    const size_t errors = log.Entries().size();
+    EXPECT_GT(errors, 0u);
+    layOut(*font, repeat(refused, pieces));
+    EXPECT_EQ(log.Entries().size(), errors * size_t(pieces + 1));
+}
+
 struct MarkupCase
 {
     const char* name;

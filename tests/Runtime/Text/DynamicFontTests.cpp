@@ -3,6 +3,7 @@
 // blocks and transposed glyphs, growth to the size limit, rebuilds keeping the
 // frame's glyphs (rendered once per frame while nothing they depend on
 // changed), characters no face has, and the CPU-image upload path.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -304,6 +305,51 @@ TEST_F(DynamicFontTest, ARebuildKeepsTheGlyphsOfThisFrame)
     EXPECT_EQ(keys, expected);
     EXPECT_GT(font->GetTextureHeight(), 256);
     ExpectGlyphsMatchFreeType(font);
+}
+
+TEST_F(DynamicFontTest, ALongRequestStampsItsCharactersInEveryFrame)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    std::u16string text;
+    while (text.size() < 600)
+        text += u"Lorem ipsum \u0416\u0436 dolor sit amet ";
+    const std::set<char16_t> distinct(text.begin(), text.end());
+    for (int size : {0, 20})
+    {
+        SCOPED_TRACE(size);
+        g_PlayerLoopFrameCount = 5;
+        ASSERT_TRUE(Request(font, text, size));
+        const size_t entries = font->GetCharacterRects().size();
+        // A later frame stamps every entry again, and adds nothing.
+        g_PlayerLoopFrameCount = 6;
+        ASSERT_TRUE(Request(font, text, size));
+        EXPECT_EQ(font->GetCharacterRects().size(), entries);
+        for (const CharacterInfo& info : font->GetCharacterRects())
+            EXPECT_TRUE(info.size != size || info.lastUsedInFrame == 6) << info.index;
+        // A reset in the same frame empties the font: the text is added anew.
+        ASSERT_TRUE(font->ResetCachedTexture());
+        ASSERT_TRUE(Request(font, text, size));
+        EXPECT_EQ(font->GetCharacterRects().size(), distinct.size());
+    }
+}
+
+TEST_F(DynamicFontTest, AResetClearsEveryTexel)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    // The same size again, then larger ones (the texture made anew first).
+    for (int grow : {0, 1, 2})
+    {
+        SCOPED_TRACE(grow);
+        ASSERT_TRUE(Request(font, u"Hello, world"));
+        const std::vector<uint8_t>& texels = TextureImage(font).texels;
+        ASSERT_NE(std::count(texels.begin(), texels.end(), 0), std::ptrdiff_t(texels.size()));
+        for (int i = 0; i < grow; ++i)
+            font->GrowTexture(16);
+        ASSERT_TRUE(font->ResetCachedTexture());
+        const TexelMirrorDevice::Image& image = TextureImage(font);
+        ASSERT_EQ(image.width * image.height, font->GetTextureWidth() * font->GetTextureHeight());
+        EXPECT_EQ(std::count(image.texels.begin(), image.texels.end(), 0), std::ptrdiff_t(image.texels.size()));
+    }
 }
 
 TEST_F(DynamicFontTest, ACharacterNoFaceHasIsNotRequestedAgain)
