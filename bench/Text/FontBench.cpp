@@ -26,8 +26,8 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFontLookup.h"
+#include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/TakingTurns.h"
-#include "tests/Support/HeadlessGLContext.h"
 
 namespace
 {
@@ -61,13 +61,7 @@ struct Engine
 {
     Engine()
     {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        context.reset(new HeadlessGLContext(2, 64, 64));
-        if (!context->IsValid() || !InitializeEngine())
-            return;
-        RegisterGfxDeviceGLES20();
-        SetChosenRenderingInterface(2);
-        if (!InitializeGfxDevice())
+        if (!InitializeEngine() || StartHeadlessGLES2(context, 64, 64) == nullptr)
             return;
         folder = std::filesystem::temp_directory_path() / ("norva-font-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
