@@ -3,6 +3,7 @@
 // it is parked, and the next new thread adopts it together with its blocks.
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -20,6 +21,8 @@ using namespace SmallBlockCache;
 // The header and the start bitmap come first; blocks are carved after them.
 constexpr size_t kSegmentHeaderBytes = (sizeof(SegmentHeader) + 63) & ~size_t(63);
 const size_t kHugePageBytes = 2 * 1024 * 1024;
+// Pages of one class each, carved from a segment in turn.
+const size_t kPageBytes = 64 * 1024;
 
 std::atomic<SegmentHeader*> s_Segments{nullptr};
 
@@ -182,27 +185,24 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
         return block;
     }
     size_t classBytes = ClassBytes(index);
-    if (heap->carve == nullptr || size_t(heap->carveEnd - heap->carve) < classBytes)
+    if (size_t(heap->carveEnd[index] - heap->carve[index]) < classBytes)
     {
-        // The tail of the old segment goes to the classes it still fits.
-        while (heap->carve != nullptr && size_t(heap->carveEnd - heap->carve) >= ClassBytes(0))
+        // A new page for the class; the old page's tail (less than a block) stays unused.
+        if (size_t(heap->pagesEnd - heap->pages) < classBytes)
         {
-            int tail = ComputeClassOf(size_t(heap->carveEnd - heap->carve));
-            if (ClassBytes(tail) > size_t(heap->carveEnd - heap->carve))
-                --tail;
-            FreeBlock* block = Carve(heap, heap->carve, tail);
-            block->next = heap->free[tail];
-            heap->free[tail] = block;
-            heap->carve += ClassBytes(tail);
+            char* segment = NewSegment(heap);
+            if (segment == nullptr)
+                return nullptr;
+            heap->pages = segment + kSegmentHeaderBytes;
+            heap->pagesEnd = segment + kSegmentBytes;
         }
-        char* segment = NewSegment(heap);
-        if (segment == nullptr)
-            return nullptr;
-        heap->carve = segment + kSegmentHeaderBytes;
-        heap->carveEnd = segment + kSegmentBytes;
+        const size_t pageBytes = std::min(kPageBytes, size_t(heap->pagesEnd - heap->pages));
+        heap->carve[index] = heap->pages;
+        heap->carveEnd[index] = heap->pages + pageBytes;
+        heap->pages += pageBytes;
     }
-    FreeBlock* block = Carve(heap, heap->carve, index);
-    heap->carve += classBytes;
+    FreeBlock* block = Carve(heap, heap->carve[index], index);
+    heap->carve[index] += classBytes;
     return block;
 }
 

@@ -1,5 +1,6 @@
 // Per-thread size-class cache for small system-heap blocks. Each thread carves
-// its blocks from segments of its own and keeps freed blocks in per-class lists,
+// its blocks from segments of its own, each class from 64 KiB pages of its own
+// (a class's blocks lie together), and keeps freed blocks in per-class lists,
 // so the common path takes no lock and touches no shared line. A block freed on
 // another thread goes back to its owner through the owner's atomic return list.
 //
@@ -91,8 +92,12 @@ const int kTagCount = 128;
 struct alignas(4096) ThreadHeap
 {
     FreeBlock* free[kClassCount];
-    char* carve;
-    char* carveEnd;
+    // Each class carves from a page of its own, so that its blocks lie together.
+    char* carve[kClassCount];
+    char* carveEnd[kClassCount];
+    // What is left of the current segment for new pages.
+    char* pages;
+    char* pagesEnd;
     ThreadHeap* nextParked;
     // Segments taken so far: a busy heap's further segments get huge pages.
     size_t segmentCount;

@@ -645,8 +645,7 @@ TEST(NorvaDefaultAllocator, StatisticsAreSummedOverEveryThread)
     EXPECT_EQ(heap.GetReservedMemorySize(), total + count * AllocationHeader::kBookkeepingBytes);
     const size_t bookkeeping = heap.GetBookKeepingMemorySize();
     // At least a leaf per 8 KiB of the blocks' headers and bytes.
-    EXPECT_GE(bookkeeping, count * AllocationHeader::kBookkeepingBytes +
-                               AllocatorPointerTable::kLeafBytes * (total / 8192));
+    EXPECT_GE(bookkeeping, count * AllocationHeader::kBookkeepingBytes + AllocatorPointerTable::kLeafBytes * (total / 8192));
     EXPECT_EQ(heap.GetAllocatorSizeTotalUsed(), total + bookkeeping);
     // Each thread's blocks are freed by the next thread.
     threads.clear();
