@@ -12,7 +12,7 @@
 #include "Runtime/Core/Memory/internal/AllocationCounters.h"
 #include "Runtime/Core/Memory/internal/PoolAddressMap.h"
 
-class DynamicHeapAllocator : public BaseAllocator
+class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
     // Requests below splitSize use the first pool list, the others the second.
