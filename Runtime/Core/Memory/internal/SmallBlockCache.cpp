@@ -156,8 +156,7 @@ bool TakeReturned(ThreadHeap* heap)
     {
         FreeBlock* next = block->next;
         int index = ClassIndexOf(LoadOwnerWord(block));
-        block->next = heap->free[index];
-        heap->free[index] = block;
+        Push(heap, index, block);
         block = next;
     }
     return true;

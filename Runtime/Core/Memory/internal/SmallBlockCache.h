@@ -81,6 +81,9 @@ struct FreeBlock
 {
     uintptr_t owner;
     FreeBlock* next;
+    // The block after next when the block was pushed (blocks of 32 bytes or
+    // more): a pop starts fetching two blocks ahead.
+    FreeBlock* skip;
 };
 
 // Owner word: the heap's address, the tag in bits 5-11, the class in bits 0-4.
@@ -181,6 +184,16 @@ extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadH
 void* AllocateSlow(size_t bytes);
 void FreeRemote(FreeBlock* block, ThreadHeap* owner);
 
+// Puts a block of the heap's own at the head of its class list.
+inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
+{
+    FreeBlock* head = heap->free[index];
+    block->next = head;
+    if (index > 0)
+        block->skip = head != nullptr ? head->next : nullptr;
+    heap->free[index] = block;
+}
+
 // A block of at least `bytes` (<= kMaxBlockBytes) whose word 0 is the
 // cache's (the owner word Free needs, untagged) and the rest the caller's.
 // Null when the calling thread has no cache (it is exiting), or the system
@@ -198,7 +211,7 @@ inline void* Allocate(size_t bytes)
             // freed blocks are often cold.
             FreeBlock* next = block->next;
             heap->free[index] = next;
-            __builtin_prefetch(next);
+            __builtin_prefetch(index > 0 ? block->skip : next);
             return block;
         }
     }
@@ -218,8 +231,7 @@ inline void FreeOwn(void* memory, uintptr_t ownerWord)
 {
     auto* block = static_cast<FreeBlock*>(memory);
     int index = ClassIndexOf(ownerWord);
-    block->next = t_Heap->free[index];
-    t_Heap->free[index] = block;
+    Push(t_Heap, index, block);
 }
 
 // Returns a block (untagged) to its owner.
