@@ -157,6 +157,10 @@ private:
     inline void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
     inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
+    // Set lock held: the pool among the set's first few of each list that
+    // holds the address, or null.
+    static constexpr int kOwnPoolsTried = 4;
+    inline HeapPool* FindOwnPool(PoolSet& set, const void* raw);
     // Visits every pool, one set at a time under its lock.
     template<class Visit>
     void ForEachPool(Visit visit) const;
