@@ -400,21 +400,23 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
 
-    size_t size = AllocationHeader::GetSize(ptr);
-    void* raw = AllocationHeader::GetRaw(ptr);
     // Most blocks go back on the thread that made them: the thread's own
-    // set's first pools are tried before the address map.
+    // set's first pools are tried before the address map. The caller's
+    // pointer lies in the same pool as its raw block, so the lock is taken
+    // while the header, often a cache miss, is still on its way.
     PoolSet& own = SetForThread();
     Lock(own);
-    HeapPool* pool = FindOwnPool(own, raw);
+    HeapPool* pool = FindOwnPool(own, ptr);
     if (pool == nullptr)
     {
         Unlock(own);
-        pool = FindPool(raw);
+        pool = FindPool(ptr);
         // A live block keeps its pool, and the pool its set.
         if (pool != nullptr)
             Lock(*pool->set);
     }
+    size_t size = AllocationHeader::GetSize(ptr);
+    void* raw = AllocationHeader::GetRaw(ptr);
     if (pool != nullptr)
     {
         PoolSet& set = *pool->set;
