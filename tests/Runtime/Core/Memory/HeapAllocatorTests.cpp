@@ -664,6 +664,35 @@ TEST(NorvaDefaultAllocator, StatisticsAreSummedOverEveryThread)
     EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
 }
 
+// More engine heaps live at once than cached blocks have owner tags for: the
+// later ones fall back to system blocks, and every heap still owns exactly
+// its own blocks.
+TEST(NorvaDefaultAllocator, HeapsBeyondTheTagsStillOwnOnlyTheirBlocks)
+{
+    const int kHeaps = 140;
+    std::vector<std::unique_ptr<NorvaDefaultAllocator>> heaps;
+    std::vector<void*> blocks;
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        heaps.push_back(std::make_unique<NorvaDefaultAllocator>("TEST_MANY"));
+        blocks.push_back(heaps.back()->Allocate(64, 16));
+        std::memset(blocks.back(), i, 64);
+    }
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        const int next = (i + 1) % kHeaps;
+        EXPECT_TRUE(heaps[i]->Contains(blocks[i])) << i;
+        EXPECT_FALSE(heaps[i]->Contains(blocks[next])) << i;
+        EXPECT_FALSE(heaps[next]->TryDeallocate(blocks[i])) << i;
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[63], i) << i;
+    }
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        EXPECT_TRUE(heaps[i]->TryDeallocate(blocks[i])) << i;
+        EXPECT_EQ(heaps[i]->GetNumberOfAllocations(), 0u);
+    }
+}
+
 // A reallocation to a smaller alignment than the block was made with keeps
 // every byte, including the tail that sat beyond the new block's pad.
 TEST(HeapAllocators, ReallocationToASmallerAlignmentKeepsTheTail)
