@@ -371,6 +371,24 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     return ptr;
 }
 
+__attribute__((always_inline)) inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindOwnPool(PoolSet& set,
+                                                                                                        const void* raw)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+    for (PoolList* list : {&set.smallPools, &set.largePools})
+    {
+        HeapPool* pool = list->head;
+        for (int i = 0; i < kOwnPoolsTried && pool != nullptr; ++i, pool = pool->next)
+        {
+            if (address - pool->range.start.load(std::memory_order_relaxed) < pool->blockSize)
+                return pool;
+            if (pool->next == list->head)
+                break;
+        }
+    }
+    return nullptr;
+}
+
 DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* raw) const
 {
     // The range is the record's first member.
@@ -382,13 +400,26 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
 
+    // Most blocks go back on the thread that made them: the thread's own
+    // set's first pools are tried before the address map. The caller's
+    // pointer lies in the same pool as its raw block, so the lock is taken
+    // while the header, often a cache miss, is still on its way.
+    PoolSet& own = SetForThread();
+    Lock(own);
+    HeapPool* pool = FindOwnPool(own, ptr);
+    if (pool == nullptr)
+    {
+        Unlock(own);
+        pool = FindPool(ptr);
+        // A live block keeps its pool, and the pool its set.
+        if (pool != nullptr)
+            Lock(*pool->set);
+    }
     size_t size = AllocationHeader::GetSize(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
-    if (HeapPool* pool = FindPool(raw))
+    if (pool != nullptr)
     {
-        // A live block keeps its pool, and the pool its set.
         PoolSet& set = *pool->set;
-        Lock(set);
         --pool->allocationCount;
         pool->requestedBytes -= size;
         if (pool->allocationCount == 0)

@@ -12,7 +12,7 @@
 #include "Runtime/Core/Memory/internal/AllocationCounters.h"
 #include "Runtime/Core/Memory/internal/PoolAddressMap.h"
 
-class DynamicHeapAllocator : public BaseAllocator
+class DynamicHeapAllocator final : public BaseAllocator
 {
 public:
     // Requests below splitSize use the first pool list, the others the second.
@@ -157,6 +157,10 @@ private:
     inline void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
     inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
+    // Set lock held: the pool among the set's first few of each list that
+    // holds the address, or null.
+    static constexpr int kOwnPoolsTried = 4;
+    inline HeapPool* FindOwnPool(PoolSet& set, const void* raw);
     // Visits every pool, one set at a time under its lock.
     template<class Visit>
     void ForEachPool(Visit visit) const;

@@ -56,6 +56,13 @@ void* LowLevelAllocator::Malloc(size_t size)
     return SystemBlock(size, false);
 }
 
+void* LowLevelAllocator::MallocFromSystem(size_t size)
+{
+    if (size > kMaxRequest)
+        return nullptr;
+    return SystemBlock(size, false);
+}
+
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
 {
     if (size != 0 && count > kMaxRequest / size)

@@ -11,6 +11,9 @@ public:
 
     // Null when the system refuses (or the size cannot be represented).
     static void* Malloc(size_t size);
+    // A block straight from the system heap, never from a thread's cache
+    // (Realloc keeps it there).
+    static void* MallocFromSystem(size_t size);
     // Zero-filled count x size bytes.
     static void* Calloc(size_t count, size_t size);
     // Rewrites the size word; null (old block kept) on failure.

@@ -3,19 +3,89 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
+namespace
+{
+// Tags of the live allocators; a freed tag is taken again only after every
+// other one, so that blocks an ended allocator left behind stay unclaimed long.
+std::mutex s_TagMutex;
+bool s_TagTaken[SmallBlockCache::kTagCount];
+int s_LastTag = 0;
+
+int TakeTag()
+{
+    if (!SmallBlockCache::IsEnabled())
+        return 0;
+    std::lock_guard<std::mutex> lock(s_TagMutex);
+    for (int step = 1; step < SmallBlockCache::kTagCount; ++step)
+    {
+        int tag = (s_LastTag + step) % SmallBlockCache::kTagCount;
+        if (tag == 0 || s_TagTaken[tag])
+            continue;
+        s_TagTaken[tag] = true;
+        s_LastTag = tag;
+        return tag;
+    }
+    return 0;
+}
+
+void ReturnTag(int tag)
+{
+    if (tag == 0)
+        return;
+    SmallBlockCache::ForgetTag(tag);
+    std::lock_guard<std::mutex> lock(s_TagMutex);
+    s_TagTaken[tag] = false;
+}
+}
+
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
+    , m_Tag(TakeTag())
 {
 }
 
 NorvaDefaultAllocator::~NorvaDefaultAllocator()
 {
-    // Live blocks stay where they are; only the ownership record goes.
+    // Live blocks stay where they are; only the ownership records go.
     m_PointerTable.Clear();
+    ReturnTag(m_Tag);
+}
+
+size_t NorvaDefaultAllocator::GetTableBytes() const
+{
+    size_t bytes = m_PointerTable.GetCountedBytes();
+    if (m_Tag == 0)
+        return bytes;
+    using namespace SmallBlockCache;
+    const uint64_t tagBit = uint64_t(1) << (m_Tag & 63);
+    const size_t kLeafGranules = size_t(1) << (AllocatorPointerTable::kLeafShift - 4);
+    for (SegmentHeader* segment = FirstSegment(); segment != nullptr; segment = segment->next)
+    {
+        if ((segment->tagsUsed[m_Tag >> 6].load(std::memory_order_relaxed) & tagBit) == 0)
+            continue;
+        const uintptr_t base = reinterpret_cast<uintptr_t>(segment);
+        for (size_t leaf = 0; leaf < kGranules; leaf += kLeafGranules)
+        {
+            bool held = false;
+            for (size_t word = leaf / 64; word < (leaf + kLeafGranules) / 64 && !held; ++word)
+            {
+                for (uint64_t starts = segment->starts[word].load(std::memory_order_acquire); starts != 0 && !held;
+                     starts &= starts - 1)
+                {
+                    const uintptr_t block = base + (word * 64 + size_t(__builtin_ctzll(starts))) * 16;
+                    held = TagOf(LoadOwnerWord(reinterpret_cast<void*>(block))) == m_Tag;
+                }
+            }
+            if (held)
+                bytes += AllocatorPointerTable::kLeafBytes;
+        }
+    }
+    return bytes;
 }
 
 bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
@@ -40,7 +110,7 @@ void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, rawSize))
         return nullptr;
-    void* raw = LowLevelAllocator::Malloc(rawSize);
+    void* raw = LowLevelAllocator::MallocFromSystem(rawSize);
     if (raw == nullptr)
         return nullptr;
     void* ptr = AllocationHeader::Write(raw, size, align);
@@ -53,13 +123,7 @@ void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
     return ptr;
 }
 
-void NorvaDefaultAllocator::Deallocate(void* ptr)
-{
-    if (ptr == nullptr)
-        return;
-    UnregisterAllocation(ptr, AllocationHeader::GetSize(ptr));
-    ReleaseBlock(ptr);
-}
+void NorvaDefaultAllocator::Deallocate(void* ptr) { TryDeallocateDirect(ptr); }
 
 bool NorvaDefaultAllocator::TryDeallocate(void* ptr) { return TryDeallocateDirect(ptr); }
 
@@ -75,8 +139,8 @@ void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, s
         return nullptr;
     }
     std::memcpy(moved, ptr, std::min(oldSize, size));
-    m_PointerTable.Remove(ptr);
-    ReleaseBlock(ptr);
+    size_t released;
+    TakeAndRelease(ptr, released);
     return moved;
 }
 
@@ -100,7 +164,7 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return MoveBlock(ptr, oldSize, size, align);
     }
     // A low-level block shrinking into the cache's range moves there.
-    if (align <= 16 && size <= kMaxCachedSize && SmallBlockCache::IsEnabled())
+    if (align <= 16 && size <= kMaxCachedSize && m_Tag != 0)
         return MoveBlock(ptr, oldSize, size, align);
 
     align = std::max<size_t>(align, 16);
@@ -134,7 +198,14 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
     return newPtr;
 }
 
-bool NorvaDefaultAllocator::Contains(const void* ptr) { return m_PointerTable.Contains(ptr); }
+bool NorvaDefaultAllocator::Contains(const void* ptr)
+{
+    // The granule's start, and the block start a cached block would have.
+    const uintptr_t raw = (reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(15)) - kCachedHeaderBytes;
+    if (SmallBlockCache::InSegment(raw))
+        return m_Tag != 0 && SmallBlockCache::HoldsTagged(raw, m_Tag);
+    return m_PointerTable.Contains(ptr);
+}
 
 // Every live allocation carries kBookkeepingBytes of header and pad, reserved
 // together with its bytes; the table storage is bookkeeping too.
@@ -143,7 +214,7 @@ size_t NorvaDefaultAllocator::GetAllocatedMemorySize() const { return m_Counters
 size_t NorvaDefaultAllocator::GetAllocatorSizeTotalUsed() const
 {
     AllocationCounters::Totals totals = m_Counters.Read();
-    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
+    return totals.bytes + totals.count * AllocationHeader::kBookkeepingBytes + GetTableBytes();
 }
 
 size_t NorvaDefaultAllocator::GetReservedMemorySize() const
@@ -156,7 +227,7 @@ size_t NorvaDefaultAllocator::GetPeakAllocatedMemorySize() const { return m_Coun
 
 size_t NorvaDefaultAllocator::GetBookKeepingMemorySize() const
 {
-    return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes + m_PointerTable.GetCountedBytes();
+    return m_Counters.Read().count * AllocationHeader::kBookkeepingBytes + GetTableBytes();
 }
 
 size_t NorvaDefaultAllocator::GetNumberOfAllocations() const { return m_Counters.Read().count; }

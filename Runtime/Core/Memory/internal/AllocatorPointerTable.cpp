@@ -86,6 +86,20 @@ AllocatorPointerTable::Leaf* AllocatorPointerTable::WalkToLeaf(uintptr_t address
     return leaf;
 }
 
+bool AllocatorPointerTable::EnsureTables(uintptr_t address)
+{
+    Slot* slot = &m_Root;
+    bool made = false;
+    for (int level = 0; level < kLevelCount; ++level)
+    {
+        void* table = GetOrCreate(*slot, TableBytes(level), made);
+        if (table == nullptr)
+            return false;
+        slot = static_cast<Slot*>(table) + IndexAt(address, kLevels[level]);
+    }
+    return true;
+}
+
 size_t AllocatorPointerTable::CountTable(const Slot* table, int level)
 {
     size_t bytes = TableBytes(level);

@@ -58,6 +58,9 @@ public:
         Word(*leaf, ptr).fetch_or(Bit(ptr), std::memory_order_release);
         return true;
     }
+    // Makes the tables down to the leaf level for an address (no leaf, no
+    // mark): the tables a pointer there would need. False when one could not be had.
+    bool EnsureTables(uintptr_t address);
     // Clears the pointer's granule.
     void Remove(const void* ptr)
     {

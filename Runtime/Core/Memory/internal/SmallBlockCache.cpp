@@ -1,8 +1,9 @@
-// Thread heaps with per-class free lists, carved from chunks that are kept for
+// Thread heaps with per-class free lists, carved from segments that are kept for
 // the life of the process. A thread's heap outlives the thread: at thread exit
 // it is parked, and the next new thread adopts it together with its blocks.
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -11,57 +12,92 @@
 
 __attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
 
+std::atomic<uint64_t> SmallBlockCache::g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
+
 namespace
 {
 using namespace SmallBlockCache;
 
-const size_t kChunkBytes = 256 * 1024;
-// After this many small chunks a heap takes large ones, aligned to the huge-page
-// size and offered to the system as huge pages: a heap of many blocks freed and
-// reused in mixed order then costs a few TLB entries instead of one per page.
-const size_t kSmallChunkCount = 8;
-const size_t kLargeChunkBytes = 2 * 1024 * 1024;
+// The header and the start bitmap come first; blocks are carved after them.
+constexpr size_t kSegmentHeaderBytes = (sizeof(SegmentHeader) + 63) & ~size_t(63);
+const size_t kHugePageBytes = 2 * 1024 * 1024;
+// Pages of one class each, carved from a segment in turn.
+const size_t kPageBytes = 64 * 1024;
 
-// A large chunk straight from the system, or null.
-char* MapLargeChunk()
+std::atomic<SegmentHeader*> s_Segments{nullptr};
+
+// A segment straight from the system, aligned to its size, or null.
+char* MapSegment()
 {
     // Twice the size, then the unaligned ends go back.
-    const size_t span = 2 * kLargeChunkBytes;
+    const size_t span = 2 * kSegmentBytes;
     void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     char* start = static_cast<char*>(mapped);
     char* aligned =
-        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargeChunkBytes - 1) & ~uintptr_t(kLargeChunkBytes - 1));
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kSegmentBytes - 1) & ~uintptr_t(kSegmentBytes - 1));
     if (aligned != start)
         munmap(start, size_t(aligned - start));
-    char* end = aligned + kLargeChunkBytes;
+    char* end = aligned + kSegmentBytes;
     if (end != start + span)
         munmap(end, size_t(start + span - end));
-    SystemHeap::OfferHugePages(aligned, kLargeChunkBytes);
+    if ((reinterpret_cast<uintptr_t>(aligned) >> kAddressBits) != 0)
+    {
+        munmap(aligned, kSegmentBytes);
+        return nullptr;
+    }
     return aligned;
 }
 
-// The next chunk of a heap and its size; null when the system refuses.
-char* NewChunk(ThreadHeap* heap, size_t& bytes)
+// The next segment of a heap, registered; null when the system refuses.
+char* NewSegment(ThreadHeap* heap)
 {
-    if (heap->chunkCount >= kSmallChunkCount)
-    {
-        if (char* chunk = MapLargeChunk())
-        {
-            ++heap->chunkCount;
-            bytes = kLargeChunkBytes;
-            return chunk;
-        }
-    }
-    char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-    if (chunk == nullptr)
+    char* memory = MapSegment();
+    if (memory == nullptr)
         return nullptr;
-    ++heap->chunkCount;
-    bytes = kChunkBytes;
-    return chunk;
+    // A busy heap's blocks, freed and reused in mixed order, then cost a few
+    // TLB entries instead of one per page. The first segment's first half
+    // stays on small pages, for threads with few blocks.
+    if (heap->segmentCount == 0)
+        SystemHeap::OfferHugePages(memory + kHugePageBytes, kSegmentBytes - kHugePageBytes);
+    else
+        SystemHeap::OfferHugePages(memory, kSegmentBytes);
+    ++heap->segmentCount;
+    auto* header = ::new (memory) SegmentHeader();
+    SegmentHeader* head = s_Segments.load(std::memory_order_relaxed);
+    do
+        header->next = head;
+    while (!s_Segments.compare_exchange_weak(head, header, std::memory_order_release, std::memory_order_relaxed));
+    const uintptr_t segment = reinterpret_cast<uintptr_t>(memory) >> kSegmentShift;
+    g_SegmentMap[segment >> 6].fetch_or(uint64_t(1) << (segment & 63), std::memory_order_release);
+    return memory;
 }
 
+// A block carved at `at`: its owner word, and its start in the segment's
+// bitmap (only the heap's owner writes its segments' bitmaps).
+FreeBlock* Carve(ThreadHeap* heap, char* at, int index)
+{
+    auto* block = reinterpret_cast<FreeBlock*>(at);
+    StoreOwnerWord(block, OwnerWord(heap, index));
+    const size_t granule = (reinterpret_cast<uintptr_t>(at) & (kSegmentBytes - 1)) >> 4;
+    std::atomic<uint64_t>& word = SegmentOf(reinterpret_cast<uintptr_t>(at))->starts[granule >> 6];
+    word.store(word.load(std::memory_order_relaxed) | (uint64_t(1) << (granule & 63)), std::memory_order_release);
+    return block;
+}
+}
+
+SmallBlockCache::SegmentHeader* SmallBlockCache::FirstSegment() { return s_Segments.load(std::memory_order_acquire); }
+
+void SmallBlockCache::ForgetTag(int tag)
+{
+    const uint64_t bit = uint64_t(1) << (tag & 63);
+    for (SegmentHeader* segment = FirstSegment(); segment != nullptr; segment = segment->next)
+        segment->tagsUsed[tag >> 6].fetch_and(~bit, std::memory_order_relaxed);
+}
+
+namespace
+{
 // An exited thread's heap: every list empty, so its requests reach the slow
 // path, and it owns no block, so its frees go back to their owners.
 ThreadHeap s_ExitedHeap;
@@ -119,9 +155,8 @@ bool TakeReturned(ThreadHeap* heap)
     while (block != nullptr)
     {
         FreeBlock* next = block->next;
-        int index = ClassIndexOf(block->owner);
-        block->next = heap->free[index];
-        heap->free[index] = block;
+        int index = ClassIndexOf(LoadOwnerWord(block));
+        Push(heap, index, block);
         block = next;
     }
     return true;
@@ -149,30 +184,24 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
         return block;
     }
     size_t classBytes = ClassBytes(index);
-    if (heap->carve == nullptr || size_t(heap->carveEnd - heap->carve) < classBytes)
+    if (size_t(heap->carveEnd[index] - heap->carve[index]) < classBytes)
     {
-        // The tail of the old chunk goes to the classes it still fits.
-        while (heap->carve != nullptr && size_t(heap->carveEnd - heap->carve) >= ClassBytes(0))
+        // A new page for the class; the old page's tail (less than a block) stays unused.
+        if (size_t(heap->pagesEnd - heap->pages) < classBytes)
         {
-            int tail = ComputeClassOf(size_t(heap->carveEnd - heap->carve));
-            if (ClassBytes(tail) > size_t(heap->carveEnd - heap->carve))
-                --tail;
-            auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
-            block->owner = OwnerWord(heap, tail);
-            block->next = heap->free[tail];
-            heap->free[tail] = block;
-            heap->carve += ClassBytes(tail);
+            char* segment = NewSegment(heap);
+            if (segment == nullptr)
+                return nullptr;
+            heap->pages = segment + kSegmentHeaderBytes;
+            heap->pagesEnd = segment + kSegmentBytes;
         }
-        size_t chunkBytes = 0;
-        char* chunk = NewChunk(heap, chunkBytes);
-        if (chunk == nullptr)
-            return nullptr;
-        heap->carve = chunk;
-        heap->carveEnd = chunk + chunkBytes;
+        const size_t pageBytes = std::min(kPageBytes, size_t(heap->pagesEnd - heap->pages));
+        heap->carve[index] = heap->pages;
+        heap->carveEnd[index] = heap->pages + pageBytes;
+        heap->pages += pageBytes;
     }
-    auto* block = reinterpret_cast<FreeBlock*>(heap->carve);
-    heap->carve += classBytes;
-    block->owner = OwnerWord(heap, index);
+    FreeBlock* block = Carve(heap, heap->carve[index], index);
+    heap->carve[index] += classBytes;
     return block;
 }
 

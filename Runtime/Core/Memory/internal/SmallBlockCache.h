@@ -1,7 +1,14 @@
 // Per-thread size-class cache for small system-heap blocks. Each thread carves
-// its blocks from chunks of its own and keeps freed blocks in per-class lists,
+// its blocks from segments of its own, each class from 64 KiB pages of its own
+// (a class's blocks lie together), and keeps freed blocks in per-class lists,
 // so the common path takes no lock and touches no shared line. A block freed on
 // another thread goes back to its owner through the owner's atomic return list.
+//
+// Segments are aligned to their size and known to a process-wide map, and each
+// starts with a bitmap of the block starts carved in it: whether an address is
+// the start of a cached block is answered exactly from the address alone. A
+// block's word 0 (the owner word) also carries a tag that a client may set
+// while the block is its own (the engine heaps record their live blocks so).
 #pragma once
 
 #include <atomic>
@@ -25,6 +32,14 @@ namespace SmallBlockCache
 const size_t kMaxBlockBytes = 2048;
 // Classes: 16-byte steps to 256, then four per power of two to 2048.
 const int kClassCount = 28;
+
+// Segments: aligned to their size; the first bytes hold the segment's header
+// and its bitmap of block starts (one bit per 16-byte granule).
+const int kSegmentShift = 22;
+const size_t kSegmentBytes = size_t(1) << kSegmentShift;
+const size_t kGranules = kSegmentBytes / 16;
+// User addresses the segment map covers.
+const int kAddressBits = 47;
 
 constexpr size_t ClassBytes(int index)
 {
@@ -61,29 +76,106 @@ inline constexpr ClassTable kClassTable{};
 inline int ClassOf(size_t bytes) { return kClassTable.classOfStep[(bytes + 15) >> 4]; }
 
 // A block's word 0 names its owner (heap and class) for as long as the
-// block exists; a free block links through word 1.
+// block exists, with the client's tag; a free block links through word 1.
 struct FreeBlock
 {
     uintptr_t owner;
     FreeBlock* next;
+    // The block after next when the block was pushed (blocks of 32 bytes or
+    // more): a pop starts fetching two blocks ahead.
+    FreeBlock* skip;
 };
 
-struct alignas(64) ThreadHeap
+// Owner word: the heap's address, the tag in bits 5-11, the class in bits 0-4.
+const int kTagShift = 5;
+const uintptr_t kTagMask = uintptr_t(127) << kTagShift;
+// Tags clients may use: 1 to kTagCount - 1 (0 is no tag).
+const int kTagCount = 128;
+
+struct alignas(4096) ThreadHeap
 {
     FreeBlock* free[kClassCount];
-    char* carve;
-    char* carveEnd;
+    // Each class carves from a page of its own, so that its blocks lie together.
+    char* carve[kClassCount];
+    char* carveEnd[kClassCount];
+    // What is left of the current segment for new pages.
+    char* pages;
+    char* pagesEnd;
     ThreadHeap* nextParked;
-    // Chunks carved so far: a busy heap moves on to large chunks.
-    size_t chunkCount;
+    // Segments taken so far: a busy heap's further segments get huge pages.
+    size_t segmentCount;
     // Blocks freed by other threads; only the owner takes them out, all at once.
     alignas(64) std::atomic<FreeBlock*> returned;
 };
-static_assert(alignof(ThreadHeap) >= 64, "owner words keep the class in the low six bits");
+static_assert(alignof(ThreadHeap) >= 4096, "owner words keep the tag and class in the low twelve bits");
 
 inline uintptr_t OwnerWord(ThreadHeap* heap, int index) { return reinterpret_cast<uintptr_t>(heap) | uintptr_t(index); }
-inline ThreadHeap* OwnerOf(uintptr_t word) { return reinterpret_cast<ThreadHeap*>(word & ~uintptr_t(63)); }
-inline int ClassIndexOf(uintptr_t word) { return int(word & 63); }
+inline ThreadHeap* OwnerOf(uintptr_t word) { return reinterpret_cast<ThreadHeap*>(word & ~uintptr_t(4095)); }
+inline int ClassIndexOf(uintptr_t word) { return int(word & 31); }
+
+// Segment header, at the segment's start, followed by the start bitmap.
+struct SegmentHeader
+{
+    SegmentHeader* next; // every segment of the process, newest first
+    // Tags that ever marked a block here (see MarkTagUsed).
+    std::atomic<uint64_t> tagsUsed[kTagCount / 64];
+    alignas(64) std::atomic<uint64_t> starts[kGranules / 64];
+};
+
+// One bit per segment of the address space.
+extern std::atomic<uint64_t> g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
+
+inline SegmentHeader* SegmentOf(uintptr_t address)
+{
+    return reinterpret_cast<SegmentHeader*>(address & ~uintptr_t(kSegmentBytes - 1));
+}
+inline bool InSegment(uintptr_t address)
+{
+    if ((address >> kAddressBits) != 0)
+        return false;
+    const uintptr_t segment = address >> kSegmentShift;
+    return (g_SegmentMap[segment >> 6].load(std::memory_order_acquire) >> (segment & 63)) & 1;
+}
+// Whether the address is a block's start; the address lies in a segment.
+inline bool IsBlockStart(uintptr_t address)
+{
+    if ((address & 15) != 0)
+        return false;
+    const size_t granule = (address & (kSegmentBytes - 1)) >> 4;
+    return (SegmentOf(address)->starts[granule >> 6].load(std::memory_order_acquire) >> (granule & 63)) & 1;
+}
+// The owner word of a block, read while other threads may tag it.
+inline uintptr_t LoadOwnerWord(const void* block)
+{
+    return std::atomic_ref<uintptr_t>(const_cast<FreeBlock*>(static_cast<const FreeBlock*>(block))->owner)
+        .load(std::memory_order_relaxed);
+}
+inline void StoreOwnerWord(void* block, uintptr_t word)
+{
+    std::atomic_ref<uintptr_t>(static_cast<FreeBlock*>(block)->owner).store(word, std::memory_order_relaxed);
+}
+inline int TagOf(uintptr_t word) { return int((word & kTagMask) >> kTagShift); }
+inline uintptr_t WithTag(uintptr_t word, int tag) { return (word & ~kTagMask) | (uintptr_t(tag) << kTagShift); }
+
+// Whether the address is the start of a cached block carrying the tag.
+inline bool HoldsTagged(uintptr_t address, int tag)
+{
+    return InSegment(address) && IsBlockStart(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == tag;
+}
+
+// Records in the block's segment that the tag was used there; false the first time.
+inline bool MarkTagUsed(const void* block, int tag)
+{
+    std::atomic<uint64_t>& word = SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[tag >> 6];
+    const uint64_t bit = uint64_t(1) << (tag & 63);
+    if (word.load(std::memory_order_relaxed) & bit) [[likely]]
+        return true;
+    return (word.fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
+}
+// Clears the tag's marks in every segment (its client has gone).
+void ForgetTag(int tag);
+// The newest segment; the others follow through next.
+SegmentHeader* FirstSegment();
 
 // The calling thread's heap: null before its first block, a marker once it exits.
 // At a fixed offset in the thread data: reached without a call.
@@ -92,9 +184,20 @@ extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadH
 void* AllocateSlow(size_t bytes);
 void FreeRemote(FreeBlock* block, ThreadHeap* owner);
 
+// Puts a block of the heap's own at the head of its class list.
+inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
+{
+    FreeBlock* head = heap->free[index];
+    block->next = head;
+    if (index > 0)
+        block->skip = head != nullptr ? head->next : nullptr;
+    heap->free[index] = block;
+}
+
 // A block of at least `bytes` (<= kMaxBlockBytes) whose word 0 is the
-// cache's (the owner word Free needs) and the rest the caller's. Null when
-// the calling thread has no cache (it is exiting), or the system refuses a chunk.
+// cache's (the owner word Free needs, untagged) and the rest the caller's.
+// Null when the calling thread has no cache (it is exiting), or the system
+// refuses a segment.
 inline void* Allocate(size_t bytes)
 {
     if (!NORVA_SMALL_BLOCK_CACHE || bytes > kMaxBlockBytes)
@@ -108,7 +211,7 @@ inline void* Allocate(size_t bytes)
             // freed blocks are often cold.
             FreeBlock* next = block->next;
             heap->free[index] = next;
-            __builtin_prefetch(next);
+            __builtin_prefetch(index > 0 ? block->skip : next);
             return block;
         }
     }
@@ -118,21 +221,27 @@ inline void* Allocate(size_t bytes)
 // Usable bytes of a cached block, from its owner word.
 inline size_t BlockBytes(uintptr_t ownerWord) { return ClassBytes(ClassIndexOf(ownerWord)); }
 // The owner word of a block handed out by Allocate.
-inline uintptr_t OwnerWordOf(const void* block) { return static_cast<const FreeBlock*>(block)->owner; }
+inline uintptr_t OwnerWordOf(const void* block) { return LoadOwnerWord(block); }
 
-// Returns a block to its owner.
-inline void Free(void* memory)
+// Whether a block handed out by Allocate belongs to the calling thread's heap.
+inline bool IsOwnBlock(uintptr_t ownerWord) { return OwnerOf(ownerWord) == t_Heap; }
+
+// Returns an untagged block of the calling thread's own heap.
+inline void FreeOwn(void* memory, uintptr_t ownerWord)
 {
     auto* block = static_cast<FreeBlock*>(memory);
-    ThreadHeap* owner = OwnerOf(block->owner);
-    if (owner == t_Heap) [[likely]]
-    {
-        int index = ClassIndexOf(block->owner);
-        block->next = owner->free[index];
-        owner->free[index] = block;
-        return;
-    }
-    FreeRemote(block, owner);
+    int index = ClassIndexOf(ownerWord);
+    Push(t_Heap, index, block);
+}
+
+// Returns a block (untagged) to its owner.
+inline void Free(void* memory)
+{
+    const uintptr_t word = LoadOwnerWord(memory);
+    if (IsOwnBlock(word)) [[likely]]
+        FreeOwn(memory, word);
+    else
+        FreeRemote(static_cast<FreeBlock*>(memory), OwnerOf(word));
 }
 
 // Whether blocks come from the cache at all (off under AddressSanitizer so

@@ -22,6 +22,7 @@
 #include "Runtime/Core/Memory/internal/AllocationHeader.h"
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
 #include "Runtime/Core/Memory/internal/PoolAddressMap.h"
+#include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 #include "Runtime/Core/Memory/internal/SystemHeap.h"
 
 namespace
@@ -518,6 +519,178 @@ TEST(NorvaDefaultAllocator, TryDeallocateFreesOnlyItsOwnLivePointers)
         EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
     }
     EXPECT_FALSE(heap.TryDeallocate(nullptr));
+}
+
+// A small block freed on another thread than its maker's leaves the records
+// at once (a second free is refused there too) and goes back to its maker,
+// which hands it out again.
+TEST(NorvaDefaultAllocator, ABlockFreedOnAnotherThreadIsRefusedTwiceAndReturnsToItsMaker)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    NorvaDefaultAllocator other("TEST_OTHER");
+    std::vector<void*> made;
+    void* freed = nullptr;
+    std::barrier step(2);
+    std::thread maker([&] {
+        freed = heap.Allocate(200, 16);
+        std::memset(freed, 0x5A, 200);
+        step.arrive_and_wait(); // the other thread frees it
+        step.arrive_and_wait();
+        // The maker finds it again once its own list of that class is empty.
+        for (int i = 0; i < 10000 && (made.empty() || made.back() != freed); ++i)
+            made.push_back(heap.Allocate(200, 16));
+    });
+    step.arrive_and_wait();
+    EXPECT_TRUE(heap.Contains(freed));
+    EXPECT_FALSE(other.TryDeallocate(freed));
+    EXPECT_TRUE(heap.TryDeallocate(freed));
+    EXPECT_FALSE(heap.Contains(freed));
+    EXPECT_FALSE(heap.TryDeallocate(freed));
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    step.arrive_and_wait();
+    maker.join();
+    if (SmallBlockCache::IsEnabled())
+    {
+        EXPECT_EQ(made.back(), freed);
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), made.size());
+    for (void* ptr : made)
+    {
+        EXPECT_TRUE(heap.Contains(ptr));
+        heap.Deallocate(ptr);
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+}
+
+// A thread that ends with blocks in its cache and blocks still live: the live
+// ones stay owned and readable and free anywhere, and the next thread takes
+// the ended one's cache over, freed blocks included.
+TEST(NorvaDefaultAllocator, AThreadEndingWithCachedBlocksLeavesThemToTheNextThread)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    std::vector<unsigned char*> live;
+    std::vector<void*> cached;
+    std::thread([&] {
+        for (int i = 0; i < 64; ++i)
+        {
+            auto* ptr = static_cast<unsigned char*>(heap.Allocate(48, 16));
+            std::memset(ptr, i, 48);
+            (i % 2 == 0 ? live.push_back(ptr) : cached.push_back(ptr));
+        }
+        for (void* ptr : cached)
+            heap.Deallocate(ptr);
+    }).join();
+    EXPECT_EQ(heap.GetNumberOfAllocations(), live.size());
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), live.size() * 48);
+    for (size_t i = 0; i < live.size(); ++i)
+    {
+        EXPECT_TRUE(heap.Contains(live[i]));
+        EXPECT_EQ(live[i][47], static_cast<unsigned char>(2 * i));
+    }
+    for (void* ptr : cached)
+        EXPECT_FALSE(heap.Contains(ptr));
+    // Half the live blocks are freed while their heap has no thread.
+    for (size_t i = 0; i < live.size(); i += 2)
+        EXPECT_TRUE(heap.TryDeallocate(live[i]));
+    std::vector<void*> reused;
+    std::thread([&] {
+        for (size_t i = 0; i < cached.size() + live.size(); ++i)
+            reused.push_back(heap.Allocate(48, 16));
+        for (size_t i = 1; i < live.size(); i += 2)
+            EXPECT_TRUE(heap.TryDeallocate(live[i]));
+    }).join();
+    if (SmallBlockCache::IsEnabled())
+    {
+        // Other tests' threads may have parked heaps too; some are this one's.
+        const auto isReused = [&](void* ptr) { return std::find(reused.begin(), reused.end(), ptr) != reused.end(); };
+        EXPECT_TRUE(std::any_of(cached.begin(), cached.end(), isReused) ||
+                    std::any_of(live.begin(), live.end(), [&](unsigned char* ptr) { return isReused(ptr); }));
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), reused.size());
+    for (void* ptr : reused)
+        heap.Deallocate(ptr);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+}
+
+// Eight threads allocate at once and keep their blocks: the statistics read on
+// another thread are the sums over all of them, bookkeeping included, and go
+// back to the tables alone once other threads have freed everything.
+TEST(NorvaDefaultAllocator, StatisticsAreSummedOverEveryThread)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    const int kThreads = 8;
+    const int kBlocks = 500;
+    std::vector<std::vector<void*>> blocks(kThreads);
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kBlocks; ++i)
+                blocks[t].push_back(heap.Allocate(size_t(16 + (t * kBlocks + i) % 3000), 16));
+        });
+    size_t total = 0;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kBlocks; ++i)
+            total += size_t(16 + (t * kBlocks + i) % 3000);
+    for (std::thread& thread : threads)
+        thread.join();
+    const size_t count = size_t(kThreads) * kBlocks;
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), total);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), count);
+    EXPECT_GE(heap.GetPeakAllocatedMemorySize(), total);
+    EXPECT_EQ(heap.GetReservedMemorySize(), total + count * AllocationHeader::kBookkeepingBytes);
+    const size_t bookkeeping = heap.GetBookKeepingMemorySize();
+    // At least a leaf per 8 KiB of the blocks' headers and bytes.
+    EXPECT_GE(bookkeeping, count * AllocationHeader::kBookkeepingBytes + AllocatorPointerTable::kLeafBytes * (total / 8192));
+    EXPECT_EQ(heap.GetAllocatorSizeTotalUsed(), total + bookkeeping);
+    // Each thread's blocks are freed by the next thread.
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (void* ptr : blocks[(t + 1) % kThreads])
+                EXPECT_TRUE(heap.TryDeallocate(ptr));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_GE(heap.GetPeakAllocatedMemorySize(), total);
+    // Only upper tables remain.
+    EXPECT_LT(heap.GetBookKeepingMemorySize(), bookkeeping - count * AllocationHeader::kBookkeepingBytes);
+    EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
+}
+
+// More engine heaps live at once than cached blocks have owner tags for: the
+// later ones fall back to system blocks, and every heap still owns exactly
+// its own blocks.
+TEST(NorvaDefaultAllocator, HeapsBeyondTheTagsStillOwnOnlyTheirBlocks)
+{
+    const int kHeaps = 140;
+    std::vector<std::unique_ptr<NorvaDefaultAllocator>> heaps;
+    std::vector<void*> blocks;
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        heaps.push_back(std::make_unique<NorvaDefaultAllocator>("TEST_MANY"));
+        blocks.push_back(heaps.back()->Allocate(64, 16));
+        std::memset(blocks.back(), i, 64);
+    }
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        const int next = (i + 1) % kHeaps;
+        EXPECT_TRUE(heaps[i]->Contains(blocks[i])) << i;
+        EXPECT_FALSE(heaps[i]->Contains(blocks[next])) << i;
+        EXPECT_FALSE(heaps[next]->TryDeallocate(blocks[i])) << i;
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[63], i) << i;
+    }
+    for (int i = 0; i < kHeaps; ++i)
+    {
+        EXPECT_TRUE(heaps[i]->TryDeallocate(blocks[i])) << i;
+        EXPECT_EQ(heaps[i]->GetNumberOfAllocations(), 0u);
+    }
 }
 
 // A reallocation to a smaller alignment than the block was made with keeps
