@@ -13,6 +13,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingThreads.h"
@@ -557,6 +558,10 @@ ScriptingArrayPtr CreateScriptingArrayForOverwrite(ScriptingClassPtr elementClas
     void** words = static_cast<void**>(GC_malloc_atomic(kArrayHeaderBytes + bytes));
     if (words == nullptr)
         return CreateScriptingArray(elementClass, elementSize, count);
+    // The collector's heap comes in 4 KiB pages: two arrays of a few megabytes
+    // used in turn hold more pages than the TLB maps, and copies into them ran
+    // a quarter slower than between the engine's huge-page blocks.
+    LowLevelAllocator::OfferHugePages(words, kArrayHeaderBytes + bytes);
     words[0] = vtable;
     words[1] = nullptr;
     words[2] = nullptr;

@@ -121,3 +121,5 @@ void LowLevelAllocator::Free(void* ptr)
 }
 
 size_t LowLevelAllocator::GetSize(const void* ptr) { return HeaderOf(ptr)->size; }
+
+void LowLevelAllocator::OfferHugePages(void* block, size_t bytes) { SystemHeap::OfferHugePages(block, bytes); }

@@ -21,4 +21,8 @@ public:
     static void Free(void* ptr);
     // The size the block was last requested with.
     static size_t GetSize(const void* ptr);
+    // Asks the system to back the whole huge pages inside any block of memory
+    // (this heap's or another's) with huge pages as they are first touched.
+    // Only advice: blocks under a huge page hold none.
+    static void OfferHugePages(void* block, size_t bytes);
 };

@@ -155,8 +155,9 @@ TEST(ScriptingArrays, ArraysForOverwriteAreOrdinaryArrays)
     EXPECT_TRUE(ScriptingArraysForOverwriteSkipZeroing());
     ScriptingClassPtr texel = HostScriptClass("Texel");
     const Case cases[] = {
-        {mono_get_int32_class(), 4, 200000, "System.Int32[]|200000|199999"}, // large: not zeroed
-        {mono_get_int32_class(), 4, 8, "System.Int32[]|8|7"},                // small: zeroed as usual
+        {mono_get_int32_class(), 4, 200000, "System.Int32[]|200000|199999"},    // large: not zeroed
+        {mono_get_int32_class(), 4, 8, "System.Int32[]|8|7"},                   // small: zeroed as usual
+        {mono_get_int32_class(), 4, 1 << 20, "System.Int32[]|1048576|1048575"}, // offered huge pages
         {texel, 4, 300000, "HostTests.Texel[]|300000|HostTests.Texel"},
         {mono_get_double_class(), 8, 1, "System.Double[]|1|0"},
     };
