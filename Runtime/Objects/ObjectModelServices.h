@@ -38,6 +38,9 @@ struct TransformServices
     void (*markChanged)(Component* transform, int changeBits) = nullptr; // 1 position, 2 rotation, 8 scale
     void (*updateScaleType)(Component* transform) = nullptr;
     void (*setAnchoredPosition)(Component* rectTransform, float x, float y) = nullptr;
+    // The child at index when it is in memory and resolved, else null (also past the end);
+    // loads and changes nothing, for walks that ask for memory ahead of time.
+    Component* (*peekChild)(Component* transform, int index) = nullptr;
 };
 
 // Component adding, the component rules and destruction.

@@ -8,6 +8,11 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/LazyObjectRef.h"
 
+// Counts the edits that can unsettle a subtree (child lists, caches filled, flags cleared,
+// pending changes, listeners); a subtree found settled at the current count needs no walk.
+extern uint64_t g_TransformEditCount;
+inline void NoteTransformEdit() { ++g_TransformEditCount; }
+
 class TransformChildList
 {
 public:
@@ -35,8 +40,13 @@ public:
         if (m_Size == m_Capacity)
             Reserve(m_Capacity == 0 ? 1 : m_Capacity * 2);
         m_Data[m_Size++] = entry;
+        NoteTransformEdit();
     }
-    void pop_back() { m_Size--; }
+    void pop_back()
+    {
+        m_Size--;
+        NoteTransformEdit();
+    }
 
     void insert(size_t index, const LazyObjectRef& entry)
     {
@@ -45,6 +55,7 @@ public:
         std::memmove(m_Data + index + 1, m_Data + index, (m_Size - index) * sizeof(LazyObjectRef));
         m_Data[index] = entry;
         m_Size++;
+        NoteTransformEdit();
     }
 
     // Keeps the order of the others.
@@ -52,6 +63,7 @@ public:
     {
         std::memmove(m_Data + index, m_Data + index + 1, (m_Size - index - 1) * sizeof(LazyObjectRef));
         m_Size--;
+        NoteTransformEdit();
     }
 
     // count null entries; the caller fills them.
@@ -62,6 +74,7 @@ public:
         for (size_t i = m_Size; i < count; i++)
             m_Data[i] = LazyObjectRef();
         m_Size = static_cast<uint32_t>(count);
+        NoteTransformEdit();
     }
 
     void ClearDealloc()
@@ -70,6 +83,7 @@ public:
         m_Data = nullptr;
         m_Size = 0;
         m_Capacity = 0;
+        NoteTransformEdit();
     }
 
 private:
