@@ -44,6 +44,15 @@ Component* FirstTransform(GameObject& gameObject)
     return gameObject.QueryTransform();
 }
 
+// The component's game object: the stored address when resolved (what GetGameObjectPtr
+// answers then), else the full resolve.
+GameObject* OwnerOf(Component& component)
+{
+    if (Object* owner = component.GetGameObjectRefConst().GetResolvedObject())
+        return static_cast<GameObject*>(owner);
+    return component.GetGameObjectPtr();
+}
+
 // The game object of the transform's parent, or null (also when no transform module is present).
 GameObject* ParentGameObject(TransformServices& transforms, GameObject& gameObject)
 {
@@ -53,7 +62,7 @@ GameObject* ParentGameObject(TransformServices& transforms, GameObject& gameObje
     if (transform == nullptr)
         return nullptr;
     Component* parent = transforms.getParent(transform);
-    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    return parent != nullptr ? OwnerOf(*parent) : nullptr;
 }
 
 int ChildCount(TransformServices& transforms, Component* transform)
@@ -77,29 +86,64 @@ void PrefetchLines(const void* address, int lines)
         __builtin_prefetch(static_cast<const char*>(address) + 64 * i);
 }
 
-// An activation walk goes from a transform to its game object, to that one's component list,
-// to the components, each a likely cache miss. The children ahead of the walk are asked into
-// cache in stages, each stage one link further along for a child whose previous link was
-// asked for a few steps earlier. Only what is in memory and resolved is followed; nothing loads.
-void PrefetchChildrenAhead(TransformServices& transforms, Component* transform, int index)
+// The children of a transform as a walk reads them: entries read directly where the transform
+// module gives them, through the per-child calls otherwise.
+struct ChildList
 {
-    if (transforms.peekChild == nullptr)
-        return;
-    // Three lines each: the links and flags a walk reads lie up to two lines past the start.
-    if (Component* ahead = transforms.peekChild(transform, index + 12))
-        PrefetchLines(ahead, 3);
-    if (Component* ahead = transforms.peekChild(transform, index + 8))
-        if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
-            PrefetchLines(gameObject, 3);
-    if (Component* ahead = transforms.peekChild(transform, index + 4))
-        if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
-            __builtin_prefetch(static_cast<GameObject*>(gameObject)->GetComponentContainer().data());
-    if (Component* ahead = transforms.peekChild(transform, index + 2))
-        if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
-            for (const GameObject::ComponentPair& pair : static_cast<GameObject*>(gameObject)->GetComponentContainer())
-                if (const Object* component = pair.component.GetResolvedObject())
-                    __builtin_prefetch(component);
-}
+    TransformServices& transforms;
+    Component* transform;
+    const LazyObjectRef* entries = nullptr;
+    int count = 0;
+
+    ChildList(TransformServices& services, Component* parent)
+        : transforms(services)
+        , transform(parent)
+    {
+        if (parent == nullptr)
+            return;
+        if (transforms.getChildEntries != nullptr)
+            entries = transforms.getChildEntries(parent, &count);
+        else
+            count = ChildCount(transforms, parent);
+    }
+    // A resolved entry is the child the call answers; anything else is resolved by the call.
+    Component* Child(int index)
+    {
+        if (entries != nullptr)
+            if (Object* child = entries[index].GetResolvedObject())
+                return static_cast<Component*>(child);
+        return transforms.getChild(transform, index);
+    }
+    // In memory and resolved, else null; loads nothing.
+    const Component* Peek(int index) const
+    {
+        if (entries == nullptr || index >= count)
+            return nullptr;
+        return static_cast<const Component*>(entries[index].GetResolvedObject());
+    }
+
+    // An activation walk goes from a transform to its game object, to that one's component
+    // list, to the components, each a likely cache miss. The children ahead of the walk are
+    // asked into cache in stages, each stage one link further along for a child whose previous
+    // link was asked for a few steps earlier. Only what is in memory and resolved is followed.
+    void PrefetchAhead(int index) const
+    {
+        // Three lines each: the links and flags a walk reads lie up to two lines past the start.
+        if (const Component* ahead = Peek(index + 24))
+            PrefetchLines(ahead, 3);
+        if (const Component* ahead = Peek(index + 16))
+            if (const Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
+                PrefetchLines(gameObject, 3);
+        if (const Component* ahead = Peek(index + 8))
+            if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
+                __builtin_prefetch(static_cast<GameObject*>(gameObject)->GetComponentContainer().data());
+        if (const Component* ahead = Peek(index + 4))
+            if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
+                for (const GameObject::ComponentPair& pair : static_cast<GameObject*>(gameObject)->GetComponentContainer())
+                    if (const Object* component = pair.component.GetResolvedObject())
+                        __builtin_prefetch(component);
+    }
+};
 
 // The queue of an activation, kept with its storage for the next one; an activation started
 // from inside another (a Deactivate callback) takes another. Its items are components in
@@ -494,12 +538,13 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     while (!stack->empty())
     {
         ActivationStep& top = stack->back();
-        // Callbacks may change the child count: it is read again at every step.
-        Component* transform = FirstTransform(*top.gameObject);
-        if (top.nextChild < ChildCount(transforms, transform))
+        // Callbacks may change the children: they are read again at every step.
+        ChildList children(transforms, FirstTransform(*top.gameObject));
+        if (top.nextChild < children.count)
         {
-            PrefetchChildrenAhead(transforms, transform, top.nextChild);
-            GameObject* child = ChildGameObject(transforms, transform, top.nextChild++);
+            children.PrefetchAhead(top.nextChild);
+            Component* childTransform = children.Child(top.nextChild++);
+            GameObject* child = childTransform != nullptr ? OwnerOf(*childTransform) : nullptr;
             ActivationStep step;
             if (child != nullptr && child->BeginActivationStep(step))
                 stack->push_back(step);

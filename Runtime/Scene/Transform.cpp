@@ -44,7 +44,7 @@ void SendToGameObject(Transform* transform, const MessageDescriptor& message)
 }
 
 // Starts above every transform's m_SettledAtEdit of 0.
-uint64_t g_TransformEditCount = 1;
+std::atomic<uint64_t> g_TransformEditCount{1};
 
 NORVA_DEFINE_HOOK_SLOT(RectTransformHooksSlot, RectTransformHooks, "RectTransformHooks", "canvas")
 
@@ -484,7 +484,7 @@ void Transform::SendTransformChanged(int mask)
     // game objects' active state: announcing it again would change nothing and send nothing.
     // A hierarchy awoken children first meets that at every level above the leaves.
     constexpr int kReachesGameObjects = kParentChanged | kSiblingOrderChanged;
-    const uint64_t edits = g_TransformEditCount;
+    const uint64_t edits = TransformEditCount();
     if (m_SettledAtEdit == edits && (mask & kReachesGameObjects) == 0)
         return;
     const uint32_t mark = NextWalkMark();
@@ -517,7 +517,7 @@ void Transform::SendTransformChanged(int mask)
             Transform* child = top.transform->ResolveChildAt(top.next++);
             if (child == nullptr || child->m_WalkMark == mark)
                 continue;
-            if (child->m_SettledAtEdit == g_TransformEditCount && (parentMask & kReachesGameObjects) == 0)
+            if (child->m_SettledAtEdit == TransformEditCount() && (parentMask & kReachesGameObjects) == 0)
                 continue;
             child->m_WalkMark = mark;
             quiet = quiet && child->m_HasChangeListeners == 0;
@@ -528,7 +528,7 @@ void Transform::SendTransformChanged(int mask)
         }
     }
     // Nothing else ran (no load, no listener): the whole subtree is settled now.
-    if (quiet && g_TransformEditCount == edits)
+    if (quiet && TransformEditCount() == edits)
         m_SettledAtEdit = edits;
 }
 
@@ -573,7 +573,7 @@ void Transform::InvalidateMatrixCacheWalk(bool afterLoad)
 {
     // Only transforms in memory: one not loaded yet invalidates itself when it is awoken.
     // A settled subtree is in that state already.
-    if (m_SettledAtEdit == g_TransformEditCount)
+    if (m_SettledAtEdit == TransformEditCount())
         return;
     const uint32_t mark = NextWalkMark();
     m_WalkMark = mark;
@@ -590,7 +590,7 @@ void Transform::InvalidateMatrixCacheWalk(bool afterLoad)
         for (size_t i = 0; i < level->m_Children.size(); i++)
         {
             Transform* child = level->m_Children[i].ResolveIfLoaded<Transform>();
-            if (child == nullptr || child->m_WalkMark == mark || child->m_SettledAtEdit == g_TransformEditCount)
+            if (child == nullptr || child->m_WalkMark == mark || child->m_SettledAtEdit == TransformEditCount())
                 continue;
             child->m_WalkMark = mark;
             if (afterLoad && child->m_MatrixCacheValid == 0 && child->m_HasChanged != 0)
@@ -806,7 +806,7 @@ const TransformServices kTransformServices = {
     [](Component* t) { T(t)->UpdateScaleType(); },
     // Anchored positions belong to the canvas module's rect transform.
     nullptr,
-    [](Component* t, int index) -> Component* { return T(t)->PeekChild(index); },
+    [](Component* t, int* count) -> const LazyObjectRef* { return T(t)->GetChildEntries(count); },
 };
 }
 

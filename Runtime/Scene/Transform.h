@@ -94,12 +94,11 @@ public:
     int GetSiblingIndex();
     // Resolves the entry (null when it cannot be loaded).
     Transform* GetChild(int index);
-    // The child when it is in memory and its entry resolved, else null; loads nothing.
-    Transform* PeekChild(int index) const
+    // The child entries as stored (resolved or not) and their count; loads nothing.
+    const LazyObjectRef* GetChildEntries(int* count) const
     {
-        if (index < 0 || static_cast<size_t>(index) >= m_Children.size())
-            return nullptr;
-        return static_cast<Transform*>(m_Children[static_cast<size_t>(index)].GetResolvedObject());
+        *count = static_cast<int>(m_Children.size());
+        return m_Children.size() != 0 ? &m_Children[0] : nullptr;
     }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     Transform* GetParent();

@@ -2,6 +2,7 @@
 // always in memory the transform owns (label "DynamicArray").
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,8 +11,12 @@
 
 // Counts the edits that can unsettle a subtree (child lists, caches filled, flags cleared,
 // pending changes, listeners); a subtree found settled at the current count needs no walk.
-extern uint64_t g_TransformEditCount;
-inline void NoteTransformEdit() { ++g_TransformEditCount; }
+// Subtrees are marked and compared on the main thread; an edit elsewhere (a transform read by
+// the loading thread) only needs to move the count, so a plain relaxed store does, without a
+// locked add on every edit.
+extern std::atomic<uint64_t> g_TransformEditCount;
+inline uint64_t TransformEditCount() { return g_TransformEditCount.load(std::memory_order_relaxed); }
+inline void NoteTransformEdit() { g_TransformEditCount.store(TransformEditCount() + 1, std::memory_order_relaxed); }
 
 class TransformChildList
 {
