@@ -2,11 +2,13 @@
 // serialized form with its load-time repair.
 #include "Runtime/Objects/GameObject.h"
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/ReusedVector.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -32,32 +34,144 @@ Component* ResolveEntry(GameObject::ComponentPair& pair)
     return static_cast<Component*>(pair.component.ResolveAs(pair.classID));
 }
 
-// The game object of the transform's parent, or null (also when no transform module is present).
-GameObject* ParentGameObject(GameObject& gameObject)
+// QueryTransform, answered without a call in the usual case: a resolved transform first in
+// the list (the single-transform rule keeps it there).
+Component* FirstTransform(GameObject& gameObject)
 {
-    TransformServices& transforms = GetTransformServices();
+    GameObject::Container& components = gameObject.GetComponentContainer();
+    if (!components.empty() && IsTransformLike(components[0].classID))
+        if (Object* transform = components[0].component.GetResolvedObject())
+            return static_cast<Component*>(transform);
+    return gameObject.QueryTransform();
+}
+
+// The component's game object: the stored address when resolved (what GetGameObjectPtr
+// answers then), else the full resolve.
+GameObject* OwnerOf(Component& component)
+{
+    if (Object* owner = component.GetGameObjectRefConst().GetResolvedObject())
+        return static_cast<GameObject*>(owner);
+    return component.GetGameObjectPtr();
+}
+
+// The game object of the transform's parent, or null (also when no transform module is present).
+GameObject* ParentGameObject(TransformServices& transforms, GameObject& gameObject)
+{
     if (transforms.getParent == nullptr)
         return nullptr;
-    Component* transform = gameObject.QueryTransform();
+    Component* transform = FirstTransform(gameObject);
     if (transform == nullptr)
         return nullptr;
     Component* parent = transforms.getParent(transform);
-    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    return parent != nullptr ? OwnerOf(*parent) : nullptr;
 }
 
-int ChildCount(Component* transform)
+int ChildCount(TransformServices& transforms, Component* transform)
 {
-    TransformServices& transforms = GetTransformServices();
     if (transform == nullptr || transforms.getChildCount == nullptr)
         return 0;
     return transforms.getChildCount(transform);
 }
+int ChildCount(Component* transform) { return ChildCount(GetTransformServices(), transform); }
 
-GameObject* ChildGameObject(Component* transform, int index)
+GameObject* ChildGameObject(TransformServices& transforms, Component* transform, int index)
 {
-    Component* child = GetTransformServices().getChild(transform, index);
+    Component* child = transforms.getChild(transform, index);
     return child != nullptr ? child->GetGameObjectPtr() : nullptr;
 }
+GameObject* ChildGameObject(Component* transform, int index) { return ChildGameObject(GetTransformServices(), transform, index); }
+
+void PrefetchLines(const void* address, int lines)
+{
+    for (int i = 0; i < lines; i++)
+        __builtin_prefetch(static_cast<const char*>(address) + 64 * i);
+}
+
+// The children of a transform as a walk reads them: entries read directly where the transform
+// module gives them, through the per-child calls otherwise.
+struct ChildList
+{
+    TransformServices& transforms;
+    Component* transform;
+    const LazyObjectRef* entries = nullptr;
+    int count = 0;
+
+    ChildList(TransformServices& services, Component* parent)
+        : transforms(services)
+        , transform(parent)
+    {
+        if (parent == nullptr)
+            return;
+        if (transforms.getChildEntries != nullptr)
+            entries = transforms.getChildEntries(parent, &count);
+        else
+            count = ChildCount(transforms, parent);
+    }
+    // A resolved entry is the child the call answers; anything else is resolved by the call.
+    Component* Child(int index)
+    {
+        if (entries != nullptr)
+            if (Object* child = entries[index].GetResolvedObject())
+                return static_cast<Component*>(child);
+        return transforms.getChild(transform, index);
+    }
+    // In memory and resolved, else null; loads nothing.
+    const Component* Peek(int index) const
+    {
+        if (entries == nullptr || index >= count)
+            return nullptr;
+        return static_cast<const Component*>(entries[index].GetResolvedObject());
+    }
+
+    // An activation walk goes from a transform to its game object, to that one's component
+    // list, to the components, each a likely cache miss. The children ahead of the walk are
+    // asked into cache in stages, each stage one link further along for a child whose previous
+    // link was asked for a few steps earlier. Only what is in memory and resolved is followed.
+    void PrefetchAhead(int index) const
+    {
+        // Three lines each: the links and flags a walk reads lie up to two lines past the start.
+        if (const Component* ahead = Peek(index + 24))
+            PrefetchLines(ahead, 3);
+        if (const Component* ahead = Peek(index + 16))
+            if (const Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
+                PrefetchLines(gameObject, 3);
+        if (const Component* ahead = Peek(index + 8))
+            if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
+                __builtin_prefetch(static_cast<GameObject*>(gameObject)->GetComponentContainer().data());
+        if (const Component* ahead = Peek(index + 4))
+            if (Object* gameObject = ahead->GetGameObjectRefConst().GetResolvedObject())
+                for (const GameObject::ComponentPair& pair : static_cast<GameObject*>(gameObject)->GetComponentContainer())
+                    if (const Object* component = pair.component.GetResolvedObject())
+                        __builtin_prefetch(component);
+    }
+};
+
+// The queue of an activation, kept with its storage for the next one; an activation started
+// from inside another (a Deactivate callback) takes another. Its items are components in
+// memory, registered under their IDs: their addresses stand while nothing is destroyed.
+class ActivationQueue
+{
+public:
+    ActivationQueue()
+    {
+        if (!Spares::Take(m_Queue))
+            m_Queue = std::make_unique<LoadAwakeQueue>(kMemBaseObject);
+        m_Queue->TrustAddressesWhileNothingIsRemoved();
+    }
+    ~ActivationQueue()
+    {
+        m_Queue->ClearKeepingStorage();
+        Spares::Give(m_Queue);
+    }
+    ActivationQueue(const ActivationQueue&) = delete;
+    ActivationQueue& operator=(const ActivationQueue&) = delete;
+
+    LoadAwakeQueue& operator*() { return *m_Queue; }
+
+private:
+    typedef ThreadSpares<std::unique_ptr<LoadAwakeQueue>> Spares;
+    std::unique_ptr<LoadAwakeQueue> m_Queue;
+};
 
 int FindChildIndex(Component* parent, Component* child)
 {
@@ -272,7 +386,8 @@ bool GameObject::ComputeIsActive()
         return false;
     }
     m_IsActiveCached = 1;
-    GameObject* parent = ParentGameObject(*this);
+    TransformServices& transforms = GetTransformServices();
+    GameObject* parent = ParentGameObject(transforms, *this);
     // The usual case, a parent whose state is known (or none): no list of pending levels.
     if (parent == nullptr)
         return true;
@@ -283,7 +398,7 @@ bool GameObject::ComputeIsActive()
     }
     std::vector<GameObject*> pending(1, this);
     bool active = true;
-    for (GameObject* level = parent; level != nullptr; level = ParentGameObject(*level))
+    for (GameObject* level = parent; level != nullptr; level = ParentGameObject(transforms, *level))
     {
         if (level->m_IsActiveCached != kActiveCacheUnknown)
         {
@@ -362,9 +477,9 @@ void GameObject::SetActiveRecursively(bool active)
 void GameObject::ActivateHierarchy(int operation)
 {
     BumpUpdatePassEpoch();
-    LoadAwakeQueue queue(kMemBaseObject);
-    ActivateHierarchyStep(operation, queue);
-    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+    ActivationQueue queue;
+    ActivateHierarchyStep(operation, *queue);
+    (*queue).AwakeAllInScriptOrder(kActivateAwakeFromLoad);
 }
 
 bool GameObject::BeginActivationStep(ActivationStep& step)
@@ -416,24 +531,29 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     // Children first, without recursion. A game object being activated already (reached
     // again through a link back into the hierarchy) is refused with an error, as is one
     // whose activation runs further up.
-    std::vector<ActivationStep> stack(1);
-    if (!BeginActivationStep(stack.back()))
+    ActivationStep first;
+    if (!BeginActivationStep(first))
         return;
-    while (!stack.empty())
+    TransformServices& transforms = GetTransformServices();
+    ReusedVector<ActivationStep> stack;
+    stack->push_back(first);
+    while (!stack->empty())
     {
-        ActivationStep& top = stack.back();
-        // Callbacks may change the child count: it is read again at every step.
-        Component* transform = top.gameObject->QueryTransform();
-        if (top.nextChild < ChildCount(transform))
+        ActivationStep& top = stack->back();
+        // Callbacks may change the children: they are read again at every step.
+        ChildList children(transforms, FirstTransform(*top.gameObject));
+        if (top.nextChild < children.count)
         {
-            GameObject* child = ChildGameObject(transform, top.nextChild++);
+            children.PrefetchAhead(top.nextChild);
+            Component* childTransform = children.Child(top.nextChild++);
+            GameObject* child = childTransform != nullptr ? OwnerOf(*childTransform) : nullptr;
             ActivationStep step;
             if (child != nullptr && child->BeginActivationStep(step))
-                stack.push_back(step);
+                stack->push_back(step);
             continue;
         }
         const ActivationStep done = top;
-        stack.pop_back();
+        stack->pop_back();
         done.gameObject->EndActivationStep(done, operation, queue);
     }
 }
@@ -448,9 +568,9 @@ void GameObject::ReactivateIfKnown()
     ActivationStep step;
     if (!BeginActivationStep(step))
         return;
-    LoadAwakeQueue queue(kMemBaseObject);
-    EndActivationStep(step, 0, queue);
-    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+    ActivationQueue queue;
+    EndActivationStep(step, 0, *queue);
+    (*queue).AwakeAllInScriptOrder(kActivateAwakeFromLoad);
 }
 
 void GameObject::MarkDestroying()

@@ -14,6 +14,7 @@
 
 class Component;
 class GameObject;
+class LazyObjectRef;
 
 // Transform hierarchy (class 4 and 224). Every operation takes the transform component.
 struct TransformServices
@@ -38,6 +39,10 @@ struct TransformServices
     void (*markChanged)(Component* transform, int changeBits) = nullptr; // 1 position, 2 rotation, 8 scale
     void (*updateScaleType)(Component* transform) = nullptr;
     void (*setAnchoredPosition)(Component* rectTransform, float x, float y) = nullptr;
+    // The child entries in sibling order (resolved or not) and their count, for walks that read
+    // many: a resolved entry is the child getChild answers; others go through getChild. Valid
+    // until the list changes.
+    const LazyObjectRef* (*getChildEntries)(Component* transform, int* count) = nullptr;
 };
 
 // Component adding, the component rules and destruction.

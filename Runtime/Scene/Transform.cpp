@@ -5,6 +5,7 @@
 
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/ReusedVector.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -42,14 +43,15 @@ void SendToGameObject(Transform* transform, const MessageDescriptor& message)
 }
 }
 
+// Starts above every transform's m_SettledAtEdit of 0.
+std::atomic<uint64_t> g_TransformEditCount{1};
+
 NORVA_DEFINE_HOOK_SLOT(RectTransformHooksSlot, RectTransformHooks, "RectTransformHooks", "canvas")
 
 Transform* ResolveTransformReference(LazyObjectRef& reference) { return reference.ResolveAs<Transform>(); }
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
-    , m_LocalPosition(0.0f, 0.0f, 0.0f)
-    , m_LocalScale(0.0f, 0.0f, 0.0f)
     , m_CachedTransformType(0)
     , m_MatrixCacheValid(0)
     , m_HasChanged(0)
@@ -57,9 +59,13 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_ScaleType(0)
     , m_HasChangeListeners(0)
     , m_WalkMark(0)
+    , m_SettledAtEdit(0)
+    , m_LocalScale(0.0f, 0.0f, 0.0f)
     , m_DepthEpoch(0)
     , m_CheckedDepth(0)
+    , m_LocalPosition(0.0f, 0.0f, 0.0f)
 {
+    NoteTransformEdit();
 }
 
 Transform::~Transform()
@@ -107,6 +113,7 @@ uint32_t Transform::CalculateSupportedMessages()
 void Transform::SupportedMessagesDidChange(uint32_t mask)
 {
     m_HasChangeListeners = (mask & kTransformChangedMessage) != 0 ? 1 : 0;
+    NoteTransformEdit();
 }
 
 void Transform::UpdateScaleType()
@@ -180,6 +187,7 @@ uint32_t s_HierarchyEpoch = 1;
 
 void Transform::NextHierarchyEpoch()
 {
+    NoteTransformEdit();
     if (++s_HierarchyEpoch == 0)
         s_HierarchyEpoch = 1;
 }
@@ -472,9 +480,56 @@ int Transform::GetSiblingIndex()
 void Transform::SendTransformChanged(int mask)
 {
     // Each level adds its pending changes and passes the result on, with the position bit.
-    WalkSubtree(
-        [](Transform& transform, int parentMask) { return transform.AnnounceTransformChange(parentMask) | kPositionChanged; },
-        mask);
+    // A settled subtree (see m_SettledAtEdit) is passed over unless the change reaches its
+    // game objects' active state: announcing it again would change nothing and send nothing.
+    // A hierarchy awoken children first meets that at every level above the leaves.
+    constexpr int kReachesGameObjects = kParentChanged | kSiblingOrderChanged;
+    const uint64_t edits = TransformEditCount();
+    if (m_SettledAtEdit == edits && (mask & kReachesGameObjects) == 0)
+        return;
+    const uint32_t mark = NextWalkMark();
+    m_WalkMark = mark;
+    // Quiet while no level has listeners and no mask reaches the game objects: then no
+    // message is sent and only the flags above change.
+    bool quiet = m_HasChangeListeners == 0;
+    const int own = AnnounceTransformChange(mask);
+    quiet = quiet && (own & kReachesGameObjects) == 0;
+    if (!m_Children.empty())
+    {
+        struct Level
+        {
+            Transform* transform;
+            size_t next;
+            int mask;
+        };
+        ReusedVector<Level> stack;
+        stack->push_back(Level{this, 0, own | kPositionChanged});
+        while (!stack->empty())
+        {
+            Level& top = stack->back();
+            // Listeners may change the child count: it is read again at every step.
+            if (top.next >= top.transform->m_Children.size())
+            {
+                stack->pop_back();
+                continue;
+            }
+            const int parentMask = top.mask;
+            Transform* child = top.transform->ResolveChildAt(top.next++);
+            if (child == nullptr || child->m_WalkMark == mark)
+                continue;
+            if (child->m_SettledAtEdit == TransformEditCount() && (parentMask & kReachesGameObjects) == 0)
+                continue;
+            child->m_WalkMark = mark;
+            quiet = quiet && child->m_HasChangeListeners == 0;
+            const int childMask = child->AnnounceTransformChange(parentMask);
+            quiet = quiet && (childMask & kReachesGameObjects) == 0;
+            if (!child->m_Children.empty())
+                stack->push_back(Level{child, 0, childMask | kPositionChanged});
+        }
+    }
+    // Nothing else ran (no load, no listener): the whole subtree is settled now.
+    if (quiet && TransformEditCount() == edits)
+        m_SettledAtEdit = edits;
 }
 
 int Transform::AnnounceTransformChange(int mask)
@@ -508,6 +563,7 @@ int Transform::AnnounceTransformChange(int mask)
 void Transform::MarkPendingChange(int mask)
 {
     m_PendingChangeMask |= static_cast<uint8_t>(mask);
+    NoteTransformEdit();
     InvalidateMatrixCacheRecursive();
 }
 
@@ -516,28 +572,32 @@ void Transform::InvalidateMatrixCacheRecursive() { InvalidateMatrixCacheWalk(fal
 void Transform::InvalidateMatrixCacheWalk(bool afterLoad)
 {
     // Only transforms in memory: one not loaded yet invalidates itself when it is awoken.
+    // A settled subtree is in that state already.
+    if (m_SettledAtEdit == TransformEditCount())
+        return;
     const uint32_t mark = NextWalkMark();
     m_WalkMark = mark;
     m_MatrixCacheValid = 0;
     m_HasChanged = 1;
     if (m_Children.empty())
         return;
-    std::vector<Transform*> pending(1, this);
-    while (!pending.empty())
+    ReusedVector<Transform*> pending;
+    pending->push_back(this);
+    while (!pending->empty())
     {
-        Transform* level = pending.back();
-        pending.pop_back();
+        Transform* level = pending->back();
+        pending->pop_back();
         for (size_t i = 0; i < level->m_Children.size(); i++)
         {
             Transform* child = level->m_Children[i].ResolveIfLoaded<Transform>();
-            if (child == nullptr || child->m_WalkMark == mark)
+            if (child == nullptr || child->m_WalkMark == mark || child->m_SettledAtEdit == TransformEditCount())
                 continue;
             child->m_WalkMark = mark;
             if (afterLoad && child->m_MatrixCacheValid == 0 && child->m_HasChanged != 0)
                 continue;
             child->m_MatrixCacheValid = 0;
             child->m_HasChanged = 1;
-            pending.push_back(child);
+            pending->push_back(child);
         }
     }
 }
@@ -548,6 +608,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
         return;
     m_LocalPosition = position;
     m_PendingChangeMask |= kPositionChanged;
+    NoteTransformEdit();
 }
 
 void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
@@ -558,6 +619,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
         return;
     m_LocalRotation = rotation;
     m_PendingChangeMask |= kRotationChanged;
+    NoteTransformEdit();
 }
 
 void Transform::SetLocalScaleDeferred(const Vector3f& scale)
@@ -566,6 +628,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
         return;
     m_LocalScale = scale;
     m_PendingChangeMask |= kScaleChanged;
+    NoteTransformEdit();
     UpdateScaleType();
 }
 
@@ -703,6 +766,8 @@ template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    // Reads and reference remaps rewrite the links and the values.
+    NoteTransformEdit();
     TransferFlowMapping(transfer, m_LocalRotation, "m_LocalRotation", kVectorFieldMetaFlags);
     TransferFlowMapping(transfer, m_LocalPosition, "m_LocalPosition", kVectorFieldMetaFlags);
     TransferFlowMapping(transfer, m_LocalScale, "m_LocalScale", kVectorFieldMetaFlags);
@@ -741,6 +806,7 @@ const TransformServices kTransformServices = {
     [](Component* t) { T(t)->UpdateScaleType(); },
     // Anchored positions belong to the canvas module's rect transform.
     nullptr,
+    [](Component* t, int* count) -> const LazyObjectRef* { return T(t)->GetChildEntries(count); },
 };
 }
 

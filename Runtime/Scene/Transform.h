@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/ReusedVector.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/LazyObjectRef.h"
 #include "Runtime/Scene/internal/TransformChildList.h"
@@ -93,6 +94,12 @@ public:
     int GetSiblingIndex();
     // Resolves the entry (null when it cannot be loaded).
     Transform* GetChild(int index);
+    // The child entries as stored (resolved or not) and their count; loads nothing.
+    const LazyObjectRef* GetChildEntries(int* count) const
+    {
+        *count = static_cast<int>(m_Children.size());
+        return m_Children.size() != 0 ? &m_Children[0] : nullptr;
+    }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     Transform* GetParent();
     Transform& GetRoot();
@@ -101,7 +108,11 @@ public:
     // Raw list edits for the game object's transform repair; no messages, no checks.
     void SetParentRaw(Transform* parent);
     void AppendChildRaw(Transform* child) { m_Children.push_back(LazyObjectRef(child)); }
-    void SetChildRaw(int index, Transform* child) { m_Children[index].SetObject(child); }
+    void SetChildRaw(int index, Transform* child)
+    {
+        m_Children[index].SetObject(child);
+        NoteTransformEdit();
+    }
     void RemoveChildAtRaw(int index) { m_Children.erase(index); }
     void ClearChildrenRaw() { m_Children.ClearDealloc(); }
 
@@ -130,9 +141,17 @@ public:
     void WalkSubtree(Visit visit, int rootValue = 0);
 
     bool GetHasChanged() const { return m_HasChanged != 0; }
-    void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
+    void SetHasChanged(bool value)
+    {
+        m_HasChanged = value ? 1 : 0;
+        NoteTransformEdit();
+    }
     bool GetHasChangeListeners() const { return m_HasChangeListeners != 0; }
-    void SetHasChangeListeners(bool value) { m_HasChangeListeners = value ? 1 : 0; }
+    void SetHasChangeListeners(bool value)
+    {
+        m_HasChangeListeners = value ? 1 : 0;
+        NoteTransformEdit();
+    }
     int GetPendingChangeMask() const { return m_PendingChangeMask; }
     // Records change bits to be announced with the next notification; drops the cached matrix.
     void MarkPendingChange(int mask);
@@ -225,21 +244,26 @@ private:
     template<class TransferFunction>
     void TransferHierarchy(TransferFunction& transfer);
 
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
+    // What the hierarchy walks read first, next to the owner reference: the flags, the
+    // links and the scale; the matrix cache last.
     uint8_t m_CachedTransformType;
     uint8_t m_MatrixCacheValid;
     uint8_t m_HasChanged;
     uint8_t m_PendingChangeMask;
     uint8_t m_ScaleType;
     uint8_t m_HasChangeListeners;
-    uint32_t m_WalkMark;    // the last hierarchy walk that reached this transform
-    uint32_t m_DepthEpoch;  // the epoch in which m_CheckedDepth was found
-    int32_t m_CheckedDepth; // ancestors, as the load check found them
+    uint32_t m_WalkMark; // the last hierarchy walk that reached this transform
+    // The transform edit count at which this subtree was last found settled: every matrix
+    // cache invalid, every changed flag set, nothing pending, no change listeners.
+    uint64_t m_SettledAtEdit;
     TransformChildList m_Children;
     mutable LazyObjectRef m_Father;
+    Vector3f m_LocalScale;
+    uint32_t m_DepthEpoch;  // the epoch in which m_CheckedDepth was found
+    int32_t m_CheckedDepth; // ancestors, as the load check found them
+    Vector3f m_LocalPosition;
+    Quaternionf m_LocalRotation;
+    Matrix4x4f m_CachedLocalToWorld;
 };
 
 template<class Visit>
@@ -256,13 +280,14 @@ void Transform::WalkSubtree(Visit visit, int rootValue)
         size_t next;
         int value;
     };
-    std::vector<Level> stack(1, Level{this, 0, own});
-    while (!stack.empty())
+    ReusedVector<Level> stack;
+    stack->push_back(Level{this, 0, own});
+    while (!stack->empty())
     {
-        Level& top = stack.back();
+        Level& top = stack->back();
         if (top.next >= top.transform->m_Children.size())
         {
-            stack.pop_back();
+            stack->pop_back();
             continue;
         }
         const int value = top.value;
@@ -274,7 +299,7 @@ void Transform::WalkSubtree(Visit visit, int rootValue)
         if (childValue == kStopWalk)
             return;
         if (childValue >= 0 && !child->m_Children.empty())
-            stack.push_back(Level{child, 0, childValue});
+            stack->push_back(Level{child, 0, childValue});
     }
 }
 

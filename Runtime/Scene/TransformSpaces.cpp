@@ -354,6 +354,7 @@ int Transform::CalculateTransformMatrixIterative(Matrix4x4f& out)
     m_CachedLocalToWorld = world;
     m_CachedTransformType = static_cast<uint8_t>(FinishTransformType(type, *this));
     m_MatrixCacheValid = 1;
+    NoteTransformEdit();
     out = world;
     return m_CachedTransformType;
 }
@@ -406,6 +407,7 @@ int Transform::CalculateTransformMatrix(Matrix4x4f& out)
         typesSoFar = type;
         level.m_CachedTransformType = static_cast<uint8_t>(FinishTransformType(type, level));
         level.m_MatrixCacheValid = 1;
+        NoteTransformEdit();
         base = &level;
     }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
@@ -15,9 +16,10 @@ const size_t kPrefetchDistance = 8;
 
 NORVA_DEFINE_HOOK_SLOT(ScriptExecutionOrderSlot, ScriptExecutionOrderProvider, "ScriptExecutionOrder", "scripting")
 
-int GetScriptExecutionOrder(InstanceID instanceID)
+int GetScriptExecutionOrder(InstanceID instanceID) { return GetScriptExecutionOrder(DereferencePPtr(instanceID)); }
+
+int GetScriptExecutionOrder(Object* object)
 {
-    Object* object = DereferencePPtr(instanceID);
     if (object == nullptr || !IsDerivedFromClassID(object->QueryClassID(), kClassMonoBehaviour))
         return 0;
     const ScriptExecutionOrderProvider provider = ScriptExecutionOrderSlot().Table();
@@ -56,8 +58,24 @@ void LoadAwakeQueue::Reserve(size_t count) { m_ReserveCount = count; }
 
 void LoadAwakeQueue::Add(Object& object) { Add(object, object.GetInstanceID(), object.QueryClassID()); }
 
+void LoadAwakeQueue::TrustAddressesWhileNothingIsRemoved()
+{
+    m_TrustAddresses = true;
+    m_RemovalsWhenTrusted = GetInstanceIDMapRemovals();
+}
+
+bool LoadAwakeQueue::AddressesStand() const { return m_TrustAddresses && GetInstanceIDMapRemovals() == m_RemovalsWhenTrusted; }
+
 void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
 {
+#ifndef NDEBUG
+    // What the trust rests on; a queue that breaks it looks every item up.
+    if (m_TrustAddresses && FindObjectByInstanceID(instanceID) != &object)
+    {
+        AssertString("LoadAwakeQueue: an object added as registered is not found under its instance ID");
+        m_TrustAddresses = false;
+    }
+#endif
     std::vector<Item>& bucket = m_Buckets[GetBucketForClassID(classID)];
     if (bucket.capacity() < m_ReserveCount) [[unlikely]]
         bucket.reserve(m_ReserveCount);
@@ -103,19 +121,23 @@ void LoadAwakeQueue::RegisterProducedObjectsInIDMap()
 void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode)
 {
     const size_t count = bucket.size();
-    const InstanceIDMap* map = GetInstanceIDMap();
+    const InstanceIDMap* map = AddressesStand() ? nullptr : GetInstanceIDMap();
     for (size_t i = 0; i < count; ++i)
     {
         // Only hints: an object destroyed meanwhile is not read through this address.
         if (i + kPrefetchDistance < count)
         {
             const Item& ahead = bucket[i + kPrefetchDistance];
+            // An awake reads past the first lines (a transform's flags and scale).
             __builtin_prefetch(ahead.object);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 128);
             if (map != nullptr)
                 map->Prefetch(ahead.instanceID);
         }
-        // The object may have been destroyed by an earlier awake; it is then loaded again or skipped.
-        Object* object = DereferencePPtr(bucket[i].instanceID);
+        // The object may have been destroyed by an earlier awake; it is then loaded again or
+        // skipped. Checked per item: any awake may destroy.
+        Object* object = AddressesStand() ? bucket[i].object : DereferencePPtr(bucket[i].instanceID);
         if (object == nullptr)
             continue;
         if ((mode & kDidLoadFromDisk) != 0)
@@ -152,7 +174,8 @@ void LoadAwakeQueue::AwakeAllInScriptOrder(AwakeFromLoadMode mode)
             std::vector<Keyed> keyed;
             keyed.reserve(bucket.size());
             for (const Item& item : bucket)
-                keyed.push_back(Keyed{GetScriptExecutionOrder(item.instanceID), item});
+                keyed.push_back(
+                    Keyed{GetScriptExecutionOrder(AddressesStand() ? item.object : DereferencePPtr(item.instanceID)), item});
             std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
                 if (a.order != b.order)
                     return a.order < b.order;
@@ -174,6 +197,13 @@ size_t LoadAwakeQueue::GetItemCount() const
 }
 
 void LoadAwakeQueue::ClearBucket(int index) { std::vector<Item>().swap(m_Buckets[index]); }
+
+void LoadAwakeQueue::ClearKeepingStorage()
+{
+    for (std::vector<Item>& bucket : m_Buckets)
+        bucket.clear();
+    m_TrustAddresses = false;
+}
 
 void LoadAwakeQueue::Clear()
 {

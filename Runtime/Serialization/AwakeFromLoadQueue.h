@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 #include "Runtime/Core/Memory/MemLabel.h"
 #include "Runtime/Core/Modules/HookSlot.h"
@@ -47,6 +48,12 @@ public:
     void AwakeAllInScriptOrder(AwakeFromLoadMode mode);
     void ClearBucket(int index);
     void Clear();
+    // Empties every bucket but keeps its storage, for a queue used again; also ends the trust below.
+    void ClearKeepingStorage();
+    // For a queue of objects that are in memory and registered under their instance IDs when
+    // added (the components of an activation): while no object leaves the instance-ID map,
+    // an item's address is what its ID would find, and the awake skips the lookup.
+    void TrustAddressesWhileNothingIsRemoved();
 
     static int GetBucketForClassID(int classID);
     const std::vector<Item>& GetBucket(int index) const { return m_Buckets[index]; }
@@ -55,8 +62,13 @@ public:
 private:
     void AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode);
 
+    // Whether the item's address stands for the lookup of its ID now.
+    bool AddressesStand() const;
+
     MemLabelId m_Label;
     size_t m_ReserveCount = 0;
+    bool m_TrustAddresses = false;
+    uint64_t m_RemovalsWhenTrusted = 0;
     std::vector<Item> m_Buckets[kBucketCount];
 };
 
@@ -65,3 +77,5 @@ private:
 typedef int (*ScriptExecutionOrderProvider)(Object& scriptComponent);
 HookSlot<ScriptExecutionOrderProvider>& ScriptExecutionOrderSlot(); // "scripting"
 int GetScriptExecutionOrder(InstanceID instanceID);
+// The same for an object already found.
+int GetScriptExecutionOrder(Object* object);

@@ -2,11 +2,21 @@
 // always in memory the transform owns (label "DynamicArray").
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/LazyObjectRef.h"
+
+// Counts the edits that can unsettle a subtree (child lists, caches filled, flags cleared,
+// pending changes, listeners); a subtree found settled at the current count needs no walk.
+// Subtrees are marked and compared on the main thread; an edit elsewhere (a transform read by
+// the loading thread) only needs to move the count, so a plain relaxed store does, without a
+// locked add on every edit.
+extern std::atomic<uint64_t> g_TransformEditCount;
+inline uint64_t TransformEditCount() { return g_TransformEditCount.load(std::memory_order_relaxed); }
+inline void NoteTransformEdit() { g_TransformEditCount.store(TransformEditCount() + 1, std::memory_order_relaxed); }
 
 class TransformChildList
 {
@@ -35,8 +45,13 @@ public:
         if (m_Size == m_Capacity)
             Reserve(m_Capacity == 0 ? 1 : m_Capacity * 2);
         m_Data[m_Size++] = entry;
+        NoteTransformEdit();
     }
-    void pop_back() { m_Size--; }
+    void pop_back()
+    {
+        m_Size--;
+        NoteTransformEdit();
+    }
 
     void insert(size_t index, const LazyObjectRef& entry)
     {
@@ -45,6 +60,7 @@ public:
         std::memmove(m_Data + index + 1, m_Data + index, (m_Size - index) * sizeof(LazyObjectRef));
         m_Data[index] = entry;
         m_Size++;
+        NoteTransformEdit();
     }
 
     // Keeps the order of the others.
@@ -52,6 +68,7 @@ public:
     {
         std::memmove(m_Data + index, m_Data + index + 1, (m_Size - index - 1) * sizeof(LazyObjectRef));
         m_Size--;
+        NoteTransformEdit();
     }
 
     // count null entries; the caller fills them.
@@ -62,6 +79,7 @@ public:
         for (size_t i = m_Size; i < count; i++)
             m_Data[i] = LazyObjectRef();
         m_Size = static_cast<uint32_t>(count);
+        NoteTransformEdit();
     }
 
     void ClearDealloc()
@@ -70,6 +88,7 @@ public:
         m_Data = nullptr;
         m_Size = 0;
         m_Capacity = 0;
+        NoteTransformEdit();
     }
 
 private:

@@ -341,6 +341,85 @@ TEST_F(TransformHierarchyTest, AChangeReachesEveryDescendantWithThePositionBit)
     EXPECT_THAT(TakeLog(), ElementsAre("A:OnTransformChanged:11", "C:OnTransformChanged:11"));
 }
 
+// A walk that found a subtree settled (caches invalid, changed flags set, nothing pending, no
+// listeners) passes over it later; every edit below that can unsettle it must bring the walk back.
+TEST_F(TransformHierarchyTest, WalksReturnToASettledSubtreeAfterAnEditBelowIt)
+{
+    struct EditCase
+    {
+        const char* name;
+        void (*edit)(Transform& leaf);
+        std::vector<std::string> messages; // of the announcing walk after the edit
+    };
+    const EditCase edits[] = {
+        {"a world matrix computed",
+         [](Transform& leaf) {
+             Matrix4x4f m;
+             leaf.CalculateTransformMatrix(m);
+         },
+         {}},
+        {"a world position read", [](Transform& leaf) { leaf.GetPosition(); }, {}},
+        {"the changed flag cleared", [](Transform& leaf) { leaf.SetHasChanged(false); }, {}},
+        {"a deferred change", [](Transform& leaf) { leaf.SetLocalPositionDeferred(Vector3f(1, 0, 0)); }, {}},
+        {"a change listener added",
+         [](Transform& leaf) {
+             Component* listener =
+                 static_cast<Component*>(ProduceObject(kListenerClassID, 0, kMemBaseObject, kCreateObjectDefault));
+             leaf.GetGameObjectPtr()->AttachComponent(*listener);
+             Matrix4x4f m;
+             leaf.CalculateTransformMatrix(m);
+             SceneMessageLog().clear();
+         },
+         {"L:OnTransformChanged:3"}},
+    };
+    for (const EditCase& c : edits)
+    {
+        for (bool announce : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (announce ? ", announced" : ", invalidated"));
+            Transform& root = Root("R", {kObserverClassID});
+            Transform& mid = Child("M", root, {kObserverClassID});
+            Transform& leaf = Child("L", mid, {kObserverClassID});
+            // Twice: the second finds the subtree settled and passes over it.
+            root.SendTransformChanged(kPositionChanged);
+            root.SendTransformChanged(kPositionChanged);
+            TakeLog();
+
+            c.edit(leaf);
+            if (announce)
+                root.SendTransformChanged(kRotationChanged);
+            else
+                root.InvalidateMatrixCacheRecursive();
+            EXPECT_EQ(TakeLog(), announce ? c.messages : std::vector<std::string>{});
+            for (Transform* t : {&root, &mid, &leaf})
+            {
+                EXPECT_FALSE(t->IsMatrixCacheValid()) << t->GetName();
+                EXPECT_TRUE(t->GetHasChanged()) << t->GetName();
+                if (announce)
+                {
+                    EXPECT_EQ(t->GetPendingChangeMask(), 0) << t->GetName();
+                }
+            }
+        }
+    }
+}
+
+// A reparenting change reaches the game objects of a settled subtree all the same.
+TEST_F(TransformHierarchyTest, AParentChangeReachesASettledSubtree)
+{
+    Transform& root = Root("R", {kObserverClassID});
+    Transform& mid = Child("M", root, {kObserverClassID});
+    Child("L", mid, {kObserverClassID});
+    Transform& other = Root("O", {kObserverClassID});
+    root.SendTransformChanged(kPositionChanged);
+    root.SendTransformChanged(kPositionChanged);
+    TakeLog();
+    ASSERT_TRUE(mid.SetParent(&other));
+    EXPECT_THAT(TakeLog(),
+                ElementsAre("M:OnBeforeTransformParentChanged", "L:OnBeforeTransformParentChanged", "M:OnTransformParentChanged",
+                            "L:OnTransformParentChanged", "R:OnTransformChildrenChanged", "O:OnTransformChildrenChanged"));
+}
+
 TEST_F(TransformHierarchyTest, ListenerFlagFollowsTheGameObjectsComponents)
 {
     Transform& plain = Root("Plain", {kObserverClassID});

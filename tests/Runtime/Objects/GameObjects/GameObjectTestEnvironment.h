@@ -41,6 +41,8 @@ public:
     {
         Component::AwakeFromLoad(mode);
         EventLog().push_back(Owner() + ":awake" + std::to_string((int)mode));
+        if (onAwake)
+            onAwake(*this);
     }
     void Deactivate(int operation) override
     {
@@ -60,6 +62,7 @@ public:
 
     uint32_t supportedMessages = 0;
     void (*onDeactivate)(Component&) = nullptr;
+    void (*onAwake)(Component&) = nullptr;
 };
 
 // A transform: parent, ordered children and a local pose.

@@ -197,6 +197,131 @@ TEST_F(GameObjectTest, ReentrantActivationIsRefusedAndTheOuterWalkFinishes)
     Camera(child).onDeactivate = nullptr;
 }
 
+namespace
+{
+// The hierarchy of the mid-walk cases: G, its child P, P's children C1 and C2, and a separate
+// root O with its child OC; each has a transform and a recording component.
+struct MidWalkObjects
+{
+    GameObject* g;
+    GameObject* p;
+    GameObject* c1;
+    GameObject* c2;
+    GameObject* o;
+    GameObject* oc;
+};
+MidWalkObjects s_MidWalk;
+
+struct MidWalkCase
+{
+    const char* name;
+    bool activate; // G from inactive to active, else from active to inactive
+    // Sets the callbacks on C1's recording component.
+    void (*arrange)(RecordingComponent<kCameraClassID>& c1);
+    std::vector<std::string> events;
+    size_t errors;
+};
+}
+
+// Callbacks that change the hierarchy while a walk is under way: what the walk still visits,
+// in which order, and what is refused.
+TEST_F(GameObjectTest, CallbacksDuringAWalkKeepItsOrder)
+{
+    typedef RecordingComponent<kCameraClassID> Recorder;
+    const MidWalkCase cases[] = {
+        {"a child's deactivation deactivates its parent, inactive in the hierarchy already",
+         false,
+         [](Recorder& c1) { c1.onDeactivate = [](Component&) { s_MidWalk.p->Deactivate(0); }; },
+         {"C1:deactivate0", "C2:deactivate0", "P:deactivate0", "G:deactivate0"},
+         0},
+        {"a child's deactivation deactivates a sibling not walked yet",
+         false,
+         [](Recorder& c1) { c1.onDeactivate = [](Component&) { s_MidWalk.c2->Deactivate(0); }; },
+         {"C1:deactivate0", "C2:deactivate0", "P:deactivate0", "G:deactivate0"},
+         0},
+        {"a child's deactivation activates its parent, which is being walked",
+         false,
+         [](Recorder& c1) { c1.onDeactivate = [](Component&) { s_MidWalk.p->Activate(); }; },
+         {"C1:deactivate0", "C2:deactivate0", "P:deactivate0", "G:deactivate0"},
+         1},
+        {"a child's deactivation deactivates another hierarchy",
+         false,
+         [](Recorder& c1) { c1.onDeactivate = [](Component&) { s_MidWalk.o->Deactivate(0); }; },
+         {"C1:deactivate0", "OC:deactivate0", "O:deactivate0", "C2:deactivate0", "P:deactivate0", "G:deactivate0"},
+         0},
+        {"an awake adds a component, which awakes at once",
+         true,
+         [](Recorder& c1) {
+             c1.onAwake = [](Component& self) {
+                 static_cast<Recorder&>(self).onAwake = nullptr;
+                 self.GetGameObject().AttachComponent(
+                     *static_cast<Component*>(ProduceObject(kCameraClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+             };
+         },
+         {"C1:awake8", "C1:awake8", "C2:awake8", "P:awake8", "G:awake8"},
+         0},
+        {"an awake activates another hierarchy, which awakes at once",
+         true,
+         [](Recorder& c1) { c1.onAwake = [](Component&) { s_MidWalk.o->Activate(); }; },
+         {"C1:awake8", "OC:awake8", "O:awake8", "C2:awake8", "P:awake8", "G:awake8"},
+         0},
+        {"an awake destroys a component queued after it, which is skipped",
+         true,
+         [](Recorder& c1) {
+             c1.onAwake = [](Component&) {
+                 GameObject& c2 = *s_MidWalk.c2;
+                 const int index = c2.FindComponentIndex(c2.QueryComponentExactType(kCameraClassID));
+                 Component* doomed = c2.GetComponentAtIndex(index);
+                 c2.RemoveComponentAtIndex(index);
+                 DestroyObject(doomed);
+             };
+         },
+         {"C1:awake8", "P:awake8", "G:awake8"},
+         0},
+    };
+    for (const MidWalkCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MidWalkObjects& w = s_MidWalk;
+        w.g = Make("G", {4, kCameraClassID}, false);
+        w.p = Make("P", {4, kCameraClassID}, false);
+        w.c1 = Make("C1", {4, kCameraClassID}, false);
+        w.c2 = Make("C2", {4, kCameraClassID}, false);
+        w.o = Make("O", {4, kCameraClassID}, false);
+        w.oc = Make("OC", {4, kCameraClassID}, false);
+        SetParent(w.p, w.g);
+        SetParent(w.c1, w.p);
+        SetParent(w.c2, w.p);
+        SetParent(w.oc, w.o);
+        for (GameObject* below : {w.p, w.c1, w.c2, w.oc})
+            below->Activate();
+        // The deactivation cases start from everything active, the activation ones from G
+        // inactive and O inactive.
+        if (!c.activate)
+        {
+            w.g->Activate();
+            w.o->Activate();
+        }
+        c.arrange(Camera(w.c1));
+        EventLog().clear();
+
+        LogCapture capture;
+        if (c.activate)
+            w.g->Activate();
+        else
+            w.g->Deactivate(0);
+        EXPECT_EQ(EventLog(), c.events);
+        EXPECT_EQ(capture.Count(), c.errors);
+        for (GameObject* go : {w.g, w.p, w.c1, w.c2, w.o, w.oc})
+        {
+            EXPECT_FALSE(go->IsActivating()) << go->GetName();
+            EXPECT_EQ(go->GetActiveNode().IsInList(), go->IsActive()) << go->GetName();
+        }
+        Camera(w.c1).onDeactivate = nullptr;
+        Camera(w.c1).onAwake = nullptr;
+    }
+}
+
 TEST_F(GameObjectTest, SetActiveRecursivelySetsEveryFlag)
 {
     GameObject* parent = Make("P", {4}, false);

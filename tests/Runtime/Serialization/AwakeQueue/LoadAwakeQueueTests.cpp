@@ -1,5 +1,6 @@
 // The load awake queue: bucket order by class, instance-ID order inside buckets,
 // script execution order for script components, and skipped stale items.
+#include <algorithm>
 #include <map>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/ClassRegistry.h"
@@ -44,6 +45,17 @@ public:
     {
         AwakeLog().push_back(GetInstanceID());
         lastMode = mode;
+        if (Object* doomed = DoomedByAwake(); doomed != nullptr && doomed != this)
+        {
+            DoomedByAwake() = nullptr;
+            DeleteObjectUnderLock(doomed);
+        }
+    }
+    // Deleted by the next awake of another object.
+    static Object*& DoomedByAwake()
+    {
+        static Object* s_Doomed = nullptr;
+        return s_Doomed;
     }
     int lastMode = -1;
 };
@@ -230,6 +242,39 @@ TEST_F(LoadAwakeQueueTest, ObjectsGoneBeforeTheirTurnAreSkipped)
     DeleteObjectUnderLock(gone);
     queue.AwakeAll(kDidLoadFromDisk);
     EXPECT_EQ(AwakeLog(), std::vector<InstanceID>{kept->GetInstanceID()});
+}
+
+// A queue that trusts its addresses (an activation's) still skips an object an earlier awake
+// deleted, and keeps its storage when cleared for the next use.
+TEST_F(LoadAwakeQueueTest, ATrustedQueueSkipsWhatAnAwakeDeleted)
+{
+    for (bool scriptOrder : {false, true})
+    {
+        SCOPED_TRACE(scriptOrder ? "script order" : "instance-ID order");
+        AwakeLog().clear();
+        Object* a = Make(kTransform);
+        Object* b = Make(kTransform); // a lower ID: first in instance-ID order, second in adding order
+        Object* script = Make(kMonoBehaviour);
+        Object* earlier = scriptOrder ? a : b;
+        Object* later = scriptOrder ? b : a;
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), later));
+        LoadAwakeQueue queue(kMemTempAlloc);
+        queue.TrustAddressesWhileNothingIsRemoved();
+        queue.Add(*a);
+        queue.Add(*b);
+        queue.Add(*script);
+        Awakeable<kTransform>::DoomedByAwake() = later;
+        if (scriptOrder)
+            queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+        else
+            queue.AwakeAll(kActivateAwakeFromLoad);
+        EXPECT_EQ(AwakeLog(), (std::vector<InstanceID>{earlier->GetInstanceID(), script->GetInstanceID()}));
+        EXPECT_EQ(Awakeable<kTransform>::DoomedByAwake(), nullptr);
+
+        queue.ClearKeepingStorage();
+        EXPECT_EQ(queue.GetItemCount(), 0u);
+        EXPECT_GE(queue.GetBucket(4).capacity(), 2u);
+    }
 }
 
 TEST_F(LoadAwakeQueueTest, RegisterObjectsInIDMapEntersUnregisteredObjects)
