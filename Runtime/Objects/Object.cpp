@@ -14,6 +14,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/InternedString.h"
 
 namespace
 {
@@ -335,6 +336,8 @@ void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
 {
     std::vector<ObjectBlock> blocks;
     blocks.reserve(objects.size());
+    // Names go back in address order too, after the objects that held them.
+    InternedString::BatchRelease names;
     {
         Mutex::AutoLock lock(gObjectCreationMutex);
         for (Object* object : objects)
