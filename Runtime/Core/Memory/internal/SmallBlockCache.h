@@ -76,8 +76,10 @@ struct alignas(64) ThreadHeap
     ThreadHeap* nextParked;
     // Chunks carved so far: a busy heap moves on to large chunks.
     size_t chunkCount;
-    // Blocks freed by other threads; only the owner takes them out, all at once.
-    alignas(64) std::atomic<FreeBlock*> returned;
+    // Blocks freed by other threads, by class; only the owner takes them out, a
+    // class's list at once when that class runs out (it becomes the class's free
+    // list without a walk over cold blocks).
+    alignas(64) std::atomic<FreeBlock*> returned[kClassCount];
 };
 static_assert(alignof(ThreadHeap) >= 64, "owner words keep the class in the low six bits");
 
