@@ -149,6 +149,13 @@ void RegisterObjectInIDMapLocked(Object* object)
     RegisterObjectInIDMap(object);
 }
 
+void ReserveInstanceIDMapLocked(size_t count)
+{
+    Mutex::AutoLock lock(gObjectCreationMutex);
+    if (gInstanceIDMap != nullptr)
+        gInstanceIDMap->ResizeDelta(count);
+}
+
 void AssignClassIDAndRegister(Object* object)
 {
     object->SetClassIDBits(object->QueryClassID());
@@ -349,6 +356,9 @@ void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
             object->~Object();
             blocks.push_back(ObjectBlock{object, label});
         }
+        // The shrink that the removals made due runs now, not in the next registration.
+        if (gInstanceIDMap != nullptr)
+            gInstanceIDMap->ResizeDelta(0);
     }
     // A freed block is handed out again before those freed earlier: released
     // from the highest address down, the blocks come back from the lowest up.
