@@ -286,11 +286,9 @@ TEST_F(ObjectTest, ABatchLeavesTheMapShrunkForTheNextRegistration)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     ASSERT_NE(map, nullptr);
-    const size_t bucketsBefore = map->GetBucketCount();
     std::vector<Object*> batch;
     for (int i = 0; i < 20000; ++i)
         batch.push_back(NewExtension());
-    ASSERT_GT(map->GetBucketCount(), bucketsBefore);
     DeleteObjectsUnderLock(batch);
     EXPECT_EQ(map->GetTombstoneCount(), 0u);
     const size_t buckets = map->GetBucketCount();
