@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/EngineClassList.h"
 
@@ -17,6 +18,11 @@ namespace
 const uint32_t kMaxRefCount = 0xFFFF;
 
 uint32_t* HeaderOf(uintptr_t word) { return reinterpret_cast<uint32_t*>((word & ~uintptr_t(1)) - sizeof(uint32_t)); }
+
+// The copies a batch release holds back on this thread, or null outside one.
+thread_local std::vector<uint32_t*>* t_BatchFreed = nullptr;
+
+void FreeCopy(uint32_t* header) { NORVA_FREE(static_cast<MemLabelId>(*header >> 16), header); }
 
 // The common strings: the empty string and the engine class names (managers
 // and components are named after their class). Kept as 16-aligned copies: a
@@ -124,7 +130,32 @@ void InternedString::Release()
         uint32_t* header = HeaderOf(m_Word);
         *header -= 1;
         if ((*header & kMaxRefCount) == 0)
-            NORVA_FREE(static_cast<MemLabelId>(*header >> 16), header);
+        {
+            if (t_BatchFreed != nullptr)
+                t_BatchFreed->push_back(header);
+            else
+                FreeCopy(header);
+        }
     }
     m_Word = reinterpret_cast<uintptr_t>(kEmpty);
+}
+
+InternedString::BatchRelease::BatchRelease()
+    : m_Outermost(t_BatchFreed == nullptr)
+{
+    if (m_Outermost)
+        t_BatchFreed = new std::vector<uint32_t*>();
+}
+
+InternedString::BatchRelease::~BatchRelease()
+{
+    if (!m_Outermost)
+        return;
+    std::vector<uint32_t*>* freed = t_BatchFreed;
+    t_BatchFreed = nullptr;
+    // A block freed later is handed out earlier: freed from the top down, they come back from the bottom up.
+    std::sort(freed->begin(), freed->end(), [](const uint32_t* a, const uint32_t* b) { return a > b; });
+    for (uint32_t* header : *freed)
+        FreeCopy(header);
+    delete freed;
 }

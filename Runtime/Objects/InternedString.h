@@ -27,6 +27,22 @@ public:
     // The common-string entry for a text, or null.
     static const char* FindCommonString(const char* text);
 
+    // While one lives, the heap copies this thread lets go of are freed when it
+    // ends, from the highest address down: the next names copied then come from
+    // ascending addresses instead of the order the objects were destroyed in.
+    // Scopes nest; the outermost frees.
+    class BatchRelease
+    {
+    public:
+        BatchRelease();
+        ~BatchRelease();
+        BatchRelease(const BatchRelease&) = delete;
+        BatchRelease& operator=(const BatchRelease&) = delete;
+
+    private:
+        bool m_Outermost;
+    };
+
 private:
     static const char kEmpty[];
     void Release();

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/InternedString.h"
 
 namespace
 {
@@ -146,6 +147,13 @@ void RegisterObjectInIDMapLocked(Object* object)
 {
     Mutex::AutoLock lock(gObjectCreationMutex);
     RegisterObjectInIDMap(object);
+}
+
+void ReserveInstanceIDMapLocked(size_t count)
+{
+    Mutex::AutoLock lock(gObjectCreationMutex);
+    if (gInstanceIDMap != nullptr)
+        gInstanceIDMap->ResizeDelta(count);
 }
 
 void AssignClassIDAndRegister(Object* object)
@@ -335,6 +343,8 @@ void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
 {
     std::vector<ObjectBlock> blocks;
     blocks.reserve(objects.size());
+    // Names go back in address order too, after the objects that held them.
+    InternedString::BatchRelease names;
     {
         Mutex::AutoLock lock(gObjectCreationMutex);
         for (Object* object : objects)
@@ -346,6 +356,9 @@ void DeleteObjectsUnderLock(const std::vector<Object*>& objects)
             object->~Object();
             blocks.push_back(ObjectBlock{object, label});
         }
+        // The shrink that the removals made due runs now, not in the next registration.
+        if (gInstanceIDMap != nullptr)
+            gInstanceIDMap->ResizeDelta(0);
     }
     // A freed block is handed out again before those freed earlier: released
     // from the highest address down, the blocks come back from the lowest up.

@@ -29,6 +29,23 @@ const char* const kBuiltinResourceFiles[] = {
 // How long a loading thread polls for the main thread's integration before it blocks.
 const std::chrono::microseconds kDrainSpinTime(50);
 
+// The loading thread's lock of the integration mutex while the main thread
+// integrates: the main thread holds it for microseconds at a time, and a sleep
+// on it would cost a wake (tens of microseconds, milliseconds on a busy machine).
+void LockWhileIntegrating(Mutex& mutex)
+{
+    const std::chrono::steady_clock::time_point spinEnd = std::chrono::steady_clock::now() + kDrainSpinTime;
+    for (int round = 0;; ++round)
+    {
+        if (!mutex.IsLocked() && mutex.TryLock())
+            return;
+        CpuRelax();
+        if ((round & 63) == 63 && std::chrono::steady_clock::now() >= spinEnd)
+            break;
+    }
+    mutex.Lock();
+}
+
 double MonotonicSeconds()
 {
     timespec now;
@@ -574,6 +591,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 PersistentManager::ThreadLoadedList::iterator PersistentManager::CreateThreadLoadedRecord(InstanceID instanceID)
 {
     m_ThreadLoadedList.push_back(ThreadLoadedRecord{instanceID, 0, nullptr, false});
+    NoteRecordsPending();
     auto record = std::prev(m_ThreadLoadedList.end());
     auto inserted = m_ThreadLoadedMap.Insert(instanceID, record);
     if (!inserted.second && inserted.first != m_ThreadLoadedMap.end())
@@ -605,6 +623,7 @@ bool PersistentManager::ClaimThreadedRead(InstanceID id, ClaimedRecord& claim)
     if (!inserted.second)
         return false;
     m_ThreadLoadedList.push_back(ThreadLoadedRecord{id, 0, nullptr, false});
+    NoteRecordsPending();
     claim.record = std::prev(m_ThreadLoadedList.end());
     claim.moves = m_RecordMoves;
     inserted.first->second = claim.record;
@@ -859,6 +878,7 @@ Object* PersistentManager::IntegrateRecord(ThreadLoadedList::iterator record)
     Object* object = record->object;
     m_ThreadLoadedMap.Erase(record->instanceID);
     m_ThreadLoadedList.erase(record);
+    NoteRecordsPending();
     // The last record integrated ends a wait of the loading thread.
     NotifyIfDrained();
     if (object != nullptr)
@@ -890,7 +910,13 @@ Object* PersistentManager::ActivateThreadLoadedObject(InstanceID instanceID)
 
 void PersistentManager::IntegrateThreadLoadedObjects(double timeLimit)
 {
-    if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
+    // The flag is set after the records it allows: seen set, their hint is seen too.
+    if (!m_AllowIntegration.load() || !m_RecordsPending.load(std::memory_order_relaxed))
+        return;
+    // A rebuild of the ID map that the first registration would run (after an
+    // unload, tens of microseconds) runs here, outside the lock the loading thread waits for.
+    ReserveInstanceIDMapLocked(1);
+    if (!m_IntegrationMutex.TryLock())
         return;
     if (!m_AllowIntegration.load())
     {
@@ -932,11 +958,11 @@ void PersistentManager::WaitForIntegrationOfThreadLoadedObjects(void (*requested
         // Read before the list is looked at: an integration that empties it
         // after the look moves the count, and the wait below returns at once.
         const uint64_t seen = m_DrainedCount.load(std::memory_order_acquire);
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            if (m_ThreadLoadedList.empty())
-                break;
-        }
+        LockWhileIntegrating(m_IntegrationMutex);
+        const bool empty = m_ThreadLoadedList.empty();
+        m_IntegrationMutex.Unlock();
+        if (empty)
+            break;
         // A main thread that runs its frames back to back integrates a few
         // objects within microseconds: waking from a block would cost more.
         const std::chrono::steady_clock::time_point spinEnd = std::chrono::steady_clock::now() + kDrainSpinTime;
@@ -957,8 +983,9 @@ void PersistentManager::WaitForIntegrationOfThreadLoadedObjects(void (*requested
         if (!woken)
             m_DrainTimeouts.fetch_add(1, std::memory_order_relaxed);
     }
-    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    LockWhileIntegrating(m_IntegrationMutex);
     m_AllowIntegration.store(false);
+    m_IntegrationMutex.Unlock();
 }
 
 void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
@@ -986,6 +1013,7 @@ void PersistentManager::MoveRecordsToQueue(LoadAwakeQueue& queue)
         for (ThreadLoadedList::iterator it = m_ThreadLoadedList.begin(); it != m_ThreadLoadedList.end(); ++it)
             m_ThreadLoadedMap.Insert(it->instanceID, it);
     }
+    NoteRecordsPending();
     ++m_RecordMoves;
     // Emptied wholesale on the main thread: a loading thread's wait ends as after the last single integration.
     NotifyIfDrained();

@@ -164,6 +164,13 @@ private:
     ThreadLoadedList::iterator CreateThreadLoadedRecord(InstanceID instanceID);
     bool HasThreadLoadedRecord(InstanceID instanceID) { return m_ThreadLoadedMap.Find(instanceID) != m_ThreadLoadedMap.end(); }
     Object* IntegrateRecord(ThreadLoadedList::iterator record);
+    // After the list changed, under the integration lock.
+    void NoteRecordsPending()
+    {
+        const bool pending = !m_ThreadLoadedList.empty();
+        if (m_RecordsPending.load(std::memory_order_relaxed) != pending)
+            m_RecordsPending.store(pending, std::memory_order_relaxed);
+    }
     // Sets to 0 the IDs that are thread-loaded already or exist as objects: nothing to read.
     // IDs above madeAbove were just handed out by the remapper: nothing can have them yet.
     void ClearLoadedIDs(std::vector<InstanceID>& ids, InstanceID madeAbove = INT32_MAX);
@@ -207,6 +214,11 @@ private:
     // On a line of its own: a main thread that runs its frames back to back reads
     // it every frame, and the loading thread takes the locks beside it per object.
     alignas(64) std::atomic<bool> m_AllowIntegration;
+    // Whether the list holds records: written under the integration lock when
+    // that changes, read without it, so that a main-thread pass with nothing to
+    // integrate leaves the lock alone (its try-locks would make the loading
+    // thread's lock sleep and wait to be woken).
+    std::atomic<bool> m_RecordsPending{false};
     // Counts the main thread's integrations that emptied the list while a wait
     // allowed them; the loading thread waits for it to move.
     // Moved under the mutex, read without it while the thread polls.

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"
 #include "tests/Runtime/Objects/TestClasses.h"
@@ -276,6 +277,25 @@ TEST_F(ObjectTest, ABatchIsDestroyedInOrderAndUnregisteredAsItGoes)
     EXPECT_EQ(DestructionLog().size(), 3u);
     for (InstanceID id : ids)
         EXPECT_EQ(FindObjectByInstanceID(id), nullptr) << id;
+}
+
+// A large batch leaves the map without its removed entries: the shrink they
+// make due runs in the batch, not in the next registration (which may run
+// under a lock the loading thread waits for).
+TEST_F(ObjectTest, ABatchLeavesTheMapShrunkForTheNextRegistration)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    ASSERT_NE(map, nullptr);
+    std::vector<Object*> batch;
+    for (int i = 0; i < 20000; ++i)
+        batch.push_back(NewExtension());
+    DeleteObjectsUnderLock(batch);
+    EXPECT_EQ(map->GetTombstoneCount(), 0u);
+    const size_t buckets = map->GetBucketCount();
+    Extension* next = NewExtension();
+    EXPECT_EQ(map->GetBucketCount(), buckets);
+    EXPECT_EQ(FindObjectByInstanceID(next->GetInstanceID()), next);
+    DestroyObject(next);
 }
 
 TEST_F(ObjectTest, AListenerThatRemovesItselfDoesNotStopTheOthers)

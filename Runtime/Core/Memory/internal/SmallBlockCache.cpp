@@ -146,19 +146,13 @@ ThreadHeap* AdoptHeap()
     return heap;
 }
 
-// Moves every returned block into the owner's class lists.
-bool TakeReturned(ThreadHeap* heap)
+// Makes the blocks other threads returned of one class its free list, which is empty.
+bool TakeReturned(ThreadHeap* heap, int index)
 {
-    FreeBlock* block = heap->returned.exchange(nullptr, std::memory_order_acquire);
+    FreeBlock* block = heap->returned[index].exchange(nullptr, std::memory_order_acquire);
     if (block == nullptr)
         return false;
-    while (block != nullptr)
-    {
-        FreeBlock* next = block->next;
-        int index = ClassIndexOf(LoadOwnerWord(block));
-        Push(heap, index, block);
-        block = next;
-    }
+    heap->free[index] = block;
     return true;
 }
 }
@@ -177,7 +171,7 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
             return nullptr;
     }
     int index = ClassOf(bytes);
-    if (heap->free[index] != nullptr || (TakeReturned(heap) && heap->free[index] != nullptr))
+    if (heap->free[index] != nullptr || TakeReturned(heap, index))
     {
         FreeBlock* block = heap->free[index];
         heap->free[index] = block->next;
@@ -207,8 +201,9 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
 
 void SmallBlockCache::FreeRemote(FreeBlock* block, ThreadHeap* owner)
 {
-    FreeBlock* head = owner->returned.load(std::memory_order_relaxed);
+    std::atomic<FreeBlock*>& returned = owner->returned[ClassIndexOf(LoadOwnerWord(block))];
+    FreeBlock* head = returned.load(std::memory_order_relaxed);
     do
         block->next = head;
-    while (!owner->returned.compare_exchange_weak(head, block, std::memory_order_release, std::memory_order_relaxed));
+    while (!returned.compare_exchange_weak(head, block, std::memory_order_release, std::memory_order_relaxed));
 }

@@ -104,8 +104,11 @@ struct alignas(4096) ThreadHeap
     ThreadHeap* nextParked;
     // Segments taken so far: a busy heap's further segments get huge pages.
     size_t segmentCount;
-    // Blocks freed by other threads; only the owner takes them out, all at once.
-    alignas(64) std::atomic<FreeBlock*> returned;
+    // Blocks freed by other threads, by class; only the owner takes them out, a
+    // class's list at once when that class runs out (it becomes the class's free
+    // list without a walk over cold blocks, so their skip links are stale: a pop
+    // only prefetches through them).
+    alignas(64) std::atomic<FreeBlock*> returned[kClassCount];
 };
 static_assert(alignof(ThreadHeap) >= 4096, "owner words keep the tag and class in the low twelve bits");
 

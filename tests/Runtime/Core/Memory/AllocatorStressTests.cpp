@@ -278,6 +278,43 @@ TEST(LowLevelAllocator, BlocksFreedOnOtherThreadsReturnToTheirOwner)
     LowLevelAllocator::Free(orphan);
 }
 
+// Blocks that another thread frees come back to their owner as its own frees
+// do, the last freed first, and each class's without the other's: a batch freed
+// from the top address down is handed out again from the bottom up.
+TEST(LowLevelAllocator, BlocksFreedOnAnotherThreadComeBackLastFreedFirst)
+{
+    if (!SmallBlockCache::IsEnabled())
+        GTEST_SKIP() << "without the cache the system heap chooses";
+    const int kCount = 64;
+    const size_t kSizes[] = {200, 40};
+    std::vector<void*> blocks[2];
+    for (int i = 0; i < kCount; ++i)
+        for (int c = 0; c < 2; ++c)
+            blocks[c].push_back(LowLevelAllocator::Malloc(kSizes[c]));
+    std::thread([&blocks] {
+        for (int i = 0; i < kCount; ++i)
+            for (int c = 0; c < 2; ++c)
+                LowLevelAllocator::Free(blocks[c][i]);
+    }).join();
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(kSizes[c]);
+        // Blocks of the class the owner still held come first.
+        std::vector<void*> taken;
+        void* const last = blocks[c].back();
+        for (int i = 0; i < 100000 && (taken.empty() || taken.back() != last); ++i)
+            taken.push_back(LowLevelAllocator::Malloc(kSizes[c]));
+        ASSERT_EQ(taken.back(), last);
+        for (int i = kCount - 2; i >= 0; --i)
+        {
+            taken.push_back(LowLevelAllocator::Malloc(kSizes[c]));
+            EXPECT_EQ(taken.back(), blocks[c][i]) << i;
+        }
+        for (void* ptr : taken)
+            LowLevelAllocator::Free(ptr);
+    }
+}
+
 // A thread that keeps many small blocks at once carves them from chunks of
 // both sizes: every block is its own, keeps its bytes and frees anywhere.
 TEST(LowLevelAllocator, ManyLiveSmallBlocksSpanChunksWithoutOverlap)

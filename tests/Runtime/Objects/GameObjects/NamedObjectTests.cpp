@@ -1,7 +1,10 @@
 // Named objects and interned names: renaming, common-string sharing, the
 // serialized name, and the reference count limit of a shared copy.
+#include <string>
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Objects/InternedString.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
@@ -139,4 +142,35 @@ TEST_F(NamedObjectTest, NamesNearAClassNameAreCopies)
         EXPECT_FALSE(name.IsCommonString());
         EXPECT_STREQ(name.c_str(), text);
     }
+}
+
+// Copies let go of in a batch are freed when its outermost scope ends (from
+// the top down, so that the next copies come back from the lowest address
+// up); a copy still shared stays with its other holder.
+TEST_F(NamedObjectTest, ABatchFreesItsCopiesWhenItsOutermostScopeEnds)
+{
+    BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemBaseObject);
+    ASSERT_NE(heap, nullptr);
+    const int kCount = 64;
+    std::vector<InternedString> names(kCount);
+    for (int i = 0; i < kCount; ++i)
+        names[i].Assign(("scattered name " + std::to_string(100 + i)).c_str(), kMemBaseObject);
+    InternedString kept = names[5];
+    const size_t before = heap->GetAllocatedMemorySize();
+    {
+        InternedString::BatchRelease outer;
+        {
+            InternedString::BatchRelease inner;
+            // Let go of in an order unlike their addresses'.
+            for (int i = 0; i < kCount; ++i)
+                names[(i * 37) % kCount] = InternedString();
+        }
+        // (The batch's own list may have taken some.)
+        EXPECT_GE(heap->GetAllocatedMemorySize(), before);
+        EXPECT_STREQ(kept.c_str(), "scattered name 105");
+    }
+    // 63 copies of 22 bytes or more each went.
+    EXPECT_LE(heap->GetAllocatedMemorySize() + 63 * 22, before);
+    EXPECT_STREQ(kept.c_str(), "scattered name 105");
+    EXPECT_EQ(kept.GetRefCount(), 1);
 }
