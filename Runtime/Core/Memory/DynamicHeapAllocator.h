@@ -133,8 +133,7 @@ private:
         BlockCache* cache = nullptr; // made on the set's first free
         // The set's pool allocations, written under its lock.
         AllocationCounters::Shard stats;
-        char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*) -
-                     sizeof(AllocationCounters::Shard)];
+        char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*) - sizeof(AllocationCounters::Shard)];
     };
     static constexpr int kPoolSetCount = 16;
 
