@@ -94,7 +94,7 @@ private:
 
     // Freed blocks kept for reuse, by size class of 16 bytes.
     static constexpr int kCacheClasses = 40;
-    static constexpr int kCacheDepth = 16;
+    static constexpr int kCacheDepth = 32;
     struct CachedBlock
     {
         void* raw;
