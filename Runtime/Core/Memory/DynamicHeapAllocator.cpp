@@ -111,6 +111,8 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t poolBlockSize, size_t splitSiz
     , m_SpareRecords(nullptr)
     , m_Reserved(0)
 {
+    for (PoolSet& set : m_Sets)
+        m_Counters.AddShard(set.stats);
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
@@ -342,8 +344,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         ++pool->allocationCount;
         pool->requestedBytes += size;
         void* ptr = AllocationHeader::Write(raw, size, align);
+        m_Counters.Add(set.stats, size);
         Unlock(set);
-        m_Counters.Add(size);
         return ptr;
     }
     Unlock(set);
@@ -431,8 +433,8 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
         {
             tlsf_free(pool->tlsfPool, raw);
         }
+        m_Counters.Remove(set.stats, size);
         Unlock(set);
-        m_Counters.Remove(size);
         return;
     }
 
@@ -489,9 +491,9 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
                              std::min(oldSize, size));
             void* result = AllocationHeader::Write(moved, size, align);
             pool->requestedBytes += size - oldSize;
+            m_Counters.Remove(set.stats, oldSize);
+            m_Counters.Add(set.stats, size);
             Unlock(set);
-            m_Counters.Remove(oldSize);
-            m_Counters.Add(size);
             return result;
         }
         Unlock(set);

@@ -2,6 +2,7 @@
 // pools; requests too large for a pool get a system block of their own.
 // Threads allocate from pool sets of their own, each behind its own lock; a
 // free finds its pool by address and takes that pool's set lock. Each set
+// counts its pool allocations under that lock; reads sum the sets. Each set
 // keeps a few freed small blocks per size class for its next requests; they
 // stay allocated in their pools until reused or until their pool empties.
 #pragma once
@@ -93,7 +94,7 @@ private:
 
     // Freed blocks kept for reuse, by size class of 16 bytes.
     static constexpr int kCacheClasses = 40;
-    static constexpr int kCacheDepth = 16;
+    static constexpr int kCacheDepth = 32;
     struct CachedBlock
     {
         void* raw;
@@ -130,7 +131,9 @@ private:
         PoolList smallPools;
         PoolList largePools;
         BlockCache* cache = nullptr; // made on the set's first free
-        char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*)];
+        // The set's pool allocations, written under its lock.
+        AllocationCounters::Shard stats;
+        char spacing[128 - sizeof(SpinLock) - 2 * sizeof(PoolList) - sizeof(BlockCache*) - sizeof(AllocationCounters::Shard)];
     };
     static constexpr int kPoolSetCount = 16;
 

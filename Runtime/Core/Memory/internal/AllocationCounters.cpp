@@ -60,7 +60,14 @@ AllocationCounters::Slot& AllocationCounters::FindOrMakeSlot()
     return *found;
 }
 
-void AllocationCounters::Fold(Slot& slot)
+void AllocationCounters::AddShard(Shard& shard)
+{
+    std::lock_guard<std::mutex> lock(m_FoldMutex);
+    shard.nextShard = m_Shards;
+    m_Shards = &shard;
+}
+
+void AllocationCounters::Fold(Shard& slot)
 {
     std::lock_guard<std::mutex> lock(m_FoldMutex);
     intptr_t bytes = slot.bytes.load(std::memory_order_relaxed);
@@ -81,13 +88,16 @@ AllocationCounters::Totals AllocationCounters::Read() const
     intptr_t bytes = intptr_t(m_Bytes);
     intptr_t count = intptr_t(m_Count);
     intptr_t rise = 0;
-    for (Slot* slot = m_Slots.load(std::memory_order_acquire); slot != nullptr; slot = slot->next)
-    {
-        intptr_t slotBytes = slot->bytes.load(std::memory_order_relaxed);
+    auto sum = [&](const Shard& slot) {
+        intptr_t slotBytes = slot.bytes.load(std::memory_order_relaxed);
         bytes += slotBytes;
-        count += slot->count.load(std::memory_order_relaxed);
-        rise = std::max(rise, slot->high.load(std::memory_order_relaxed) - slotBytes);
-    }
+        count += slot.count.load(std::memory_order_relaxed);
+        rise = std::max(rise, slot.high.load(std::memory_order_relaxed) - slotBytes);
+    };
+    for (Slot* slot = m_Slots.load(std::memory_order_acquire); slot != nullptr; slot = slot->next)
+        sum(*slot);
+    for (const Shard* shard = m_Shards; shard != nullptr; shard = shard->nextShard)
+        sum(*shard);
     // A total once read stays below the peak from then on.
     m_Peak = std::max(m_Peak, NotBelowZero(bytes + rise));
     return Totals{NotBelowZero(bytes), NotBelowZero(count), m_Peak};

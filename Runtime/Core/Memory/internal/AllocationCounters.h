@@ -1,5 +1,6 @@
 // Allocated bytes, live count and peak of one allocator without a shared write
-// per allocation: each thread adds into a slot of its own, and the slot is
+// per allocation: each thread adds into a slot of its own (or a caller into a
+// shard it keeps behind a lock of its own), and the slot is
 // folded into the shared totals only when it has drifted far, or when read.
 #pragma once
 
@@ -23,9 +24,25 @@ public:
     AllocationCounters(const AllocationCounters&) = delete;
     AllocationCounters& operator=(const AllocationCounters&) = delete;
 
-    void Add(size_t bytes)
+    // Counters that a caller keeps in its own storage and writes under a lock
+    // of its own (one writer at a time); they are summed with the threads'
+    // slots on read. Registered before their first write, kept until the
+    // counters are destroyed.
+    struct Shard
     {
-        Slot& slot = SlotForThread();
+        std::atomic<intptr_t> bytes{0};
+        std::atomic<intptr_t> count{0};
+        // Highest value `bytes` reached since the last fold.
+        std::atomic<intptr_t> high{0};
+        Shard* nextShard = nullptr;
+    };
+    void AddShard(Shard& shard);
+
+    void Add(size_t bytes) { Add(SlotForThread(), bytes); }
+    void Remove(size_t bytes) { Remove(SlotForThread(), bytes); }
+
+    void Add(Shard& slot, size_t bytes)
+    {
         intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
         slot.bytes.store(value, std::memory_order_relaxed);
         slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -37,9 +54,8 @@ public:
         }
     }
 
-    void Remove(size_t bytes)
+    void Remove(Shard& slot, size_t bytes)
     {
-        Slot& slot = SlotForThread();
         intptr_t value = slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes);
         slot.bytes.store(value, std::memory_order_relaxed);
         slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
@@ -57,12 +73,8 @@ private:
 
     // Written by one thread only; read by readers under the fold lock. A line
     // of its own, so that threads do not share the lines they write.
-    struct alignas(64) Slot
+    struct alignas(64) Slot : Shard
     {
-        std::atomic<intptr_t> bytes{0};
-        std::atomic<intptr_t> count{0};
-        // Highest value `bytes` reached since the last fold.
-        std::atomic<intptr_t> high{0};
         const void* thread = nullptr;
         Slot* next = nullptr;
     };
@@ -76,7 +88,7 @@ private:
         return FindOrMakeSlot();
     }
     Slot& FindOrMakeSlot();
-    void Fold(Slot& slot);
+    void Fold(Shard& slot);
 
     struct CachedSlot
     {
@@ -90,6 +102,7 @@ private:
 
     const uint64_t m_Id;
     std::atomic<Slot*> m_Slots{nullptr};
+    Shard* m_Shards = nullptr; // under the fold lock
     mutable std::mutex m_FoldMutex;
     size_t m_Bytes = 0;
     size_t m_Count = 0;

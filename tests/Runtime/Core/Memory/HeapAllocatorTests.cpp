@@ -284,6 +284,68 @@ TEST(DynamicHeapAllocator, FullPoolsAreJoinedByNewOnesAndTheSuccessfulOneMovesTo
     EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
 }
 
+// Threads count their pool blocks in their sets and their large blocks apart:
+// reads sum both over every thread, also after the threads have ended with
+// their blocks alive (several megabytes each, so counts move to the shared
+// totals on the way), and other threads freeing them bring all back to zero.
+TEST(DynamicHeapAllocator, StatisticsAreSummedOverThreadsThatEndedWithLiveBlocks)
+{
+    auto heap = MakeFallbackLike();
+    const int kThreads = 8;
+    const int kBlocks = 3000;
+    const size_t kLarge = 2 * kMiB; // more than a pool holds
+    const auto sizeOf = [](int t, int i) { return size_t(16 + (t * kBlocks + i) % 2000); };
+    std::vector<std::vector<void*>> blocks(kThreads);
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kBlocks; ++i)
+                blocks[t].push_back(heap->Allocate(sizeOf(t, i), 16));
+            blocks[t].push_back(heap->Allocate(kLarge, 16));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    size_t total = 0;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        for (int i = 0; i < kBlocks; ++i)
+            total += sizeOf(t, i);
+        total += kLarge;
+    }
+    const size_t count = size_t(kThreads) * (kBlocks + 1);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), total);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), count);
+    EXPECT_GE(heap->GetPeakAllocatedMemorySize(), total);
+    EXPECT_EQ(heap->GetBookKeepingMemorySize(), count * AllocationHeader::kBookkeepingBytes);
+    EXPECT_EQ(heap->GetAllocatorSizeTotalUsed(), total + count * AllocationHeader::kBookkeepingBytes);
+    EXPECT_GE(heap->GetReservedMemorySize(), total);
+    EXPECT_EQ(heap->GetLargeAllocationCount(), kThreads);
+
+    // Each thread's blocks are freed by the next thread, half while that
+    // thread also allocates and frees blocks of its own.
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < blocks[(t + 1) % kThreads].size(); ++i)
+            {
+                heap->Deallocate(blocks[(t + 1) % kThreads][i]);
+                if (i % 2 == 0)
+                    heap->Deallocate(heap->Allocate(sizeOf(t, int(i)), 16));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap->GetBookKeepingMemorySize(), 0u);
+    EXPECT_GE(heap->GetPeakAllocatedMemorySize(), total);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetLargeAllocationCount(), 0);
+}
+
 TEST(DynamicHeapAllocator, HistogramsCountFreeAndUsedBlocksByPowerOfTwo)
 {
     auto heap = MakeFallbackLike();
