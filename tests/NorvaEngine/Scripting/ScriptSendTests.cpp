@@ -222,8 +222,8 @@ static void WithOther(Scene& scene)
     GameObject* other = NewGameObject("O");
     AddScript(other, "Receiver");
     other->Activate();
-    SetScriptField(scene.scripts[0]->GetScriptClassName() == "ChangesComponents" ? scene.scripts[0] : scene.scripts[1],
-                   "Other", ObjectToScriptingObject(other));
+    SetScriptField(scene.scripts[0]->GetScriptClassName() == "ChangesComponents" ? scene.scripts[0] : scene.scripts[1], "Other",
+                   ObjectToScriptingObject(other));
 }
 
 TEST_F(ScriptSendTest, ReceiversThatChangeTheComponentsMidSend)
