@@ -12,14 +12,17 @@ namespace NorvaEngine
     {
         // One send's place in the component list; only the engine reads and writes it.
 #pragma warning disable 169, 649
-        internal struct Walk
+        internal unsafe struct Walk
         {
             internal Object m_Sender;
+            internal uint* m_ListEpoch;
             int m_Started;
             internal int m_FromComponent;
             int m_GameObjectID;
             int m_Next;
             int m_ReceiverID;
+            internal int m_MoreScripts;
+            internal uint m_Epoch;
         }
 #pragma warning restore 169, 649
 
@@ -27,7 +30,7 @@ namespace NorvaEngine
         internal const int kDirectReceiver = 1;
         internal const int kEngineReceiver = 2;
 
-        internal static void Send(Object sender, int fromComponent, string name, object value)
+        internal static unsafe void Send(Object sender, int fromComponent, string name, object value)
         {
             Walk walk = new Walk();
             walk.m_Sender = sender;
@@ -40,20 +43,23 @@ namespace NorvaEngine
                 Action call = (object)script.m_LastMessageName == (object)name
                     ? script.m_LastMessageCall
                     : script.MessageCall(name, ref walk);
-                if ((object)call == null)
+                if ((object)call != null)
                 {
-                    if (script.m_LastMessageKind == kEngineReceiver)
-                        CallReceiver(name, value, ref walk);
-                    continue;
+                    try
+                    {
+                        call();
+                    }
+                    catch (Exception exception)
+                    {
+                        LogException(exception, ref walk);
+                    }
                 }
-                try
-                {
-                    call();
-                }
-                catch (Exception exception)
-                {
-                    LogException(exception, ref walk);
-                }
+                else if (script.m_LastMessageKind == kEngineReceiver)
+                    CallReceiver(name, value, ref walk);
+                // No script entry left and no component list changed: the next step
+                // would find nothing.
+                if (walk.m_MoreScripts == 0 && *walk.m_ListEpoch == walk.m_Epoch)
+                    break;
             }
         }
 

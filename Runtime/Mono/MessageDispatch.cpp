@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/ComponentListEpoch.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -25,13 +26,17 @@ const int kStackNameSize = 128;
 // The managed side's NorvaEngine.MessageDispatch.Walk, on the sender's stack.
 struct MessageWalk
 {
-    MonoObject* sender;    // held by the sender's stack frame
-    int32_t started;       // 0 until the first step
+    MonoObject* sender;        // held by the sender's stack frame
+    const uint32_t* listEpoch; // the component-list epoch word, read between receivers
+    int32_t started;           // 0 until the first step
     int32_t fromComponent; // the sender is a component: its game object receives
     InstanceID gameObjectID;
     int32_t next;          // the component position the next step looks at
     InstanceID receiverID; // the script component last handed out
+    int32_t moreScripts;   // a script component's entry lies behind the one handed out
+    uint32_t epoch;        // the epoch when it was handed out
 };
+static_assert(sizeof(InstanceID) == sizeof(int32_t), "the managed walk holds IDs as int");
 
 enum ReceiverKind
 {
@@ -105,6 +110,14 @@ MonoObject* MessageDispatch_NextScript(MessageWalk* walk)
             continue;
         walk->next = i + 1;
         walk->receiverID = behaviour->GetInstanceID();
+        // While no list changes, a walk with no script entry left would find nothing
+        // more: the managed loop ends it without a further step.
+        int more = 0;
+        for (int j = i + 1; j < static_cast<int>(components.size()) && more == 0; ++j)
+            more = components[j].classID == kClassMonoBehaviour ? 1 : 0;
+        walk->moreScripts = more;
+        walk->listEpoch = GetComponentListEpochAddress();
+        walk->epoch = GetComponentListEpoch();
         return behaviour->GetInstance();
     }
     walk->next = static_cast<int>(components.size());

@@ -15,9 +15,12 @@
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/UpdatePassEpoch.h"
+#include "Runtime/Objects/ComponentListEpoch.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/ClassIDs.h"
+
+std::atomic<uint32_t> gComponentListEpoch{0};
 
 namespace
 {
@@ -349,6 +352,7 @@ void GameObject::AppendComponentEntry(Component& component)
     pair.classID = component.GetClassID();
     pair.component.SetObject(&component);
     m_Component.push_back(pair);
+    BumpComponentListEpoch();
     component.SetGameObjectInternal(this);
 }
 
@@ -366,6 +370,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = ResolveEntry(m_Component[index]);
     m_Component.erase(m_Component.begin() + index);
+    BumpComponentListEpoch();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     RefreshSupportedMessages();
@@ -680,6 +685,7 @@ void GameObject::CheckConsistency()
 void GameObject::RepairComponentLinks()
 {
     const InstanceID selfID = GetInstanceID();
+    BumpComponentListEpoch();
 
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -752,6 +758,7 @@ void GameObject::RepairComponentLinks()
 
 void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
 {
+    BumpComponentListEpoch();
     Component* kept = nullptr;
     int keptIndex = -1;
     bool differentClassesMet = false;
@@ -893,7 +900,11 @@ void GameObject::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(4);
     if ((transfer.GetFlags() & kCopyObjectStateInMemory) == 0)
+    {
         TransferComponentList(m_Component, transfer);
+        if constexpr (TransferFunction::IsReading())
+            BumpComponentListEpoch();
+    }
 
     TRANSFER(m_Layer);
 

@@ -49,6 +49,8 @@ namespace ScriptTests
         void Relays() { CallLog.Add(this, "Relays2"); }
         void Adds() { CallLog.Add(this, "Adds2"); }
         void DestroysItself() { CallLog.Add(this, "DestroysItself2"); }
+        void AddsElsewhere() { CallLog.Add(this, "AddsElsewhere2"); }
+        void DestroysOther() { CallLog.Add(this, "DestroysOther2"); }
     }
 
     // Destroys the named child of its parent when the broadcast reaches it.
@@ -62,8 +64,12 @@ namespace ScriptTests
     public class ChangesComponents : MonoBehaviour
     {
         public MonoBehaviour Victim;
+        public GameObject Other;
         void Hello() { CallLog.Add(this, "Hello"); if (Victim != null) TestNative.DestroyNow(Victim); }
         void Adds() { CallLog.Add(this, "Adds"); gameObject.AddComponent<SecondReceiver>(); }
+        // Another game object changed: this one's walk goes on.
+        void AddsElsewhere() { CallLog.Add(this, "AddsElsewhere"); Other.AddComponent<SecondReceiver>(); }
+        void DestroysOther() { CallLog.Add(this, "DestroysOther"); TestNative.DestroyNow(Other); }
         void DestroysItself() { CallLog.Add(this, "DestroysItself"); TestNative.DestroyNow(this); }
         // A send from inside a receiver, then the outer send goes on.
         void Relays() { CallLog.Add(this, "Relays"); gameObject.SendMessage("Hello", null, SendMessageOptions.DontRequireReceiver); }

@@ -216,6 +216,16 @@ TEST_F(ScriptSendTest, ReceiversArgumentsAndErrorsMatchTheEngineSend)
         Check(c);
 }
 
+// The changing script's Other: a second game object "O" with a script of its own.
+static void WithOther(Scene& scene)
+{
+    GameObject* other = NewGameObject("O");
+    AddScript(other, "Receiver");
+    other->Activate();
+    SetScriptField(scene.scripts[0]->GetScriptClassName() == "ChangesComponents" ? scene.scripts[0] : scene.scripts[1], "Other",
+                   ObjectToScriptingObject(other));
+}
+
 TEST_F(ScriptSendTest, ReceiversThatChangeTheComponentsMidSend)
 {
     // Once each: the scenes do not return to where they began.
@@ -240,6 +250,34 @@ TEST_F(ScriptSendTest, ReceiversThatChangeTheComponentsMidSend)
          None,
          "G.DestroysItself"},
         {"a component added behind the cursor is called", {"ChangesComponents"}, "Adds", None, "G.Adds,G.Adds2"},
+        {"a component added to another game object, then the rest",
+         {"ChangesComponents", "SecondReceiver"},
+         "AddsElsewhere",
+         None,
+         "G.AddsElsewhere,G.AddsElsewhere2",
+         0,
+         WithOther},
+        {"the last receiver adds a component to another game object",
+         {"SecondReceiver", "ChangesComponents"},
+         "AddsElsewhere",
+         None,
+         "G.AddsElsewhere2,G.AddsElsewhere",
+         0,
+         WithOther},
+        {"another game object destroyed, then the rest",
+         {"ChangesComponents", "SecondReceiver"},
+         "DestroysOther",
+         None,
+         "G.DestroysOther,G.DestroysOther2",
+         0,
+         WithOther},
+        {"the last receiver destroys another game object",
+         {"SecondReceiver", "ChangesComponents"},
+         "DestroysOther",
+         None,
+         "G.DestroysOther2,G.DestroysOther",
+         0,
+         WithOther},
         {"a send inside a receiver, then the rest",
          {"ChangesComponents", "SecondReceiver"},
          "Relays",
