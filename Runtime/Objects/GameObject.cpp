@@ -19,7 +19,6 @@
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/ClassIDs.h"
 
-
 namespace
 {
 GameObjectLists* g_GameObjectLists = nullptr;
