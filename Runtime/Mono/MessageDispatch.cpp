@@ -15,7 +15,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/Component.h"
-#include "Runtime/Objects/ComponentListEpoch.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -116,8 +116,8 @@ MonoObject* MessageDispatch_NextScript(MessageWalk* walk)
         for (int j = i + 1; j < static_cast<int>(components.size()) && more == 0; ++j)
             more = components[j].classID == kClassMonoBehaviour ? 1 : 0;
         walk->moreScripts = more;
-        walk->listEpoch = GetComponentListEpochAddress();
-        walk->epoch = GetComponentListEpoch();
+        walk->listEpoch = gComponentListEpoch.Address();
+        walk->epoch = gComponentListEpoch.Get();
         return behaviour->GetInstance();
     }
     walk->next = static_cast<int>(components.size());

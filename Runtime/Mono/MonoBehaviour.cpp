@@ -18,7 +18,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
-#include "Runtime/Objects/UpdatePassEpoch.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
@@ -493,7 +493,7 @@ void MonoBehaviour::CallDelayedStart()
     if (m_DidStart != 0)
         return;
     m_DidStart = 1;
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
     ScriptingObjectPtr instance = GetInstance();
     if (HasMethod(kScriptMain))
     {
@@ -554,7 +554,7 @@ int MonoBehaviour::PrepareDispatchedUpdate(int index)
 
 void MonoBehaviour::ReleaseUpdateSlots()
 {
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
     for (int& slot : m_UpdateSlots)
     {
         if (slot >= 0)

@@ -21,7 +21,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntimeHooks.h"
 #include "Runtime/Objects/ModuleRegistry.h"
-#include "Runtime/Objects/UpdatePassEpoch.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Scene/BehaviourManager.h"
 
 namespace
@@ -195,7 +195,7 @@ void ClearReleasedSlots(const ManagedDispatcher& dispatcher)
 // The list's recording when it can be replayed now, its managed array filled.
 RecordedList* ReplayableList(const ManagedDispatcher& dispatcher, RecordedList& list)
 {
-    if (!list.valid || list.epoch != GetUpdatePassEpoch())
+    if (!list.valid || list.epoch != gUpdatePassEpoch.Get())
         return nullptr;
     if (!list.filled)
     {
@@ -259,7 +259,7 @@ void RunPass(BehaviourPass& pass)
     static bool s_Recording = false;
     DispatchedPass running = {};
     running.pass = &pass;
-    running.replay.epochWord = GetUpdatePassEpochAddress();
+    running.replay.epochWord = gUpdatePassEpoch.Address();
     running.replay.list = list.managedIndex;
     if (RecordedList* replayed = ReplayableList(*dispatcher, list))
     {
@@ -276,7 +276,7 @@ void RunPass(BehaviourPass& pass)
         running.recorded = &list;
         running.recording = !s_Recording;
         s_Recording = true;
-        running.startEpoch = GetUpdatePassEpoch();
+        running.startEpoch = gUpdatePassEpoch.Get();
         running.order = &s_Order;
         running.instanceIDs = &s_InstanceIDs;
         running.slots = &s_Slots;
@@ -308,7 +308,7 @@ void RunPass(BehaviourPass& pass)
         return;
     s_Recording = false;
     // Kept only when nothing changed from the first call to the last.
-    if (!failed && GetUpdatePassEpoch() == running.startEpoch)
+    if (!failed && gUpdatePassEpoch.Get() == running.startEpoch)
     {
         list.order.swap(s_Order);
         list.instanceIDs.swap(s_InstanceIDs);

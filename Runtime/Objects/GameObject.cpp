@@ -14,13 +14,10 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectModelServices.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Objects/UpdatePassEpoch.h"
-#include "Runtime/Objects/ComponentListEpoch.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Serialization/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/ClassIDs.h"
-
-std::atomic<uint32_t> gComponentListEpoch{0};
 
 namespace
 {
@@ -352,7 +349,7 @@ void GameObject::AppendComponentEntry(Component& component)
     pair.classID = component.GetClassID();
     pair.component.SetObject(&component);
     m_Component.push_back(pair);
-    BumpComponentListEpoch();
+    gComponentListEpoch.Bump();
     component.SetGameObjectInternal(this);
 }
 
@@ -370,7 +367,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = ResolveEntry(m_Component[index]);
     m_Component.erase(m_Component.begin() + index);
-    BumpComponentListEpoch();
+    gComponentListEpoch.Bump();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     RefreshSupportedMessages();
@@ -481,7 +478,7 @@ void GameObject::SetActiveRecursively(bool active)
 
 void GameObject::ActivateHierarchy(int operation)
 {
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
     ActivationQueue queue;
     ActivateHierarchyStep(operation, *queue);
     (*queue).AwakeAllInScriptOrder(kActivateAwakeFromLoad);
@@ -569,7 +566,7 @@ void GameObject::ReactivateIfKnown()
     // each in turn, parents first (a whole subtree per level would cost depth squared).
     if (m_IsActiveCached == kActiveCacheUnknown)
         return;
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
     ActivationStep step;
     if (!BeginActivationStep(step))
         return;
@@ -685,7 +682,7 @@ void GameObject::CheckConsistency()
 void GameObject::RepairComponentLinks()
 {
     const InstanceID selfID = GetInstanceID();
-    BumpComponentListEpoch();
+    gComponentListEpoch.Bump();
 
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -758,7 +755,7 @@ void GameObject::RepairComponentLinks()
 
 void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
 {
-    BumpComponentListEpoch();
+    gComponentListEpoch.Bump();
     Component* kept = nullptr;
     int keptIndex = -1;
     bool differentClassesMet = false;
@@ -903,7 +900,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     {
         TransferComponentList(m_Component, transfer);
         if constexpr (TransferFunction::IsReading())
-            BumpComponentListEpoch();
+            gComponentListEpoch.Bump();
     }
 
     TRANSFER(m_Layer);

@@ -2,7 +2,7 @@
 #include "Runtime/Scene/BehaviourManager.h"
 
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/UpdatePassEpoch.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Scene/Behaviour.h"
 
 NORVA_DEFINE_HOOK_SLOT(BehaviourPassRunnerSlot, BehaviourPassRunner, "BehaviourPassRunner", "scriptupdates")
@@ -101,7 +101,7 @@ void UnlinkAll(BehaviourListNode& head)
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
     // Behaviours that outlive the manager must not later unlink through freed heads.
     for (auto& entry : m_Lists)
     {
@@ -121,7 +121,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
     if (node.IsInList())
         Unlink(node);
     Append(*it->second.pending, node);
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
 }
 
 void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
@@ -129,7 +129,7 @@ void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
     if (!node.IsInList())
         return;
     Unlink(node);
-    BumpUpdatePassEpoch();
+    gUpdatePassEpoch.Bump();
 }
 
 void BehaviourPass::SkipCalled(Behaviour* const* order, int count, int called)

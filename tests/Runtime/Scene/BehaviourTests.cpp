@@ -1,7 +1,7 @@
 // Behaviours and their update managers: registration follows enabled and
 // active, and passes stay ordered while behaviours join and leave mid-pass.
 #include <memory>
-#include "Runtime/Objects/UpdatePassEpoch.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -175,10 +175,10 @@ int g_CalledByRunner = 0;
 void CallFirstThenSkip(BehaviourPass& pass)
 {
     const int count = static_cast<int>(g_Order.size());
-    const uint32_t epoch = GetUpdatePassEpoch();
+    const uint32_t epoch = gUpdatePassEpoch.Get();
     int called = 0;
     // Until something changes: later entries may be gone by then.
-    while (called < g_CalledByRunner && called < count && GetUpdatePassEpoch() == epoch)
+    while (called < g_CalledByRunner && called < count && gUpdatePassEpoch.Get() == epoch)
         pass.Call(*g_Order[called++]);
     if (called == count)
         pass.Finish();
@@ -265,9 +265,9 @@ TEST_F(BehaviourTest, ARunnerThatCallsTheFirstBehavioursLeavesTheRestInOrder)
 TEST_F(BehaviourTest, JoiningLeavingAndActivationMoveTheUpdatePassEpoch)
 {
     BehaviourManager manager;
-    uint32_t epoch = GetUpdatePassEpoch();
+    uint32_t epoch = gUpdatePassEpoch.Get();
     const auto moved = [&epoch] {
-        const uint32_t now = GetUpdatePassEpoch();
+        const uint32_t now = gUpdatePassEpoch.Get();
         const bool changed = now != epoch;
         epoch = now;
         return changed;

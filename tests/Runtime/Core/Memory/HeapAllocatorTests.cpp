@@ -43,6 +43,21 @@ std::unique_ptr<DynamicHeapAllocator> MakeFallbackLike()
 {
     return std::make_unique<DynamicHeapAllocator>(kMiB, 0, true, "TEST_DYNAMIC");
 }
+
+// Runs body(t) on `count` threads that start together, and waits for them all.
+template<class Body>
+void RunThreadsTogether(int count, const Body& body)
+{
+    std::barrier start(count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            body(t);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
 }
 
 TEST(AllocationHeader, RecordsSizeAndPadAndFindsTheRawBlock)
@@ -296,17 +311,11 @@ TEST(DynamicHeapAllocator, StatisticsAreSummedOverThreadsThatEndedWithLiveBlocks
     const size_t kLarge = 2 * kMiB; // more than a pool holds
     const auto sizeOf = [](int t, int i) { return size_t(16 + (t * kBlocks + i) % 2000); };
     std::vector<std::vector<void*>> blocks(kThreads);
-    std::barrier start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int i = 0; i < kBlocks; ++i)
-                blocks[t].push_back(heap->Allocate(sizeOf(t, i), 16));
-            blocks[t].push_back(heap->Allocate(kLarge, 16));
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    RunThreadsTogether(kThreads, [&](int t) {
+        for (int i = 0; i < kBlocks; ++i)
+            blocks[t].push_back(heap->Allocate(sizeOf(t, i), 16));
+        blocks[t].push_back(heap->Allocate(kLarge, 16));
+    });
     size_t total = 0;
     for (int t = 0; t < kThreads; ++t)
     {
@@ -325,18 +334,14 @@ TEST(DynamicHeapAllocator, StatisticsAreSummedOverThreadsThatEndedWithLiveBlocks
 
     // Each thread's blocks are freed by the next thread, half while that
     // thread also allocates and frees blocks of its own.
-    threads.clear();
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (size_t i = 0; i < blocks[(t + 1) % kThreads].size(); ++i)
-            {
-                heap->Deallocate(blocks[(t + 1) % kThreads][i]);
-                if (i % 2 == 0)
-                    heap->Deallocate(heap->Allocate(sizeOf(t, int(i)), 16));
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    RunThreadsTogether(kThreads, [&](int t) {
+        for (size_t i = 0; i < blocks[(t + 1) % kThreads].size(); ++i)
+        {
+            heap->Deallocate(blocks[(t + 1) % kThreads][i]);
+            if (i % 2 == 0)
+                heap->Deallocate(heap->Allocate(sizeOf(t, int(i)), 16));
+        }
+    });
     EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(heap->GetBookKeepingMemorySize(), 0u);
@@ -686,20 +691,14 @@ TEST(NorvaDefaultAllocator, StatisticsAreSummedOverEveryThread)
     const int kThreads = 8;
     const int kBlocks = 500;
     std::vector<std::vector<void*>> blocks(kThreads);
-    std::barrier start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int i = 0; i < kBlocks; ++i)
-                blocks[t].push_back(heap.Allocate(size_t(16 + (t * kBlocks + i) % 3000), 16));
-        });
+    RunThreadsTogether(kThreads, [&](int t) {
+        for (int i = 0; i < kBlocks; ++i)
+            blocks[t].push_back(heap.Allocate(size_t(16 + (t * kBlocks + i) % 3000), 16));
+    });
     size_t total = 0;
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kBlocks; ++i)
             total += size_t(16 + (t * kBlocks + i) % 3000);
-    for (std::thread& thread : threads)
-        thread.join();
     const size_t count = size_t(kThreads) * kBlocks;
     EXPECT_EQ(heap.GetAllocatedMemorySize(), total);
     EXPECT_EQ(heap.GetNumberOfAllocations(), count);
@@ -710,14 +709,10 @@ TEST(NorvaDefaultAllocator, StatisticsAreSummedOverEveryThread)
     EXPECT_GE(bookkeeping, count * AllocationHeader::kBookkeepingBytes + AllocatorPointerTable::kLeafBytes * (total / 8192));
     EXPECT_EQ(heap.GetAllocatorSizeTotalUsed(), total + bookkeeping);
     // Each thread's blocks are freed by the next thread.
-    threads.clear();
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (void* ptr : blocks[(t + 1) % kThreads])
-                EXPECT_TRUE(heap.TryDeallocate(ptr));
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    RunThreadsTogether(kThreads, [&](int t) {
+        for (void* ptr : blocks[(t + 1) % kThreads])
+            EXPECT_TRUE(heap.TryDeallocate(ptr));
+    });
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
     EXPECT_GE(heap.GetPeakAllocatedMemorySize(), total);

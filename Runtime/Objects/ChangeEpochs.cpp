@@ -1,0 +1,4 @@
+#include "Runtime/Objects/ChangeEpochs.h"
+
+ChangeEpoch gUpdatePassEpoch;
+ChangeEpoch gComponentListEpoch;

@@ -1,3 +1,0 @@
-#include "Runtime/Objects/UpdatePassEpoch.h"
-
-std::atomic<uint32_t> gUpdatePassEpoch{0};
