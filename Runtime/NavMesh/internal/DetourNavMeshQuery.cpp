@@ -129,15 +129,76 @@ bool DetourNavMeshQuery::PassFilter(const dtPoly& poly, const QueryFilter& filte
     return filter.PassesLayer(poly.getArea());
 }
 
+namespace
+{
+// Detour visits every tile cell a query box covers, whether a tile lies there
+// or not: a box far wider than the tiles would take practically forever.
+const double kMaxQueryCells = double(1 << 20);
+
+double CellsCovered(const dtNavMeshParams& params, const float* bmin, const float* bmax)
+{
+    const auto span = [&](int axis, float size) {
+        return std::floor((double(bmax[axis]) - params.orig[axis]) / size) -
+               std::floor((double(bmin[axis]) - params.orig[axis]) / size) + 1.0;
+    };
+    return span(0, params.tileWidth) * span(2, params.tileHeight);
+}
+
+// Narrows the box on x and z to where tiles lie (their cells and their bounds,
+// with a cell to spare), which leaves what it finds unchanged; false when no
+// tile is inside.
+bool ClampToTiles(const DetourNavMesh& mesh, float* bmin, float* bmax)
+{
+    const dtNavMeshParams& params = *mesh.GetDetourMesh()->getParams();
+    float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+    for (int i = 0; i < mesh.GetTileCapacity(); ++i)
+    {
+        const dtMeshTile* tile = mesh.GetTile(i);
+        if (tile == nullptr || tile->header == nullptr)
+            continue;
+        const dtMeshHeader& header = *tile->header;
+        const float cellX = params.orig[0] + float(header.x) * params.tileWidth;
+        const float cellZ = params.orig[2] + float(header.y) * params.tileHeight;
+        lo[0] = std::min({lo[0], header.bmin[0], cellX});
+        hi[0] = std::max({hi[0], header.bmax[0], cellX + params.tileWidth});
+        lo[1] = std::min({lo[1], header.bmin[2], cellZ});
+        hi[1] = std::max({hi[1], header.bmax[2], cellZ + params.tileHeight});
+    }
+    bmin[0] = std::max(bmin[0], lo[0] - params.tileWidth);
+    bmax[0] = std::min(bmax[0], hi[0] + params.tileWidth);
+    bmin[2] = std::max(bmin[2], lo[1] - params.tileHeight);
+    bmax[2] = std::min(bmax[2], hi[1] + params.tileHeight);
+    return bmin[0] <= bmax[0] && bmin[2] <= bmax[2];
+}
+}
+
 uint32_t DetourNavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector3f& extents, const QueryFilter& filter,
                                              NavMeshPolyRef* ref, Vector3f* nearest) const
 {
     *ref = 0;
     if (!IsWithinNavMeshBounds(center) || !IsWithinNavMeshBounds(extents))
         return DT_FAILURE | DT_INVALID_PARAM;
+    float bmin[3], bmax[3];
+    dtVsub(bmin, AsFloats(center), AsFloats(extents));
+    dtVadd(bmax, AsFloats(center), AsFloats(extents));
+    const dtNavMeshParams& params = *m_Mesh->GetDetourMesh()->getParams();
+    float boxCenter[3] = {center.x, center.y, center.z}, boxExtents[3] = {extents.x, extents.y, extents.z};
+    if (CellsCovered(params, bmin, bmax) > kMaxQueryCells)
+    {
+        if (!ClampToTiles(*m_Mesh, bmin, bmax))
+            return DT_SUCCESS;
+        // A mesh whose own tiles span that many cells is refused the query.
+        if (CellsCovered(params, bmin, bmax) > kMaxQueryCells)
+            return DT_FAILURE | DT_INVALID_PARAM;
+        for (int axis : {0, 2})
+        {
+            boxCenter[axis] = 0.5f * (bmin[axis] + bmax[axis]);
+            boxExtents[axis] = 0.5f * (bmax[axis] - bmin[axis]);
+        }
+    }
     const dtQueryFilter passAll = MakePassAllFilter();
     NearestPolyCollector collector(*this, *m_Query, filter, AsFloats(center));
-    const dtStatus status = m_Query->queryPolygons(AsFloats(center), AsFloats(extents), &passAll, &collector);
+    const dtStatus status = m_Query->queryPolygons(boxCenter, boxExtents, &passAll, &collector);
     if (dtStatusFailed(status))
         return status;
     *ref = collector.m_NearestRef;

@@ -1,6 +1,7 @@
 // Paths, corners, ray casts, position samples and edge distances on baked levels,
 // with the layer mask and the layer costs applied.
 #include <cmath>
+#include <cstring>
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "tests/Runtime/NavMesh/NavMeshTestSupport.h"
 
@@ -115,6 +116,32 @@ TEST_F(NavMeshQueryTest, SamplePositionAcceptsExactlyTheMaximumDistance)
     EXPECT_EQ(hit.hit, 0);
     EXPECT_TRUE(std::isinf(hit.distance));
     EXPECT_TRUE(std::isinf(hit.position.x));
+}
+
+// Detour visits every tile cell a query box covers: a sample reaching far past
+// the level finds what a near one finds, and a mesh of vanishingly small tiles
+// refuses its queries instead of walking trillions of cells.
+TEST_F(NavMeshQueryTest, QueriesFarWiderThanTheTilesEndAtOnce)
+{
+    NavMesh& navMesh = MakeLevel("plane");
+    NavMeshHit near, far;
+    ASSERT_TRUE(navMesh.SamplePosition(near, Vector3f(10, 0.5f, 10), QueryFilter(), 1.0f));
+    ASSERT_TRUE(navMesh.SamplePosition(far, Vector3f(10, 0.5f, 10), QueryFilter(), 1.0e8f));
+    EXPECT_EQ(far.position, near.position);
+    EXPECT_EQ(far.distance, near.distance);
+    NavMeshPath path;
+    EXPECT_GT(navMesh.CalculatePolygonPath(path, Vector3f(2, 0, 2), Vector3f(10, 0, 10), QueryFilter()), 0);
+
+    std::vector<uint8_t> bytes = BakedLevel("plane");
+    const float tiny = 1.0e-30f;
+    std::memcpy(bytes.data() + 24, &tiny, sizeof(tiny)); // tile width
+    std::memcpy(bytes.data() + 28, &tiny, sizeof(tiny)); // tile height
+    NavMesh& shrunk = MakeNavMesh(bytes);
+    ASSERT_NE(shrunk.GetDetourQuery(), nullptr);
+    NavMeshPath none;
+    EXPECT_EQ(shrunk.CalculatePolygonPath(none, Vector3f(2, 0, 2), Vector3f(10, 0, 10), QueryFilter()), 0);
+    NavMeshHit hit;
+    EXPECT_FALSE(shrunk.SamplePosition(hit, Vector3f(10, 0.5f, 10), QueryFilter(), 1.0f));
 }
 
 TEST_F(NavMeshQueryTest, RaycastsStopAtWallsAndReachOpenTargets)
