@@ -15,8 +15,6 @@
 
 namespace
 {
-const int kStackNameSize = 128;
-
 typedef bool (*MessageSender)(GameObject&, const char*, ScriptingObjectPtr);
 
 GameObject* GameObjectFromThis(ScriptingObjectPtr self)
@@ -39,17 +37,9 @@ void Send(MessageSender sender, GameObject* gameObject, ScriptingStringPtr name,
 {
     if (gameObject == nullptr)
         return;
-    // Method names are short and plain: copied on the stack.
-    const int length = name != nullptr ? mono_string_length(name) : 0;
-    char buffer[kStackNameSize];
-    if (length < kStackNameSize && CopyScriptingStringASCII(buffer, mono_string_chars(name), length))
-    {
-        buffer[length] = '\0';
-        sender(*gameObject, buffer, value);
-        return;
-    }
-    const std::string utf8 = ScriptingStringToStdString(name);
-    sender(*gameObject, utf8.c_str(), value);
+    char buffer[kScriptingNameBufferSize];
+    std::string fallback;
+    sender(*gameObject, ScriptingStringToName(name, buffer, fallback), value);
 }
 
 void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int)

@@ -21,8 +21,6 @@
 
 namespace
 {
-const int kStackNameSize = 128;
-
 // The managed side's NorvaEngine.MessageDispatch.Walk, on the sender's stack.
 struct MessageWalk
 {
@@ -130,16 +128,9 @@ const MessageReceiver* ReceiverOf(MonoString* name, const MessageWalk& walk, Mon
     behaviour = AsMonoBehaviour(FindObjectByInstanceID(walk.receiverID));
     if (behaviour == nullptr)
         return nullptr;
-    // Method names are short and plain: copied on the stack.
-    const int length = name != nullptr ? mono_string_length(name) : 0;
-    char buffer[kStackNameSize];
-    if (length == 0)
-        buffer[0] = '\0';
-    else if (length < kStackNameSize && CopyScriptingStringASCII(buffer, mono_string_chars(name), length))
-        buffer[length] = '\0';
-    else
-        return behaviour->FindMessageReceiver(ScriptingStringToStdString(name).c_str());
-    return behaviour->FindMessageReceiver(buffer);
+    char buffer[kScriptingNameBufferSize];
+    std::string fallback;
+    return behaviour->FindMessageReceiver(ScriptingStringToName(name, buffer, fallback));
 }
 
 // What the name finds on the script component last handed out; for a direct

@@ -443,6 +443,23 @@ bool CopyScriptingStringASCII(char* destination, const uint16_t* units, int coun
     return true;
 }
 
+const char* ScriptingStringToName(ScriptingStringPtr string, char (&buffer)[kScriptingNameBufferSize], std::string& fallback)
+{
+    const int length = string != nullptr ? mono_string_length(string) : 0;
+    if (length == 0)
+    {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    if (length < kScriptingNameBufferSize && CopyScriptingStringASCII(buffer, mono_string_chars(string), length))
+    {
+        buffer[length] = '\0';
+        return buffer;
+    }
+    fallback = ScriptingStringToStdString(string);
+    return fallback.c_str();
+}
+
 std::string ScriptingStringToStdString(ScriptingStringPtr string)
 {
     if (string == nullptr)

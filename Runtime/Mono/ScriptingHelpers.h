@@ -141,6 +141,10 @@ inline std::string ScriptingStringToCpp(ScriptingStringPtr string) { return Scri
 // Copies each UTF-16 unit as one byte; false at the first unit of 128 or more
 // (the destination then holds a partial copy).
 bool CopyScriptingStringASCII(char* destination, const uint16_t* units, int count);
+// The string as a NUL-terminated name: copied into the buffer when it is short
+// and plain (method and message names are), else converted into the fallback.
+const int kScriptingNameBufferSize = 128;
+const char* ScriptingStringToName(ScriptingStringPtr string, char (&buffer)[kScriptingNameBufferSize], std::string& fallback);
 
 // Arrays. Element addresses come from the runtime's own layout.
 ScriptingArrayPtr CreateScriptingArray(ScriptingClassPtr elementClass, int elementSize, int count);
