@@ -241,11 +241,11 @@ void EvictLines(const uint8_t* begin, const uint8_t* end)
 const uint32_t kEvictBatchBytes = 16384;
 
 // Within a streamed block the side that moves it wakes a sleeping other
-// side once per this many bytes (and before it waits itself, and at the
-// block's end), not at every chunk. When both sides share a processor, each
-// wake hands the processor over; a quarter of the ring per hand-over moves
-// that much more per switch.
-const uint32_t kStreamWakeDivisor = 4;
+// side once per this fraction of the ring (and before it waits itself, and
+// at the block's end), not at every chunk. When both sides share a
+// processor, each wake hands the processor over: half the ring per
+// hand-over instead of a chunk makes far fewer switches.
+const uint32_t kStreamWakeDivisor = 2;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {

@@ -392,7 +392,7 @@ TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
 // that bypass the caches (or, with both sides on one processor, into the
 // ring through them): every chunk must still be whole when its reader sees
 // it, whatever the alignment of the source, of the destination, of the chunk
-// in the ring and of its tail. Chunks below a quarter of the ring do not
+// in the ring and of its tail. Chunks below half the ring do not
 // each wake the other side: the stream must still never stall.
 TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
 {
