@@ -704,6 +704,10 @@ bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)
 // the limit that lets the record end at end.
 uint32_t StreamRingBuffer::SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end)
 {
+    // On a busy machine a woken side otherwise waits up to a whole time
+    // slice of whatever holds its processor, while the other side, having
+    // filled or drained the ring, waits for it in turn.
+    PreferPromptWakeUps();
     m_Mutex->Lock();
     for (;;)
     {
