@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
+#include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/StreamRingBuffer.h"
 #include "bench/Support/TakingTurns.h"
 
@@ -26,23 +28,72 @@ std::vector<uint8_t>& Source()
     return bytes;
 }
 
-// The whole source through the ring in chunks of `chunk` bytes, written on a
-// thread of its own.
-void StreamThrough(StreamRingBuffer& ring, const std::vector<uint8_t>& source, std::vector<uint8_t>& destination, uint32_t chunk)
+// The writer side as the engine has it: one long-lived thread that sleeps
+// until it is handed the next stream to write (a thread started for each
+// run would add its start-up, on a busy machine up to a time slice).
+class WriterThread
 {
-    std::thread writer([&] { ring.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), 4, chunk); });
+public:
+    WriterThread()
+        : m_Thread([this] { Loop(); })
+    {
+    }
+    ~WriterThread()
+    {
+        m_Quit = true;
+        m_Start.Signal();
+        m_Thread.join();
+    }
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+
+    // Starts work on the writer thread; returns at once.
+    void Run(std::function<void()> work)
+    {
+        m_Work = std::move(work);
+        m_Start.Signal();
+    }
+    // Waits for the work to end.
+    void Wait() { m_Done.WaitForSignal(); }
+
+private:
+    void Loop()
+    {
+        for (;;)
+        {
+            m_Start.WaitForSignal();
+            if (m_Quit)
+                return;
+            m_Work();
+            m_Done.Signal();
+        }
+    }
+
+    Semaphore m_Start;
+    Semaphore m_Done;
+    std::function<void()> m_Work;
+    bool m_Quit = false;
+    std::thread m_Thread;
+};
+
+// The whole source through the ring in chunks of `chunk` bytes, written on the
+// writer thread.
+void StreamThrough(WriterThread& writer, StreamRingBuffer& ring, const std::vector<uint8_t>& source,
+                   std::vector<uint8_t>& destination, uint32_t chunk)
+{
+    writer.Run([&] { ring.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), 4, chunk); });
     ring.ReadStreamingData(destination.data(), static_cast<uint32_t>(destination.size()), 4, chunk);
-    writer.join();
+    writer.Wait();
     benchmark::DoNotOptimize(destination.data());
 }
 
 // The whole source through the ring as records of `recordSize` bytes, one
 // submit and one release each.
-void RecordsThrough(StreamRingBuffer& ring, const std::vector<uint8_t>& source, std::vector<uint8_t>& destination,
-                    uint32_t recordSize)
+void RecordsThrough(WriterThread& writer, StreamRingBuffer& ring, const std::vector<uint8_t>& source,
+                    std::vector<uint8_t>& destination, uint32_t recordSize)
 {
     const size_t records = source.size() / recordSize;
-    std::thread writer([&] {
+    writer.Run([&] {
         for (size_t i = 0; i < records; ++i)
         {
             std::memcpy(ring.GetWriteDataPointer(recordSize, 4), &source[i * recordSize], recordSize);
@@ -54,7 +105,7 @@ void RecordsThrough(StreamRingBuffer& ring, const std::vector<uint8_t>& source, 
         std::memcpy(&destination[i * recordSize], ring.GetReadDataPointer(recordSize, 4), recordSize);
         ring.ReadReleaseData();
     }
-    writer.join();
+    writer.Wait();
     benchmark::DoNotOptimize(destination.data());
 }
 
@@ -65,8 +116,9 @@ void BM_RingBufferStreaming(benchmark::State& state)
     std::vector<uint8_t> destination(source.size());
     StreamRingBuffer ring;
     ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
+    WriterThread writer;
     for (auto _ : state)
-        StreamThrough(ring, source, destination, chunk);
+        StreamThrough(writer, ring, source, destination, chunk);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
 }
 
@@ -77,8 +129,9 @@ void BM_RingBufferRecords(benchmark::State& state)
     std::vector<uint8_t> destination(source.size());
     StreamRingBuffer ring;
     ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
+    WriterThread writer;
     for (auto _ : state)
-        RecordsThrough(ring, source, destination, recordSize);
+        RecordsThrough(writer, ring, source, destination, recordSize);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size() / recordSize * recordSize));
 }
 
@@ -94,6 +147,7 @@ void BM_RingBufferOverMemcpy(benchmark::State& state)
     std::vector<uint8_t> destination(source.size());
     StreamRingBuffer ring;
     ring.Create(StreamRingBuffer::kModeThreaded, kRingSize);
+    WriterThread writer;
     std::vector<double> ringTimes;
     std::vector<double> memcpyTimes;
     using Clock = std::chrono::steady_clock;
@@ -101,9 +155,9 @@ void BM_RingBufferOverMemcpy(benchmark::State& state)
     {
         Clock::time_point start = Clock::now();
         if (size > 0)
-            StreamThrough(ring, source, destination, static_cast<uint32_t>(size));
+            StreamThrough(writer, ring, source, destination, static_cast<uint32_t>(size));
         else
-            RecordsThrough(ring, source, destination, static_cast<uint32_t>(-size));
+            RecordsThrough(writer, ring, source, destination, static_cast<uint32_t>(-size));
         ringTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         start = Clock::now();
         std::memcpy(destination.data(), source.data(), source.size());

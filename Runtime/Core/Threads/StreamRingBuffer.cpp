@@ -240,6 +240,13 @@ void EvictLines(const uint8_t* begin, const uint8_t* end)
 // (at most an eighth of the ring).
 const uint32_t kEvictBatchBytes = 16384;
 
+// Within a streamed block the side that moves it wakes a sleeping other
+// side once per this fraction of the ring (and before it waits itself, and
+// at the block's end), not at every chunk. When both sides share a
+// processor, each wake hands the processor over: half the ring per
+// hand-over instead of a chunk makes far fewer switches.
+const uint32_t kStreamWakeDivisor = 2;
+
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -399,6 +406,8 @@ void StreamRingBuffer::LoadCursors()
 
 uint32_t StreamRingBuffer::GetCurrentSize() const { return m_Mode == kModeGrowable ? m_WriteCursor.position : m_Size; }
 
+uint32_t StreamRingBuffer::StreamWakeStep() const { return std::max<uint32_t>(m_Size / kStreamWakeDivisor, 1); }
+
 // A side announcing its wait must either see the new position or be seen by
 // the read of its waiting flag that follows. Where the system has a
 // process-wide barrier, the side going to sleep issues it after announcing,
@@ -493,12 +502,15 @@ void StreamRingBuffer::WarmLinesAhead()
     cursor.warmedUpTo = (target + kCacheLine - 1) & ~static_cast<uint32_t>(kCacheLine - 1);
 }
 
-void StreamRingBuffer::WriteSubmitData()
+void StreamRingBuffer::WriteSubmitData() { SubmitData(true); }
+
+void StreamRingBuffer::SubmitData(bool wakeReader)
 {
     if (m_Mode == kModeThreaded)
         WarmLinesAhead();
     Publish(*m_Writer, m_WriteCursor);
-    SignalReader();
+    if (wakeReader)
+        SignalReader();
 }
 
 // Whole lines before the position only: the one it lies in may still hold
@@ -533,14 +545,15 @@ void StreamRingBuffer::EvictReadLines(bool flush)
     cursor.evictedUpTo = static_cast<uint32_t>(end - m_Buffer);
 }
 
-void StreamRingBuffer::ReadReleaseData() { ReleaseReadData(true); }
+void StreamRingBuffer::ReadReleaseData() { ReleaseReadData(true, true); }
 
-void StreamRingBuffer::ReleaseReadData(bool evictLines)
+void StreamRingBuffer::ReleaseReadData(bool evictLines, bool wakeWriter)
 {
     if (m_Mode == kModeThreaded)
         EvictReadLines(evictLines);
     Publish(*m_Reader, m_ReadCursor);
-    SignalWriter();
+    if (wakeWriter)
+        SignalWriter();
 }
 
 bool StreamRingBuffer::HandleWriteOverflow(size_t& start, size_t& end)
@@ -622,6 +635,15 @@ bool StreamRingBuffer::WaitForRoom(PositionState& own, const PositionState& othe
     }
 
     uint32_t limit = 0;
+    if (m_Mode == kModeThreaded)
+    {
+        // A streaming side may have published without waking the other one
+        // (see kStreamWakeDivisor): it wakes it before it waits on it.
+        if (isWriter)
+            SignalReader();
+        else
+            SignalWriter();
+    }
     if (m_Mode != kModeThreaded)
     {
         limit = LimitFor(own, other, isWriter);
@@ -682,6 +704,10 @@ bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)
 // the limit that lets the record end at end.
 uint32_t StreamRingBuffer::SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end)
 {
+    // On a busy machine a woken side otherwise waits up to a whole time
+    // slice of whatever holds its processor, while the other side, having
+    // filled or drained the ring, waits for it in turn.
+    PreferPromptWakeUps();
     m_Mutex->Lock();
     for (;;)
     {
@@ -734,6 +760,17 @@ uint32_t StreamRingBuffer::SleepForRoom(const PositionState& own, const Position
     }
 }
 
+// A block that stops early may leave the other side asleep behind a
+// publication it was not woken for.
+bool StreamRingBuffer::FailStreaming(bool isWriter)
+{
+    if (isWriter)
+        SignalReader();
+    else
+        SignalWriter();
+    return false;
+}
+
 bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
 {
     if (chunkSize == 0 && size != 0)
@@ -747,22 +784,30 @@ bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint3
     std::memcpy(sizeWord, &size, sizeof(uint32_t));
 
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    const bool pastCaches = m_Mode == kModeThreaded && size >= kStreamingStoreBytes;
+    const bool largeBlock = m_Mode == kModeThreaded && size >= kStreamingStoreBytes;
+    const uint32_t wakeStep = StreamWakeStep();
+    uint32_t unwoken = 0;
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t n = std::min(size - offset, chunkSize);
         void* chunk = GetWriteDataPointer(n, alignment);
         if (chunk == nullptr)
-            return false;
-        if (pastCaches)
+            return FailStreaming(true);
+        // A reader last seen on this processor reads the chunk out of this
+        // processor's caches: then the chunk stays in them.
+        if (largeBlock && !SharesProcessorWithOther(true))
             CopyPastCaches(static_cast<uint8_t*>(chunk), bytes + offset, n);
         else
             std::memcpy(chunk, bytes + offset, n);
         void* marker = GetWriteDataPointer(sizeof(uint32_t), 4);
         if (marker == nullptr)
-            return false;
+            return FailStreaming(true);
         std::memcpy(marker, &kStreamingChunkMarker, sizeof(uint32_t));
-        WriteSubmitData();
+        unwoken += n;
+        const bool wake = unwoken >= wakeStep;
+        if (wake)
+            unwoken = 0;
+        SubmitData(wake);
     }
     WriteSubmitData();
     return true;
@@ -787,12 +832,14 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
 
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     const bool pastCaches = m_Mode == kModeThreaded && size >= kStreamingStoreBytes;
+    const uint32_t wakeStep = StreamWakeStep();
+    uint32_t unwoken = 0;
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t n = std::min(size - offset, chunkSize);
         const void* chunk = GetReadDataPointer(n, alignment);
         if (chunk == nullptr)
-            return false;
+            return FailStreaming(false);
         // Copied while the chunk is where the reader found it; a missing marker then
         // says the copy is not the writer's chunk, and the read fails.
         if (bytes && pastCaches)
@@ -802,10 +849,15 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
         if (ReadValueType<uint32_t>(4) != kStreamingChunkMarker)
         {
             ErrorString(FormatString("StreamRingBuffer: streaming data chunk at %u has no end marker", offset));
-            return false;
+            return FailStreaming(false);
         }
+        unwoken += n;
+        // The last chunk always wakes the writer: nothing after it is sure to.
+        const bool wake = unwoken >= wakeStep || offset + n >= size;
+        if (wake)
+            unwoken = 0;
         // A block the writer stored past its caches left no line in the writer's.
-        ReleaseReadData(!pastCaches);
+        ReleaseReadData(!pastCaches, wake);
     }
     return true;
 }

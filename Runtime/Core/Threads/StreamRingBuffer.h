@@ -134,7 +134,13 @@ private:
     // Reader, threaded mode: drops the lines it has read from every cache
     // (or, without flush, only moves past them).
     void EvictReadLines(bool flush);
-    void ReleaseReadData(bool evictLines);
+    void ReleaseReadData(bool evictLines, bool wakeWriter);
+    // Publishes what was written; wakes a waiting reader when asked to.
+    void SubmitData(bool wakeReader);
+    // Bytes a streamed block moves between wakes of the other side.
+    uint32_t StreamWakeStep() const;
+    // Wakes the other side and returns false.
+    bool FailStreaming(bool isWriter);
     // The sleep protocol: announces the wait and sleeps until the other side
     // allows a record ending at end; returns the limit then.
     uint32_t SleepForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end);

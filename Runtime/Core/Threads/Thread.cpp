@@ -48,6 +48,48 @@ void ProcessWideMemoryBarrier()
 
 int GetCurrentProcessorNumber() { return sched_getcpu(); }
 
+namespace
+{
+// The kernel's scheduling attributes (sched_setattr); the C library has no
+// declaration of its own.
+struct SchedulingAttributes
+{
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime; // the default policy takes it as the time slice (ns)
+    uint64_t deadline;
+    uint64_t period;
+    uint32_t utilisationMin;
+    uint32_t utilisationMax;
+};
+
+// The shortest slice the scheduler grants: a woken thread runs within about
+// this long of a busy processor's current thread.
+const uint64_t kPromptWakeSliceNs = 100000;
+const uint64_t kResetOnFork = 0x01;
+}
+
+void PreferPromptWakeUps()
+{
+    thread_local bool asked = false;
+    if (asked)
+        return;
+    asked = true;
+    SchedulingAttributes attributes{};
+    if (syscall(SYS_sched_getattr, 0, &attributes, sizeof(attributes), 0) != 0 || attributes.policy != SCHED_OTHER)
+        return;
+    if (attributes.runtime != 0 && attributes.runtime <= kPromptWakeSliceNs)
+        return;
+    attributes.size = sizeof(attributes);
+    attributes.flags &= kResetOnFork;
+    attributes.runtime = kPromptWakeSliceNs;
+    // Kernels without slices of their own choice ignore the runtime; a refusal changes nothing.
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+}
+
 bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), gMainThreadID) != 0; }
 
 void SleepSeconds(double seconds)

@@ -111,6 +111,12 @@ void ProcessWideMemoryBarrier();
 // The processor the calling thread runs on at the moment of the call; -1 when
 // the system cannot tell.
 int GetCurrentProcessorNumber();
+// Asks the scheduler, once per thread, to run the calling thread soon after
+// it wakes: a short time slice, with the same share of the processor. For a
+// thread that hands work to another and sleeps until it answers. Does
+// nothing under a policy other than the default one, or where it cannot be
+// asked.
+void PreferPromptWakeUps();
 // Processors the system reports; sizes the job scheduler's worker pool.
 int GetProcessorCount();
 // Physical memory in MB; 0 when it cannot be determined.

@@ -389,9 +389,11 @@ TEST(StreamRingBufferTest, ThreadedStreamOverCallerMemory)
 }
 
 // Blocks of several megabytes go into the ring, and out of it, with stores
-// that bypass the caches: every chunk must still be whole when its reader
-// sees it, whatever the alignment of the source, of the destination, of the
-// chunk in the ring and of its tail.
+// that bypass the caches (or, with both sides on one processor, into the
+// ring through them): every chunk must still be whole when its reader sees
+// it, whatever the alignment of the source, of the destination, of the chunk
+// in the ring and of its tail. Chunks below half the ring do not
+// each wake the other side: the stream must still never stall.
 TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
 {
     struct Case
@@ -401,21 +403,32 @@ TEST(StreamRingBufferTest, MultiMegabyteStreamsArriveIntact)
         uint32_t alignment;
         size_t sourceOffset;
         size_t destinationOffset;
+        bool oneProcessor = false;
     };
     const Case cases[] = {
-        {1 << 20, 65536, 4, 0, 0}, {1 << 20, 65536 + 4, 4, 1, 5}, {1 << 20, 65536, 16, 0, 9},
-        {64 * 1024, 300, 4, 7, 0}, {64 * 1024, 4093, 16, 3, 11},
+        {1 << 20, 65536, 4, 0, 0},           {1 << 20, 65536 + 4, 4, 1, 5},   {1 << 20, 65536, 16, 0, 9},
+        {64 * 1024, 300, 4, 7, 0},           {64 * 1024, 4093, 16, 3, 11},    {1 << 20, 65536, 4, 0, 0, true},
+        {1 << 20, 65536 + 4, 4, 1, 5, true}, {64 * 1024, 300, 4, 7, 0, true},
     };
     const uint32_t size = (5u << 20) + 13;
     const std::vector<uint8_t> source = RandomBytes(size + 16, 11);
     for (const Case& c : cases)
     {
         SCOPED_TRACE("chunk " + std::to_string(c.chunkSize) + ", source offset " + std::to_string(c.sourceOffset) +
-                     ", destination offset " + std::to_string(c.destinationOffset));
+                     ", destination offset " + std::to_string(c.destinationOffset) + (c.oneProcessor ? ", one processor" : ""));
         StreamRingBuffer ring;
         ring.Create(StreamRingBuffer::kModeThreaded, c.ringSize);
+        const int processor = c.oneProcessor ? sched_getcpu() : -1;
+        std::optional<PinnedToProcessor> readerPin;
+        if (processor >= 0)
+            readerPin.emplace(processor);
         bool written = false;
-        std::thread writer([&] { written = ring.WriteStreamingData(&source[c.sourceOffset], size, c.alignment, c.chunkSize); });
+        std::thread writer([&] {
+            std::optional<PinnedToProcessor> writerPin;
+            if (processor >= 0)
+                writerPin.emplace(processor);
+            written = ring.WriteStreamingData(&source[c.sourceOffset], size, c.alignment, c.chunkSize);
+        });
         // The bytes around the destination stay as they were.
         std::vector<uint8_t> received(size + 32, 0xA5);
         uint8_t* destination = &received[c.destinationOffset];

@@ -4,7 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
@@ -164,6 +168,60 @@ TEST(ThreadTest, SchedulingPriorityForEachEnginePriority)
     const Case cases[] = {{4, 97}, {2, 47}, {1, 31}, {0, 15}, {3, 15}, {-1, 15}, {5, 15}};
     for (const Case& c : cases)
         EXPECT_EQ(ComputeSchedulingPriority(c.priority, 15, 97, 47), c.expected) << c.priority;
+}
+
+namespace
+{
+// What the kernel holds for the calling thread (sched_getattr).
+struct ThreadScheduling
+{
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t slice;
+    uint64_t deadline;
+    uint64_t period;
+    uint32_t utilisationMin;
+    uint32_t utilisationMax;
+};
+
+ThreadScheduling CurrentScheduling()
+{
+    ThreadScheduling scheduling{};
+    EXPECT_EQ(syscall(SYS_sched_getattr, 0, &scheduling, sizeof(scheduling), 0), 0);
+    return scheduling;
+}
+}
+
+// The request shortens the slice only: the thread keeps its nice value, and
+// a thread under another policy is left alone.
+TEST(ThreadTest, PromptWakeUpsKeepTheThreadsPolicyAndNiceValue)
+{
+    std::thread([] {
+        ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 3), 0);
+        const ThreadScheduling before = CurrentScheduling();
+        PreferPromptWakeUps();
+        const ThreadScheduling after = CurrentScheduling();
+        EXPECT_EQ(after.policy, static_cast<uint32_t>(SCHED_OTHER));
+        EXPECT_EQ(after.nice, 3);
+        // Kernels that report a slice of the thread's own take the shorter one.
+        if (before.slice != 0)
+        {
+            EXPECT_EQ(after.slice, 100000u);
+        }
+    }).join();
+
+    std::thread([] {
+        sched_param param{};
+        ASSERT_EQ(sched_setscheduler(0, SCHED_BATCH, &param), 0);
+        const ThreadScheduling before = CurrentScheduling();
+        PreferPromptWakeUps();
+        const ThreadScheduling after = CurrentScheduling();
+        EXPECT_EQ(after.policy, static_cast<uint32_t>(SCHED_BATCH));
+        EXPECT_EQ(after.slice, before.slice);
+    }).join();
 }
 
 TEST(ThreadTest, MainThreadIdentity)
