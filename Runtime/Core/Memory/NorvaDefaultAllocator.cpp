@@ -62,27 +62,29 @@ size_t NorvaDefaultAllocator::GetTableBytes() const
     if (m_Tag == 0)
         return bytes;
     using namespace SmallBlockCache;
+    static_assert(kPageBytes >> AllocatorPointerTable::kLeafShift <= 64, "a page's leaves fit one mask");
     const uint64_t tagBit = uint64_t(1) << (m_Tag & 63);
-    const size_t kLeafGranules = size_t(1) << (AllocatorPointerTable::kLeafShift - 4);
     for (SegmentHeader* segment = FirstSegment(); segment != nullptr; segment = segment->next)
     {
         if ((segment->tagsUsed[m_Tag >> 6].load(std::memory_order_relaxed) & tagBit) == 0)
             continue;
         const uintptr_t base = reinterpret_cast<uintptr_t>(segment);
-        for (size_t leaf = 0; leaf < kGranules; leaf += kLeafGranules)
+        for (size_t page = 0; page < kPagesPerSegment; ++page)
         {
-            bool held = false;
-            for (size_t word = leaf / 64; word < (leaf + kLeafGranules) / 64 && !held; ++word)
+            const uint64_t entry = segment->pages[page].load(std::memory_order_acquire);
+            const size_t blockBytes = size_t(entry >> 16) & 0xFFFF;
+            if (blockBytes == 0)
+                continue;
+            // Leaves of this page that hold a live block of this allocator.
+            uint64_t held = 0;
+            const uintptr_t pageStart = base + page * kPageBytes;
+            for (uintptr_t block = pageStart + (entry & 0xFFFF); block + blockBytes <= pageStart + kPageBytes;
+                 block += blockBytes)
             {
-                for (uint64_t starts = segment->starts[word].load(std::memory_order_acquire); starts != 0 && !held;
-                     starts &= starts - 1)
-                {
-                    const uintptr_t block = base + (word * 64 + size_t(__builtin_ctzll(starts))) * 16;
-                    held = TagOf(LoadOwnerWord(reinterpret_cast<void*>(block))) == m_Tag;
-                }
+                if (TagOf(LoadOwnerWord(reinterpret_cast<void*>(block))) == m_Tag)
+                    held |= uint64_t(1) << ((block - pageStart) >> AllocatorPointerTable::kLeafShift);
             }
-            if (held)
-                bytes += AllocatorPointerTable::kLeafBytes;
+            bytes += size_t(__builtin_popcountll(held)) * AllocatorPointerTable::kLeafBytes;
         }
     }
     return bytes;

@@ -5,8 +5,8 @@
 // another thread goes back to its owner through the owner's atomic return list.
 //
 // Segments are aligned to their size and known to a process-wide map, and each
-// starts with a bitmap of the block starts carved in it: whether an address is
-// the start of a cached block is answered exactly from the address alone. A
+// starts with a table of its pages' classes: whether an address is the start
+// of a cached block is answered exactly from the address alone. A
 // block's word 0 (the owner word) also carries a tag that a client may set
 // while the block is its own (the engine heaps record their live blocks so).
 #pragma once
@@ -33,11 +33,9 @@ const size_t kMaxBlockBytes = 2048;
 // Classes: 16-byte steps to 256, then four per power of two to 2048.
 const int kClassCount = 28;
 
-// Segments: aligned to their size; the first bytes hold the segment's header
-// and its bitmap of block starts (one bit per 16-byte granule).
+// Segments: aligned to their size; the first bytes hold the segment's header.
 const int kSegmentShift = 22;
 const size_t kSegmentBytes = size_t(1) << kSegmentShift;
-const size_t kGranules = kSegmentBytes / 16;
 // User addresses the segment map covers.
 const int kAddressBits = 47;
 
@@ -116,13 +114,30 @@ inline uintptr_t OwnerWord(ThreadHeap* heap, int index) { return reinterpret_cas
 inline ThreadHeap* OwnerOf(uintptr_t word) { return reinterpret_cast<ThreadHeap*>(word & ~uintptr_t(4095)); }
 inline int ClassIndexOf(uintptr_t word) { return int(word & 31); }
 
-// Segment header, at the segment's start, followed by the start bitmap.
+// Segment header, at the segment's start. The segment is cut into 64 KiB
+// pages of one class each (the first page begins after the header); a page's
+// entry tells where its first block starts and its class's block size, so a
+// block start follows from the address with one multiply and no bitmap.
+const int kPageShift = 16;
+const size_t kPageBytes = size_t(1) << kPageShift;
+const size_t kPagesPerSegment = kSegmentBytes / kPageBytes;
+
+// A page entry: 0 before the page has a class, else the offset of its first
+// block in bits 0-15, the block size in bits 16-31 and, in bits 32-63, the
+// reciprocal that divides offsets within a page by the block size exactly.
+inline uint64_t PageEntry(size_t begin, size_t blockBytes)
+{
+    const uint64_t reciprocal = (uint64_t(1) << 32) / blockBytes + 1;
+    return uint64_t(begin) | (uint64_t(blockBytes) << 16) | (reciprocal << 32);
+}
+
 struct SegmentHeader
 {
     SegmentHeader* next; // every segment of the process, newest first
     // Tags that ever marked a block here (see MarkTagUsed).
     std::atomic<uint64_t> tagsUsed[kTagCount / 64];
-    alignas(64) std::atomic<uint64_t> starts[kGranules / 64];
+    // Written by the owner when it gives a page to a class, before any block of it.
+    alignas(64) std::atomic<uint64_t> pages[kPagesPerSegment];
 };
 
 // One bit per segment of the address space.
@@ -142,10 +157,16 @@ inline bool InSegment(uintptr_t address)
 // Whether the address is a block's start; the address lies in a segment.
 inline bool IsBlockStart(uintptr_t address)
 {
-    if ((address & 15) != 0)
+    const uintptr_t offset = address & (kSegmentBytes - 1);
+    const uint64_t entry = SegmentOf(address)->pages[offset >> kPageShift].load(std::memory_order_acquire);
+    const uint32_t begin = uint32_t(entry & 0xFFFF);
+    const uint32_t blockBytes = uint32_t(entry >> 16) & 0xFFFF;
+    // Below the first block, the offset wraps far past the page.
+    const uint32_t within = uint32_t(offset & (kPageBytes - 1)) - begin;
+    if (blockBytes == 0 || uint64_t(within) + blockBytes > kPageBytes - begin)
         return false;
-    const size_t granule = (address & (kSegmentBytes - 1)) >> 4;
-    return (SegmentOf(address)->starts[granule >> 6].load(std::memory_order_acquire) >> (granule & 63)) & 1;
+    const uint32_t index = uint32_t((uint64_t(within) * (entry >> 32)) >> 32);
+    return index * blockBytes == within;
 }
 // The owner word of a block, read while other threads may tag it.
 inline uintptr_t LoadOwnerWord(const void* block)
