@@ -46,6 +46,7 @@ void ReturnTag(int tag)
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
     , m_Tag(TakeTag())
+    , m_TagBits(uintptr_t(m_Tag) << SmallBlockCache::kTagShift)
 {
 }
 
@@ -94,17 +95,60 @@ bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
 {
     if (!m_PointerTable.Insert(ptr))
         return false;
-    m_Counters.Add(size);
+    CountAdd(size);
     return true;
 }
 
 void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
 {
-    m_Counters.Remove(size);
+    CountRemove(size);
     m_PointerTable.Remove(ptr);
 }
 
+void NorvaDefaultAllocator::AdoptHeapCounters(SmallBlockCache::TagCounters& counters)
+{
+    // The shard last served an allocator that has gone (tags are unique among
+    // live allocators), or none: it starts again from zero for this one.
+    counters.shard.bytes.store(0, std::memory_order_relaxed);
+    counters.shard.count.store(0, std::memory_order_relaxed);
+    counters.shard.high.store(0, std::memory_order_relaxed);
+    counters.client.store(m_Counters.Id(), std::memory_order_relaxed);
+    m_Counters.AddShard(counters.shard);
+}
+
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align) { return AllocateDirect(size, align); }
+
+void* NorvaDefaultAllocator::AllocateFull(size_t size, size_t align)
+{
+    if (align <= 16 && size <= kMaxCachedSize && m_Tag != 0)
+    {
+        // A zero-byte block still gets a granule of its own for its pointer.
+        if (void* raw = SmallBlockCache::Allocate(size + kCachedHeaderBytes + (size == 0 ? 1 : 0)))
+        {
+            if (!SmallBlockCache::MarkTagUsed(raw, m_Tag))
+            {
+                if (!m_PointerTable.EnsureTables(reinterpret_cast<uintptr_t>(raw) + kCachedHeaderBytes))
+                {
+                    SmallBlockCache::Free(raw);
+                    return nullptr;
+                }
+            }
+            // A block from the cache carries no tag.
+            SmallBlockCache::StoreOwnerWord(raw, SmallBlockCache::LoadOwnerWord(raw) | TagBits());
+            void* ptr = static_cast<char*>(raw) + kCachedHeaderBytes;
+            AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
+            CountAdd(size);
+            return ptr;
+        }
+    }
+    return AllocateSystemBlock(size, align);
+}
+
+bool NorvaDefaultAllocator::TryDeallocateFull(void* ptr)
+{
+    size_t size;
+    return ptr != nullptr && TakeAndRelease<true>(ptr, size);
+}
 
 void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
 {
@@ -121,7 +165,7 @@ void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
         LowLevelAllocator::Free(raw);
         return nullptr;
     }
-    m_Counters.Add(size);
+    CountAdd(size);
     return ptr;
 }
 
@@ -133,16 +177,16 @@ void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, s
 {
     // The old block leaves the counters first, as a reallocation in place
     // would: the peak does not count both blocks.
-    m_Counters.Remove(oldSize);
+    CountRemove(oldSize);
     void* moved = Allocate(size, align);
     if (moved == nullptr)
     {
-        m_Counters.Add(oldSize);
+        CountAdd(oldSize);
         return nullptr;
     }
     std::memcpy(moved, ptr, std::min(oldSize, size));
     size_t released;
-    TakeAndRelease(ptr, released);
+    TakeAndRelease<false>(ptr, released);
     return moved;
 }
 
@@ -158,8 +202,8 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
         if (align <= 16 &&
             size + kCachedHeaderBytes <= SmallBlockCache::BlockBytes(SmallBlockCache::OwnerWordOf(CachedBlockOf(ptr))))
         {
-            m_Counters.Remove(oldSize);
-            m_Counters.Add(size);
+            CountRemove(oldSize);
+            CountAdd(size);
             AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
             return ptr;
         }

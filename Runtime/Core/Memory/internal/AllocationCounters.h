@@ -37,6 +37,8 @@ public:
         Shard* nextShard = nullptr;
     };
     void AddShard(Shard& shard);
+    // Unique among every set of counters the process ever made.
+    uint64_t Id() const { return m_Id; }
 
     void Add(size_t bytes) { Add(SlotForThread(), bytes); }
     void Remove(size_t bytes) { Remove(SlotForThread(), bytes); }
@@ -61,6 +63,31 @@ public:
         slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         if (value < -kFoldBytes)
             Fold(slot);
+    }
+
+    // Add and Remove split for a caller whose fast path makes no call: when
+    // the change leaves the slot unfolded (the test is true), the Unfolded
+    // form does what Add or Remove would; otherwise the caller uses those.
+    __attribute__((always_inline)) bool AddsUnfolded(const Shard& slot, size_t bytes) const
+    {
+        return slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes) <= kFoldBytes;
+    }
+    __attribute__((always_inline)) void AddUnfolded(Shard& slot, size_t bytes)
+    {
+        intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
+        slot.bytes.store(value, std::memory_order_relaxed);
+        slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (value > slot.high.load(std::memory_order_relaxed))
+            slot.high.store(value, std::memory_order_relaxed);
+    }
+    __attribute__((always_inline)) bool RemovesUnfolded(const Shard& slot, size_t bytes) const
+    {
+        return slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes) >= -kFoldBytes;
+    }
+    __attribute__((always_inline)) void RemoveUnfolded(Shard& slot, size_t bytes)
+    {
+        slot.bytes.store(slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes), std::memory_order_relaxed);
+        slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
 
     // Exact once the writers are done. While they run, the peak is the highest

@@ -91,12 +91,13 @@ void SmallBlockCache::ForgetTag(int tag)
         segment->tagsUsed[tag >> 6].fetch_and(~bit, std::memory_order_relaxed);
 }
 
-namespace
-{
 // An exited thread's heap: every list empty, so its requests reach the slow
 // path, and it owns no block, so its frees go back to their owners.
-ThreadHeap s_ExitedHeap;
-ThreadHeap* const kThreadExited = &s_ExitedHeap;
+SmallBlockCache::ThreadHeap SmallBlockCache::g_ExitedHeap;
+
+namespace
+{
+ThreadHeap* const kThreadExited = &g_ExitedHeap;
 
 std::mutex s_ParkedMutex;
 ThreadHeap* s_Parked = nullptr;
@@ -150,6 +151,16 @@ bool TakeReturned(ThreadHeap* heap, int index)
     heap->free[index] = block;
     return true;
 }
+}
+
+SmallBlockCache::ThreadHeap* SmallBlockCache::MakeHeap()
+{
+    if (!NORVA_SMALL_BLOCK_CACHE)
+        return nullptr;
+    ThreadHeap* heap = t_Heap;
+    if (heap == kThreadExited)
+        return nullptr;
+    return heap != nullptr ? heap : AdoptHeap();
 }
 
 void* SmallBlockCache::AllocateSlow(size_t bytes)

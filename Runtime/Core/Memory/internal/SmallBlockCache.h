@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Memory/internal/AllocationCounters.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NORVA_SMALL_BLOCK_CACHE 0
@@ -90,6 +91,15 @@ const uintptr_t kTagMask = uintptr_t(127) << kTagShift;
 // Tags clients may use: 1 to kTagCount - 1 (0 is no tag).
 const int kTagCount = 128;
 
+// A tag's allocation counters in one thread heap: written by the heap's
+// thread only, summed by the tag's client on read. `client` names the
+// counters the shard is registered with (0: none yet).
+struct alignas(64) TagCounters
+{
+    AllocationCounters::Shard shard;
+    std::atomic<uint64_t> client{0};
+};
+
 struct alignas(4096) ThreadHeap
 {
     FreeBlock* free[kClassCount];
@@ -107,6 +117,8 @@ struct alignas(4096) ThreadHeap
     // list without a walk over cold blocks, so their skip links are stale: a pop
     // only prefetches through them).
     alignas(64) std::atomic<FreeBlock*> returned[kClassCount];
+    // Counters of the blocks this heap's threads allocate and free, per tag.
+    alignas(64) TagCounters tagCounters[kTagCount];
 };
 static_assert(alignof(ThreadHeap) >= 4096, "owner words keep the tag and class in the low twelve bits");
 
@@ -124,11 +136,13 @@ const size_t kPagesPerSegment = kSegmentBytes / kPageBytes;
 
 // A page entry: 0 before the page has a class, else the offset of its first
 // block in bits 0-15, the block size in bits 16-31 and, in bits 32-63, the
-// reciprocal that divides offsets within a page by the block size exactly.
+// multiplier that tells offsets within a page divisible by the block size:
+// m = ceil(2^32 / size), and n is a multiple iff (n * m) mod 2^32 < m (exact
+// for offsets below 2^16 and sizes of 16 to 2^12).
 inline uint64_t PageEntry(size_t begin, size_t blockBytes)
 {
-    const uint64_t reciprocal = (uint64_t(1) << 32) / blockBytes + 1;
-    return uint64_t(begin) | (uint64_t(blockBytes) << 16) | (reciprocal << 32);
+    const uint64_t multiplier = ((uint64_t(1) << 32) + blockBytes - 1) / blockBytes;
+    return uint64_t(begin) | (uint64_t(blockBytes) << 16) | (multiplier << 32);
 }
 
 struct SegmentHeader
@@ -154,20 +168,33 @@ inline bool InSegment(uintptr_t address)
     const uintptr_t segment = address >> kSegmentShift;
     return (g_SegmentMap[segment >> 6].load(std::memory_order_acquire) >> (segment & 63)) & 1;
 }
+// The page entry of an address in a segment.
+inline uint64_t PageEntryOf(uintptr_t address)
+{
+    const uintptr_t offset = address & (kSegmentBytes - 1);
+    return SegmentOf(address)->pages[offset >> kPageShift].load(std::memory_order_acquire);
+}
+// Whether the address is where a block would start on its page; the address
+// lies in a segment. Memory where no block was ever carved (an unclassed page,
+// a page's tail too short for a block) is never written and holds zeros: for
+// an address whose word 0 carries a tag, this is exactly IsBlockStart.
+inline bool IsBlockPlace(uintptr_t address)
+{
+    const uint64_t entry = PageEntryOf(address);
+    // Below the page's first block, the offset wraps far past the page.
+    const uint32_t within = uint32_t(address & (kPageBytes - 1)) - uint32_t(entry & 0xFFFF);
+    const uint32_t multiplier = uint32_t(entry >> 32);
+    return within < kPageBytes && within * multiplier <= multiplier - 1;
+}
 // Whether the address is a block's start; the address lies in a segment.
 inline bool IsBlockStart(uintptr_t address)
 {
-    const uintptr_t offset = address & (kSegmentBytes - 1);
-    const uint64_t entry = SegmentOf(address)->pages[offset >> kPageShift].load(std::memory_order_acquire);
-    const uint32_t begin = uint32_t(entry & 0xFFFF);
+    const uint64_t entry = PageEntryOf(address);
     const uint32_t blockBytes = uint32_t(entry >> 16) & 0xFFFF;
-    // Below the first block, the offset wraps far past the page.
-    const uint32_t within = uint32_t(offset & (kPageBytes - 1)) - begin;
-    if (blockBytes == 0 || uint64_t(within) + blockBytes > kPageBytes - begin)
-        return false;
-    const uint32_t index = uint32_t((uint64_t(within) * (entry >> 32)) >> 32);
-    return index * blockBytes == within;
+    const uint32_t within = uint32_t(address & (kPageBytes - 1)) - uint32_t(entry & 0xFFFF);
+    return blockBytes != 0 && uint64_t(within) + blockBytes <= kPageBytes - (entry & 0xFFFF) && IsBlockPlace(address);
 }
+
 // The owner word of a block, read while other threads may tag it.
 inline uintptr_t LoadOwnerWord(const void* block)
 {
@@ -184,7 +211,9 @@ inline uintptr_t WithTag(uintptr_t word, int tag) { return (word & ~kTagMask) | 
 // Whether the address is the start of a cached block carrying the tag.
 inline bool HoldsTagged(uintptr_t address, int tag)
 {
-    return InSegment(address) && IsBlockStart(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == tag;
+    if (tag == 0)
+        return InSegment(address) && IsBlockStart(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == 0;
+    return InSegment(address) && IsBlockPlace(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == tag;
 }
 
 // Records in the block's segment that the tag was used there; false the first time.
@@ -205,6 +234,20 @@ SegmentHeader* FirstSegment();
 // At a fixed offset in the thread data: reached without a call.
 extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
 
+// The heap of every exited thread: it owns no block.
+extern ThreadHeap g_ExitedHeap;
+
+// The calling thread's heap, made on first use; null once the thread exits
+// (or without the cache, or when no heap can be had).
+ThreadHeap* MakeHeap();
+inline ThreadHeap* LiveHeap()
+{
+    ThreadHeap* heap = t_Heap;
+    if (heap == nullptr) [[unlikely]]
+        return MakeHeap();
+    return heap != &g_ExitedHeap ? heap : nullptr;
+}
+
 void* AllocateSlow(size_t bytes);
 void FreeRemote(FreeBlock* block, ThreadHeap* owner);
 
@@ -216,6 +259,24 @@ inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
     if (index > 0)
         block->skip = head != nullptr ? head->next : nullptr;
     heap->free[index] = block;
+}
+
+// Takes the block at the head of the heap's class list.
+inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
+{
+    // The next pop reads the new head's link: start fetching it now,
+    // freed blocks are often cold.
+    FreeBlock* next = block->next;
+    heap->free[index] = next;
+    __builtin_prefetch(index > 0 ? block->skip : next);
+    return block;
+}
+
+// Whether the tag has marked a block in the block's segment (see MarkTagUsed).
+inline bool IsTagMarked(const void* block, int tag)
+{
+    const std::atomic<uint64_t>& word = SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[tag >> 6];
+    return (word.load(std::memory_order_relaxed) >> (tag & 63)) & 1;
 }
 
 // A block of at least `bytes` (<= kMaxBlockBytes) whose word 0 is the
@@ -230,14 +291,7 @@ inline void* Allocate(size_t bytes)
     {
         int index = ClassOf(bytes);
         if (FreeBlock* block = heap->free[index]) [[likely]]
-        {
-            // The next pop reads the new head's link: start fetching it now,
-            // freed blocks are often cold.
-            FreeBlock* next = block->next;
-            heap->free[index] = next;
-            __builtin_prefetch(index > 0 ? block->skip : next);
-            return block;
-        }
+            return Pop(heap, index, block);
     }
     return AllocateSlow(bytes);
 }
