@@ -41,6 +41,14 @@ public:
     // call; every other case goes to the full path.
     __attribute__((always_inline)) void* AllocateDirect(size_t size, size_t align)
     {
+        if (void* ptr = TryAllocateCached(size, align)) [[likely]]
+            return ptr;
+        return AllocateFull(size, align);
+    }
+
+    // The common case alone: null when it does not apply (nothing done).
+    __attribute__((always_inline)) void* TryAllocateCached(size_t size, size_t align)
+    {
         using namespace SmallBlockCache;
         ThreadHeap* heap = t_Heap;
         if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr && m_Tag != 0) [[likely]]
@@ -61,10 +69,13 @@ public:
                 return ptr;
             }
         }
-        return AllocateFull(size, align);
+        return nullptr;
     }
 
-    __attribute__((always_inline)) bool TryDeallocateDirect(void* ptr)
+    __attribute__((always_inline)) bool TryDeallocateDirect(void* ptr) { return TryDeallocateCached(ptr) || TryDeallocateFull(ptr); }
+
+    // The common case alone: false when it does not apply (nothing done).
+    __attribute__((always_inline)) bool TryDeallocateCached(void* ptr)
     {
         using namespace SmallBlockCache;
         const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - kCachedHeaderBytes;
@@ -90,8 +101,12 @@ public:
                 }
             }
         }
-        return TryDeallocateFull(ptr);
+        return false;
     }
+
+    // Allocate and TryDeallocate for every case.
+    __attribute__((noinline)) void* AllocateFull(size_t size, size_t align);
+    __attribute__((noinline)) bool TryDeallocateFull(void* ptr);
 
 private:
     // Small blocks with the default alignment come straight from the thread's
@@ -194,9 +209,6 @@ private:
     // addresses holding a live cached block of this allocator.
     size_t GetTableBytes() const;
 
-    // Allocate and TryDeallocate for every case.
-    __attribute__((noinline)) void* AllocateFull(size_t size, size_t align);
-    __attribute__((noinline)) bool TryDeallocateFull(void* ptr);
 
     // A low-level block with a padded header, for every other request.
     void* AllocateSystemBlock(size_t size, size_t align);
