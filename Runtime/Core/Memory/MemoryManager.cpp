@@ -205,8 +205,8 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
 void* MemoryManager::AllocateOther(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();
-    if (manager.m_IsActive && label != kMemTempAlloc &&
-        static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    if (manager.m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount))
+        [[likely]]
     {
         NorvaDefaultAllocator* heap = manager.m_DefaultHeapMap[label];
         void* ptr = heap ? heap->AllocateFull(size, RoundAlignment(align))
@@ -504,8 +504,8 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
 namespace
 {
 // The labelled entry points before the manager exists (its first use).
-__attribute__((noinline)) void* MallocWithLabelFirst(size_t size, size_t align, MemLabelId label, int options,
-                                                     const char* file, int line)
+__attribute__((noinline)) void* MallocWithLabelFirst(size_t size, size_t align, MemLabelId label, int options, const char* file,
+                                                     int line)
 {
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }

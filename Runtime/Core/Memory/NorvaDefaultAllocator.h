@@ -72,7 +72,10 @@ public:
         return nullptr;
     }
 
-    __attribute__((always_inline)) bool TryDeallocateDirect(void* ptr) { return TryDeallocateCached(ptr) || TryDeallocateFull(ptr); }
+    __attribute__((always_inline)) bool TryDeallocateDirect(void* ptr)
+    {
+        return TryDeallocateCached(ptr) || TryDeallocateFull(ptr);
+    }
 
     // The common case alone: false when it does not apply (nothing done).
     __attribute__((always_inline)) bool TryDeallocateCached(void* ptr)
@@ -208,7 +211,6 @@ private:
     // pointer recorded there: its own storage, and a leaf for each 8 KiB of
     // addresses holding a live cached block of this allocator.
     size_t GetTableBytes() const;
-
 
     // A low-level block with a padded header, for every other request.
     void* AllocateSystemBlock(size_t size, size_t align);
