@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -46,7 +47,10 @@ void ReturnTag(int tag)
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
     , m_Tag(TakeTag())
-    , m_TagBits(uintptr_t(m_Tag) << SmallBlockCache::kTagShift)
+    , m_TagBits(m_Tag != 0 ? uintptr_t(m_Tag) << SmallBlockCache::kTagShift : 1)
+    , m_TagWord(m_Tag >> 6)
+    , m_TagBit(uint64_t(1) << (m_Tag & 63))
+    , m_CountersOffset(offsetof(SmallBlockCache::ThreadHeap, tagCounters) + size_t(m_Tag) * sizeof(SmallBlockCache::TagCounters))
 {
 }
 

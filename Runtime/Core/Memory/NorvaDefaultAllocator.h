@@ -51,14 +51,18 @@ public:
     {
         using namespace SmallBlockCache;
         ThreadHeap* heap = t_Heap;
-        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr && m_Tag != 0) [[likely]]
+        // Without a tag (m_Tag 0) the heap's counters never name this
+        // allocator, and the test below fails.
+        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr) [[likely]]
         {
             // A zero-byte block still gets a granule of its own for its pointer.
             const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
             FreeBlock* block = heap->free[index];
-            TagCounters& counters = heap->tagCounters[m_Tag];
+            TagCounters& counters = CountersIn(heap);
             if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() &&
-                IsTagMarked(block, m_Tag) && m_Counters.AddsUnfolded(counters.shard, size)) [[likely]]
+                (SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[m_TagWord].load(std::memory_order_relaxed) &
+                 m_TagBit) != 0 &&
+                m_Counters.AddsUnfolded(counters.shard, size)) [[likely]]
             {
                 Pop(heap, index, block);
                 // A block from the cache carries no tag.
@@ -82,8 +86,9 @@ public:
     {
         using namespace SmallBlockCache;
         const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - kCachedHeaderBytes;
-        // The tag is checked next, and it is never 0 here: a block place suffices.
-        if (ptr != nullptr && InSegment(raw) && m_Tag != 0 && IsBlockPlace(raw)) [[likely]]
+        // The tag is checked next, and never matches without one (see
+        // m_TagBits): a block place suffices.
+        if (ptr != nullptr && InSegment(raw) && IsBlockPlace(raw)) [[likely]]
         {
             ThreadHeap* heap = t_Heap;
             auto* block = reinterpret_cast<FreeBlock*>(raw);
@@ -93,7 +98,7 @@ public:
             {
                 // The heap's thread made the block, through this allocator
                 // (the tag says so): the heap's counters serve it already.
-                TagCounters& counters = heap->tagCounters[m_Tag];
+                TagCounters& counters = CountersIn(heap);
                 const size_t size = AllocationHeader::GetSize(ptr);
                 if (m_Counters.RemovesUnfolded(counters.shard, size)) [[likely]]
                 {
@@ -131,7 +136,7 @@ private:
     // The calling thread's counters in its heap, registered on first use.
     __attribute__((always_inline)) AllocationCounters::Shard& HeapCounters(SmallBlockCache::ThreadHeap* heap)
     {
-        SmallBlockCache::TagCounters& counters = heap->tagCounters[m_Tag];
+        SmallBlockCache::TagCounters& counters = CountersIn(heap);
         if (counters.client.load(std::memory_order_relaxed) != m_Counters.Id()) [[unlikely]]
             AdoptHeapCounters(counters);
         return counters.shard;
@@ -228,7 +233,17 @@ private:
     // every tag is taken.
     const int m_Tag;
 
-    // The tag as it sits in an owner word.
+    // The tag as it sits in an owner word (without a tag, 1: no owner word
+    // without its class bits matches a heap's address with it), and in a
+    // segment's tag marks.
     const uintptr_t m_TagBits;
+    const int m_TagWord;
+    const uint64_t m_TagBit;
+    // Where the tag's counters sit in a thread heap.
+    const size_t m_CountersOffset;
     uintptr_t TagBits() const { return m_TagBits; }
+    SmallBlockCache::TagCounters& CountersIn(SmallBlockCache::ThreadHeap* heap) const
+    {
+        return *reinterpret_cast<SmallBlockCache::TagCounters*>(reinterpret_cast<char*>(heap) + m_CountersOffset);
+    }
 };

@@ -272,13 +272,6 @@ inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
     return block;
 }
 
-// Whether the tag has marked a block in the block's segment (see MarkTagUsed).
-inline bool IsTagMarked(const void* block, int tag)
-{
-    const std::atomic<uint64_t>& word = SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[tag >> 6];
-    return (word.load(std::memory_order_relaxed) >> (tag & 63)) & 1;
-}
-
 // A block of at least `bytes` (<= kMaxBlockBytes) whose word 0 is the
 // cache's (the owner word Free needs, untagged) and the rest the caller's.
 // Null when the calling thread has no cache (it is exiting), or the system
