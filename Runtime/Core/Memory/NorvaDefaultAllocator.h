@@ -60,8 +60,8 @@ public:
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
             if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() &&
-                (SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[m_TagWord].load(std::memory_order_relaxed) &
-                 m_TagBit) != 0 &&
+                (SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[m_TagWord].load(std::memory_order_relaxed) & m_TagBit) !=
+                    0 &&
                 m_Counters.AddsUnfolded(counters.shard, size)) [[likely]]
             {
                 Pop(heap, index, block);
