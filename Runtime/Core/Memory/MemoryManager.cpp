@@ -186,7 +186,9 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
 __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label,
                                                                           int options, const char* file, int line)
 {
-    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    // The heap map names engine heaps only while the manager is active, and
+    // never for the temp label.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
         if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
         {
@@ -226,26 +228,29 @@ void* MemoryManager::AllocateOther(size_t size, size_t align, MemLabelId label, 
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
 {
-    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    // The heap map names engine heaps only while the manager is active, and
+    // never for the temp label; every other case is Deallocate's.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
-        if (ptr == nullptr)
-            return;
-        AllocationTraceRecorder::RecordFree(ptr);
-        // The owner's check and the block's header are two independent cache
-        // misses; start the header's now. (A prefetch never faults.)
-        __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
-        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
-        if (heap != nullptr && heap->TryDeallocateCached(ptr)) [[likely]]
-            return;
-        return DeallocateLabelled(ptr, label);
+        if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
+        {
+            if (ptr == nullptr)
+                return;
+            AllocationTraceRecorder::RecordFree(ptr);
+            // The owner's check and the block's header are two independent cache
+            // misses; start the header's now. (A prefetch never faults.)
+            __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
+            if (heap->TryDeallocateCached(ptr)) [[likely]]
+                return;
+            return DeallocateLabelled(ptr, label);
+        }
     }
     Deallocate(ptr, label);
 }
 
 void MemoryManager::DeallocateLabelled(void* ptr, MemLabelId label)
 {
-    NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
-    if (!(heap ? heap->TryDeallocateFull(ptr) : m_AllocatorMap[label]->TryDeallocate(ptr)))
+    if (!m_DefaultHeapMap[label]->TryDeallocateFull(ptr))
         DeallocateByAddress(ptr);
 }
 
