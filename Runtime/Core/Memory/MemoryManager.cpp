@@ -192,7 +192,8 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     {
         if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
         {
-            if (void* ptr = heap->TryAllocateCached(size, RoundAlignment(align))) [[likely]]
+            // Alignments of 16 or less, rounded or not, are the ones the cache serves.
+            if (void* ptr = heap->TryAllocateCached(size, align)) [[likely]]
             {
                 AllocationTraceRecorder::RecordAllocate(ptr, size);
                 return ptr;

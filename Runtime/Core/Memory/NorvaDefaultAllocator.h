@@ -59,17 +59,14 @@ public:
             const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
-            if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() &&
-                (SegmentOf(reinterpret_cast<uintptr_t>(block))->tagsUsed[m_TagWord].load(std::memory_order_relaxed) & m_TagBit) !=
-                    0 &&
-                m_Counters.AddsUnfolded(counters.shard, size)) [[likely]]
+            if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() && MarkedIn(block) &&
+                m_Counters.AddUnfolded(counters.shard, size)) [[likely]]
             {
                 Pop(heap, index, block);
                 // A block from the cache carries no tag.
                 StoreOwnerWord(block, LoadOwnerWord(block) | TagBits());
                 void* ptr = reinterpret_cast<char*>(block) + kCachedHeaderBytes;
                 AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
-                m_Counters.AddUnfolded(counters.shard, size);
                 return ptr;
             }
         }
@@ -100,11 +97,10 @@ public:
                 // (the tag says so): the heap's counters serve it already.
                 TagCounters& counters = CountersIn(heap);
                 const size_t size = AllocationHeader::GetSize(ptr);
-                if (m_Counters.RemovesUnfolded(counters.shard, size)) [[likely]]
+                if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
                 {
                     StoreOwnerWord(block, word & ~kTagMask);
                     Push(heap, ClassIndexOf(word), block);
-                    m_Counters.RemoveUnfolded(counters.shard, size);
                     return true;
                 }
             }
@@ -242,6 +238,12 @@ private:
     // Where the tag's counters sit in a thread heap.
     const size_t m_CountersOffset;
     uintptr_t TagBits() const { return m_TagBits; }
+    // Whether the tag marked a block in the block's segment (see MarkTagUsed).
+    bool MarkedIn(const void* block) const
+    {
+        const SmallBlockCache::SegmentHeader* segment = SmallBlockCache::SegmentOf(reinterpret_cast<uintptr_t>(block));
+        return (segment->tagsUsed[m_TagWord].load(std::memory_order_relaxed) & m_TagBit) != 0;
+    }
     SmallBlockCache::TagCounters& CountersIn(SmallBlockCache::ThreadHeap* heap) const
     {
         return *reinterpret_cast<SmallBlockCache::TagCounters*>(reinterpret_cast<char*>(heap) + m_CountersOffset);

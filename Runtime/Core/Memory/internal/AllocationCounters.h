@@ -65,29 +65,28 @@ public:
             Fold(slot);
     }
 
-    // Add and Remove split for a caller whose fast path makes no call: when
-    // the change leaves the slot unfolded (the test is true), the Unfolded
-    // form does what Add or Remove would; otherwise the caller uses those.
-    __attribute__((always_inline)) bool AddsUnfolded(const Shard& slot, size_t bytes) const
+    // Add and Remove for a caller whose fast path makes no call: false
+    // (nothing changed) when the change would fold the slot, which the
+    // caller then leaves to Add or Remove.
+    __attribute__((always_inline)) bool AddUnfolded(Shard& slot, size_t bytes)
     {
-        return slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes) <= kFoldBytes;
-    }
-    __attribute__((always_inline)) void AddUnfolded(Shard& slot, size_t bytes)
-    {
-        intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
+        const intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
+        if (value > kFoldBytes)
+            return false;
         slot.bytes.store(value, std::memory_order_relaxed);
         slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (value > slot.high.load(std::memory_order_relaxed))
             slot.high.store(value, std::memory_order_relaxed);
+        return true;
     }
-    __attribute__((always_inline)) bool RemovesUnfolded(const Shard& slot, size_t bytes) const
+    __attribute__((always_inline)) bool RemoveUnfolded(Shard& slot, size_t bytes)
     {
-        return slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes) >= -kFoldBytes;
-    }
-    __attribute__((always_inline)) void RemoveUnfolded(Shard& slot, size_t bytes)
-    {
-        slot.bytes.store(slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes), std::memory_order_relaxed);
+        const intptr_t value = slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes);
+        if (value < -kFoldBytes)
+            return false;
+        slot.bytes.store(value, std::memory_order_relaxed);
         slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        return true;
     }
 
     // Exact once the writers are done. While they run, the peak is the highest
