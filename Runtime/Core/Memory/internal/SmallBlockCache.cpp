@@ -149,6 +149,7 @@ bool TakeReturned(ThreadHeap* heap, int index)
     if (block == nullptr)
         return false;
     heap->free[index] = block;
+    heap->afterHead[index] = block->next;
     return true;
 }
 }
@@ -179,9 +180,7 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
     int index = ClassOf(bytes);
     if (heap->free[index] != nullptr || TakeReturned(heap, index))
     {
-        FreeBlock* block = heap->free[index];
-        heap->free[index] = block->next;
-        return block;
+        return Pop(heap, index, heap->free[index]);
     }
     size_t classBytes = ClassBytes(index);
     if (size_t(heap->carveEnd[index] - heap->carve[index]) < classBytes)

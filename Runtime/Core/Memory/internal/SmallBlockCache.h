@@ -81,7 +81,8 @@ struct FreeBlock
     uintptr_t owner;
     FreeBlock* next;
     // The block after next when the block was pushed (blocks of 32 bytes or
-    // more): a pop starts fetching two blocks ahead.
+    // more): a pop starts fetching two blocks ahead. Only a hint: lists taken
+    // over whole (see ThreadHeap::returned) carry stale ones.
     FreeBlock* skip;
 };
 
@@ -103,6 +104,9 @@ struct alignas(64) TagCounters
 struct alignas(4096) ThreadHeap
 {
     FreeBlock* free[kClassCount];
+    // The block after each list's head (a hint, as FreeBlock::skip): a push
+    // learns its skip link here instead of from the head, which is often cold.
+    FreeBlock* afterHead[kClassCount];
     // Each class carves from a page of its own, so that its blocks lie together.
     char* carve[kClassCount];
     char* carveEnd[kClassCount];
@@ -257,18 +261,27 @@ inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
     FreeBlock* head = heap->free[index];
     block->next = head;
     if (index > 0)
-        block->skip = head != nullptr ? head->next : nullptr;
+        block->skip = heap->afterHead[index];
+    heap->afterHead[index] = head;
     heap->free[index] = block;
 }
 
 // Takes the block at the head of the heap's class list.
 inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
 {
-    // The next pop reads the new head's link: start fetching it now,
-    // freed blocks are often cold.
+    // The next pop reads the new head's link, and the one after it the link
+    // after that: start fetching the block two ahead now, freed blocks are
+    // often cold.
     FreeBlock* next = block->next;
     heap->free[index] = next;
-    __builtin_prefetch(index > 0 ? block->skip : next);
+    if (index > 0)
+    {
+        FreeBlock* skip = block->skip;
+        heap->afterHead[index] = skip;
+        __builtin_prefetch(skip);
+    }
+    else
+        __builtin_prefetch(next);
     return block;
 }
 
