@@ -179,24 +179,49 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
     return m_AllocatorMap[label];
 }
 
-// The labelled entry points below share these bodies with the members.
+// The labelled entry points below share these bodies with the members. The
+// common case of each (a heap label of a running manager whose heap serves
+// the request from the thread's cache) makes no call; the rest goes on out
+// of line.
 __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label,
                                                                           int options, const char* file, int line)
 {
-    // The common case: a heap label of a running manager.
-    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    // The heap map names engine heaps only while the manager is active, and
+    // never for the temp label.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
-        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
-        void* ptr = heap ? heap->AllocateDirect(size, RoundAlignment(align))
-                         : m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
+        if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
+        {
+            // Alignments of 16 or less, rounded or not, are the ones the cache serves.
+            if (void* ptr = heap->TryAllocateCached(size, align)) [[likely]]
+            {
+                AllocationTraceRecorder::RecordAllocate(ptr, size);
+                return ptr;
+            }
+        }
+    }
+    return AllocateOther(size, align, label, options, file, line);
+}
+
+// A static function, so that the common case above reaches it with a jump
+// (its arguments all travel in registers).
+void* MemoryManager::AllocateOther(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (manager.m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount))
+        [[likely]]
+    {
+        NorvaDefaultAllocator* heap = manager.m_DefaultHeapMap[label];
+        void* ptr = heap ? heap->AllocateFull(size, RoundAlignment(align))
+                         : manager.m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
         if (ptr != nullptr) [[likely]]
         {
             AllocationTraceRecorder::RecordAllocate(ptr, size);
             return ptr;
         }
-        return AllocationFailed(size, align, label, options, file, line);
+        return manager.AllocationFailed(size, align, label, options, file, line);
     }
-    void* ptr = AllocateRouted(size, align, label, options, file, line);
+    void* ptr = manager.AllocateRouted(size, align, label, options, file, line);
     if (label != kMemTempAlloc)
         AllocationTraceRecorder::RecordAllocate(ptr, size);
     return ptr;
@@ -204,20 +229,30 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
 {
-    if (m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    // The heap map names engine heaps only while the manager is active, and
+    // never for the temp label; every other case is Deallocate's.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
-        if (ptr == nullptr)
-            return;
-        AllocationTraceRecorder::RecordFree(ptr);
-        // The owner's check and the block's header are two independent cache
-        // misses; start the header's now. (A prefetch never faults.)
-        __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
-        NorvaDefaultAllocator* heap = m_DefaultHeapMap[label];
-        if (!(heap ? heap->TryDeallocateDirect(ptr) : m_AllocatorMap[label]->TryDeallocate(ptr)))
-            DeallocateByAddress(ptr);
-        return;
+        if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
+        {
+            if (ptr == nullptr)
+                return;
+            AllocationTraceRecorder::RecordFree(ptr);
+            // The owner's check and the block's header are two independent cache
+            // misses; start the header's now. (A prefetch never faults.)
+            __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
+            if (heap->TryDeallocateCached(ptr)) [[likely]]
+                return;
+            return DeallocateLabelled(ptr, label);
+        }
     }
     Deallocate(ptr, label);
+}
+
+void MemoryManager::DeallocateLabelled(void* ptr, MemLabelId label)
+{
+    if (!m_DefaultHeapMap[label]->TryDeallocateFull(ptr))
+        DeallocateByAddress(ptr);
 }
 
 void* MemoryManager::AllocationFailed(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -472,14 +507,32 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
     LogFailedCheck(text.c_str(), kAllocationFailedLine);
 }
 
+namespace
+{
+// The labelled entry points before the manager exists (its first use).
+__attribute__((noinline)) void* MallocWithLabelFirst(size_t size, size_t align, MemLabelId label, int options, const char* file,
+                                                     int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeWithLabelFirst(void* ptr, MemLabelId label) { GetMemoryManager().Deallocate(ptr, label); }
+}
+
 void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().AllocateInline(size, align, label, options, file, line);
+    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
+    if (manager == nullptr) [[unlikely]]
+        return MallocWithLabelFirst(size, align, label, options, file, line);
+    return manager->AllocateInline(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemLabelId label, bool, size_t align, const char* file, int line)
 {
-    return GetMemoryManager().AllocateInline(size, align, label, kAllocateOptionNone, file, line);
+    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
+    if (manager == nullptr) [[unlikely]]
+        return MallocWithLabelFirst(size, align, label, kAllocateOptionNone, file, line);
+    return manager->AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -487,7 +540,13 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, i
     return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemLabelId label) { GetMemoryManager().DeallocateInline(ptr, label); }
+void FreeWithLabel(void* ptr, MemLabelId label)
+{
+    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
+    if (manager == nullptr) [[unlikely]]
+        return FreeWithLabelFirst(ptr, label);
+    manager->DeallocateInline(ptr, label);
+}
 
 void ThreadInitializeMemory(size_t tempSize) { GetMemoryManager().ThreadInitialize(tempSize); }
 

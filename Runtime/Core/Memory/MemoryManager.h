@@ -74,6 +74,11 @@ private:
     // The heap-label paths, shared with the labelled functions (their file only).
     inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
     inline void DeallocateInline(void* ptr, MemLabelId label);
+    // The labelled paths past their common case (a free already traced, of
+    // a label with an engine heap).
+    __attribute__((noinline)) static void* AllocateOther(size_t size, size_t align, MemLabelId label, int options,
+                                                         const char* file, int line);
+    __attribute__((noinline)) void DeallocateLabelled(void* ptr, MemLabelId label);
     // Allocate for the temp label, an inactive manager or no label.
     __attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file,
                                                    int line);

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/NorvaDefaultAllocator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -46,6 +47,10 @@ void ReturnTag(int tag)
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
     , m_Tag(TakeTag())
+    , m_TagBits(m_Tag != 0 ? uintptr_t(m_Tag) << SmallBlockCache::kTagShift : 1)
+    , m_TagWord(m_Tag >> 6)
+    , m_TagBit(uint64_t(1) << (m_Tag & 63))
+    , m_CountersOffset(offsetof(SmallBlockCache::ThreadHeap, tagCounters) + size_t(m_Tag) * sizeof(SmallBlockCache::TagCounters))
 {
 }
 
@@ -62,27 +67,29 @@ size_t NorvaDefaultAllocator::GetTableBytes() const
     if (m_Tag == 0)
         return bytes;
     using namespace SmallBlockCache;
+    static_assert(kPageBytes >> AllocatorPointerTable::kLeafShift <= 64, "a page's leaves fit one mask");
     const uint64_t tagBit = uint64_t(1) << (m_Tag & 63);
-    const size_t kLeafGranules = size_t(1) << (AllocatorPointerTable::kLeafShift - 4);
     for (SegmentHeader* segment = FirstSegment(); segment != nullptr; segment = segment->next)
     {
         if ((segment->tagsUsed[m_Tag >> 6].load(std::memory_order_relaxed) & tagBit) == 0)
             continue;
         const uintptr_t base = reinterpret_cast<uintptr_t>(segment);
-        for (size_t leaf = 0; leaf < kGranules; leaf += kLeafGranules)
+        for (size_t page = 0; page < kPagesPerSegment; ++page)
         {
-            bool held = false;
-            for (size_t word = leaf / 64; word < (leaf + kLeafGranules) / 64 && !held; ++word)
+            const uint64_t entry = segment->pages[page].load(std::memory_order_acquire);
+            const size_t blockBytes = size_t(entry >> 16) & 0xFFFF;
+            if (blockBytes == 0)
+                continue;
+            // Leaves of this page that hold a live block of this allocator.
+            uint64_t held = 0;
+            const uintptr_t pageStart = base + page * kPageBytes;
+            for (uintptr_t block = pageStart + (entry & 0xFFFF); block + blockBytes <= pageStart + kPageBytes;
+                 block += blockBytes)
             {
-                for (uint64_t starts = segment->starts[word].load(std::memory_order_acquire); starts != 0 && !held;
-                     starts &= starts - 1)
-                {
-                    const uintptr_t block = base + (word * 64 + size_t(__builtin_ctzll(starts))) * 16;
-                    held = TagOf(LoadOwnerWord(reinterpret_cast<void*>(block))) == m_Tag;
-                }
+                if (TagOf(LoadOwnerWord(reinterpret_cast<void*>(block))) == m_Tag)
+                    held |= uint64_t(1) << ((block - pageStart) >> AllocatorPointerTable::kLeafShift);
             }
-            if (held)
-                bytes += AllocatorPointerTable::kLeafBytes;
+            bytes += size_t(__builtin_popcountll(held)) * AllocatorPointerTable::kLeafBytes;
         }
     }
     return bytes;
@@ -92,17 +99,60 @@ bool NorvaDefaultAllocator::RegisterAllocation(const void* ptr, size_t size)
 {
     if (!m_PointerTable.Insert(ptr))
         return false;
-    m_Counters.Add(size);
+    CountAdd(size);
     return true;
 }
 
 void NorvaDefaultAllocator::UnregisterAllocation(const void* ptr, size_t size)
 {
-    m_Counters.Remove(size);
+    CountRemove(size);
     m_PointerTable.Remove(ptr);
 }
 
+void NorvaDefaultAllocator::AdoptHeapCounters(SmallBlockCache::TagCounters& counters)
+{
+    // The shard last served an allocator that has gone (tags are unique among
+    // live allocators), or none: it starts again from zero for this one.
+    counters.shard.bytes.store(0, std::memory_order_relaxed);
+    counters.shard.count.store(0, std::memory_order_relaxed);
+    counters.shard.high.store(0, std::memory_order_relaxed);
+    counters.client.store(m_Counters.Id(), std::memory_order_relaxed);
+    m_Counters.AddShard(counters.shard);
+}
+
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align) { return AllocateDirect(size, align); }
+
+void* NorvaDefaultAllocator::AllocateFull(size_t size, size_t align)
+{
+    if (align <= 16 && size <= kMaxCachedSize && m_Tag != 0)
+    {
+        // A zero-byte block still gets a granule of its own for its pointer.
+        if (void* raw = SmallBlockCache::Allocate(size + kCachedHeaderBytes + (size == 0 ? 1 : 0)))
+        {
+            if (!SmallBlockCache::MarkTagUsed(raw, m_Tag))
+            {
+                if (!m_PointerTable.EnsureTables(reinterpret_cast<uintptr_t>(raw) + kCachedHeaderBytes))
+                {
+                    SmallBlockCache::Free(raw);
+                    return nullptr;
+                }
+            }
+            // A block from the cache carries no tag.
+            SmallBlockCache::StoreOwnerWord(raw, SmallBlockCache::LoadOwnerWord(raw) | TagBits());
+            void* ptr = static_cast<char*>(raw) + kCachedHeaderBytes;
+            AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
+            CountAdd(size);
+            return ptr;
+        }
+    }
+    return AllocateSystemBlock(size, align);
+}
+
+bool NorvaDefaultAllocator::TryDeallocateFull(void* ptr)
+{
+    size_t size;
+    return ptr != nullptr && TakeAndRelease<true>(ptr, size);
+}
 
 void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
 {
@@ -119,7 +169,7 @@ void* NorvaDefaultAllocator::AllocateSystemBlock(size_t size, size_t align)
         LowLevelAllocator::Free(raw);
         return nullptr;
     }
-    m_Counters.Add(size);
+    CountAdd(size);
     return ptr;
 }
 
@@ -131,16 +181,16 @@ void* NorvaDefaultAllocator::MoveBlock(void* ptr, size_t oldSize, size_t size, s
 {
     // The old block leaves the counters first, as a reallocation in place
     // would: the peak does not count both blocks.
-    m_Counters.Remove(oldSize);
+    CountRemove(oldSize);
     void* moved = Allocate(size, align);
     if (moved == nullptr)
     {
-        m_Counters.Add(oldSize);
+        CountAdd(oldSize);
         return nullptr;
     }
     std::memcpy(moved, ptr, std::min(oldSize, size));
     size_t released;
-    TakeAndRelease(ptr, released);
+    TakeAndRelease<false>(ptr, released);
     return moved;
 }
 
@@ -156,8 +206,8 @@ void* NorvaDefaultAllocator::Reallocate(void* ptr, size_t size, size_t align)
         if (align <= 16 &&
             size + kCachedHeaderBytes <= SmallBlockCache::BlockBytes(SmallBlockCache::OwnerWordOf(CachedBlockOf(ptr))))
         {
-            m_Counters.Remove(oldSize);
-            m_Counters.Add(size);
+            CountRemove(oldSize);
+            CountAdd(size);
             AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
             return ptr;
         }

@@ -36,40 +36,81 @@ public:
     size_t GetNumberOfAllocations() const override;
 
     // Allocate and TryDeallocate without the virtual call, for a caller that
-    // knows the allocator's type (the memory manager's heap labels).
+    // knows the allocator's type (the memory manager's heap labels). The
+    // common case (a cached block of the calling thread's heap) makes no
+    // call; every other case goes to the full path.
     __attribute__((always_inline)) void* AllocateDirect(size_t size, size_t align)
     {
-        if (align <= 16 && size <= kMaxCachedSize && m_Tag != 0) [[likely]]
+        if (void* ptr = TryAllocateCached(size, align)) [[likely]]
+            return ptr;
+        return AllocateFull(size, align);
+    }
+
+    // The common case alone: null when it does not apply (nothing done).
+    __attribute__((always_inline)) void* TryAllocateCached(size_t size, size_t align)
+    {
+        using namespace SmallBlockCache;
+        ThreadHeap* heap = t_Heap;
+        // Without a tag (m_Tag 0) the heap's counters never name this
+        // allocator, and the test below fails.
+        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr) [[likely]]
         {
             // A zero-byte block still gets a granule of its own for its pointer.
-            if (void* raw = SmallBlockCache::Allocate(size + kCachedHeaderBytes + (size == 0 ? 1 : 0))) [[likely]]
+            const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
+            FreeBlock* block = heap->free[index];
+            TagCounters& counters = CountersIn(heap);
+            if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() && MarkedIn(block) &&
+                m_Counters.AddUnfolded(counters.shard, size)) [[likely]]
             {
-                if (!SmallBlockCache::MarkTagUsed(raw, m_Tag)) [[unlikely]]
-                {
-                    if (!m_PointerTable.EnsureTables(reinterpret_cast<uintptr_t>(raw) + kCachedHeaderBytes))
-                    {
-                        SmallBlockCache::Free(raw);
-                        return nullptr;
-                    }
-                }
-                SmallBlockCache::StoreOwnerWord(raw, SmallBlockCache::WithTag(SmallBlockCache::LoadOwnerWord(raw), m_Tag));
-                void* ptr = static_cast<char*>(raw) + kCachedHeaderBytes;
+                Pop(heap, index, block);
+                // A block from the cache carries no tag.
+                StoreOwnerWord(block, LoadOwnerWord(block) | TagBits());
+                void* ptr = reinterpret_cast<char*>(block) + kCachedHeaderBytes;
                 AllocationHeader::HeaderWord(ptr) = static_cast<AllocationHeader::Word>(size) << 1;
-                m_Counters.Add(size);
                 return ptr;
             }
         }
-        return AllocateSystemBlock(size, align);
+        return nullptr;
     }
 
     __attribute__((always_inline)) bool TryDeallocateDirect(void* ptr)
     {
-        size_t size;
-        if (ptr == nullptr || !TakeAndRelease(ptr, size))
-            return false;
-        m_Counters.Remove(size);
-        return true;
+        return TryDeallocateCached(ptr) || TryDeallocateFull(ptr);
     }
+
+    // The common case alone: false when it does not apply (nothing done).
+    __attribute__((always_inline)) bool TryDeallocateCached(void* ptr)
+    {
+        using namespace SmallBlockCache;
+        const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - kCachedHeaderBytes;
+        // The tag is checked next, and never matches without one (see
+        // m_TagBits): a block place suffices.
+        if (ptr != nullptr && InSegment(raw) && IsBlockPlace(raw)) [[likely]]
+        {
+            ThreadHeap* heap = t_Heap;
+            auto* block = reinterpret_cast<FreeBlock*>(raw);
+            const uintptr_t word = LoadOwnerWord(block);
+            // Tagged with this allocator's tag and owned by this thread's heap, in one test.
+            if ((word & ~uintptr_t(31)) == (reinterpret_cast<uintptr_t>(heap) | TagBits())) [[likely]]
+            {
+                // The heap's thread made the block, through this allocator
+                // (the tag says so): the heap's counters serve it already.
+                TagCounters& counters = CountersIn(heap);
+                const size_t size = AllocationHeader::GetSize(ptr);
+                if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
+                {
+                    StoreOwnerWord(block, word & ~kTagMask);
+                    Push(heap, ClassIndexOf(word), block);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Allocate and TryDeallocate for every case.
+    __attribute__((noinline)) void* AllocateFull(size_t size, size_t align);
+    __attribute__((noinline)) bool TryDeallocateFull(void* ptr);
 
 private:
     // Small blocks with the default alignment come straight from the thread's
@@ -88,39 +129,82 @@ private:
     static bool IsCachedBlock(const void* ptr) { return (AllocationHeader::HeaderWord(ptr) & 1) == 0; }
     static void* CachedBlockOf(const void* ptr) { return const_cast<char*>(static_cast<const char*>(ptr)) - kCachedHeaderBytes; }
 
+    // The calling thread's counters in its heap, registered on first use.
+    __attribute__((always_inline)) AllocationCounters::Shard& HeapCounters(SmallBlockCache::ThreadHeap* heap)
+    {
+        SmallBlockCache::TagCounters& counters = CountersIn(heap);
+        if (counters.client.load(std::memory_order_relaxed) != m_Counters.Id()) [[unlikely]]
+            AdoptHeapCounters(counters);
+        return counters.shard;
+    }
+    void AdoptHeapCounters(SmallBlockCache::TagCounters& counters);
+
+    // The calling thread's counters: in its heap when it has one, so that
+    // each thread writes one shard (the peak is read from each shard's
+    // own high mark).
+    void CountAdd(size_t size)
+    {
+        SmallBlockCache::ThreadHeap* heap = SmallBlockCache::LiveHeap();
+        if (heap != nullptr && m_Tag != 0)
+            m_Counters.Add(HeapCounters(heap), size);
+        else
+            m_Counters.Add(size);
+    }
+    void CountRemove(size_t size)
+    {
+        SmallBlockCache::ThreadHeap* heap = SmallBlockCache::LiveHeap();
+        if (heap != nullptr && m_Tag != 0)
+            m_Counters.Remove(HeapCounters(heap), size);
+        else
+            m_Counters.Remove(size);
+    }
+
     // When the pointer is a live allocation of this allocator: takes it out
-    // of the records, hands the block back where it came from and gives its
-    // size. False (nothing done) otherwise.
+    // of the records (out of the counters too when `count` is set), hands
+    // the block back where it came from and gives its size. False (nothing
+    // done) otherwise.
+    template<bool count>
     __attribute__((always_inline)) bool TakeAndRelease(void* ptr, size_t& size)
     {
         const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - kCachedHeaderBytes;
         if (SmallBlockCache::InSegment(raw)) [[likely]]
         {
-            if (m_Tag == 0 || !SmallBlockCache::IsBlockStart(raw))
+            // The tag is checked next, and it is never 0 here: a block place suffices.
+            if (m_Tag == 0 || !SmallBlockCache::IsBlockPlace(raw))
                 return false;
             auto* block = reinterpret_cast<SmallBlockCache::FreeBlock*>(raw);
             uintptr_t word = SmallBlockCache::LoadOwnerWord(block);
+            const uintptr_t untagged = SmallBlockCache::WithTag(word, 0);
+            SmallBlockCache::ThreadHeap* heap = SmallBlockCache::t_Heap;
+            // Tagged with this allocator's tag and owned by this thread's heap, in one test.
+            if ((word & ~uintptr_t(31)) == (reinterpret_cast<uintptr_t>(heap) | TagBits())) [[likely]]
+            {
+                size = AllocationHeader::GetSize(ptr);
+                SmallBlockCache::StoreOwnerWord(block, untagged);
+                SmallBlockCache::Push(heap, SmallBlockCache::ClassIndexOf(word), block);
+                // The block is the heap's own: the thread has that heap.
+                if (count)
+                    m_Counters.Remove(HeapCounters(heap), size);
+                return true;
+            }
             if (SmallBlockCache::TagOf(word) != m_Tag)
                 return false;
             size = AllocationHeader::GetSize(ptr);
-            const uintptr_t untagged = SmallBlockCache::WithTag(word, 0);
-            if (SmallBlockCache::IsOwnBlock(word)) [[likely]]
-            {
-                SmallBlockCache::StoreOwnerWord(block, untagged);
-                SmallBlockCache::FreeOwn(block, untagged);
-                return true;
-            }
             // Another thread's block: of two frees of it at once, one wins.
             if (!std::atomic_ref<uintptr_t>(block->owner)
                      .compare_exchange_strong(word, untagged, std::memory_order_acq_rel, std::memory_order_relaxed))
                 return false;
             SmallBlockCache::FreeRemote(block, SmallBlockCache::OwnerOf(untagged));
+            if (count)
+                CountRemove(size);
             return true;
         }
         if (!m_PointerTable.Take(ptr))
             return false;
         size = AllocationHeader::GetSize(ptr);
         LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+        if (count)
+            CountRemove(size);
         return true;
     }
 
@@ -144,4 +228,24 @@ private:
     // This allocator's tag on its cached blocks; 0 (system blocks only) when
     // every tag is taken.
     const int m_Tag;
+
+    // The tag as it sits in an owner word (without a tag, 1: no owner word
+    // without its class bits matches a heap's address with it), and in a
+    // segment's tag marks.
+    const uintptr_t m_TagBits;
+    const int m_TagWord;
+    const uint64_t m_TagBit;
+    // Where the tag's counters sit in a thread heap.
+    const size_t m_CountersOffset;
+    uintptr_t TagBits() const { return m_TagBits; }
+    // Whether the tag marked a block in the block's segment (see MarkTagUsed).
+    bool MarkedIn(const void* block) const
+    {
+        const SmallBlockCache::SegmentHeader* segment = SmallBlockCache::SegmentOf(reinterpret_cast<uintptr_t>(block));
+        return (segment->tagsUsed[m_TagWord].load(std::memory_order_relaxed) & m_TagBit) != 0;
+    }
+    SmallBlockCache::TagCounters& CountersIn(SmallBlockCache::ThreadHeap* heap) const
+    {
+        return *reinterpret_cast<SmallBlockCache::TagCounters*>(reinterpret_cast<char*>(heap) + m_CountersOffset);
+    }
 };

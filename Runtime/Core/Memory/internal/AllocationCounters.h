@@ -37,6 +37,8 @@ public:
         Shard* nextShard = nullptr;
     };
     void AddShard(Shard& shard);
+    // Unique among every set of counters the process ever made.
+    uint64_t Id() const { return m_Id; }
 
     void Add(size_t bytes) { Add(SlotForThread(), bytes); }
     void Remove(size_t bytes) { Remove(SlotForThread(), bytes); }
@@ -61,6 +63,30 @@ public:
         slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         if (value < -kFoldBytes)
             Fold(slot);
+    }
+
+    // Add and Remove for a caller whose fast path makes no call: false
+    // (nothing changed) when the change would fold the slot, which the
+    // caller then leaves to Add or Remove.
+    __attribute__((always_inline)) bool AddUnfolded(Shard& slot, size_t bytes)
+    {
+        const intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
+        if (value > kFoldBytes)
+            return false;
+        slot.bytes.store(value, std::memory_order_relaxed);
+        slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (value > slot.high.load(std::memory_order_relaxed))
+            slot.high.store(value, std::memory_order_relaxed);
+        return true;
+    }
+    __attribute__((always_inline)) bool RemoveUnfolded(Shard& slot, size_t bytes)
+    {
+        const intptr_t value = slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes);
+        if (value < -kFoldBytes)
+            return false;
+        slot.bytes.store(value, std::memory_order_relaxed);
+        slot.count.store(slot.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        return true;
     }
 
     // Exact once the writers are done. While they run, the peak is the highest

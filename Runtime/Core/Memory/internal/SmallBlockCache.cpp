@@ -18,11 +18,10 @@ namespace
 {
 using namespace SmallBlockCache;
 
-// The header and the start bitmap come first; blocks are carved after them.
+// The header comes first; blocks are carved after it.
 constexpr size_t kSegmentHeaderBytes = (sizeof(SegmentHeader) + 63) & ~size_t(63);
+static_assert(kSegmentHeaderBytes + kMaxBlockBytes <= kPageBytes, "the first page holds blocks of every class");
 const size_t kHugePageBytes = 2 * 1024 * 1024;
-// Pages of one class each, carved from a segment in turn.
-const size_t kPageBytes = 64 * 1024;
 
 std::atomic<SegmentHeader*> s_Segments{nullptr};
 
@@ -74,15 +73,11 @@ char* NewSegment(ThreadHeap* heap)
     return memory;
 }
 
-// A block carved at `at`: its owner word, and its start in the segment's
-// bitmap (only the heap's owner writes its segments' bitmaps).
+// A block carved at `at`, with its owner word.
 FreeBlock* Carve(ThreadHeap* heap, char* at, int index)
 {
     auto* block = reinterpret_cast<FreeBlock*>(at);
     StoreOwnerWord(block, OwnerWord(heap, index));
-    const size_t granule = (reinterpret_cast<uintptr_t>(at) & (kSegmentBytes - 1)) >> 4;
-    std::atomic<uint64_t>& word = SegmentOf(reinterpret_cast<uintptr_t>(at))->starts[granule >> 6];
-    word.store(word.load(std::memory_order_relaxed) | (uint64_t(1) << (granule & 63)), std::memory_order_release);
     return block;
 }
 }
@@ -96,12 +91,13 @@ void SmallBlockCache::ForgetTag(int tag)
         segment->tagsUsed[tag >> 6].fetch_and(~bit, std::memory_order_relaxed);
 }
 
-namespace
-{
 // An exited thread's heap: every list empty, so its requests reach the slow
 // path, and it owns no block, so its frees go back to their owners.
-ThreadHeap s_ExitedHeap;
-ThreadHeap* const kThreadExited = &s_ExitedHeap;
+SmallBlockCache::ThreadHeap SmallBlockCache::g_ExitedHeap;
+
+namespace
+{
+ThreadHeap* const kThreadExited = &g_ExitedHeap;
 
 std::mutex s_ParkedMutex;
 ThreadHeap* s_Parked = nullptr;
@@ -153,8 +149,19 @@ bool TakeReturned(ThreadHeap* heap, int index)
     if (block == nullptr)
         return false;
     heap->free[index] = block;
+    heap->afterHead[index] = block->next;
     return true;
 }
+}
+
+SmallBlockCache::ThreadHeap* SmallBlockCache::MakeHeap()
+{
+    if (!NORVA_SMALL_BLOCK_CACHE)
+        return nullptr;
+    ThreadHeap* heap = t_Heap;
+    if (heap == kThreadExited)
+        return nullptr;
+    return heap != nullptr ? heap : AdoptHeap();
 }
 
 void* SmallBlockCache::AllocateSlow(size_t bytes)
@@ -173,15 +180,13 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
     int index = ClassOf(bytes);
     if (heap->free[index] != nullptr || TakeReturned(heap, index))
     {
-        FreeBlock* block = heap->free[index];
-        heap->free[index] = block->next;
-        return block;
+        return Pop(heap, index, heap->free[index]);
     }
     size_t classBytes = ClassBytes(index);
     if (size_t(heap->carveEnd[index] - heap->carve[index]) < classBytes)
     {
         // A new page for the class; the old page's tail (less than a block) stays unused.
-        if (size_t(heap->pagesEnd - heap->pages) < classBytes)
+        if (heap->pages == heap->pagesEnd)
         {
             char* segment = NewSegment(heap);
             if (segment == nullptr)
@@ -189,10 +194,14 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
             heap->pages = segment + kSegmentHeaderBytes;
             heap->pagesEnd = segment + kSegmentBytes;
         }
-        const size_t pageBytes = std::min(kPageBytes, size_t(heap->pagesEnd - heap->pages));
+        // Pages lie on 64 KiB boundaries; the segment's first starts after its header.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(heap->pages);
+        const size_t begin = at & (kPageBytes - 1);
+        SegmentOf(at)->pages[(at & (kSegmentBytes - 1)) >> kPageShift].store(PageEntry(begin, classBytes),
+                                                                             std::memory_order_release);
         heap->carve[index] = heap->pages;
-        heap->carveEnd[index] = heap->pages + pageBytes;
-        heap->pages += pageBytes;
+        heap->carveEnd[index] = heap->pages + (kPageBytes - begin);
+        heap->pages += kPageBytes - begin;
     }
     FreeBlock* block = Carve(heap, heap->carve[index], index);
     heap->carve[index] += classBytes;

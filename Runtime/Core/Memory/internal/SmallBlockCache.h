@@ -5,8 +5,8 @@
 // another thread goes back to its owner through the owner's atomic return list.
 //
 // Segments are aligned to their size and known to a process-wide map, and each
-// starts with a bitmap of the block starts carved in it: whether an address is
-// the start of a cached block is answered exactly from the address alone. A
+// starts with a table of its pages' classes: whether an address is the start
+// of a cached block is answered exactly from the address alone. A
 // block's word 0 (the owner word) also carries a tag that a client may set
 // while the block is its own (the engine heaps record their live blocks so).
 #pragma once
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Memory/internal/AllocationCounters.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NORVA_SMALL_BLOCK_CACHE 0
@@ -33,11 +34,9 @@ const size_t kMaxBlockBytes = 2048;
 // Classes: 16-byte steps to 256, then four per power of two to 2048.
 const int kClassCount = 28;
 
-// Segments: aligned to their size; the first bytes hold the segment's header
-// and its bitmap of block starts (one bit per 16-byte granule).
+// Segments: aligned to their size; the first bytes hold the segment's header.
 const int kSegmentShift = 22;
 const size_t kSegmentBytes = size_t(1) << kSegmentShift;
-const size_t kGranules = kSegmentBytes / 16;
 // User addresses the segment map covers.
 const int kAddressBits = 47;
 
@@ -82,7 +81,8 @@ struct FreeBlock
     uintptr_t owner;
     FreeBlock* next;
     // The block after next when the block was pushed (blocks of 32 bytes or
-    // more): a pop starts fetching two blocks ahead.
+    // more): a pop starts fetching two blocks ahead. Only a hint: lists taken
+    // over whole (see ThreadHeap::returned) carry stale ones.
     FreeBlock* skip;
 };
 
@@ -92,9 +92,21 @@ const uintptr_t kTagMask = uintptr_t(127) << kTagShift;
 // Tags clients may use: 1 to kTagCount - 1 (0 is no tag).
 const int kTagCount = 128;
 
+// A tag's allocation counters in one thread heap: written by the heap's
+// thread only, summed by the tag's client on read. `client` names the
+// counters the shard is registered with (0: none yet).
+struct alignas(64) TagCounters
+{
+    AllocationCounters::Shard shard;
+    std::atomic<uint64_t> client{0};
+};
+
 struct alignas(4096) ThreadHeap
 {
     FreeBlock* free[kClassCount];
+    // The block after each list's head (a hint, as FreeBlock::skip): a push
+    // learns its skip link here instead of from the head, which is often cold.
+    FreeBlock* afterHead[kClassCount];
     // Each class carves from a page of its own, so that its blocks lie together.
     char* carve[kClassCount];
     char* carveEnd[kClassCount];
@@ -109,6 +121,8 @@ struct alignas(4096) ThreadHeap
     // list without a walk over cold blocks, so their skip links are stale: a pop
     // only prefetches through them).
     alignas(64) std::atomic<FreeBlock*> returned[kClassCount];
+    // Counters of the blocks this heap's threads allocate and free, per tag.
+    alignas(64) TagCounters tagCounters[kTagCount];
 };
 static_assert(alignof(ThreadHeap) >= 4096, "owner words keep the tag and class in the low twelve bits");
 
@@ -116,13 +130,32 @@ inline uintptr_t OwnerWord(ThreadHeap* heap, int index) { return reinterpret_cas
 inline ThreadHeap* OwnerOf(uintptr_t word) { return reinterpret_cast<ThreadHeap*>(word & ~uintptr_t(4095)); }
 inline int ClassIndexOf(uintptr_t word) { return int(word & 31); }
 
-// Segment header, at the segment's start, followed by the start bitmap.
+// Segment header, at the segment's start. The segment is cut into 64 KiB
+// pages of one class each (the first page begins after the header); a page's
+// entry tells where its first block starts and its class's block size, so a
+// block start follows from the address with one multiply and no bitmap.
+const int kPageShift = 16;
+const size_t kPageBytes = size_t(1) << kPageShift;
+const size_t kPagesPerSegment = kSegmentBytes / kPageBytes;
+
+// A page entry: 0 before the page has a class, else the offset of its first
+// block in bits 0-15, the block size in bits 16-31 and, in bits 32-63, the
+// multiplier that tells offsets within a page divisible by the block size:
+// m = ceil(2^32 / size), and n is a multiple iff (n * m) mod 2^32 < m (exact
+// for offsets below 2^16 and sizes of 16 to 2^12).
+inline uint64_t PageEntry(size_t begin, size_t blockBytes)
+{
+    const uint64_t multiplier = ((uint64_t(1) << 32) + blockBytes - 1) / blockBytes;
+    return uint64_t(begin) | (uint64_t(blockBytes) << 16) | (multiplier << 32);
+}
+
 struct SegmentHeader
 {
     SegmentHeader* next; // every segment of the process, newest first
     // Tags that ever marked a block here (see MarkTagUsed).
     std::atomic<uint64_t> tagsUsed[kTagCount / 64];
-    alignas(64) std::atomic<uint64_t> starts[kGranules / 64];
+    // Written by the owner when it gives a page to a class, before any block of it.
+    alignas(64) std::atomic<uint64_t> pages[kPagesPerSegment];
 };
 
 // One bit per segment of the address space.
@@ -139,14 +172,33 @@ inline bool InSegment(uintptr_t address)
     const uintptr_t segment = address >> kSegmentShift;
     return (g_SegmentMap[segment >> 6].load(std::memory_order_acquire) >> (segment & 63)) & 1;
 }
+// The page entry of an address in a segment.
+inline uint64_t PageEntryOf(uintptr_t address)
+{
+    const uintptr_t offset = address & (kSegmentBytes - 1);
+    return SegmentOf(address)->pages[offset >> kPageShift].load(std::memory_order_acquire);
+}
+// Whether the address is where a block would start on its page; the address
+// lies in a segment. Memory where no block was ever carved (an unclassed page,
+// a page's tail too short for a block) is never written and holds zeros: for
+// an address whose word 0 carries a tag, this is exactly IsBlockStart.
+inline bool IsBlockPlace(uintptr_t address)
+{
+    const uint64_t entry = PageEntryOf(address);
+    // Below the page's first block, the offset wraps far past the page.
+    const uint32_t within = uint32_t(address & (kPageBytes - 1)) - uint32_t(entry & 0xFFFF);
+    const uint32_t multiplier = uint32_t(entry >> 32);
+    return within < kPageBytes && within * multiplier <= multiplier - 1;
+}
 // Whether the address is a block's start; the address lies in a segment.
 inline bool IsBlockStart(uintptr_t address)
 {
-    if ((address & 15) != 0)
-        return false;
-    const size_t granule = (address & (kSegmentBytes - 1)) >> 4;
-    return (SegmentOf(address)->starts[granule >> 6].load(std::memory_order_acquire) >> (granule & 63)) & 1;
+    const uint64_t entry = PageEntryOf(address);
+    const uint32_t blockBytes = uint32_t(entry >> 16) & 0xFFFF;
+    const uint32_t within = uint32_t(address & (kPageBytes - 1)) - uint32_t(entry & 0xFFFF);
+    return blockBytes != 0 && uint64_t(within) + blockBytes <= kPageBytes - (entry & 0xFFFF) && IsBlockPlace(address);
 }
+
 // The owner word of a block, read while other threads may tag it.
 inline uintptr_t LoadOwnerWord(const void* block)
 {
@@ -163,7 +215,9 @@ inline uintptr_t WithTag(uintptr_t word, int tag) { return (word & ~kTagMask) | 
 // Whether the address is the start of a cached block carrying the tag.
 inline bool HoldsTagged(uintptr_t address, int tag)
 {
-    return InSegment(address) && IsBlockStart(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == tag;
+    if (tag == 0)
+        return InSegment(address) && IsBlockStart(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == 0;
+    return InSegment(address) && IsBlockPlace(address) && TagOf(LoadOwnerWord(reinterpret_cast<void*>(address))) == tag;
 }
 
 // Records in the block's segment that the tag was used there; false the first time.
@@ -184,6 +238,20 @@ SegmentHeader* FirstSegment();
 // At a fixed offset in the thread data: reached without a call.
 extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
 
+// The heap of every exited thread: it owns no block.
+extern ThreadHeap g_ExitedHeap;
+
+// The calling thread's heap, made on first use; null once the thread exits
+// (or without the cache, or when no heap can be had).
+ThreadHeap* MakeHeap();
+inline ThreadHeap* LiveHeap()
+{
+    ThreadHeap* heap = t_Heap;
+    if (heap == nullptr) [[unlikely]]
+        return MakeHeap();
+    return heap != &g_ExitedHeap ? heap : nullptr;
+}
+
 void* AllocateSlow(size_t bytes);
 void FreeRemote(FreeBlock* block, ThreadHeap* owner);
 
@@ -193,8 +261,28 @@ inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
     FreeBlock* head = heap->free[index];
     block->next = head;
     if (index > 0)
-        block->skip = head != nullptr ? head->next : nullptr;
+        block->skip = heap->afterHead[index];
+    heap->afterHead[index] = head;
     heap->free[index] = block;
+}
+
+// Takes the block at the head of the heap's class list.
+inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
+{
+    // The next pop reads the new head's link, and the one after it the link
+    // after that: start fetching the block two ahead now, freed blocks are
+    // often cold.
+    FreeBlock* next = block->next;
+    heap->free[index] = next;
+    if (index > 0)
+    {
+        FreeBlock* skip = block->skip;
+        heap->afterHead[index] = skip;
+        __builtin_prefetch(skip);
+    }
+    else
+        __builtin_prefetch(next);
+    return block;
 }
 
 // A block of at least `bytes` (<= kMaxBlockBytes) whose word 0 is the
@@ -209,14 +297,7 @@ inline void* Allocate(size_t bytes)
     {
         int index = ClassOf(bytes);
         if (FreeBlock* block = heap->free[index]) [[likely]]
-        {
-            // The next pop reads the new head's link: start fetching it now,
-            // freed blocks are often cold.
-            FreeBlock* next = block->next;
-            heap->free[index] = next;
-            __builtin_prefetch(index > 0 ? block->skip : next);
-            return block;
-        }
+            return Pop(heap, index, block);
     }
     return AllocateSlow(bytes);
 }

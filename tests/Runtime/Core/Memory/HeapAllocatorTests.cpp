@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 #include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
@@ -748,6 +749,132 @@ TEST(NorvaDefaultAllocator, HeapsBeyondTheTagsStillOwnOnlyTheirBlocks)
         EXPECT_TRUE(heaps[i]->TryDeallocate(blocks[i])) << i;
         EXPECT_EQ(heaps[i]->GetNumberOfAllocations(), 0u);
     }
+}
+
+// Requests on both sides of every cached class's limit, and past the cache:
+// each block answers its requested size, owns exactly the granule of its
+// pointer (no later granule of it, nor of its neighbours, passes for a block),
+// grows in place up to its class's limit and moves beyond it.
+TEST(NorvaDefaultAllocator, EveryClassLimitAnswersSizeAndOwnershipExactly)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    std::vector<size_t> sizes;
+    for (int index = 0; index < SmallBlockCache::kClassCount; ++index)
+    {
+        const size_t limit = SmallBlockCache::ClassBytes(index) - 16;
+        for (size_t size : {limit - 1, limit, limit + 1})
+            if (size <= limit + 1 && (sizes.empty() || size > sizes.back()))
+                sizes.push_back(size);
+    }
+    sizes.insert(sizes.begin(), 0);
+    size_t live = 0;
+    for (size_t size : sizes)
+    {
+        // Enough blocks of the class to cross into a second 64 KiB page.
+        const size_t count = std::max<size_t>(3, 2 * 65536 / (size + 16) + 2);
+        std::vector<unsigned char*> blocks;
+        for (size_t i = 0; i < count; ++i)
+        {
+            unsigned char* ptr = static_cast<unsigned char*>(heap.Allocate(size, 16));
+            ASSERT_NE(ptr, nullptr) << size;
+            blocks.push_back(ptr);
+            std::memset(ptr, 0xA5, size);
+            // The block's bytes hold copies of its own owner and header words,
+            // so that only the address tells its later granules apart.
+            if (SmallBlockCache::IsEnabled())
+                for (size_t at = 0; at + 16 <= size; at += 16)
+                    std::memcpy(ptr + at, ptr - 16, 16);
+        }
+        live += count;
+        EXPECT_EQ(heap.GetNumberOfAllocations(), count) << size;
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), count * size) << size;
+        const std::unordered_set<const unsigned char*> starts(blocks.begin(), blocks.end());
+        for (unsigned char* ptr : blocks)
+        {
+            ASSERT_TRUE(IsAligned(ptr, 16));
+            EXPECT_EQ(heap.GetPtrSize(ptr), size);
+            EXPECT_TRUE(heap.Contains(ptr)) << size;
+            EXPECT_TRUE(heap.Contains(ptr + 15)) << size;
+            // Every later granule of the block and the one after it.
+            for (size_t offset = 16; offset <= size + 16; offset += 16)
+            {
+                if (starts.count(ptr + offset) != 0)
+                    continue;
+                EXPECT_FALSE(heap.Contains(ptr + offset)) << size << " +" << offset;
+                EXPECT_FALSE(heap.TryDeallocate(ptr + offset)) << size << " +" << offset;
+            }
+        }
+        EXPECT_EQ(heap.GetNumberOfAllocations(), count) << size;
+        for (unsigned char* ptr : blocks)
+            EXPECT_TRUE(heap.TryDeallocate(ptr)) << size;
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u) << size;
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u) << size;
+    }
+    EXPECT_GT(live, sizes.size());
+    if (!SmallBlockCache::IsEnabled())
+        return;
+    // Growing within a class keeps the block; one byte past its limit moves it.
+    // (A zero-byte block takes a granule of its own: the smallest class, of
+    // the header alone, serves no request.)
+    for (int index = 1; index < SmallBlockCache::kClassCount; ++index)
+    {
+        const size_t limit = SmallBlockCache::ClassBytes(index) - 16;
+        void* ptr = heap.Allocate(index == 1 ? 0 : SmallBlockCache::ClassBytes(index - 1) - 15, 16);
+        void* grown = heap.Reallocate(ptr, limit, 16);
+        EXPECT_EQ(grown, ptr) << limit;
+        EXPECT_EQ(heap.GetPtrSize(grown), limit);
+        void* moved = heap.Reallocate(grown, limit + 1, 16);
+        EXPECT_NE(moved, grown) << limit;
+        EXPECT_EQ(heap.GetPtrSize(moved), limit + 1);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), limit + 1);
+        heap.Deallocate(moved);
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// Tags come round again once every other tag was taken: a heap that gets an
+// earlier heap's tag starts from zero counters and its own peak on a thread
+// whose cache served the earlier heap.
+TEST(NorvaDefaultAllocator, AHeapTakingAnEarlierHeapsTagStartsFromZero)
+{
+    for (int i = 0; i < SmallBlockCache::kTagCount + 3; ++i)
+    {
+        NorvaDefaultAllocator heap("TEST_ROUND");
+        const size_t size = size_t(1000 - i);
+        void* ptr = heap.Allocate(size, 16);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), size) << i;
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 1u) << i;
+        EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), size) << i;
+        heap.Deallocate(ptr);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u) << i;
+        EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), size) << i;
+    }
+}
+
+// A thread whose first block is a large one, moved into a small one and on
+// to a thread that adopts the ended thread's cache: the peak is the large
+// block's size exactly, and the counters follow the block.
+TEST(NorvaDefaultAllocator, ThePeakStaysExactAcrossBlockKindsAndThreads)
+{
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    void* ptr = nullptr;
+    std::thread([&] {
+        ptr = heap.Allocate(9000, 16);
+        ptr = heap.Reallocate(ptr, 100, 16);
+        ptr = heap.Reallocate(ptr, 3000, 16);
+        ptr = heap.Reallocate(ptr, 40, 16);
+    }).join();
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), 9000u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 40u);
+    std::thread([&] {
+        void* more = heap.Allocate(8000, 16);
+        EXPECT_EQ(heap.GetAllocatedMemorySize(), 8040u);
+        heap.Deallocate(more);
+        heap.Deallocate(ptr);
+    }).join();
+    EXPECT_EQ(heap.GetPeakAllocatedMemorySize(), 9000u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
 }
 
 // A reallocation to a smaller alignment than the block was made with keeps
