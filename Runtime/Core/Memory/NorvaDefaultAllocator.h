@@ -52,14 +52,15 @@ public:
         using namespace SmallBlockCache;
         ThreadHeap* heap = t_Heap;
         // Without a tag (m_Tag 0) the heap's counters never name this
-        // allocator, and the test below fails.
+        // allocator, and the test below fails. Ready counters mean the tag is
+        // marked in every segment of the heap, so in the block's too.
         if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr) [[likely]]
         {
             // A zero-byte block still gets a granule of its own for its pointer.
             const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
-            if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() && MarkedIn(block) &&
+            if (block != nullptr && counters.ready.load(std::memory_order_relaxed) == m_Counters.Id() &&
                 m_Counters.AddUnfolded(counters.shard, size)) [[likely]]
             {
                 Pop(heap, index, block);
@@ -138,6 +139,12 @@ private:
         return counters.shard;
     }
     void AdoptHeapCounters(SmallBlockCache::TagCounters& counters);
+    // Makes the heap's counters ready (see TagCounters::ready) when the tag
+    // is marked in every segment of the heap, or can be without a new table;
+    // false (ready set to kTriedReady) otherwise.
+    bool MakeHeapReady(SmallBlockCache::ThreadHeap* heap);
+    // TagCounters::ready after a try that failed; never a counters' id.
+    static constexpr uint64_t kTriedReady = ~uint64_t(0);
 
     // The calling thread's counters: in its heap when it has one, so that
     // each thread writes one shard (the peak is read from each shard's
@@ -233,17 +240,9 @@ private:
     // without its class bits matches a heap's address with it), and in a
     // segment's tag marks.
     const uintptr_t m_TagBits;
-    const int m_TagWord;
-    const uint64_t m_TagBit;
     // Where the tag's counters sit in a thread heap.
     const size_t m_CountersOffset;
     uintptr_t TagBits() const { return m_TagBits; }
-    // Whether the tag marked a block in the block's segment (see MarkTagUsed).
-    bool MarkedIn(const void* block) const
-    {
-        const SmallBlockCache::SegmentHeader* segment = SmallBlockCache::SegmentOf(reinterpret_cast<uintptr_t>(block));
-        return (segment->tagsUsed[m_TagWord].load(std::memory_order_relaxed) & m_TagBit) != 0;
-    }
     SmallBlockCache::TagCounters& CountersIn(SmallBlockCache::ThreadHeap* heap) const
     {
         return *reinterpret_cast<SmallBlockCache::TagCounters*>(reinterpret_cast<char*>(heap) + m_CountersOffset);

@@ -64,6 +64,10 @@ char* NewSegment(ThreadHeap* heap)
         SystemHeap::OfferHugePages(memory, kSegmentBytes);
     ++heap->segmentCount;
     auto* header = ::new (memory) SegmentHeader();
+    header->heap = heap;
+    // No tag is marked here yet.
+    for (TagCounters& counters : heap->tagCounters)
+        counters.ready.store(0, std::memory_order_relaxed);
     SegmentHeader* head = s_Segments.load(std::memory_order_relaxed);
     do
         header->next = head;

@@ -99,6 +99,10 @@ struct alignas(64) TagCounters
 {
     AllocationCounters::Shard shard;
     std::atomic<uint64_t> client{0};
+    // The client again once the tag is marked in every segment of the heap
+    // (see MarkTagUsed), 0 from the heap's next segment on: a block of the
+    // heap's lists then needs no check of its own segment.
+    std::atomic<uint64_t> ready{0};
 };
 
 struct alignas(4096) ThreadHeap
@@ -152,6 +156,7 @@ inline uint64_t PageEntry(size_t begin, size_t blockBytes)
 struct SegmentHeader
 {
     SegmentHeader* next; // every segment of the process, newest first
+    ThreadHeap* heap;    // the heap that carves it, for as long as it exists
     // Tags that ever marked a block here (see MarkTagUsed).
     std::atomic<uint64_t> tagsUsed[kTagCount / 64];
     // Written by the owner when it gives a page to a class, before any block of it.
