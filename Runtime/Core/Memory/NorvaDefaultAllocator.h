@@ -63,7 +63,9 @@ public:
             if (block != nullptr && counters.ready.load(std::memory_order_relaxed) == m_Counters.Id() &&
                 m_Counters.AddUnfolded(counters.shard, size)) [[likely]]
             {
-                Pop(heap, index, block);
+                // Blocks of this allocator hold a header and at least one byte:
+                // never of the first class.
+                Pop<false>(heap, index, block);
                 // A block from the cache carries no tag.
                 StoreOwnerWord(block, LoadOwnerWord(block) | TagBits());
                 void* ptr = reinterpret_cast<char*>(block) + kCachedHeaderBytes;
@@ -101,7 +103,7 @@ public:
                 if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
                 {
                     StoreOwnerWord(block, word & ~kTagMask);
-                    Push(heap, ClassIndexOf(word), block);
+                    Push<false>(heap, ClassIndexOf(word), block);
                     return true;
                 }
             }
@@ -126,6 +128,8 @@ private:
     // the header sits 8 bytes before a 16-byte boundary.
     static constexpr size_t kCachedHeaderBytes = 16;
     static constexpr size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+    // The fast paths pass the class lists no block of the first class (see Pop).
+    static_assert(SmallBlockCache::ComputeClassOf(kCachedHeaderBytes + 1) > 0, "a cached block is never of the first class");
 
     static bool IsCachedBlock(const void* ptr) { return (AllocationHeader::HeaderWord(ptr) & 1) == 0; }
     static void* CachedBlockOf(const void* ptr) { return const_cast<char*>(static_cast<const char*>(ptr)) - kCachedHeaderBytes; }
@@ -188,7 +192,7 @@ private:
             {
                 size = AllocationHeader::GetSize(ptr);
                 SmallBlockCache::StoreOwnerWord(block, untagged);
-                SmallBlockCache::Push(heap, SmallBlockCache::ClassIndexOf(word), block);
+                SmallBlockCache::Push<false>(heap, SmallBlockCache::ClassIndexOf(word), block);
                 // The block is the heap's own: the thread has that heap.
                 if (count)
                     m_Counters.Remove(HeapCounters(heap), size);

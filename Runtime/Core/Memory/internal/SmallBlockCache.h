@@ -260,18 +260,21 @@ inline ThreadHeap* LiveHeap()
 void* AllocateSlow(size_t bytes);
 void FreeRemote(FreeBlock* block, ThreadHeap* owner);
 
-// Puts a block of the heap's own at the head of its class list.
+// Puts a block of the heap's own at the head of its class list. A caller
+// that never has blocks of the first class passes false for `anyClass`.
+template<bool anyClass = true>
 inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
 {
     FreeBlock* head = heap->free[index];
     block->next = head;
-    if (index > 0)
+    if (!anyClass || index > 0)
         block->skip = heap->afterHead[index];
     heap->afterHead[index] = head;
     heap->free[index] = block;
 }
 
-// Takes the block at the head of the heap's class list.
+// Takes the block at the head of the heap's class list (`anyClass` as for Push).
+template<bool anyClass = true>
 inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
 {
     // The next pop reads the new head's link, and the one after it the link
@@ -279,7 +282,7 @@ inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
     // often cold.
     FreeBlock* next = block->next;
     heap->free[index] = next;
-    if (index > 0)
+    if (!anyClass || index > 0)
     {
         FreeBlock* skip = block->skip;
         heap->afterHead[index] = skip;
