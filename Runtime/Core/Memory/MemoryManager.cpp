@@ -235,8 +235,7 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
     {
         if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
         {
-            if (ptr == nullptr)
-                return;
+            // A null pointer fails the cached free and ends in DeallocateByAddress.
             AllocationTraceRecorder::RecordFree(ptr);
             // The owner's check and the block's header are two independent cache
             // misses; start the header's now. (A prefetch never faults.)

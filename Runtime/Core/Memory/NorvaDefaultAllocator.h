@@ -87,8 +87,9 @@ public:
         using namespace SmallBlockCache;
         const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - kCachedHeaderBytes;
         // The tag is checked next, and never matches without one (see
-        // m_TagBits): a block place suffices.
-        if (ptr != nullptr && InSegment(raw) && IsBlockPlace(raw)) [[likely]]
+        // m_TagBits): a block place suffices. A null pointer lies below
+        // address 0 here, in no segment.
+        if (InSegment(raw) && IsBlockPlace(raw)) [[likely]]
         {
             ThreadHeap* heap = t_Heap;
             auto* block = reinterpret_cast<FreeBlock*>(raw);
