@@ -54,7 +54,8 @@ public:
         // Without a tag (m_Tag 0) the heap's counters never name this
         // allocator, and the test below fails. Ready counters mean the tag is
         // marked in every segment of the heap, so in the block's too.
-        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr) [[likely]]
+        // Before its first block and after its end, a thread's heap has only empty lists.
+        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize) [[likely]]
         {
             // A zero-byte block still gets a granule of its own for its pointer.
             const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));

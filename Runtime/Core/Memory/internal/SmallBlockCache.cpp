@@ -10,7 +10,8 @@
 #include <sys/mman.h>
 #include "Runtime/Core/Memory/internal/SystemHeap.h"
 
-__attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
+__attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap =
+    &g_UnbornHeap;
 
 std::atomic<uint64_t> SmallBlockCache::g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
 
@@ -98,6 +99,7 @@ void SmallBlockCache::ForgetTag(int tag)
 // An exited thread's heap: every list empty, so its requests reach the slow
 // path, and it owns no block, so its frees go back to their owners.
 SmallBlockCache::ThreadHeap SmallBlockCache::g_ExitedHeap;
+SmallBlockCache::ThreadHeap SmallBlockCache::g_UnbornHeap;
 
 namespace
 {
@@ -112,7 +114,7 @@ struct HeapParker
     {
         ThreadHeap* heap = t_Heap;
         t_Heap = kThreadExited;
-        if (heap == nullptr || heap == kThreadExited)
+        if (heap == &g_UnbornHeap || heap == kThreadExited)
             return;
         std::lock_guard<std::mutex> lock(s_ParkedMutex);
         heap->nextParked = s_Parked;
@@ -165,7 +167,7 @@ SmallBlockCache::ThreadHeap* SmallBlockCache::MakeHeap()
     ThreadHeap* heap = t_Heap;
     if (heap == kThreadExited)
         return nullptr;
-    return heap != nullptr ? heap : AdoptHeap();
+    return heap != &g_UnbornHeap ? heap : AdoptHeap();
 }
 
 void* SmallBlockCache::AllocateSlow(size_t bytes)
@@ -175,7 +177,7 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
     ThreadHeap* heap = t_Heap;
     if (heap == kThreadExited)
         return nullptr;
-    if (heap == nullptr)
+    if (heap == &g_UnbornHeap)
     {
         heap = AdoptHeap();
         if (heap == nullptr)

@@ -239,12 +239,16 @@ void ForgetTag(int tag);
 // The newest segment; the others follow through next.
 SegmentHeader* FirstSegment();
 
-// The calling thread's heap: null before its first block, a marker once it exits.
-// At a fixed offset in the thread data: reached without a call.
-extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
-
-// The heap of every exited thread: it owns no block.
+// The heap of every thread before its first block, and of every exited
+// thread: their lists stay empty and they own no block, so the common paths
+// need no test for them.
+extern ThreadHeap g_UnbornHeap;
 extern ThreadHeap g_ExitedHeap;
+
+// The calling thread's heap: g_UnbornHeap before its first block,
+// g_ExitedHeap once it exits. At a fixed offset in the thread data: reached
+// without a call.
+extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
 
 // The calling thread's heap, made on first use; null once the thread exits
 // (or without the cache, or when no heap can be had).
@@ -252,7 +256,7 @@ ThreadHeap* MakeHeap();
 inline ThreadHeap* LiveHeap()
 {
     ThreadHeap* heap = t_Heap;
-    if (heap == nullptr) [[unlikely]]
+    if (heap == &g_UnbornHeap) [[unlikely]]
         return MakeHeap();
     return heap != &g_ExitedHeap ? heap : nullptr;
 }
@@ -301,12 +305,10 @@ inline void* Allocate(size_t bytes)
 {
     if (!NORVA_SMALL_BLOCK_CACHE || bytes > kMaxBlockBytes)
         return nullptr;
-    if (ThreadHeap* heap = t_Heap) [[likely]]
-    {
-        int index = ClassOf(bytes);
-        if (FreeBlock* block = heap->free[index]) [[likely]]
-            return Pop(heap, index, block);
-    }
+    ThreadHeap* heap = t_Heap;
+    int index = ClassOf(bytes);
+    if (FreeBlock* block = heap->free[index]) [[likely]]
+        return Pop(heap, index, block);
     return AllocateSlow(bytes);
 }
 
