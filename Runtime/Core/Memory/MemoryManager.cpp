@@ -235,12 +235,11 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
     {
         if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
         {
-            if (ptr == nullptr)
-                return;
+            // A null pointer fails the cached free and ends in DeallocateByAddress.
             AllocationTraceRecorder::RecordFree(ptr);
             // The owner's check and the block's header are two independent cache
             // misses; start the header's now. (A prefetch never faults.)
-            __builtin_prefetch(static_cast<char*>(ptr) - 2 * sizeof(void*));
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) - 2 * sizeof(void*)));
             if (heap->TryDeallocateCached(ptr)) [[likely]]
                 return;
             return DeallocateLabelled(ptr, label);

@@ -48,8 +48,6 @@ NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
     , m_Tag(TakeTag())
     , m_TagBits(m_Tag != 0 ? uintptr_t(m_Tag) << SmallBlockCache::kTagShift : 1)
-    , m_TagWord(m_Tag >> 6)
-    , m_TagBit(uint64_t(1) << (m_Tag & 63))
     , m_CountersOffset(offsetof(SmallBlockCache::ThreadHeap, tagCounters) + size_t(m_Tag) * sizeof(SmallBlockCache::TagCounters))
 {
 }
@@ -120,6 +118,31 @@ void NorvaDefaultAllocator::AdoptHeapCounters(SmallBlockCache::TagCounters& coun
     m_Counters.AddShard(counters.shard);
 }
 
+bool NorvaDefaultAllocator::MakeHeapReady(SmallBlockCache::ThreadHeap* heap)
+{
+    using namespace SmallBlockCache;
+    TagCounters& counters = CountersIn(heap);
+    if (counters.client.load(std::memory_order_relaxed) != m_Counters.Id())
+        AdoptHeapCounters(counters);
+    // Only the heap's thread adds segments to it, and this is that thread. A
+    // segment lies in one table of the last level: where that table exists,
+    // marking the segment adds nothing the table would not count.
+    for (SegmentHeader* segment = FirstSegment(); segment != nullptr; segment = segment->next)
+    {
+        if (segment->heap != heap || (segment->tagsUsed[m_Tag >> 6].load(std::memory_order_relaxed) >> (m_Tag & 63)) & 1)
+            continue;
+        if (!m_PointerTable.HasTables(reinterpret_cast<uintptr_t>(segment)))
+        {
+            // The segment's first block of this allocator marks it (see AllocateFull).
+            counters.ready.store(kTriedReady, std::memory_order_relaxed);
+            return false;
+        }
+        MarkTagUsed(segment, m_Tag);
+    }
+    counters.ready.store(m_Counters.Id(), std::memory_order_relaxed);
+    return true;
+}
+
 void* NorvaDefaultAllocator::Allocate(size_t size, size_t align) { return AllocateDirect(size, align); }
 
 void* NorvaDefaultAllocator::AllocateFull(size_t size, size_t align)
@@ -129,7 +152,8 @@ void* NorvaDefaultAllocator::AllocateFull(size_t size, size_t align)
         // A zero-byte block still gets a granule of its own for its pointer.
         if (void* raw = SmallBlockCache::Allocate(size + kCachedHeaderBytes + (size == 0 ? 1 : 0)))
         {
-            if (!SmallBlockCache::MarkTagUsed(raw, m_Tag))
+            const bool firstInSegment = !SmallBlockCache::MarkTagUsed(raw, m_Tag);
+            if (firstInSegment)
             {
                 if (!m_PointerTable.EnsureTables(reinterpret_cast<uintptr_t>(raw) + kCachedHeaderBytes))
                 {
@@ -137,6 +161,13 @@ void* NorvaDefaultAllocator::AllocateFull(size_t size, size_t align)
                     return nullptr;
                 }
             }
+            // Later blocks of this heap take the common path once every
+            // segment of the heap is marked; after a try that found one
+            // unmarked, the next try waits for a newly marked segment.
+            SmallBlockCache::ThreadHeap* heap = SmallBlockCache::t_Heap;
+            const uint64_t ready = CountersIn(heap).ready.load(std::memory_order_relaxed);
+            if (ready != m_Counters.Id() && (ready != kTriedReady || firstInSegment))
+                MakeHeapReady(heap);
             // A block from the cache carries no tag.
             SmallBlockCache::StoreOwnerWord(raw, SmallBlockCache::LoadOwnerWord(raw) | TagBits());
             void* ptr = static_cast<char*>(raw) + kCachedHeaderBytes;

@@ -52,17 +52,21 @@ public:
         using namespace SmallBlockCache;
         ThreadHeap* heap = t_Heap;
         // Without a tag (m_Tag 0) the heap's counters never name this
-        // allocator, and the test below fails.
-        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize && heap != nullptr) [[likely]]
+        // allocator, and the test below fails. Ready counters mean the tag is
+        // marked in every segment of the heap, so in the block's too.
+        // Before its first block and after its end, a thread's heap has only empty lists.
+        if (IsEnabled() && align <= 16 && size <= kMaxCachedSize) [[likely]]
         {
             // A zero-byte block still gets a granule of its own for its pointer.
             const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
-            if (block != nullptr && counters.client.load(std::memory_order_relaxed) == m_Counters.Id() && MarkedIn(block) &&
+            if (block != nullptr && counters.ready.load(std::memory_order_relaxed) == m_Counters.Id() &&
                 m_Counters.AddUnfolded(counters.shard, size)) [[likely]]
             {
-                Pop(heap, index, block);
+                // Blocks of this allocator hold a header and at least one byte:
+                // never of the first class.
+                Pop<false>(heap, index, block);
                 // A block from the cache carries no tag.
                 StoreOwnerWord(block, LoadOwnerWord(block) | TagBits());
                 void* ptr = reinterpret_cast<char*>(block) + kCachedHeaderBytes;
@@ -84,8 +88,9 @@ public:
         using namespace SmallBlockCache;
         const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - kCachedHeaderBytes;
         // The tag is checked next, and never matches without one (see
-        // m_TagBits): a block place suffices.
-        if (ptr != nullptr && InSegment(raw) && IsBlockPlace(raw)) [[likely]]
+        // m_TagBits): a block place suffices. A null pointer lies below
+        // address 0 here, in no segment.
+        if (InSegment(raw) && IsBlockPlace(raw)) [[likely]]
         {
             ThreadHeap* heap = t_Heap;
             auto* block = reinterpret_cast<FreeBlock*>(raw);
@@ -100,7 +105,7 @@ public:
                 if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
                 {
                     StoreOwnerWord(block, word & ~kTagMask);
-                    Push(heap, ClassIndexOf(word), block);
+                    Push<false>(heap, ClassIndexOf(word), block);
                     return true;
                 }
             }
@@ -125,6 +130,8 @@ private:
     // the header sits 8 bytes before a 16-byte boundary.
     static constexpr size_t kCachedHeaderBytes = 16;
     static constexpr size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+    // The fast paths pass the class lists no block of the first class (see Pop).
+    static_assert(SmallBlockCache::ComputeClassOf(kCachedHeaderBytes + 1) > 0, "a cached block is never of the first class");
 
     static bool IsCachedBlock(const void* ptr) { return (AllocationHeader::HeaderWord(ptr) & 1) == 0; }
     static void* CachedBlockOf(const void* ptr) { return const_cast<char*>(static_cast<const char*>(ptr)) - kCachedHeaderBytes; }
@@ -138,6 +145,12 @@ private:
         return counters.shard;
     }
     void AdoptHeapCounters(SmallBlockCache::TagCounters& counters);
+    // Makes the heap's counters ready (see TagCounters::ready) when the tag
+    // is marked in every segment of the heap, or can be without a new table;
+    // false (ready set to kTriedReady) otherwise.
+    bool MakeHeapReady(SmallBlockCache::ThreadHeap* heap);
+    // TagCounters::ready after a try that failed; never a counters' id.
+    static constexpr uint64_t kTriedReady = ~uint64_t(0);
 
     // The calling thread's counters: in its heap when it has one, so that
     // each thread writes one shard (the peak is read from each shard's
@@ -181,7 +194,7 @@ private:
             {
                 size = AllocationHeader::GetSize(ptr);
                 SmallBlockCache::StoreOwnerWord(block, untagged);
-                SmallBlockCache::Push(heap, SmallBlockCache::ClassIndexOf(word), block);
+                SmallBlockCache::Push<false>(heap, SmallBlockCache::ClassIndexOf(word), block);
                 // The block is the heap's own: the thread has that heap.
                 if (count)
                     m_Counters.Remove(HeapCounters(heap), size);
@@ -233,17 +246,9 @@ private:
     // without its class bits matches a heap's address with it), and in a
     // segment's tag marks.
     const uintptr_t m_TagBits;
-    const int m_TagWord;
-    const uint64_t m_TagBit;
     // Where the tag's counters sit in a thread heap.
     const size_t m_CountersOffset;
     uintptr_t TagBits() const { return m_TagBits; }
-    // Whether the tag marked a block in the block's segment (see MarkTagUsed).
-    bool MarkedIn(const void* block) const
-    {
-        const SmallBlockCache::SegmentHeader* segment = SmallBlockCache::SegmentOf(reinterpret_cast<uintptr_t>(block));
-        return (segment->tagsUsed[m_TagWord].load(std::memory_order_relaxed) & m_TagBit) != 0;
-    }
     SmallBlockCache::TagCounters& CountersIn(SmallBlockCache::ThreadHeap* heap) const
     {
         return *reinterpret_cast<SmallBlockCache::TagCounters*>(reinterpret_cast<char*>(heap) + m_CountersOffset);

@@ -100,6 +100,19 @@ bool AllocatorPointerTable::EnsureTables(uintptr_t address)
     return true;
 }
 
+bool AllocatorPointerTable::HasTables(uintptr_t address) const
+{
+    const Slot* slot = &m_Root;
+    for (int level = 0; level < kLevelCount; ++level)
+    {
+        const void* table = slot->load(std::memory_order_acquire);
+        if (table == nullptr)
+            return false;
+        slot = static_cast<const Slot*>(table) + IndexAt(address, kLevels[level]);
+    }
+    return true;
+}
+
 size_t AllocatorPointerTable::CountTable(const Slot* table, int level)
 {
     size_t bytes = TableBytes(level);

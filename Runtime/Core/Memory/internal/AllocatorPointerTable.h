@@ -61,6 +61,8 @@ public:
     // Makes the tables down to the leaf level for an address (no leaf, no
     // mark): the tables a pointer there would need. False when one could not be had.
     bool EnsureTables(uintptr_t address);
+    // Whether the tables above the address's leaf exist (as EnsureTables leaves them).
+    bool HasTables(uintptr_t address) const;
     // Clears the pointer's granule.
     void Remove(const void* ptr)
     {

@@ -10,7 +10,8 @@
 #include <sys/mman.h>
 #include "Runtime/Core/Memory/internal/SystemHeap.h"
 
-__attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap = nullptr;
+__attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap =
+    &g_UnbornHeap;
 
 std::atomic<uint64_t> SmallBlockCache::g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
 
@@ -64,6 +65,10 @@ char* NewSegment(ThreadHeap* heap)
         SystemHeap::OfferHugePages(memory, kSegmentBytes);
     ++heap->segmentCount;
     auto* header = ::new (memory) SegmentHeader();
+    header->heap = heap;
+    // No tag is marked here yet.
+    for (TagCounters& counters : heap->tagCounters)
+        counters.ready.store(0, std::memory_order_relaxed);
     SegmentHeader* head = s_Segments.load(std::memory_order_relaxed);
     do
         header->next = head;
@@ -94,6 +99,7 @@ void SmallBlockCache::ForgetTag(int tag)
 // An exited thread's heap: every list empty, so its requests reach the slow
 // path, and it owns no block, so its frees go back to their owners.
 SmallBlockCache::ThreadHeap SmallBlockCache::g_ExitedHeap;
+SmallBlockCache::ThreadHeap SmallBlockCache::g_UnbornHeap;
 
 namespace
 {
@@ -108,7 +114,7 @@ struct HeapParker
     {
         ThreadHeap* heap = t_Heap;
         t_Heap = kThreadExited;
-        if (heap == nullptr || heap == kThreadExited)
+        if (heap == &g_UnbornHeap || heap == kThreadExited)
             return;
         std::lock_guard<std::mutex> lock(s_ParkedMutex);
         heap->nextParked = s_Parked;
@@ -161,7 +167,7 @@ SmallBlockCache::ThreadHeap* SmallBlockCache::MakeHeap()
     ThreadHeap* heap = t_Heap;
     if (heap == kThreadExited)
         return nullptr;
-    return heap != nullptr ? heap : AdoptHeap();
+    return heap != &g_UnbornHeap ? heap : AdoptHeap();
 }
 
 void* SmallBlockCache::AllocateSlow(size_t bytes)
@@ -171,7 +177,7 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
     ThreadHeap* heap = t_Heap;
     if (heap == kThreadExited)
         return nullptr;
-    if (heap == nullptr)
+    if (heap == &g_UnbornHeap)
     {
         heap = AdoptHeap();
         if (heap == nullptr)

@@ -99,6 +99,10 @@ struct alignas(64) TagCounters
 {
     AllocationCounters::Shard shard;
     std::atomic<uint64_t> client{0};
+    // The client again once the tag is marked in every segment of the heap
+    // (see MarkTagUsed), 0 from the heap's next segment on: a block of the
+    // heap's lists then needs no check of its own segment.
+    std::atomic<uint64_t> ready{0};
 };
 
 struct alignas(4096) ThreadHeap
@@ -152,6 +156,7 @@ inline uint64_t PageEntry(size_t begin, size_t blockBytes)
 struct SegmentHeader
 {
     SegmentHeader* next; // every segment of the process, newest first
+    ThreadHeap* heap;    // the heap that carves it, for as long as it exists
     // Tags that ever marked a block here (see MarkTagUsed).
     std::atomic<uint64_t> tagsUsed[kTagCount / 64];
     // Written by the owner when it gives a page to a class, before any block of it.
@@ -234,12 +239,16 @@ void ForgetTag(int tag);
 // The newest segment; the others follow through next.
 SegmentHeader* FirstSegment();
 
-// The calling thread's heap: null before its first block, a marker once it exits.
-// At a fixed offset in the thread data: reached without a call.
-extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
-
-// The heap of every exited thread: it owns no block.
+// The heap of every thread before its first block, and of every exited
+// thread: their lists stay empty and they own no block, so the common paths
+// need no test for them.
+extern ThreadHeap g_UnbornHeap;
 extern ThreadHeap g_ExitedHeap;
+
+// The calling thread's heap: g_UnbornHeap before its first block,
+// g_ExitedHeap once it exits. At a fixed offset in the thread data: reached
+// without a call.
+extern __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadHeap* t_Heap;
 
 // The calling thread's heap, made on first use; null once the thread exits
 // (or without the cache, or when no heap can be had).
@@ -247,7 +256,7 @@ ThreadHeap* MakeHeap();
 inline ThreadHeap* LiveHeap()
 {
     ThreadHeap* heap = t_Heap;
-    if (heap == nullptr) [[unlikely]]
+    if (heap == &g_UnbornHeap) [[unlikely]]
         return MakeHeap();
     return heap != &g_ExitedHeap ? heap : nullptr;
 }
@@ -255,18 +264,21 @@ inline ThreadHeap* LiveHeap()
 void* AllocateSlow(size_t bytes);
 void FreeRemote(FreeBlock* block, ThreadHeap* owner);
 
-// Puts a block of the heap's own at the head of its class list.
+// Puts a block of the heap's own at the head of its class list. A caller
+// that never has blocks of the first class passes false for `anyClass`.
+template<bool anyClass = true>
 inline void Push(ThreadHeap* heap, int index, FreeBlock* block)
 {
     FreeBlock* head = heap->free[index];
     block->next = head;
-    if (index > 0)
+    if (!anyClass || index > 0)
         block->skip = heap->afterHead[index];
     heap->afterHead[index] = head;
     heap->free[index] = block;
 }
 
-// Takes the block at the head of the heap's class list.
+// Takes the block at the head of the heap's class list (`anyClass` as for Push).
+template<bool anyClass = true>
 inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
 {
     // The next pop reads the new head's link, and the one after it the link
@@ -274,7 +286,7 @@ inline FreeBlock* Pop(ThreadHeap* heap, int index, FreeBlock* block)
     // often cold.
     FreeBlock* next = block->next;
     heap->free[index] = next;
-    if (index > 0)
+    if (!anyClass || index > 0)
     {
         FreeBlock* skip = block->skip;
         heap->afterHead[index] = skip;
@@ -293,12 +305,10 @@ inline void* Allocate(size_t bytes)
 {
     if (!NORVA_SMALL_BLOCK_CACHE || bytes > kMaxBlockBytes)
         return nullptr;
-    if (ThreadHeap* heap = t_Heap) [[likely]]
-    {
-        int index = ClassOf(bytes);
-        if (FreeBlock* block = heap->free[index]) [[likely]]
-            return Pop(heap, index, block);
-    }
+    ThreadHeap* heap = t_Heap;
+    int index = ClassOf(bytes);
+    if (FreeBlock* block = heap->free[index]) [[likely]]
+        return Pop(heap, index, block);
     return AllocateSlow(bytes);
 }
 

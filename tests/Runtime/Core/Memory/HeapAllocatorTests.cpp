@@ -473,6 +473,44 @@ TEST(NorvaDefaultAllocator, CountersReturnToZeroAndTheTablesStayCounted)
     EXPECT_EQ(heap.GetBookKeepingMemorySize() % sizeof(void*), 0u);
 }
 
+// A second allocator takes a thread's freed blocks from every segment the
+// thread's heap carved, then carves past them into a new segment: each of its
+// blocks is counted in its table bytes as if its table held it. (A class the
+// other tests leave alone: the ended thread's heap keeps these blocks listed.)
+TEST(NorvaDefaultAllocator, BlocksFromEverySegmentOfAHeapStayCounted)
+{
+    std::thread([] {
+        const size_t kSize = 1500;
+        const size_t kCount = (6 << 20) / kSize;
+        {
+            NorvaDefaultAllocator first("TEST_FIRST");
+            std::vector<void*> blocks;
+            for (size_t i = 0; i < kCount; ++i)
+                blocks.push_back(first.Allocate(kSize, 16));
+            for (void* ptr : blocks)
+                first.Deallocate(ptr);
+        }
+        NorvaDefaultAllocator second("TEST_SECOND");
+        AllocatorPointerTable expected;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < 2 * kCount; ++i)
+        {
+            blocks.push_back(second.Allocate(kSize, 16));
+            ASSERT_TRUE(expected.Insert(blocks.back()));
+        }
+        EXPECT_EQ(second.GetAllocatedMemorySize(), blocks.size() * kSize);
+        EXPECT_EQ(second.GetBookKeepingMemorySize(),
+                  blocks.size() * AllocationHeader::kBookkeepingBytes + expected.GetCountedBytes());
+        for (void* ptr : blocks)
+        {
+            ASSERT_TRUE(second.Contains(ptr));
+            second.Deallocate(ptr);
+        }
+        EXPECT_EQ(second.GetNumberOfAllocations(), 0u);
+        expected.Clear();
+    }).join();
+}
+
 // Blocks made on two threads and freed on a third leave the freeing thread's
 // count below zero until the others fold theirs: no total or peak may wrap.
 // The four threads live together, so each keeps a counter slot of its own.

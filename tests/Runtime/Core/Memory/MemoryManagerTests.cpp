@@ -197,6 +197,18 @@ TEST(MemoryManager, AnAllocationFromBeforeStartUpCanBeFreedUnderAnotherLabel)
     EXPECT_EQ(CountersOf(fallback), (Counters{before.allocated - kEarlySize, before.count - 1}));
 }
 
+// A null pointer freed under any label changes no allocator's counters.
+TEST(MemoryManager, FreeingNullUnderAnyLabelDoesNothing)
+{
+    const MemLabelId labels[] = {kMemDefault, kMemTexture, kMemBaseObject, kMemStaticString, kMemTempAlloc, kMemSTL};
+    for (MemLabelId label : labels)
+    {
+        const Counters before = CountersOf(AllocatorOf(label));
+        FreeWithLabel(nullptr, label);
+        EXPECT_EQ(CountersOf(AllocatorOf(label)), before) << GetMemLabelName(label);
+    }
+}
+
 TEST(MemoryManager, OwnersAreFoundByAddress)
 {
     void* gfx = Malloc(64, kMemTexture);
