@@ -22,6 +22,7 @@
 namespace
 {
 GameObjectLists* g_GameObjectLists = nullptr;
+thread_local uint64_t t_ReplayedActivationWalks = 0;
 
 bool IsTransformLike(int classID) { return classID == kClassTransform || classID == kClassRectTransform; }
 
@@ -232,6 +233,8 @@ void CopyTransformLinks(Component& source, Component& target, bool classesDiffer
 }
 
 GameObjectLists* GetGameObjectLists() { return g_GameObjectLists; }
+
+uint64_t GetReplayedActivationWalks() { return t_ReplayedActivationWalks; }
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode)
@@ -501,10 +504,37 @@ bool GameObject::BeginActivationStep(ActivationStep& step)
     return true;
 }
 
+bool GameObject::BeginChildActivationStep(ActivationStep& step, const GameObject& parent)
+{
+    if (m_IsActivating)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return false;
+    }
+    m_IsActivating = 1;
+    const uint8_t oldCache = m_IsActiveCached;
+    // What ComputeIsActive finds for a child of parent.
+    if (m_IsActive == 0 || IsPersistent())
+        m_IsActiveCached = 0;
+    else if (parent.m_IsActiveCached != kActiveCacheUnknown)
+        m_IsActiveCached = parent.m_IsActiveCached != 0 ? 1 : 0;
+    else
+    {
+        m_IsActiveCached = kActiveCacheUnknown;
+        ComputeIsActive();
+    }
+    step.gameObject = this;
+    step.nextChild = 0;
+    step.state = m_IsActiveCached != 0;
+    step.changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != step.state;
+    return true;
+}
+
 void GameObject::EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue)
 {
     if (step.changed)
     {
+        TransformServices& transforms = GetTransformServices();
         for (size_t i = 0; i < m_Component.size(); i++)
         {
             Component* component = ResolveEntry(m_Component[i]);
@@ -512,8 +542,15 @@ void GameObject::EndActivationStep(const ActivationStep& step, int operation, Lo
                 continue;
             if (step.state)
             {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
+                if (component->GetGameObjectRefConst().GetResolvedObject() != this)
+                    component->SetGameObjectInternal(this);
+                // A settled plain transform's awake would change nothing: queued as quiet, it is
+                // passed over unless a transform is edited before its turn.
+                if (m_Component[i].classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr &&
+                    transforms.isActivationAwakeQuiet(component))
+                    queue.AddQuiet(*component, component->GetInstanceID(), kClassTransform, *transforms.editCount);
+                else
+                    queue.Add(*component);
             }
             else
             {
@@ -528,6 +565,43 @@ void GameObject::EndActivationStep(const ActivationStep& step, int operation, Lo
     m_IsActivating = 0;
 }
 
+// What decides a walk's visiting order: the hierarchy (every transform edit moves the
+// count), the component lists and the objects in memory.
+struct ActivationEpochs
+{
+    uint64_t transformEdits;
+    uint32_t componentLists;
+    uint64_t removals;
+
+    static ActivationEpochs Now(const TransformServices& transforms)
+    {
+        return ActivationEpochs{transforms.editCount->load(std::memory_order_relaxed), gComponentListEpoch.Get(),
+                                GetInstanceIDMapRemovals()};
+    }
+    bool operator==(const ActivationEpochs& other) const
+    {
+        return transformEdits == other.transformEdits && componentLists == other.componentLists && removals == other.removals;
+    }
+};
+
+// The game objects of the last outermost walk of the thread, in the order it began them,
+// kept while its epochs stand: every child was found through its transform, named its
+// parent's transform as its parent and began its step.
+struct GameObject::ActivationRecord
+{
+    struct Entry
+    {
+        GameObject* gameObject;
+        Component* transform;
+        int slot; // in the parent's child list
+        int end;  // one past the last entry of the subtree
+    };
+    GameObject* root = nullptr;
+    ActivationEpochs epochs{};
+    bool inUse = false;
+    std::vector<Entry> entries;
+};
+
 void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
 {
     // Children first, without recursion. A game object being activated already (reached
@@ -536,28 +610,149 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     ActivationStep first;
     if (!BeginActivationStep(first))
         return;
-    TransformServices& transforms = GetTransformServices();
     ReusedVector<ActivationStep> stack;
     stack->push_back(first);
-    while (!stack->empty())
+    TransformServices& transforms = GetTransformServices();
+    static thread_local ActivationRecord s_Record;
+    ActivationRecord* record = transforms.editCount != nullptr ? &s_Record : nullptr;
+    // Walks started from callbacks of this one read the child lists.
+    if (record == nullptr || record->inUse)
     {
-        ActivationStep& top = stack->back();
+        WalkActivation(*stack, operation, queue, nullptr);
+        return;
+    }
+    record->inUse = true;
+    const ActivationEpochs before = ActivationEpochs::Now(transforms);
+    if (record->root == this && record->epochs == before)
+    {
+        stack->back().entry = 0;
+        t_ReplayedActivationWalks++;
+        ReplayActivation(*record, *stack, operation, queue);
+        if (!stack->empty())
+        {
+            // Something changed on the way: the rest reads the child lists.
+            record->root = nullptr;
+            WalkActivation(*stack, operation, queue, nullptr);
+        }
+    }
+    else
+    {
+        record->root = nullptr;
+        record->entries.clear();
+        record->entries.push_back(ActivationRecord::Entry{this, FirstTransform(*this), 0, 0});
+        stack->back().entry = 0;
+        WalkActivation(*stack, operation, queue, record);
+        // Kept when nothing changed during the walk and every step was recorded.
+        if (!record->entries.empty() && ActivationEpochs::Now(transforms) == before)
+        {
+            record->root = this;
+            record->epochs = before;
+        }
+    }
+    record->inUse = false;
+}
+
+void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operation, LoadAwakeQueue& queue,
+                                ActivationRecord* record)
+{
+    TransformServices& transforms = GetTransformServices();
+    const auto dropRecord = [&record]() {
+        record->entries.clear();
+        record = nullptr;
+    };
+    while (!stack.empty())
+    {
+        ActivationStep& top = stack.back();
         // Callbacks may change the children: they are read again at every step.
-        ChildList children(transforms, FirstTransform(*top.gameObject));
+        Component* topTransform = FirstTransform(*top.gameObject);
+        ChildList children(transforms, topTransform);
         if (top.nextChild < children.count)
         {
             children.PrefetchAhead(top.nextChild);
-            Component* childTransform = children.Child(top.nextChild++);
+            const int slot = top.nextChild++;
+            Component* childTransform = children.Child(slot);
             GameObject* child = childTransform != nullptr ? OwnerOf(*childTransform) : nullptr;
             ActivationStep step;
             if (child != nullptr && child->BeginActivationStep(step))
-                stack->push_back(step);
+            {
+                if (record != nullptr)
+                {
+                    // A replay takes the child's state from this parent's.
+                    if (FirstTransform(*child) == childTransform && transforms.getParent(childTransform) == topTransform &&
+                        OwnerOf(*topTransform) == top.gameObject)
+                    {
+                        step.entry = static_cast<int>(record->entries.size());
+                        record->entries.push_back(ActivationRecord::Entry{child, childTransform, slot, 0});
+                    }
+                    else
+                        dropRecord();
+                }
+                stack.push_back(step);
+            }
+            else if (record != nullptr)
+                dropRecord();
             continue;
         }
         const ActivationStep done = top;
-        stack->pop_back();
+        stack.pop_back();
+        if (record != nullptr)
+            record->entries[static_cast<size_t>(done.entry)].end = static_cast<int>(record->entries.size());
         done.gameObject->EndActivationStep(done, operation, queue);
     }
+}
+
+void GameObject::ReplayActivation(const ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
+                                  LoadAwakeQueue& queue)
+{
+    // Only the steps' ends run callbacks: after each the epochs are checked, and once they
+    // moved the stack is left as the reading walk would have it (each step's next child
+    // past the last one begun).
+    TransformServices& transforms = GetTransformServices();
+    const ActivationEpochs epochs = record.epochs;
+    const ActivationRecord::Entry* entries = record.entries.data();
+    const int count = static_cast<int>(record.entries.size());
+    const auto endTop = [&]() {
+        const ActivationStep done = stack.back();
+        stack.pop_back();
+        done.gameObject->EndActivationStep(done, operation, queue);
+        return ActivationEpochs::Now(transforms) == epochs;
+    };
+    for (int i = 1; i < count;)
+    {
+        // The game objects, their transforms and component lists ahead, then the components
+        // of those whose lists have arrived.
+        if (i + 16 < count)
+        {
+            const ActivationRecord::Entry& ahead = entries[i + 16];
+            PrefetchLines(ahead.gameObject, 3);
+            PrefetchLines(ahead.transform, 2);
+        }
+        if (i + 8 < count)
+            __builtin_prefetch(entries[i + 8].gameObject->GetComponentContainer().data());
+        if (i + 4 < count)
+            for (const ComponentPair& pair : entries[i + 4].gameObject->GetComponentContainer())
+                if (const Object* component = pair.component.GetResolvedObject())
+                    __builtin_prefetch(component);
+        while (entries[stack.back().entry].end <= i)
+            if (!endTop())
+                return;
+        const ActivationRecord::Entry& entry = entries[i];
+        ActivationStep& parent = stack.back();
+        parent.nextChild = entry.slot + 1;
+        ActivationStep step;
+        if (!entry.gameObject->BeginChildActivationStep(step, *parent.gameObject))
+        {
+            // Refused (with an error): its subtree is not walked.
+            i = entry.end;
+            continue;
+        }
+        step.entry = i;
+        stack.push_back(step);
+        ++i;
+    }
+    while (!stack.empty())
+        if (!endTop())
+            return;
 }
 
 void GameObject::ReactivateIfKnown()

@@ -160,12 +160,25 @@ private:
     {
         GameObject* gameObject = nullptr;
         int nextChild = 0;
+        int entry = -1;     // in the walk's record, when it keeps one
         bool state = false; // active in the hierarchy after the change
         bool changed = false;
     };
+    // The visiting order of a walk, kept for the next walk from the same root.
+    struct ActivationRecord;
     // False (with an error) for a game object in the middle of its own activation.
     bool BeginActivationStep(ActivationStep& step);
+    // The same for a child of parent, whose step has begun: its state is read from the parent's.
+    bool BeginChildActivationStep(ActivationStep& step, const GameObject& parent);
     void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
+    // The walk below the steps on the stack, reading the child lists at every step; records
+    // the visiting order into record when given.
+    static void WalkActivation(std::vector<ActivationStep>& stack, int operation, LoadAwakeQueue& queue,
+                               ActivationRecord* record);
+    // The walk in a recorded order while nothing that decides it changes; what remains then
+    // is left on the stack.
+    static void ReplayActivation(const ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
+                                 LoadAwakeQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;
@@ -181,6 +194,10 @@ private:
     InternedString m_Name;
     GameObjectListNode m_ActiveGONode;
 };
+
+// Activation walks that followed the visiting order recorded by an earlier walk from the
+// same root (in whole, or up to a change made by a callback), on this thread.
+uint64_t GetReplayedActivationWalks();
 
 // Creates the game-object lists.
 void InitializeClass_GameObject();

@@ -807,6 +807,8 @@ const TransformServices kTransformServices = {
     // Anchored positions belong to the canvas module's rect transform.
     nullptr,
     [](Component* t, int* count) -> const LazyObjectRef* { return T(t)->GetChildEntries(count); },
+    &g_TransformEditCount,
+    [](Component* t) { return t->GetClassID() == kClassTransform && T(t)->IsSettled(); },
 };
 }
 

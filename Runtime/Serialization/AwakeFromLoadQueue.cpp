@@ -35,6 +35,9 @@ LoadAwakeQueue::~LoadAwakeQueue() = default;
 
 int LoadAwakeQueue::GetBucketForClassID(int classID)
 {
+    // The usual activation item first.
+    if (classID == kClassTransform)
+        return 4;
     if (classID == kClassAnimator)
         return 5;
     if (classID == kClassMonoBehaviour)
@@ -82,6 +85,23 @@ void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
     bucket.push_back(Item{&object, instanceID, classID});
 }
 
+void LoadAwakeQueue::AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter)
+{
+    const uint64_t value = counter.load(std::memory_order_relaxed);
+    if (m_QuietCounter == nullptr)
+    {
+        m_QuietCounter = &counter;
+        m_QuietValue = value;
+    }
+    else if (m_QuietCounter != &counter || m_QuietValue != value)
+    {
+        Add(object, instanceID, classID);
+        return;
+    }
+    Add(object, instanceID, classID);
+    m_Buckets[GetBucketForClassID(classID)].back().quiet = true;
+}
+
 void LoadAwakeQueue::RegisterObjectsInIDMap()
 {
     LockObjectCreation();
@@ -124,8 +144,11 @@ void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mo
     const InstanceIDMap* map = AddressesStand() ? nullptr : GetInstanceIDMap();
     for (size_t i = 0; i < count; ++i)
     {
+        // Checked per item: an earlier awake may have moved the counter.
+        if (bucket[i].quiet && m_QuietCounter->load(std::memory_order_relaxed) == m_QuietValue)
+            continue;
         // Only hints: an object destroyed meanwhile is not read through this address.
-        if (i + kPrefetchDistance < count)
+        if (i + kPrefetchDistance < count && !bucket[i + kPrefetchDistance].quiet)
         {
             const Item& ahead = bucket[i + kPrefetchDistance];
             // An awake reads past the first lines (a transform's flags and scale).
@@ -203,10 +226,12 @@ void LoadAwakeQueue::ClearKeepingStorage()
     for (std::vector<Item>& bucket : m_Buckets)
         bucket.clear();
     m_TrustAddresses = false;
+    m_QuietCounter = nullptr;
 }
 
 void LoadAwakeQueue::Clear()
 {
     for (int index = 0; index < kBucketCount; ++index)
         ClearBucket(index);
+    m_QuietCounter = nullptr;
 }
