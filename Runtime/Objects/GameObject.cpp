@@ -530,41 +530,6 @@ bool GameObject::BeginChildActivationStep(ActivationStep& step, const GameObject
     return true;
 }
 
-void GameObject::EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue)
-{
-    if (step.changed)
-    {
-        TransformServices& transforms = GetTransformServices();
-        for (size_t i = 0; i < m_Component.size(); i++)
-        {
-            Component* component = ResolveEntry(m_Component[i]);
-            if (component == nullptr)
-                continue;
-            if (step.state)
-            {
-                if (component->GetGameObjectRefConst().GetResolvedObject() != this)
-                    component->SetGameObjectInternal(this);
-                // A settled plain transform's awake would change nothing: queued as quiet, it is
-                // passed over unless a transform is edited before its turn.
-                if (m_Component[i].classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr &&
-                    transforms.isActivationAwakeQuiet(component))
-                    queue.AddQuiet(*component, component->GetInstanceID(), kClassTransform, *transforms.editCount);
-                else
-                    queue.Add(*component);
-            }
-            else
-            {
-                component->Deactivate(operation);
-            }
-        }
-        if (step.state)
-            RelinkActiveNode();
-        else
-            m_ActiveGONode.Unlink();
-    }
-    m_IsActivating = 0;
-}
-
 // What decides a walk's visiting order: the hierarchy (every transform edit moves the
 // count), the component lists and the objects in memory.
 struct ActivationEpochs
@@ -595,12 +560,113 @@ struct GameObject::ActivationRecord
         Component* transform;
         int slot; // in the parent's child list
         int end;  // one past the last entry of the subtree
+        // The game object's component list, every entry resolved: components[first, first + count).
+        uint32_t firstComponent;
+        uint32_t componentCount;
     };
     GameObject* root = nullptr;
     ActivationEpochs epochs{};
     bool inUse = false;
     std::vector<Entry> entries;
+    std::vector<Component*> components;
+
+    // Appends the game object's entry; false when one of its components is not resolved.
+    bool Append(GameObject& gameObject, Component* transform, int slot)
+    {
+        const uint32_t first = static_cast<uint32_t>(components.size());
+        for (const ComponentPair& pair : gameObject.GetComponentContainer())
+        {
+            Object* component = pair.component.GetResolvedObject();
+            if (component == nullptr)
+                return false;
+            components.push_back(static_cast<Component*>(component));
+        }
+        entries.push_back(Entry{&gameObject, transform, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
+        return true;
+    }
+    void Clear()
+    {
+        entries.clear();
+        components.clear();
+    }
 };
+
+void GameObject::QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue,
+                                     const TransformServices& transforms)
+{
+    if (component.GetGameObjectRefConst().GetResolvedObject() != this)
+        component.SetGameObjectInternal(this);
+    // A settled plain transform's awake would change nothing: queued as quiet, it is passed
+    // over unless a transform is edited before its turn.
+    if (classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr &&
+        transforms.isActivationAwakeQuiet(&component))
+        queue.AddQuiet(component, component.GetInstanceID(), kClassTransform, *transforms.editCount);
+    else
+        queue.Add(component);
+}
+
+void GameObject::EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue)
+{
+    if (step.changed)
+    {
+        TransformServices& transforms = GetTransformServices();
+        EndComponentsFrom(0, step.state, operation, queue, transforms);
+        if (step.state)
+            RelinkActiveNode();
+        else
+            m_ActiveGONode.Unlink();
+    }
+    m_IsActivating = 0;
+}
+
+void GameObject::EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue,
+                                   const TransformServices& transforms)
+{
+    // Callbacks may add or remove components: the count is read again at every step.
+    for (size_t i = first; i < m_Component.size(); i++)
+    {
+        Component* component = ResolveEntry(m_Component[i]);
+        if (component == nullptr)
+            continue;
+        if (state)
+            QueueComponentAwake(*component, m_Component[i].classID, queue, transforms);
+        else
+            component->Deactivate(operation);
+    }
+}
+
+void GameObject::EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue,
+                                           const ActivationRecord& record)
+{
+    // The recorded list is this one while the epochs stand: read from the record (no
+    // component list is read) until a deactivation callback moves them, then from the list
+    // at the next index, as the reading loop goes on.
+    if (step.changed)
+    {
+        TransformServices& transforms = GetTransformServices();
+        const ActivationRecord::Entry& entry = record.entries[static_cast<size_t>(step.entry)];
+        Component* const* components = record.components.data() + entry.firstComponent;
+        for (uint32_t i = 0; i < entry.componentCount; i++)
+        {
+            if (step.state)
+            {
+                QueueComponentAwake(*components[i], components[i]->GetClassID(), queue, transforms);
+                continue;
+            }
+            components[i]->Deactivate(operation);
+            if (!(ActivationEpochs::Now(transforms) == record.epochs))
+            {
+                EndComponentsFrom(i + 1, false, operation, queue, transforms);
+                break;
+            }
+        }
+        if (step.state)
+            RelinkActiveNode();
+        else
+            m_ActiveGONode.Unlink();
+    }
+    m_IsActivating = 0;
+}
 
 void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
 {
@@ -638,8 +704,9 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     else
     {
         record->root = nullptr;
-        record->entries.clear();
-        record->entries.push_back(ActivationRecord::Entry{this, FirstTransform(*this), 0, 0});
+        record->Clear();
+        if (!record->Append(*this, FirstTransform(*this), 0))
+            record->Clear();
         stack->back().entry = 0;
         WalkActivation(*stack, operation, queue, record);
         // Kept when nothing changed during the walk and every step was recorded.
@@ -656,8 +723,10 @@ void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operatio
                                 ActivationRecord* record)
 {
     TransformServices& transforms = GetTransformServices();
+    if (record != nullptr && record->entries.empty())
+        record = nullptr;
     const auto dropRecord = [&record]() {
-        record->entries.clear();
+        record->Clear();
         record = nullptr;
     };
     while (!stack.empty())
@@ -679,11 +748,8 @@ void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operatio
                 {
                     // A replay takes the child's state from this parent's.
                     if (FirstTransform(*child) == childTransform && transforms.getParent(childTransform) == topTransform &&
-                        OwnerOf(*topTransform) == top.gameObject)
-                    {
-                        step.entry = static_cast<int>(record->entries.size());
-                        record->entries.push_back(ActivationRecord::Entry{child, childTransform, slot, 0});
-                    }
+                        OwnerOf(*topTransform) == top.gameObject && record->Append(*child, childTransform, slot))
+                        step.entry = static_cast<int>(record->entries.size()) - 1;
                     else
                         dropRecord();
                 }
@@ -701,6 +767,12 @@ void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operatio
     }
 }
 
+namespace
+{
+// Entries ahead of a replayed step whose objects are asked into cache.
+const int kReplayPrefetchDistance = 12;
+}
+
 void GameObject::ReplayActivation(const ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                   LoadAwakeQueue& queue)
 {
@@ -714,25 +786,24 @@ void GameObject::ReplayActivation(const ActivationRecord& record, std::vector<Ac
     const auto endTop = [&]() {
         const ActivationStep done = stack.back();
         stack.pop_back();
-        done.gameObject->EndActivationStep(done, operation, queue);
+        done.gameObject->EndRecordedActivationStep(done, operation, queue, record);
         return ActivationEpochs::Now(transforms) == epochs;
     };
     for (int i = 1; i < count;)
     {
         // The game objects, their transforms and component lists ahead, then the components
         // of those whose lists have arrived.
-        if (i + 16 < count)
+        // Every address a step reads is in the record: the game objects and components ahead
+        // are asked into cache (a transform is its game object's first component).
+        if (i + kReplayPrefetchDistance < count)
         {
-            const ActivationRecord::Entry& ahead = entries[i + 16];
-            PrefetchLines(ahead.gameObject, 3);
-            PrefetchLines(ahead.transform, 2);
+            const ActivationRecord::Entry& ahead = entries[i + kReplayPrefetchDistance];
+            PrefetchLines(ahead.gameObject, 2);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + sizeof(GameObject) - 1);
+            Component* const* components = record.components.data() + ahead.firstComponent;
+            for (uint32_t c = 0; c < ahead.componentCount; c++)
+                PrefetchLines(components[c], 2);
         }
-        if (i + 8 < count)
-            __builtin_prefetch(entries[i + 8].gameObject->GetComponentContainer().data());
-        if (i + 4 < count)
-            for (const ComponentPair& pair : entries[i + 4].gameObject->GetComponentContainer())
-                if (const Object* component = pair.component.GetResolvedObject())
-                    __builtin_prefetch(component);
         while (entries[stack.back().entry].end <= i)
             if (!endTop())
                 return;

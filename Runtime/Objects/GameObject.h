@@ -16,6 +16,7 @@
 class Component;
 class GameObject;
 class LoadAwakeQueue;
+struct TransformServices;
 
 // Node of a circular doubly linked list; a free-standing node is its own neighbour.
 struct GameObjectListNode
@@ -171,6 +172,12 @@ private:
     // The same for a child of parent, whose step has begun: its state is read from the parent's.
     bool BeginChildActivationStep(ActivationStep& step, const GameObject& parent);
     void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
+    // The same for a step of a replayed walk, whose component list the record holds.
+    void EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue,
+                                   const ActivationRecord& record);
+    // The components from index first on: queued for their awake, or deactivated.
+    void EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue, const TransformServices& transforms);
+    void QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue, const TransformServices& transforms);
     // The walk below the steps on the stack, reading the child lists at every step; records
     // the visiting order into record when given.
     static void WalkActivation(std::vector<ActivationStep>& stack, int operation, LoadAwakeQueue& queue,

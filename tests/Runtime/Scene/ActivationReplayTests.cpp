@@ -14,7 +14,7 @@ namespace
 typedef SceneTest ActivationReplayTest;
 
 // G, its child P, P's children C1 and C2, C2's child D, and a separate root O with its
-// child OC; each has a test behaviour that logs its removal from the manager.
+// child OC; each has a test behaviour that logs its removal from the manager, C1 two.
 struct ReplayObjects
 {
     GameObject* g;
@@ -61,17 +61,21 @@ struct ReplayCase
 };
 
 const ReplayCase kCases[] = {
-    {"nothing changes", [] {}, {"C1", "D", "C2", "P", "G"}, false, true},
-    {"the walked parent is deactivated", [] { s_Objects.p->Deactivate(0); }, {"C1", "D", "C2", "P", "G"}, false, true},
-    {"a sibling not walked yet is deactivated", [] { s_Objects.c2->Deactivate(0); }, {"C1", "D", "C2", "P", "G"}, false, true},
+    {"nothing changes", [] {}, {"C1", "C1b", "D", "C2", "P", "G"}, false, true},
+    {"the walked parent is deactivated", [] { s_Objects.p->Deactivate(0); }, {"C1", "C1b", "D", "C2", "P", "G"}, false, true},
+    {"a sibling not walked yet is deactivated",
+     [] { s_Objects.c2->Deactivate(0); },
+     {"C1", "D", "C2", "C1b", "P", "G"},
+     false,
+     true},
     {"a child not walked yet moves to another root",
      [] { TransformOf(s_Objects.d).SetParent(&TransformOf(s_Objects.o)); },
-     {"C1", "C2", "P", "G"},
+     {"C1", "C1b", "C2", "P", "G"},
      true,
      true},
     {"another root's child moves below a sibling not walked yet",
      [] { TransformOf(s_Objects.oc).SetParent(&TransformOf(s_Objects.c2)); },
-     {"C1", "D", "OC", "C2", "P", "G"},
+     {"C1", "C1b", "D", "OC", "C2", "P", "G"},
      false,
      false},
     {"a child not walked yet is destroyed",
@@ -81,12 +85,12 @@ const ReplayCase kCases[] = {
          DestroySceneObject(s_Objects.d);
          s_Objects.d = nullptr;
      },
-     {"C1", "C2", "P", "G"},
+     {"C1", "C1b", "C2", "P", "G"},
      false,
      true},
     {"a component is added to a sibling not walked yet",
      [] { AddBehaviour(s_Objects.c2, "C2+"); },
-     {"C1", "D", "C2", "C2+", "P", "G"},
+     {"C1", "C1b", "D", "C2", "C2+", "P", "G"},
      false,
      true},
     {"a sibling's component not walked yet is removed",
@@ -97,7 +101,23 @@ const ReplayCase kCases[] = {
          c2.RemoveComponentAtIndex(c2.FindComponentIndex(removed));
          DestroyObject(removed);
      },
-     {"C1", "D", "P", "G"},
+     {"C1", "C1b", "D", "P", "G"},
+     false,
+     true},
+    {"a later component of the deactivating game object is removed",
+     [] {
+         GameObject& c1 = *s_Objects.c1;
+         Component* removed = c1.GetComponentAtIndex(2);
+         static_cast<TestBehaviour*>(removed)->onRemove = nullptr;
+         c1.RemoveComponentAtIndex(2);
+         DestroyObject(removed);
+     },
+     {"C1", "D", "C2", "P", "G"},
+     false,
+     true},
+    {"a component is added to the deactivating game object",
+     [] { AddBehaviour(s_Objects.c1, "C1+"); },
+     {"C1", "C1b", "D", "C2", "P", "G"},
      false,
      true},
 };
@@ -116,7 +136,7 @@ TEST_F(ActivationReplayTest, CallbacksMidWalkHandTheRestToTheReadingWalk)
             Transform& g = Root("G", {kTestBehaviourClassID});
             w.g = g.GetGameObjectPtr();
             w.p = Child("P", g, {kTestBehaviourClassID}).GetGameObjectPtr();
-            w.c1 = Child("C1", TransformOf(w.p), {kTestBehaviourClassID}).GetGameObjectPtr();
+            w.c1 = Child("C1", TransformOf(w.p), {kTestBehaviourClassID, kTestBehaviourClassID}).GetGameObjectPtr();
             w.c2 = Child("C2", TransformOf(w.p), {kTestBehaviourClassID}).GetGameObjectPtr();
             w.d = Child("D", TransformOf(w.c2), {kTestBehaviourClassID}).GetGameObjectPtr();
             Transform& o = Root("O", {kTestBehaviourClassID});
@@ -126,6 +146,7 @@ TEST_F(ActivationReplayTest, CallbacksMidWalkHandTheRestToTheReadingWalk)
                                                                   {w.d, "D"}, {w.o, "O"}, {w.oc, "OC"}};
             for (const auto& [gameObject, label] : labels)
                 LogRemovals(BehaviourOf(gameObject), label);
+            LogRemovals(*static_cast<TestBehaviour*>(w.c1->GetComponentAtIndex(2)), "C1b");
 
             // Both directions once: the second walk follows the first one's record.
             w.g->Deactivate(0);
