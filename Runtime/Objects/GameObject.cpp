@@ -567,19 +567,33 @@ struct GameObject::ActivationRecord
     GameObject* root = nullptr;
     ActivationEpochs epochs{};
     bool inUse = false;
+    // What a step reads of a component, fixed for the object or, for the flags, holding while
+    // the epochs stand (a settled transform stays settled until a transform edit).
+    struct RecordedComponent
+    {
+        Component* component;
+        InstanceID instanceID;
+        int classID;
+        bool quietAwake;      // a settled plain transform
+        bool quietDeactivate; // its deactivation does nothing
+    };
     std::vector<Entry> entries;
-    std::vector<Component*> components;
+    std::vector<RecordedComponent> components;
 
     // Appends the game object's entry; false when one of its components is not resolved.
-    bool Append(GameObject& gameObject, Component* transform, int slot)
+    bool Append(GameObject& gameObject, Component* transform, int slot, const TransformServices& transforms)
     {
         const uint32_t first = static_cast<uint32_t>(components.size());
         for (const ComponentPair& pair : gameObject.GetComponentContainer())
         {
-            Object* component = pair.component.GetResolvedObject();
-            if (component == nullptr)
+            Object* object = pair.component.GetResolvedObject();
+            if (object == nullptr)
                 return false;
-            components.push_back(static_cast<Component*>(component));
+            Component* component = static_cast<Component*>(object);
+            const bool quietAwake = transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(component);
+            const bool quietDeactivate = transforms.isDeactivationQuiet != nullptr && transforms.isDeactivationQuiet(component);
+            components.push_back(
+                RecordedComponent{component, component->GetInstanceID(), component->QueryClassID(), quietAwake, quietDeactivate});
         }
         entries.push_back(Entry{&gameObject, transform, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
         return true;
@@ -636,24 +650,35 @@ void GameObject::EndComponentsFrom(size_t first, bool state, int operation, Load
 }
 
 void GameObject::EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue,
-                                           const ActivationRecord& record)
+                                           ActivationRecord& record, const TransformServices& transforms)
 {
     // The recorded list is this one while the epochs stand: read from the record (no
     // component list is read) until a deactivation callback moves them, then from the list
     // at the next index, as the reading loop goes on.
     if (step.changed)
     {
-        TransformServices& transforms = GetTransformServices();
         const ActivationRecord::Entry& entry = record.entries[static_cast<size_t>(step.entry)];
-        Component* const* components = record.components.data() + entry.firstComponent;
+        ActivationRecord::RecordedComponent* components = record.components.data() + entry.firstComponent;
         for (uint32_t i = 0; i < entry.componentCount; i++)
         {
+            ActivationRecord::RecordedComponent& recorded = components[i];
+            Component& component = *recorded.component;
             if (step.state)
             {
-                QueueComponentAwake(*components[i], components[i]->GetClassID(), queue, transforms);
+                if (component.GetGameObjectRefConst().GetResolvedObject() != this)
+                    component.SetGameObjectInternal(this);
+                // Settled since the record was made, it stays so while the epochs stand.
+                if (!recorded.quietAwake && recorded.classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr)
+                    recorded.quietAwake = transforms.isActivationAwakeQuiet(&component);
+                if (recorded.quietAwake)
+                    queue.AddQuiet(component, recorded.instanceID, kClassTransform, *transforms.editCount);
+                else
+                    queue.Add(component, recorded.instanceID, recorded.classID);
                 continue;
             }
-            components[i]->Deactivate(operation);
+            if (recorded.quietDeactivate)
+                continue;
+            component.Deactivate(operation);
             if (!(ActivationEpochs::Now(transforms) == record.epochs))
             {
                 EndComponentsFrom(i + 1, false, operation, queue, transforms);
@@ -705,7 +730,7 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     {
         record->root = nullptr;
         record->Clear();
-        if (!record->Append(*this, FirstTransform(*this), 0))
+        if (!record->Append(*this, FirstTransform(*this), 0, transforms))
             record->Clear();
         stack->back().entry = 0;
         WalkActivation(*stack, operation, queue, record);
@@ -748,7 +773,7 @@ void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operatio
                 {
                     // A replay takes the child's state from this parent's.
                     if (FirstTransform(*child) == childTransform && transforms.getParent(childTransform) == topTransform &&
-                        OwnerOf(*topTransform) == top.gameObject && record->Append(*child, childTransform, slot))
+                        OwnerOf(*topTransform) == top.gameObject && record->Append(*child, childTransform, slot, transforms))
                         step.entry = static_cast<int>(record->entries.size()) - 1;
                     else
                         dropRecord();
@@ -773,7 +798,7 @@ namespace
 const int kReplayPrefetchDistance = 12;
 }
 
-void GameObject::ReplayActivation(const ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
+void GameObject::ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                   LoadAwakeQueue& queue)
 {
     // Only the steps' ends run callbacks: after each the epochs are checked, and once they
@@ -782,11 +807,13 @@ void GameObject::ReplayActivation(const ActivationRecord& record, std::vector<Ac
     TransformServices& transforms = GetTransformServices();
     const ActivationEpochs epochs = record.epochs;
     const ActivationRecord::Entry* entries = record.entries.data();
+    // The root's new state: no game object below it changes the other way.
+    const bool activating = stack.front().state;
     const int count = static_cast<int>(record.entries.size());
     const auto endTop = [&]() {
         const ActivationStep done = stack.back();
         stack.pop_back();
-        done.gameObject->EndRecordedActivationStep(done, operation, queue, record);
+        done.gameObject->EndRecordedActivationStep(done, operation, queue, record, transforms);
         return ActivationEpochs::Now(transforms) == epochs;
     };
     for (int i = 1; i < count;)
@@ -800,9 +827,14 @@ void GameObject::ReplayActivation(const ActivationRecord& record, std::vector<Ac
             const ActivationRecord::Entry& ahead = entries[i + kReplayPrefetchDistance];
             PrefetchLines(ahead.gameObject, 2);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + sizeof(GameObject) - 1);
-            Component* const* components = record.components.data() + ahead.firstComponent;
+            const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
+            // An activation reads the owner link (its line only), a deactivation runs the
+            // component's own unless it is quiet.
             for (uint32_t c = 0; c < ahead.componentCount; c++)
-                PrefetchLines(components[c], 2);
+                if (!components[c].quietDeactivate)
+                    PrefetchLines(components[c].component, 2);
+                else if (activating)
+                    __builtin_prefetch(&components[c].component->GetGameObjectRefConst());
         }
         while (entries[stack.back().entry].end <= i)
             if (!endTop())

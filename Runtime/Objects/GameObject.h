@@ -173,8 +173,8 @@ private:
     bool BeginChildActivationStep(ActivationStep& step, const GameObject& parent);
     void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
     // The same for a step of a replayed walk, whose component list the record holds.
-    void EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue,
-                                   const ActivationRecord& record);
+    void EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+                                   const TransformServices& transforms);
     // The components from index first on: queued for their awake, or deactivated.
     void EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue, const TransformServices& transforms);
     void QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue, const TransformServices& transforms);
@@ -184,7 +184,7 @@ private:
                                ActivationRecord* record);
     // The walk in a recorded order while nothing that decides it changes; what remains then
     // is left on the stack.
-    static void ReplayActivation(const ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
+    static void ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                  LoadAwakeQueue& queue);
 
     Container m_Component;

@@ -51,6 +51,8 @@ struct TransformServices
     // The transform's activation awake would change nothing now: a plain transform whose
     // subtree is settled (nothing pending or listening, caches invalid already).
     bool (*isActivationAwakeQuiet)(Component* transform) = nullptr;
+    // The component's deactivation does nothing (a plain transform's): a walk may pass it over.
+    bool (*isDeactivationQuiet)(Component* component) = nullptr;
 };
 
 // Component adding, the component rules and destruction.

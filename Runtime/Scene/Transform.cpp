@@ -809,6 +809,8 @@ const TransformServices kTransformServices = {
     [](Component* t, int* count) -> const LazyObjectRef* { return T(t)->GetChildEntries(count); },
     &g_TransformEditCount,
     [](Component* t) { return t->GetClassID() == kClassTransform && T(t)->IsSettled(); },
+    // Transform keeps the component's empty Deactivate.
+    [](Component* c) { return c->GetClassID() == kClassTransform; },
 };
 }
 
