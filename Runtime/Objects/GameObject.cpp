@@ -238,12 +238,12 @@ uint64_t GetReplayedActivationWalks() { return t_ReplayedActivationWalks; }
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode)
-    , m_Layer(0)
     , m_Tag(0)
     , m_IsActive(0)
     , m_IsActiveCached(kActiveCacheUnknown)
     , m_IsDestroying(0)
     , m_IsActivating(0)
+    , m_Layer(0)
     , m_SupportedMessages(0)
 {
     m_ActiveGONode.owner = this;
@@ -557,7 +557,6 @@ struct GameObject::ActivationRecord
     struct Entry
     {
         GameObject* gameObject;
-        Component* transform;
         int slot; // in the parent's child list
         int end;  // one past the last entry of the subtree
         // The game object's component list, every entry resolved: components[first, first + count).
@@ -573,15 +572,16 @@ struct GameObject::ActivationRecord
     {
         Component* component;
         InstanceID instanceID;
-        int classID;
+        int16_t classID;
         bool quietAwake;      // a settled plain transform
         bool quietDeactivate; // its deactivation does nothing
     };
+    static_assert(sizeof(RecordedComponent) == 16, "four to a cache line");
     std::vector<Entry> entries;
     std::vector<RecordedComponent> components;
 
     // Appends the game object's entry; false when one of its components is not resolved.
-    bool Append(GameObject& gameObject, Component* transform, int slot, const TransformServices& transforms)
+    bool Append(GameObject& gameObject, int slot, const TransformServices& transforms)
     {
         const uint32_t first = static_cast<uint32_t>(components.size());
         for (const ComponentPair& pair : gameObject.GetComponentContainer())
@@ -590,12 +590,15 @@ struct GameObject::ActivationRecord
             if (object == nullptr)
                 return false;
             Component* component = static_cast<Component*>(object);
+            const int classID = component->QueryClassID();
+            if (classID != static_cast<int16_t>(classID))
+                return false;
             const bool quietAwake = transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(component);
             const bool quietDeactivate = transforms.isDeactivationQuiet != nullptr && transforms.isDeactivationQuiet(component);
-            components.push_back(
-                RecordedComponent{component, component->GetInstanceID(), component->QueryClassID(), quietAwake, quietDeactivate});
+            components.push_back(RecordedComponent{component, component->GetInstanceID(), static_cast<int16_t>(classID),
+                                                   quietAwake, quietDeactivate});
         }
-        entries.push_back(Entry{&gameObject, transform, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
+        entries.push_back(Entry{&gameObject, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
         return true;
     }
     void Clear()
@@ -730,7 +733,7 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     {
         record->root = nullptr;
         record->Clear();
-        if (!record->Append(*this, FirstTransform(*this), 0, transforms))
+        if (!record->Append(*this, 0, transforms))
             record->Clear();
         stack->back().entry = 0;
         WalkActivation(*stack, operation, queue, record);
@@ -773,7 +776,7 @@ void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operatio
                 {
                     // A replay takes the child's state from this parent's.
                     if (FirstTransform(*child) == childTransform && transforms.getParent(childTransform) == topTransform &&
-                        OwnerOf(*topTransform) == top.gameObject && record->Append(*child, childTransform, slot, transforms))
+                        OwnerOf(*topTransform) == top.gameObject && record->Append(*child, slot, transforms))
                         step.entry = static_cast<int>(record->entries.size()) - 1;
                     else
                         dropRecord();
@@ -818,15 +821,15 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
     };
     for (int i = 1; i < count;)
     {
-        // The game objects, their transforms and component lists ahead, then the components
-        // of those whose lists have arrived.
         // Every address a step reads is in the record: the game objects and components ahead
         // are asked into cache (a transform is its game object's first component).
         if (i + kReplayPrefetchDistance < count)
         {
             const ActivationRecord::Entry& ahead = entries[i + kReplayPrefetchDistance];
-            PrefetchLines(ahead.gameObject, 2);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + sizeof(GameObject) - 1);
+            // The object's flags word, then its active-list node and flags, which lie together.
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + 12);
+            __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
+            __builtin_prefetch(&ahead.gameObject->m_IsActivating);
             const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
             // An activation reads the owner link (its line only), a deactivation runs the
             // component's own unless it is quiet.
@@ -843,15 +846,23 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
         ActivationStep& parent = stack.back();
         parent.nextChild = entry.slot + 1;
         ActivationStep step;
-        if (!entry.gameObject->BeginChildActivationStep(step, *parent.gameObject))
+        const bool begun = entry.gameObject->BeginChildActivationStep(step, *parent.gameObject);
+        step.entry = i;
+        if (begun && entry.end != i + 1)
         {
-            // Refused (with an error): its subtree is not walked.
-            i = entry.end;
+            stack.push_back(step);
+            ++i;
             continue;
         }
-        step.entry = i;
-        stack.push_back(step);
-        ++i;
+        // Refused (with an error), its subtree is not walked. A leaf ends at once: the reading
+        // walk would find no child and end it next.
+        i = entry.end;
+        if (begun)
+        {
+            entry.gameObject->EndRecordedActivationStep(step, operation, queue, record, transforms);
+            if (!(ActivationEpochs::Now(transforms) == epochs))
+                return;
+        }
     }
     while (!stack.empty())
         if (!endTop())

@@ -187,8 +187,9 @@ private:
     static void ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                  LoadAwakeQueue& queue);
 
-    Container m_Component;
-    uint32_t m_Layer;
+    // What an activation step reads and writes, together: the active-list node, the tag that
+    // picks the list, the active flags; the component list and the rest after.
+    GameObjectListNode m_ActiveGONode;
     uint16_t m_Tag;
     uint8_t m_IsActive;
     static constexpr uint8_t kActiveCacheUnknown = 255;
@@ -197,9 +198,10 @@ private:
     uint8_t m_IsActiveCached; // 0, 1, or 255: to be computed
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;
+    uint32_t m_Layer;
     uint32_t m_SupportedMessages;
+    Container m_Component;
     InternedString m_Name;
-    GameObjectListNode m_ActiveGONode;
 };
 
 // Activation walks that followed the visiting order recorded by an earlier walk from the
