@@ -590,6 +590,9 @@ struct GameObject::ActivationRecord
             if (object == nullptr)
                 return false;
             Component* component = static_cast<Component*>(object);
+            // Its owner link names this game object, and only changes with the epochs.
+            if (component->GetGameObjectRefConst().GetResolvedObject() != &gameObject)
+                return false;
             const int classID = component->QueryClassID();
             if (classID != static_cast<int16_t>(classID))
                 return false;
@@ -668,8 +671,7 @@ void GameObject::EndRecordedActivationStep(const ActivationStep& step, int opera
             Component& component = *recorded.component;
             if (step.state)
             {
-                if (component.GetGameObjectRefConst().GetResolvedObject() != this)
-                    component.SetGameObjectInternal(this);
+                // The owner link names this game object (checked when recorded).
                 // Settled since the record was made, it stays so while the epochs stand.
                 if (!recorded.quietAwake && recorded.classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr)
                     recorded.quietAwake = transforms.isActivationAwakeQuiet(&component);
@@ -831,13 +833,10 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
             __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
             __builtin_prefetch(&ahead.gameObject->m_IsActivating);
             const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
-            // An activation reads the owner link (its line only), a deactivation runs the
-            // component's own unless it is quiet.
+            // Read only when its awake or deactivation runs.
             for (uint32_t c = 0; c < ahead.componentCount; c++)
-                if (!components[c].quietDeactivate)
+                if (activating ? !components[c].quietAwake : !components[c].quietDeactivate)
                     PrefetchLines(components[c].component, 2);
-                else if (activating)
-                    __builtin_prefetch(&components[c].component->GetGameObjectRefConst());
         }
         while (entries[stack.back().entry].end <= i)
             if (!endTop())
