@@ -551,7 +551,8 @@ struct ActivationEpochs
 
 // The game objects of the last outermost walk of the thread, in the order it began them,
 // kept while its epochs stand: every child was found through its transform, named its
-// parent's transform as its parent and began its step.
+// parent's transform as its parent and began its step, and every component of each was
+// resolved and named its game object.
 struct GameObject::ActivationRecord
 {
     struct Entry
@@ -580,7 +581,8 @@ struct GameObject::ActivationRecord
     std::vector<Entry> entries;
     std::vector<RecordedComponent> components;
 
-    // Appends the game object's entry; false when one of its components is not resolved.
+    // Appends the game object's entry; false when a component is not resolved, names another
+    // owner or has a class ID out of the entry's range.
     bool Append(GameObject& gameObject, int slot, const TransformServices& transforms)
     {
         const uint32_t first = static_cast<uint32_t>(components.size());

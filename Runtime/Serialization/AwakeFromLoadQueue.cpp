@@ -69,7 +69,9 @@ void LoadAwakeQueue::TrustAddressesWhileNothingIsRemoved()
 
 bool LoadAwakeQueue::AddressesStand() const { return m_TrustAddresses && GetInstanceIDMapRemovals() == m_RemovalsWhenTrusted; }
 
-void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
+void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID) { Push(object, instanceID, classID, false); }
+
+void LoadAwakeQueue::Push(Object& object, InstanceID instanceID, int classID, bool quiet)
 {
 #ifndef NDEBUG
     // What the trust rests on; a queue that breaks it looks every item up.
@@ -82,7 +84,7 @@ void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
     std::vector<Item>& bucket = m_Buckets[GetBucketForClassID(classID)];
     if (bucket.capacity() < m_ReserveCount) [[unlikely]]
         bucket.reserve(m_ReserveCount);
-    bucket.push_back(Item{&object, instanceID, classID});
+    bucket.push_back(Item{&object, instanceID, classID, quiet});
 }
 
 void LoadAwakeQueue::AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter)
@@ -93,13 +95,7 @@ void LoadAwakeQueue::AddQuiet(Object& object, InstanceID instanceID, int classID
         m_QuietCounter = &counter;
         m_QuietValue = value;
     }
-    else if (m_QuietCounter != &counter || m_QuietValue != value)
-    {
-        Add(object, instanceID, classID);
-        return;
-    }
-    Add(object, instanceID, classID);
-    m_Buckets[GetBucketForClassID(classID)].back().quiet = true;
+    Push(object, instanceID, classID, m_QuietCounter == &counter && m_QuietValue == value);
 }
 
 void LoadAwakeQueue::RegisterObjectsInIDMap()

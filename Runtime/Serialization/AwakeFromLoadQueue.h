@@ -67,6 +67,7 @@ public:
     size_t GetItemCount() const;
 
 private:
+    void Push(Object& object, InstanceID instanceID, int classID, bool quiet);
     void AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode);
 
     // Whether the item's address stands for the lookup of its ID now.
