@@ -530,22 +530,22 @@ bool GameObject::BeginChildActivationStep(ActivationStep& step, const GameObject
     return true;
 }
 
-// What decides a walk's visiting order: the hierarchy (every transform edit moves the
-// count), the component lists and the objects in memory.
+// What decides a walk's visiting order: the hierarchy (child lists and parent links), the
+// component lists and owner links, and the objects in memory.
 struct ActivationEpochs
 {
-    uint64_t transformEdits;
+    uint64_t hierarchyEdits;
     uint32_t componentLists;
     uint64_t removals;
 
     static ActivationEpochs Now(const TransformServices& transforms)
     {
-        return ActivationEpochs{transforms.editCount->load(std::memory_order_relaxed), gComponentListEpoch.Get(),
+        return ActivationEpochs{transforms.hierarchyEditCount->load(std::memory_order_relaxed), gComponentListEpoch.Get(),
                                 GetInstanceIDMapRemovals()};
     }
     bool operator==(const ActivationEpochs& other) const
     {
-        return transformEdits == other.transformEdits && componentLists == other.componentLists && removals == other.removals;
+        return hierarchyEdits == other.hierarchyEdits && componentLists == other.componentLists && removals == other.removals;
     }
 };
 
@@ -567,17 +567,18 @@ struct GameObject::ActivationRecord
     GameObject* root = nullptr;
     ActivationEpochs epochs{};
     bool inUse = false;
-    // What a step reads of a component, fixed for the object or, for the flags, holding while
-    // the epochs stand (a settled transform stays settled until a transform edit).
+    // What a step reads of a component, fixed for the object.
     struct RecordedComponent
     {
         Component* component;
+        // The transform edit count at which it was last found a settled plain transform (its
+        // awake quiet); it stays settled while the count stands. 0: not found so.
+        uint64_t quietAtEdit;
         InstanceID instanceID;
         int16_t classID;
-        bool quietAwake;      // a settled plain transform
         bool quietDeactivate; // its deactivation does nothing
     };
-    static_assert(sizeof(RecordedComponent) == 16, "four to a cache line");
+    static_assert(sizeof(RecordedComponent) == 24, "eight to three cache lines");
     std::vector<Entry> entries;
     std::vector<RecordedComponent> components;
 
@@ -600,8 +601,9 @@ struct GameObject::ActivationRecord
                 return false;
             const bool quietAwake = transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(component);
             const bool quietDeactivate = transforms.isDeactivationQuiet != nullptr && transforms.isDeactivationQuiet(component);
-            components.push_back(RecordedComponent{component, component->GetInstanceID(), static_cast<int16_t>(classID),
-                                                   quietAwake, quietDeactivate});
+            components.push_back(RecordedComponent{component,
+                                                   quietAwake ? transforms.editCount->load(std::memory_order_relaxed) : 0,
+                                                   component->GetInstanceID(), static_cast<int16_t>(classID), quietDeactivate});
         }
         entries.push_back(Entry{&gameObject, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
         return true;
@@ -673,11 +675,13 @@ void GameObject::EndRecordedActivationStep(const ActivationStep& step, int opera
             Component& component = *recorded.component;
             if (step.state)
             {
-                // The owner link names this game object (checked when recorded).
-                // Settled since the record was made, it stays so while the epochs stand.
-                if (!recorded.quietAwake && recorded.classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr)
-                    recorded.quietAwake = transforms.isActivationAwakeQuiet(&component);
-                if (recorded.quietAwake)
+                // The owner link names this game object (checked when recorded). A transform
+                // found settled at the current edit count is so still.
+                const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+                if (recorded.quietAtEdit != edits && recorded.classID == kClassTransform &&
+                    transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(&component))
+                    recorded.quietAtEdit = edits;
+                if (recorded.quietAtEdit == edits)
                     queue.AddQuiet(component, recorded.instanceID, kClassTransform, *transforms.editCount);
                 else
                     queue.Add(component, recorded.instanceID, recorded.classID);
@@ -712,7 +716,7 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     stack->push_back(first);
     TransformServices& transforms = GetTransformServices();
     static thread_local ActivationRecord s_Record;
-    ActivationRecord* record = transforms.editCount != nullptr ? &s_Record : nullptr;
+    ActivationRecord* record = transforms.editCount != nullptr && transforms.hierarchyEditCount != nullptr ? &s_Record : nullptr;
     // Walks started from callbacks of this one read the child lists.
     if (record == nullptr || record->inUse)
     {
@@ -816,6 +820,8 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
     const ActivationRecord::Entry* entries = record.entries.data();
     // The root's new state: no game object below it changes the other way.
     const bool activating = stack.front().state;
+    // For the prefetch only: a callback may move it.
+    const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
     const int count = static_cast<int>(record.entries.size());
     const auto endTop = [&]() {
         const ActivationStep done = stack.back();
@@ -835,9 +841,9 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
             __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
             __builtin_prefetch(&ahead.gameObject->m_IsActivating);
             const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
-            // Read only when its awake or deactivation runs.
+            // Read only when its awake or deactivation runs (or may).
             for (uint32_t c = 0; c < ahead.componentCount; c++)
-                if (activating ? !components[c].quietAwake : !components[c].quietDeactivate)
+                if (activating ? components[c].quietAtEdit != edits : !components[c].quietDeactivate)
                     PrefetchLines(components[c].component, 2);
         }
         while (entries[stack.back().entry].end <= i)

@@ -45,9 +45,11 @@ struct TransformServices
     // many: a resolved entry is the child getChild answers; others go through getChild. Valid
     // until the list changes.
     const LazyObjectRef* (*getChildEntries)(Component* transform, int* count) = nullptr;
-    // Moves at every transform edit (links, child lists, poses, listeners): while it stands,
-    // no hierarchy changed.
+    // Moves at every transform edit (links, child lists, poses, caches, listeners).
     const std::atomic<uint64_t>* editCount = nullptr;
+    // Moves at every edit of the hierarchy itself (child lists, parent links, transforms made,
+    // destroyed or read anew), not at pose or cache changes.
+    const std::atomic<uint64_t>* hierarchyEditCount = nullptr;
     // The transform's activation awake would change nothing now: a plain transform whose
     // subtree is settled (nothing pending or listening, caches invalid already).
     bool (*isActivationAwakeQuiet)(Component* transform) = nullptr;

@@ -114,7 +114,7 @@ public:
     void SetChildRaw(int index, Transform* child)
     {
         m_Children[index].SetObject(child);
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
     void RemoveChildAtRaw(int index) { m_Children.erase(index); }
     void ClearChildrenRaw() { m_Children.ClearDealloc(); }

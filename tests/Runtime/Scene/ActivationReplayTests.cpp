@@ -104,6 +104,11 @@ const ReplayCase kCases[] = {
      {"C1", "C1b", "D", "P", "G"},
      false,
      true},
+    {"a child not walked yet is moved",
+     [] { TransformOf(s_Objects.d).SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f)); },
+     {"C1", "C1b", "D", "C2", "P", "G"},
+     false,
+     true},
     {"a later component of the deactivating game object is removed",
      [] {
          GameObject& c1 = *s_Objects.c1;
@@ -245,6 +250,17 @@ TEST_F(ActivationReplayTest, ARecordServesWhileNothingChangesAndAnEditDropsIt)
     }
     // The first deactivation records, the five walks after it follow the record.
     EXPECT_EQ(GetReplayedActivationWalks() - before, 5u);
+
+    // Poses and matrix caches are no part of the order: moving a transform and reading its
+    // world position keep the record, and the awakes follow the move.
+    a.SetLocalPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(a.GetChild(0)->GetPosition().y, 1.0f);
+    s_Removed.clear();
+    g.GetGameObjectPtr()->Deactivate(0);
+    g.GetGameObjectPtr()->Activate();
+    EXPECT_EQ(s_Removed, (std::vector<std::string>{"B", "A", "G"}));
+    EXPECT_EQ(GetReplayedActivationWalks() - before, 7u);
+    EXPECT_EQ(a.GetChild(0)->GetPosition().y, 1.0f);
 
     Transform& extra = Child("E", a, {kTestBehaviourClassID});
     LogRemovals(BehaviourOf(extra.GetGameObjectPtr()), "E");
