@@ -273,7 +273,7 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolS
     return true;
 }
 
-void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool)
+void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoes)
 {
     if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
         return;
@@ -289,7 +289,9 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool)
                 blocks[kept++] = blocks[i];
                 continue;
             }
-            tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
+            // A pool about to go takes its blocks with it.
+            if (!poolGoes)
+                tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
             --blocks[i].pool->cachedCount;
         }
         count = kept;
@@ -426,7 +428,7 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
         pool->requestedBytes -= size;
         if (pool->allocationCount == 0)
         {
-            FlushCache(set, pool);
+            FlushCache(set, pool, true);
             ReleasePool(pool);
         }
         else if (!PutCached(set, raw, pool))
@@ -530,7 +532,7 @@ void DynamicHeapAllocator::ForEachPool(Visit visit) const
         PoolSet& set = const_cast<PoolSet&>(constSet);
         std::lock_guard<SpinLock> lock(set.mutex);
         // Cached blocks count as free in what the pools report.
-        const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr);
+        const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr, false);
         for (PoolList* list : {&set.smallPools, &set.largePools})
         {
             HeapPool* pool = list->head;

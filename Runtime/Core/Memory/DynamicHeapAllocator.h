@@ -155,8 +155,8 @@ private:
     // The pool's set lock is held; the pool leaves the list and the map.
     void ReleasePool(HeapPool* pool);
     // Set lock held: hands the pool's cached blocks (all of them when pool is
-    // null) back to their pools, releasing pools left empty.
-    void FlushCache(PoolSet& set, HeapPool* pool);
+    // null) back to their pools; when the pool goes, its blocks are only dropped.
+    void FlushCache(PoolSet& set, HeapPool* pool, bool poolGoes);
     inline void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
     inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
