@@ -459,7 +459,9 @@ void tlsf_walk_heap(tlsf_pool pool, tlsf_walker walker, void* user)
         walker(ToPtr(block), BlockSize(block), !IsFree(block), user);
 }
 
-size_t tlsf_block_size(const void* ptr) { return ptr ? BlockSize(FromPtr(ptr)) : 0; }
+// tlsf_block_size (inline in the header) reads the size word just below the payload.
+static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == sizeof(size_t) && (kFreeBit | kPrevFreeBit) == 3,
+              "the header's block size reader matches the block layout");
 size_t tlsf_pool_size_min() { return kPoolSizeMin; }
 size_t tlsf_pool_size_max() { return kPoolSizeMax; }
 size_t tlsf_block_size_min() { return kBlockSizeMin; }
