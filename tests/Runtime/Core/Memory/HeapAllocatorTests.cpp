@@ -149,15 +149,18 @@ TEST(DynamicHeapAllocator, APoolDisappearsWithItsLastAllocationAndCountersReturn
 // its own pool, and a removed pool's addresses find none.
 TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
 {
-    const uintptr_t base = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 0x10000;
+    const uintptr_t granule = PoolAddressMap::kGranuleBytes;
+    const uintptr_t base = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 8 * granule;
     PoolAddressMap map;
     PoolAddressMap::Range first, second, third;
+    const uintptr_t firstEnd = base + 2 * granule + granule / 2;
+    const uintptr_t secondEnd = base + 4 * granule + granule / 3;
     first.start = base + 100;
-    first.end = base + 5000;
-    second.start = base + 5000; // starts inside the granule where the first ends
-    second.end = base + 9000;
-    third.start = base + 3 * PoolAddressMap::kGranuleBytes * 8; // granule-aligned
-    third.end = third.start + 64 * 1024;
+    first.end = firstEnd;
+    second.start = firstEnd; // starts inside the granule where the first ends
+    second.end = secondEnd;
+    third.start = base + 3 * granule * 8; // granule-aligned
+    third.end = third.start + 8 * granule;
     for (PoolAddressMap::Range* range : {&first, &second, &third})
         ASSERT_TRUE(map.Insert(range));
 
@@ -166,20 +169,75 @@ TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
         uintptr_t address;
         PoolAddressMap::Range* expected;
     };
-    for (Case c : {Case{base + 99, nullptr}, Case{base + 100, &first}, Case{base + 4999, &first}, Case{base + 5000, &second},
-                   Case{base + 8999, &second}, Case{base + 9000, nullptr}, Case{third.start - 1, nullptr},
+    for (Case c : {Case{base + 99, nullptr}, Case{base + 100, &first}, Case{firstEnd - 1, &first}, Case{firstEnd, &second},
+                   Case{secondEnd - 1, &second}, Case{secondEnd, nullptr}, Case{third.start - 1, nullptr},
                    Case{third.start, &third}, Case{third.end - 1, &third}, Case{third.end, nullptr}})
         EXPECT_EQ(map.Find(reinterpret_cast<const void*>(c.address)), c.expected) << std::hex << c.address - base;
 
     map.Remove(&first);
-    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(base + 4000)), nullptr);
-    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(base + 5000)), &second);
+    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(firstEnd - 1000)), nullptr);
+    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(firstEnd)), &second);
 
     // A range no longer than a granule cannot be told apart from its neighbours.
     PoolAddressMap::Range tiny;
-    tiny.start = base + 20000;
-    tiny.end = tiny.start + PoolAddressMap::kGranuleBytes;
+    tiny.start = base + 10 * granule;
+    tiny.end = tiny.start + granule;
     EXPECT_FALSE(map.Insert(&tiny));
+}
+
+// Ranges that run across the map's leaves (several megabytes each) are found
+// on both sides of every leaf edge, and leave no entry behind on removal,
+// also where a neighbour shares the granule at either end.
+TEST(PoolAddressMap, RangesAcrossLeafEdgesAreFoundAndRemovedWhole)
+{
+    const uintptr_t granule = PoolAddressMap::kGranuleBytes;
+    const uintptr_t edge = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 0x40000000; // 1 GiB: a leaf edge
+    const uintptr_t leafBytes = 8 * 1024 * 1024;
+    struct Span
+    {
+        uintptr_t start;
+        uintptr_t end;
+    };
+    // Just across one edge, unaligned; across two whole leaves; ending exactly on an edge.
+    for (Span span : {Span{edge - 3 * granule - 40, edge + 2 * granule + 8}, Span{edge - granule / 2, edge + 2 * leafBytes + 100},
+                      Span{edge - 5 * granule, edge}})
+    {
+        PoolAddressMap map;
+        PoolAddressMap::Range before, range, after;
+        before.start = span.start - 4 * granule;
+        before.end = span.start;
+        range.start = span.start;
+        range.end = span.end;
+        after.start = span.end;
+        after.end = span.end + 4 * granule;
+        for (PoolAddressMap::Range* r : {&before, &range, &after})
+            ASSERT_TRUE(map.Insert(r));
+        std::vector<uintptr_t> probes{span.start, span.end - 1, edge - 1, edge, edge + 1};
+        for (uintptr_t at = span.start; at < span.end; at += granule / 2)
+            probes.push_back(at);
+        for (uintptr_t at : probes)
+        {
+            if (at < span.start || at >= span.end)
+                continue;
+            EXPECT_EQ(map.Find(reinterpret_cast<const void*>(at)), &range) << std::hex << at;
+        }
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.start - 1)), &before);
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.end)), &after);
+
+        map.Remove(&range);
+        for (uintptr_t at : probes)
+        {
+            if (at >= span.start && at < span.end)
+            {
+                EXPECT_EQ(map.Find(reinterpret_cast<const void*>(at)), nullptr) << std::hex << at;
+            }
+        }
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.start - 1)), &before);
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.end)), &after);
+        // The same addresses can be mapped again.
+        ASSERT_TRUE(map.Insert(&range));
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(edge - 1)), &range);
+    }
 }
 
 // A freed small block waits for the next request of its size; it still counts
