@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sched.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -249,6 +250,7 @@ __attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(Poo
     if (set.cache == nullptr || index >= size_t(kCacheClasses) || set.cache->count[index] == 0)
         return nullptr;
     const CachedBlock& block = set.cache->blocks[index][--set.cache->count[index]];
+    --set.cache->total;
     pool = block.pool;
     --pool->cachedCount;
     return block.raw;
@@ -269,6 +271,7 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolS
     if (count == kCacheDepth)
         return false;
     set.cache->blocks[index][count++] = CachedBlock{raw, pool};
+    ++set.cache->total;
     ++pool->cachedCount;
     return true;
 }
@@ -277,6 +280,14 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
 {
     if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
         return;
+    if (poolGoes && pool->cachedCount == set.cache->total)
+    {
+        // Every cached block is the going pool's: nothing to pick out.
+        std::fill(std::begin(set.cache->count), std::end(set.cache->count), 0);
+        set.cache->total = 0;
+        pool->cachedCount = 0;
+        return;
+    }
     for (int index = 0; index < kCacheClasses; ++index)
     {
         CachedBlock* blocks = set.cache->blocks[index];
@@ -293,6 +304,7 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
             if (!poolGoes)
                 tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
             --blocks[i].pool->cachedCount;
+            --set.cache->total;
         }
         count = kept;
     }

@@ -102,6 +102,7 @@ private:
     };
     struct BlockCache
     {
+        size_t total; // blocks in all classes
         int count[kCacheClasses];
         CachedBlock blocks[kCacheClasses][kCacheDepth];
     };
