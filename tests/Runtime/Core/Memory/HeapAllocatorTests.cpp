@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
@@ -268,6 +269,105 @@ TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestAndLeaveWithTheirP
     EXPECT_EQ(heap->GetPoolCount(), 0);
     EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
     EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+}
+
+// Live blocks of the heap must lie in its pools and never overlap.
+void ExpectDisjointAndOwned(DynamicHeapAllocator& heap, std::vector<std::pair<char*, size_t>> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        EXPECT_TRUE(heap.Contains(blocks[i].first));
+        if (i + 1 < blocks.size())
+        {
+            EXPECT_LE(blocks[i].first + blocks[i].second, blocks[i + 1].first);
+        }
+    }
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// A thread ends with freed blocks in its cache; the pool goes when another
+// thread frees its last live block, and the next thread on that set is
+// served from new pools only, not from blocks that went with the old one.
+TEST(DynamicHeapAllocator, CachedBlocksOfAnEndedThreadGoWithTheirPool)
+{
+    auto heap = MakeFallbackLike();
+    const int kBlocks = 300;
+    const auto sizeOf = [](int i) { return size_t(16 + (i * 37) % 560); };
+    std::vector<void*> kept;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.push_back(heap->Allocate(sizeOf(i), 16));
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            if (i % 100 == 0)
+                kept.push_back(blocks[i]);
+            else
+                heap->Deallocate(blocks[i]);
+        }
+    }).join();
+    EXPECT_EQ(heap->GetNumberOfAllocations(), kept.size());
+    for (void* ptr : kept)
+        heap->Deallocate(ptr);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+
+    RunThreadsTogether(2, [&](int t) {
+        std::vector<std::pair<char*, size_t>> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            size_t size = sizeOf(i + t);
+            auto* ptr = static_cast<char*>(heap->Allocate(size, 16));
+            ASSERT_NE(ptr, nullptr);
+            std::memset(ptr, t + 1, size);
+            blocks.emplace_back(ptr, size);
+        }
+        ExpectDisjointAndOwned(*heap, blocks);
+        for (const auto& block : blocks)
+            ASSERT_EQ(block.first[block.second - 1], char(t + 1));
+        for (const auto& block : blocks)
+            heap->Deallocate(block.first);
+    });
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+}
+
+// One thread's cache holds blocks of two pools when the first pool empties:
+// only that pool's blocks leave the cache, the other's still serve requests.
+TEST(DynamicHeapAllocator, APoolGoingLeavesOtherPoolsCachedBlocks)
+{
+    auto heap = std::make_unique<DynamicHeapAllocator>(64 * 1024, 0, true, "TEST_SMALL_POOLS");
+    std::vector<char*> blocks;
+    while (heap->GetPoolCount() < 2)
+        blocks.push_back(static_cast<char*>(heap->Allocate(200, 16)));
+    // The last block opened the second pool; give it a live neighbour, and
+    // cache a few of that pool's blocks before the first pool empties.
+    blocks.push_back(static_cast<char*>(heap->Allocate(200, 16)));
+    blocks.push_back(static_cast<char*>(heap->Allocate(200, 16)));
+    const size_t firstPoolBlocks = blocks.size() - 3;
+    std::vector<char*> cachedSecond(blocks.end() - 2, blocks.end());
+    for (char* ptr : cachedSecond)
+        heap->Deallocate(ptr);
+    for (size_t i = 0; i < firstPoolBlocks; ++i)
+        heap->Deallocate(blocks[i]);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 64u * 1024);
+
+    // The second pool's cached blocks come back last freed first (reading
+    // the pools would hand cached blocks back to them).
+    EXPECT_EQ(heap->Allocate(200, 16), cachedSecond[1]);
+    EXPECT_EQ(heap->Allocate(200, 16), cachedSecond[0]);
+    EXPECT_EQ(heap->GetPoolCount(), 1);
+    std::vector<std::pair<char*, size_t>> live{{blocks[firstPoolBlocks], 200}, {cachedSecond[0], 200}, {cachedSecond[1], 200}};
+    for (int i = 0; i < 100; ++i)
+        live.emplace_back(static_cast<char*>(heap->Allocate(200, 16)), 200);
+    ExpectDisjointAndOwned(*heap, live);
+    for (const auto& block : live)
+        heap->Deallocate(block.first);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
 }
 
 TEST(DynamicHeapAllocator, AlignmentsAreHonouredAndReallocationKeepsTheData)
