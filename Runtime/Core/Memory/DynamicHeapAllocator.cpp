@@ -318,11 +318,26 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
 
     PoolSet& set = SetForThread();
     Lock(set);
+    HeapPool* pool;
+    if (void* raw = TakeCached(set, need, pool)) [[likely]]
+    {
+        ++pool->allocationCount;
+        pool->requestedBytes += size;
+        void* ptr = AllocationHeader::Write(raw, size, align);
+        m_Counters.Add(set.stats, size);
+        Unlock(set);
+        return ptr;
+    }
+    return AllocateFromPools(set, size, align, need);
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need)
+{
     PoolList& list = need < m_SplitSize ? set.smallPools : set.largePools;
     HeapPool* pool = nullptr;
-    void* raw = TakeCached(set, need, pool);
+    void* raw = nullptr;
 
-    if (raw == nullptr && list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
+    if (list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
         pool = list.head;
 
     if (raw == nullptr && size < m_PoolBlockSize / 4)
@@ -391,6 +406,16 @@ __attribute__((always_inline)) inline DynamicHeapAllocator::HeapPool* DynamicHea
                                                                                                         const void* raw)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+    // The pool a thread last allocated from holds most of what it frees.
+    for (HeapPool* head : {set.largePools.head, set.smallPools.head})
+        if (head != nullptr && address - head->range.start.load(std::memory_order_relaxed) < head->blockSize)
+            return head;
+    return FindOwnPoolFurther(set, address);
+}
+
+__attribute__((noinline)) DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindOwnPoolFurther(PoolSet& set,
+                                                                                                   uintptr_t address)
+{
     for (PoolList* list : {&set.smallPools, &set.largePools})
     {
         HeapPool* pool = list->head;
@@ -423,6 +448,23 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     PoolSet& own = SetForThread();
     Lock(own);
     HeapPool* pool = FindOwnPool(own, ptr);
+    if (pool != nullptr && pool->allocationCount > 1) [[likely]]
+    {
+        size_t size = AllocationHeader::GetSize(ptr);
+        if (PutCached(own, AllocationHeader::GetRaw(ptr), pool)) [[likely]]
+        {
+            --pool->allocationCount;
+            pool->requestedBytes -= size;
+            m_Counters.Remove(own.stats, size);
+            Unlock(own);
+            return;
+        }
+    }
+    DeallocateSlow(own, pool, ptr);
+}
+
+__attribute__((noinline)) void DynamicHeapAllocator::DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr)
+{
     if (pool == nullptr)
     {
         Unlock(own);

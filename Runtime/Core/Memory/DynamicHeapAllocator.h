@@ -165,6 +165,12 @@ private:
     // holds the address, or null.
     static constexpr int kOwnPoolsTried = 4;
     inline HeapPool* FindOwnPool(PoolSet& set, const void* raw);
+    HeapPool* FindOwnPoolFurther(PoolSet& set, uintptr_t address);
+    // The paths past the set's cache and its first pools, kept out of line so
+    // that the common requests save few registers. Both are entered with the
+    // set locked and leave it unlocked.
+    void* AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need);
+    void DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr);
     // Visits every pool, one set at a time under its lock.
     template<class Visit>
     void ForEachPool(Visit visit) const;
