@@ -62,7 +62,7 @@ __attribute__((noinline)) unsigned TakePoolSet()
 }
 }
 
-void DynamicHeapAllocator::SpinLock::Wait()
+__attribute__((noinline)) void DynamicHeapAllocator::SpinLock::Wait()
 {
     for (int spin = 0; m_Held.load(std::memory_order_relaxed); ++spin)
     {
@@ -313,13 +313,22 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
 void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
 {
     size_t need;
-    if (!RequestSize(size, align, need))
-        return nullptr;
+    constexpr size_t kCachedBytes = kCacheClasses * 16;
+    if (size >= kCachedBytes || align >= kCachedBytes) [[unlikely]]
+    {
+        if (!RequestSize(size, align, need))
+            return nullptr;
+        PoolSet& set = SetForThread();
+        Lock(set);
+        return AllocateFromPools(set, size, align, need);
+    }
 
     PoolSet& set = SetForThread();
     Lock(set);
+    // The cache is looked up before the rounding: a request that a class
+    // holds is below 1 KiB, where rounding never reaches the next class.
     HeapPool* pool;
-    if (void* raw = TakeCached(set, need, pool)) [[likely]]
+    if (void* raw = TakeCached(set, size + align + AllocationHeader::kWordSize - 1, pool)) [[likely]]
     {
         ++pool->allocationCount;
         pool->requestedBytes += size;
@@ -328,6 +337,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         Unlock(set);
         return ptr;
     }
+    RequestSize(size, align, need); // small enough not to fail
     return AllocateFromPools(set, size, align, need);
 }
 
@@ -407,9 +417,13 @@ __attribute__((always_inline)) inline DynamicHeapAllocator::HeapPool* DynamicHea
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
     // The pool a thread last allocated from holds most of what it frees.
-    for (HeapPool* head : {set.largePools.head, set.smallPools.head})
-        if (head != nullptr && address - head->range.start.load(std::memory_order_relaxed) < head->blockSize)
-            return head;
+    const auto holds = [address](const HeapPool* pool) {
+        return pool != nullptr && address - pool->range.start.load(std::memory_order_relaxed) < pool->blockSize;
+    };
+    if (holds(set.largePools.head))
+        return set.largePools.head;
+    if (holds(set.smallPools.head))
+        return set.smallPools.head;
     return FindOwnPoolFurther(set, address);
 }
 
