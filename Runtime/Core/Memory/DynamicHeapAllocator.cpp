@@ -310,25 +310,52 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
     }
 }
 
+// The common request, small and served from the set's cache below the set's
+// high mark, makes no call: everything else leaves by a tail call to the
+// general path, before anything has changed.
 void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
 {
-    size_t need;
     constexpr size_t kCachedBytes = kCacheClasses * 16;
-    if (size >= kCachedBytes || align >= kCachedBytes) [[unlikely]]
-    {
-        if (!RequestSize(size, align, need))
-            return nullptr;
-        PoolSet& set = SetForThread();
-        Lock(set);
-        return AllocateFromPools(set, size, align, need);
-    }
-
-    PoolSet& set = SetForThread();
-    Lock(set);
+    const unsigned index = t_PoolSet;
+    if (size >= kCachedBytes || align >= kCachedBytes || !m_UseLocking || index == ~0u) [[unlikely]]
+        return AllocateSlow(size, align);
+    PoolSet& set = m_Sets[index];
+    if (!set.mutex.try_lock()) [[unlikely]]
+        return AllocateSlow(size, align);
     // The cache is looked up before the rounding: a request that a class
     // holds is below 1 KiB, where rounding never reaches the next class.
+    const size_t cls = (size + align + AllocationHeader::kWordSize - 1 + 15) >> 4;
+    BlockCache* cache = set.cache;
+    const intptr_t bytes = set.stats.bytes.load(std::memory_order_relaxed) + intptr_t(size);
+    if (cache == nullptr || cls >= size_t(kCacheClasses) || cache->count[cls] == 0 ||
+        bytes > set.stats.high.load(std::memory_order_relaxed)) [[unlikely]]
+    {
+        set.mutex.unlock();
+        return AllocateSlow(size, align);
+    }
+    const CachedBlock& block = cache->blocks[cls][--cache->count[cls]];
+    --cache->total;
+    HeapPool* pool = block.pool;
+    --pool->cachedCount;
+    ++pool->allocationCount;
+    pool->requestedBytes += size;
+    void* ptr = AllocationHeader::Write(block.raw, size, align);
+    // What the counters' Add does below the high mark.
+    set.stats.bytes.store(bytes, std::memory_order_relaxed);
+    set.stats.count.store(set.stats.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    set.mutex.unlock();
+    return ptr;
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::AllocateSlow(size_t size, size_t align)
+{
+    size_t need;
+    if (!RequestSize(size, align, need))
+        return nullptr;
+    PoolSet& set = SetForThread();
+    Lock(set);
     HeapPool* pool;
-    if (void* raw = TakeCached(set, size + align + AllocationHeader::kWordSize - 1, pool)) [[likely]]
+    if (void* raw = TakeCached(set, need, pool))
     {
         ++pool->allocationCount;
         pool->requestedBytes += size;
@@ -337,7 +364,6 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         Unlock(set);
         return ptr;
     }
-    RequestSize(size, align, need); // small enough not to fail
     return AllocateFromPools(set, size, align, need);
 }
 
@@ -450,29 +476,66 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* raw) 
     return reinterpret_cast<HeapPool*>(m_PoolMap.Find(raw));
 }
 
+// A free into the set's cache of a block of the thread's head pool makes no
+// call; everything else goes the general way before anything has changed.
 void DynamicHeapAllocator::Deallocate(void* ptr)
+{
+    const unsigned index = t_PoolSet;
+    if (ptr == nullptr || !m_UseLocking || index == ~0u) [[unlikely]]
+        return DeallocateAnyway(ptr);
+    // The caller's pointer lies in the same pool as its raw block, so the
+    // lock is taken while the header, often a cache miss, is on its way.
+    PoolSet& own = m_Sets[index];
+    if (!own.mutex.try_lock()) [[unlikely]]
+        return DeallocateAnyway(ptr);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    HeapPool* pool = own.largePools.head;
+    if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize)
+        pool = own.smallPools.head;
+    BlockCache* cache = own.cache;
+    if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize ||
+        pool->allocationCount <= 1 || cache == nullptr) [[unlikely]]
+    {
+        own.mutex.unlock();
+        return DeallocateAnyway(ptr);
+    }
+    const size_t size = AllocationHeader::GetSize(ptr);
+    void* raw = AllocationHeader::GetRaw(ptr);
+    const size_t cls = tlsf_block_size(raw) >> 4;
+    const intptr_t bytes = own.stats.bytes.load(std::memory_order_relaxed) - intptr_t(size);
+    if (cls >= size_t(kCacheClasses) || cache->count[cls] == kCacheDepth || bytes < 0) [[unlikely]]
+    {
+        own.mutex.unlock();
+        return DeallocateAnyway(ptr);
+    }
+    cache->blocks[cls][cache->count[cls]++] = CachedBlock{raw, pool};
+    ++cache->total;
+    ++pool->cachedCount;
+    --pool->allocationCount;
+    pool->requestedBytes -= size;
+    // What the counters' Remove does while the set's total stays above zero.
+    own.stats.bytes.store(bytes, std::memory_order_relaxed);
+    own.stats.count.store(own.stats.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    own.mutex.unlock();
+}
+
+__attribute__((noinline)) void DynamicHeapAllocator::DeallocateAnyway(void* ptr)
 {
     if (ptr == nullptr)
         return;
-
     // Most blocks go back on the thread that made them: the thread's own
-    // set's first pools are tried before the address map. The caller's
-    // pointer lies in the same pool as its raw block, so the lock is taken
-    // while the header, often a cache miss, is still on its way.
+    // set's first pools are tried before the address map.
     PoolSet& own = SetForThread();
     Lock(own);
     HeapPool* pool = FindOwnPool(own, ptr);
-    if (pool != nullptr && pool->allocationCount > 1) [[likely]]
+    if (pool != nullptr && pool->allocationCount > 1 && PutCached(own, AllocationHeader::GetRaw(ptr), pool))
     {
         size_t size = AllocationHeader::GetSize(ptr);
-        if (PutCached(own, AllocationHeader::GetRaw(ptr), pool)) [[likely]]
-        {
-            --pool->allocationCount;
-            pool->requestedBytes -= size;
-            m_Counters.Remove(own.stats, size);
-            Unlock(own);
-            return;
-        }
+        --pool->allocationCount;
+        pool->requestedBytes -= size;
+        m_Counters.Remove(own.stats, size);
+        Unlock(own);
+        return;
     }
     DeallocateSlow(own, pool, ptr);
 }

@@ -116,6 +116,7 @@ private:
             while (m_Held.exchange(true, std::memory_order_acquire))
                 Wait();
         }
+        bool try_lock() { return !m_Held.exchange(true, std::memory_order_acquire); }
         void unlock() { m_Held.store(false, std::memory_order_release); }
 
     private:
@@ -169,7 +170,9 @@ private:
     // The paths past the set's cache and its first pools, kept out of line so
     // that the common requests save few registers. Both are entered with the
     // set locked and leave it unlocked.
+    void* AllocateSlow(size_t size, size_t align);
     void* AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need);
+    void DeallocateAnyway(void* ptr);
     void DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr);
     // Visits every pool, one set at a time under its lock.
     template<class Visit>
