@@ -286,6 +286,31 @@ void ExpectDisjointAndOwned(DynamicHeapAllocator& heap, std::vector<std::pair<ch
     EXPECT_TRUE(heap.CheckIntegrity());
 }
 
+// A cached block may serve a larger request than the one it was made for;
+// when that takes the allocated bytes to a new high, the peak follows.
+TEST(DynamicHeapAllocator, ACachedBlockServingANewHighRaisesThePeak)
+{
+    auto heap = MakeFallbackLike();
+    void* kept = heap->Allocate(64, 16);
+    void* first = heap->Allocate(100, 16);
+    heap->Deallocate(first);
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), 164u);
+    void* larger = heap->Allocate(105, 16);
+    EXPECT_EQ(larger, first);
+    heap->Deallocate(larger);
+    // Read once the bytes have dropped again: the high mark must have moved.
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 64u);
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), 169u);
+    void* again = heap->Allocate(40, 16); // below the high: served as before
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), 169u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 2u);
+    heap->Deallocate(again);
+    heap->Deallocate(kept);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+}
+
 // A thread ends with freed blocks in its cache; the pool goes when another
 // thread frees its last live block, and the next thread on that set is
 // served from new pools only, not from blocks that went with the old one.
