@@ -329,10 +329,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     const intptr_t bytes = set.stats.bytes.load(std::memory_order_relaxed) + intptr_t(size);
     if (cache == nullptr || cls >= size_t(kCacheClasses) || cache->count[cls] == 0 ||
         bytes > set.stats.high.load(std::memory_order_relaxed)) [[unlikely]]
-    {
-        set.mutex.unlock();
-        return AllocateSlow(size, align);
-    }
+        return AllocateLocked(set, size, align);
     const CachedBlock& block = cache->blocks[cls][--cache->count[cls]];
     --cache->total;
     HeapPool* pool = block.pool;
@@ -354,6 +351,18 @@ __attribute__((noinline)) void* DynamicHeapAllocator::AllocateSlow(size_t size, 
         return nullptr;
     PoolSet& set = SetForThread();
     Lock(set);
+    return AllocateLocked(set, size, align, need);
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t align)
+{
+    size_t need = 0;
+    RequestSize(size, align, need); // small enough not to fail
+    return AllocateLocked(set, size, align, need);
+}
+
+void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t align, size_t need)
+{
     HeapPool* pool;
     if (void* raw = TakeCached(set, need, pool))
     {
@@ -495,19 +504,13 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     BlockCache* cache = own.cache;
     if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize ||
         pool->allocationCount <= 1 || cache == nullptr) [[unlikely]]
-    {
-        own.mutex.unlock();
-        return DeallocateAnyway(ptr);
-    }
+        return DeallocateLocked(own, ptr);
     const size_t size = AllocationHeader::GetSize(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
     const size_t cls = tlsf_block_size(raw) >> 4;
     const intptr_t bytes = own.stats.bytes.load(std::memory_order_relaxed) - intptr_t(size);
     if (cls >= size_t(kCacheClasses) || cache->count[cls] == kCacheDepth || bytes < 0) [[unlikely]]
-    {
-        own.mutex.unlock();
-        return DeallocateAnyway(ptr);
-    }
+        return DeallocateLocked(own, ptr);
     cache->blocks[cls][cache->count[cls]++] = CachedBlock{raw, pool};
     ++cache->total;
     ++pool->cachedCount;
@@ -527,6 +530,11 @@ __attribute__((noinline)) void DynamicHeapAllocator::DeallocateAnyway(void* ptr)
     // set's first pools are tried before the address map.
     PoolSet& own = SetForThread();
     Lock(own);
+    DeallocateLocked(own, ptr);
+}
+
+__attribute__((noinline)) void DynamicHeapAllocator::DeallocateLocked(PoolSet& own, void* ptr)
+{
     HeapPool* pool = FindOwnPool(own, ptr);
     if (pool != nullptr && pool->allocationCount > 1 && PutCached(own, AllocationHeader::GetRaw(ptr), pool))
     {

@@ -167,12 +167,16 @@ private:
     static constexpr int kOwnPoolsTried = 4;
     inline HeapPool* FindOwnPool(PoolSet& set, const void* raw);
     HeapPool* FindOwnPoolFurther(PoolSet& set, uintptr_t address);
-    // The paths past the set's cache and its first pools, kept out of line so
-    // that the common requests save few registers. Both are entered with the
-    // set locked and leave it unlocked.
+    // The paths past the fast ones, kept out of line so that those make no
+    // call. AllocateSlow and DeallocateAnyway start from nothing; the others
+    // are entered with the set locked (AllocateLocked's short form only for
+    // requests below the cache's limit). All leave the set unlocked.
     void* AllocateSlow(size_t size, size_t align);
+    void* AllocateLocked(PoolSet& set, size_t size, size_t align);
+    void* AllocateLocked(PoolSet& set, size_t size, size_t align, size_t need);
     void* AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need);
     void DeallocateAnyway(void* ptr);
+    void DeallocateLocked(PoolSet& own, void* ptr);
     void DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr);
     // Visits every pool, one set at a time under its lock.
     template<class Visit>
