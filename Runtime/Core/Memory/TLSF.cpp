@@ -259,19 +259,6 @@ void TrimUsed(Control* control, BlockHeader* block, size_t size)
     }
 }
 
-BlockHeader* LocateFree(Control* control, size_t size)
-{
-    if (size == 0)
-        return nullptr;
-    int fl, sl;
-    if (!MappingSearch(size, fl, sl))
-        return nullptr;
-    BlockHeader* block = SearchSuitableBlock(control, fl, sl);
-    if (block != nullptr)
-        RemoveFreeBlock(control, block, fl, sl);
-    return block;
-}
-
 void* PrepareUsed(Control* control, BlockHeader* block, size_t size)
 {
     if (block == nullptr)
@@ -345,7 +332,40 @@ void* tlsf_malloc(tlsf_pool pool, size_t size)
 {
     Control* control = static_cast<Control*>(pool);
     size_t adjusted = AdjustRequestSize(size);
-    return PrepareUsed(control, LocateFree(control, adjusted), adjusted);
+    int fl, sl;
+    if (adjusted == 0 || !MappingSearch(adjusted, fl, sl))
+        return nullptr;
+    BlockHeader* block = SearchSuitableBlock(control, fl, sl);
+    if (block == nullptr || !CanSplit(block, adjusted))
+    {
+        if (block != nullptr)
+            RemoveFreeBlock(control, block, fl, sl);
+        return PrepareUsed(control, block, adjusted);
+    }
+    // Carving a large block mostly leaves a remainder of the same list: it
+    // then takes the block's place at the list's head, bitmaps untouched.
+    BlockHeader* next = block->nextFree;
+    BlockHeader* prev = block->prevFree;
+    BlockHeader* remaining = Split(block, adjusted);
+    LinkNext(block);
+    SetPrevFree(remaining);
+    int remainingFl, remainingSl;
+    MappingInsert(BlockSize(remaining), remainingFl, remainingSl);
+    if (remainingFl == fl && remainingSl == sl)
+    {
+        remaining->nextFree = next;
+        remaining->prevFree = prev;
+        next->prevFree = remaining;
+        prev->nextFree = remaining;
+        control->blocks[fl][sl] = remaining;
+    }
+    else
+    {
+        RemoveFreeBlock(control, block, fl, sl);
+        InsertFreeBlock(control, remaining, remainingFl, remainingSl);
+    }
+    MarkAsUsed(block);
+    return ToPtr(block);
 }
 
 void tlsf_free(tlsf_pool pool, void* ptr)
