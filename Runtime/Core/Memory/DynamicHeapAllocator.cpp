@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sched.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -61,7 +62,7 @@ __attribute__((noinline)) unsigned TakePoolSet()
 }
 }
 
-void DynamicHeapAllocator::SpinLock::Wait()
+__attribute__((noinline)) void DynamicHeapAllocator::SpinLock::Wait()
 {
     for (int spin = 0; m_Held.load(std::memory_order_relaxed); ++spin)
     {
@@ -249,6 +250,7 @@ __attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(Poo
     if (set.cache == nullptr || index >= size_t(kCacheClasses) || set.cache->count[index] == 0)
         return nullptr;
     const CachedBlock& block = set.cache->blocks[index][--set.cache->count[index]];
+    --set.cache->total;
     pool = block.pool;
     --pool->cachedCount;
     return block.raw;
@@ -269,14 +271,23 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolS
     if (count == kCacheDepth)
         return false;
     set.cache->blocks[index][count++] = CachedBlock{raw, pool};
+    ++set.cache->total;
     ++pool->cachedCount;
     return true;
 }
 
-void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool)
+void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoes)
 {
     if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
         return;
+    if (poolGoes && pool->cachedCount == set.cache->total)
+    {
+        // Every cached block is the going pool's: nothing to pick out.
+        std::fill(std::begin(set.cache->count), std::end(set.cache->count), 0);
+        set.cache->total = 0;
+        pool->cachedCount = 0;
+        return;
+    }
     for (int index = 0; index < kCacheClasses; ++index)
     {
         CachedBlock* blocks = set.cache->blocks[index];
@@ -289,26 +300,89 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool)
                 blocks[kept++] = blocks[i];
                 continue;
             }
-            tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
+            // A pool about to go takes its blocks with it.
+            if (!poolGoes)
+                tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
             --blocks[i].pool->cachedCount;
+            --set.cache->total;
         }
         count = kept;
     }
 }
 
+// The common request, small and served from the set's cache below the set's
+// high mark, makes no call: everything else leaves by a tail call to the
+// general path, before anything has changed.
 void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
+{
+    constexpr size_t kCachedBytes = kCacheClasses * 16;
+    const unsigned index = t_PoolSet;
+    if (size >= kCachedBytes || align >= kCachedBytes || !m_UseLocking || index == ~0u) [[unlikely]]
+        return AllocateSlow(size, align);
+    PoolSet& set = m_Sets[index];
+    if (!set.mutex.try_lock()) [[unlikely]]
+        return AllocateSlow(size, align);
+    // The cache is looked up before the rounding: a request that a class
+    // holds is below 1 KiB, where rounding never reaches the next class.
+    const size_t cls = (size + align + AllocationHeader::kWordSize - 1 + 15) >> 4;
+    BlockCache* cache = set.cache;
+    const intptr_t bytes = set.stats.bytes.load(std::memory_order_relaxed) + intptr_t(size);
+    if (cache == nullptr || cls >= size_t(kCacheClasses) || cache->count[cls] == 0 ||
+        bytes > set.stats.high.load(std::memory_order_relaxed)) [[unlikely]]
+        return AllocateLocked(set, size, align);
+    const CachedBlock& block = cache->blocks[cls][--cache->count[cls]];
+    --cache->total;
+    HeapPool* pool = block.pool;
+    --pool->cachedCount;
+    ++pool->allocationCount;
+    pool->requestedBytes += size;
+    void* ptr = AllocationHeader::Write(block.raw, size, align);
+    // What the counters' Add does below the high mark.
+    set.stats.bytes.store(bytes, std::memory_order_relaxed);
+    set.stats.count.store(set.stats.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    set.mutex.unlock();
+    return ptr;
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::AllocateSlow(size_t size, size_t align)
 {
     size_t need;
     if (!RequestSize(size, align, need))
         return nullptr;
-
     PoolSet& set = SetForThread();
     Lock(set);
+    return AllocateLocked(set, size, align, need);
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t align)
+{
+    size_t need = 0;
+    RequestSize(size, align, need); // small enough not to fail
+    return AllocateLocked(set, size, align, need);
+}
+
+void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t align, size_t need)
+{
+    HeapPool* pool;
+    if (void* raw = TakeCached(set, need, pool))
+    {
+        ++pool->allocationCount;
+        pool->requestedBytes += size;
+        void* ptr = AllocationHeader::Write(raw, size, align);
+        m_Counters.Add(set.stats, size);
+        Unlock(set);
+        return ptr;
+    }
+    return AllocateFromPools(set, size, align, need);
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need)
+{
     PoolList& list = need < m_SplitSize ? set.smallPools : set.largePools;
     HeapPool* pool = nullptr;
-    void* raw = TakeCached(set, need, pool);
+    void* raw = nullptr;
 
-    if (raw == nullptr && list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
+    if (list.head != nullptr && (raw = tlsf_malloc(list.head->tlsfPool, need)) != nullptr)
         pool = list.head;
 
     if (raw == nullptr && size < m_PoolBlockSize / 4)
@@ -377,6 +451,20 @@ __attribute__((always_inline)) inline DynamicHeapAllocator::HeapPool* DynamicHea
                                                                                                         const void* raw)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+    // The pool a thread last allocated from holds most of what it frees.
+    const auto holds = [address](const HeapPool* pool) {
+        return pool != nullptr && address - pool->range.start.load(std::memory_order_relaxed) < pool->blockSize;
+    };
+    if (holds(set.largePools.head))
+        return set.largePools.head;
+    if (holds(set.smallPools.head))
+        return set.smallPools.head;
+    return FindOwnPoolFurther(set, address);
+}
+
+__attribute__((noinline)) DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindOwnPoolFurther(PoolSet& set,
+                                                                                                   uintptr_t address)
+{
     for (PoolList* list : {&set.smallPools, &set.largePools})
     {
         HeapPool* pool = list->head;
@@ -397,18 +485,71 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* raw) 
     return reinterpret_cast<HeapPool*>(m_PoolMap.Find(raw));
 }
 
+// A free into the set's cache of a block of the thread's head pool makes no
+// call; everything else goes the general way before anything has changed.
 void DynamicHeapAllocator::Deallocate(void* ptr)
+{
+    const unsigned index = t_PoolSet;
+    if (ptr == nullptr || !m_UseLocking || index == ~0u) [[unlikely]]
+        return DeallocateAnyway(ptr);
+    // The caller's pointer lies in the same pool as its raw block, so the
+    // lock is taken while the header, often a cache miss, is on its way.
+    PoolSet& own = m_Sets[index];
+    if (!own.mutex.try_lock()) [[unlikely]]
+        return DeallocateAnyway(ptr);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    HeapPool* pool = own.largePools.head;
+    if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize)
+        pool = own.smallPools.head;
+    BlockCache* cache = own.cache;
+    if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize ||
+        pool->allocationCount <= 1 || cache == nullptr) [[unlikely]]
+        return DeallocateLocked(own, ptr);
+    const size_t size = AllocationHeader::GetSize(ptr);
+    void* raw = AllocationHeader::GetRaw(ptr);
+    const size_t cls = tlsf_block_size(raw) >> 4;
+    const intptr_t bytes = own.stats.bytes.load(std::memory_order_relaxed) - intptr_t(size);
+    if (cls >= size_t(kCacheClasses) || cache->count[cls] == kCacheDepth || bytes < 0) [[unlikely]]
+        return DeallocateLocked(own, ptr);
+    cache->blocks[cls][cache->count[cls]++] = CachedBlock{raw, pool};
+    ++cache->total;
+    ++pool->cachedCount;
+    --pool->allocationCount;
+    pool->requestedBytes -= size;
+    // What the counters' Remove does while the set's total stays above zero.
+    own.stats.bytes.store(bytes, std::memory_order_relaxed);
+    own.stats.count.store(own.stats.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    own.mutex.unlock();
+}
+
+__attribute__((noinline)) void DynamicHeapAllocator::DeallocateAnyway(void* ptr)
 {
     if (ptr == nullptr)
         return;
-
     // Most blocks go back on the thread that made them: the thread's own
-    // set's first pools are tried before the address map. The caller's
-    // pointer lies in the same pool as its raw block, so the lock is taken
-    // while the header, often a cache miss, is still on its way.
+    // set's first pools are tried before the address map.
     PoolSet& own = SetForThread();
     Lock(own);
+    DeallocateLocked(own, ptr);
+}
+
+__attribute__((noinline)) void DynamicHeapAllocator::DeallocateLocked(PoolSet& own, void* ptr)
+{
     HeapPool* pool = FindOwnPool(own, ptr);
+    if (pool != nullptr && pool->allocationCount > 1 && PutCached(own, AllocationHeader::GetRaw(ptr), pool))
+    {
+        size_t size = AllocationHeader::GetSize(ptr);
+        --pool->allocationCount;
+        pool->requestedBytes -= size;
+        m_Counters.Remove(own.stats, size);
+        Unlock(own);
+        return;
+    }
+    DeallocateSlow(own, pool, ptr);
+}
+
+__attribute__((noinline)) void DynamicHeapAllocator::DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr)
+{
     if (pool == nullptr)
     {
         Unlock(own);
@@ -426,7 +567,7 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
         pool->requestedBytes -= size;
         if (pool->allocationCount == 0)
         {
-            FlushCache(set, pool);
+            FlushCache(set, pool, true);
             ReleasePool(pool);
         }
         else if (!PutCached(set, raw, pool))
@@ -530,7 +671,7 @@ void DynamicHeapAllocator::ForEachPool(Visit visit) const
         PoolSet& set = const_cast<PoolSet&>(constSet);
         std::lock_guard<SpinLock> lock(set.mutex);
         // Cached blocks count as free in what the pools report.
-        const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr);
+        const_cast<DynamicHeapAllocator*>(this)->FlushCache(set, nullptr, false);
         for (PoolList* list : {&set.smallPools, &set.largePools})
         {
             HeapPool* pool = list->head;

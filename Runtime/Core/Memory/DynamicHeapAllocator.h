@@ -102,6 +102,7 @@ private:
     };
     struct BlockCache
     {
+        size_t total; // blocks in all classes
         int count[kCacheClasses];
         CachedBlock blocks[kCacheClasses][kCacheDepth];
     };
@@ -115,6 +116,7 @@ private:
             while (m_Held.exchange(true, std::memory_order_acquire))
                 Wait();
         }
+        bool try_lock() { return !m_Held.exchange(true, std::memory_order_acquire); }
         void unlock() { m_Held.store(false, std::memory_order_release); }
 
     private:
@@ -155,8 +157,8 @@ private:
     // The pool's set lock is held; the pool leaves the list and the map.
     void ReleasePool(HeapPool* pool);
     // Set lock held: hands the pool's cached blocks (all of them when pool is
-    // null) back to their pools, releasing pools left empty.
-    void FlushCache(PoolSet& set, HeapPool* pool);
+    // null) back to their pools; when the pool goes, its blocks are only dropped.
+    void FlushCache(PoolSet& set, HeapPool* pool, bool poolGoes);
     inline void* TakeCached(PoolSet& set, size_t need, HeapPool*& pool);
     inline bool PutCached(PoolSet& set, void* raw, HeapPool* pool);
     HeapPool* FindPool(const void* raw) const;
@@ -164,6 +166,18 @@ private:
     // holds the address, or null.
     static constexpr int kOwnPoolsTried = 4;
     inline HeapPool* FindOwnPool(PoolSet& set, const void* raw);
+    HeapPool* FindOwnPoolFurther(PoolSet& set, uintptr_t address);
+    // The paths past the fast ones, kept out of line so that those make no
+    // call. AllocateSlow and DeallocateAnyway start from nothing; the others
+    // are entered with the set locked (AllocateLocked's short form only for
+    // requests below the cache's limit). All leave the set unlocked.
+    void* AllocateSlow(size_t size, size_t align);
+    void* AllocateLocked(PoolSet& set, size_t size, size_t align);
+    void* AllocateLocked(PoolSet& set, size_t size, size_t align, size_t need);
+    void* AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need);
+    void DeallocateAnyway(void* ptr);
+    void DeallocateLocked(PoolSet& own, void* ptr);
+    void DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr);
     // Visits every pool, one set at a time under its lock.
     template<class Visit>
     void ForEachPool(Visit visit) const;

@@ -259,19 +259,6 @@ void TrimUsed(Control* control, BlockHeader* block, size_t size)
     }
 }
 
-BlockHeader* LocateFree(Control* control, size_t size)
-{
-    if (size == 0)
-        return nullptr;
-    int fl, sl;
-    if (!MappingSearch(size, fl, sl))
-        return nullptr;
-    BlockHeader* block = SearchSuitableBlock(control, fl, sl);
-    if (block != nullptr)
-        RemoveFreeBlock(control, block, fl, sl);
-    return block;
-}
-
 void* PrepareUsed(Control* control, BlockHeader* block, size_t size)
 {
     if (block == nullptr)
@@ -345,7 +332,40 @@ void* tlsf_malloc(tlsf_pool pool, size_t size)
 {
     Control* control = static_cast<Control*>(pool);
     size_t adjusted = AdjustRequestSize(size);
-    return PrepareUsed(control, LocateFree(control, adjusted), adjusted);
+    int fl, sl;
+    if (adjusted == 0 || !MappingSearch(adjusted, fl, sl))
+        return nullptr;
+    BlockHeader* block = SearchSuitableBlock(control, fl, sl);
+    if (block == nullptr || !CanSplit(block, adjusted))
+    {
+        if (block != nullptr)
+            RemoveFreeBlock(control, block, fl, sl);
+        return PrepareUsed(control, block, adjusted);
+    }
+    // Carving a large block mostly leaves a remainder of the same list: it
+    // then takes the block's place at the list's head, bitmaps untouched.
+    BlockHeader* next = block->nextFree;
+    BlockHeader* prev = block->prevFree;
+    BlockHeader* remaining = Split(block, adjusted);
+    LinkNext(block);
+    SetPrevFree(remaining);
+    int remainingFl, remainingSl;
+    MappingInsert(BlockSize(remaining), remainingFl, remainingSl);
+    if (remainingFl == fl && remainingSl == sl)
+    {
+        remaining->nextFree = next;
+        remaining->prevFree = prev;
+        next->prevFree = remaining;
+        prev->nextFree = remaining;
+        control->blocks[fl][sl] = remaining;
+    }
+    else
+    {
+        RemoveFreeBlock(control, block, fl, sl);
+        InsertFreeBlock(control, remaining, remainingFl, remainingSl);
+    }
+    MarkAsUsed(block);
+    return ToPtr(block);
 }
 
 void tlsf_free(tlsf_pool pool, void* ptr)
@@ -459,7 +479,9 @@ void tlsf_walk_heap(tlsf_pool pool, tlsf_walker walker, void* user)
         walker(ToPtr(block), BlockSize(block), !IsFree(block), user);
 }
 
-size_t tlsf_block_size(const void* ptr) { return ptr ? BlockSize(FromPtr(ptr)) : 0; }
+// tlsf_block_size (inline in the header) reads the size word just below the payload.
+static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == sizeof(size_t) && (kFreeBit | kPrevFreeBit) == 3,
+              "the header's block size reader matches the block layout");
 size_t tlsf_pool_size_min() { return kPoolSizeMin; }
 size_t tlsf_pool_size_max() { return kPoolSizeMax; }
 size_t tlsf_block_size_min() { return kBlockSizeMin; }

@@ -1,6 +1,7 @@
 // Radix tree of pool ranges by address granule.
 #include "Runtime/Core/Memory/internal/PoolAddressMap.h"
 
+#include <algorithm>
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
 PoolAddressMap::~PoolAddressMap()
@@ -54,21 +55,25 @@ void PoolAddressMap::Mark(Range* range, bool set)
 {
     uintptr_t start = range->start.load(std::memory_order_relaxed);
     uintptr_t end = range->end.load(std::memory_order_relaxed);
-    for (uintptr_t granule = start >> kGranuleShift; granule <= (end - 1) >> kGranuleShift; ++granule)
+    const uintptr_t last = (end - 1) >> kGranuleShift;
+    const uintptr_t leafGranules = uintptr_t(1) << kLevels[2].bits;
+    // One walk down the tree per leaf; the leaf's entries are consecutive.
+    for (uintptr_t granule = start >> kGranuleShift; granule <= last;)
     {
+        const uintptr_t leafEnd = std::min(last + 1, (granule | (leafGranules - 1)) + 1);
         Entry* entry = EntryFor(granule << kGranuleShift, false);
-        if (entry == nullptr)
-            continue;
-        bool startsInside = granule == (start >> kGranuleShift) && (start & (kGranuleBytes - 1)) != 0;
-        std::atomic<Range*>& slot = startsInside ? entry->inside : entry->cover;
-        if (set)
+        for (; granule < leafEnd; ++granule, entry = entry ? entry + 1 : nullptr)
         {
-            slot.store(range, std::memory_order_release);
-        }
-        else
-        {
-            Range* expected = range;
-            slot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+            if (entry == nullptr)
+                continue;
+            bool startsInside = granule == (start >> kGranuleShift) && (start & (kGranuleBytes - 1)) != 0;
+            std::atomic<Range*>& slot = startsInside ? entry->inside : entry->cover;
+            // While a range is in the map these slots are its alone: no
+            // other range covers the same first byte or starts in the same granule.
+            if (set)
+                slot.store(range, std::memory_order_release);
+            else if (slot.load(std::memory_order_relaxed) == range)
+                slot.store(nullptr, std::memory_order_release);
         }
     }
 }
@@ -79,8 +84,11 @@ bool PoolAddressMap::Insert(Range* range)
     uintptr_t end = range->end.load(std::memory_order_relaxed);
     if (end - start <= kGranuleBytes)
         return false;
-    // Make every table first, so that a failure leaves nothing half recorded.
-    for (uintptr_t granule = start >> kGranuleShift; granule <= (end - 1) >> kGranuleShift; ++granule)
+    // Make every table first, so that a failure leaves nothing half recorded:
+    // one leaf serves a run of granules.
+    const uintptr_t leafGranules = uintptr_t(1) << kLevels[2].bits;
+    for (uintptr_t granule = start >> kGranuleShift; granule <= (end - 1) >> kGranuleShift;
+         granule = (granule | (leafGranules - 1)) + 1)
         if (EntryFor(granule << kGranuleShift, true) == nullptr)
             return false;
     Mark(range, true);

@@ -1,5 +1,5 @@
 // Which pool block holds an address, without a lock and without a scan: a radix
-// tree over 2 KiB address granules. Every granule entry names the range that
+// tree over 8 KiB address granules. Every granule entry names the range that
 // covers its first byte and the range that starts inside it; a range is longer
 // than a granule, so no granule needs more. Tables are made on demand and kept
 // until the map is destroyed, so readers never see one go away.
@@ -20,7 +20,8 @@ public:
         std::atomic<uintptr_t> end{0};
     };
 
-    static constexpr int kGranuleShift = 11;
+    // A pool costs an entry per granule when it comes and when it goes.
+    static constexpr int kGranuleShift = 13;
     // Ranges must be longer than this.
     static constexpr size_t kGranuleBytes = size_t(1) << kGranuleShift;
 
@@ -62,10 +63,10 @@ private:
 #if UINTPTR_MAX > 0xFFFFFFFFu
     // 48-bit user addresses: two tables and a leaf of entries.
     static constexpr int kAddressBits = 48;
-    static constexpr Level kLevels[3] = {{35, 13}, {23, 12}, {11, 12}};
+    static constexpr Level kLevels[3] = {{35, 13}, {23, 12}, {13, 10}};
 #else
     static constexpr int kAddressBits = 32;
-    static constexpr Level kLevels[3] = {{25, 7}, {18, 7}, {11, 7}};
+    static constexpr Level kLevels[3] = {{25, 7}, {19, 6}, {13, 6}};
 #endif
 
     static bool Holds(const Range* range, uintptr_t address)

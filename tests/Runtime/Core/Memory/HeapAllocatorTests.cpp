@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include "tests/Support/LogCapture.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
@@ -150,15 +151,18 @@ TEST(DynamicHeapAllocator, APoolDisappearsWithItsLastAllocationAndCountersReturn
 // its own pool, and a removed pool's addresses find none.
 TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
 {
-    const uintptr_t base = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 0x10000;
+    const uintptr_t granule = PoolAddressMap::kGranuleBytes;
+    const uintptr_t base = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 8 * granule;
     PoolAddressMap map;
     PoolAddressMap::Range first, second, third;
+    const uintptr_t firstEnd = base + 2 * granule + granule / 2;
+    const uintptr_t secondEnd = base + 4 * granule + granule / 3;
     first.start = base + 100;
-    first.end = base + 5000;
-    second.start = base + 5000; // starts inside the granule where the first ends
-    second.end = base + 9000;
-    third.start = base + 3 * PoolAddressMap::kGranuleBytes * 8; // granule-aligned
-    third.end = third.start + 64 * 1024;
+    first.end = firstEnd;
+    second.start = firstEnd; // starts inside the granule where the first ends
+    second.end = secondEnd;
+    third.start = base + 3 * granule * 8; // granule-aligned
+    third.end = third.start + 8 * granule;
     for (PoolAddressMap::Range* range : {&first, &second, &third})
         ASSERT_TRUE(map.Insert(range));
 
@@ -167,20 +171,75 @@ TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
         uintptr_t address;
         PoolAddressMap::Range* expected;
     };
-    for (Case c : {Case{base + 99, nullptr}, Case{base + 100, &first}, Case{base + 4999, &first}, Case{base + 5000, &second},
-                   Case{base + 8999, &second}, Case{base + 9000, nullptr}, Case{third.start - 1, nullptr},
+    for (Case c : {Case{base + 99, nullptr}, Case{base + 100, &first}, Case{firstEnd - 1, &first}, Case{firstEnd, &second},
+                   Case{secondEnd - 1, &second}, Case{secondEnd, nullptr}, Case{third.start - 1, nullptr},
                    Case{third.start, &third}, Case{third.end - 1, &third}, Case{third.end, nullptr}})
         EXPECT_EQ(map.Find(reinterpret_cast<const void*>(c.address)), c.expected) << std::hex << c.address - base;
 
     map.Remove(&first);
-    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(base + 4000)), nullptr);
-    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(base + 5000)), &second);
+    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(firstEnd - 1000)), nullptr);
+    EXPECT_EQ(map.Find(reinterpret_cast<const void*>(firstEnd)), &second);
 
     // A range no longer than a granule cannot be told apart from its neighbours.
     PoolAddressMap::Range tiny;
-    tiny.start = base + 20000;
-    tiny.end = tiny.start + PoolAddressMap::kGranuleBytes;
+    tiny.start = base + 10 * granule;
+    tiny.end = tiny.start + granule;
     EXPECT_FALSE(map.Insert(&tiny));
+}
+
+// Ranges that run across the map's leaves (several megabytes each) are found
+// on both sides of every leaf edge, and leave no entry behind on removal,
+// also where a neighbour shares the granule at either end.
+TEST(PoolAddressMap, RangesAcrossLeafEdgesAreFoundAndRemovedWhole)
+{
+    const uintptr_t granule = PoolAddressMap::kGranuleBytes;
+    const uintptr_t edge = uintptr_t(0x7f0000000000ull & UINTPTR_MAX) + 0x40000000; // 1 GiB: a leaf edge
+    const uintptr_t leafBytes = 8 * 1024 * 1024;
+    struct Span
+    {
+        uintptr_t start;
+        uintptr_t end;
+    };
+    // Just across one edge, unaligned; across two whole leaves; ending exactly on an edge.
+    for (Span span : {Span{edge - 3 * granule - 40, edge + 2 * granule + 8}, Span{edge - granule / 2, edge + 2 * leafBytes + 100},
+                      Span{edge - 5 * granule, edge}})
+    {
+        PoolAddressMap map;
+        PoolAddressMap::Range before, range, after;
+        before.start = span.start - 4 * granule;
+        before.end = span.start;
+        range.start = span.start;
+        range.end = span.end;
+        after.start = span.end;
+        after.end = span.end + 4 * granule;
+        for (PoolAddressMap::Range* r : {&before, &range, &after})
+            ASSERT_TRUE(map.Insert(r));
+        std::vector<uintptr_t> probes{span.start, span.end - 1, edge - 1, edge, edge + 1};
+        for (uintptr_t at = span.start; at < span.end; at += granule / 2)
+            probes.push_back(at);
+        for (uintptr_t at : probes)
+        {
+            if (at < span.start || at >= span.end)
+                continue;
+            EXPECT_EQ(map.Find(reinterpret_cast<const void*>(at)), &range) << std::hex << at;
+        }
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.start - 1)), &before);
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.end)), &after);
+
+        map.Remove(&range);
+        for (uintptr_t at : probes)
+        {
+            if (at >= span.start && at < span.end)
+            {
+                EXPECT_EQ(map.Find(reinterpret_cast<const void*>(at)), nullptr) << std::hex << at;
+            }
+        }
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.start - 1)), &before);
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(span.end)), &after);
+        // The same addresses can be mapped again.
+        ASSERT_TRUE(map.Insert(&range));
+        EXPECT_EQ(map.Find(reinterpret_cast<const void*>(edge - 1)), &range);
+    }
 }
 
 // A freed small block waits for the next request of its size; it still counts
@@ -211,6 +270,130 @@ TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestAndLeaveWithTheirP
     EXPECT_EQ(heap->GetPoolCount(), 0);
     EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
     EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+}
+
+// Live blocks of the heap must lie in its pools and never overlap.
+void ExpectDisjointAndOwned(DynamicHeapAllocator& heap, std::vector<std::pair<char*, size_t>> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        EXPECT_TRUE(heap.Contains(blocks[i].first));
+        if (i + 1 < blocks.size())
+        {
+            EXPECT_LE(blocks[i].first + blocks[i].second, blocks[i + 1].first);
+        }
+    }
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// A cached block may serve a larger request than the one it was made for;
+// when that takes the allocated bytes to a new high, the peak follows.
+TEST(DynamicHeapAllocator, ACachedBlockServingANewHighRaisesThePeak)
+{
+    auto heap = MakeFallbackLike();
+    void* kept = heap->Allocate(64, 16);
+    void* first = heap->Allocate(100, 16);
+    heap->Deallocate(first);
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), 164u);
+    void* larger = heap->Allocate(105, 16);
+    EXPECT_EQ(larger, first);
+    heap->Deallocate(larger);
+    // Read once the bytes have dropped again: the high mark must have moved.
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 64u);
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), 169u);
+    void* again = heap->Allocate(40, 16); // below the high: served as before
+    EXPECT_EQ(heap->GetPeakAllocatedMemorySize(), 169u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 2u);
+    heap->Deallocate(again);
+    heap->Deallocate(kept);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+}
+
+// A thread ends with freed blocks in its cache; the pool goes when another
+// thread frees its last live block, and the next thread on that set is
+// served from new pools only, not from blocks that went with the old one.
+TEST(DynamicHeapAllocator, CachedBlocksOfAnEndedThreadGoWithTheirPool)
+{
+    auto heap = MakeFallbackLike();
+    const int kBlocks = 300;
+    const auto sizeOf = [](int i) { return size_t(16 + (i * 37) % 560); };
+    std::vector<void*> kept;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.push_back(heap->Allocate(sizeOf(i), 16));
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            if (i % 100 == 0)
+                kept.push_back(blocks[i]);
+            else
+                heap->Deallocate(blocks[i]);
+        }
+    }).join();
+    EXPECT_EQ(heap->GetNumberOfAllocations(), kept.size());
+    for (void* ptr : kept)
+        heap->Deallocate(ptr);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+
+    RunThreadsTogether(2, [&](int t) {
+        std::vector<std::pair<char*, size_t>> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            size_t size = sizeOf(i + t);
+            auto* ptr = static_cast<char*>(heap->Allocate(size, 16));
+            ASSERT_NE(ptr, nullptr);
+            std::memset(ptr, t + 1, size);
+            blocks.emplace_back(ptr, size);
+        }
+        ExpectDisjointAndOwned(*heap, blocks);
+        for (const auto& block : blocks)
+            ASSERT_EQ(block.first[block.second - 1], char(t + 1));
+        for (const auto& block : blocks)
+            heap->Deallocate(block.first);
+    });
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
+}
+
+// One thread's cache holds blocks of two pools when the first pool empties:
+// only that pool's blocks leave the cache, the other's still serve requests.
+TEST(DynamicHeapAllocator, APoolGoingLeavesOtherPoolsCachedBlocks)
+{
+    auto heap = std::make_unique<DynamicHeapAllocator>(64 * 1024, 0, true, "TEST_SMALL_POOLS");
+    std::vector<char*> blocks;
+    while (heap->GetPoolCount() < 2)
+        blocks.push_back(static_cast<char*>(heap->Allocate(200, 16)));
+    // The last block opened the second pool; give it a live neighbour, and
+    // cache a few of that pool's blocks before the first pool empties.
+    blocks.push_back(static_cast<char*>(heap->Allocate(200, 16)));
+    blocks.push_back(static_cast<char*>(heap->Allocate(200, 16)));
+    const size_t firstPoolBlocks = blocks.size() - 3;
+    std::vector<char*> cachedSecond(blocks.end() - 2, blocks.end());
+    for (char* ptr : cachedSecond)
+        heap->Deallocate(ptr);
+    for (size_t i = 0; i < firstPoolBlocks; ++i)
+        heap->Deallocate(blocks[i]);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 64u * 1024);
+
+    // The second pool's cached blocks come back last freed first (reading
+    // the pools would hand cached blocks back to them).
+    EXPECT_EQ(heap->Allocate(200, 16), cachedSecond[1]);
+    EXPECT_EQ(heap->Allocate(200, 16), cachedSecond[0]);
+    EXPECT_EQ(heap->GetPoolCount(), 1);
+    std::vector<std::pair<char*, size_t>> live{{blocks[firstPoolBlocks], 200}, {cachedSecond[0], 200}, {cachedSecond[1], 200}};
+    for (int i = 0; i < 100; ++i)
+        live.emplace_back(static_cast<char*>(heap->Allocate(200, 16)), 200);
+    ExpectDisjointAndOwned(*heap, live);
+    for (const auto& block : live)
+        heap->Deallocate(block.first);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+    EXPECT_EQ(heap->GetReservedMemorySize(), 0u);
 }
 
 TEST(DynamicHeapAllocator, AlignmentsAreHonouredAndReallocationKeepsTheData)

@@ -161,6 +161,48 @@ TEST_F(TLSFPool, FreeingNeighboursMergesThemIntoOneBlock)
     EXPECT_EQ(Walk(pool).size(), 1u);
 }
 
+// Carving a fresh pool takes block after block from its tail, whose
+// remainder moves down through the lists as it shrinks; a freed block of
+// another list is still found first for its size, and everything freed
+// merges back into the one block the pool started with.
+TEST_F(TLSFPool, CarvingThePoolTailKeepsItSoundToTheLastByte)
+{
+    const std::vector<Block> fresh = Walk(pool);
+    ASSERT_EQ(fresh.size(), 1u);
+    std::vector<void*> carved;
+    for (size_t i = 0;; ++i)
+    {
+        void* ptr = tlsf_malloc(pool, 24 + (i * 40) % 1000);
+        if (ptr == nullptr)
+            break;
+        if (!carved.empty())
+        {
+            EXPECT_GT(ptr, carved.back());
+        }
+        carved.push_back(ptr);
+        if (i % 64 == 0)
+        {
+            ASSERT_EQ(tlsf_check(pool), 0) << i;
+        }
+    }
+    // What is left goes in the smallest blocks, until no request fits.
+    while (void* ptr = tlsf_malloc(pool, 1))
+        carved.push_back(ptr);
+    EXPECT_EQ(tlsf_check(pool), 0);
+    ASSERT_GT(carved.size(), 100u);
+
+    void* middle = carved[carved.size() / 2];
+    const size_t size = tlsf_block_size(middle);
+    tlsf_free(pool, middle);
+    EXPECT_EQ(tlsf_malloc(pool, size), middle);
+    for (void* ptr : carved)
+        tlsf_free(pool, ptr);
+    const std::vector<Block> after = Walk(pool);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].size, fresh[0].size);
+    EXPECT_EQ(tlsf_check(pool), 0);
+}
+
 TEST_F(TLSFPool, GrowingTheLastBlockStaysInPlaceWhileSpaceFollows)
 {
     void* first = tlsf_malloc(pool, 64);
