@@ -42,6 +42,7 @@ public:
     GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     InstanceID GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     void SetGameObjectInternal(GameObject* gameObject);
+    LazyObjectRef& GetGameObjectRef() { return m_GameObject; }
     const LazyObjectRef& GetGameObjectRefConst() const { return m_GameObject; }
 
     // Forwards to the owning game object when there is one.

@@ -17,15 +17,6 @@
 extern std::atomic<uint64_t> g_TransformEditCount;
 inline uint64_t TransformEditCount() { return g_TransformEditCount.load(std::memory_order_relaxed); }
 inline void NoteTransformEdit() { g_TransformEditCount.store(TransformEditCount() + 1, std::memory_order_relaxed); }
-// Counts the edits of the hierarchy itself (child lists, parent links, transforms made,
-// destroyed or read anew), each also a transform edit; poses and caches do not move it.
-extern std::atomic<uint64_t> g_TransformHierarchyEditCount;
-inline void NoteHierarchyEdit()
-{
-    NoteTransformEdit();
-    g_TransformHierarchyEditCount.store(g_TransformHierarchyEditCount.load(std::memory_order_relaxed) + 1,
-                                        std::memory_order_relaxed);
-}
 
 class TransformChildList
 {
@@ -54,12 +45,12 @@ public:
         if (m_Size == m_Capacity)
             Reserve(m_Capacity == 0 ? 1 : m_Capacity * 2);
         m_Data[m_Size++] = entry;
-        NoteHierarchyEdit();
+        NoteTransformEdit();
     }
     void pop_back()
     {
         m_Size--;
-        NoteHierarchyEdit();
+        NoteTransformEdit();
     }
 
     void insert(size_t index, const LazyObjectRef& entry)
@@ -69,7 +60,7 @@ public:
         std::memmove(m_Data + index + 1, m_Data + index, (m_Size - index) * sizeof(LazyObjectRef));
         m_Data[index] = entry;
         m_Size++;
-        NoteHierarchyEdit();
+        NoteTransformEdit();
     }
 
     // Keeps the order of the others.
@@ -77,7 +68,7 @@ public:
     {
         std::memmove(m_Data + index, m_Data + index + 1, (m_Size - index - 1) * sizeof(LazyObjectRef));
         m_Size--;
-        NoteHierarchyEdit();
+        NoteTransformEdit();
     }
 
     // count null entries; the caller fills them.
@@ -88,7 +79,7 @@ public:
         for (size_t i = m_Size; i < count; i++)
             m_Data[i] = LazyObjectRef();
         m_Size = static_cast<uint32_t>(count);
-        NoteHierarchyEdit();
+        NoteTransformEdit();
     }
 
     void ClearDealloc()
@@ -97,7 +88,7 @@ public:
         m_Data = nullptr;
         m_Size = 0;
         m_Capacity = 0;
-        NoteHierarchyEdit();
+        NoteTransformEdit();
     }
 
 private:
