@@ -365,15 +365,18 @@ void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t ali
 {
     HeapPool* pool;
     if (void* raw = TakeCached(set, need, pool))
-    {
-        ++pool->allocationCount;
-        pool->requestedBytes += size;
-        void* ptr = AllocationHeader::Write(raw, size, align);
-        m_Counters.Add(set.stats, size);
-        Unlock(set);
-        return ptr;
-    }
+        return HandOut(set, *pool, raw, size, align);
     return AllocateFromPools(set, size, align, need);
+}
+
+void* DynamicHeapAllocator::HandOut(PoolSet& set, HeapPool& pool, void* raw, size_t size, size_t align)
+{
+    ++pool.allocationCount;
+    pool.requestedBytes += size;
+    void* ptr = AllocationHeader::Write(raw, size, align);
+    m_Counters.Add(set.stats, size);
+    Unlock(set);
+    return ptr;
 }
 
 __attribute__((noinline)) void* DynamicHeapAllocator::AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need)
@@ -414,14 +417,7 @@ __attribute__((noinline)) void* DynamicHeapAllocator::AllocateFromPools(PoolSet&
     }
 
     if (raw != nullptr)
-    {
-        ++pool->allocationCount;
-        pool->requestedBytes += size;
-        void* ptr = AllocationHeader::Write(raw, size, align);
-        m_Counters.Add(set.stats, size);
-        Unlock(set);
-        return ptr;
-    }
+        return HandOut(set, *pool, raw, size, align);
     Unlock(set);
 
     auto* large = static_cast<LargeAllocation*>(LowLevelAllocator::Malloc(sizeof(LargeAllocation)));

@@ -175,6 +175,8 @@ private:
     void* AllocateLocked(PoolSet& set, size_t size, size_t align);
     void* AllocateLocked(PoolSet& set, size_t size, size_t align, size_t need);
     void* AllocateFromPools(PoolSet& set, size_t size, size_t align, size_t need);
+    // Counts raw, taken from pool, as a block of size bytes, and unlocks the set.
+    void* HandOut(PoolSet& set, HeapPool& pool, void* raw, size_t size, size_t align);
     void DeallocateAnyway(void* ptr);
     void DeallocateLocked(PoolSet& own, void* ptr);
     void DeallocateSlow(PoolSet& own, HeapPool* pool, void* ptr);
