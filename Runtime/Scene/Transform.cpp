@@ -487,46 +487,22 @@ void Transform::SendTransformChanged(int mask)
     const uint64_t edits = TransformEditCount();
     if (m_SettledAtEdit == edits && (mask & kReachesGameObjects) == 0)
         return;
-    const uint32_t mark = NextWalkMark();
-    m_WalkMark = mark;
     // Quiet while no level has listeners and no mask reaches the game objects: then no
     // message is sent and only the flags above change.
-    bool quiet = m_HasChangeListeners == 0;
-    const int own = AnnounceTransformChange(mask);
-    quiet = quiet && (own & kReachesGameObjects) == 0;
-    if (!m_Children.empty())
-    {
-        struct Level
-        {
-            Transform* transform;
-            size_t next;
-            int mask;
-        };
-        ReusedVector<Level> stack;
-        stack->push_back(Level{this, 0, own | kPositionChanged});
-        while (!stack->empty())
-        {
-            Level& top = stack->back();
-            // Listeners may change the child count: it is read again at every step.
-            if (top.next >= top.transform->m_Children.size())
-            {
-                stack->pop_back();
-                continue;
-            }
-            const int parentMask = top.mask;
-            Transform* child = top.transform->ResolveChildAt(top.next++);
-            if (child == nullptr || child->m_WalkMark == mark)
-                continue;
-            if (child->m_SettledAtEdit == TransformEditCount() && (parentMask & kReachesGameObjects) == 0)
-                continue;
-            child->m_WalkMark = mark;
-            quiet = quiet && child->m_HasChangeListeners == 0;
-            const int childMask = child->AnnounceTransformChange(parentMask);
-            quiet = quiet && (childMask & kReachesGameObjects) == 0;
-            if (!child->m_Children.empty())
-                stack->push_back(Level{child, 0, childMask | kPositionChanged});
-        }
-    }
+    bool quiet = true;
+    // Each level passes its mask on with the position bit; a settled child is passed over
+    // unless its parent's mask reaches the game objects.
+    WalkSubtree(
+        [&](Transform& transform, int parentMask) {
+            if (&transform != this && transform.m_SettledAtEdit == TransformEditCount() &&
+                (parentMask & kReachesGameObjects) == 0)
+                return static_cast<int>(kSkipChildren);
+            quiet = quiet && transform.m_HasChangeListeners == 0;
+            const int own = transform.AnnounceTransformChange(parentMask);
+            quiet = quiet && (own & kReachesGameObjects) == 0;
+            return own | kPositionChanged;
+        },
+        mask);
     // Nothing else ran (no load, no listener): the whole subtree is settled now.
     if (quiet && TransformEditCount() == edits)
         m_SettledAtEdit = edits;
