@@ -73,6 +73,7 @@ endfunction()
 # Links the leak checker's shared suppressions (tests/Support/LeakSuppressions.cpp)
 # into a program that may run under the sanitizer build.
 add_library(NorvaLeakSuppressions OBJECT ${PROJECT_SOURCE_DIR}/tests/Support/LeakSuppressions.cpp)
+target_include_directories(NorvaLeakSuppressions PRIVATE ${PROJECT_SOURCE_DIR})
 norva_target_layer(NorvaLeakSuppressions tests)
 function(norva_leak_suppressions target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:NorvaLeakSuppressions>)

@@ -2,6 +2,8 @@
 // sanitizer build, one entry per line, each with why it is not a leak of ours.
 // Linked into every such program by norva_leak_suppressions (cmake/NorvaModules.cmake).
 
+#include "tests/Support/SanitizerOptions.h"
+
 extern "C" const char* __lsan_default_suppressions()
 {
     return
@@ -13,3 +15,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 // The list of matched suppressions printed at exit is noise in passing runs.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+// Weak: a program that needs more options defines its own, from these.
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return NORVA_ASAN_DEFAULT_OPTIONS; }

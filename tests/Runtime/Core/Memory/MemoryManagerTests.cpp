@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SanitizerOptions.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -18,7 +19,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // Out-of-memory cases ask for impossible sizes and expect null back.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() { return NORVA_ASAN_DEFAULT_OPTIONS ":allocator_may_return_null=1"; }
 #endif
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
