@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtr.h"
@@ -12,7 +13,11 @@
 
 GameObject* Component::GetGameObjectPtr() const { return m_GameObject.ResolveAs<GameObject>(); }
 
-void Component::SetGameObjectInternal(GameObject* gameObject) { m_GameObject.SetObject(gameObject); }
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    m_GameObject.SetObject(gameObject);
+    gComponentListEpoch.Bump();
+}
 
 const char* Component::GetName() const
 {
@@ -65,16 +70,22 @@ void Component::Transfer(TransferFunction& transfer)
     if ((transfer.GetFlags() & kCopyObjectStateInMemory) != 0)
         return;
     const uint32_t kOwnerFlags = 0x10041;
+    // A rewritten owner link moves the component-list epoch: walks that recorded the links
+    // read them again.
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
         transfer.TransferOnDemandReference(m_GameObject.GetStorage(), "m_GameObject", kOwnerFlags);
+        gComponentListEpoch.Bump();
     }
     else
     {
         PPtr<GameObject> owner(m_GameObject.GetInstanceID());
         transfer.Transfer(owner, "m_GameObject", kOwnerFlags);
         if constexpr (TransferFunction::IsReading())
+        {
             m_GameObject.SetInstanceID(owner.GetInstanceID());
+            gComponentListEpoch.Bump();
+        }
     }
 }
 

@@ -42,7 +42,6 @@ public:
     GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     InstanceID GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     void SetGameObjectInternal(GameObject* gameObject);
-    LazyObjectRef& GetGameObjectRef() { return m_GameObject; }
     const LazyObjectRef& GetGameObjectRefConst() const { return m_GameObject; }
 
     // Forwards to the owning game object when there is one.

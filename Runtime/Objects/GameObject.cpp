@@ -22,6 +22,7 @@
 namespace
 {
 GameObjectLists* g_GameObjectLists = nullptr;
+thread_local uint64_t t_ReplayedActivationWalks = 0;
 
 bool IsTransformLike(int classID) { return classID == kClassTransform || classID == kClassRectTransform; }
 
@@ -233,14 +234,16 @@ void CopyTransformLinks(Component& source, Component& target, bool classesDiffer
 
 GameObjectLists* GetGameObjectLists() { return g_GameObjectLists; }
 
+uint64_t GetReplayedActivationWalks() { return t_ReplayedActivationWalks; }
+
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode)
-    , m_Layer(0)
     , m_Tag(0)
     , m_IsActive(0)
     , m_IsActiveCached(kActiveCacheUnknown)
     , m_IsDestroying(0)
     , m_IsActivating(0)
+    , m_Layer(0)
     , m_SupportedMessages(0)
 {
     m_ActiveGONode.owner = this;
@@ -501,23 +504,196 @@ bool GameObject::BeginActivationStep(ActivationStep& step)
     return true;
 }
 
+bool GameObject::BeginChildActivationStep(ActivationStep& step, const GameObject& parent)
+{
+    if (m_IsActivating)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return false;
+    }
+    m_IsActivating = 1;
+    const uint8_t oldCache = m_IsActiveCached;
+    // What ComputeIsActive finds for a child of parent.
+    if (m_IsActive == 0 || IsPersistent())
+        m_IsActiveCached = 0;
+    else if (parent.m_IsActiveCached != kActiveCacheUnknown)
+        m_IsActiveCached = parent.m_IsActiveCached != 0 ? 1 : 0;
+    else
+    {
+        m_IsActiveCached = kActiveCacheUnknown;
+        ComputeIsActive();
+    }
+    step.gameObject = this;
+    step.nextChild = 0;
+    step.state = m_IsActiveCached != 0;
+    step.changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != step.state;
+    return true;
+}
+
+// What decides a walk's visiting order: the hierarchy (child lists and parent links), the
+// component lists and owner links, and the objects in memory.
+struct ActivationEpochs
+{
+    uint64_t hierarchyEdits;
+    uint32_t componentLists;
+    uint64_t removals;
+
+    static ActivationEpochs Now(const TransformServices& transforms)
+    {
+        return ActivationEpochs{transforms.hierarchyEditCount->load(std::memory_order_relaxed), gComponentListEpoch.Get(),
+                                GetInstanceIDMapRemovals()};
+    }
+    bool operator==(const ActivationEpochs& other) const
+    {
+        return hierarchyEdits == other.hierarchyEdits && componentLists == other.componentLists && removals == other.removals;
+    }
+};
+
+// The game objects of the last outermost walk of the thread, in the order it began them,
+// kept while its epochs stand: every child was found through its transform, named its
+// parent's transform as its parent and began its step, and every component of each was
+// resolved and named its game object.
+struct GameObject::ActivationRecord
+{
+    struct Entry
+    {
+        GameObject* gameObject;
+        int slot; // in the parent's child list
+        int end;  // one past the last entry of the subtree
+        // The game object's component list, every entry resolved: components[first, first + count).
+        uint32_t firstComponent;
+        uint32_t componentCount;
+    };
+    GameObject* root = nullptr;
+    ActivationEpochs epochs{};
+    bool inUse = false;
+    // What a step reads of a component, fixed for the object.
+    struct RecordedComponent
+    {
+        Component* component;
+        // The transform edit count at which it was last found a settled plain transform (its
+        // awake quiet); it stays settled while the count stands. 0: not found so.
+        uint64_t quietAtEdit;
+        InstanceID instanceID;
+        int16_t classID;
+        bool quietDeactivate; // its deactivation does nothing
+    };
+    static_assert(sizeof(RecordedComponent) == 24, "eight to three cache lines");
+    std::vector<Entry> entries;
+    std::vector<RecordedComponent> components;
+
+    // Appends the game object's entry; false when a component is not resolved, names another
+    // owner or has a class ID out of the entry's range.
+    bool Append(GameObject& gameObject, int slot, const TransformServices& transforms)
+    {
+        const uint32_t first = static_cast<uint32_t>(components.size());
+        for (const ComponentPair& pair : gameObject.GetComponentContainer())
+        {
+            Object* object = pair.component.GetResolvedObject();
+            if (object == nullptr)
+                return false;
+            Component* component = static_cast<Component*>(object);
+            // Its owner link names this game object, and only changes with the epochs.
+            if (component->GetGameObjectRefConst().GetResolvedObject() != &gameObject)
+                return false;
+            const int classID = component->QueryClassID();
+            if (classID != static_cast<int16_t>(classID))
+                return false;
+            const bool quietAwake = transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(component);
+            const bool quietDeactivate = transforms.isDeactivationQuiet != nullptr && transforms.isDeactivationQuiet(component);
+            components.push_back(RecordedComponent{component,
+                                                   quietAwake ? transforms.editCount->load(std::memory_order_relaxed) : 0,
+                                                   component->GetInstanceID(), static_cast<int16_t>(classID), quietDeactivate});
+        }
+        entries.push_back(Entry{&gameObject, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
+        return true;
+    }
+    void Clear()
+    {
+        entries.clear();
+        components.clear();
+    }
+};
+
+void GameObject::QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue,
+                                     const TransformServices& transforms)
+{
+    if (component.GetGameObjectRefConst().GetResolvedObject() != this)
+        component.SetGameObjectInternal(this);
+    // A settled plain transform's awake would change nothing: queued as quiet, it is passed
+    // over unless a transform is edited before its turn.
+    if (classID == kClassTransform && transforms.isActivationAwakeQuiet != nullptr &&
+        transforms.isActivationAwakeQuiet(&component))
+        queue.AddQuiet(component, component.GetInstanceID(), kClassTransform, *transforms.editCount);
+    else
+        queue.Add(component);
+}
+
 void GameObject::EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue)
 {
     if (step.changed)
     {
-        for (size_t i = 0; i < m_Component.size(); i++)
+        TransformServices& transforms = GetTransformServices();
+        EndComponentsFrom(0, step.state, operation, queue, transforms);
+        if (step.state)
+            RelinkActiveNode();
+        else
+            m_ActiveGONode.Unlink();
+    }
+    m_IsActivating = 0;
+}
+
+void GameObject::EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue,
+                                   const TransformServices& transforms)
+{
+    // Callbacks may add or remove components: the count is read again at every step.
+    for (size_t i = first; i < m_Component.size(); i++)
+    {
+        Component* component = ResolveEntry(m_Component[i]);
+        if (component == nullptr)
+            continue;
+        if (state)
+            QueueComponentAwake(*component, m_Component[i].classID, queue, transforms);
+        else
+            component->Deactivate(operation);
+    }
+}
+
+void GameObject::EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue,
+                                           ActivationRecord& record, const TransformServices& transforms)
+{
+    // The recorded list is this one while the epochs stand: read from the record (no
+    // component list is read) until a deactivation callback moves them, then from the list
+    // at the next index, as the reading loop goes on.
+    if (step.changed)
+    {
+        const ActivationRecord::Entry& entry = record.entries[static_cast<size_t>(step.entry)];
+        ActivationRecord::RecordedComponent* components = record.components.data() + entry.firstComponent;
+        for (uint32_t i = 0; i < entry.componentCount; i++)
         {
-            Component* component = ResolveEntry(m_Component[i]);
-            if (component == nullptr)
-                continue;
+            ActivationRecord::RecordedComponent& recorded = components[i];
+            Component& component = *recorded.component;
             if (step.state)
             {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
+                // The owner link names this game object (checked when recorded). A transform
+                // found settled at the current edit count is so still.
+                const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+                if (recorded.quietAtEdit != edits && recorded.classID == kClassTransform &&
+                    transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(&component))
+                    recorded.quietAtEdit = edits;
+                if (recorded.quietAtEdit == edits)
+                    queue.AddQuiet(component, recorded.instanceID, kClassTransform, *transforms.editCount);
+                else
+                    queue.Add(component, recorded.instanceID, recorded.classID);
+                continue;
             }
-            else
+            if (recorded.quietDeactivate)
+                continue;
+            component.Deactivate(operation);
+            if (!(ActivationEpochs::Now(transforms) == record.epochs))
             {
-                component->Deactivate(operation);
+                EndComponentsFrom(i + 1, false, operation, queue, transforms);
+                break;
             }
         }
         if (step.state)
@@ -536,28 +712,168 @@ void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
     ActivationStep first;
     if (!BeginActivationStep(first))
         return;
-    TransformServices& transforms = GetTransformServices();
     ReusedVector<ActivationStep> stack;
     stack->push_back(first);
-    while (!stack->empty())
+    TransformServices& transforms = GetTransformServices();
+    static thread_local ActivationRecord s_Record;
+    ActivationRecord* record = transforms.editCount != nullptr && transforms.hierarchyEditCount != nullptr ? &s_Record : nullptr;
+    // Walks started from callbacks of this one read the child lists.
+    if (record == nullptr || record->inUse)
     {
-        ActivationStep& top = stack->back();
+        WalkActivation(*stack, operation, queue, nullptr);
+        return;
+    }
+    record->inUse = true;
+    const ActivationEpochs before = ActivationEpochs::Now(transforms);
+    if (record->root == this && record->epochs == before)
+    {
+        stack->back().entry = 0;
+        t_ReplayedActivationWalks++;
+        ReplayActivation(*record, *stack, operation, queue);
+        if (!stack->empty())
+        {
+            // Something changed on the way: the rest reads the child lists.
+            record->root = nullptr;
+            WalkActivation(*stack, operation, queue, nullptr);
+        }
+    }
+    else
+    {
+        record->root = nullptr;
+        record->Clear();
+        if (!record->Append(*this, 0, transforms))
+            record->Clear();
+        stack->back().entry = 0;
+        WalkActivation(*stack, operation, queue, record);
+        // Kept when nothing changed during the walk and every step was recorded.
+        if (!record->entries.empty() && ActivationEpochs::Now(transforms) == before)
+        {
+            record->root = this;
+            record->epochs = before;
+        }
+    }
+    record->inUse = false;
+}
+
+void GameObject::WalkActivation(std::vector<ActivationStep>& stack, int operation, LoadAwakeQueue& queue,
+                                ActivationRecord* record)
+{
+    TransformServices& transforms = GetTransformServices();
+    if (record != nullptr && record->entries.empty())
+        record = nullptr;
+    const auto dropRecord = [&record]() {
+        record->Clear();
+        record = nullptr;
+    };
+    while (!stack.empty())
+    {
+        ActivationStep& top = stack.back();
         // Callbacks may change the children: they are read again at every step.
-        ChildList children(transforms, FirstTransform(*top.gameObject));
+        Component* topTransform = FirstTransform(*top.gameObject);
+        ChildList children(transforms, topTransform);
         if (top.nextChild < children.count)
         {
             children.PrefetchAhead(top.nextChild);
-            Component* childTransform = children.Child(top.nextChild++);
+            const int slot = top.nextChild++;
+            Component* childTransform = children.Child(slot);
             GameObject* child = childTransform != nullptr ? OwnerOf(*childTransform) : nullptr;
             ActivationStep step;
             if (child != nullptr && child->BeginActivationStep(step))
-                stack->push_back(step);
+            {
+                if (record != nullptr)
+                {
+                    // A replay takes the child's state from this parent's.
+                    if (FirstTransform(*child) == childTransform && transforms.getParent(childTransform) == topTransform &&
+                        OwnerOf(*topTransform) == top.gameObject && record->Append(*child, slot, transforms))
+                        step.entry = static_cast<int>(record->entries.size()) - 1;
+                    else
+                        dropRecord();
+                }
+                stack.push_back(step);
+            }
+            else if (record != nullptr)
+                dropRecord();
             continue;
         }
         const ActivationStep done = top;
-        stack->pop_back();
+        stack.pop_back();
+        if (record != nullptr)
+            record->entries[static_cast<size_t>(done.entry)].end = static_cast<int>(record->entries.size());
         done.gameObject->EndActivationStep(done, operation, queue);
     }
+}
+
+namespace
+{
+// Entries ahead of a replayed step whose objects are asked into cache.
+const int kReplayPrefetchDistance = 12;
+}
+
+void GameObject::ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
+                                  LoadAwakeQueue& queue)
+{
+    // Only the steps' ends run callbacks: after each the epochs are checked, and once they
+    // moved the stack is left as the reading walk would have it (each step's next child
+    // past the last one begun).
+    TransformServices& transforms = GetTransformServices();
+    const ActivationEpochs epochs = record.epochs;
+    const ActivationRecord::Entry* entries = record.entries.data();
+    // The root's new state: no game object below it changes the other way.
+    const bool activating = stack.front().state;
+    // For the prefetch only: a callback may move it.
+    const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+    const int count = static_cast<int>(record.entries.size());
+    const auto endTop = [&]() {
+        const ActivationStep done = stack.back();
+        stack.pop_back();
+        done.gameObject->EndRecordedActivationStep(done, operation, queue, record, transforms);
+        return ActivationEpochs::Now(transforms) == epochs;
+    };
+    for (int i = 1; i < count;)
+    {
+        // Every address a step reads is in the record: the game objects and components ahead
+        // are asked into cache (a transform is its game object's first component).
+        if (i + kReplayPrefetchDistance < count)
+        {
+            const ActivationRecord::Entry& ahead = entries[i + kReplayPrefetchDistance];
+            // The object's flags word, then its active-list node and flags, which lie together.
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + 12);
+            __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
+            __builtin_prefetch(&ahead.gameObject->m_IsActivating);
+            const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
+            // Read only when its awake or deactivation runs (or may).
+            for (uint32_t c = 0; c < ahead.componentCount; c++)
+                if (activating ? components[c].quietAtEdit != edits : !components[c].quietDeactivate)
+                    PrefetchLines(components[c].component, 2);
+        }
+        while (entries[stack.back().entry].end <= i)
+            if (!endTop())
+                return;
+        const ActivationRecord::Entry& entry = entries[i];
+        ActivationStep& parent = stack.back();
+        parent.nextChild = entry.slot + 1;
+        ActivationStep step;
+        const bool begun = entry.gameObject->BeginChildActivationStep(step, *parent.gameObject);
+        step.entry = i;
+        if (begun && entry.end != i + 1)
+        {
+            stack.push_back(step);
+            ++i;
+            continue;
+        }
+        // Refused (with an error), its subtree is not walked. A leaf ends at once: the reading
+        // walk would find no child and end it next.
+        i = entry.end;
+        if (begun)
+        {
+            entry.gameObject->EndRecordedActivationStep(step, operation, queue, record, transforms);
+            if (!(ActivationEpochs::Now(transforms) == epochs))
+                return;
+        }
+    }
+    while (!stack.empty())
+        if (!endTop())
+            return;
 }
 
 void GameObject::ReactivateIfKnown()

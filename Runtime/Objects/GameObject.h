@@ -16,6 +16,7 @@
 class Component;
 class GameObject;
 class LoadAwakeQueue;
+struct TransformServices;
 
 // Node of a circular doubly linked list; a free-standing node is its own neighbour.
 struct GameObjectListNode
@@ -160,15 +161,35 @@ private:
     {
         GameObject* gameObject = nullptr;
         int nextChild = 0;
+        int entry = -1;     // in the walk's record, when it keeps one
         bool state = false; // active in the hierarchy after the change
         bool changed = false;
     };
+    // The visiting order of a walk, kept for the next walk from the same root.
+    struct ActivationRecord;
     // False (with an error) for a game object in the middle of its own activation.
     bool BeginActivationStep(ActivationStep& step);
+    // The same for a child of parent, whose step has begun: its state is read from the parent's.
+    bool BeginChildActivationStep(ActivationStep& step, const GameObject& parent);
     void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
+    // The same for a step of a replayed walk, whose component list the record holds.
+    void EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+                                   const TransformServices& transforms);
+    // The components from index first on: queued for their awake, or deactivated.
+    void EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue, const TransformServices& transforms);
+    void QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue, const TransformServices& transforms);
+    // The walk below the steps on the stack, reading the child lists at every step; records
+    // the visiting order into record when given.
+    static void WalkActivation(std::vector<ActivationStep>& stack, int operation, LoadAwakeQueue& queue,
+                               ActivationRecord* record);
+    // The walk in a recorded order while nothing that decides it changes; what remains then
+    // is left on the stack.
+    static void ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
+                                 LoadAwakeQueue& queue);
 
-    Container m_Component;
-    uint32_t m_Layer;
+    // What an activation step reads and writes, together: the active-list node, the tag that
+    // picks the list, the active flags; the component list and the rest after.
+    GameObjectListNode m_ActiveGONode;
     uint16_t m_Tag;
     uint8_t m_IsActive;
     static constexpr uint8_t kActiveCacheUnknown = 255;
@@ -177,10 +198,15 @@ private:
     uint8_t m_IsActiveCached; // 0, 1, or 255: to be computed
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;
+    uint32_t m_Layer;
     uint32_t m_SupportedMessages;
+    Container m_Component;
     InternedString m_Name;
-    GameObjectListNode m_ActiveGONode;
 };
+
+// Activation walks that followed the visiting order recorded by an earlier walk from the
+// same root (in whole, or up to a change made by a callback), on this thread.
+uint64_t GetReplayedActivationWalks();
 
 // Creates the game-object lists.
 void InitializeClass_GameObject();

@@ -4,6 +4,8 @@
 // start-up); when the provider is not built the slot is absent and callers answer "none".
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "Runtime/Core/Math/Quaternion.h"
@@ -43,6 +45,16 @@ struct TransformServices
     // many: a resolved entry is the child getChild answers; others go through getChild. Valid
     // until the list changes.
     const LazyObjectRef* (*getChildEntries)(Component* transform, int* count) = nullptr;
+    // Moves at every transform edit (links, child lists, poses, caches, listeners).
+    const std::atomic<uint64_t>* editCount = nullptr;
+    // Moves at every edit of the hierarchy itself (child lists, parent links, transforms made,
+    // destroyed or read anew), not at pose or cache changes.
+    const std::atomic<uint64_t>* hierarchyEditCount = nullptr;
+    // The transform's activation awake would change nothing now: a plain transform whose
+    // subtree is settled (nothing pending or listening, caches invalid already).
+    bool (*isActivationAwakeQuiet)(Component* transform) = nullptr;
+    // The component's deactivation does nothing (a plain transform's): a walk may pass it over.
+    bool (*isDeactivationQuiet)(Component* component) = nullptr;
 };
 
 // Component adding, the component rules and destruction.

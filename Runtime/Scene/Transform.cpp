@@ -45,6 +45,7 @@ void SendToGameObject(Transform* transform, const MessageDescriptor& message)
 
 // Starts above every transform's m_SettledAtEdit of 0.
 std::atomic<uint64_t> g_TransformEditCount{1};
+std::atomic<uint64_t> g_TransformHierarchyEditCount{1};
 
 NORVA_DEFINE_HOOK_SLOT(RectTransformHooksSlot, RectTransformHooks, "RectTransformHooks", "canvas")
 
@@ -65,7 +66,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_CheckedDepth(0)
     , m_LocalPosition(0.0f, 0.0f, 0.0f)
 {
-    NoteTransformEdit();
+    NoteHierarchyEdit();
 }
 
 Transform::~Transform()
@@ -187,7 +188,7 @@ uint32_t s_HierarchyEpoch = 1;
 
 void Transform::NextHierarchyEpoch()
 {
-    NoteTransformEdit();
+    NoteHierarchyEdit();
     if (++s_HierarchyEpoch == 0)
         s_HierarchyEpoch = 1;
 }
@@ -743,7 +744,7 @@ void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     // Reads and reference remaps rewrite the links and the values.
-    NoteTransformEdit();
+    NoteHierarchyEdit();
     TransferFlowMapping(transfer, m_LocalRotation, "m_LocalRotation", kVectorFieldMetaFlags);
     TransferFlowMapping(transfer, m_LocalPosition, "m_LocalPosition", kVectorFieldMetaFlags);
     TransferFlowMapping(transfer, m_LocalScale, "m_LocalScale", kVectorFieldMetaFlags);
@@ -783,6 +784,11 @@ const TransformServices kTransformServices = {
     // Anchored positions belong to the canvas module's rect transform.
     nullptr,
     [](Component* t, int* count) -> const LazyObjectRef* { return T(t)->GetChildEntries(count); },
+    &g_TransformEditCount,
+    &g_TransformHierarchyEditCount,
+    [](Component* t) { return t->GetClassID() == kClassTransform && T(t)->IsSettled(); },
+    // Transform keeps the component's empty Deactivate.
+    [](Component* c) { return c->GetClassID() == kClassTransform; },
 };
 }
 

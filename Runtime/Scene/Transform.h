@@ -101,6 +101,9 @@ public:
         return m_Children.size() != 0 ? &m_Children[0] : nullptr;
     }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
+    // Nothing has changed this subtree since it was last found settled (see m_SettledAtEdit):
+    // an activation awake of it announces nothing and changes no cache.
+    bool IsSettled() const { return m_SettledAtEdit == TransformEditCount(); }
     Transform* GetParent();
     Transform& GetRoot();
     int GetDepth();
@@ -111,7 +114,7 @@ public:
     void SetChildRaw(int index, Transform* child)
     {
         m_Children[index].SetObject(child);
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
     void RemoveChildAtRaw(int index) { m_Children.erase(index); }
     void ClearChildrenRaw() { m_Children.ClearDealloc(); }

@@ -35,6 +35,9 @@ LoadAwakeQueue::~LoadAwakeQueue() = default;
 
 int LoadAwakeQueue::GetBucketForClassID(int classID)
 {
+    // The usual activation item first.
+    if (classID == kClassTransform)
+        return 4;
     if (classID == kClassAnimator)
         return 5;
     if (classID == kClassMonoBehaviour)
@@ -66,7 +69,9 @@ void LoadAwakeQueue::TrustAddressesWhileNothingIsRemoved()
 
 bool LoadAwakeQueue::AddressesStand() const { return m_TrustAddresses && GetInstanceIDMapRemovals() == m_RemovalsWhenTrusted; }
 
-void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
+void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID) { Push(object, instanceID, classID, false); }
+
+void LoadAwakeQueue::Push(Object& object, InstanceID instanceID, int classID, bool quiet)
 {
 #ifndef NDEBUG
     // What the trust rests on; a queue that breaks it looks every item up.
@@ -79,7 +84,18 @@ void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID)
     std::vector<Item>& bucket = m_Buckets[GetBucketForClassID(classID)];
     if (bucket.capacity() < m_ReserveCount) [[unlikely]]
         bucket.reserve(m_ReserveCount);
-    bucket.push_back(Item{&object, instanceID, classID});
+    bucket.push_back(Item{&object, instanceID, classID, quiet});
+}
+
+void LoadAwakeQueue::AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter)
+{
+    const uint64_t value = counter.load(std::memory_order_relaxed);
+    if (m_QuietCounter == nullptr)
+    {
+        m_QuietCounter = &counter;
+        m_QuietValue = value;
+    }
+    Push(object, instanceID, classID, m_QuietCounter == &counter && m_QuietValue == value);
 }
 
 void LoadAwakeQueue::RegisterObjectsInIDMap()
@@ -124,8 +140,11 @@ void LoadAwakeQueue::AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mo
     const InstanceIDMap* map = AddressesStand() ? nullptr : GetInstanceIDMap();
     for (size_t i = 0; i < count; ++i)
     {
+        // Checked per item: an earlier awake may have moved the counter.
+        if (bucket[i].quiet && m_QuietCounter->load(std::memory_order_relaxed) == m_QuietValue)
+            continue;
         // Only hints: an object destroyed meanwhile is not read through this address.
-        if (i + kPrefetchDistance < count)
+        if (i + kPrefetchDistance < count && !bucket[i + kPrefetchDistance].quiet)
         {
             const Item& ahead = bucket[i + kPrefetchDistance];
             // An awake reads past the first lines (a transform's flags and scale).
@@ -203,10 +222,12 @@ void LoadAwakeQueue::ClearKeepingStorage()
     for (std::vector<Item>& bucket : m_Buckets)
         bucket.clear();
     m_TrustAddresses = false;
+    m_QuietCounter = nullptr;
 }
 
 void LoadAwakeQueue::Clear()
 {
     for (int index = 0; index < kBucketCount; ++index)
         ClearBucket(index);
+    m_QuietCounter = nullptr;
 }

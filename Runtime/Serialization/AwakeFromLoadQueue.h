@@ -3,6 +3,7 @@
 // bodies, canvases, game objects and components, animators, terrain data, scripts).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,8 @@ public:
         Object* object;
         InstanceID instanceID;
         int classID;
+        // Its awake would change nothing while the quiet counter stands (see AddQuiet).
+        bool quiet = false;
     };
 
     explicit LoadAwakeQueue(MemLabelId label);
@@ -37,6 +40,10 @@ public:
     void Add(Object& object);
     // The same for a caller that already knows the object's instance ID and class ID.
     void Add(Object& object, InstanceID instanceID, int classID);
+    // An object whose awake would change nothing now, nor while counter stands at its value
+    // now: the awake passes it over then (without reading it). Only items judged at one value
+    // of one counter are quiet; one judged at another is added as usual.
+    void AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter);
     // Under the object-creation lock: class ID bits and instance-ID map entry for every item.
     void RegisterObjectsInIDMap();
     // The same for objects the class factory produced under their instance ID, whose class
@@ -60,6 +67,7 @@ public:
     size_t GetItemCount() const;
 
 private:
+    void Push(Object& object, InstanceID instanceID, int classID, bool quiet);
     void AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode);
 
     // Whether the item's address stands for the lookup of its ID now.
@@ -68,6 +76,9 @@ private:
     MemLabelId m_Label;
     size_t m_ReserveCount = 0;
     bool m_TrustAddresses = false;
+    // The counter the quiet items were judged at, and its value then.
+    const std::atomic<uint64_t>* m_QuietCounter = nullptr;
+    uint64_t m_QuietValue = 0;
     uint64_t m_RemovalsWhenTrusted = 0;
     std::vector<Item> m_Buckets[kBucketCount];
 };

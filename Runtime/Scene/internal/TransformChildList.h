@@ -17,6 +17,15 @@
 extern std::atomic<uint64_t> g_TransformEditCount;
 inline uint64_t TransformEditCount() { return g_TransformEditCount.load(std::memory_order_relaxed); }
 inline void NoteTransformEdit() { g_TransformEditCount.store(TransformEditCount() + 1, std::memory_order_relaxed); }
+// Counts the edits of the hierarchy itself (child lists, parent links, transforms made,
+// destroyed or read anew), each also a transform edit; poses and caches do not move it.
+extern std::atomic<uint64_t> g_TransformHierarchyEditCount;
+inline void NoteHierarchyEdit()
+{
+    NoteTransformEdit();
+    g_TransformHierarchyEditCount.store(g_TransformHierarchyEditCount.load(std::memory_order_relaxed) + 1,
+                                        std::memory_order_relaxed);
+}
 
 class TransformChildList
 {
@@ -45,12 +54,12 @@ public:
         if (m_Size == m_Capacity)
             Reserve(m_Capacity == 0 ? 1 : m_Capacity * 2);
         m_Data[m_Size++] = entry;
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
     void pop_back()
     {
         m_Size--;
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
 
     void insert(size_t index, const LazyObjectRef& entry)
@@ -60,7 +69,7 @@ public:
         std::memmove(m_Data + index + 1, m_Data + index, (m_Size - index) * sizeof(LazyObjectRef));
         m_Data[index] = entry;
         m_Size++;
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
 
     // Keeps the order of the others.
@@ -68,7 +77,7 @@ public:
     {
         std::memmove(m_Data + index, m_Data + index + 1, (m_Size - index - 1) * sizeof(LazyObjectRef));
         m_Size--;
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
 
     // count null entries; the caller fills them.
@@ -79,7 +88,7 @@ public:
         for (size_t i = m_Size; i < count; i++)
             m_Data[i] = LazyObjectRef();
         m_Size = static_cast<uint32_t>(count);
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
 
     void ClearDealloc()
@@ -88,7 +97,7 @@ public:
         m_Data = nullptr;
         m_Size = 0;
         m_Capacity = 0;
-        NoteTransformEdit();
+        NoteHierarchyEdit();
     }
 
 private:

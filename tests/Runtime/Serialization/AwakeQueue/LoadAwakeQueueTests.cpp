@@ -1,6 +1,7 @@
 // The load awake queue: bucket order by class, instance-ID order inside buckets,
 // script execution order for script components, and skipped stale items.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/ClassRegistry.h"
@@ -45,11 +46,24 @@ public:
     {
         AwakeLog().push_back(GetInstanceID());
         lastMode = mode;
+        if (MovesCounter() == this)
+            QuietCounter().fetch_add(1);
         if (Object* doomed = DoomedByAwake(); doomed != nullptr && doomed != this)
         {
             DoomedByAwake() = nullptr;
             DeleteObjectUnderLock(doomed);
         }
+    }
+    // Its awake moves QuietCounter.
+    static Object*& MovesCounter()
+    {
+        static Object* s_Mover = nullptr;
+        return s_Mover;
+    }
+    static std::atomic<uint64_t>& QuietCounter()
+    {
+        static std::atomic<uint64_t> s_Counter{0};
+        return s_Counter;
     }
     // Deleted by the next awake of another object.
     static Object*& DoomedByAwake()
@@ -309,4 +323,43 @@ TEST_F(LoadAwakeQueueTest, RegisterProducedObjectsInIDMapKeepsAPresentID)
     EXPECT_EQ(FindObjectByInstanceID(70004), loose);
     EXPECT_EQ(FindObjectByInstanceID(70006), present);
 }
+}
+
+// Quiet items are passed over while their counter stands at the value they were judged
+// at; once an earlier awake moves it, every later one awakes, and an item judged at
+// another value is an ordinary one.
+TEST_F(LoadAwakeQueueTest, QuietItemsAwakeOnlyOnceTheirCounterMoved)
+{
+    typedef Awakeable<kTransform> Plain;
+    std::atomic<uint64_t>& counter = Plain::QuietCounter();
+    Object* a = Make(kTransform);
+    Object* b = Make(kTransform);
+    Object* mover = Make(kTransform);
+    Object* c = Make(kTransform);
+    Object* late = Make(kTransform);
+    Object* rigidbody = Make(kRigidbody);
+
+    LoadAwakeQueue queue(kMemTempAlloc);
+    queue.AddQuiet(*a, a->GetInstanceID(), kTransform, counter);
+    queue.AddQuiet(*b, b->GetInstanceID(), kTransform, counter);
+    queue.Add(*mover);
+    queue.AddQuiet(*c, c->GetInstanceID(), kTransform, counter);
+    counter.fetch_add(1);
+    // Judged at another value: awoken as usual.
+    queue.AddQuiet(*late, late->GetInstanceID(), kTransform, counter);
+    queue.Add(*rigidbody);
+    counter.fetch_sub(1);
+    Plain::MovesCounter() = mover;
+    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+    Plain::MovesCounter() = nullptr;
+    EXPECT_EQ(AwakeLog(), (std::vector<InstanceID>{rigidbody->GetInstanceID(), mover->GetInstanceID(), c->GetInstanceID(),
+                                                   late->GetInstanceID()}));
+
+    // Emptied for reuse, the queue judges its quiet items anew.
+    queue.ClearKeepingStorage();
+    AwakeLog().clear();
+    queue.AddQuiet(*a, a->GetInstanceID(), kTransform, counter);
+    queue.Add(*b);
+    queue.AwakeAllInScriptOrder(kActivateAwakeFromLoad);
+    EXPECT_EQ(AwakeLog(), (std::vector<InstanceID>{b->GetInstanceID()}));
 }

@@ -69,8 +69,8 @@ void CheckNoLinkToDeletedObjects(const std::vector<Object*>& live)
     {
         if (!IsDerivedFromClassID(object->GetClassID(), kClassComponent))
             continue;
-        const uintptr_t owner = static_cast<Component*>(object)->GetGameObjectRef().GetStorage();
-        if (owner != 0 && (owner & 1) == 0 && alive.count(reinterpret_cast<const Object*>(owner)) == 0)
+        const Object* owner = static_cast<Component*>(object)->GetGameObjectRefConst().GetResolvedObject();
+        if (owner != nullptr && alive.count(owner) == 0)
         {
             std::fprintf(stderr, "%s %d still names a deleted game object %p\n", object->GetClassName(), object->GetInstanceID(),
                          (void*)owner);
