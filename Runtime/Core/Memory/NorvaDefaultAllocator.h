@@ -90,23 +90,30 @@ public:
         // The tag is checked next, and never matches without one (see
         // m_TagBits): a block place suffices. A null pointer lies below
         // address 0 here, in no segment.
-        if (InSegment(raw) && IsBlockPlace(raw)) [[likely]]
+        if (InSegment(raw)) [[likely]]
         {
-            ThreadHeap* heap = t_Heap;
-            auto* block = reinterpret_cast<FreeBlock*>(raw);
-            const uintptr_t word = LoadOwnerWord(block);
-            // Tagged with this allocator's tag and owned by this thread's heap, in one test.
-            if ((word & ~uintptr_t(31)) == (reinterpret_cast<uintptr_t>(heap) | TagBits())) [[likely]]
+            const uint64_t entry = PageEntryOf(raw);
+            if (IsBlockPlaceIn(entry, raw)) [[likely]]
             {
-                // The heap's thread made the block, through this allocator
-                // (the tag says so): the heap's counters serve it already.
-                TagCounters& counters = CountersIn(heap);
-                const size_t size = AllocationHeader::GetSize(ptr);
-                if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
+                ThreadHeap* heap = t_Heap;
+                auto* block = reinterpret_cast<FreeBlock*>(raw);
+                // The class comes from the page, so that the list work below
+                // does not wait for the block's line.
+                const int index = PageClassOf(entry);
+                const uintptr_t untagged = OwnerWord(heap, index);
+                // Tagged with this allocator's tag and owned by this thread's heap, in one test.
+                if (LoadOwnerWord(block) == (untagged | TagBits())) [[likely]]
                 {
-                    StoreOwnerWord(block, word & ~kTagMask);
-                    Push<false>(heap, ClassIndexOf(word), block);
-                    return true;
+                    // The heap's thread made the block, through this allocator
+                    // (the tag says so): the heap's counters serve it already.
+                    TagCounters& counters = CountersIn(heap);
+                    const size_t size = AllocationHeader::GetSize(ptr);
+                    if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
+                    {
+                        StoreOwnerWord(block, untagged);
+                        Push<false>(heap, index, block);
+                        return true;
+                    }
                 }
             }
         }
@@ -242,9 +249,8 @@ private:
     // every tag is taken.
     const int m_Tag;
 
-    // The tag as it sits in an owner word (without a tag, 1: no owner word
-    // without its class bits matches a heap's address with it), and in a
-    // segment's tag marks.
+    // The tag as it sits in an owner word (without a tag, bit 63: no owner
+    // word, its heap's address below 2^47, matches a heap's with it).
     const uintptr_t m_TagBits;
     // Where the tag's counters sit in a thread heap.
     const size_t m_CountersOffset;

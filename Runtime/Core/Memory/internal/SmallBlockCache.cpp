@@ -21,7 +21,7 @@ using namespace SmallBlockCache;
 
 // The header comes first; blocks are carved after it.
 constexpr size_t kSegmentHeaderBytes = (sizeof(SegmentHeader) + 63) & ~size_t(63);
-static_assert(kSegmentHeaderBytes + kMaxBlockBytes <= kPageBytes, "the first page holds blocks of every class");
+static_assert(kSegmentHeaderBytes <= kPageBytes, "the header fits the first page");
 const size_t kHugePageBytes = 2 * 1024 * 1024;
 
 std::atomic<SegmentHeader*> s_Segments{nullptr};
@@ -197,17 +197,16 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
             char* segment = NewSegment(heap);
             if (segment == nullptr)
                 return nullptr;
-            heap->pages = segment + kSegmentHeaderBytes;
+            // The first page holds the header: blocks start at their page's start.
+            heap->pages = segment + kPageBytes;
             heap->pagesEnd = segment + kSegmentBytes;
         }
-        // Pages lie on 64 KiB boundaries; the segment's first starts after its header.
         const uintptr_t at = reinterpret_cast<uintptr_t>(heap->pages);
-        const size_t begin = at & (kPageBytes - 1);
-        SegmentOf(at)->pages[(at & (kSegmentBytes - 1)) >> kPageShift].store(PageEntry(begin, classBytes),
+        SegmentOf(at)->pages[(at & (kSegmentBytes - 1)) >> kPageShift].store(PageEntry(classBytes, index),
                                                                              std::memory_order_release);
         heap->carve[index] = heap->pages;
-        heap->carveEnd[index] = heap->pages + (kPageBytes - begin);
-        heap->pages += kPageBytes - begin;
+        heap->carveEnd[index] = heap->pages + kPageBytes;
+        heap->pages += kPageBytes;
     }
     FreeBlock* block = Carve(heap, heap->carve[index], index);
     heap->carve[index] += classBytes;
