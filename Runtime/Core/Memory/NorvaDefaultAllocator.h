@@ -12,6 +12,30 @@
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
+namespace DefaultHeapDetail
+{
+// Bytes before the caller's pointer in a cached block (owner word, header word).
+constexpr size_t kCachedHeaderBytes = 16;
+constexpr size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+
+// The class of a cached request by its 16-byte step, (size + 15) / 16: the
+// block holds the header and the request, and a zero-byte request still
+// gets a granule of its own for its pointer. Class boundaries are multiples
+// of 16, so every size of a step has the step's class.
+struct RequestClassTable
+{
+    uint8_t classOfStep[kMaxCachedSize / 16 + 1];
+    constexpr RequestClassTable()
+        : classOfStep()
+    {
+        for (size_t step = 0; step <= kMaxCachedSize / 16; ++step)
+            classOfStep[step] =
+                uint8_t(SmallBlockCache::ComputeClassOf(step == 0 ? kCachedHeaderBytes + 1 : step * 16 + kCachedHeaderBytes));
+    }
+};
+inline constexpr RequestClassTable kRequestClasses{};
+}
+
 class NorvaDefaultAllocator : public BaseAllocator
 {
 public:
@@ -57,8 +81,7 @@ public:
         // Before its first block and after its end, a thread's heap has only empty lists.
         if (IsEnabled() && align <= 16 && size <= kMaxCachedSize) [[likely]]
         {
-            // A zero-byte block still gets a granule of its own for its pointer.
-            const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
+            const int index = DefaultHeapDetail::kRequestClasses.classOfStep[(size + 15) >> 4];
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
             if (block != nullptr && counters.ready.load(std::memory_order_relaxed) == m_Counters.Id() &&
@@ -135,8 +158,8 @@ private:
     // the cache) holding a padded header, recorded in the pointer table; its
     // pad bit is always set, since a low-level block is 16-byte aligned and
     // the header sits 8 bytes before a 16-byte boundary.
-    static constexpr size_t kCachedHeaderBytes = 16;
-    static constexpr size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+    static constexpr size_t kCachedHeaderBytes = DefaultHeapDetail::kCachedHeaderBytes;
+    static constexpr size_t kMaxCachedSize = DefaultHeapDetail::kMaxCachedSize;
     // The fast paths pass the class lists no block of the first class (see Pop).
     static_assert(SmallBlockCache::ComputeClassOf(kCachedHeaderBytes + 1) > 0, "a cached block is never of the first class");
 
