@@ -13,7 +13,7 @@
 __attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap =
     &g_UnbornHeap;
 
-std::atomic<uint64_t> SmallBlockCache::g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
+std::atomic<uint8_t> SmallBlockCache::g_SegmentMap[kSegmentMapBytes];
 
 namespace
 {
@@ -74,7 +74,7 @@ char* NewSegment(ThreadHeap* heap)
         header->next = head;
     while (!s_Segments.compare_exchange_weak(head, header, std::memory_order_release, std::memory_order_relaxed));
     const uintptr_t segment = reinterpret_cast<uintptr_t>(memory) >> kSegmentShift;
-    g_SegmentMap[segment >> 6].fetch_or(uint64_t(1) << (segment & 63), std::memory_order_release);
+    g_SegmentMap[segment].store(1, std::memory_order_release);
     return memory;
 }
 

@@ -157,16 +157,19 @@ inline int PageClassOf(uint64_t entry) { return int(entry >> 48); }
 
 struct SegmentHeader
 {
+    // Written by the owner when it gives a page to a class, before any block
+    // of it. First, so that an entry's address is the segment's plus its index.
+    std::atomic<uint64_t> pages[kPagesPerSegment];
     SegmentHeader* next; // every segment of the process, newest first
     ThreadHeap* heap;    // the heap that carves it, for as long as it exists
     // Tags that ever marked a block here (see MarkTagUsed).
-    std::atomic<uint64_t> tagsUsed[kTagCount / 64];
-    // Written by the owner when it gives a page to a class, before any block of it.
-    alignas(64) std::atomic<uint64_t> pages[kPagesPerSegment];
+    alignas(64) std::atomic<uint64_t> tagsUsed[kTagCount / 64];
 };
 
-// One bit per segment of the address space.
-extern std::atomic<uint64_t> g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
+// One byte per segment of the address space (1: a segment of the cache), so
+// that a test is one compare; only the lines of used ranges are ever touched.
+const size_t kSegmentMapBytes = size_t(1) << (kAddressBits - kSegmentShift);
+extern std::atomic<uint8_t> g_SegmentMap[kSegmentMapBytes];
 
 inline SegmentHeader* SegmentOf(uintptr_t address)
 {
@@ -174,10 +177,8 @@ inline SegmentHeader* SegmentOf(uintptr_t address)
 }
 inline bool InSegment(uintptr_t address)
 {
-    if ((address >> kAddressBits) != 0)
-        return false;
     const uintptr_t segment = address >> kSegmentShift;
-    return (g_SegmentMap[segment >> 6].load(std::memory_order_acquire) >> (segment & 63)) & 1;
+    return segment < kSegmentMapBytes && g_SegmentMap[segment].load(std::memory_order_acquire) != 0;
 }
 // The page entry of an address in a segment.
 inline uint64_t PageEntryOf(uintptr_t address)
