@@ -192,17 +192,20 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
 {
     // The heap map names engine heaps only while the manager is active, and
     // never for the temp label.
-    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    // Alignments of 16 or less, rounded or not, are the ones the cache serves.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) && align <= 16) [[likely]]
     {
         if (NorvaDefaultAllocator* heap = s_DefaultHeapMap[label]) [[likely]]
         {
-            // Alignments of 16 or less, rounded or not, are the ones the cache serves.
-            if (void* ptr = heap->TryAllocateCached(size, align)) [[likely]]
+            if (void* ptr = heap->TryAllocateCached(size, 16)) [[likely]]
             {
                 AllocationTraceRecorder::RecordAllocate(ptr, size);
                 return ptr;
             }
         }
+        // Every alignment up to 16 rounds to 16: the register of the
+        // caller's alignment is free for the common case.
+        return AllocateOther(size, 16, label, options, file, line);
     }
     return AllocateOther(size, align, label, options, file, line);
 }
