@@ -124,8 +124,9 @@ public:
                 // does not wait for the block's line.
                 const int index = PageClassOf(entry);
                 const uintptr_t untagged = OwnerWord(heap, index);
-                // Tagged with this allocator's tag and owned by this thread's heap, in one test.
-                if (LoadOwnerWord(block) == (untagged | TagBits())) [[likely]]
+                // Tagged with this allocator's tag and owned by this thread's
+                // heap, in one test (the tag bits and the others are apart).
+                if ((LoadOwnerWord(block) ^ untagged) == TagBits()) [[likely]]
                 {
                     // The heap's thread made the block, through this allocator
                     // (the tag says so): the heap's counters serve it already.
