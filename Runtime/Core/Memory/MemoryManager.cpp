@@ -53,6 +53,11 @@ T* ArenaNew(Args&&... args)
 std::atomic<MemoryManager*> s_MemoryManager{nullptr};
 std::atomic_flag s_MemoryManagerCreating = ATOMIC_FLAG_INIT;
 
+// The label's allocator when it is an engine heap of the active manager
+// (called without the virtual step); null for every other label, and
+// before the manager exists: the labelled paths read it without the manager.
+constinit NorvaDefaultAllocator* s_DefaultHeapMap[kMemLabelCount] = {};
+
 // Growable text under one label that never reports running out: a report
 // about memory exhaustion must not fail on its own allocations.
 class LabelledText
@@ -128,7 +133,6 @@ MemoryManager::MemoryManager()
     , m_IsActive(false)
     , m_TempAllocator(nullptr)
     , m_InitialFallbackAllocator(ArenaNew<DynamicHeapAllocator>(kFallbackPoolBlockSize, 0, true, "ALLOC_FALLBACK"))
-    , m_DefaultHeapMap()
 {
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
@@ -165,7 +169,7 @@ void MemoryManager::InitializeDefaultAllocators()
         BaseAllocator* allocator = m_AllocatorMap[label];
         for (NorvaDefaultAllocator* heap : {defaultAllocator, gameObjectAllocator, gfxAllocator, profilerAllocator})
             if (allocator == heap)
-                m_DefaultHeapMap[label] = heap;
+                s_DefaultHeapMap[label] = heap;
     }
 
     m_IsInitialized = true;
@@ -188,17 +192,20 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
 {
     // The heap map names engine heaps only while the manager is active, and
     // never for the temp label.
-    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
+    // Alignments of 16 or less, rounded or not, are the ones the cache serves.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) && align <= 16) [[likely]]
     {
-        if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
+        if (NorvaDefaultAllocator* heap = s_DefaultHeapMap[label]) [[likely]]
         {
-            // Alignments of 16 or less, rounded or not, are the ones the cache serves.
-            if (void* ptr = heap->TryAllocateCached(size, align)) [[likely]]
+            if (void* ptr = heap->TryAllocateCached(size, 16)) [[likely]]
             {
                 AllocationTraceRecorder::RecordAllocate(ptr, size);
                 return ptr;
             }
         }
+        // Every alignment up to 16 rounds to 16: the register of the
+        // caller's alignment is free for the common case.
+        return AllocateOther(size, 16, label, options, file, line);
     }
     return AllocateOther(size, align, label, options, file, line);
 }
@@ -211,7 +218,7 @@ void* MemoryManager::AllocateOther(size_t size, size_t align, MemLabelId label, 
     if (manager.m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount))
         [[likely]]
     {
-        NorvaDefaultAllocator* heap = manager.m_DefaultHeapMap[label];
+        NorvaDefaultAllocator* heap = s_DefaultHeapMap[label];
         void* ptr = heap ? heap->AllocateFull(size, RoundAlignment(align))
                          : manager.m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
         if (ptr != nullptr) [[likely]]
@@ -233,7 +240,7 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
     // never for the temp label; every other case is Deallocate's.
     if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
     {
-        if (NorvaDefaultAllocator* heap = m_DefaultHeapMap[label]) [[likely]]
+        if (NorvaDefaultAllocator* heap = s_DefaultHeapMap[label]) [[likely]]
         {
             // A null pointer fails the cached free and ends in DeallocateByAddress.
             AllocationTraceRecorder::RecordFree(ptr);
@@ -245,13 +252,13 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
             return DeallocateLabelled(ptr, label);
         }
     }
-    Deallocate(ptr, label);
+    GetMemoryManager().Deallocate(ptr, label);
 }
 
 void MemoryManager::DeallocateLabelled(void* ptr, MemLabelId label)
 {
-    if (!m_DefaultHeapMap[label]->TryDeallocateFull(ptr))
-        DeallocateByAddress(ptr);
+    if (!s_DefaultHeapMap[label]->TryDeallocateFull(ptr))
+        GetMemoryManager().DeallocateByAddress(ptr);
 }
 
 void* MemoryManager::AllocationFailed(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -425,7 +432,7 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_IsActive = false;
-    for (NorvaDefaultAllocator*& heap : m_DefaultHeapMap)
+    for (NorvaDefaultAllocator*& heap : s_DefaultHeapMap)
         heap = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
@@ -506,32 +513,17 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
     LogFailedCheck(text.c_str(), kAllocationFailedLine);
 }
 
-namespace
-{
-// The labelled entry points before the manager exists (its first use).
-__attribute__((noinline)) void* MallocWithLabelFirst(size_t size, size_t align, MemLabelId label, int options, const char* file,
-                                                     int line)
-{
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
-}
-
-__attribute__((noinline)) void FreeWithLabelFirst(void* ptr, MemLabelId label) { GetMemoryManager().Deallocate(ptr, label); }
-}
-
+// The labelled entry points need no manager for their common case: before
+// it exists (and while it is not active) the heap map is empty, and the
+// other paths make it on first use.
 void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
-    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
-    if (manager == nullptr) [[unlikely]]
-        return MallocWithLabelFirst(size, align, label, options, file, line);
-    return manager->AllocateInline(size, align, label, options, file, line);
+    return MemoryManager::AllocateInline(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemLabelId label, bool, size_t align, const char* file, int line)
 {
-    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
-    if (manager == nullptr) [[unlikely]]
-        return MallocWithLabelFirst(size, align, label, kAllocateOptionNone, file, line);
-    return manager->AllocateInline(size, align, label, kAllocateOptionNone, file, line);
+    return MemoryManager::AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -539,13 +531,7 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, i
     return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemLabelId label)
-{
-    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
-    if (manager == nullptr) [[unlikely]]
-        return FreeWithLabelFirst(ptr, label);
-    manager->DeallocateInline(ptr, label);
-}
+void FreeWithLabel(void* ptr, MemLabelId label) { MemoryManager::DeallocateInline(ptr, label); }
 
 void ThreadInitializeMemory(size_t tempSize) { GetMemoryManager().ThreadInitialize(tempSize); }
 

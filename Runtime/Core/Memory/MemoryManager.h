@@ -72,13 +72,13 @@ private:
     friend void FreeWithLabel(void* ptr, MemLabelId label);
 
     // The heap-label paths, shared with the labelled functions (their file only).
-    inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
-    inline void DeallocateInline(void* ptr, MemLabelId label);
+    static inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+    static inline void DeallocateInline(void* ptr, MemLabelId label);
     // The labelled paths past their common case (a free already traced, of
     // a label with an engine heap).
     __attribute__((noinline)) static void* AllocateOther(size_t size, size_t align, MemLabelId label, int options,
                                                          const char* file, int line);
-    __attribute__((noinline)) void DeallocateLabelled(void* ptr, MemLabelId label);
+    __attribute__((noinline)) static void DeallocateLabelled(void* ptr, MemLabelId label);
     // Allocate for the temp label, an inactive manager or no label.
     __attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file,
                                                    int line);
@@ -94,9 +94,6 @@ private:
     TLSAllocator* m_TempAllocator;
     DynamicHeapAllocator* m_InitialFallbackAllocator;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
-    // The label's allocator when it is an engine heap (called without the
-    // virtual step); null for every other allocator.
-    NorvaDefaultAllocator* m_DefaultHeapMap[kMemLabelCount];
 };
 
 // The one manager, created on first call from a static arena (no heap needed).

@@ -47,7 +47,7 @@ void ReturnTag(int tag)
 NorvaDefaultAllocator::NorvaDefaultAllocator(const char* name)
     : BaseAllocator(name)
     , m_Tag(TakeTag())
-    , m_TagBits(m_Tag != 0 ? uintptr_t(m_Tag) << SmallBlockCache::kTagShift : 1)
+    , m_TagBits(m_Tag != 0 ? uintptr_t(m_Tag) << SmallBlockCache::kTagShift : uintptr_t(1) << 63)
     , m_CountersOffset(offsetof(SmallBlockCache::ThreadHeap, tagCounters) + size_t(m_Tag) * sizeof(SmallBlockCache::TagCounters))
 {
 }
@@ -75,14 +75,13 @@ size_t NorvaDefaultAllocator::GetTableBytes() const
         for (size_t page = 0; page < kPagesPerSegment; ++page)
         {
             const uint64_t entry = segment->pages[page].load(std::memory_order_acquire);
-            const size_t blockBytes = size_t(entry >> 16) & 0xFFFF;
+            const size_t blockBytes = PageBlockBytes(entry);
             if (blockBytes == 0)
                 continue;
             // Leaves of this page that hold a live block of this allocator.
             uint64_t held = 0;
             const uintptr_t pageStart = base + page * kPageBytes;
-            for (uintptr_t block = pageStart + (entry & 0xFFFF); block + blockBytes <= pageStart + kPageBytes;
-                 block += blockBytes)
+            for (uintptr_t block = pageStart; block + blockBytes <= pageStart + kPageBytes; block += blockBytes)
             {
                 if (TagOf(LoadOwnerWord(reinterpret_cast<void*>(block))) == m_Tag)
                     held |= uint64_t(1) << ((block - pageStart) >> AllocatorPointerTable::kLeafShift);

@@ -12,6 +12,30 @@
 #include "Runtime/Core/Memory/internal/AllocatorPointerTable.h"
 #include "Runtime/Core/Memory/internal/SmallBlockCache.h"
 
+namespace DefaultHeapDetail
+{
+// Bytes before the caller's pointer in a cached block (owner word, header word).
+constexpr size_t kCachedHeaderBytes = 16;
+constexpr size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+
+// The class of a cached request by its 16-byte step, (size + 15) / 16: the
+// block holds the header and the request, and a zero-byte request still
+// gets a granule of its own for its pointer. Class boundaries are multiples
+// of 16, so every size of a step has the step's class.
+struct RequestClassTable
+{
+    uint8_t classOfStep[kMaxCachedSize / 16 + 1];
+    constexpr RequestClassTable()
+        : classOfStep()
+    {
+        for (size_t step = 0; step <= kMaxCachedSize / 16; ++step)
+            classOfStep[step] =
+                uint8_t(SmallBlockCache::ComputeClassOf(step == 0 ? kCachedHeaderBytes + 1 : step * 16 + kCachedHeaderBytes));
+    }
+};
+inline constexpr RequestClassTable kRequestClasses{};
+}
+
 class NorvaDefaultAllocator : public BaseAllocator
 {
 public:
@@ -57,8 +81,7 @@ public:
         // Before its first block and after its end, a thread's heap has only empty lists.
         if (IsEnabled() && align <= 16 && size <= kMaxCachedSize) [[likely]]
         {
-            // A zero-byte block still gets a granule of its own for its pointer.
-            const int index = ClassOf(size + kCachedHeaderBytes + (size == 0 ? 1 : 0));
+            const int index = DefaultHeapDetail::kRequestClasses.classOfStep[(size + 15) >> 4];
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
             if (block != nullptr && counters.ready.load(std::memory_order_relaxed) == m_Counters.Id() &&
@@ -90,23 +113,31 @@ public:
         // The tag is checked next, and never matches without one (see
         // m_TagBits): a block place suffices. A null pointer lies below
         // address 0 here, in no segment.
-        if (InSegment(raw) && IsBlockPlace(raw)) [[likely]]
+        if (InSegment(raw)) [[likely]]
         {
-            ThreadHeap* heap = t_Heap;
-            auto* block = reinterpret_cast<FreeBlock*>(raw);
-            const uintptr_t word = LoadOwnerWord(block);
-            // Tagged with this allocator's tag and owned by this thread's heap, in one test.
-            if ((word & ~uintptr_t(31)) == (reinterpret_cast<uintptr_t>(heap) | TagBits())) [[likely]]
+            const uint64_t entry = PageEntryOf(raw);
+            if (IsBlockPlaceIn(entry, raw)) [[likely]]
             {
-                // The heap's thread made the block, through this allocator
-                // (the tag says so): the heap's counters serve it already.
-                TagCounters& counters = CountersIn(heap);
-                const size_t size = AllocationHeader::GetSize(ptr);
-                if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
+                ThreadHeap* heap = t_Heap;
+                auto* block = reinterpret_cast<FreeBlock*>(raw);
+                // The class comes from the page, so that the list work below
+                // does not wait for the block's line.
+                const int index = PageClassOf(entry);
+                const uintptr_t untagged = OwnerWord(heap, index);
+                // Tagged with this allocator's tag and owned by this thread's
+                // heap, in one test (the tag bits and the others are apart).
+                if ((LoadOwnerWord(block) ^ untagged) == TagBits()) [[likely]]
                 {
-                    StoreOwnerWord(block, word & ~kTagMask);
-                    Push<false>(heap, ClassIndexOf(word), block);
-                    return true;
+                    // The heap's thread made the block, through this allocator
+                    // (the tag says so): the heap's counters serve it already.
+                    TagCounters& counters = CountersIn(heap);
+                    const size_t size = AllocationHeader::GetSize(ptr);
+                    if (m_Counters.RemoveUnfolded(counters.shard, size)) [[likely]]
+                    {
+                        StoreOwnerWord(block, untagged);
+                        Push<false>(heap, index, block);
+                        return true;
+                    }
                 }
             }
         }
@@ -128,8 +159,8 @@ private:
     // the cache) holding a padded header, recorded in the pointer table; its
     // pad bit is always set, since a low-level block is 16-byte aligned and
     // the header sits 8 bytes before a 16-byte boundary.
-    static constexpr size_t kCachedHeaderBytes = 16;
-    static constexpr size_t kMaxCachedSize = SmallBlockCache::kMaxBlockBytes - kCachedHeaderBytes;
+    static constexpr size_t kCachedHeaderBytes = DefaultHeapDetail::kCachedHeaderBytes;
+    static constexpr size_t kMaxCachedSize = DefaultHeapDetail::kMaxCachedSize;
     // The fast paths pass the class lists no block of the first class (see Pop).
     static_assert(SmallBlockCache::ComputeClassOf(kCachedHeaderBytes + 1) > 0, "a cached block is never of the first class");
 
@@ -242,9 +273,8 @@ private:
     // every tag is taken.
     const int m_Tag;
 
-    // The tag as it sits in an owner word (without a tag, 1: no owner word
-    // without its class bits matches a heap's address with it), and in a
-    // segment's tag marks.
+    // The tag as it sits in an owner word (without a tag, bit 63: no owner
+    // word, its heap's address below 2^47, matches a heap's with it).
     const uintptr_t m_TagBits;
     // Where the tag's counters sit in a thread heap.
     const size_t m_CountersOffset;

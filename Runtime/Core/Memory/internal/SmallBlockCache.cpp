@@ -13,7 +13,7 @@
 __attribute__((tls_model("initial-exec"))) constinit thread_local SmallBlockCache::ThreadHeap* SmallBlockCache::t_Heap =
     &g_UnbornHeap;
 
-std::atomic<uint64_t> SmallBlockCache::g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
+std::atomic<uint8_t> SmallBlockCache::g_SegmentMap[kSegmentMapBytes];
 
 namespace
 {
@@ -21,7 +21,7 @@ using namespace SmallBlockCache;
 
 // The header comes first; blocks are carved after it.
 constexpr size_t kSegmentHeaderBytes = (sizeof(SegmentHeader) + 63) & ~size_t(63);
-static_assert(kSegmentHeaderBytes + kMaxBlockBytes <= kPageBytes, "the first page holds blocks of every class");
+static_assert(kSegmentHeaderBytes <= kPageBytes, "the header fits the first page");
 const size_t kHugePageBytes = 2 * 1024 * 1024;
 
 std::atomic<SegmentHeader*> s_Segments{nullptr};
@@ -74,7 +74,7 @@ char* NewSegment(ThreadHeap* heap)
         header->next = head;
     while (!s_Segments.compare_exchange_weak(head, header, std::memory_order_release, std::memory_order_relaxed));
     const uintptr_t segment = reinterpret_cast<uintptr_t>(memory) >> kSegmentShift;
-    g_SegmentMap[segment >> 6].fetch_or(uint64_t(1) << (segment & 63), std::memory_order_release);
+    g_SegmentMap[segment].store(1, std::memory_order_release);
     return memory;
 }
 
@@ -197,17 +197,16 @@ void* SmallBlockCache::AllocateSlow(size_t bytes)
             char* segment = NewSegment(heap);
             if (segment == nullptr)
                 return nullptr;
-            heap->pages = segment + kSegmentHeaderBytes;
+            // The first page holds the header: blocks start at their page's start.
+            heap->pages = segment + kPageBytes;
             heap->pagesEnd = segment + kSegmentBytes;
         }
-        // Pages lie on 64 KiB boundaries; the segment's first starts after its header.
         const uintptr_t at = reinterpret_cast<uintptr_t>(heap->pages);
-        const size_t begin = at & (kPageBytes - 1);
-        SegmentOf(at)->pages[(at & (kSegmentBytes - 1)) >> kPageShift].store(PageEntry(begin, classBytes),
+        SegmentOf(at)->pages[(at & (kSegmentBytes - 1)) >> kPageShift].store(PageEntry(classBytes, index),
                                                                              std::memory_order_release);
         heap->carve[index] = heap->pages;
-        heap->carveEnd[index] = heap->pages + (kPageBytes - begin);
-        heap->pages += kPageBytes - begin;
+        heap->carveEnd[index] = heap->pages + kPageBytes;
+        heap->pages += kPageBytes;
     }
     FreeBlock* block = Carve(heap, heap->carve[index], index);
     heap->carve[index] += classBytes;

@@ -135,36 +135,41 @@ inline ThreadHeap* OwnerOf(uintptr_t word) { return reinterpret_cast<ThreadHeap*
 inline int ClassIndexOf(uintptr_t word) { return int(word & 31); }
 
 // Segment header, at the segment's start. The segment is cut into 64 KiB
-// pages of one class each (the first page begins after the header); a page's
-// entry tells where its first block starts and its class's block size, so a
-// block start follows from the address with one multiply and no bitmap.
+// pages of one class each (the first page holds the header alone); a page's
+// entry tells its class and block size, so a block start follows from the
+// address with one multiply and no bitmap.
 const int kPageShift = 16;
 const size_t kPageBytes = size_t(1) << kPageShift;
 const size_t kPagesPerSegment = kSegmentBytes / kPageBytes;
 
-// A page entry: 0 before the page has a class, else the offset of its first
-// block in bits 0-15, the block size in bits 16-31 and, in bits 32-63, the
+// A page entry: 0 before the page has a class, else in bits 0-31 the
 // multiplier that tells offsets within a page divisible by the block size:
 // m = ceil(2^32 / size), and n is a multiple iff (n * m) mod 2^32 < m (exact
-// for offsets below 2^16 and sizes of 16 to 2^12).
-inline uint64_t PageEntry(size_t begin, size_t blockBytes)
+// for offsets below 2^16 and sizes of 16 to 2^12); the block size in bits
+// 32-47 and the class in bits 48-52. Blocks start at the page's start.
+inline uint64_t PageEntry(size_t blockBytes, int index)
 {
     const uint64_t multiplier = ((uint64_t(1) << 32) + blockBytes - 1) / blockBytes;
-    return uint64_t(begin) | (uint64_t(blockBytes) << 16) | (multiplier << 32);
+    return multiplier | (uint64_t(blockBytes) << 32) | (uint64_t(index) << 48);
 }
+inline size_t PageBlockBytes(uint64_t entry) { return size_t(entry >> 32) & 0xFFFF; }
+inline int PageClassOf(uint64_t entry) { return int(entry >> 48); }
 
 struct SegmentHeader
 {
+    // Written by the owner when it gives a page to a class, before any block
+    // of it. First, so that an entry's address is the segment's plus its index.
+    std::atomic<uint64_t> pages[kPagesPerSegment];
     SegmentHeader* next; // every segment of the process, newest first
     ThreadHeap* heap;    // the heap that carves it, for as long as it exists
     // Tags that ever marked a block here (see MarkTagUsed).
-    std::atomic<uint64_t> tagsUsed[kTagCount / 64];
-    // Written by the owner when it gives a page to a class, before any block of it.
-    alignas(64) std::atomic<uint64_t> pages[kPagesPerSegment];
+    alignas(64) std::atomic<uint64_t> tagsUsed[kTagCount / 64];
 };
 
-// One bit per segment of the address space.
-extern std::atomic<uint64_t> g_SegmentMap[(size_t(1) << (kAddressBits - kSegmentShift)) / 64];
+// One byte per segment of the address space (1: a segment of the cache), so
+// that a test is one compare; only the lines of used ranges are ever touched.
+const size_t kSegmentMapBytes = size_t(1) << (kAddressBits - kSegmentShift);
+extern std::atomic<uint8_t> g_SegmentMap[kSegmentMapBytes];
 
 inline SegmentHeader* SegmentOf(uintptr_t address)
 {
@@ -172,10 +177,8 @@ inline SegmentHeader* SegmentOf(uintptr_t address)
 }
 inline bool InSegment(uintptr_t address)
 {
-    if ((address >> kAddressBits) != 0)
-        return false;
     const uintptr_t segment = address >> kSegmentShift;
-    return (g_SegmentMap[segment >> 6].load(std::memory_order_acquire) >> (segment & 63)) & 1;
+    return segment < kSegmentMapBytes && g_SegmentMap[segment].load(std::memory_order_acquire) != 0;
 }
 // The page entry of an address in a segment.
 inline uint64_t PageEntryOf(uintptr_t address)
@@ -183,25 +186,24 @@ inline uint64_t PageEntryOf(uintptr_t address)
     const uintptr_t offset = address & (kSegmentBytes - 1);
     return SegmentOf(address)->pages[offset >> kPageShift].load(std::memory_order_acquire);
 }
-// Whether the address is where a block would start on its page; the address
-// lies in a segment. Memory where no block was ever carved (an unclassed page,
-// a page's tail too short for a block) is never written and holds zeros: for
-// an address whose word 0 carries a tag, this is exactly IsBlockStart.
-inline bool IsBlockPlace(uintptr_t address)
+// Whether the address is where a block would start on its page (`entry` is
+// the page's entry). Memory where no block was ever carved (a page's tail
+// too short for a block) is never written and holds zeros: for an address
+// whose word 0 carries a tag, this is exactly IsBlockStart. An unclassed
+// page (multiplier 0) holds no place.
+inline bool IsBlockPlaceIn(uint64_t entry, uintptr_t address)
 {
-    const uint64_t entry = PageEntryOf(address);
-    // Below the page's first block, the offset wraps far past the page.
-    const uint32_t within = uint32_t(address & (kPageBytes - 1)) - uint32_t(entry & 0xFFFF);
-    const uint32_t multiplier = uint32_t(entry >> 32);
-    return within < kPageBytes && within * multiplier <= multiplier - 1;
+    const uint32_t multiplier = uint32_t(entry);
+    return uint32_t(address & (kPageBytes - 1)) * multiplier < multiplier;
 }
+// The same, the address lying in a segment.
+inline bool IsBlockPlace(uintptr_t address) { return IsBlockPlaceIn(PageEntryOf(address), address); }
 // Whether the address is a block's start; the address lies in a segment.
 inline bool IsBlockStart(uintptr_t address)
 {
     const uint64_t entry = PageEntryOf(address);
-    const uint32_t blockBytes = uint32_t(entry >> 16) & 0xFFFF;
-    const uint32_t within = uint32_t(address & (kPageBytes - 1)) - uint32_t(entry & 0xFFFF);
-    return blockBytes != 0 && uint64_t(within) + blockBytes <= kPageBytes - (entry & 0xFFFF) && IsBlockPlace(address);
+    const size_t within = address & (kPageBytes - 1);
+    return IsBlockPlaceIn(entry, address) && within + PageBlockBytes(entry) <= kPageBytes;
 }
 
 // The owner word of a block, read while other threads may tag it.

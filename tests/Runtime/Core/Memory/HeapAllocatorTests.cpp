@@ -1053,6 +1053,37 @@ TEST(NorvaDefaultAllocator, EveryClassLimitAnswersSizeAndOwnershipExactly)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
 }
 
+// A segment's first page holds its header alone and has no class: nothing
+// there passes for a block, not even bytes that copy a live block's owner
+// and header words. Blocks start at their page's start.
+TEST(NorvaDefaultAllocator, NoBlockLiesInASegmentsHeaderPage)
+{
+    if (!SmallBlockCache::IsEnabled())
+        GTEST_SKIP() << "no cached blocks without the cache";
+    NorvaDefaultAllocator heap("TEST_DEFAULT");
+    unsigned char* ptr = static_cast<unsigned char*>(heap.Allocate(40, 16));
+    ASSERT_NE(ptr, nullptr);
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(ptr) - 16;
+    const uintptr_t segment = raw & ~uintptr_t(SmallBlockCache::kSegmentBytes - 1);
+    EXPECT_GE(raw, segment + SmallBlockCache::kPageBytes);
+    EXPECT_EQ((raw & (SmallBlockCache::kPageBytes - 1)) % SmallBlockCache::ClassBytes(SmallBlockCache::ClassOf(56)), 0u);
+    for (uintptr_t at = segment + 16; at < segment + 2048; at += 16)
+    {
+        EXPECT_FALSE(heap.Contains(reinterpret_cast<void*>(at))) << at - segment;
+        EXPECT_FALSE(heap.TryDeallocate(reinterpret_cast<void*>(at))) << at - segment;
+    }
+    // Past the header the page is never written: a forged copy there.
+    unsigned char* forged = reinterpret_cast<unsigned char*>(segment + SmallBlockCache::kPageBytes / 2);
+    std::memcpy(forged, ptr - 16, 16);
+    EXPECT_FALSE(heap.Contains(forged + 16));
+    EXPECT_FALSE(heap.TryDeallocate(forged + 16));
+    std::memset(forged, 0, 16);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 40u);
+    EXPECT_TRUE(heap.TryDeallocate(ptr));
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
 // Tags come round again once every other tag was taken: a heap that gets an
 // earlier heap's tag starts from zero counters and its own peak on a thread
 // whose cache served the earlier heap.
