@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -36,6 +37,9 @@ void StoreShared(uint32_t& field, uint32_t value)
 // How long a side polls the other's published state before it announces a
 // wait and sleeps: about one large chunk of the other side's work.
 const std::chrono::microseconds kPollBeforeSleep(50);
+// A side that shares its processor with the other gives it up this many
+// times in a row without the other side publishing before it sleeps.
+const int kIdleYields = 4;
 
 // A side that has to wait first asks for this much more than it needs (at
 // most a quarter of the ring), while the other side keeps publishing, for
@@ -507,7 +511,10 @@ void StreamRingBuffer::WriteSubmitData() { SubmitData(true); }
 void StreamRingBuffer::SubmitData(bool wakeReader)
 {
     if (m_Mode == kModeThreaded)
+    {
         WarmLinesAhead();
+        NoteProcessor(true);
+    }
     Publish(*m_Writer, m_WriteCursor);
     if (wakeReader)
         SignalReader();
@@ -550,7 +557,10 @@ void StreamRingBuffer::ReadReleaseData() { ReleaseReadData(true, true); }
 void StreamRingBuffer::ReleaseReadData(bool evictLines, bool wakeWriter)
 {
     if (m_Mode == kModeThreaded)
+    {
         EvictReadLines(evictLines);
+        NoteProcessor(false);
+    }
     Publish(*m_Reader, m_ReadCursor);
     if (wakeWriter)
         SignalWriter();
@@ -682,12 +692,52 @@ bool StreamRingBuffer::PollForRoom(const PositionState& own, const PositionState
         if (poll.WantedEnd() <= limit)
             return true;
         // The other side cannot publish while it waits for this one's
-        // processor: take what there is, or sleep at once.
+        // processor: take what there is, or hand the processor over.
         if ((round & 63) == 0 && SharesProcessorWithOther(isWriter))
-            return end <= limit;
+            return end <= limit || YieldForRoom(own, other, isWriter, end, limit);
         if (!poll.KeepLooking(round, limit))
             return false;
     }
+}
+
+// Sleeping here would make the other side's next submit or release wake
+// this one, which then takes the processor back from it at once: one
+// record per turn. Yielding lets the other side run on until its time is
+// up or it waits itself, with no wake-up to answer; this side then finds
+// all of that published.
+bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end,
+                                    uint32_t& limit)
+{
+    const std::atomic<int>& otherWaiting = isWriter ? m_ReaderWaiting : m_WriterWaiting;
+    auto giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
+    for (int idle = 0; idle < kIdleYields; ++idle)
+    {
+        // An other side that sleeps is not queued behind this one.
+        if (otherWaiting.load(std::memory_order_relaxed) != 0 || std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        const uint32_t before = limit;
+        std::this_thread::yield();
+        limit = LimitFor(own, other, isWriter);
+        if (end <= limit)
+            return true;
+        if (limit != before)
+        {
+            idle = -1;
+            giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
+        }
+        if (!SharesProcessorWithOther(isWriter))
+            return false;
+    }
+    return false;
+}
+
+// Written only when it changes: the line stays shared between the two sides.
+void StreamRingBuffer::NoteProcessor(bool isWriter)
+{
+    std::atomic<int>& ownProcessor = isWriter ? m_WriterProcessor : m_ReaderProcessor;
+    const int processor = GetCurrentProcessorNumber();
+    if (ownProcessor.load(std::memory_order_relaxed) != processor)
+        ownProcessor.store(processor, std::memory_order_relaxed);
 }
 
 bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)

@@ -131,6 +131,12 @@ private:
     // Records the processor the side runs on; true when the other side was
     // last seen on the same one (then it cannot run while this side spins).
     bool SharesProcessorWithOther(bool isWriter);
+    // Threaded mode, the other side last seen on this side's processor and
+    // not asleep: gives the processor up while the other side makes
+    // progress; true with the limit once the record [.., end) is allowed.
+    bool YieldForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end, uint32_t& limit);
+    // Records the processor the side runs on when it submits or releases.
+    void NoteProcessor(bool isWriter);
     // Reader, threaded mode: drops the lines it has read from every cache
     // (or, without flush, only moves past them).
     void EvictReadLines(bool flush);
