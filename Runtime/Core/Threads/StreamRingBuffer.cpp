@@ -246,9 +246,9 @@ const uint32_t kEvictBatchBytes = 16384;
 
 // Within a streamed block the side that moves it wakes a sleeping other
 // side once per this fraction of the ring (and before it waits itself, and
-// at the block's end), not at every chunk. When both sides share a
-// processor, each wake hands the processor over: half the ring per
-// hand-over instead of a chunk makes far fewer switches.
+// at the block's end), not at every chunk, while the other side was last
+// seen on its processor: there each wake hands the processor over, and half
+// the ring per hand-over instead of a chunk makes far fewer switches.
 const uint32_t kStreamWakeDivisor = 2;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -712,7 +712,10 @@ bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionStat
     auto giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
     for (int idle = 0; idle < kIdleYields; ++idle)
     {
-        // An other side that sleeps is not queued behind this one.
+        // An other side that sleeps is not queued behind this one; one that
+        // published nothing for a while is not coming soon (a yield that
+        // handed the processor to a third thread for its whole slice ends
+        // the wait too: sleeping then costs a wake-up, not another slice).
         if (otherWaiting.load(std::memory_order_relaxed) != 0 || std::chrono::steady_clock::now() >= giveUp)
             return false;
         const uint32_t before = limit;
@@ -854,7 +857,8 @@ bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint3
             return FailStreaming(true);
         std::memcpy(marker, &kStreamingChunkMarker, sizeof(uint32_t));
         unwoken += n;
-        const bool wake = unwoken >= wakeStep;
+        // A reader on another processor is woken at once: it can run while this side writes on.
+        const bool wake = unwoken >= wakeStep || !SharesProcessorWithOther(true);
         if (wake)
             unwoken = 0;
         SubmitData(wake);
@@ -903,7 +907,7 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
         }
         unwoken += n;
         // The last chunk always wakes the writer: nothing after it is sure to.
-        const bool wake = unwoken >= wakeStep || offset + n >= size;
+        const bool wake = unwoken >= wakeStep || offset + n >= size || !SharesProcessorWithOther(false);
         if (wake)
             unwoken = 0;
         // A block the writer stored past its caches left no line in the writer's.
