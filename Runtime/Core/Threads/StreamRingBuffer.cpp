@@ -745,10 +745,10 @@ void StreamRingBuffer::NoteProcessor(bool isWriter)
 
 bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)
 {
-    std::atomic<int>& ownProcessor = isWriter ? m_WriterProcessor : m_ReaderProcessor;
+    NoteProcessor(isWriter);
+    const std::atomic<int>& ownProcessor = isWriter ? m_WriterProcessor : m_ReaderProcessor;
     const std::atomic<int>& otherProcessor = isWriter ? m_ReaderProcessor : m_WriterProcessor;
-    const int processor = GetCurrentProcessorNumber();
-    ownProcessor.store(processor, std::memory_order_relaxed);
+    const int processor = ownProcessor.load(std::memory_order_relaxed);
     return processor >= 0 && otherProcessor.load(std::memory_order_relaxed) == processor;
 }
 
