@@ -40,6 +40,8 @@ const std::chrono::microseconds kPollBeforeSleep(50);
 // A side that shares its processor with the other gives it up this many
 // times in a row without the other side publishing before it sleeps.
 const int kIdleYields = 4;
+// Submits (releases) between two notes of the side's processor.
+const uint32_t kProcessorNoteInterval = 15;
 
 // A side that has to wait first asks for this much more than it needs (at
 // most a quarter of the ring), while the other side keeps publishing, for
@@ -513,7 +515,7 @@ void StreamRingBuffer::SubmitData(bool wakeReader)
     if (m_Mode == kModeThreaded)
     {
         WarmLinesAhead();
-        NoteProcessor(true);
+        NoteProcessorNowAndThen(true, m_WriteCursor);
     }
     Publish(*m_Writer, m_WriteCursor);
     if (wakeReader)
@@ -559,7 +561,7 @@ void StreamRingBuffer::ReleaseReadData(bool evictLines, bool wakeWriter)
     if (m_Mode == kModeThreaded)
     {
         EvictReadLines(evictLines);
-        NoteProcessor(false);
+        NoteProcessorNowAndThen(false, m_ReadCursor);
     }
     Publish(*m_Reader, m_ReadCursor);
     if (wakeWriter)
@@ -732,6 +734,16 @@ bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionStat
             return false;
     }
     return false;
+}
+
+// A waiting side trusts the other's note only that far: a few records of
+// small ones, while a submit or release costs a few nanoseconds less.
+void StreamRingBuffer::NoteProcessorNowAndThen(bool isWriter, Cursor& cursor)
+{
+    if (cursor.untilProcessorNote-- != 0)
+        return;
+    cursor.untilProcessorNote = kProcessorNoteInterval;
+    NoteProcessor(isWriter);
 }
 
 // Written only when it changes: the line stays shared between the two sides.

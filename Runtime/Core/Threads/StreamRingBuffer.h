@@ -135,8 +135,10 @@ private:
     // not asleep: gives the processor up while the other side makes
     // progress; true with the limit once the record [.., end) is allowed.
     bool YieldForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end, uint32_t& limit);
-    // Records the processor the side runs on when it submits or releases.
+    // Records the processor the side runs on (when it changed).
     void NoteProcessor(bool isWriter);
+    // The same at every so many submits (releases).
+    void NoteProcessorNowAndThen(bool isWriter, Cursor& cursor);
     // Reader, threaded mode: drops the lines it has read from every cache
     // (or, without flush, only moves past them).
     void EvictReadLines(bool flush);
@@ -173,6 +175,8 @@ private:
         uint32_t warmedUpTo;
         // Reader: the lines before this position have been dropped from the caches.
         uint32_t evictedUpTo;
+        // Submits or releases left before the side notes its processor again.
+        uint32_t untilProcessorNote;
     };
 
     int m_Mode;
