@@ -40,6 +40,11 @@ const std::chrono::microseconds kPollBeforeSleep(50);
 // A side that shares its processor with the other gives it up this many
 // times in a row without the other side publishing before it sleeps.
 const int kIdleYields = 4;
+// A yield that found nothing new after this long gave the processor to a
+// third thread for a slice; the side then sleeps at this many waits
+// without yielding first.
+const std::chrono::microseconds kLostSliceYield(500);
+const uint32_t kWaitsWithoutYield = 64;
 // Submits (releases) between two notes of the side's processor.
 const uint32_t kProcessorNoteInterval = 15;
 
@@ -711,6 +716,12 @@ bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionStat
                                     uint32_t& limit)
 {
     const std::atomic<int>& otherWaiting = isWriter ? m_ReaderWaiting : m_WriterWaiting;
+    uint32_t& backOff = (isWriter ? m_WriteCursor : m_ReadCursor).yieldBackOff;
+    if (backOff != 0)
+    {
+        --backOff;
+        return false;
+    }
     auto giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
     for (int idle = 0; idle < kIdleYields; ++idle)
     {
@@ -721,6 +732,7 @@ bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionStat
         if (otherWaiting.load(std::memory_order_relaxed) != 0 || std::chrono::steady_clock::now() >= giveUp)
             return false;
         const uint32_t before = limit;
+        const auto yieldStart = std::chrono::steady_clock::now();
         std::this_thread::yield();
         limit = LimitFor(own, other, isWriter);
         if (end <= limit)
@@ -729,6 +741,13 @@ bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionStat
         {
             idle = -1;
             giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
+        }
+        else if (std::chrono::steady_clock::now() - yieldStart >= kLostSliceYield)
+        {
+            // A third thread took the processor for its slice: while it
+            // competes, a wake-up hands the processor over sooner than a yield.
+            backOff = kWaitsWithoutYield;
+            return false;
         }
         if (!SharesProcessorWithOther(isWriter))
             return false;

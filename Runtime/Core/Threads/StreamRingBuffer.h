@@ -177,6 +177,8 @@ private:
         uint32_t evictedUpTo;
         // Submits or releases left before the side notes its processor again.
         uint32_t untilProcessorNote;
+        // Waits left at which the side sleeps without yielding first.
+        uint32_t yieldBackOff;
     };
 
     int m_Mode;
