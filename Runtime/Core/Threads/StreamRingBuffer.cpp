@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -36,6 +37,16 @@ void StoreShared(uint32_t& field, uint32_t value)
 // How long a side polls the other's published state before it announces a
 // wait and sleeps: about one large chunk of the other side's work.
 const std::chrono::microseconds kPollBeforeSleep(50);
+// A side that shares its processor with the other gives it up this many
+// times in a row without the other side publishing before it sleeps.
+const int kIdleYields = 4;
+// A yield that found nothing new after this long gave the processor to a
+// third thread for a slice; the side then sleeps at this many waits
+// without yielding first.
+const std::chrono::microseconds kLostSliceYield(500);
+const uint32_t kWaitsWithoutYield = 64;
+// Submits (releases) between two notes of the side's processor.
+const uint32_t kProcessorNoteInterval = 15;
 
 // A side that has to wait first asks for this much more than it needs (at
 // most a quarter of the ring), while the other side keeps publishing, for
@@ -242,9 +253,9 @@ const uint32_t kEvictBatchBytes = 16384;
 
 // Within a streamed block the side that moves it wakes a sleeping other
 // side once per this fraction of the ring (and before it waits itself, and
-// at the block's end), not at every chunk. When both sides share a
-// processor, each wake hands the processor over: half the ring per
-// hand-over instead of a chunk makes far fewer switches.
+// at the block's end), not at every chunk, while the other side was last
+// seen on its processor: there each wake hands the processor over, and half
+// the ring per hand-over instead of a chunk makes far fewer switches.
 const uint32_t kStreamWakeDivisor = 2;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -507,7 +518,10 @@ void StreamRingBuffer::WriteSubmitData() { SubmitData(true); }
 void StreamRingBuffer::SubmitData(bool wakeReader)
 {
     if (m_Mode == kModeThreaded)
+    {
         WarmLinesAhead();
+        NoteProcessorNowAndThen(true, m_WriteCursor);
+    }
     Publish(*m_Writer, m_WriteCursor);
     if (wakeReader)
         SignalReader();
@@ -550,7 +564,10 @@ void StreamRingBuffer::ReadReleaseData() { ReleaseReadData(true, true); }
 void StreamRingBuffer::ReleaseReadData(bool evictLines, bool wakeWriter)
 {
     if (m_Mode == kModeThreaded)
+    {
         EvictReadLines(evictLines);
+        NoteProcessorNowAndThen(false, m_ReadCursor);
+    }
     Publish(*m_Reader, m_ReadCursor);
     if (wakeWriter)
         SignalWriter();
@@ -682,20 +699,87 @@ bool StreamRingBuffer::PollForRoom(const PositionState& own, const PositionState
         if (poll.WantedEnd() <= limit)
             return true;
         // The other side cannot publish while it waits for this one's
-        // processor: take what there is, or sleep at once.
+        // processor: take what there is, or hand the processor over.
         if ((round & 63) == 0 && SharesProcessorWithOther(isWriter))
-            return end <= limit;
+            return end <= limit || YieldForRoom(own, other, isWriter, end, limit);
         if (!poll.KeepLooking(round, limit))
             return false;
     }
 }
 
-bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)
+// Sleeping here would make the other side's next submit or release wake
+// this one, which then takes the processor back from it at once: one
+// record per turn. Yielding lets the other side run on until its time is
+// up or it waits itself, with no wake-up to answer; this side then finds
+// all of that published.
+bool StreamRingBuffer::YieldForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end,
+                                    uint32_t& limit)
+{
+    const std::atomic<int>& otherWaiting = isWriter ? m_ReaderWaiting : m_WriterWaiting;
+    uint32_t& backOff = (isWriter ? m_WriteCursor : m_ReadCursor).yieldBackOff;
+    if (backOff != 0)
+    {
+        --backOff;
+        return false;
+    }
+    auto giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
+    for (int idle = 0; idle < kIdleYields; ++idle)
+    {
+        // An other side that sleeps is not queued behind this one; one that
+        // published nothing for a while is not coming soon (a yield that
+        // handed the processor to a third thread for its whole slice ends
+        // the wait too: sleeping then costs a wake-up, not another slice).
+        if (otherWaiting.load(std::memory_order_relaxed) != 0 || std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        const uint32_t before = limit;
+        const auto yieldStart = std::chrono::steady_clock::now();
+        std::this_thread::yield();
+        limit = LimitFor(own, other, isWriter);
+        if (end <= limit)
+            return true;
+        if (limit != before)
+        {
+            idle = -1;
+            giveUp = std::chrono::steady_clock::now() + kPollBeforeSleep;
+        }
+        else if (std::chrono::steady_clock::now() - yieldStart >= kLostSliceYield)
+        {
+            // A third thread took the processor for its slice: while it
+            // competes, a wake-up hands the processor over sooner than a yield.
+            backOff = kWaitsWithoutYield;
+            return false;
+        }
+        if (!SharesProcessorWithOther(isWriter))
+            return false;
+    }
+    return false;
+}
+
+// A waiting side trusts the other's note only that far: a few records of
+// small ones, while a submit or release costs a few nanoseconds less.
+void StreamRingBuffer::NoteProcessorNowAndThen(bool isWriter, Cursor& cursor)
+{
+    if (cursor.untilProcessorNote-- != 0)
+        return;
+    cursor.untilProcessorNote = kProcessorNoteInterval;
+    NoteProcessor(isWriter);
+}
+
+// Written only when it changes: the line stays shared between the two sides.
+void StreamRingBuffer::NoteProcessor(bool isWriter)
 {
     std::atomic<int>& ownProcessor = isWriter ? m_WriterProcessor : m_ReaderProcessor;
-    const std::atomic<int>& otherProcessor = isWriter ? m_ReaderProcessor : m_WriterProcessor;
     const int processor = GetCurrentProcessorNumber();
-    ownProcessor.store(processor, std::memory_order_relaxed);
+    if (ownProcessor.load(std::memory_order_relaxed) != processor)
+        ownProcessor.store(processor, std::memory_order_relaxed);
+}
+
+bool StreamRingBuffer::SharesProcessorWithOther(bool isWriter)
+{
+    NoteProcessor(isWriter);
+    const std::atomic<int>& ownProcessor = isWriter ? m_WriterProcessor : m_ReaderProcessor;
+    const std::atomic<int>& otherProcessor = isWriter ? m_ReaderProcessor : m_WriterProcessor;
+    const int processor = ownProcessor.load(std::memory_order_relaxed);
     return processor >= 0 && otherProcessor.load(std::memory_order_relaxed) == processor;
 }
 
@@ -804,7 +888,8 @@ bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint3
             return FailStreaming(true);
         std::memcpy(marker, &kStreamingChunkMarker, sizeof(uint32_t));
         unwoken += n;
-        const bool wake = unwoken >= wakeStep;
+        // A reader on another processor is woken at once: it can run while this side writes on.
+        const bool wake = unwoken >= wakeStep || !SharesProcessorWithOther(true);
         if (wake)
             unwoken = 0;
         SubmitData(wake);
@@ -853,7 +938,7 @@ bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint3
         }
         unwoken += n;
         // The last chunk always wakes the writer: nothing after it is sure to.
-        const bool wake = unwoken >= wakeStep || offset + n >= size;
+        const bool wake = unwoken >= wakeStep || offset + n >= size || !SharesProcessorWithOther(false);
         if (wake)
             unwoken = 0;
         // A block the writer stored past its caches left no line in the writer's.

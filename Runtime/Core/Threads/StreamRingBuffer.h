@@ -131,6 +131,14 @@ private:
     // Records the processor the side runs on; true when the other side was
     // last seen on the same one (then it cannot run while this side spins).
     bool SharesProcessorWithOther(bool isWriter);
+    // Threaded mode, the other side last seen on this side's processor and
+    // not asleep: gives the processor up while the other side makes
+    // progress; true with the limit once the record [.., end) is allowed.
+    bool YieldForRoom(const PositionState& own, const PositionState& other, bool isWriter, size_t end, uint32_t& limit);
+    // Records the processor the side runs on (when it changed).
+    void NoteProcessor(bool isWriter);
+    // The same at every so many submits (releases).
+    void NoteProcessorNowAndThen(bool isWriter, Cursor& cursor);
     // Reader, threaded mode: drops the lines it has read from every cache
     // (or, without flush, only moves past them).
     void EvictReadLines(bool flush);
@@ -167,6 +175,10 @@ private:
         uint32_t warmedUpTo;
         // Reader: the lines before this position have been dropped from the caches.
         uint32_t evictedUpTo;
+        // Submits or releases left before the side notes its processor again.
+        uint32_t untilProcessorNote;
+        // Waits left at which the side sleeps without yielding first.
+        uint32_t yieldBackOff;
     };
 
     int m_Mode;

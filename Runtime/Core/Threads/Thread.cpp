@@ -46,7 +46,7 @@ void ProcessWideMemoryBarrier()
         syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 }
 
-int GetCurrentProcessorNumber() { return sched_getcpu(); }
+int GetCurrentProcessorNumberSlow() { return sched_getcpu(); }
 
 namespace
 {

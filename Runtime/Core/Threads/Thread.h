@@ -4,6 +4,14 @@
 #include <atomic>
 #include <cstddef>
 #include <pthread.h>
+#if defined(__linux__) && defined(__has_include)
+#if __has_include(<sys/rseq.h>)
+#include <sys/rseq.h>
+#if defined(RSEQ_SIG)
+#define NORVA_HAS_RSEQ_AREA 1
+#endif
+#endif
+#endif
 
 typedef pthread_t ThreadID;
 
@@ -109,8 +117,23 @@ inline void CpuRelax()
 bool HasProcessWideMemoryBarrier();
 void ProcessWideMemoryBarrier();
 // The processor the calling thread runs on at the moment of the call; -1 when
-// the system cannot tell.
-int GetCurrentProcessorNumber();
+// the system cannot tell. Where the C library registered restartable
+// sequences for the thread, one load from the kernel-updated record.
+int GetCurrentProcessorNumberSlow();
+inline int GetCurrentProcessorNumber()
+{
+#if defined(NORVA_HAS_RSEQ_AREA)
+    if (__rseq_size != 0)
+    {
+        const int processor =
+            reinterpret_cast<const volatile struct rseq*>(static_cast<const char*>(__builtin_thread_pointer()) + __rseq_offset)
+                ->cpu_id;
+        if (processor >= 0)
+            return processor;
+    }
+#endif
+    return GetCurrentProcessorNumberSlow();
+}
 // Asks the scheduler, once per thread, to run the calling thread soon after
 // it wakes: a short time slice, with the same share of the processor. For a
 // thread that hands work to another and sleeps until it answers. Does

@@ -183,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, StreamRingBufferThreadedTest,
                              // A tiny ring: both sides wait all the time.
                              StreamShape{512, 100, 120, 4000, size_t(2) << 20},
                              // Both sides on one processor take turns.
-                             StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(8) << 20, true}),
+                             StreamShape{64 * 1024, 8 * 1024, 16 * 1024, 300 * 1024, size_t(8) << 20, true},
+                             // ... and with a tiny ring, at nearly every record.
+                             StreamShape{512, 100, 120, 4000, size_t(1) << 20, true}),
                          [](const ::testing::TestParamInfo<StreamShape>& info) {
                              return "Ring" + std::to_string(info.param.ringSize) +
                                     (info.param.oneProcessor ? "OneProcessor" : "");

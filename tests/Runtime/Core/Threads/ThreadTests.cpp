@@ -224,6 +224,27 @@ TEST(ThreadTest, PromptWakeUpsKeepTheThreadsPolicyAndNiceValue)
     }).join();
 }
 
+// The fast read and the system call agree on a thread held to one
+// processor, for every processor the thread may run on.
+TEST(ThreadTest, ProcessorNumberFollowsTheThread)
+{
+    std::thread([] {
+        cpu_set_t allowed;
+        ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+        {
+            if (!CPU_ISSET(processor, &allowed))
+                continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processor, &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+            EXPECT_EQ(GetCurrentProcessorNumber(), processor);
+            EXPECT_EQ(GetCurrentProcessorNumberSlow(), processor);
+        }
+    }).join();
+}
+
 TEST(ThreadTest, MainThreadIdentity)
 {
     EXPECT_TRUE(CurrentThreadIsMainThread());
