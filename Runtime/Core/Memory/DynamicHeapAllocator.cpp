@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <sched.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -224,7 +225,6 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, P
     pool->block = block;
     pool->blockSize = size;
     pool->allocationCount = 0;
-    pool->requestedBytes = 0;
     pool->cachedCount = 0;
     list.PushFront(pool);
     return pool;
@@ -250,7 +250,6 @@ __attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(Poo
     if (set.cache == nullptr || index >= size_t(kCacheClasses) || set.cache->count[index] == 0)
         return nullptr;
     const CachedBlock& block = set.cache->blocks[index][--set.cache->count[index]];
-    --set.cache->total;
     pool = block.pool;
     --pool->cachedCount;
     return block.raw;
@@ -258,7 +257,7 @@ __attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(Poo
 
 __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
 {
-    size_t index = tlsf_block_size(raw) >> 4;
+    size_t index = tlsf_used_block_size(raw) >> 4;
     if (index >= size_t(kCacheClasses))
         return false;
     if (set.cache == nullptr)
@@ -271,7 +270,6 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolS
     if (count == kCacheDepth)
         return false;
     set.cache->blocks[index][count++] = CachedBlock{raw, pool};
-    ++set.cache->total;
     ++pool->cachedCount;
     return true;
 }
@@ -280,11 +278,10 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
 {
     if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
         return;
-    if (poolGoes && pool->cachedCount == set.cache->total)
+    if (poolGoes && pool->cachedCount == size_t(std::accumulate(std::begin(set.cache->count), std::end(set.cache->count), 0)))
     {
         // Every cached block is the going pool's: nothing to pick out.
         std::fill(std::begin(set.cache->count), std::end(set.cache->count), 0);
-        set.cache->total = 0;
         pool->cachedCount = 0;
         return;
     }
@@ -304,7 +301,6 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
             if (!poolGoes)
                 tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
             --blocks[i].pool->cachedCount;
-            --set.cache->total;
         }
         count = kept;
     }
@@ -331,11 +327,9 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         bytes > set.stats.high.load(std::memory_order_relaxed)) [[unlikely]]
         return AllocateLocked(set, size, align);
     const CachedBlock& block = cache->blocks[cls][--cache->count[cls]];
-    --cache->total;
     HeapPool* pool = block.pool;
     --pool->cachedCount;
     ++pool->allocationCount;
-    pool->requestedBytes += size;
     void* ptr = AllocationHeader::Write(block.raw, size, align);
     // What the counters' Add does below the high mark.
     set.stats.bytes.store(bytes, std::memory_order_relaxed);
@@ -372,7 +366,6 @@ void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t ali
 void* DynamicHeapAllocator::HandOut(PoolSet& set, HeapPool& pool, void* raw, size_t size, size_t align)
 {
     ++pool.allocationCount;
-    pool.requestedBytes += size;
     void* ptr = AllocationHeader::Write(raw, size, align);
     m_Counters.Add(set.stats, size);
     Unlock(set);
@@ -503,15 +496,13 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
         return DeallocateLocked(own, ptr);
     const size_t size = AllocationHeader::GetSize(ptr);
     void* raw = AllocationHeader::GetRaw(ptr);
-    const size_t cls = tlsf_block_size(raw) >> 4;
+    const size_t cls = tlsf_used_block_size(raw) >> 4;
     const intptr_t bytes = own.stats.bytes.load(std::memory_order_relaxed) - intptr_t(size);
     if (cls >= size_t(kCacheClasses) || cache->count[cls] == kCacheDepth || bytes < 0) [[unlikely]]
         return DeallocateLocked(own, ptr);
     cache->blocks[cls][cache->count[cls]++] = CachedBlock{raw, pool};
-    ++cache->total;
     ++pool->cachedCount;
     --pool->allocationCount;
-    pool->requestedBytes -= size;
     // What the counters' Remove does while the set's total stays above zero.
     own.stats.bytes.store(bytes, std::memory_order_relaxed);
     own.stats.count.store(own.stats.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
@@ -534,10 +525,8 @@ __attribute__((noinline)) void DynamicHeapAllocator::DeallocateLocked(PoolSet& o
     HeapPool* pool = FindOwnPool(own, ptr);
     if (pool != nullptr && pool->allocationCount > 1 && PutCached(own, AllocationHeader::GetRaw(ptr), pool))
     {
-        size_t size = AllocationHeader::GetSize(ptr);
         --pool->allocationCount;
-        pool->requestedBytes -= size;
-        m_Counters.Remove(own.stats, size);
+        m_Counters.Remove(own.stats, AllocationHeader::GetSize(ptr));
         Unlock(own);
         return;
     }
@@ -560,7 +549,6 @@ __attribute__((noinline)) void DynamicHeapAllocator::DeallocateSlow(PoolSet& own
     {
         PoolSet& set = *pool->set;
         --pool->allocationCount;
-        pool->requestedBytes -= size;
         if (pool->allocationCount == 0)
         {
             FlushCache(set, pool, true);
@@ -627,7 +615,6 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
                 std::memmove(moved + newPad + AllocationHeader::kWordSize, moved + oldPad + AllocationHeader::kWordSize,
                              std::min(oldSize, size));
             void* result = AllocationHeader::Write(moved, size, align);
-            pool->requestedBytes += size - oldSize;
             m_Counters.Remove(set.stats, oldSize);
             m_Counters.Add(set.stats, size);
             Unlock(set);
