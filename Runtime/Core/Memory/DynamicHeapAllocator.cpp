@@ -30,6 +30,32 @@ void CountUsedBlock(void* ptr, size_t size, int used, void* user) { CountBlock(p
 
 void IgnoreBlock(void*, size_t, int, void*) {}
 
+// A pool block's header, written and read without a branch on the pad, whose
+// presence follows the block's address and so is no better than a coin toss.
+// With no pad, the pad word's store lands where the header goes next.
+inline void* WritePoolHeader(void* raw, size_t size, size_t align)
+{
+    using AllocationHeader::Word;
+    const size_t pad = AllocationHeader::Pad(raw, align);
+    char* header = static_cast<char*>(raw) + pad;
+    const bool padded = pad != 0;
+    *reinterpret_cast<Word*>(header - (padded ? AllocationHeader::kWordSize : 0)) = pad;
+    *reinterpret_cast<Word*>(header) = (static_cast<Word>(size) << 1) | Word(padded);
+    return header + AllocationHeader::kWordSize;
+}
+
+// The word below an unpadded pool block's header is the pool's size word of
+// the block, always there to read.
+inline void* PoolBlockRaw(const void* ptr, size_t& size)
+{
+    using AllocationHeader::Word;
+    const Word word = AllocationHeader::HeaderWord(ptr);
+    const Word below = *reinterpret_cast<const Word*>(reinterpret_cast<uintptr_t>(ptr) - 2 * AllocationHeader::kWordSize);
+    size = word >> 1;
+    const size_t pad = below & (0 - (word & 1));
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(ptr) - AllocationHeader::kWordSize - pad);
+}
+
 // A thread takes the pool set with the fewest live threads, the same set
 // for every allocator, and gives it up when it ends: threads that come and
 // go do not pile up on one set while others stay idle.
@@ -330,7 +356,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     HeapPool* pool = block.pool;
     --pool->cachedCount;
     ++pool->allocationCount;
-    void* ptr = AllocationHeader::Write(block.raw, size, align);
+    void* ptr = WritePoolHeader(block.raw, size, align);
     // What the counters' Add does below the high mark.
     set.stats.bytes.store(bytes, std::memory_order_relaxed);
     set.stats.count.store(set.stats.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -366,7 +392,7 @@ void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t ali
 void* DynamicHeapAllocator::HandOut(PoolSet& set, HeapPool& pool, void* raw, size_t size, size_t align)
 {
     ++pool.allocationCount;
-    void* ptr = AllocationHeader::Write(raw, size, align);
+    void* ptr = WritePoolHeader(raw, size, align);
     m_Counters.Add(set.stats, size);
     Unlock(set);
     return ptr;
@@ -494,8 +520,8 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize ||
         pool->allocationCount <= 1 || cache == nullptr) [[unlikely]]
         return DeallocateLocked(own, ptr);
-    const size_t size = AllocationHeader::GetSize(ptr);
-    void* raw = AllocationHeader::GetRaw(ptr);
+    size_t size;
+    void* raw = PoolBlockRaw(ptr, size);
     const size_t cls = tlsf_used_block_size(raw) >> 4;
     const intptr_t bytes = own.stats.bytes.load(std::memory_order_relaxed) - intptr_t(size);
     if (cls >= size_t(kCacheClasses) || cache->count[cls] == kCacheDepth || bytes < 0) [[unlikely]]
