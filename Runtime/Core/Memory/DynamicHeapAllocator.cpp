@@ -251,6 +251,7 @@ DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::CreatePool(PoolSet& set, P
     pool->block = block;
     pool->blockSize = size;
     pool->allocationCount = 0;
+    pool->requestedBytes = 0;
     pool->cachedCount = 0;
     list.PushFront(pool);
     return pool;
@@ -356,6 +357,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     HeapPool* pool = block.pool;
     --pool->cachedCount;
     ++pool->allocationCount;
+    pool->requestedBytes += size;
     void* ptr = WritePoolHeader(block.raw, size, align);
     // What the counters' Add does below the high mark.
     set.stats.bytes.store(bytes, std::memory_order_relaxed);
@@ -392,6 +394,7 @@ void* DynamicHeapAllocator::AllocateLocked(PoolSet& set, size_t size, size_t ali
 void* DynamicHeapAllocator::HandOut(PoolSet& set, HeapPool& pool, void* raw, size_t size, size_t align)
 {
     ++pool.allocationCount;
+    pool.requestedBytes += size;
     void* ptr = WritePoolHeader(raw, size, align);
     m_Counters.Add(set.stats, size);
     Unlock(set);
@@ -529,6 +532,7 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     cache->blocks[cls][cache->count[cls]++] = CachedBlock{raw, pool};
     ++pool->cachedCount;
     --pool->allocationCount;
+    pool->requestedBytes -= size;
     // What the counters' Remove does while the set's total stays above zero.
     own.stats.bytes.store(bytes, std::memory_order_relaxed);
     own.stats.count.store(own.stats.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
@@ -551,8 +555,10 @@ __attribute__((noinline)) void DynamicHeapAllocator::DeallocateLocked(PoolSet& o
     HeapPool* pool = FindOwnPool(own, ptr);
     if (pool != nullptr && pool->allocationCount > 1 && PutCached(own, AllocationHeader::GetRaw(ptr), pool))
     {
+        const size_t size = AllocationHeader::GetSize(ptr);
         --pool->allocationCount;
-        m_Counters.Remove(own.stats, AllocationHeader::GetSize(ptr));
+        pool->requestedBytes -= size;
+        m_Counters.Remove(own.stats, size);
         Unlock(own);
         return;
     }
@@ -575,6 +581,7 @@ __attribute__((noinline)) void DynamicHeapAllocator::DeallocateSlow(PoolSet& own
     {
         PoolSet& set = *pool->set;
         --pool->allocationCount;
+        pool->requestedBytes -= size;
         if (pool->allocationCount == 0)
         {
             FlushCache(set, pool, true);
@@ -641,6 +648,7 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
                 std::memmove(moved + newPad + AllocationHeader::kWordSize, moved + oldPad + AllocationHeader::kWordSize,
                              std::min(oldSize, size));
             void* result = AllocationHeader::Write(moved, size, align);
+            pool->requestedBytes += size - oldSize;
             m_Counters.Remove(set.stats, oldSize);
             m_Counters.Add(set.stats, size);
             Unlock(set);

@@ -67,6 +67,7 @@ private:
         void* block;
         size_t blockSize;
         size_t allocationCount;
+        size_t requestedBytes; // sum of the live allocations' requested sizes
         size_t cachedCount; // freed blocks held in the set's cache
     };
 
