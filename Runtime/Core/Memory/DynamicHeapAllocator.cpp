@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <sched.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -28,6 +29,32 @@ void CountBlock(void*, size_t size, int used, void* user)
 void CountUsedBlock(void* ptr, size_t size, int used, void* user) { CountBlock(ptr, size, !used, user); }
 
 void IgnoreBlock(void*, size_t, int, void*) {}
+
+// A pool block's header, written and read without a branch on the pad, whose
+// presence follows the block's address and so is no better than a coin toss.
+// With no pad, the pad word's store lands where the header goes next.
+inline void* WritePoolHeader(void* raw, size_t size, size_t align)
+{
+    using AllocationHeader::Word;
+    const size_t pad = AllocationHeader::Pad(raw, align);
+    char* header = static_cast<char*>(raw) + pad;
+    const bool padded = pad != 0;
+    *reinterpret_cast<Word*>(header - (padded ? AllocationHeader::kWordSize : 0)) = pad;
+    *reinterpret_cast<Word*>(header) = (static_cast<Word>(size) << 1) | Word(padded);
+    return header + AllocationHeader::kWordSize;
+}
+
+// The word below an unpadded pool block's header is the pool's size word of
+// the block, always there to read.
+inline void* PoolBlockRaw(const void* ptr, size_t& size)
+{
+    using AllocationHeader::Word;
+    const Word word = AllocationHeader::HeaderWord(ptr);
+    const Word below = *reinterpret_cast<const Word*>(reinterpret_cast<uintptr_t>(ptr) - 2 * AllocationHeader::kWordSize);
+    size = word >> 1;
+    const size_t pad = below & (0 - (word & 1));
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(ptr) - AllocationHeader::kWordSize - pad);
+}
 
 // A thread takes the pool set with the fewest live threads, the same set
 // for every allocator, and gives it up when it ends: threads that come and
@@ -250,7 +277,6 @@ __attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(Poo
     if (set.cache == nullptr || index >= size_t(kCacheClasses) || set.cache->count[index] == 0)
         return nullptr;
     const CachedBlock& block = set.cache->blocks[index][--set.cache->count[index]];
-    --set.cache->total;
     pool = block.pool;
     --pool->cachedCount;
     return block.raw;
@@ -258,7 +284,7 @@ __attribute__((always_inline)) inline void* DynamicHeapAllocator::TakeCached(Poo
 
 __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolSet& set, void* raw, HeapPool* pool)
 {
-    size_t index = tlsf_block_size(raw) >> 4;
+    size_t index = tlsf_used_block_size(raw) >> 4;
     if (index >= size_t(kCacheClasses))
         return false;
     if (set.cache == nullptr)
@@ -271,7 +297,6 @@ __attribute__((always_inline)) inline bool DynamicHeapAllocator::PutCached(PoolS
     if (count == kCacheDepth)
         return false;
     set.cache->blocks[index][count++] = CachedBlock{raw, pool};
-    ++set.cache->total;
     ++pool->cachedCount;
     return true;
 }
@@ -280,11 +305,10 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
 {
     if (set.cache == nullptr || (pool != nullptr && pool->cachedCount == 0))
         return;
-    if (poolGoes && pool->cachedCount == set.cache->total)
+    if (poolGoes && pool->cachedCount == size_t(std::accumulate(std::begin(set.cache->count), std::end(set.cache->count), 0)))
     {
         // Every cached block is the going pool's: nothing to pick out.
         std::fill(std::begin(set.cache->count), std::end(set.cache->count), 0);
-        set.cache->total = 0;
         pool->cachedCount = 0;
         return;
     }
@@ -304,7 +328,6 @@ void DynamicHeapAllocator::FlushCache(PoolSet& set, HeapPool* pool, bool poolGoe
             if (!poolGoes)
                 tlsf_free(blocks[i].pool->tlsfPool, blocks[i].raw);
             --blocks[i].pool->cachedCount;
-            --set.cache->total;
         }
         count = kept;
     }
@@ -331,12 +354,11 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         bytes > set.stats.high.load(std::memory_order_relaxed)) [[unlikely]]
         return AllocateLocked(set, size, align);
     const CachedBlock& block = cache->blocks[cls][--cache->count[cls]];
-    --cache->total;
     HeapPool* pool = block.pool;
     --pool->cachedCount;
     ++pool->allocationCount;
     pool->requestedBytes += size;
-    void* ptr = AllocationHeader::Write(block.raw, size, align);
+    void* ptr = WritePoolHeader(block.raw, size, align);
     // What the counters' Add does below the high mark.
     set.stats.bytes.store(bytes, std::memory_order_relaxed);
     set.stats.count.store(set.stats.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -373,7 +395,7 @@ void* DynamicHeapAllocator::HandOut(PoolSet& set, HeapPool& pool, void* raw, siz
 {
     ++pool.allocationCount;
     pool.requestedBytes += size;
-    void* ptr = AllocationHeader::Write(raw, size, align);
+    void* ptr = WritePoolHeader(raw, size, align);
     m_Counters.Add(set.stats, size);
     Unlock(set);
     return ptr;
@@ -501,14 +523,13 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
     if (pool == nullptr || address - pool->range.start.load(std::memory_order_relaxed) >= pool->blockSize ||
         pool->allocationCount <= 1 || cache == nullptr) [[unlikely]]
         return DeallocateLocked(own, ptr);
-    const size_t size = AllocationHeader::GetSize(ptr);
-    void* raw = AllocationHeader::GetRaw(ptr);
-    const size_t cls = tlsf_block_size(raw) >> 4;
+    size_t size;
+    void* raw = PoolBlockRaw(ptr, size);
+    const size_t cls = tlsf_used_block_size(raw) >> 4;
     const intptr_t bytes = own.stats.bytes.load(std::memory_order_relaxed) - intptr_t(size);
     if (cls >= size_t(kCacheClasses) || cache->count[cls] == kCacheDepth || bytes < 0) [[unlikely]]
         return DeallocateLocked(own, ptr);
     cache->blocks[cls][cache->count[cls]++] = CachedBlock{raw, pool};
-    ++cache->total;
     ++pool->cachedCount;
     --pool->allocationCount;
     pool->requestedBytes -= size;
@@ -534,7 +555,7 @@ __attribute__((noinline)) void DynamicHeapAllocator::DeallocateLocked(PoolSet& o
     HeapPool* pool = FindOwnPool(own, ptr);
     if (pool != nullptr && pool->allocationCount > 1 && PutCached(own, AllocationHeader::GetRaw(ptr), pool))
     {
-        size_t size = AllocationHeader::GetSize(ptr);
+        const size_t size = AllocationHeader::GetSize(ptr);
         --pool->allocationCount;
         pool->requestedBytes -= size;
         m_Counters.Remove(own.stats, size);

@@ -67,7 +67,7 @@ private:
         void* block;
         size_t blockSize;
         size_t allocationCount;
-        size_t requestedBytes;
+        size_t requestedBytes; // sum of the live allocations' requested sizes
         size_t cachedCount; // freed blocks held in the set's cache
     };
 
@@ -102,7 +102,6 @@ private:
     };
     struct BlockCache
     {
-        size_t total; // blocks in all classes
         int count[kCacheClasses];
         CachedBlock blocks[kCacheClasses][kCacheDepth];
     };

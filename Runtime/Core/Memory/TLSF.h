@@ -25,10 +25,12 @@ void tlsf_walk_heap(tlsf_pool pool, tlsf_walker walker, void* user);
 
 // Usable payload size of a live block, read inline on the heaps' free paths:
 // a used block's size word sits just below its payload, its two low bits flags.
-inline size_t tlsf_block_size(const void* ptr)
+inline size_t tlsf_used_block_size(const void* ptr)
 {
-    return ptr ? *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - sizeof(size_t)) & ~size_t(3) : 0;
+    return *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - sizeof(size_t)) & ~size_t(3);
 }
+// The same for any pointer: 0 for null.
+inline size_t tlsf_block_size(const void* ptr) { return ptr ? tlsf_used_block_size(ptr) : 0; }
 
 // The limits and overheads that follow from the host's word size.
 size_t tlsf_pool_size_min();

@@ -420,6 +420,74 @@ TEST(DynamicHeapAllocator, AlignmentsAreHonouredAndReallocationKeepsTheData)
     EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
 }
 
+int UsedBlocks(DynamicHeapAllocator& heap)
+{
+    int counters[32] = {};
+    heap.GetUsedBlockSizeHistogram(counters, 32);
+    int used = 0;
+    for (int c : counters)
+        used += c;
+    return used;
+}
+
+// Blocks with and without a pad below their header go into the cache and
+// out again: each free must find the raw block its request was given.
+TEST(DynamicHeapAllocator, PaddedAndUnpaddedBlocksLeaveTheCacheWhole)
+{
+    for (size_t align : {16, 32, 64})
+    {
+        auto heap = MakeFallbackLike();
+        void* anchor = heap->Allocate(40, 16); // keeps the pool while the others are cached
+        std::vector<std::pair<char*, size_t>> blocks;
+        int padded = 0;
+        for (int i = 0; i < 96; ++i)
+        {
+            const size_t size = 16 + size_t(i) * 29 % 480;
+            auto* ptr = static_cast<char*>(heap->Allocate(size, align));
+            ASSERT_TRUE(IsAligned(ptr, align));
+            padded += AllocationHeader::GetPad(ptr) != 0 ? 1 : 0;
+            blocks.emplace_back(ptr, size);
+        }
+        EXPECT_GT(padded, 0) << align;
+        EXPECT_LT(padded, 96) << align;
+        std::unordered_set<char*> freed;
+        for (const auto& block : blocks)
+        {
+            heap->Deallocate(block.first);
+            freed.insert(block.first);
+        }
+        EXPECT_EQ(heap->GetNumberOfAllocations(), 1u);
+        EXPECT_EQ(heap->GetAllocatedMemorySize(), 40u);
+
+        std::vector<std::pair<char*, size_t>> live{{static_cast<char*>(anchor), 40}};
+        size_t reused = 0;
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        {
+            auto* ptr = static_cast<char*>(heap->Allocate(it->second, align));
+            ASSERT_TRUE(IsAligned(ptr, align));
+            EXPECT_EQ(heap->GetPtrSize(ptr), it->second);
+            reused += freed.count(ptr);
+            std::memset(ptr, int(live.size()), it->second);
+            live.emplace_back(ptr, it->second);
+        }
+        EXPECT_GT(reused, blocks.size() / 2) << align;
+        for (size_t i = 1; i < live.size(); ++i)
+            ASSERT_EQ(live[i].first[0], char(i));
+        ExpectDisjointAndOwned(*heap, live);
+        for (size_t i = 1; i < live.size(); ++i)
+        {
+            ASSERT_EQ(live[i].first[live[i].second - 1], char(i)) << align;
+            heap->Deallocate(live[i].first);
+        }
+        // Reading the pools hands the cached blocks back to them first.
+        EXPECT_EQ(UsedBlocks(*heap), 1) << align;
+        heap->Deallocate(anchor);
+        EXPECT_EQ(heap->GetPoolCount(), 0);
+        EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
+    }
+}
+
 TEST(DynamicHeapAllocator, ReallocatingALargeAllocationAlwaysMovesIt)
 {
     auto heap = MakeFallbackLike();
