@@ -172,9 +172,13 @@ private:
     // The same for a child of parent, whose step has begun: its state is read from the parent's.
     bool BeginChildActivationStep(ActivationStep& step, const GameObject& parent);
     void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
-    // The same for a step of a replayed walk, whose component list the record holds.
-    void EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+    // The same for a step of a replayed walk, whose component list the record holds; true
+    // when a callback ran.
+    bool EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
                                    const TransformServices& transforms);
+    // Deactivates the recorded components of the record's entry; true when a callback ran.
+    bool DeactivateRecordedComponents(int entry, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+                                      const TransformServices& transforms);
     // The components from index first on: queued for their awake, or deactivated.
     void EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue, const TransformServices& transforms);
     void QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue, const TransformServices& transforms);
