@@ -8,6 +8,8 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+static_assert(sizeof(LoadAwakeQueue::Item) == 16, "an item packs its flag with the class ID");
+
 namespace
 {
 // Items ahead of the current one whose objects are asked into cache.

@@ -21,13 +21,14 @@ public:
         kScriptComponentBucket = 7
     };
 
+    // Sixteen bytes: an activation queues one per component.
     struct Item
     {
         Object* object;
         InstanceID instanceID;
-        int classID;
+        int classID : 31;
         // Its awake would change nothing while the quiet counter stands (see AddQuiet).
-        bool quiet = false;
+        bool quiet : 1 = false;
     };
 
     explicit LoadAwakeQueue(MemLabelId label);
@@ -44,7 +45,8 @@ public:
     // An object whose awake would change nothing now, nor while counter stands at its value
     // now: the awake passes it over then (without reading it). Only items judged at one value
     // of one counter are quiet; one judged at another is added as usual.
-    void AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter)
+    __attribute__((always_inline)) void AddQuiet(Object& object, InstanceID instanceID, int classID,
+                                                 const std::atomic<uint64_t>& counter)
     {
         const uint64_t value = counter.load(std::memory_order_relaxed);
         if (m_QuietCounter == nullptr)
@@ -82,7 +84,7 @@ public:
 
 private:
     static int GetBucketForOtherClassID(int classID);
-    void Push(Object& object, InstanceID instanceID, int classID, bool quiet)
+    __attribute__((always_inline)) void Push(Object& object, InstanceID instanceID, int classID, bool quiet)
     {
 #ifndef NDEBUG
         CheckTrustedAddress(object, instanceID);
