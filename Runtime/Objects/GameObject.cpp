@@ -590,6 +590,9 @@ struct GameObject::ActivationRecord
     static_assert(sizeof(RecordedComponent) == 24, "eight to three cache lines");
     std::vector<Entry> entries;
     std::vector<RecordedComponent> components;
+    // The transform edit count when the last activating replay ended: every transform found
+    // settled then holds it, and is not judged again while it stands.
+    uint64_t judgedAtEdit = 0;
 
     // Appends the game object's entry; false when a component is not resolved, names another
     // owner or has a class ID out of the entry's range, or the list is longer than an entry holds.
@@ -626,6 +629,7 @@ struct GameObject::ActivationRecord
     {
         entries.clear();
         components.clear();
+        judgedAtEdit = 0;
     }
 };
 
@@ -868,6 +872,8 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
     const bool activating = stack.front().state;
     // For the prefetch only: a callback may move it.
     const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+    // Transforms are judged again (and read) only after an edit.
+    const bool judging = activating && record.judgedAtEdit != edits;
     const int count = static_cast<int>(record.entries.size());
     // Whether the walk goes on after a step's end.
     const auto goesOn = [&](bool calledBack) { return !calledBack || ActivationEpochs::Now(transforms) == epochs; };
@@ -889,8 +895,8 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + 12);
             __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
             __builtin_prefetch(&ahead.gameObject->m_IsActivating);
-            // Read only when a settled transform is judged again, or its deactivation runs.
-            if (activating || !ahead.deactivationQuiet)
+            // Read only when a transform is judged again, or its deactivation runs.
+            if (activating ? judging : !ahead.deactivationQuiet)
             {
                 const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
                 for (uint32_t c = 0; c < ahead.componentCount; c++)
@@ -927,6 +933,8 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
     while (!stack.empty())
         if (!endTop())
             return;
+    if (activating)
+        record.judgedAtEdit = transforms.editCount->load(std::memory_order_relaxed);
 }
 
 void GameObject::ReactivateIfKnown()

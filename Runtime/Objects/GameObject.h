@@ -191,9 +191,9 @@ private:
     static void ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                  LoadAwakeQueue& queue);
 
-    // What an activation step reads and writes, together: the active-list node, the tag that
-    // picks the list, the active flags; the component list and the rest after.
-    GameObjectListNode m_ActiveGONode;
+    // What an activation step reads and writes, together after the object header's flags word:
+    // the tag that picks the active list, the active flags, the list node's links (its owner
+    // after them); the component list and the rest after.
     uint16_t m_Tag;
     uint8_t m_IsActive;
     static constexpr uint8_t kActiveCacheUnknown = 255;
@@ -202,6 +202,7 @@ private:
     uint8_t m_IsActiveCached; // 0, 1, or 255: to be computed
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;
+    GameObjectListNode m_ActiveGONode;
     uint32_t m_Layer;
     uint32_t m_SupportedMessages;
     Container m_Component;
