@@ -891,10 +891,14 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
         if (i + kReplayPrefetchDistance < count)
         {
             const ActivationRecord::Entry& ahead = entries[i + kReplayPrefetchDistance];
-            // The object's flags word, then its active-list node and flags, which lie together.
+            // The entries that step will read the addresses from: the record is too large to
+            // stay in cache between walks.
+            if (i + kReplayPrefetchDistance * 4 < count)
+                __builtin_prefetch(&entries[i + kReplayPrefetchDistance * 4]);
+            // The object's flags word, then its active flags and list links, which follow the
+            // header: two lines at most, from the flags word to the end of the links.
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + 12);
-            __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
-            __builtin_prefetch(&ahead.gameObject->m_IsActivating);
+            __builtin_prefetch(&ahead.gameObject->m_ActiveGONode.next);
             // Read only when a transform is judged again, or its deactivation runs.
             if (activating ? judging : !ahead.deactivationQuiet)
             {
