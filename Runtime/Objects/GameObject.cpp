@@ -504,11 +504,19 @@ bool GameObject::BeginActivationStep(ActivationStep& step)
     return true;
 }
 
-bool GameObject::BeginChildActivationStep(ActivationStep& step, const GameObject& parent)
+namespace
 {
-    if (m_IsActivating)
+[[gnu::cold, gnu::noinline]] void ReportActivationInProgress(InstanceID gameObject)
+{
+    ErrorStringObject("GameObject is already being activated or deactivated.", gameObject);
+}
+}
+
+__attribute__((always_inline)) inline bool GameObject::BeginChildActivationStep(ActivationStep& step, const GameObject& parent)
+{
+    if (m_IsActivating) [[unlikely]]
     {
-        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        ReportActivationInProgress(GetInstanceID());
         return false;
     }
     m_IsActivating = 1;
@@ -562,7 +570,8 @@ struct GameObject::ActivationRecord
         int end;  // one past the last entry of the subtree
         // The game object's component list, every entry resolved: components[first, first + count).
         uint32_t firstComponent;
-        uint32_t componentCount;
+        uint16_t componentCount;
+        bool deactivationQuiet; // no component's deactivation does anything
     };
     GameObject* root = nullptr;
     ActivationEpochs epochs{};
@@ -581,13 +590,20 @@ struct GameObject::ActivationRecord
     static_assert(sizeof(RecordedComponent) == 24, "eight to three cache lines");
     std::vector<Entry> entries;
     std::vector<RecordedComponent> components;
+    // The transform edit count when the last activating replay ended: every transform found
+    // settled then holds it, and is not judged again while it stands.
+    uint64_t judgedAtEdit = 0;
 
     // Appends the game object's entry; false when a component is not resolved, names another
-    // owner or has a class ID out of the entry's range.
+    // owner or has a class ID out of the entry's range, or the list is longer than an entry holds.
     bool Append(GameObject& gameObject, int slot, const TransformServices& transforms)
     {
         const uint32_t first = static_cast<uint32_t>(components.size());
-        for (const ComponentPair& pair : gameObject.GetComponentContainer())
+        const Container& list = gameObject.GetComponentContainer();
+        if (list.size() > UINT16_MAX)
+            return false;
+        bool deactivationQuiet = true;
+        for (const ComponentPair& pair : list)
         {
             Object* object = pair.component.GetResolvedObject();
             if (object == nullptr)
@@ -604,14 +620,16 @@ struct GameObject::ActivationRecord
             components.push_back(RecordedComponent{component,
                                                    quietAwake ? transforms.editCount->load(std::memory_order_relaxed) : 0,
                                                    component->GetInstanceID(), static_cast<int16_t>(classID), quietDeactivate});
+            deactivationQuiet = deactivationQuiet && quietDeactivate;
         }
-        entries.push_back(Entry{&gameObject, slot, 0, first, static_cast<uint32_t>(components.size()) - first});
+        entries.push_back(Entry{&gameObject, slot, 0, first, static_cast<uint16_t>(list.size()), deactivationQuiet});
         return true;
     }
     void Clear()
     {
         entries.clear();
         components.clear();
+        judgedAtEdit = 0;
     }
 };
 
@@ -627,6 +645,19 @@ void GameObject::QueueComponentAwake(Component& component, int classID, LoadAwak
         queue.AddQuiet(component, component.GetInstanceID(), kClassTransform, *transforms.editCount);
     else
         queue.Add(component);
+}
+
+namespace
+{
+// RelinkActiveNode's body, for the walks to inline.
+inline void RelinkNode(GameObject& gameObject)
+{
+    GameObjectListNode& node = gameObject.GetActiveNode();
+    node.Unlink();
+    if (!gameObject.IsActive() || g_GameObjectLists == nullptr)
+        return;
+    node.InsertBefore(gameObject.GetTag() != 0 ? g_GameObjectLists->taggedHead : g_GameObjectLists->untaggedHead);
+}
 }
 
 void GameObject::EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue)
@@ -659,49 +690,68 @@ void GameObject::EndComponentsFrom(size_t first, bool state, int operation, Load
     }
 }
 
-void GameObject::EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue,
-                                           ActivationRecord& record, const TransformServices& transforms)
+__attribute__((always_inline)) inline bool GameObject::EndRecordedActivationStep(const ActivationStep& step, int operation,
+                                                                                 LoadAwakeQueue& queue, ActivationRecord& record,
+                                                                                 const TransformServices& transforms)
 {
     // The recorded list is this one while the epochs stand: read from the record (no
-    // component list is read) until a deactivation callback moves them, then from the list
-    // at the next index, as the reading loop goes on.
+    // component list is read). Queueing awakes runs no callback; a deactivation may.
+    bool calledBack = false;
     if (step.changed)
     {
         const ActivationRecord::Entry& entry = record.entries[static_cast<size_t>(step.entry)];
         ActivationRecord::RecordedComponent* components = record.components.data() + entry.firstComponent;
-        for (uint32_t i = 0; i < entry.componentCount; i++)
+        if (step.state)
         {
-            ActivationRecord::RecordedComponent& recorded = components[i];
-            Component& component = *recorded.component;
-            if (step.state)
+            // The owner links name this game object (checked when recorded). A transform found
+            // settled at the current edit count is so still.
+            const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+            for (uint32_t i = 0; i < entry.componentCount; i++)
             {
-                // The owner link names this game object (checked when recorded). A transform
-                // found settled at the current edit count is so still.
-                const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+                ActivationRecord::RecordedComponent& recorded = components[i];
                 if (recorded.quietAtEdit != edits && recorded.classID == kClassTransform &&
-                    transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(&component))
+                    transforms.isActivationAwakeQuiet != nullptr && transforms.isActivationAwakeQuiet(recorded.component))
                     recorded.quietAtEdit = edits;
                 if (recorded.quietAtEdit == edits)
-                    queue.AddQuiet(component, recorded.instanceID, kClassTransform, *transforms.editCount);
+                    queue.AddQuiet(*recorded.component, recorded.instanceID, kClassTransform, *transforms.editCount);
                 else
-                    queue.Add(component, recorded.instanceID, recorded.classID);
-                continue;
+                    queue.Add(*recorded.component, recorded.instanceID, recorded.classID);
             }
-            if (recorded.quietDeactivate)
-                continue;
-            component.Deactivate(operation);
-            if (!(ActivationEpochs::Now(transforms) == record.epochs))
-            {
-                EndComponentsFrom(i + 1, false, operation, queue, transforms);
-                break;
-            }
+            RelinkNode(*this);
         }
-        if (step.state)
-            RelinkActiveNode();
         else
+        {
+            if (!entry.deactivationQuiet)
+                calledBack = DeactivateRecordedComponents(step.entry, operation, queue, record, transforms);
             m_ActiveGONode.Unlink();
+        }
     }
     m_IsActivating = 0;
+    return calledBack;
+}
+
+bool GameObject::DeactivateRecordedComponents(int entry, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+                                              const TransformServices& transforms)
+{
+    // Until a callback moves the epochs; then from the list at the next index, as the
+    // reading loop goes on.
+    const ActivationRecord::Entry& recorded = record.entries[static_cast<size_t>(entry)];
+    ActivationRecord::RecordedComponent* components = record.components.data() + recorded.firstComponent;
+    const uint32_t count = recorded.componentCount;
+    bool calledBack = false;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        if (components[i].quietDeactivate)
+            continue;
+        components[i].component->Deactivate(operation);
+        calledBack = true;
+        if (!(ActivationEpochs::Now(transforms) == record.epochs))
+        {
+            EndComponentsFrom(i + 1, false, operation, queue, transforms);
+            break;
+        }
+    }
+    return calledBack;
 }
 
 void GameObject::ActivateHierarchyStep(int operation, LoadAwakeQueue& queue)
@@ -812,8 +862,8 @@ const int kReplayPrefetchDistance = 12;
 void GameObject::ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                   LoadAwakeQueue& queue)
 {
-    // Only the steps' ends run callbacks: after each the epochs are checked, and once they
-    // moved the stack is left as the reading walk would have it (each step's next child
+    // Only the steps' ends run callbacks: after one that did the epochs are checked, and once
+    // they moved the stack is left as the reading walk would have it (each step's next child
     // past the last one begun).
     TransformServices& transforms = GetTransformServices();
     const ActivationEpochs epochs = record.epochs;
@@ -822,13 +872,18 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
     const bool activating = stack.front().state;
     // For the prefetch only: a callback may move it.
     const uint64_t edits = transforms.editCount->load(std::memory_order_relaxed);
+    // Transforms are judged again (and read) only after an edit.
+    const bool judging = activating && record.judgedAtEdit != edits;
     const int count = static_cast<int>(record.entries.size());
+    // Whether the walk goes on after a step's end.
+    const auto goesOn = [&](bool calledBack) { return !calledBack || ActivationEpochs::Now(transforms) == epochs; };
     const auto endTop = [&]() {
         const ActivationStep done = stack.back();
         stack.pop_back();
-        done.gameObject->EndRecordedActivationStep(done, operation, queue, record, transforms);
-        return ActivationEpochs::Now(transforms) == epochs;
+        return goesOn(done.gameObject->EndRecordedActivationStep(done, operation, queue, record, transforms));
     };
+    // One past the last entry of the top step's subtree.
+    int topEnd = entries[stack.back().entry].end;
     for (int i = 1; i < count;)
     {
         // Every address a step reads is in the record: the game objects and components ahead
@@ -836,19 +891,30 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
         if (i + kReplayPrefetchDistance < count)
         {
             const ActivationRecord::Entry& ahead = entries[i + kReplayPrefetchDistance];
-            // The object's flags word, then its active-list node and flags, which lie together.
+            // The entries that step will read the addresses from: the record is too large to
+            // stay in cache between walks.
+            if (i + kReplayPrefetchDistance * 4 < count)
+                __builtin_prefetch(&entries[i + kReplayPrefetchDistance * 4]);
+            // The object's flags word, then its active flags and list links, which follow the
+            // header: two lines at most, from the flags word to the end of the links.
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.gameObject) + 12);
-            __builtin_prefetch(&ahead.gameObject->m_ActiveGONode);
-            __builtin_prefetch(&ahead.gameObject->m_IsActivating);
-            const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
-            // Read only when its awake or deactivation runs (or may).
-            for (uint32_t c = 0; c < ahead.componentCount; c++)
-                if (activating ? components[c].quietAtEdit != edits : !components[c].quietDeactivate)
-                    PrefetchLines(components[c].component, 2);
+            __builtin_prefetch(&ahead.gameObject->m_ActiveGONode.next);
+            // Read only when a transform is judged again, or its deactivation runs.
+            if (activating ? judging : !ahead.deactivationQuiet)
+            {
+                const ActivationRecord::RecordedComponent* components = record.components.data() + ahead.firstComponent;
+                for (uint32_t c = 0; c < ahead.componentCount; c++)
+                    if (activating ? components[c].classID == kClassTransform && components[c].quietAtEdit != edits
+                                   : !components[c].quietDeactivate)
+                        PrefetchLines(components[c].component, 2);
+            }
         }
-        while (entries[stack.back().entry].end <= i)
+        while (topEnd <= i)
+        {
             if (!endTop())
                 return;
+            topEnd = entries[stack.back().entry].end;
+        }
         const ActivationRecord::Entry& entry = entries[i];
         ActivationStep& parent = stack.back();
         parent.nextChild = entry.slot + 1;
@@ -858,22 +924,21 @@ void GameObject::ReplayActivation(ActivationRecord& record, std::vector<Activati
         if (begun && entry.end != i + 1)
         {
             stack.push_back(step);
+            topEnd = entry.end;
             ++i;
             continue;
         }
         // Refused (with an error), its subtree is not walked. A leaf ends at once: the reading
         // walk would find no child and end it next.
         i = entry.end;
-        if (begun)
-        {
-            entry.gameObject->EndRecordedActivationStep(step, operation, queue, record, transforms);
-            if (!(ActivationEpochs::Now(transforms) == epochs))
-                return;
-        }
+        if (begun && !goesOn(entry.gameObject->EndRecordedActivationStep(step, operation, queue, record, transforms)))
+            return;
     }
     while (!stack.empty())
         if (!endTop())
             return;
+    if (activating)
+        record.judgedAtEdit = transforms.editCount->load(std::memory_order_relaxed);
 }
 
 void GameObject::ReactivateIfKnown()
@@ -899,13 +964,7 @@ void GameObject::MarkDestroying()
             component->WillDestroyComponent();
 }
 
-void GameObject::RelinkActiveNode()
-{
-    m_ActiveGONode.Unlink();
-    if (!IsActive() || g_GameObjectLists == nullptr)
-        return;
-    m_ActiveGONode.InsertBefore(m_Tag != 0 ? g_GameObjectLists->taggedHead : g_GameObjectLists->untaggedHead);
-}
+void GameObject::RelinkActiveNode() { RelinkNode(*this); }
 
 // ---- Layer and tag ----
 

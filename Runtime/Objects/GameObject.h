@@ -172,9 +172,13 @@ private:
     // The same for a child of parent, whose step has begun: its state is read from the parent's.
     bool BeginChildActivationStep(ActivationStep& step, const GameObject& parent);
     void EndActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue);
-    // The same for a step of a replayed walk, whose component list the record holds.
-    void EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+    // The same for a step of a replayed walk, whose component list the record holds; true
+    // when a callback ran.
+    bool EndRecordedActivationStep(const ActivationStep& step, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
                                    const TransformServices& transforms);
+    // Deactivates the recorded components of the record's entry; true when a callback ran.
+    bool DeactivateRecordedComponents(int entry, int operation, LoadAwakeQueue& queue, ActivationRecord& record,
+                                      const TransformServices& transforms);
     // The components from index first on: queued for their awake, or deactivated.
     void EndComponentsFrom(size_t first, bool state, int operation, LoadAwakeQueue& queue, const TransformServices& transforms);
     void QueueComponentAwake(Component& component, int classID, LoadAwakeQueue& queue, const TransformServices& transforms);
@@ -187,9 +191,9 @@ private:
     static void ReplayActivation(ActivationRecord& record, std::vector<ActivationStep>& stack, int operation,
                                  LoadAwakeQueue& queue);
 
-    // What an activation step reads and writes, together: the active-list node, the tag that
-    // picks the list, the active flags; the component list and the rest after.
-    GameObjectListNode m_ActiveGONode;
+    // What an activation step reads and writes, together after the object header's flags word:
+    // the tag that picks the active list, the active flags, the list node's links (its owner
+    // after them); the component list and the rest after.
     uint16_t m_Tag;
     uint8_t m_IsActive;
     static constexpr uint8_t kActiveCacheUnknown = 255;
@@ -198,6 +202,7 @@ private:
     uint8_t m_IsActiveCached; // 0, 1, or 255: to be computed
     uint8_t m_IsDestroying;
     uint8_t m_IsActivating;
+    GameObjectListNode m_ActiveGONode;
     uint32_t m_Layer;
     uint32_t m_SupportedMessages;
     Container m_Component;

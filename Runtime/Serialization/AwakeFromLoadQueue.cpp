@@ -8,6 +8,8 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+static_assert(sizeof(LoadAwakeQueue::Item) == 16, "an item packs its flag with the class ID");
+
 namespace
 {
 // Items ahead of the current one whose objects are asked into cache.
@@ -33,11 +35,8 @@ LoadAwakeQueue::LoadAwakeQueue(MemLabelId label)
 
 LoadAwakeQueue::~LoadAwakeQueue() = default;
 
-int LoadAwakeQueue::GetBucketForClassID(int classID)
+int LoadAwakeQueue::GetBucketForOtherClassID(int classID)
 {
-    // The usual activation item first.
-    if (classID == kClassTransform)
-        return 4;
     if (classID == kClassAnimator)
         return 5;
     if (classID == kClassMonoBehaviour)
@@ -69,33 +68,13 @@ void LoadAwakeQueue::TrustAddressesWhileNothingIsRemoved()
 
 bool LoadAwakeQueue::AddressesStand() const { return m_TrustAddresses && GetInstanceIDMapRemovals() == m_RemovalsWhenTrusted; }
 
-void LoadAwakeQueue::Add(Object& object, InstanceID instanceID, int classID) { Push(object, instanceID, classID, false); }
-
-void LoadAwakeQueue::Push(Object& object, InstanceID instanceID, int classID, bool quiet)
+void LoadAwakeQueue::CheckTrustedAddress(Object& object, InstanceID instanceID)
 {
-#ifndef NDEBUG
-    // What the trust rests on; a queue that breaks it looks every item up.
     if (m_TrustAddresses && FindObjectByInstanceID(instanceID) != &object)
     {
         AssertString("LoadAwakeQueue: an object added as registered is not found under its instance ID");
         m_TrustAddresses = false;
     }
-#endif
-    std::vector<Item>& bucket = m_Buckets[GetBucketForClassID(classID)];
-    if (bucket.capacity() < m_ReserveCount) [[unlikely]]
-        bucket.reserve(m_ReserveCount);
-    bucket.push_back(Item{&object, instanceID, classID, quiet});
-}
-
-void LoadAwakeQueue::AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter)
-{
-    const uint64_t value = counter.load(std::memory_order_relaxed);
-    if (m_QuietCounter == nullptr)
-    {
-        m_QuietCounter = &counter;
-        m_QuietValue = value;
-    }
-    Push(object, instanceID, classID, m_QuietCounter == &counter && m_QuietValue == value);
 }
 
 void LoadAwakeQueue::RegisterObjectsInIDMap()

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/Core/Memory/MemLabel.h"
 #include "Runtime/Core/Modules/HookSlot.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
 
 class LoadAwakeQueue
@@ -20,13 +21,14 @@ public:
         kScriptComponentBucket = 7
     };
 
+    // Sixteen bytes: an activation queues one per component.
     struct Item
     {
         Object* object;
         InstanceID instanceID;
-        int classID;
+        int classID : 31;
         // Its awake would change nothing while the quiet counter stands (see AddQuiet).
-        bool quiet = false;
+        bool quiet : 1 = false;
     };
 
     explicit LoadAwakeQueue(MemLabelId label);
@@ -39,11 +41,21 @@ public:
     void Reserve(size_t count);
     void Add(Object& object);
     // The same for a caller that already knows the object's instance ID and class ID.
-    void Add(Object& object, InstanceID instanceID, int classID);
+    void Add(Object& object, InstanceID instanceID, int classID) { Push(object, instanceID, classID, false); }
     // An object whose awake would change nothing now, nor while counter stands at its value
     // now: the awake passes it over then (without reading it). Only items judged at one value
     // of one counter are quiet; one judged at another is added as usual.
-    void AddQuiet(Object& object, InstanceID instanceID, int classID, const std::atomic<uint64_t>& counter);
+    __attribute__((always_inline)) void AddQuiet(Object& object, InstanceID instanceID, int classID,
+                                                 const std::atomic<uint64_t>& counter)
+    {
+        const uint64_t value = counter.load(std::memory_order_relaxed);
+        if (m_QuietCounter == nullptr)
+        {
+            m_QuietCounter = &counter;
+            m_QuietValue = value;
+        }
+        Push(object, instanceID, classID, m_QuietCounter == &counter && m_QuietValue == value);
+    }
     // Under the object-creation lock: class ID bits and instance-ID map entry for every item.
     void RegisterObjectsInIDMap();
     // The same for objects the class factory produced under their instance ID, whose class
@@ -62,12 +74,28 @@ public:
     // an item's address is what its ID would find, and the awake skips the lookup.
     void TrustAddressesWhileNothingIsRemoved();
 
-    static int GetBucketForClassID(int classID);
+    static int GetBucketForClassID(int classID)
+    {
+        // The usual activation item, without a call.
+        return classID == kClassTransform ? 4 : GetBucketForOtherClassID(classID);
+    }
     const std::vector<Item>& GetBucket(int index) const { return m_Buckets[index]; }
     size_t GetItemCount() const;
 
 private:
-    void Push(Object& object, InstanceID instanceID, int classID, bool quiet);
+    static int GetBucketForOtherClassID(int classID);
+    __attribute__((always_inline)) void Push(Object& object, InstanceID instanceID, int classID, bool quiet)
+    {
+#ifndef NDEBUG
+        CheckTrustedAddress(object, instanceID);
+#endif
+        std::vector<Item>& bucket = m_Buckets[GetBucketForClassID(classID)];
+        if (bucket.capacity() < m_ReserveCount) [[unlikely]]
+            bucket.reserve(m_ReserveCount);
+        bucket.push_back(Item{&object, instanceID, classID, quiet});
+    }
+    // What the address trust rests on; a queue that breaks it looks every item up.
+    void CheckTrustedAddress(Object& object, InstanceID instanceID);
     void AwakeBucket(std::vector<Item>& bucket, AwakeFromLoadMode mode);
 
     // Whether the item's address stands for the lookup of its ID now.

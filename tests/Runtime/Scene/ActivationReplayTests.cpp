@@ -276,3 +276,44 @@ TEST_F(ActivationReplayTest, ARecordServesWhileNothingChangesAndAnEditDropsIt)
          {g.GetGameObjectPtr(), a.GetGameObjectPtr(), a.GetChild(0)->GetGameObjectPtr(), extra.GetGameObjectPtr()})
         BehaviourOf(gameObject).onRemove = nullptr;
 }
+
+// A game object with more components than a record entry counts is not recorded: every walk
+// below its root reads the lists, and each of its components is deactivated and woken again
+// every time.
+TEST_F(ActivationReplayTest, AComponentListLongerThanAnEntryCountsIsReadEveryWalk)
+{
+    Transform& g = Root("G");
+    GameObject& many = *Child("M", g).GetGameObjectPtr();
+    const int kBehaviours = UINT16_MAX + 1;
+    std::vector<TestBehaviour*> behaviours;
+    for (int i = 0; i < kBehaviours; i++)
+    {
+        Component* component =
+            static_cast<Component*>(ProduceObject(kTestBehaviourClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        component->Reset();
+        many.AppendComponentEntry(*component);
+        behaviours.push_back(static_cast<TestBehaviour*>(component));
+    }
+
+    const uint64_t before = GetReplayedActivationWalks();
+    for (int round = 1; round <= 3; round++)
+    {
+        g.GetGameObjectPtr()->Deactivate(0);
+        g.GetGameObjectPtr()->Activate();
+        int toggled = 0;
+        for (TestBehaviour* behaviour : behaviours)
+            if (behaviour->IsAddedToManager() && behaviour->addCount == round && behaviour->removeCount == round - 1)
+                toggled++;
+        EXPECT_EQ(toggled, kBehaviours) << "round " << round;
+    }
+    EXPECT_EQ(GetReplayedActivationWalks(), before);
+
+    // From the end: the usual teardown erases from the front of the list.
+    GameObject::Container& components = many.GetComponentContainer();
+    while (components.size() > 1)
+    {
+        Component* last = static_cast<Component*>(components.back().component.GetResolvedObject());
+        components.pop_back();
+        DestroyObject(last);
+    }
+}
