@@ -13,10 +13,11 @@ enum AllocateOptions : int
     kAllocateOptionReturnNullIfOutOfMemory = 1 << 0,
 };
 
-void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
-void* NewWithLabel(size_t size, MemLabelId label, bool ignored, size_t align, const char* file, int line);
+// The common case of these three is inlined (internal/LabelledAllocation.h, below).
+inline void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+inline void* NewWithLabel(size_t size, MemLabelId label, bool ignored, size_t align, const char* file, int line);
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
-void FreeWithLabel(void* ptr, MemLabelId label);
+inline void FreeWithLabel(void* ptr, MemLabelId label);
 
 #define NORVA_MALLOC(label, size) MallocWithLabel((size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define NORVA_MALLOC_ALIGNED(label, size, align) \
@@ -45,3 +46,5 @@ void NorvaDeleteWithLabel(T* object, MemLabelId label)
 
 #define NORVA_NEW(type, label, ...) NorvaNewWithLabel<type>((label), __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 #define NORVA_DELETE(ptr, label) NorvaDeleteWithLabel((ptr), (label))
+
+#include "Runtime/Core/Memory/internal/LabelledAllocation.h"

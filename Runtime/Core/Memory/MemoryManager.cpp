@@ -53,11 +53,6 @@ T* ArenaNew(Args&&... args)
 std::atomic<MemoryManager*> s_MemoryManager{nullptr};
 std::atomic_flag s_MemoryManagerCreating = ATOMIC_FLAG_INIT;
 
-// The label's allocator when it is an engine heap of the active manager
-// (called without the virtual step); null for every other label, and
-// before the manager exists: the labelled paths read it without the manager.
-constinit NorvaDefaultAllocator* s_DefaultHeapMap[kMemLabelCount] = {};
-
 // Growable text under one label that never reports running out: a report
 // about memory exhaustion must not fail on its own allocations.
 class LabelledText
@@ -169,7 +164,7 @@ void MemoryManager::InitializeDefaultAllocators()
         BaseAllocator* allocator = m_AllocatorMap[label];
         for (NorvaDefaultAllocator* heap : {defaultAllocator, gameObjectAllocator, gfxAllocator, profilerAllocator})
             if (allocator == heap)
-                s_DefaultHeapMap[label] = heap;
+                LabelledAllocation::g_HeapOfLabel[label] = heap;
     }
 
     m_IsInitialized = true;
@@ -183,44 +178,19 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
     return m_AllocatorMap[label];
 }
 
-// The labelled entry points below share these bodies with the members. The
-// common case of each (a heap label of a running manager whose heap serves
-// the request from the thread's cache) makes no call; the rest goes on out
-// of line.
-__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label,
-                                                                          int options, const char* file, int line)
-{
-    // The heap map names engine heaps only while the manager is active, and
-    // never for the temp label.
-    // Alignments of 16 or less, rounded or not, are the ones the cache serves.
-    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) && align <= 16) [[likely]]
-    {
-        if (NorvaDefaultAllocator* heap = s_DefaultHeapMap[label]) [[likely]]
-        {
-            if (void* ptr = heap->TryAllocateCached(size, 16)) [[likely]]
-            {
-                AllocationTraceRecorder::RecordAllocate(ptr, size);
-                return ptr;
-            }
-        }
-        // Every alignment up to 16 rounds to 16: the register of the
-        // caller's alignment is free for the common case.
-        return AllocateOther(size, 16, label, options, file, line);
-    }
-    return AllocateOther(size, align, label, options, file, line);
-}
+// Filled while the manager is active: the labelled paths read it without the manager.
+constinit NorvaDefaultAllocator* LabelledAllocation::g_HeapOfLabel[kMemLabelCount] = {};
 
-// A static function, so that the common case above reaches it with a jump
-// (its arguments all travel in registers).
-void* MemoryManager::AllocateOther(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+// The labelled paths past their common case (internal/LabelledAllocation.h).
+void* LabelledAllocation::AllocateOther(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();
     if (manager.m_IsActive && label != kMemTempAlloc && static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount))
         [[likely]]
     {
-        NorvaDefaultAllocator* heap = s_DefaultHeapMap[label];
-        void* ptr = heap ? heap->AllocateFull(size, RoundAlignment(align))
-                         : manager.m_AllocatorMap[label]->Allocate(size, RoundAlignment(align));
+        NorvaDefaultAllocator* heap = g_HeapOfLabel[label];
+        void* ptr = heap ? heap->AllocateFull(size, MemoryManager::RoundAlignment(align))
+                         : manager.m_AllocatorMap[label]->Allocate(size, MemoryManager::RoundAlignment(align));
         if (ptr != nullptr) [[likely]]
         {
             AllocationTraceRecorder::RecordAllocate(ptr, size);
@@ -234,32 +204,13 @@ void* MemoryManager::AllocateOther(size_t size, size_t align, MemLabelId label, 
     return ptr;
 }
 
-__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
+void LabelledAllocation::FreeInHeap(void* ptr, MemLabelId label)
 {
-    // The heap map names engine heaps only while the manager is active, and
-    // never for the temp label; every other case is Deallocate's.
-    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)) [[likely]]
-    {
-        if (NorvaDefaultAllocator* heap = s_DefaultHeapMap[label]) [[likely]]
-        {
-            // A null pointer fails the cached free and ends in DeallocateByAddress.
-            AllocationTraceRecorder::RecordFree(ptr);
-            // The owner's check and the block's header are two independent cache
-            // misses; start the header's now. (A prefetch never faults.)
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) - 2 * sizeof(void*)));
-            if (heap->TryDeallocateCached(ptr)) [[likely]]
-                return;
-            return DeallocateLabelled(ptr, label);
-        }
-    }
-    GetMemoryManager().Deallocate(ptr, label);
-}
-
-void MemoryManager::DeallocateLabelled(void* ptr, MemLabelId label)
-{
-    if (!s_DefaultHeapMap[label]->TryDeallocateFull(ptr))
+    if (!g_HeapOfLabel[label]->TryDeallocateFull(ptr))
         GetMemoryManager().DeallocateByAddress(ptr);
 }
+
+void LabelledAllocation::FreeOther(void* ptr, MemLabelId label) { GetMemoryManager().Deallocate(ptr, label); }
 
 void* MemoryManager::AllocationFailed(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
@@ -270,7 +221,7 @@ void* MemoryManager::AllocationFailed(size_t size, size_t align, MemLabelId labe
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
-    return AllocateInline(size, align, label, options, file, line);
+    return LabelledAllocation::Allocate(size, align, label, options, file, line);
 }
 
 void* MemoryManager::AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -432,7 +383,7 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_IsActive = false;
-    for (NorvaDefaultAllocator*& heap : s_DefaultHeapMap)
+    for (NorvaDefaultAllocator*& heap : LabelledAllocation::g_HeapOfLabel)
         heap = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
@@ -513,25 +464,10 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelId label, int line, con
     LogFailedCheck(text.c_str(), kAllocationFailedLine);
 }
 
-// The labelled entry points need no manager for their common case: before
-// it exists (and while it is not active) the heap map is empty, and the
-// other paths make it on first use.
-void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
-{
-    return MemoryManager::AllocateInline(size, align, label, options, file, line);
-}
-
-void* NewWithLabel(size_t size, MemLabelId label, bool, size_t align, const char* file, int line)
-{
-    return MemoryManager::AllocateInline(size, align, label, kAllocateOptionNone, file, line);
-}
-
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
 }
-
-void FreeWithLabel(void* ptr, MemLabelId label) { MemoryManager::DeallocateInline(ptr, label); }
 
 void ThreadInitializeMemory(size_t tempSize) { GetMemoryManager().ThreadInitialize(tempSize); }
 

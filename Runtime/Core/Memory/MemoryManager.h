@@ -67,18 +67,9 @@ public:
 private:
     template<class Text>
     void AppendMemoryOverviewTo(Text& out);
-    friend void* MallocWithLabel(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
-    friend void* NewWithLabel(size_t size, MemLabelId label, bool ignored, size_t align, const char* file, int line);
-    friend void FreeWithLabel(void* ptr, MemLabelId label);
-
-    // The heap-label paths, shared with the labelled functions (their file only).
-    static inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
-    static inline void DeallocateInline(void* ptr, MemLabelId label);
-    // The labelled paths past their common case (a free already traced, of
-    // a label with an engine heap).
-    __attribute__((noinline)) static void* AllocateOther(size_t size, size_t align, MemLabelId label, int options,
-                                                         const char* file, int line);
-    __attribute__((noinline)) static void DeallocateLabelled(void* ptr, MemLabelId label);
+    friend void* LabelledAllocation::AllocateOther(size_t size, size_t align, MemLabelId label, int options, const char* file,
+                                                   int line);
+    friend void LabelledAllocation::FreeInHeap(void* ptr, MemLabelId label);
     // Allocate for the temp label, an inactive manager or no label.
     __attribute__((noinline)) void* AllocateRouted(size_t size, size_t align, MemLabelId label, int options, const char* file,
                                                    int line);

@@ -114,6 +114,7 @@ void NorvaDefaultAllocator::AdoptHeapCounters(SmallBlockCache::TagCounters& coun
     counters.shard.count.store(0, std::memory_order_relaxed);
     counters.shard.high.store(0, std::memory_order_relaxed);
     counters.client.store(m_Counters.Id(), std::memory_order_relaxed);
+    counters.limit.store(SmallBlockCache::TagCounters::kClosed, std::memory_order_relaxed);
     m_Counters.AddShard(counters.shard);
 }
 
@@ -134,11 +135,13 @@ bool NorvaDefaultAllocator::MakeHeapReady(SmallBlockCache::ThreadHeap* heap)
         {
             // The segment's first block of this allocator marks it (see AllocateFull).
             counters.ready.store(kTriedReady, std::memory_order_relaxed);
+            RefreshLimit(counters);
             return false;
         }
         MarkTagUsed(segment, m_Tag);
     }
     counters.ready.store(m_Counters.Id(), std::memory_order_relaxed);
+    RefreshLimit(counters);
     return true;
 }
 

@@ -84,9 +84,23 @@ public:
             const int index = DefaultHeapDetail::kRequestClasses.classOfStep[(size + 15) >> 4];
             FreeBlock* block = heap->free[index];
             TagCounters& counters = CountersIn(heap);
-            if (block != nullptr && counters.ready.load(std::memory_order_relaxed) == m_Counters.Id() &&
-                m_Counters.AddUnfolded(counters.shard, size)) [[likely]]
+            if (block != nullptr) [[likely]]
             {
+                // At or below the limit, the counters are ready and the bytes
+                // neither pass the high mark nor need a fold.
+                AllocationCounters::Shard& shard = counters.shard;
+                const intptr_t bytes = shard.bytes.load(std::memory_order_relaxed) + intptr_t(size);
+                if (bytes > counters.limit.load(std::memory_order_relaxed)) [[unlikely]]
+                {
+                    if (counters.ready.load(std::memory_order_relaxed) != m_Counters.Id() ||
+                        bytes > AllocationCounters::kFoldBytes)
+                        return nullptr;
+                    // A new high mark.
+                    shard.high.store(bytes, std::memory_order_relaxed);
+                    counters.limit.store(bytes, std::memory_order_relaxed);
+                }
+                shard.bytes.store(bytes, std::memory_order_relaxed);
+                shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
                 // Blocks of this allocator hold a header and at least one byte:
                 // never of the first class.
                 Pop<false>(heap, index, block);
@@ -176,6 +190,15 @@ private:
         return counters.shard;
     }
     void AdoptHeapCounters(SmallBlockCache::TagCounters& counters);
+    // Sets the limit of the heap's counters after a change the common case
+    // did not make (see TagCounters::limit).
+    void RefreshLimit(SmallBlockCache::TagCounters& counters) const
+    {
+        counters.limit.store(counters.ready.load(std::memory_order_relaxed) == m_Counters.Id()
+                                 ? counters.shard.high.load(std::memory_order_relaxed)
+                                 : SmallBlockCache::TagCounters::kClosed,
+                             std::memory_order_relaxed);
+    }
     // Makes the heap's counters ready (see TagCounters::ready) when the tag
     // is marked in every segment of the heap, or can be without a new table;
     // false (ready set to kTriedReady) otherwise.
@@ -190,7 +213,10 @@ private:
     {
         SmallBlockCache::ThreadHeap* heap = SmallBlockCache::LiveHeap();
         if (heap != nullptr && m_Tag != 0)
+        {
             m_Counters.Add(HeapCounters(heap), size);
+            RefreshLimit(CountersIn(heap));
+        }
         else
             m_Counters.Add(size);
     }
@@ -198,7 +224,10 @@ private:
     {
         SmallBlockCache::ThreadHeap* heap = SmallBlockCache::LiveHeap();
         if (heap != nullptr && m_Tag != 0)
+        {
             m_Counters.Remove(HeapCounters(heap), size);
+            RefreshLimit(CountersIn(heap));
+        }
         else
             m_Counters.Remove(size);
     }
@@ -228,7 +257,10 @@ private:
                 SmallBlockCache::Push<false>(heap, SmallBlockCache::ClassIndexOf(word), block);
                 // The block is the heap's own: the thread has that heap.
                 if (count)
+                {
                     m_Counters.Remove(HeapCounters(heap), size);
+                    RefreshLimit(CountersIn(heap));
+                }
                 return true;
             }
             if (SmallBlockCache::TagOf(word) != m_Tag)

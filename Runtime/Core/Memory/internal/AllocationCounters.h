@@ -65,20 +65,10 @@ public:
             Fold(slot);
     }
 
-    // Add and Remove for a caller whose fast path makes no call: false
-    // (nothing changed) when the change would fold the slot, which the
-    // caller then leaves to Add or Remove.
-    __attribute__((always_inline)) bool AddUnfolded(Shard& slot, size_t bytes)
-    {
-        const intptr_t value = slot.bytes.load(std::memory_order_relaxed) + intptr_t(bytes);
-        if (value > kFoldBytes)
-            return false;
-        slot.bytes.store(value, std::memory_order_relaxed);
-        slot.count.store(slot.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        if (value > slot.high.load(std::memory_order_relaxed))
-            slot.high.store(value, std::memory_order_relaxed);
-        return true;
-    }
+    // Remove for a caller whose fast path makes no call: false (nothing
+    // changed) when the change would fold the slot, which the caller then
+    // leaves to Remove. (Such a caller adds to the slot itself, keeping the
+    // high mark and staying within kFoldBytes.)
     __attribute__((always_inline)) bool RemoveUnfolded(Shard& slot, size_t bytes)
     {
         const intptr_t value = slot.bytes.load(std::memory_order_relaxed) - intptr_t(bytes);
@@ -94,8 +84,10 @@ public:
     // an earlier read returned.
     Totals Read() const;
 
-private:
+    // A slot's bytes beyond this (either way) are folded into the totals.
     static constexpr intptr_t kFoldBytes = 1 << 20;
+
+private:
 
     // Written by one thread only; read by readers under the fold lock. A line
     // of its own, so that threads do not share the lines they write.

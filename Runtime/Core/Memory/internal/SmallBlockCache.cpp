@@ -68,7 +68,10 @@ char* NewSegment(ThreadHeap* heap)
     header->heap = heap;
     // No tag is marked here yet.
     for (TagCounters& counters : heap->tagCounters)
+    {
         counters.ready.store(0, std::memory_order_relaxed);
+        counters.limit.store(TagCounters::kClosed, std::memory_order_relaxed);
+    }
     SegmentHeader* head = s_Segments.load(std::memory_order_relaxed);
     do
         header->next = head;
@@ -93,7 +96,11 @@ void SmallBlockCache::ForgetTag(int tag)
 {
     const uint64_t bit = uint64_t(1) << (tag & 63);
     for (SegmentHeader* segment = FirstSegment(); segment != nullptr; segment = segment->next)
+    {
         segment->tagsUsed[tag >> 6].fetch_and(~bit, std::memory_order_relaxed);
+        // Every heap that served the client has a segment.
+        segment->heap->tagCounters[tag].limit.store(TagCounters::kClosed, std::memory_order_relaxed);
+    }
 }
 
 // An exited thread's heap: every list empty, so its requests reach the slow

@@ -103,6 +103,11 @@ struct alignas(64) TagCounters
     // (see MarkTagUsed), 0 from the heap's next segment on: a block of the
     // heap's lists then needs no check of its own segment.
     std::atomic<uint64_t> ready{0};
+    // The shard's high mark while the counters are ready for the client,
+    // kClosed otherwise: an allocation whose bytes stay at or below it needs
+    // no other test of the counters.
+    std::atomic<intptr_t> limit{kClosed};
+    static constexpr intptr_t kClosed = INTPTR_MIN;
 };
 
 struct alignas(4096) ThreadHeap
@@ -236,7 +241,8 @@ inline bool MarkTagUsed(const void* block, int tag)
         return true;
     return (word.fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
 }
-// Clears the tag's marks in every segment (its client has gone).
+// Clears the tag's marks in every segment and closes its counters in every
+// heap (its client has gone).
 void ForgetTag(int tag);
 // The newest segment; the others follow through next.
 SegmentHeader* FirstSegment();
