@@ -88,7 +88,6 @@ public:
     static constexpr intptr_t kFoldBytes = 1 << 20;
 
 private:
-
     // Written by one thread only; read by readers under the fold lock. A line
     // of its own, so that threads do not share the lines they write.
     struct alignas(64) Slot : Shard
