@@ -703,13 +703,16 @@ void DynamicHeapAllocator::ForEachPool(Visit visit) const
     }
 }
 
+// False when any pool's lists or block headers disagree.
 bool DynamicHeapAllocator::CheckIntegrity()
 {
-    ForEachPool([](HeapPool* pool) {
-        tlsf_check(pool->tlsfPool);
+    bool intact = true;
+    ForEachPool([&intact](HeapPool* pool) {
+        if (tlsf_check(pool->tlsfPool) != 0)
+            intact = false;
         tlsf_walk_heap(pool->tlsfPool, IgnoreBlock, nullptr);
     });
-    return true;
+    return intact;
 }
 
 void DynamicHeapAllocator::GetFreeBlockSizeHistogram(int* counters, int count)

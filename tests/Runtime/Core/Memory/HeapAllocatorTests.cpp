@@ -147,6 +147,25 @@ TEST(DynamicHeapAllocator, APoolDisappearsWithItsLastAllocationAndCountersReturn
     EXPECT_EQ(heap->GetPoolCount(), 0);
 }
 
+// A damaged block header is reported, not passed over: here the second
+// block's size word claims the block before it is free.
+TEST(DynamicHeapAllocator, IntegrityCheckReportsADamagedBlockHeader)
+{
+    auto heap = MakeFallbackLike();
+    void* first = heap->Allocate(100, 16);
+    void* second = heap->Allocate(100, 16);
+    EXPECT_TRUE(heap->CheckIntegrity());
+    auto* sizeWord = reinterpret_cast<size_t*>(static_cast<char*>(AllocationHeader::GetRaw(second)) - sizeof(size_t));
+    const size_t intact = *sizeWord;
+    *sizeWord ^= 2;
+    EXPECT_FALSE(heap->CheckIntegrity());
+    *sizeWord = intact;
+    EXPECT_TRUE(heap->CheckIntegrity());
+    heap->Deallocate(second);
+    heap->Deallocate(first);
+    EXPECT_EQ(heap->GetPoolCount(), 0);
+}
+
 // Neighbouring pools may meet inside one granule; each address still finds
 // its own pool, and a removed pool's addresses find none.
 TEST(PoolAddressMap, NeighboursSharingAGranuleAreToldApart)
