@@ -213,10 +213,7 @@ private:
     {
         SmallBlockCache::ThreadHeap* heap = SmallBlockCache::LiveHeap();
         if (heap != nullptr && m_Tag != 0)
-        {
-            m_Counters.Add(HeapCounters(heap), size);
-            RefreshLimit(CountersIn(heap));
-        }
+            AddToHeapCounters(heap, size);
         else
             m_Counters.Add(size);
     }
@@ -224,12 +221,20 @@ private:
     {
         SmallBlockCache::ThreadHeap* heap = SmallBlockCache::LiveHeap();
         if (heap != nullptr && m_Tag != 0)
-        {
-            m_Counters.Remove(HeapCounters(heap), size);
-            RefreshLimit(CountersIn(heap));
-        }
+            RemoveFromHeapCounters(heap, size);
         else
             m_Counters.Remove(size);
+    }
+    // A change of the heap's counters past the common case, and the limit that follows.
+    void AddToHeapCounters(SmallBlockCache::ThreadHeap* heap, size_t size)
+    {
+        m_Counters.Add(HeapCounters(heap), size);
+        RefreshLimit(CountersIn(heap));
+    }
+    void RemoveFromHeapCounters(SmallBlockCache::ThreadHeap* heap, size_t size)
+    {
+        m_Counters.Remove(HeapCounters(heap), size);
+        RefreshLimit(CountersIn(heap));
     }
 
     // When the pointer is a live allocation of this allocator: takes it out
@@ -257,10 +262,7 @@ private:
                 SmallBlockCache::Push<false>(heap, SmallBlockCache::ClassIndexOf(word), block);
                 // The block is the heap's own: the thread has that heap.
                 if (count)
-                {
-                    m_Counters.Remove(HeapCounters(heap), size);
-                    RefreshLimit(CountersIn(heap));
-                }
+                    RemoveFromHeapCounters(heap, size);
                 return true;
             }
             if (SmallBlockCache::TagOf(word) != m_Tag)
