@@ -30,21 +30,8 @@ void CountUsedBlock(void* ptr, size_t size, int used, void* user) { CountBlock(p
 
 void IgnoreBlock(void*, size_t, int, void*) {}
 
-// A pool block's header, written and read without a branch on the pad, whose
-// presence follows the block's address and so is no better than a coin toss.
-// With no pad, the pad word's store lands where the header goes next.
-inline void* WritePoolHeader(void* raw, size_t size, size_t align)
-{
-    using AllocationHeader::Word;
-    const size_t pad = AllocationHeader::Pad(raw, align);
-    char* header = static_cast<char*>(raw) + pad;
-    const bool padded = pad != 0;
-    *reinterpret_cast<Word*>(header - (padded ? AllocationHeader::kWordSize : 0)) = pad;
-    *reinterpret_cast<Word*>(header) = (static_cast<Word>(size) << 1) | Word(padded);
-    return header + AllocationHeader::kWordSize;
-}
-
-// The word below an unpadded pool block's header is the pool's size word of
+// A pool block's raw start and requested size, read without a branch on the
+// pad: the word below an unpadded block's header is the pool's size word of
 // the block, always there to read.
 inline void* PoolBlockRaw(const void* ptr, size_t& size)
 {
@@ -358,7 +345,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     --pool->cachedCount;
     ++pool->allocationCount;
     pool->requestedBytes += size;
-    void* ptr = WritePoolHeader(block.raw, size, align);
+    void* ptr = AllocationHeader::Write(block.raw, size, align);
     // What the counters' Add does below the high mark.
     set.stats.bytes.store(bytes, std::memory_order_relaxed);
     set.stats.count.store(set.stats.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -395,7 +382,7 @@ void* DynamicHeapAllocator::HandOut(PoolSet& set, HeapPool& pool, void* raw, siz
 {
     ++pool.allocationCount;
     pool.requestedBytes += size;
-    void* ptr = WritePoolHeader(raw, size, align);
+    void* ptr = AllocationHeader::Write(raw, size, align);
     m_Counters.Add(set.stats, size);
     Unlock(set);
     return ptr;

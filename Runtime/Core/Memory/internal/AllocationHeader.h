@@ -27,13 +27,16 @@ inline size_t Pad(const void* raw, size_t align) { return (0 - reinterpret_cast<
 inline Word& HeaderWord(const void* ptr) { return *reinterpret_cast<Word*>(reinterpret_cast<uintptr_t>(ptr) - kWordSize); }
 
 // Writes the header into the raw block and returns the caller's pointer.
+// No branch on the pad, whose presence follows the block's address and so is
+// no better than a coin toss: with no pad, the pad word's store lands where
+// the header goes next.
 inline void* Write(void* raw, size_t size, size_t align)
 {
-    size_t pad = Pad(raw, align);
+    const size_t pad = Pad(raw, align);
     char* header = static_cast<char*>(raw) + pad;
-    if (pad != 0)
-        *reinterpret_cast<Word*>(header - kWordSize) = pad;
-    *reinterpret_cast<Word*>(header) = (static_cast<Word>(size) << 1) | (pad != 0 ? 1 : 0);
+    const bool padded = pad != 0;
+    *reinterpret_cast<Word*>(header - (padded ? kWordSize : 0)) = pad;
+    *reinterpret_cast<Word*>(header) = (static_cast<Word>(size) << 1) | Word(padded);
     return header + kWordSize;
 }
 

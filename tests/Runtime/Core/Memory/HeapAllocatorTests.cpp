@@ -46,6 +46,17 @@ std::unique_ptr<DynamicHeapAllocator> MakeFallbackLike()
     return std::make_unique<DynamicHeapAllocator>(kMiB, 0, true, "TEST_DYNAMIC");
 }
 
+// Blocks the pools count as in use.
+int UsedBlocks(DynamicHeapAllocator& heap)
+{
+    int counters[32] = {};
+    heap.GetUsedBlockSizeHistogram(counters, 32);
+    int used = 0;
+    for (int c : counters)
+        used += c;
+    return used;
+}
+
 // Runs body(t) on `count` threads that start together, and waits for them all.
 template<class Body>
 void RunThreadsTogether(int count, const Body& body)
@@ -275,12 +286,7 @@ TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestAndLeaveWithTheirP
     EXPECT_EQ(again, first);
     heap->Deallocate(again);
 
-    int counters[32] = {};
-    heap->GetUsedBlockSizeHistogram(counters, 32);
-    int used = 0;
-    for (int c : counters)
-        used += c;
-    EXPECT_EQ(used, 1); // only `kept`
+    EXPECT_EQ(UsedBlocks(*heap), 1); // only `kept`
     EXPECT_TRUE(heap->CheckIntegrity());
 
     void* cachedAgain = heap->Allocate(100, 16);
@@ -437,16 +443,6 @@ TEST(DynamicHeapAllocator, AlignmentsAreHonouredAndReallocationKeepsTheData)
     }
     EXPECT_EQ(heap->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(heap->GetAllocatedMemorySize(), 0u);
-}
-
-int UsedBlocks(DynamicHeapAllocator& heap)
-{
-    int counters[32] = {};
-    heap.GetUsedBlockSizeHistogram(counters, 32);
-    int used = 0;
-    for (int c : counters)
-        used += c;
-    return used;
 }
 
 // Blocks with and without a pad below their header go into the cache and
